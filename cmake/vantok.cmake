@@ -1,0 +1,27 @@
+# vantok_library(NAME DEPS...): a static library from <folder>/src, headers in
+# <folder>/include, tests from <folder>/tests/*_test.cpp.
+function(vantok_library name)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
+  add_library(vantok_${name} STATIC ${sources})
+  add_library(vantok::${name} ALIAS vantok_${name})
+  target_include_directories(vantok_${name}
+    PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
+    PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+  target_link_libraries(vantok_${name} PUBLIC ${ARGN})
+  set_property(GLOBAL APPEND PROPERTY VANTOK_LIBRARIES vantok::${name})
+endfunction()
+
+# vantok_tests(NAME DEPS...): one test binary for a library, every TEST a ctest case.
+function(vantok_tests name)
+  if(NOT BUILD_TESTING)
+    return()
+  endif()
+  file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
+  if(NOT tests)
+    return()
+  endif()
+  add_executable(${name}_tests ${tests})
+  target_include_directories(${name}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+  target_link_libraries(${name}_tests PRIVATE vantok::${name} ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock)
+  gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+endfunction()

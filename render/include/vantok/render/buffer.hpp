@@ -1,0 +1,126 @@
+#pragma once
+// The frame of cells everything draws into, with the frame last presented
+// and the raster layers, so that the renderer writes only what changed.
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "vantok/render/cell.hpp"
+#include "vantok/render/error.hpp"
+#include "vantok/render/geometry.hpp"
+#include "vantok/render/io_error.hpp"
+#include "vantok/render/raster.hpp"
+#include "vantok/render/text.hpp"
+
+namespace vantok::render {
+
+// Fragments placed on single cells and fragments anchored above cells.
+struct RasterLayer {
+  std::optional<std::vector<std::optional<RasterFragment>>> slots;
+  std::map<std::size_t, std::vector<RasterFragment>> anchors;
+  bool composition = false;
+
+  bool has_content() const;
+  void clear();  // slots absent, no anchors, composition off
+  const RasterFragment* slot(std::size_t index) const;
+};
+
+struct CellPixelSize {
+  std::uint16_t width = 0;
+  std::uint16_t height = 0;
+};
+
+// One changed cell of the change iteration.
+struct CellChange {
+  Position pos;
+  const Cell* cell;
+};
+
+// One row of the inline row iteration; `cells` is empty when the row is
+// unchanged.
+struct InlineRow {
+  std::uint16_t y;
+  bool changed;
+  std::span<const Cell> cells;
+  std::size_t width;
+  std::size_t previous_width;
+};
+
+class Buffer {
+ public:
+  Buffer(std::uint16_t width, std::uint16_t height);
+
+  std::uint16_t width() const { return width_; }
+  std::uint16_t height() const { return height_; }
+  Size size() const { return {width_, height_}; }
+  Rect area() const { return {0, 0, width_, height_}; }
+  std::size_t tab_width() const { return metrics_.tab_width; }
+  bool cjk() const { return metrics_.east_asian; }
+  text::Metrics metrics() const { return metrics_; }
+  bool dirty() const { return dirty_; }
+  void mark_dirty() { dirty_ = true; }
+
+  std::span<const Cell> cells() const { return cells_; }
+  const Cell& cell(std::size_t index) const { return cells_[index]; }
+  const Cell& cell(std::uint16_t x, std::uint16_t y) const { return cells_[index_of(x, y)]; }
+  std::size_t index_of(std::uint16_t x, std::uint16_t y) const { return std::size_t{y} * width_ + x; }
+  bool has_previous_frame() const { return previous_.has_value(); }
+  std::span<const Cell> previous_cells() const;
+  const RasterLayer& raster_layer() const { return raster_; }
+  const RasterLayer& previous_raster_layer() const { return previous_raster_; }
+
+  void resize(std::uint16_t width, std::uint16_t height);
+  RenderResult<std::size_t> set(std::uint16_t x, std::uint16_t y, Stylized content, bool merge);
+  RenderResult<void> set_raster(std::uint16_t x, std::uint16_t y, RasterFragment fragment);
+  RenderResult<void> anchor_raster(std::uint16_t x, std::uint16_t y, RasterFragment fragment);
+  const RasterFragment* raster_at(std::uint16_t x, std::uint16_t y) const;
+  const RasterFragment* previous_raster_at(std::uint16_t x, std::uint16_t y) const;
+  bool has_raster_content() const { return raster_.has_content(); }
+  // Every placed fragment: occupied slots by index, then anchor lists by
+  // cell index in insertion order.
+  std::vector<std::pair<Position, const RasterFragment*>> raster_fragments() const;
+  bool sixel_band_overflow(std::uint16_t cell_pixel_height) const;
+  // Sets the composition flag (and dirty) after a composite with raster content.
+  void mark_raster_composition();
+
+  void set_text_metrics(std::size_t tab_width, bool cjk);
+  void swap_frames();
+  void reset();
+  void clear();
+  void clear_from_row(std::uint16_t row);
+  void drop_previous_frame();
+
+  // Changed cells in row-major order; absent without a previous frame.
+  std::optional<std::vector<CellChange>> diff() const;
+  std::optional<std::vector<CellChange>> diff_with_raster(std::optional<CellPixelSize> cell_pixels) const;
+  std::vector<InlineRow> inline_rows() const;
+
+ private:
+  void erase_glyph_at(std::size_t index);
+  void blank_cell(std::size_t index);
+  bool cell_changed(std::size_t index) const;
+  bool raster_changed(std::size_t index, std::optional<CellPixelSize> cell_pixels) const;
+  template <class Changed>
+  std::vector<CellChange> collect_changes(Changed&& changed) const;
+
+  std::vector<Cell> cells_;
+  std::optional<std::vector<Cell>> previous_;
+  RasterLayer raster_;
+  RasterLayer previous_raster_;
+  text::Metrics metrics_;
+  std::uint16_t width_;
+  std::uint16_t height_;
+  bool dirty_ = true;
+};
+
+// The resource limits of a frame that shows raster content natively.
+std::expected<void, IoError> check_native_raster_limits(const Buffer& buffer, std::uint16_t column_origin,
+                                                        std::uint16_t row_origin, std::uint16_t cell_pixel_width,
+                                                        std::uint16_t cell_pixel_height);
+
+}  // namespace vantok::render

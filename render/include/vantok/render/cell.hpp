@@ -1,0 +1,123 @@
+#pragma once
+// What a cell shows (`Symbol`), a symbol with its style (`Stylized`) and the
+// cell itself (`Cell`). Plain values; only a `Cluster` refers to shared,
+// immutable, reference-counted text, so copying cells never copies text.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include <fmt/format.h>
+
+#include "vantok/render/style.hpp"
+
+namespace vantok::render {
+
+// Immutable UTF-8 text with an atomic reference count, one allocation, one
+// pointer wide.
+class SharedText {
+ public:
+  SharedText() = default;
+  explicit SharedText(std::string_view text);
+  SharedText(const SharedText& other) noexcept : rep_(other.rep_) { retain(); }
+  SharedText(SharedText&& other) noexcept : rep_(other.rep_) { other.rep_ = nullptr; }
+  SharedText& operator=(const SharedText& other) noexcept;
+  SharedText& operator=(SharedText&& other) noexcept;
+  ~SharedText() { release(); }
+
+  std::string_view view() const;
+  std::size_t size() const;
+  const void* identity() const { return rep_; }
+
+  friend bool operator==(const SharedText& a, const SharedText& b) {
+    return a.rep_ == b.rep_ || (a.size() == b.size() && a.view() == b.view());
+  }
+
+ private:
+  struct Rep;
+  void retain() const noexcept;
+  void release() noexcept;
+  Rep* rep_ = nullptr;
+};
+
+struct EmptySymbol {
+  friend bool operator==(EmptySymbol, EmptySymbol) = default;
+};
+
+// Empty, one Unicode scalar, or a grapheme cluster of two or more scalars.
+class Symbol {
+ public:
+  Symbol() = default;
+  static Symbol empty() { return Symbol(); }
+  static Symbol scalar(char32_t c) { Symbol s; s.value_ = c; return s; }
+  static Symbol cluster(SharedText text) { Symbol s; s.value_ = std::move(text); return s; }
+
+  bool is_empty() const { return std::holds_alternative<EmptySymbol>(value_); }
+  bool is_scalar() const { return std::holds_alternative<char32_t>(value_); }
+  bool is_cluster() const { return std::holds_alternative<SharedText>(value_); }
+  char32_t as_scalar() const { return std::get<char32_t>(value_); }
+  const SharedText& as_cluster() const { return std::get<SharedText>(value_); }
+
+  // Appends the symbol's UTF-8 text to `out`.
+  void append_to(std::string& out) const;
+  // The symbol's text: empty, the encoding of the scalar, or the cluster text.
+  std::string text() const;
+
+  friend bool operator==(const Symbol&, const Symbol&) = default;
+
+ private:
+  std::variant<EmptySymbol, char32_t, SharedText> value_;
+};
+
+struct Stylized {
+  Symbol symbol;
+  Style style;
+
+  // The first grapheme cluster of `text` with `style`; invalid UTF-8 becomes
+  // U+FFFD.
+  static Stylized from_text(std::string_view text, Style style = {});
+  static Stylized from_char(char32_t c, Style style = {});
+
+  // Display width with tab width 4, the East-Asian flag off, at column 0.
+  std::size_t width() const { return width_at(4, false, 0); }
+  std::size_t width_at(std::size_t tab_width, bool east_asian, std::size_t column) const;
+  // The symbol as text (a copy; `symbol.as_cluster().view()` avoids it).
+  std::string symbol_text() const { return symbol.text(); }
+
+  friend bool operator==(const Stylized&, const Stylized&) = default;
+};
+
+struct Cell {
+  Stylized content{Symbol::scalar(U' '), {}};
+  bool is_occupied = false;
+  // For a continuation cell, the row-major index of its leading cell. A
+  // buffer holds at most 65535 × 65535 cells, so 32 bits always suffice.
+  std::optional<std::uint32_t> owner;
+  // Columns the content covers: the glyph width for a leading cell, 1 for a
+  // blank cell, 0 for a continuation cell.
+  std::uint16_t columns = 1;
+
+  static Cell blank() { return Cell{}; }
+  bool is_continuation() const { return is_occupied; }
+
+  static bool slices_equal(std::span<const Cell> a, std::span<const Cell> b);
+  friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+std::string debug_string(const Symbol& s);
+std::string debug_string(const Stylized& s);
+std::string debug_string(const Cell& c);
+
+}  // namespace vantok::render
+
+template <>
+struct fmt::formatter<vantok::render::Cell> : fmt::formatter<std::string_view> {
+  auto format(const vantok::render::Cell& c, fmt::format_context& ctx) const {
+    return fmt::formatter<std::string_view>::format(vantok::render::debug_string(c), ctx);
+  }
+};
