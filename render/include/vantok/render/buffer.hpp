@@ -41,6 +41,45 @@ struct CellChange {
   const Cell* cell;
 };
 
+class Buffer;
+
+// What the change iteration compares.
+struct ChangeScan {
+  const Buffer* buffer;
+  bool with_raster;
+  std::optional<CellPixelSize> cell_pixels;
+};
+
+// The change iteration: changed cells in row-major order, continuation
+// cells never, computed lazily as the renderer walks it. Iterators hold
+// the scan by value, so they stay valid after the range is gone.
+class Changes {
+ public:
+  class iterator {
+   public:
+    using value_type = CellChange;
+    using difference_type = std::ptrdiff_t;
+    iterator() = default;
+    iterator(ChangeScan scan, std::size_t index) : scan_(scan), index_(index) { settle(); }
+    CellChange operator*() const;
+    iterator& operator++() { ++index_; settle(); return *this; }
+    iterator operator++(int) { iterator it = *this; ++*this; return it; }
+    bool operator==(const iterator& o) const { return index_ == o.index_; }
+
+   private:
+    void settle();  // moves to the first changed cell at or after index_
+    ChangeScan scan_{};
+    std::size_t index_ = 0;
+  };
+
+  explicit Changes(ChangeScan scan) : scan_(scan) {}
+  iterator begin() const { return iterator(scan_, 0); }
+  iterator end() const;
+
+ private:
+  ChangeScan scan_;
+};
+
 // One row of the inline row iteration; `cells` is empty when the row is
 // unchanged.
 struct InlineRow {
@@ -96,17 +135,18 @@ class Buffer {
   void drop_previous_frame();
 
   // Changed cells in row-major order; absent without a previous frame.
-  std::optional<std::vector<CellChange>> diff() const;
-  std::optional<std::vector<CellChange>> diff_with_raster(std::optional<CellPixelSize> cell_pixels) const;
+  std::optional<Changes> diff() const;
+  std::optional<Changes> diff_with_raster(std::optional<CellPixelSize> cell_pixels) const;
   std::vector<InlineRow> inline_rows() const;
 
  private:
   void erase_glyph_at(std::size_t index);
   void blank_cell(std::size_t index);
+  friend class Changes;
+  friend class Changes::iterator;
   bool cell_changed(std::size_t index) const;
   bool raster_changed(std::size_t index, std::optional<CellPixelSize> cell_pixels) const;
-  template <class Changed>
-  std::vector<CellChange> collect_changes(Changed&& changed) const;
+  bool row_unchanged(std::uint16_t y) const;
 
   std::vector<Cell> cells_;
   std::optional<std::vector<Cell>> previous_;

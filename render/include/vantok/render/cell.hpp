@@ -82,6 +82,8 @@ struct Stylized {
   // U+FFFD.
   static Stylized from_text(std::string_view text, Style style = {});
   static Stylized from_char(char32_t c, Style style = {});
+  // `grapheme` is already one grapheme cluster (as the text iterators yield).
+  static Stylized from_grapheme(std::string_view grapheme, Style style = {});
 
   // Display width with tab width 4, the East-Asian flag off, at column 0.
   std::size_t width() const { return width_at(4, false, 0); }

@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
+#include <vector>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -34,6 +36,37 @@ class Sink {
  public:
   virtual ~Sink() = default;
   virtual void write(const Record& record) = 0;
+};
+
+// Keeps every record; for tests. Install it with `CaptureSink::install`,
+// which also raises the maximum level and restores both when it ends.
+class CaptureSink : public Sink {
+ public:
+  void write(const Record& record) override;
+  std::vector<Record> records() const;
+  // The messages of the records under one target name.
+  std::vector<std::string> messages(std::string_view target) const;
+  void clear();
+
+  class Installed {
+   public:
+    explicit Installed(Level level);
+    ~Installed();
+    Installed(const Installed&) = delete;
+    Installed& operator=(const Installed&) = delete;
+    CaptureSink& sink() { return *sink_; }
+    CaptureSink* operator->() { return sink_.get(); }
+
+   private:
+    std::shared_ptr<CaptureSink> sink_;
+    std::shared_ptr<Sink> previous_;
+    Level previous_level_;
+  };
+  static Installed install(Level level = Level::Trace) { return Installed(level); }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<Record> records_;
 };
 
 namespace detail {

@@ -25,6 +25,9 @@ void append_utf8(std::string& out, char32_t c);
 // `s` with every invalid UTF-8 sequence replaced by U+FFFD.
 std::string sanitize_utf8(std::string_view s);
 bool is_valid_utf8(std::string_view s);
+// `s` quoted for diagnostics: quotes, backslashes and control characters
+// escaped (\n, \t, \u{1b}, ...), invalid UTF-8 as U+FFFD.
+std::string escape_debug(std::string_view s, char quote = '"');
 
 // Iterates the extended grapheme clusters of a UTF-8 text.
 class Graphemes {

@@ -1,0 +1,367 @@
+#include "vantok/render/buffer.hpp"
+
+#include <algorithm>
+
+#include "vantok/render/log.hpp"
+
+namespace vantok::render {
+namespace {
+
+constexpr log::Target kBufferLog{"render::buffer", "vantok_render::buffer"};
+
+std::size_t ceil6(std::size_t n) { return (n + 5) / 6 * 6; }
+
+bool fragment_lists_equal(const std::vector<RasterFragment>* a, const std::vector<RasterFragment>* b) {
+  std::size_t na = a ? a->size() : 0, nb = b ? b->size() : 0;
+  if (na != nb) return false;
+  return na == 0 || std::equal(a->begin(), a->end(), b->begin());
+}
+
+const std::vector<RasterFragment>* anchors_at(const RasterLayer& layer, std::size_t index) {
+  if (layer.anchors.empty()) return nullptr;
+  auto it = layer.anchors.find(index);
+  return it == layer.anchors.end() ? nullptr : &it->second;
+}
+
+// The colour a stack of fragments shows at one pixel: the topmost that
+// yields one.
+std::optional<Rgb> stacked_sample(const std::vector<RasterFragment>* list, std::uint32_t px, std::uint32_t py,
+                                  CellPixelSize cell) {
+  if (!list) return std::nullopt;
+  for (auto it = list->rbegin(); it != list->rend(); ++it) {
+    if (auto c = it->sample(px, py, cell.width, cell.height)) return c;
+  }
+  return std::nullopt;
+}
+
+bool cells_differ(const Cell& a, const Cell& b) { return !(a == b); }
+
+}  // namespace
+
+// ---- Raster layer ---------------------------------------------------------
+
+bool RasterLayer::has_content() const {
+  if (!anchors.empty()) return true;
+  return slots && std::any_of(slots->begin(), slots->end(), [](const auto& s) { return s.has_value(); });
+}
+
+void RasterLayer::clear() {
+  slots.reset();
+  anchors.clear();
+  composition = false;
+}
+
+const RasterFragment* RasterLayer::slot(std::size_t index) const {
+  if (!slots || index >= slots->size() || !(*slots)[index]) return nullptr;
+  return &*(*slots)[index];
+}
+
+// ---- Buffer ----------------------------------------------------------------
+
+Buffer::Buffer(std::uint16_t width, std::uint16_t height)
+    : cells_(std::size_t{width} * height), width_(width), height_(height) {}
+
+std::span<const Cell> Buffer::previous_cells() const {
+  return previous_ ? std::span<const Cell>(*previous_) : std::span<const Cell>();
+}
+
+void Buffer::resize(std::uint16_t width, std::uint16_t height) {
+  if (width == width_ && height == height_) return;
+  log::info(kBufferLog, "buffer resize: {}x{} -> {}x{}", width_, height_, width, height);
+  raster_.clear();
+  width_ = width;
+  height_ = height;
+  cells_.assign(std::size_t{width} * height, Cell::blank());
+  drop_previous_frame();
+  dirty_ = true;
+}
+
+void Buffer::blank_cell(std::size_t index) {
+  cells_[index] = Cell::blank();
+  if (!raster_.anchors.empty()) raster_.anchors.erase(index);
+  if (raster_.slots) (*raster_.slots)[index].reset();
+}
+
+void Buffer::erase_glyph_at(std::size_t index) {
+  const Cell& cell = cells_[index];
+  std::size_t owner = cell.owner ? *cell.owner : index;
+  std::size_t span = std::max<std::size_t>(cells_[owner].columns, 1);
+  std::size_t end = std::min(owner + span, cells_.size());
+  for (std::size_t k = owner; k < end; ++k) blank_cell(k);
+}
+
+RenderResult<std::size_t> Buffer::set(std::uint16_t x, std::uint16_t y, Stylized content, bool merge) {
+  if (x >= width_ || y >= height_) return std::unexpected(OutOfBounds{{x, y}, size()});
+  std::size_t w = content.width_at(metrics_.tab_width, metrics_.east_asian, x);
+  if (std::size_t{x} + w > width_) return std::unexpected(OutOfBounds{{x, y}, size()});
+  if (w == 0) return 0;
+
+  const std::size_t i = index_of(x, y);
+  const Cell& at = cells_[i];
+  const Style old_style = cells_[at.owner ? *at.owner : i].content.style;
+  for (std::size_t k = i; k < i + w; ++k) erase_glyph_at(k);
+  if (merge) content.style = content.style.merged_over(old_style);
+
+  const bool is_tab = content.symbol.is_scalar() && content.symbol.as_scalar() == U'\t';
+  if (is_tab) {
+    for (std::size_t k = i; k < i + w; ++k) {
+      cells_[k] = Cell{Stylized{Symbol::scalar(U' '), content.style}, false, std::nullopt, 1};
+    }
+  } else {
+    const Style style = content.style;
+    cells_[i] = Cell{std::move(content), false, std::nullopt, static_cast<std::uint16_t>(w)};
+    for (std::size_t k = i + 1; k < i + w; ++k) {
+      cells_[k] = Cell{Stylized{Symbol::empty(), style}, true, static_cast<std::uint32_t>(i), 0};
+    }
+  }
+  dirty_ = true;
+  return w;
+}
+
+RenderResult<void> Buffer::set_raster(std::uint16_t x, std::uint16_t y, RasterFragment fragment) {
+  if (x >= width_ || y >= height_) return std::unexpected(OutOfBounds{{x, y}, size()});
+  if (fragment.column >= fragment.grid_columns || fragment.row >= fragment.grid_rows) {
+    return std::unexpected(OutOfBounds{{fragment.column, fragment.row}, {fragment.grid_columns, fragment.grid_rows}});
+  }
+  const Color bg = Color::rgb(fragment.background);
+  Style style{ColorPair{bg, bg}, Attributes{}};
+  if (auto r = set(x, y, Stylized{Symbol::scalar(U' '), style}, false); !r) return std::unexpected(r.error());
+  if (!raster_.slots) raster_.slots.emplace(cells_.size());
+  (*raster_.slots)[index_of(x, y)] = std::move(fragment);
+  return {};
+}
+
+RenderResult<void> Buffer::anchor_raster(std::uint16_t x, std::uint16_t y, RasterFragment fragment) {
+  if (x >= width_ || y >= height_) return std::unexpected(OutOfBounds{{x, y}, size()});
+  if (fragment.column >= fragment.grid_columns || fragment.row >= fragment.grid_rows) {
+    return std::unexpected(OutOfBounds{{fragment.column, fragment.row}, {fragment.grid_columns, fragment.grid_rows}});
+  }
+  raster_.anchors[index_of(x, y)].push_back(std::move(fragment));
+  dirty_ = true;
+  return {};
+}
+
+const RasterFragment* Buffer::raster_at(std::uint16_t x, std::uint16_t y) const {
+  if (x >= width_ || y >= height_) return nullptr;
+  return raster_.slot(index_of(x, y));
+}
+
+const RasterFragment* Buffer::previous_raster_at(std::uint16_t x, std::uint16_t y) const {
+  if (x >= width_ || y >= height_) return nullptr;
+  return previous_raster_.slot(index_of(x, y));
+}
+
+std::vector<std::pair<Position, const RasterFragment*>> Buffer::raster_fragments() const {
+  std::vector<std::pair<Position, const RasterFragment*>> out;
+  auto position = [&](std::size_t i) {
+    return Position{static_cast<std::uint16_t>(i % width_), static_cast<std::uint16_t>(i / width_)};
+  };
+  if (raster_.slots) {
+    for (std::size_t i = 0; i < raster_.slots->size(); ++i) {
+      if ((*raster_.slots)[i]) out.emplace_back(position(i), &*(*raster_.slots)[i]);
+    }
+  }
+  for (const auto& [i, list] : raster_.anchors) {
+    for (const auto& f : list) out.emplace_back(position(i), &f);
+  }
+  return out;
+}
+
+bool Buffer::sixel_band_overflow(std::uint16_t cell_pixel_height) const {
+  const std::size_t h = cell_pixel_height;
+  auto fits = [&](std::size_t r) {
+    for (std::size_t k = 0; k <= std::min<std::size_t>(r, 5); ++k) {
+      if (ceil6(h * (k + 1)) <= h * (height_ - r + k)) return true;
+    }
+    return false;
+  };
+  for (const auto& [pos, fragment] : raster_fragments()) {
+    if (!fits(pos.y)) return true;
+  }
+  return false;
+}
+
+void Buffer::mark_raster_composition() {
+  raster_.composition = true;
+  dirty_ = true;
+}
+
+std::expected<void, IoError> check_native_raster_limits(const Buffer& buffer, std::uint16_t column_origin,
+                                                        std::uint16_t row_origin, std::uint16_t cell_pixel_width,
+                                                        std::uint16_t cell_pixel_height) {
+  const RasterLayer& layer = buffer.raster_layer();
+  std::uint64_t cells = 0;
+  if (layer.slots) {
+    cells = static_cast<std::uint64_t>(
+        std::count_if(layer.slots->begin(), layer.slots->end(), [](const auto& s) { return s.has_value(); }));
+  }
+  for (const auto& [index, list] : layer.anchors) cells += list.size();
+  const std::uint64_t pixels = cells * cell_pixel_width * cell_pixel_height;
+  const bool coordinates_valid = std::uint32_t{column_origin} + buffer.width() <= 65535 &&
+                                 std::uint32_t{row_origin} + buffer.height() <= 65535;
+  if (pixels <= 16'777'216 && cells <= 32'768 && coordinates_valid) return {};
+  return std::unexpected(IoError(
+      IoError::Kind::Unsupported,
+      fmt::format("native raster frame exceeds resource or coordinate limits: {} cells (limit {}), {} physical "
+                  "pixels (limit {}), cell pixels {}x{}, coordinates valid: {}",
+                  cells, 32768, pixels, 16777216, cell_pixel_width, cell_pixel_height, coordinates_valid)));
+}
+
+void Buffer::set_text_metrics(std::size_t tab_width, bool cjk) {
+  if (tab_width == metrics_.tab_width && cjk == metrics_.east_asian) return;
+  metrics_ = {tab_width, cjk};
+  reset();
+  dirty_ = true;
+}
+
+void Buffer::swap_frames() {
+  if (!previous_) previous_.emplace(cells_.size());
+  std::swap(cells_, *previous_);
+  std::fill(cells_.begin(), cells_.end(), Cell::blank());
+
+  RasterLayer old_previous = std::move(previous_raster_);
+  previous_raster_ = std::move(raster_);
+  raster_ = RasterLayer{};
+  if (old_previous.slots) {
+    for (auto& s : *old_previous.slots) s.reset();
+    raster_.slots = std::move(old_previous.slots);
+  }
+  dirty_ = false;
+}
+
+void Buffer::reset() {
+  raster_.anchors.clear();
+  if (raster_.slots) {
+    for (auto& s : *raster_.slots) s.reset();
+  }
+  raster_.composition = false;
+  std::fill(cells_.begin(), cells_.end(), Cell::blank());
+  dirty_ = false;
+  drop_previous_frame();
+}
+
+void Buffer::clear() {
+  raster_.anchors.clear();
+  if (raster_.slots) {
+    for (auto& s : *raster_.slots) s.reset();
+  }
+  raster_.composition = false;
+  std::fill(cells_.begin(), cells_.end(), Cell::blank());
+  dirty_ = false;
+}
+
+void Buffer::clear_from_row(std::uint16_t row) {
+  const std::size_t s = std::size_t{width_} * std::min(row, height_);
+  raster_.anchors.erase(raster_.anchors.lower_bound(s), raster_.anchors.end());
+  std::fill(cells_.begin() + static_cast<std::ptrdiff_t>(s), cells_.end(), Cell::blank());
+  if (raster_.slots) {
+    for (std::size_t i = s; i < raster_.slots->size(); ++i) (*raster_.slots)[i].reset();
+  }
+}
+
+void Buffer::drop_previous_frame() {
+  previous_.reset();
+  previous_raster_.clear();
+}
+
+// ---- Change iteration ------------------------------------------------------
+
+bool Buffer::cell_changed(std::size_t index) const { return cells_differ(cells_[index], (*previous_)[index]); }
+
+bool Buffer::raster_changed(std::size_t index, std::optional<CellPixelSize> cell_pixels) const {
+  const RasterFragment* a = raster_.slot(index);
+  const RasterFragment* b = previous_raster_.slot(index);
+  if ((a == nullptr) != (b == nullptr) || (a && !(*a == *b))) return true;
+
+  const std::size_t span = std::max<std::size_t>(cells_[index].columns, 1);
+  const std::size_t end = std::min(index + span, cells_.size());
+  for (std::size_t k = index; k < end; ++k) {
+    const auto* now = anchors_at(raster_, k);
+    const auto* before = anchors_at(previous_raster_, k);
+    if (fragment_lists_equal(now, before)) continue;
+    if (!cell_pixels) return true;
+    for (std::uint32_t py = 0; py < cell_pixels->height; ++py) {
+      for (std::uint32_t px = 0; px < cell_pixels->width; ++px) {
+        if (stacked_sample(now, px, py, *cell_pixels) != stacked_sample(before, px, py, *cell_pixels)) return true;
+      }
+    }
+  }
+  return false;
+}
+
+std::optional<Changes> Buffer::diff() const {
+  if (!previous_) return std::nullopt;
+  return Changes(ChangeScan{this, false, std::nullopt});
+}
+
+std::optional<Changes> Buffer::diff_with_raster(std::optional<CellPixelSize> cell_pixels) const {
+  if (!previous_) return std::nullopt;
+  const bool with_raster = raster_.slots || !raster_.anchors.empty() || previous_raster_.slots ||
+                           !previous_raster_.anchors.empty();
+  return Changes(ChangeScan{this, with_raster, cell_pixels});
+}
+
+Changes::iterator Changes::end() const { return iterator(scan_, scan_.buffer->cells_.size()); }
+
+CellChange Changes::iterator::operator*() const {
+  const Buffer& b = *scan_.buffer;
+  return {Position{static_cast<std::uint16_t>(index_ % b.width_), static_cast<std::uint16_t>(index_ / b.width_)},
+          &b.cells_[index_]};
+}
+
+void Changes::iterator::settle() {
+  const Buffer& b = *scan_.buffer;
+  const std::size_t n = b.cells_.size();
+  for (; index_ < n; ++index_) {
+    if (b.cells_[index_].is_occupied) continue;
+    if (b.cell_changed(index_)) return;
+    if (scan_.with_raster && b.raster_changed(index_, scan_.cell_pixels)) return;
+  }
+}
+
+bool Buffer::row_unchanged(std::uint16_t y) const {
+  const std::size_t start = std::size_t{y} * width_, end = start + width_;
+  if (!std::equal(cells_.begin() + static_cast<std::ptrdiff_t>(start), cells_.begin() + static_cast<std::ptrdiff_t>(end),
+                  previous_->begin() + static_cast<std::ptrdiff_t>(start))) {
+    return false;
+  }
+  for (std::size_t i = start; i < end; ++i) {
+    const RasterFragment* a = raster_.slot(i);
+    const RasterFragment* b = previous_raster_.slot(i);
+    if ((a == nullptr) != (b == nullptr) || (a && !(*a == *b))) return false;
+  }
+  auto range = [&](const RasterLayer& layer) {
+    return std::make_pair(layer.anchors.lower_bound(start), layer.anchors.lower_bound(end));
+  };
+  auto [a0, a1] = range(raster_);
+  auto [b0, b1] = range(previous_raster_);
+  return std::equal(a0, a1, b0, b1);
+}
+
+std::vector<InlineRow> Buffer::inline_rows() const {
+  std::vector<InlineRow> rows;
+  rows.reserve(height_);
+  auto content_width = [](std::span<const Cell> cells) {
+    std::size_t w = 0;
+    for (const Cell& c : cells) {
+      if (!c.is_occupied) w += c.columns;
+    }
+    return w;
+  };
+  for (std::uint16_t y = 0; y < height_; ++y) {
+    std::span<const Cell> row(cells_.data() + std::size_t{y} * width_, width_);
+    if (!previous_) {
+      rows.push_back({y, true, row, content_width(row), 0});
+      continue;
+    }
+    std::span<const Cell> before(previous_->data() + std::size_t{y} * width_, width_);
+    if (row_unchanged(y)) {
+      rows.push_back({y, false, {}, content_width(row), content_width(before)});
+    } else {
+      rows.push_back({y, true, row, content_width(row), content_width(before)});
+    }
+  }
+  return rows;
+}
+
+}  // namespace vantok::render

@@ -1,0 +1,117 @@
+#include "vantok/render/chunk.hpp"
+
+#include <algorithm>
+
+#include "vantok/render/log.hpp"
+
+namespace vantok::render {
+namespace {
+
+constexpr log::Target kChunkLog{"render::chunk", "vantok_render::chunk"};
+
+std::uint16_t sat16(std::size_t v) { return v > 0xFFFF ? 0xFFFF : static_cast<std::uint16_t>(v); }
+
+}  // namespace
+
+RenderResult<std::size_t> Chunk::set(std::uint16_t x, std::uint16_t y, Stylized content) {
+  const std::size_t w = content.width_at(buffer_->tab_width(), buffer_->cjk(), x);
+  if (std::size_t{x} + w > area_.width) {
+    log::trace(kChunkLog, "forced set: content too wide at ({}, {}): width={}, available={}", x, y, w,
+               area_.width > x ? area_.width - x : 0);
+    return std::unexpected(ContentTooWide{sat16(w), area_.width, x});
+  }
+  if (content.symbol.is_scalar() && content.symbol.as_scalar() == U'\t') {
+    for (std::size_t i = 0; i < w; ++i) {
+      auto r = set(static_cast<std::uint16_t>(x + i), y, Stylized{Symbol::scalar(U' '), content.style});
+      if (!r) return r;
+    }
+    return w;
+  }
+  if (x < area_.width && y < area_.height) {
+    return buffer_->set(static_cast<std::uint16_t>(area_.x + x), static_cast<std::uint16_t>(area_.y + y),
+                        std::move(content), true);
+  }
+  log::trace(kChunkLog, "forced set: out of bounds at ({}, {}), area size: {}x{}", x, y, area_.width, area_.height);
+  return std::unexpected(out_of_bounds(x, y));
+}
+
+RenderResult<void> Chunk::set_string(std::uint16_t x, std::uint16_t y, std::string_view text, const Style& style) {
+  const std::size_t tab_width = buffer_->tab_width();
+  const bool cjk = buffer_->cjk();
+  std::size_t c = 0;
+  for (std::string_view g : text::Graphemes(text)) {
+    const std::size_t w = text::grapheme_width(tab_width, cjk, g, c);
+    if (std::size_t{x} + c + w > area_.width) return {};
+    if (w == 0) continue;
+    if (g == "\t") {
+      for (std::size_t i = 0; i < w; ++i) {
+        auto r = set(static_cast<std::uint16_t>(x + c + i), y, Stylized{Symbol::scalar(U' '), style});
+        if (!r) return std::unexpected(r.error());
+      }
+    } else {
+      auto r = set(static_cast<std::uint16_t>(x + c), y, Stylized::from_grapheme(g, style));
+      if (!r) return std::unexpected(r.error());
+    }
+    c += w;
+  }
+  return {};
+}
+
+RenderResult<void> Chunk::set_char(std::uint16_t x, std::uint16_t y, char32_t ch, const Style& style) {
+  auto r = set(x, y, Stylized{Symbol::scalar(ch), style});
+  if (!r) return std::unexpected(r.error());
+  return {};
+}
+
+void Chunk::fill(std::uint16_t x, std::uint16_t y, std::uint16_t width, std::uint16_t height, char32_t ch,
+                 const Style& style) {
+  if (width == 0 || height == 0) return;
+  const Stylized glyph{Symbol::scalar(ch), style};
+  for (std::size_t r = 0; r < height; ++r) {
+    const std::uint16_t row = sat16(std::size_t{y} + r);
+    std::size_t m = 0;
+    do {
+      const std::size_t w = glyph.width_at(buffer_->tab_width(), buffer_->cjk(), std::size_t{x} + m);
+      if (w == 0 || m + w > width) break;
+      (void)set(sat16(std::size_t{x} + m), row, glyph);
+      m += w;
+    } while (m < width);
+  }
+}
+
+RenderResult<Chunk> Chunk::shrink(std::uint16_t top, std::uint16_t bottom, std::uint16_t left,
+                                  std::uint16_t right) const {
+  const std::uint32_t horizontal = std::uint32_t{left} + right, vertical = std::uint32_t{top} + bottom;
+  if (horizontal > area_.width || vertical > area_.height) {
+    return std::unexpected(InvalidShrink{area_.size(), {sat16(horizontal), sat16(vertical)}});
+  }
+  Rect r{static_cast<std::uint16_t>(area_.x + left), static_cast<std::uint16_t>(area_.y + top),
+         static_cast<std::uint16_t>(area_.width - horizontal), static_cast<std::uint16_t>(area_.height - vertical)};
+  const std::uint32_t right_edge = std::uint32_t{r.x} + r.width, bottom_edge = std::uint32_t{r.y} + r.height;
+  if (right_edge > buffer_->width() || bottom_edge > buffer_->height()) {
+    return std::unexpected(InvalidArea{{sat16(right_edge), sat16(bottom_edge)}, buffer_->size()});
+  }
+  return Chunk(*buffer_, r);
+}
+
+RenderResult<Chunk> Chunk::from_area(const Rect& rect) const {
+  const std::uint32_t right = std::uint32_t{rect.x} + rect.width, bottom = std::uint32_t{rect.y} + rect.height;
+  if (right > buffer_->width() || bottom > buffer_->height()) {
+    return std::unexpected(InvalidArea{{sat16(right), sat16(bottom)}, buffer_->size()});
+  }
+  return Chunk(*buffer_, rect);
+}
+
+RenderResult<void> Chunk::set_raster(std::uint16_t x, std::uint16_t y, RasterFragment fragment) {
+  if (x >= area_.width || y >= area_.height) return std::unexpected(out_of_bounds(x, y));
+  return buffer_->set_raster(static_cast<std::uint16_t>(area_.x + x), static_cast<std::uint16_t>(area_.y + y),
+                             std::move(fragment));
+}
+
+RenderResult<void> Chunk::anchor_raster(std::uint16_t x, std::uint16_t y, RasterFragment fragment) {
+  if (x >= area_.width || y >= area_.height) return std::unexpected(out_of_bounds(x, y));
+  return buffer_->anchor_raster(static_cast<std::uint16_t>(area_.x + x), static_cast<std::uint16_t>(area_.y + y),
+                                std::move(fragment));
+}
+
+}  // namespace vantok::render
