@@ -2,10 +2,9 @@
 
 #include <unistd.h>
 
-#include <functional>
-
 #include <gtest/gtest.h>
 
+#include "renderer_fixtures.hpp"
 #include "terminal_bytes.hpp"
 #include "vantok/render/log.hpp"
 #include "vantok/render/render_builder.hpp"
@@ -14,52 +13,11 @@ namespace vantok::render {
 namespace {
 
 using testing::esc;
+using testing::ControlledSink;
+using testing::Painter;
 using testing::readable;
-
-// Draws whatever the test puts into `paint` (nothing by default).
-struct Painter {
-  std::function<RenderResult<void>(Chunk&)> paint;
-  RenderResult<Size> draw(Chunk& chunk) {
-    if (paint) {
-      if (auto r = paint(chunk); !r) return std::unexpected(r.error());
-    }
-    return chunk.area().size();
-  }
-};
-
-// Paints one text per row from the top.
-std::function<RenderResult<void>(Chunk&)> rows(std::vector<std::string> lines, Style style = {}) {
-  return [lines = std::move(lines), style](Chunk& chunk) -> RenderResult<void> {
-    for (std::size_t y = 0; y < lines.size(); ++y) {
-      if (auto r = chunk.set_string(0, static_cast<std::uint16_t>(y), lines[y], style); !r) return r;
-    }
-    return {};
-  };
-}
-
-// A sink the test can break: while `fail_with` holds an errno every write
-// fails with it.
-struct SinkControl {
-  std::string received;
-  std::optional<int> fail_with;
-  int flushes = 0;
-};
-class ControlledSink : public OutputSink {
- public:
-  explicit ControlledSink(SinkControl& control) : control_(control) {}
-  IoResult write_all(std::string_view bytes) override {
-    if (control_.fail_with) return std::unexpected(IoError::from_os(*control_.fail_with));
-    control_.received.append(bytes);
-    return {};
-  }
-  IoResult flush() override {
-    ++control_.flushes;
-    return {};
-  }
-
- private:
-  SinkControl& control_;
-};
+using testing::rows;
+using testing::SinkControl;
 
 // A renderer on an in-memory writer; `frame()` renders and returns the
 // bytes of that frame alone.
