@@ -85,6 +85,7 @@ class RendererCore {
   template <class Place>
   void write_sixel_tiles(const RasterPlan& plan, bool& tile_failed, Place place);
   void recover_unfinished_output();
+  void return_to_saved_cursor();
   IoResult fail_frame(bool tile_failed);
   IoError take_write_error();
   std::optional<Changes> changes_for(const RasterPlan& plan) const;
