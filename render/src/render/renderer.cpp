@@ -283,11 +283,9 @@ void RendererCore::recover_unfinished_output() {
   command::end_synchronized_update(writer_);
   return_to_saved_cursor();
   saved_cursor_lines_.reset();
-  if (KittyPresenter* kitty = presenter_.kitty()) {
-    std::vector<std::uint8_t> deletions;
-    kitty->clear(deletions);
-    writer_.write(deletions);
-  }
+  // The presenter forgets its images only once their deletion went out; a
+  // failure shows in the writer and fails the frame.
+  if (KittyPresenter* kitty = presenter_.kitty()) (void)kitty->clear(sink_of(writer_));
 }
 
 // Back to the last line of an inline raster frame that was cut off, whose
