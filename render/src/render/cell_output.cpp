@@ -60,6 +60,19 @@ class SgrBytes {
     size_ += s.size();
   }
   void add(char c) { data_[size_++] = c; }
+  void add_utf8(char32_t c) {
+    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
+    auto byte = [this](char32_t b) { add(static_cast<char>(b)); };
+    if (c < 0x80) {
+      byte(c);
+    } else if (c < 0x800) {
+      byte(0xC0 | c >> 6), byte(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      byte(0xE0 | c >> 12), byte(0x80 | (c >> 6 & 0x3F)), byte(0x80 | (c & 0x3F));
+    } else {
+      byte(0xF0 | c >> 18), byte(0x80 | (c >> 12 & 0x3F)), byte(0x80 | (c >> 6 & 0x3F)), byte(0x80 | (c & 0x3F));
+    }
+  }
   void number(std::uint8_t n) {
     if (n >= 100) add(static_cast<char>('0' + n / 100));
     if (n >= 10) add(static_cast<char>('0' + n / 10 % 10));
@@ -148,16 +161,16 @@ void write_spaces(std::size_t n, TerminalWriter& out) {
   }
 }
 
-void write_glyph(const Symbol& symbol, std::size_t width, TerminalWriter& out) {
-  if (symbol.is_scalar()) {
+// Writes the SGR bytes gathered so far and the glyph; a single scalar rides
+// along with them in one write.
+void write_glyph(SgrBytes& bytes, const Symbol& symbol, std::size_t width, TerminalWriter& out) {
+  if (symbol.is_scalar() && symbol.as_scalar() != U'\t') {
     const char32_t c = symbol.as_scalar();
-    if (c == U'\t') return write_spaces(width, out);
-    if (c < 0x80 && !is_control(c)) return out.put(static_cast<char>(c));
-    std::string utf8;
-    text::append_utf8(utf8, is_control(c) ? U'\uFFFD' : c);
-    return out.write(utf8);
+    bytes.add_utf8(is_control(c) ? U'\uFFFD' : c);
+    return out.write(bytes.view());
   }
-  const std::string_view s = symbol.as_cluster().view();
+  out.write(bytes.view());
+  const std::string_view s = symbol.is_scalar() ? std::string_view("\t") : symbol.as_cluster().view();
   if (s == "\t") return write_spaces(width, out);
   if (is_plain_text(s)) return out.write(s);
   write_replacing_controls(s, out);
@@ -232,15 +245,7 @@ void write_measured_cell(SgrState& state, const Stylized& content, std::size_t w
     }
   }
 
-  // A plain ASCII glyph rides along with its SGR bytes.
-  const Symbol& symbol = content.symbol;
-  if (symbol.is_scalar() && symbol.as_scalar() >= 0x20 && symbol.as_scalar() < 0x7F) {
-    bytes.add(static_cast<char>(symbol.as_scalar()));
-    out.write(bytes.view());
-    return;
-  }
-  out.write(bytes.view());
-  write_glyph(symbol, width, out);
+  write_glyph(bytes, content.symbol, width, out);
 }
 
 }  // namespace vantok::render
