@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstring>
 #include <mutex>
+#include <csignal>
 #include <regex>
 #include <string>
 #include <thread>
@@ -29,10 +30,16 @@ using namespace std::chrono_literals;
 using probe_console::Terminal;
 
 struct Replies {
+  Replies(std::optional<std::string> kitty = {}, std::optional<std::string> device_attributes = {},
+          std::optional<std::string> cell_size = {}, std::chrono::milliseconds delay = 0ms)
+      : kitty(std::move(kitty)),
+        device_attributes(std::move(device_attributes)),
+        cell_size(std::move(cell_size)),
+        delay(delay) {}
   std::optional<std::string> kitty;  // "{id}" stands for the query's identifier, "{previous}" for id - 1
   std::optional<std::string> device_attributes;
   std::optional<std::string> cell_size;
-  std::chrono::milliseconds delay{0};
+  std::chrono::milliseconds delay;
 };
 
 class FakeTerminal {
@@ -315,25 +322,41 @@ TEST(TerminalProbe, ManagedInputEndsProbing) {
   EXPECT_EQ(fake.received().find("\x1b_Ga=q"), fake.received().rfind("\x1b_Ga=q"));
 }
 
-TEST(TerminalProbe, SignalDuringProbeRestoresTheMode) {
-  FakeTerminal fake({});
-  const termios before = fake.mode();
+volatile sig_atomic_t g_handled = 0;
+
+// Starts a silent probe in a child, sends it SIGTERM once the query is out
+// (the terminal is in raw mode then) and returns the child's wait status.
+int terminate_during_probe(FakeTerminal& fake, bool own_handler) {
   const pid_t pid = fork();
   if (pid == 0) {
-    (void)probe_detail::probe_raster(fake.terminal(), RasterBackend::Auto, CellPixels{8, 16}, 10s);
-    _exit(0);
+    if (own_handler) std::signal(SIGTERM, [](int) { g_handled = 1; });
+    auto found = probe_detail::probe_raster(fake.terminal(), RasterBackend::Auto, CellPixels{8, 16}, 1s);
+    _exit(g_handled && !found && found.error().kind() == IoError::Kind::TimedOut ? 0 : 1);
   }
-  // Wait until the query is out (the terminal is in raw mode by then).
   const auto give_up = std::chrono::steady_clock::now() + 5s;
   while (fake.received().find("\x1b[c") == std::string::npos && std::chrono::steady_clock::now() < give_up) {
     std::this_thread::sleep_for(5ms);
   }
-  EXPECT_FALSE(same_mode(before, fake.mode()));
+  std::this_thread::sleep_for(20ms);
   kill(pid, SIGTERM);
   int status = 0;
   waitpid(pid, &status, 0);
+  return status;
+}
+
+TEST(TerminalProbe, SignalDuringProbeRestoresTheMode) {
+  FakeTerminal fake({});
+  const termios before = fake.mode();
+  const int status = terminate_during_probe(fake, false);
   ASSERT_TRUE(WIFSIGNALED(status));
   EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  EXPECT_TRUE(same_mode(before, fake.mode()));
+
+  // A program that handles the signal itself gets its handler called; the
+  // probe goes on and restores the mode when it ends.
+  const int handled = terminate_during_probe(fake, true);
+  ASSERT_TRUE(WIFEXITED(handled));
+  EXPECT_EQ(WEXITSTATUS(handled), 0);
   EXPECT_TRUE(same_mode(before, fake.mode()));
 }
 
