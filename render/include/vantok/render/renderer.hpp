@@ -27,7 +27,9 @@ class RendererCore {
   virtual ~RendererCore() = default;
 
   // One frame. Failures before any byte was written keep the previous frame;
-  // a failed write drops it, so that the next frame is written in full.
+  // a failed write drops it, so that the next frame is written in full. A
+  // terminal that is gone (broken pipe, EIO) gives an error whose
+  // `is_disconnect()` holds: retrying cannot help.
   IoResult render();
   // Leaves the inline frame on screen as finished output and moves the
   // viewport below it.
