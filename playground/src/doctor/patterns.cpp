@@ -118,6 +118,13 @@ std::uint32_t chroma_swatches(float x, float y, float t) {
   return pack(c.r, c.g, c.b);
 }
 
+// The panel's inside, within its one-cell border, as a chunk of its own.
+render::RenderResult<render::Chunk> interior_of(const render::Chunk& chunk, const render::Rect& panel, int iw, int ih) {
+  const render::Rect& area = chunk.area();
+  return chunk.from_area({static_cast<std::uint16_t>(area.x + panel.x + 1), static_cast<std::uint16_t>(area.y + panel.y + 1),
+                          static_cast<std::uint16_t>(iw), static_cast<std::uint16_t>(ih)});
+}
+
 }  // namespace
 
 std::uint32_t calibration_pattern_color(int pattern, float x, float y, float t) {
@@ -153,10 +160,7 @@ render::RenderResult<void> paint_unicode_pattern(canvas::Canvas& canvas, int pat
       canvas.plot_int(k, m - 1 - j, render::Color::rgb(c));
     }
   }
-  const render::Rect& area = chunk.area();
-  auto interior = chunk.from_area({static_cast<std::uint16_t>(area.x + panel.x + 1),
-                                   static_cast<std::uint16_t>(area.y + panel.y + 1), static_cast<std::uint16_t>(iw),
-                                   static_cast<std::uint16_t>(ih)});
+  auto interior = interior_of(chunk, panel, iw, ih);
   if (!interior) return std::unexpected(std::move(interior.error()));
   auto drawn = canvas.render(*interior);
   if (!drawn) return std::unexpected(std::move(drawn.error()));
@@ -193,10 +197,7 @@ render::RenderResult<void> paint_pixel_pattern(int pattern, float t, const std::
   }
   auto raster = render::Raster::from_pixels(columns, rows, kPanelBackground, std::move(pixels));
   if (!raster) return {};
-  const render::Rect& area = chunk.area();
-  auto interior = chunk.from_area({static_cast<std::uint16_t>(area.x + panel.x + 1),
-                                   static_cast<std::uint16_t>(area.y + panel.y + 1), static_cast<std::uint16_t>(iw),
-                                   static_cast<std::uint16_t>(ih)});
+  auto interior = interior_of(chunk, panel, iw, ih);
   if (!interior) return std::unexpected(std::move(interior.error()));
   // A fragment the buffer refuses leaves that cell as text; the lab goes on.
   (void)fill_raster(*interior, *raster, render::RasterFit::Stretch, render::RasterAlign::Center,
