@@ -6,7 +6,7 @@
 namespace vantok::render {
 namespace {
 
-thread_local Runtime* current = nullptr;
+thread_local Runtime* current_runtime = nullptr;
 
 }  // namespace
 
@@ -16,10 +16,11 @@ Runtime::Runtime()
   if (state_ == 0) state_ = 1;
 }
 
-bool Runtime::inside() { return current != nullptr; }
+bool Runtime::inside() { return current_runtime != nullptr; }
+Runtime* Runtime::current() { return current_runtime; }
 
-Runtime::Enter::Enter(Runtime& runtime) : previous_(current) { current = &runtime; }
-Runtime::Enter::~Enter() { current = previous_; }
+Runtime::Enter::Enter(Runtime& runtime) : previous_(current_runtime) { current_runtime = &runtime; }
+Runtime::Enter::~Enter() { current_runtime = previous_; }
 
 std::uint32_t Runtime::pick(std::uint32_t n) {
   // xorshift64*: cheap and good enough to keep one source from starving the others.

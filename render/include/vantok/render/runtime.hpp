@@ -21,6 +21,8 @@ class Runtime {
 
   // True on a thread that is inside `block_on` of some runtime.
   static bool inside();
+  // The runtime the calling thread is inside, if any.
+  static Runtime* current();
 
   // Runs `body` with the thread marked as inside this runtime.
   template <class Body>
