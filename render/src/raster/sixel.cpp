@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "raster/hash.hpp"
+#include "raster/sixel_encoder.hpp"
 
 namespace vantok::render {
 namespace {
@@ -17,37 +18,6 @@ constexpr std::uint64_t rgb_bits(Rgb c) { return (std::uint64_t{c.r} << 16) | (s
 // Percentages of the fixed palette, rounded to the nearest integer.
 constexpr unsigned level7(unsigned level) { return (level * 200 + 7) / 14; }
 constexpr unsigned level3(unsigned level) { return (level * 200 + 3) / 6; }
-
-// A growable tile that refuses to pass 1 MiB.
-class BoundedTileWriter {
- public:
-  std::expected<void, IoError> write(std::string_view text) {
-    const std::size_t needed = bytes_.size() + text.size();
-    if (needed > kSixelTileMaxBytes) {
-      return std::unexpected(IoError(IoError::Kind::InvalidInput, "Sixel encoded tile exceeds 1 MiB"));
-    }
-    if (needed > bytes_.capacity()) {
-      try {
-        bytes_.reserve(std::min(std::max(2 * std::max<std::size_t>(bytes_.capacity(), 256), needed),
-                                kSixelTileMaxBytes));
-      } catch (const std::bad_alloc&) {
-        return std::unexpected(IoError(IoError::Kind::OutOfMemory));
-      }
-    }
-    bytes_.insert(bytes_.end(), text.begin(), text.end());
-    return {};
-  }
-  template <class... Args>
-  std::expected<void, IoError> format(fmt::format_string<Args...> f, Args&&... args) {
-    fmt::basic_memory_buffer<char, 32> text;
-    fmt::format_to(std::back_inserter(text), f, std::forward<Args>(args)...);
-    return write(std::string_view(text.data(), text.size()));
-  }
-  std::vector<std::uint8_t> take() { return std::move(bytes_); }
-
- private:
-  std::vector<std::uint8_t> bytes_;
-};
 
 #define VANTOK_TRY(expr)                                     \
   do {                                                       \
@@ -61,47 +31,22 @@ std::expected<void, IoError> write_run(BoundedTileWriter& out, char c, std::size
   return out.write(std::string_view(run, count));
 }
 
-constexpr std::int16_t kTransparent = -1;
-
-struct TilePixels {
-  std::vector<std::int16_t> index;  // palette index per pixel, -1 transparent
-  std::array<bool, 256> used{};
-  int last_drawn_row = -1;
-};
-
-TilePixels sample_tile(const RasterFragment& fragment, std::uint16_t w, std::uint16_t h, std::optional<Rgb> fill) {
-  TilePixels tile;
-  tile.index.resize(std::size_t{w} * h, kTransparent);
-  for (std::uint32_t y = 0; y < h; ++y) {
-    for (std::uint32_t x = 0; x < w; ++x) {
-      std::optional<Rgb> color = fragment.sample(x, y, w, h);
-      if (!color) color = fill;
-      if (!color) continue;
-      const std::uint8_t i = sixel_palette_index(*color);
-      tile.index[std::size_t{y} * w + x] = i;
-      tile.used[i] = true;
-      tile.last_drawn_row = static_cast<int>(y);
-    }
-  }
-  return tile;
-}
-
-std::expected<void, IoError> write_bands(BoundedTileWriter& out, const TilePixels& tile, std::uint16_t w,
-                                         std::uint16_t h, std::uint16_t padding) {
-  if (tile.last_drawn_row < 0) return {};
-  const std::size_t image_rows = std::size_t{padding} + tile.last_drawn_row + 1;
-  std::vector<std::uint8_t> band(std::size_t{256} * w);
+std::expected<void, IoError> write_bands(BoundedTileWriter& out, std::span<const std::int16_t> index,
+                                         std::size_t last_drawn_row, std::uint16_t w, std::uint16_t h,
+                                         std::uint16_t padding) {
+  const std::size_t image_rows = std::size_t{padding} + last_drawn_row + 1;
+  std::vector<std::uint8_t> band(std::size_t{256} * w);  // sixel bits per colour and column
   for (std::size_t top = 0; top < image_rows; top += 6) {
     std::array<int, 256> last_column;
     last_column.fill(-1);
     for (std::size_t k = 0; k < 6; ++k) {
       const std::size_t r = top + k;
       if (r < padding || r >= std::size_t{padding} + h) continue;
-      const std::int16_t* row = &tile.index[(r - padding) * w];
+      const std::int16_t* row = &index[(r - padding) * w];
       for (std::size_t x = 0; x < w; ++x) {
-        if (row[x] == kTransparent) continue;
+        if (row[x] == kSixelTransparent) continue;
         band[std::size_t(row[x]) * w + x] |= static_cast<std::uint8_t>(1u << k);
-        last_column[row[x]] = static_cast<int>(x);
+        last_column[row[x]] = std::max(last_column[row[x]], static_cast<int>(x));
       }
     }
     if (top > 0) VANTOK_TRY(out.write("-"));
@@ -125,19 +70,43 @@ std::expected<void, IoError> write_bands(BoundedTileWriter& out, const TilePixel
   return {};
 }
 
-std::expected<std::vector<std::uint8_t>, IoError> encode(const RasterFragment& fragment, std::uint16_t w,
-                                                         std::uint16_t h, std::uint16_t padding,
-                                                         std::optional<Rgb> fill) {
-  const TilePixels tile = sample_tile(fragment, w, h, fill);
+}  // namespace
+
+std::expected<std::vector<std::uint8_t>, IoError> encode_sixel_indices(std::uint16_t w, std::uint16_t h,
+                                                                       std::uint16_t padding,
+                                                                       std::span<const std::int16_t> index) {
+  std::array<bool, 256> used{};
+  std::optional<std::size_t> last_drawn_row;
+  for (std::size_t i = 0; i < index.size(); ++i) {
+    if (index[i] == kSixelTransparent) continue;
+    used[index[i]] = true;
+    last_drawn_row = i / w;
+  }
   BoundedTileWriter out;
   VANTOK_TRY(out.format("\x1bP7;1;0q\"1;1;{};{}", w, std::uint32_t{padding} + h));
   for (unsigned i = 0; i < 256; ++i) {
-    if (!tile.used[i]) continue;
+    if (!used[i]) continue;
     VANTOK_TRY(out.format("#{};2;{};{};{}", i, level7(i >> 5), level7((i >> 2) & 7), level3(i & 3)));
   }
-  VANTOK_TRY(write_bands(out, tile, w, h, padding));
+  if (last_drawn_row) VANTOK_TRY(write_bands(out, index, *last_drawn_row, w, h, padding));
   VANTOK_TRY(out.write("\x1b\\"));
   return out.take();
+}
+
+namespace {
+
+// Palette indices of the cell's pixels; transparent ones take the fill.
+std::vector<std::int16_t> sample_tile(const RasterFragment& fragment, std::uint16_t w, std::uint16_t h,
+                                      std::optional<Rgb> fill) {
+  std::vector<std::int16_t> index(std::size_t{w} * h, kSixelTransparent);
+  for (std::uint32_t y = 0; y < h; ++y) {
+    for (std::uint32_t x = 0; x < w; ++x) {
+      std::optional<Rgb> color = fragment.sample(x, y, w, h);
+      if (!color) color = fill;
+      if (color) index[std::size_t{y} * w + x] = sixel_palette_index(*color);
+    }
+  }
+  return index;
 }
 
 #undef VANTOK_TRY
@@ -198,7 +167,8 @@ std::expected<SharedBytes, IoError> encode_sixel_tile(SixelTileCache& cache, con
                          fragment.grid_rows, fragment.column, fragment.row, fragment.fit, fragment.align_x,
                          fragment.align_y, fragment.background, cell_width, cell_height, padding, fill};
   if (SharedBytes hit = cache.find(key)) return hit;
-  auto encoded = encode(fragment, cell_width, cell_height, padding, fill);
+  auto encoded = encode_sixel_indices(cell_width, cell_height, padding,
+                                      sample_tile(fragment, cell_width, cell_height, fill));
   if (!encoded) return std::unexpected(encoded.error());
   SharedBytes bytes;
   try {
