@@ -176,16 +176,16 @@ TEST(DoctorLabState, SwitchPauseAndTime) {
 
   using namespace std::chrono_literals;
   const auto t0 = std::chrono::steady_clock::time_point{} + 1h;
-  lab.update(t0);
+  lab.advance(t0);
   EXPECT_EQ(lab.time(), 0.0f);
-  lab.update(t0 + 50ms);
+  lab.advance(t0 + 50ms);
   EXPECT_NEAR(lab.time(), 0.05f, 1e-6);
-  lab.update(t0 + 10s);  // a stall advances by 0.1 s only
+  lab.advance(t0 + 10s);  // a stall advances by 0.1 s only
   EXPECT_NEAR(lab.time(), 0.15f, 1e-6);
   lab.toggle_pause();
-  lab.update(t0 + 20s);
+  lab.advance(t0 + 20s);
   lab.toggle_pause();
-  lab.update(t0 + 20s + 20ms);
+  lab.advance(t0 + 20s + 20ms);
   EXPECT_NEAR(lab.time(), 0.17f, 1e-6);
 
   lab.previous_pattern();
@@ -205,6 +205,70 @@ TEST(RowText, Symbols) {
   const std::vector<render::Cell> empty(3, render::Cell{render::Stylized{}, false, std::nullopt, 1});
   EXPECT_EQ(row_text(empty), "");
   EXPECT_EQ(row_text({}), "");
+}
+
+}  // namespace
+}  // namespace vantok::playground::doctor
+
+namespace vantok::playground::doctor {
+namespace {
+
+render::Event press(render::KeyCode code, std::uint8_t modifiers = 0) {
+  return render::KeyEvent{code, {modifiers}, render::KeyEventKind::Press, {}};
+}
+
+TEST(DoctorLabKeys, Table) {
+  using K = render::KeyCode::Kind;
+  using render::KeyCode;
+  TerminalProfile both;
+  both.kitty_raster = RasterSupport::kitty({10, 20});
+  both.sixel_raster = RasterSupport::sixel({10, 20});
+  both.preferred_raster = both.kitty_raster;
+
+  DoctorLab lab(both, both.kitty_raster);
+  const auto apply = [&](std::vector<render::Event> events) { ASSERT_TRUE(lab.dispatch_event(events).has_value()); };
+  apply({press(KeyCode::character(U'3'))});
+  EXPECT_EQ(lab.pattern(), 2);
+  apply({press(K::Right), press(K::Tab), press(KeyCode::character(U'l'))});
+  EXPECT_EQ(lab.pattern(), 1);
+  apply({press(K::Left), press(KeyCode::character(U'h'))});
+  EXPECT_EQ(lab.pattern(), 3);
+  apply({render::KeyEvent{KeyCode::character(U'1'), {}, render::KeyEventKind::Release, {}},
+         render::KeyEvent{KeyCode::character(U'2'), {}, render::KeyEventKind::Repeat, {}}, render::FocusLost{}});
+  EXPECT_EQ(lab.pattern(), 3) << "releases, repeats and other events do nothing";
+  apply({press(KeyCode::character(U' ')), press(KeyCode::character(U'p')), press(KeyCode::character(U'p'))});
+  EXPECT_TRUE(lab.paused());
+  apply({press(KeyCode::character(U'c'))});
+  EXPECT_FALSE(lab.should_quit());
+  apply({press(KeyCode::character(U'B'))});
+  EXPECT_TRUE(lab.should_quit());
+  EXPECT_TRUE(lab.switch_requested());
+
+  for (const auto& quit : {press(KeyCode::character(U'q')), press(KeyCode::character(U'Q')), press(K::Esc),
+                           press(KeyCode::character(U'c'), render::KeyModifiers::CONTROL),
+                           press(KeyCode::character(U'q'), render::KeyModifiers::ALT)}) {
+    DoctorLab fresh(both, both.kitty_raster);
+    const std::vector<render::Event> batch{quit};
+    ASSERT_TRUE(fresh.dispatch_event(batch).has_value());
+    EXPECT_TRUE(fresh.should_quit());
+    EXPECT_FALSE(fresh.switch_requested());
+  }
+}
+
+TEST(DoctorLabRestart, ClearsTheStopAndKeepsTheAnimation) {
+  TerminalProfile both;
+  both.kitty_raster = RasterSupport::kitty({10, 20});
+  both.sixel_raster = RasterSupport::sixel({10, 20});
+  DoctorLab lab(both, both.kitty_raster);
+  lab.set_pattern(2);
+  lab.set_time(3.5f);
+  lab.request_switch();
+  lab.restart_with(both.sixel_raster);
+  EXPECT_FALSE(lab.should_quit());
+  EXPECT_FALSE(lab.switch_requested());
+  EXPECT_EQ(lab.selected(), both.sixel_raster);
+  EXPECT_EQ(lab.pattern(), 2);
+  EXPECT_EQ(lab.time(), 3.5f);
 }
 
 }  // namespace
