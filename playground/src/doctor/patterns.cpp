@@ -68,8 +68,8 @@ std::uint32_t spectrum_orb(float x, float y, float t, float r, float theta) {
     const float len = std::sqrt(lx * lx + ly * ly + lz * lz);
     const float d = std::max(0.0f, (nx * lx + ny * ly + nz * lz) / len);
     const Channels c = hsv(frac((theta + 0.85f * t) / kTwoPi), 0.78f, 0.28f + 0.72f * d);
-    const float spec = 255.0f * 0.75f * std::pow(d, 12.0f);
-    return pack(channel(c.r + spec), channel(c.g + spec), channel(c.b + spec));
+    const float specular = 255.0f * 0.75f * std::pow(d, 12.0f);
+    return pack(channel(c.r + specular), channel(c.g + specular), channel(c.b + specular));
   }
   const float g = 1.0f - std::min(1.0f, 14.0f * std::fabs(r - 0.82f));
   const float d = (0.55f + 0.35f * std::sin(4.0f * x + 2.5f * t)) * g;
