@@ -109,7 +109,10 @@ class FakeTerminal {
       if (first == kitty) {
         const std::size_t comma = output_.find(',', kitty + 9);
         if (comma == std::string::npos) return;  // the rest has not arrived yet
-        if (answers_.kitty) send("\x1b_Gi=" + output_.substr(kitty + 9, comma - kitty - 9) + ";OK\x1b\\");
+        // Without Kitty graphics the terminal answers with an error, so no
+        // probe has to wait for its deadline.
+        const std::string id = output_.substr(kitty + 9, comma - kitty - 9);
+        send("\x1b_Gi=" + id + (answers_.kitty ? ";OK" : ";ENOTSUPPORTED:no graphics") + "\x1b\\");
         scanned_ = comma;
       } else if (first == attributes) {
         send(answers_.sixel ? "\x1b[?62;4;22c" : "\x1b[?62;22c");
