@@ -73,6 +73,9 @@ class FakeTerminal {
       int status = 0;
       if (waitpid(pid_, &status, WNOHANG) == pid_) {
         status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        // What the program wrote last may still wait in the terminal.
+        while (pump() && std::chrono::steady_clock::now() < deadline) {
+        }
         break;
       }
       pump();
@@ -87,7 +90,9 @@ class FakeTerminal {
   // One read of what the program wrote; false when the terminal closed.
   bool pump() {
     pollfd p{master_, POLLIN, 0};
-    if (poll(&p, 1, 50) <= 0) return true;
+    const int ready = poll(&p, 1, 50);
+    if (ready == 0) return !status_;  // after the exit, silence means drained
+    if (ready < 0) return true;
     char buf[65536];
     const ssize_t n = read(master_, buf, sizeof buf);
     if (n <= 0) return false;
