@@ -10,11 +10,15 @@
 
 #include "vantok/render/draw.hpp"
 #include "vantok/render/geometry.hpp"
+#include "vantok/render/input_event.hpp"
 #include "vantok/render/raster_presenter.hpp"
 #include "vantok/render/renderer.hpp"
 #include "vantok/render/terminal_writer.hpp"
 
 namespace vantok::render {
+
+template <class App>
+class EventLoop;
 
 class RenderBuilder {
  public:
@@ -41,6 +45,8 @@ class RenderBuilder {
   // Largest buffer height of an inline renderer sized to the terminal.
   RenderBuilder& inline_height(std::uint16_t lines) { return set(inline_height_, lines); }
   RenderBuilder& reserve_last_line(bool on) { return set(reserve_last_line_, on); }
+  // A press of exactly this key ends the event loop; absent: no key does.
+  RenderBuilder& exit_key(std::optional<KeyCombination> key) { return set(exit_key_, key); }
 
   Size size() const { return size_; }
   Position pos() const { return pos_; }
@@ -58,6 +64,7 @@ class RenderBuilder {
   bool focus_events() const { return focus_events_; }
   std::uint16_t inline_height() const { return inline_height_; }
   bool reserve_last_line() const { return reserve_last_line_; }
+  std::optional<KeyCombination> exit_key() const { return exit_key_; }
 
   // A stand-alone renderer drawing `drawable` into `writer`; logs the build.
   template <Draw D>
@@ -66,10 +73,11 @@ class RenderBuilder {
     return Renderer<D>(*this, std::move(drawable), std::move(writer));
   }
 
-  // The event-loop half of the builder (the exit key and
-  // `build_event_loop`) belongs to the event loop, which owns the terminal
-  // input layer's key type: it adds `exit_key` here and builds its loop
-  // from this record, calling `log_event_loop_build` first.
+  // An event loop running `app` (defined with the loop, in event_loop.hpp);
+  // logs the build.
+  template <class App>
+  EventLoop<App> build_event_loop(App app) const;
+
   void log_event_loop_build() const;
 
  private:
@@ -96,6 +104,7 @@ class RenderBuilder {
   bool keyboard_enhancement_ = false;
   bool focus_events_ = false;
   bool reserve_last_line_ = false;
+  std::optional<KeyCombination> exit_key_ = KeyCombination{KeyCode::Kind::Esc, {}};
 };
 
 }  // namespace vantok::render

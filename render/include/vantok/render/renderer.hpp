@@ -66,6 +66,7 @@ class RendererCore {
   std::uint16_t lines_below() const { return lines_below_; }
   void set_lines_below(std::uint16_t lines) { lines_below_ = lines; }
   std::optional<std::uint16_t> saved_cursor_lines() const { return saved_cursor_lines_; }
+  void set_saved_cursor_lines(std::optional<std::uint16_t> lines) { saved_cursor_lines_ = lines; }
   bool clear_before_full_frame() const { return clear_; }
   bool append_newline() const { return append_newline_; }
   bool inline_mode() const { return inline_; }
