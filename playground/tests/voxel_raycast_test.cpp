@@ -52,6 +52,21 @@ TEST(VoxelRaycast, ReachAndGridLimits) {
   EXPECT_FALSE(world.raycast({-0.5, 10.5, 10.5}, {1, 0, 0}, 1000.0, false));
 }
 
+TEST(VoxelRaycast, RisingRaysFindBlocksBuiltHighUp) {
+  World world = World::generate();
+  const World before = world;
+  world.set(24, 25, 10, Block::Glass);
+  const Vec3 eye = world.eye();
+  const auto hit = world.raycast(eye, {0, 1, 0}, 58.0, true);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->cell, (CellPos{24, 25, 10}));
+  EXPECT_EQ(hit->normal, (CellPos{0, -1, 0}));
+  EXPECT_FALSE(before.raycast(eye, {0, 1, 0}, 58.0, true));
+  // Mined away again, the ray passes.
+  world.set(24, 25, 10, Block::Air);
+  EXPECT_FALSE(world.raycast(eye, {0, 1, 0}, 58.0, true));
+}
+
 TEST(VoxelRaycast, StartingInsideABlockHitsItAtOnce) {
   World world = empty_world();
   world.set(10, 10, 10, Block::Glass);

@@ -39,6 +39,9 @@ class BlockGrid {
   void set(std::int32_t x, std::int32_t y, std::int32_t z, Block block);
 
   const Cells& cells() const { return *cells_; }
+  // No layer above this one holds a block (-1 for an empty grid); rays that
+  // rise above it cannot hit anything. Mining does not lower it.
+  std::int32_t top_layer() const { return top_layer_; }
   bool shares_cells_with(const BlockGrid& other) const { return cells_ == other.cells_; }
 
   friend bool operator==(const BlockGrid& a, const BlockGrid& b) {
@@ -47,6 +50,7 @@ class BlockGrid {
 
  private:
   std::shared_ptr<Cells> cells_;
+  std::int32_t top_layer_ = -1;
 };
 
 }  // namespace vantok::playground::voxel

@@ -1,7 +1,9 @@
 // Walks the ray from cell to cell (a 3-D digital differential analyser), so a
-// ray costs one grid lookup per cell it passes.
+// ray costs one grid lookup per cell it passes. The renderer casts one ray
+// per picture pixel, so the loop keeps each axis in plain variables, moves
+// the grid index along with the cell, checks only the axis that moved, and
+// gives up on a ray that rises above the highest block.
 
-#include <array>
 #include <cmath>
 #include <limits>
 
@@ -13,46 +15,77 @@ namespace {
 constexpr int kMaxCells = 256;
 constexpr double kParallel = 1e-12;
 
+struct Axis {
+  std::int32_t cell;
+  std::int32_t step;
+  std::uint32_t limit;   // cells along this axis
+  std::ptrdiff_t stride;  // grid index distance of one step
+  double next;           // ray parameter of the next boundary crossing
+  double increment;      // between two crossings
+
+  bool inside() const { return static_cast<std::uint32_t>(cell) < limit; }
+};
+
+Axis axis_of(double origin, double direction, std::int32_t limit, std::ptrdiff_t stride) {
+  Axis a{floor_i32(origin), direction > 0.0 ? 1 : -1, static_cast<std::uint32_t>(limit), 0, 0.0, 0.0};
+  a.stride = a.step * stride;
+  if (std::abs(direction) < kParallel) {
+    a.next = a.increment = std::numeric_limits<double>::infinity();
+  } else {
+    a.increment = 1.0 / std::abs(direction);
+    a.next = (a.cell + (direction > 0.0 ? 1.0 : 0.0) - origin) / direction;
+  }
+  return a;
+}
+
+// Crosses the next boundary of `a`, facing the entered cell's face back at
+// the ray; false when the ray leaves the grid.
+bool cross(Axis& a, double& t, std::ptrdiff_t& index, std::int32_t& normal) {
+  t = a.next;
+  a.next += a.increment;
+  a.cell += a.step;
+  index += a.stride;
+  normal = -a.step;
+  return a.inside();
+}
+
 }  // namespace
 
 std::optional<RayHit> World::raycast(Vec3 origin, Vec3 direction, double max_distance, bool stop_at_water) const {
-  const std::array<double, 3> o = {origin.x, origin.y, origin.z};
-  const std::array<double, 3> d = {direction.x, direction.y, direction.z};
-  std::array<std::int32_t, 3> cell = {floor_i32(origin.x), floor_i32(origin.y), floor_i32(origin.z)};
-  std::array<std::int32_t, 3> step{};
-  std::array<double, 3> next{};
-  std::array<double, 3> increment{};
-  for (std::size_t a = 0; a < 3; ++a) {
-    step[a] = d[a] > 0.0 ? 1 : -1;
-    if (std::abs(d[a]) < kParallel) {
-      next[a] = increment[a] = std::numeric_limits<double>::infinity();
-    } else {
-      increment[a] = 1.0 / std::abs(d[a]);
-      next[a] = (cell[a] + (d[a] > 0.0 ? 1.0 : 0.0) - o[a]) / d[a];
-    }
-  }
+  Axis x = axis_of(origin.x, direction.x, BlockGrid::kWidth, 1);
+  Axis y = axis_of(origin.y, direction.y, BlockGrid::kHeight, BlockGrid::index(0, 1, 0));
+  Axis z = axis_of(origin.z, direction.z, BlockGrid::kDepth, BlockGrid::index(0, 0, 1));
+  if (!x.inside() || !y.inside() || !z.inside()) return std::nullopt;
+  // Above the highest block a rising ray, or a level one, meets nothing more;
+  // INT32_MAX for the others so the test below never fires for them.
+  const std::int32_t top = y.step > 0 || std::isinf(y.next) ? blocks.top_layer() : INT32_MAX;
+  if (y.cell > top) return std::nullopt;
+  const std::uint8_t* cells = blocks.cells().data();
+  std::ptrdiff_t index = static_cast<std::ptrdiff_t>(BlockGrid::index(x.cell, y.cell, z.cell));
 
   double t = 0.0;
-  std::array<std::int32_t, 3> normal{};
+  CellPos normal;
   for (int i = 0; i < kMaxCells; ++i) {
-    if (t > max_distance || !BlockGrid::contains(cell[0], cell[1], cell[2])) return std::nullopt;
-    const auto block = static_cast<Block>(blocks.cells()[BlockGrid::index(cell[0], cell[1], cell[2])]);
-    if (!is_passable(block) || (block == Block::Water && stop_at_water)) {
+    if (t > max_distance) return std::nullopt;
+    const auto block = static_cast<Block>(cells[index]);
+    if (block != Block::Air && (block != Block::Water || stop_at_water)) {
       return RayHit{
           .point = origin + direction * t,
           .distance = t,
-          .cell = {cell[0], cell[1], cell[2]},
-          .normal = {normal[0], normal[1], normal[2]},
+          .cell = {x.cell, y.cell, z.cell},
+          .normal = normal,
           .block = block,
       };
     }
     // Ties go to the later axis.
-    const std::size_t a = next[0] < next[1] && next[0] < next[2] ? 0 : next[1] < next[2] ? 1 : 2;
-    t = next[a];
-    next[a] += increment[a];
-    cell[a] += step[a];
     normal = {};
-    normal[a] = -step[a];
+    if (x.next < y.next && x.next < z.next) {
+      if (!cross(x, t, index, normal.x)) return std::nullopt;
+    } else if (y.next < z.next) {
+      if (!cross(y, t, index, normal.y) || y.cell > top) return std::nullopt;
+    } else {
+      if (!cross(z, t, index, normal.z)) return std::nullopt;
+    }
   }
   return std::nullopt;
 }

@@ -33,11 +33,9 @@ constexpr Rgbf kAir{135, 192, 238};
 constexpr double kOutlineLow = 0.012;
 constexpr double kOutlineHigh = 0.988;
 
-// The remainder modulo 1, in [0, 1) also for negative values.
-double frac(double a) {
-  const double f = std::fmod(a, 1.0);
-  return f < 0.0 ? f + 1.0 : f;
-}
+// The remainder modulo 1, in [0, 1) also for negative values; one rounding of
+// the same real number as the remainder plus one, and much cheaper.
+double frac(double a) { return a - std::floor(a); }
 
 struct Texel {
   double u;
