@@ -151,6 +151,12 @@ TEST(VoxelSky, StarsOnlyHighInTheNightSky) {
   EXPECT_GT(stars, 0);
 }
 
+TEST(VoxelColor, EightBitChannelsAreClampedAndTruncated) {
+  const double nan = std::nan("");
+  EXPECT_EQ(to_rgb8({-5.0, 0.99, 254.99}), (render::Rgb{0, 0, 254}));
+  EXPECT_EQ(to_rgb8({255.0, 300.0, nan}), (render::Rgb{255, 255, 0}));
+}
+
 TEST(VoxelFog, BlendsWithDistance) {
   const Rgbf surface{100, 50, 0};
   const Rgbf sky{200, 250, 100};

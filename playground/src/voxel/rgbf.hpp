@@ -26,9 +26,9 @@ struct Rgbf {
 // a x (1 - k) + b x k.
 constexpr Rgbf mix(Rgbf a, Rgbf b, double k) { return b * k + a * (1.0 - k); }
 
-// Clamped to 0..255 and truncated.
+// Clamped to 0..255 and truncated; NaN becomes 0.
 constexpr render::Rgb to_rgb8(Rgbf c) {
-  const auto channel = [](double v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0, 255.0)); };
+  const auto channel = [](double v) -> std::uint8_t { return v > 0.0 ? (v < 255.0 ? static_cast<std::uint8_t>(v) : 255) : 0; };
   return {channel(c.r), channel(c.g), channel(c.b)};
 }
 

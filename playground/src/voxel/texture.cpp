@@ -59,8 +59,8 @@ Texel texel_of(const RayHit& hit) {
     t.u = frac(hit.point.x);
     t.v = frac(hit.point.y);
   }
-  t.column = static_cast<std::int32_t>(16.0 * t.u);
-  t.row = static_cast<std::int32_t>(16.0 * t.v);
+  t.column = saturate_i32(16.0 * t.u);
+  t.row = saturate_i32(16.0 * t.v);
   t.noise = hash_noise(hash_triple(hit.cell.x * 16 + t.column, hit.cell.y * 16 + t.row, hit.cell.z));
   return t;
 }
@@ -83,7 +83,7 @@ Rgbf base_color(const RayHit& hit, const Texel& t, double time) {
       return kSand;
     case Block::Wood:
       if (t.horizontal) {
-        const auto ring = static_cast<std::int32_t>(12.0 * std::max(std::abs(t.u - 0.5), std::abs(t.v - 0.5)));
+        const std::int32_t ring = saturate_i32(12.0 * std::max(std::abs(t.u - 0.5), std::abs(t.v - 0.5)));
         return ring % 2 == 1 ? kRingDark : kRingLight;
       }
       return t.column % 4 == 0 ? kBarkDark : kBark;
