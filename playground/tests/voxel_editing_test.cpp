@@ -139,7 +139,7 @@ TEST(VoxelRespawn, ReturnsToSpawnInFlightAndKeepsBuilds) {
   world.pitch = 0.7;
   world.vertical_velocity = -5.0;
   world.move_input = {0.5, 0.5};
-  world.keys.held.insert(Key::character('w'));
+  world.keys.held.insert(render::KeyCode::character(U'w'));
   world.set(10, 10, 10, Block::Glass);
   world.mined = 3;
 

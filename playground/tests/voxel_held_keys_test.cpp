@@ -7,8 +7,13 @@
 namespace vantok::playground::voxel {
 namespace {
 
-const Key W = Key::character('w');
-const Key E = Key::character('e');
+using render::KeyCode;
+using render::KeyEvent;
+using render::KeyEventKind;
+using render::KeyModifiers;
+
+const KeyCode W = KeyCode::character(U'w');
+const KeyCode E = KeyCode::character(U'e');
 
 HeldKeys keys_in_mode(bool independent) {
   HeldKeys keys;
@@ -16,9 +21,11 @@ HeldKeys keys_in_mode(bool independent) {
   return keys;
 }
 
-KeyStroke press(Key key) { return {key, KeyKind::Press}; }
-KeyStroke repeat(Key key) { return {key, KeyKind::Repeat}; }
-KeyStroke release(Key key) { return {key, KeyKind::Release}; }
+KeyEvent press(KeyCode code, std::uint8_t modifiers = KeyModifiers::NONE) {
+  return {code, {modifiers}, KeyEventKind::Press, {}};
+}
+KeyEvent repeat(KeyCode code) { return {code, {}, KeyEventKind::Repeat, {}}; }
+KeyEvent release(KeyCode code) { return {code, {}, KeyEventKind::Release, {}}; }
 
 TEST(VoxelHeldKeys, HeldModeActsOncePerPressUntilRelease) {
   HeldKeys keys = keys_in_mode(true);
@@ -35,38 +42,42 @@ TEST(VoxelHeldKeys, HeldModeActsOncePerPressUntilRelease) {
   EXPECT_TRUE(keys.track(press(E), true));
   EXPECT_FALSE(keys.track(press(E), true));
   EXPECT_FALSE(keys.held.contains(E));
+  // Keys with payloads stay distinct keys.
+  EXPECT_TRUE(keys.track(press(KeyCode::function(5)), true));
+  EXPECT_TRUE(keys.track(press(KeyCode::function(6)), true));
 }
 
 TEST(VoxelHeldKeys, ShiftedLettersAreTheSameKey) {
   HeldKeys keys = keys_in_mode(true);
-  EXPECT_TRUE(keys.track(press(Key::character('W')), true));
+  EXPECT_TRUE(keys.track(press(KeyCode::character(U'W'), KeyModifiers::SHIFT), true));
   EXPECT_TRUE(keys.held.contains(W));
   EXPECT_FALSE(keys.track(press(W), true));
-  EXPECT_FALSE(keys.track(release(Key::character('W')), true));
+  EXPECT_FALSE(keys.track(release(KeyCode::character(U'W')), true));
   EXPECT_TRUE(keys.held.empty());
 }
 
 TEST(VoxelHeldKeys, LegacyModeRepeatsOnlyMovementKeys) {
-  HeldKeys keys;
+  HeldKeys keys = keys_in_mode(false);
   struct Case {
-    KeyStroke event;
+    KeyEvent event;
     bool act;
   };
   const Case cases[] = {
       {press(W), true},
       {press(W), true},
       {repeat(W), true},
-      {repeat(Key{KeyCode::Left}), true},
-      {repeat(Key::character(' ')), true},
-      {repeat(Key::character('C')), true},
+      {repeat(KeyCode::Kind::Left), true},
+      {repeat(KeyCode::character(U' ')), true},
+      {repeat(KeyCode::character(U'C')), true},
       {repeat(E), false},
-      {repeat(Key::character('1')), false},
-      {repeat(Key{KeyCode::Other, 7}), false},
+      {repeat(KeyCode::character(U'1')), false},
+      {repeat(KeyCode::Kind::Enter), false},
       {press(E), true},
       {release(W), false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(keys.track(c.event, true), c.act) << static_cast<int>(c.event.kind) << " " << c.event.key.payload;
+    EXPECT_EQ(keys.track(c.event, true), c.act)
+        << static_cast<int>(c.event.kind) << " " << static_cast<std::uint32_t>(c.event.code.character());
   }
   EXPECT_TRUE(keys.pressed.empty());
   EXPECT_TRUE(keys.held.empty());
@@ -74,9 +85,11 @@ TEST(VoxelHeldKeys, LegacyModeRepeatsOnlyMovementKeys) {
 
 TEST(VoxelHeldKeys, ModifiersOtherThanShiftAreNotActedOn) {
   for (const bool independent : {false, true}) {
-    HeldKeys keys = keys_in_mode(independent);
-    EXPECT_FALSE(keys.track({W, KeyKind::Press, true}, true));
-    EXPECT_TRUE(keys.held.empty());
+    for (const std::uint8_t modifier : {KeyModifiers::ALT, KeyModifiers::CONTROL, KeyModifiers::SUPER}) {
+      HeldKeys keys = keys_in_mode(independent);
+      EXPECT_FALSE(keys.track(press(W, modifier | KeyModifiers::SHIFT), true));
+      EXPECT_TRUE(keys.held.empty());
+    }
   }
 }
 
@@ -92,7 +105,7 @@ TEST(VoxelHeldKeys, DisabledGameRecordsPressesButHoldsNothing) {
 
 TEST(VoxelHeldKeys, AxesPerTick) {
   HeldKeys keys = keys_in_mode(true);
-  keys.held = {W, Key::character('d'), Key{KeyCode::Left}, Key{KeyCode::Down}, Key::character('c')};
+  keys.held = {W, KeyCode::character(U'd'), KeyCode::Kind::Left, KeyCode::Kind::Down, KeyCode::character(U'c')};
   const MoveAxes a = keys.axes(0.5);
   EXPECT_DOUBLE_EQ(a.forward, 3.0 / std::sqrt(2.0));
   EXPECT_DOUBLE_EQ(a.strafe, 3.0 / std::sqrt(2.0));
@@ -100,7 +113,7 @@ TEST(VoxelHeldKeys, AxesPerTick) {
   EXPECT_DOUBLE_EQ(a.pitch, -1.125);
   EXPECT_DOUBLE_EQ(a.vertical, -3.0);
 
-  keys.held = {Key::character('s'), W, Key::character(' ')};
+  keys.held = {KeyCode::character(U's'), W, KeyCode::character(U' ')};
   const MoveAxes b = keys.axes(0.5);
   EXPECT_EQ(b.forward, 0.0);
   EXPECT_EQ(b.strafe, 0.0);

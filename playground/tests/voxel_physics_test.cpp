@@ -15,14 +15,15 @@ using testing::flat_world;
 
 constexpr double kFrame = 1.0 / 60.0;
 
-void hold(World& world, std::initializer_list<Key> keys) {
+void hold(World& world, std::initializer_list<render::KeyCode> keys) {
   world.keys.independent = true;
-  for (const Key key : keys) world.keys.held.insert(key);
+  for (const render::KeyCode key : keys) world.keys.held.insert(key);
 }
 
-const Key W = Key::character('w');
-const Key D = Key::character('d');
-const Key Space = Key::character(' ');
+const render::KeyCode W = render::KeyCode::character(U'w');
+const render::KeyCode D = render::KeyCode::character(U'd');
+const render::KeyCode Space = render::KeyCode::character(U' ');
+using Kind = render::KeyCode::Kind;
 
 TEST(VoxelPhysics, TimeStepIsClampedToEightyMilliseconds) {
   World slow = flat_world();
@@ -131,7 +132,7 @@ TEST(VoxelPhysics, PlayerStaysInsideTheAllowedBox) {
 }
 
 TEST(VoxelPhysics, HeldKeysWalkDiagonallyAtStraightSpeed) {
-  for (const auto& keys : {std::initializer_list<Key>{W}, std::initializer_list<Key>{W, D}}) {
+  for (const auto& keys : {std::initializer_list<render::KeyCode>{W}, std::initializer_list<render::KeyCode>{W, D}}) {
     World world = empty_world();
     world.flying = true;
     world.yaw = 0.0;
@@ -144,12 +145,12 @@ TEST(VoxelPhysics, HeldKeysWalkDiagonallyAtStraightSpeed) {
 
 TEST(VoxelPhysics, OpposedArrowsCancel) {
   World world = flat_world();
-  hold(world, {Key{KeyCode::Left}, Key{KeyCode::Right}, Key{KeyCode::Up}, Key{KeyCode::Down}});
+  hold(world, {render::KeyCode(Kind::Left), render::KeyCode(Kind::Right), render::KeyCode(Kind::Up), render::KeyCode(Kind::Down)});
   world.tick(0.05);
   EXPECT_EQ(world.yaw, 0.0);
   EXPECT_EQ(world.pitch, 0.0);
 
-  world.keys.held = {Key{KeyCode::Right}, Key{KeyCode::Up}};
+  world.keys.held = {render::KeyCode(Kind::Right), render::KeyCode(Kind::Up)};
   world.tick(0.05);
   EXPECT_NEAR(world.yaw, 2.7 * 0.05, 1e-12);
   EXPECT_NEAR(world.pitch, 2.25 * 0.05, 1e-12);
@@ -184,10 +185,10 @@ TEST(VoxelPhysics, PitchIsLimited) {
 
 TEST(VoxelPhysics, TurnByDropsArrowKeysAndLookImpulses) {
   World world = flat_world();
-  hold(world, {W, Key{KeyCode::Left}, Key{KeyCode::Up}});
+  hold(world, {W, render::KeyCode(Kind::Left), render::KeyCode(Kind::Up)});
   world.look_input = {0.1, 0.1};
   world.turn_by(0.2, 0.0);
-  EXPECT_EQ(world.keys.held, (std::set<Key>{W}));
+  EXPECT_EQ(world.keys.held, (KeySet{W}));
   EXPECT_EQ(world.look_input, LookInput{});
   EXPECT_EQ(world.yaw, 0.2);
 }

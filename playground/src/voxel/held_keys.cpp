@@ -6,6 +6,8 @@
 namespace vantok::playground::voxel {
 namespace {
 
+using render::KeyCode;
+
 constexpr double kWalkSpeed = 6.0;
 constexpr double kTurnSpeed = 2.7;
 constexpr double kTiltSpeed = 2.25;
@@ -13,57 +15,63 @@ constexpr double kFlySpeed = 6.0;
 
 }  // namespace
 
-bool is_movement_key(Key key) {
-  switch (key.code) {
-    case KeyCode::Left:
-    case KeyCode::Right:
-    case KeyCode::Up:
-    case KeyCode::Down:
+KeyCode normalized_key(KeyCode code) {
+  if (code.is(KeyCode::Kind::Char) && code.character() >= U'A' && code.character() <= U'Z') {
+    return KeyCode::character(code.character() - U'A' + U'a');
+  }
+  return code;
+}
+
+bool is_movement_key(KeyCode code) {
+  switch (code.kind()) {
+    case KeyCode::Kind::Left:
+    case KeyCode::Kind::Right:
+    case KeyCode::Kind::Up:
+    case KeyCode::Kind::Down:
       return true;
-    case KeyCode::Char:
-      switch (key.payload) {
-        case 'a': case 'c': case 'd': case 's': case 'w': case ' ':
+    case KeyCode::Kind::Char:
+      switch (code.character()) {
+        case U'a': case U'c': case U'd': case U's': case U'w': case U' ':
           return true;
         default:
           return false;
       }
-    case KeyCode::Other:
+    default:
       return false;
   }
-  return false;
 }
 
-bool HeldKeys::track(const KeyStroke& event, bool enabled) {
-  const Key key = event.key.normalized();
-  if (event.kind == KeyKind::Release) {
+bool HeldKeys::track(const render::KeyEvent& event, bool enabled) {
+  const KeyCode key = normalized_key(event.code);
+  if (event.kind == render::KeyEventKind::Release) {
     pressed.erase(key);
     held.erase(key);
     return false;
   }
   if (independent) {
     // Without a release in between, a second press is the terminal repeating.
-    if (event.kind == KeyKind::Repeat || !pressed.insert(key).second) return false;
-  } else if (event.kind == KeyKind::Repeat && !is_movement_key(key)) {
+    if (event.kind == render::KeyEventKind::Repeat || !pressed.insert(key).second) return false;
+  } else if (event.kind == render::KeyEventKind::Repeat && !is_movement_key(key)) {
     return false;
   }
-  if (event.non_shift_modifier) return false;
+  if ((event.modifiers.bits & ~render::KeyModifiers::SHIFT) != 0) return false;
   if (!enabled || !independent) return true;
   if (is_movement_key(key)) held.insert(key);
   return true;
 }
 
 MoveAxes HeldKeys::axes(double dt) const {
-  const auto down = [this](Key key) { return held.contains(key) ? 1.0 : 0.0; };
-  const double f = down(Key::character('w')) - down(Key::character('s'));
-  const double r = down(Key::character('d')) - down(Key::character('a'));
+  const auto down = [this](KeyCode key) { return held.contains(key) ? 1.0 : 0.0; };
+  const double f = down(KeyCode::character(U'w')) - down(KeyCode::character(U's'));
+  const double r = down(KeyCode::character(U'd')) - down(KeyCode::character(U'a'));
   // Diagonal walking is as fast as straight walking.
   const double n = std::max(std::hypot(f, r), 1.0);
   return {
       .forward = f / n * kWalkSpeed * dt,
       .strafe = r / n * kWalkSpeed * dt,
-      .yaw = (down({KeyCode::Right}) - down({KeyCode::Left})) * kTurnSpeed * dt,
-      .pitch = (down({KeyCode::Up}) - down({KeyCode::Down})) * kTiltSpeed * dt,
-      .vertical = (down(Key::character(' ')) - down(Key::character('c'))) * kFlySpeed * dt,
+      .yaw = (down(KeyCode::Kind::Right) - down(KeyCode::Kind::Left)) * kTurnSpeed * dt,
+      .pitch = (down(KeyCode::Kind::Up) - down(KeyCode::Kind::Down)) * kTiltSpeed * dt,
+      .vertical = (down(KeyCode::character(U' ')) - down(KeyCode::character(U'c'))) * kFlySpeed * dt,
   };
 }
 

@@ -114,8 +114,9 @@ void World::add_look(double dyaw, double dpitch) {
 
 void World::turn_by(double dyaw, double dpitch) {
   if (frozen()) return;
-  // A direct look change wins over arrow keys and look impulses in flight.
-  for (const KeyCode arrow : {KeyCode::Left, KeyCode::Right, KeyCode::Up, KeyCode::Down}) keys.held.erase(Key{arrow});
+  // A direct look change replaces held arrows and look impulses still playing out.
+  using Kind = render::KeyCode::Kind;
+  for (const Kind arrow : {Kind::Left, Kind::Right, Kind::Up, Kind::Down}) keys.held.erase(arrow);
   look_input = {};
   yaw += dyaw;
   pitch = clamp_pitch(pitch + dpitch);
