@@ -23,7 +23,10 @@ void hold(World& world, std::initializer_list<render::KeyCode> keys) {
 const render::KeyCode W = render::KeyCode::character(U'w');
 const render::KeyCode D = render::KeyCode::character(U'd');
 const render::KeyCode Space = render::KeyCode::character(U' ');
-using Kind = render::KeyCode::Kind;
+const render::KeyCode Left = render::KeyCode::Kind::Left;
+const render::KeyCode Right = render::KeyCode::Kind::Right;
+const render::KeyCode Up = render::KeyCode::Kind::Up;
+const render::KeyCode Down = render::KeyCode::Kind::Down;
 
 TEST(VoxelPhysics, TimeStepIsClampedToEightyMilliseconds) {
   World slow = flat_world();
@@ -145,12 +148,12 @@ TEST(VoxelPhysics, HeldKeysWalkDiagonallyAtStraightSpeed) {
 
 TEST(VoxelPhysics, OpposedArrowsCancel) {
   World world = flat_world();
-  hold(world, {render::KeyCode(Kind::Left), render::KeyCode(Kind::Right), render::KeyCode(Kind::Up), render::KeyCode(Kind::Down)});
+  hold(world, {Left, Right, Up, Down});
   world.tick(0.05);
   EXPECT_EQ(world.yaw, 0.0);
   EXPECT_EQ(world.pitch, 0.0);
 
-  world.keys.held = {render::KeyCode(Kind::Right), render::KeyCode(Kind::Up)};
+  world.keys.held = {Right, Up};
   world.tick(0.05);
   EXPECT_NEAR(world.yaw, 2.7 * 0.05, 1e-12);
   EXPECT_NEAR(world.pitch, 2.25 * 0.05, 1e-12);
@@ -185,7 +188,7 @@ TEST(VoxelPhysics, PitchIsLimited) {
 
 TEST(VoxelPhysics, TurnByDropsArrowKeysAndLookImpulses) {
   World world = flat_world();
-  hold(world, {W, render::KeyCode(Kind::Left), render::KeyCode(Kind::Up)});
+  hold(world, {W, Left, Up});
   world.look_input = {0.1, 0.1};
   world.turn_by(0.2, 0.0);
   EXPECT_EQ(world.keys.held, (KeySet{W}));
