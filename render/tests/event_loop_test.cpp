@@ -161,6 +161,25 @@ TEST(Viewport, InlineResizes) {
   EXPECT_EQ(renderer.buffer().height(), 50) << "at most the builder's inline height";
 }
 
+TEST(Viewport, OriginNeverStartsMidLine) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  Terminal terminal(-1, fds[1]);
+  auto loop = inline_loop();
+  auto& renderer = loop.renderer();
+  ASSERT_TRUE(loop.core().set_inline_origin(renderer, terminal, 0, 7).has_value());
+  EXPECT_EQ(renderer.origin_row(), 7);
+  ASSERT_TRUE(loop.core().set_inline_origin(renderer, terminal, 5, 7).has_value());
+  EXPECT_EQ(renderer.origin_col(), 0);
+  EXPECT_EQ(renderer.origin_row(), 8);
+  close(fds[1]);
+  char buf[16];
+  ssize_t n = read(fds[0], buf, sizeof buf);
+  EXPECT_EQ(std::string(buf, static_cast<std::size_t>(std::max<ssize_t>(n, 0))), "\x1b[1E");
+  close(fds[0]);
+  EXPECT_FALSE(loop.core().set_inline_origin(renderer, Terminal(-1, -1), 3, 0).has_value());
+}
+
 TEST(Viewport, ReservedLastLineAndViewportLines) {
   auto loop = inline_loop(RenderBuilder().reserve_last_line(true));
   loop.handle_resize(80, 30, false);

@@ -22,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include "vantok/render/event_loop.hpp"
+#include "vantok/render/terminal_probe.hpp"
 #include "vt_screen.hpp"
 
 namespace {
@@ -242,6 +244,38 @@ TEST(PtyRun, InlineStartsBelowTheCursorLine) {
   int status = session.finish();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_TRUE(session.mode_restored());
+}
+
+// The process's terminal on a pty, for a run inside this test process.
+TEST(PtyRun, ProbingWorksAgainAfterARun) {
+  int master, slave;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  pid_t child = fork();
+  if (child == 0) {
+    setsid();
+    dup2(slave, STDIN_FILENO);
+    dup2(slave, STDOUT_FILENO);
+    struct QuitAtOnce : vantok::render::Application {
+      vantok::render::RenderResult<void> dispatch_event(std::span<const vantok::render::Event>) override { return {}; }
+      vantok::render::RenderResult<bool> update() override { return false; }
+      bool should_quit() override { return true; }
+      vantok::render::RenderResult<vantok::render::Size> draw(vantok::render::Chunk& chunk) {
+        return chunk.area().size();
+      }
+    };
+    auto ran = vantok::render::RenderBuilder().size(10, 2).build_event_loop(QuitAtOnce{}).run();
+    auto probe = vantok::render::CellPixels::probe(std::chrono::milliseconds(10));
+    // Refused probes fail with AlreadyExists; an unanswered one times out.
+    _exit(ran && !probe && probe.error().kind() == vantok::IoError::Kind::TimedOut ? 0 : 1);
+  }
+  close(slave);
+  char buf[512];
+  while (read(master, buf, sizeof buf) > 0) {
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  close(master);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 // One tmux server of its own, removed at the end.
