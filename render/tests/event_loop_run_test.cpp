@@ -1,0 +1,282 @@
+// Whole runs of the event loop inside this test process (in a child whose
+// terminal is a pseudo terminal driven by the test): the order of dispatch,
+// update, quit test and drawing, and how failures end or do not end a run.
+
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "vantok/render/event_loop.hpp"
+#include "vantok/render/log.hpp"
+#include "vt_screen.hpp"
+
+namespace vantok::render {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The terminal side of a run: what it has shown, and a way to type.
+class TerminalSide {
+ public:
+  explicit TerminalSide(int master) : master_(master) {}
+  void type(std::string_view bytes) { (void)write(master_, bytes.data(), bytes.size()); }
+  // Reads until the screen shows `text` (or the child is gone).
+  bool shows(std::string_view text) {
+    auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (screen().find(text) == std::string::npos) {
+      if (std::chrono::steady_clock::now() > deadline || !read_some(100)) return false;
+    }
+    return true;
+  }
+  void drain() {
+    while (read_some(10'000)) {
+    }
+  }
+
+ private:
+  std::string screen() const {
+    std::string rows;
+    for (int row = 0; row < 24; ++row) rows += screen_.row_text(row) + "\n";
+    return rows;
+  }
+  bool read_some(int timeout_ms) {
+    pollfd p{master_, POLLIN, 0};
+    if (poll(&p, 1, timeout_ms) <= 0) return timeout_ms < 10'000;
+    char buf[4096];
+    ssize_t n = read(master_, buf, sizeof buf);
+    if (n <= 0) return false;
+    screen_.feed(std::string_view(buf, static_cast<std::size_t>(n)));
+    return true;
+  }
+  int master_;
+  VtScreen screen_{24, 80};
+};
+
+// Runs `body` in a child process on a pseudo terminal while `drive` plays the
+// terminal; returns the report the body produced.
+std::string run_on_pty(const std::function<std::string()>& body, const std::function<void(TerminalSide&)>& drive) {
+  int master, slave, report[2];
+  winsize ws{24, 80, 0, 0};
+  if (openpty(&master, &slave, nullptr, nullptr, &ws) != 0 || pipe(report) != 0) return "no pty";
+  pid_t child = fork();
+  if (child == 0) {
+    close(master);
+    close(report[0]);
+    setsid();
+    dup2(slave, STDIN_FILENO);
+    dup2(slave, STDOUT_FILENO);
+    std::string result = body();
+    (void)write(report[1], result.data(), result.size());
+    _exit(0);
+  }
+  close(slave);
+  close(report[1]);
+  TerminalSide side(master);
+  if (drive) drive(side);
+  side.drain();
+  std::string result;
+  char buf[1024];
+  ssize_t n;
+  while ((n = read(report[0], buf, sizeof buf)) > 0) result.append(buf, static_cast<std::size_t>(n));
+  close(report[0]);
+  close(master);
+  waitpid(child, nullptr, 0);
+  return result;
+}
+
+// An application that records what the loop does with it; each test sets
+// the answers it needs.
+class Recorder : public Application {
+ public:
+  std::vector<std::size_t> batch_sizes;
+  std::string keys;
+  int draws = 0;
+  int updates = 0;
+  bool one_per_cycle = false;
+  bool commit = false;
+  std::function<bool(Recorder&)> quit = [](Recorder& r) { return r.keys.find('q') != std::string::npos; };
+  std::function<RenderResult<bool>(Recorder&)> on_update = [](Recorder&) { return false; };
+  std::function<RenderResult<void>(Recorder&)> on_draw = [](Recorder&) { return RenderResult<void>{}; };
+  std::optional<WakeHandle> wake;
+
+  RenderResult<void> dispatch_event(std::span<const Event> batch) override {
+    batch_sizes.push_back(batch.size());
+    for (const Event& e : batch) {
+      if (const auto* key = std::get_if<KeyEvent>(&e); key && key->code.is(KeyCode::Kind::Char)) {
+        keys += static_cast<char>(key->code.character());
+      }
+    }
+    return {};
+  }
+  RenderResult<bool> update() override {
+    ++updates;
+    return on_update(*this);
+  }
+  bool should_quit() override { return quit(*this); }
+  bool one_event_per_cycle() override { return one_per_cycle; }
+  bool pending_commit() override { return commit; }
+  std::optional<WakeHandle> wake_handle() override { return wake; }
+  RenderResult<Size> draw(Chunk& chunk) {
+    ++draws;
+    if (auto failed = on_draw(*this); !failed) return std::unexpected(failed.error());
+    (void)chunk.set_string(0, 0, fmt::format("draws {} keys {}", draws, keys), Style{});
+    return chunk.area().size();
+  }
+  std::string nonempty_batches() const {
+    std::string sizes;
+    for (std::size_t n : batch_sizes) {
+      if (n) sizes += std::to_string(n);
+    }
+    return sizes;
+  }
+};
+
+RenderBuilder fullscreen() {
+  RenderBuilder builder;
+  builder.size(80, 24).raw_mode(true);
+  return builder;
+}
+
+std::string outcome(const RenderResult<Recorder>& ran) {
+  return ran ? std::string("ok") : ran.error().message();
+}
+
+TEST(LoopRun, DirectApplicationGetsEveryQueuedEventInOneBatch) {
+  std::string report = run_on_pty(
+      [] {
+        auto ran = fullscreen().build_event_loop(Recorder{}).run();
+        return fmt::format("{} batches {} draws {}", outcome(ran), ran->nonempty_batches(), ran->draws);
+      },
+      [](TerminalSide& side) {
+        side.shows("draws 1 keys");
+        side.type("abc");
+        side.shows("keys abc");
+        side.type("q");
+      });
+  EXPECT_EQ(report, "ok batches 31 draws 2");
+}
+
+TEST(LoopRun, OneEventPerCycleDrawsAfterTheLastQueuedEvent) {
+  std::string report = run_on_pty(
+      [] {
+        Recorder app;
+        app.one_per_cycle = true;
+        auto ran = fullscreen().build_event_loop(std::move(app)).run();
+        return fmt::format("{} batches {} draws {}", outcome(ran), ran->nonempty_batches(), ran->draws);
+      },
+      [](TerminalSide& side) {
+        side.shows("draws 1 keys");
+        side.type("abc");
+        side.shows("keys abc");
+        side.type("q");
+      });
+  EXPECT_EQ(report, "ok batches 1111 draws 2");
+}
+
+TEST(LoopRun, ExitKeyInABurstLetsTheEventsBeforeItThrough) {
+  std::string report = run_on_pty(
+      [] {
+        Recorder app;
+        app.quit = [](Recorder&) { return false; };
+        auto ran = fullscreen().exit_key(KeyCombination{KeyCode::character('x'), {}}).build_event_loop(std::move(app)).run();
+        return fmt::format("{} keys {} draws {}", outcome(ran), ran->keys, ran->draws);
+      },
+      [](TerminalSide& side) {
+        side.shows("draws 1 keys");
+        side.type("abxc");
+      });
+  EXPECT_EQ(report, "ok keys ab draws 2");
+}
+
+TEST(LoopRun, FailedUpdateStillChecksQuit) {
+  std::string report = run_on_pty(
+      [] {
+        auto capture = log::CaptureSink::install(log::Level::Error);
+        Recorder app;
+        app.on_update = [](Recorder&) -> RenderResult<bool> {
+          return std::unexpected(RenderError(IoError(IoError::Kind::Other, "no state")));
+        };
+        app.quit = [](Recorder& r) { return r.updates == 1; };
+        auto ran = fullscreen().build_event_loop(std::move(app)).run();
+        auto messages = capture->messages("vantok_render::event_loop");
+        return fmt::format("{} updates {} draws {} {}", outcome(ran), ran->updates, ran->draws,
+                           messages.empty() ? "" : messages.front());
+      },
+      {});
+  EXPECT_EQ(report, "ok updates 1 draws 0 Error updating render state: IO error: no state");
+}
+
+TEST(LoopRun, RenderFailuresEndTheRunOnlyWhenUnsupported) {
+  struct Case {
+    IoError::Kind kind;
+    std::string expected;
+  };
+  for (const Case& c : {Case{IoError::Kind::Other, "ok draws 3 Error rendering: flaky"},
+                        Case{IoError::Kind::Unsupported, "IO error: flaky draws 1 "}}) {
+    SCOPED_TRACE(c.expected);
+    std::string report = run_on_pty(
+        [&] {
+          auto capture = log::CaptureSink::install(log::Level::Error);
+          Recorder app;
+          app.on_draw = [&](Recorder& r) -> RenderResult<void> {
+            if (r.draws < 3) return std::unexpected(RenderError(IoError(c.kind, "flaky")));
+            return {};
+          };
+          app.on_update = [](Recorder&) { return true; };
+          app.quit = [](Recorder& r) { return r.draws == 3; };
+          auto ran = fullscreen().fps(100).build_event_loop(std::move(app)).run();
+          auto messages = capture->messages("vantok_render::event_loop");
+          return fmt::format("{} draws {} {}", ran ? "ok" : ran.error().message(), ran ? ran->draws : 1,
+                             messages.empty() ? "" : messages.front());
+        },
+        {});
+    EXPECT_EQ(report, c.expected);
+  }
+}
+
+TEST(LoopRun, CommitOutsideInlineModeEndsTheRun) {
+  std::string report = run_on_pty(
+      [] {
+        Recorder app;
+        app.commit = true;
+        auto ran = fullscreen().build_event_loop(std::move(app)).run();
+        return outcome(ran);
+      },
+      {});
+  EXPECT_EQ(report, "IO error: frame commits require inline terminal mode");
+}
+
+TEST(LoopRun, WakeHandleReplacesTheFrameTimer) {
+  std::string report = run_on_pty(
+      [] {
+        Recorder app;
+        app.wake = WakeHandle::create();
+        std::thread waker;
+        app.on_update = [&](Recorder& r) -> RenderResult<bool> {
+          if (r.updates == 1) {
+            waker = std::thread([handle = *r.wake] {
+              std::this_thread::sleep_for(200ms);
+              handle.wake();
+            });
+          }
+          return false;
+        };
+        app.quit = [](Recorder& r) { return r.updates == 2; };
+        auto ran = fullscreen().fps(100).build_event_loop(std::move(app)).run();
+        waker.join();
+        return fmt::format("{} updates {}", outcome(ran), ran->updates);
+      },
+      {});
+  EXPECT_EQ(report, "ok updates 2") << "the frame limit of 100 would have given many more cycles";
+}
+
+}  // namespace
+}  // namespace vantok::render
