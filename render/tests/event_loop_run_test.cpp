@@ -16,49 +16,12 @@
 
 #include "vantok/render/event_loop.hpp"
 #include "vantok/render/log.hpp"
-#include "vt_screen.hpp"
+#include "terminal_side.hpp"
 
 namespace vantok::render {
 namespace {
 
 using namespace std::chrono_literals;
-
-// The terminal side of a run: what it has shown, and a way to type.
-class TerminalSide {
- public:
-  explicit TerminalSide(int master) : master_(master) {}
-  void type(std::string_view bytes) { (void)write(master_, bytes.data(), bytes.size()); }
-  // Reads until the screen shows `text` (or the child is gone).
-  bool shows(std::string_view text) {
-    auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (screen().find(text) == std::string::npos) {
-      if (std::chrono::steady_clock::now() > deadline || !read_some(100)) return false;
-    }
-    return true;
-  }
-  void drain() {
-    while (read_some(10'000)) {
-    }
-  }
-
- private:
-  std::string screen() const {
-    std::string rows;
-    for (int row = 0; row < 24; ++row) rows += screen_.row_text(row) + "\n";
-    return rows;
-  }
-  bool read_some(int timeout_ms) {
-    pollfd p{master_, POLLIN, 0};
-    if (poll(&p, 1, timeout_ms) <= 0) return timeout_ms < 10'000;
-    char buf[4096];
-    ssize_t n = read(master_, buf, sizeof buf);
-    if (n <= 0) return false;
-    screen_.feed(std::string_view(buf, static_cast<std::size_t>(n)));
-    return true;
-  }
-  int master_;
-  VtScreen screen_{24, 80};
-};
 
 // Runs `body` in a child process on a pseudo terminal while `drive` plays the
 // terminal; returns the report the body produced.
@@ -79,7 +42,7 @@ std::string run_on_pty(const std::function<std::string()>& body, const std::func
   }
   close(slave);
   close(report[1]);
-  TerminalSide side(master);
+  TerminalSide side(master, 24, 80);
   if (drive) drive(side);
   side.drain();
   std::string result;
@@ -139,6 +102,14 @@ class Recorder : public Application {
   }
 };
 
+// Types three keys once the first frame is shown, then 'q' once they are.
+void type_abc_then_quit(TerminalSide& side) {
+  side.wait_for("draws 1 keys");
+  side.type("abc");
+  side.wait_for("keys abc");
+  side.type("q");
+}
+
 RenderBuilder fullscreen() {
   RenderBuilder builder;
   builder.size(80, 24).raw_mode(true);
@@ -149,36 +120,22 @@ std::string outcome(const RenderResult<Recorder>& ran) {
   return ran ? std::string("ok") : ran.error().message();
 }
 
-TEST(LoopRun, DirectApplicationGetsEveryQueuedEventInOneBatch) {
-  std::string report = run_on_pty(
-      [] {
-        auto ran = fullscreen().build_event_loop(Recorder{}).run();
-        return fmt::format("{} batches {} draws {}", outcome(ran), ran->nonempty_batches(), ran->draws);
-      },
-      [](TerminalSide& side) {
-        side.shows("draws 1 keys");
-        side.type("abc");
-        side.shows("keys abc");
-        side.type("q");
-      });
-  EXPECT_EQ(report, "ok batches 31 draws 2");
-}
-
-TEST(LoopRun, OneEventPerCycleDrawsAfterTheLastQueuedEvent) {
-  std::string report = run_on_pty(
-      [] {
-        Recorder app;
-        app.one_per_cycle = true;
-        auto ran = fullscreen().build_event_loop(std::move(app)).run();
-        return fmt::format("{} batches {} draws {}", outcome(ran), ran->nonempty_batches(), ran->draws);
-      },
-      [](TerminalSide& side) {
-        side.shows("draws 1 keys");
-        side.type("abc");
-        side.shows("keys abc");
-        side.type("q");
-      });
-  EXPECT_EQ(report, "ok batches 1111 draws 2");
+// A direct application gets the queued events in one batch; one that asks
+// for one event per cycle gets a cycle per event and is drawn only after the
+// last of them. Either way the three keys cost one frame.
+TEST(LoopRun, BatchesAndFramesOfQueuedEvents) {
+  for (bool one_per_cycle : {false, true}) {
+    SCOPED_TRACE(one_per_cycle);
+    std::string report = run_on_pty(
+        [&] {
+          Recorder app;
+          app.one_per_cycle = one_per_cycle;
+          auto ran = fullscreen().build_event_loop(std::move(app)).run();
+          return fmt::format("{} batches {} draws {}", outcome(ran), ran->nonempty_batches(), ran->draws);
+        },
+        type_abc_then_quit);
+    EXPECT_EQ(report, one_per_cycle ? "ok batches 1111 draws 2" : "ok batches 31 draws 2");
+  }
 }
 
 TEST(LoopRun, ExitKeyInABurstLetsTheEventsBeforeItThrough) {
@@ -190,7 +147,7 @@ TEST(LoopRun, ExitKeyInABurstLetsTheEventsBeforeItThrough) {
         return fmt::format("{} keys {} draws {}", outcome(ran), ran->keys, ran->draws);
       },
       [](TerminalSide& side) {
-        side.shows("draws 1 keys");
+        side.wait_for("draws 1 keys");
         side.type("abxc");
       });
   EXPECT_EQ(report, "ok keys ab draws 2");
