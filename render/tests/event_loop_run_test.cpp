@@ -87,6 +87,11 @@ class Recorder : public Application {
   bool one_event_per_cycle() override { return one_per_cycle; }
   bool pending_commit() override { return commit; }
   std::optional<WakeHandle> wake_handle() override { return wake; }
+  void complete_commit() override {
+    commit = false;
+    ++commits;
+  }
+  int commits = 0;
   RenderResult<Size> draw(Chunk& chunk) {
     ++draws;
     if (auto failed = on_draw(*this); !failed) return std::unexpected(failed.error());
@@ -209,6 +214,25 @@ TEST(LoopRun, CommitOutsideInlineModeEndsTheRun) {
       },
       {});
   EXPECT_EQ(report, "IO error: frame commits require inline terminal mode");
+}
+
+TEST(LoopRun, InlineCommitIsFollowedByACycleWithoutInput) {
+  std::string report = run_on_pty(
+      [] {
+        Recorder app;
+        app.commit = true;
+        app.quit = [](Recorder& r) { return r.updates == 2; };
+        RenderBuilder builder;
+        auto ran = builder.inline_mode(true).size(80, 3).raw_mode(true).build_event_loop(std::move(app)).run();
+        std::string sizes;
+        for (std::size_t n : ran->batch_sizes) sizes += std::to_string(n);
+        return fmt::format("{} commits {} draws {} batches {}", outcome(ran), ran->commits, ran->draws, sizes);
+      },
+      [](TerminalSide& side) {
+        side.wait_for_bytes("\x1b[6n");
+        side.type("k\x1b[3;1R");  // a key typed before the reply waits behind the commit
+      });
+  EXPECT_EQ(report, "ok commits 1 draws 1 batches 0");
 }
 
 TEST(LoopRun, WakeHandleReplacesTheFrameTimer) {
