@@ -74,30 +74,48 @@ int run_helper(const fs::path& dir) {
                                             cell.width, cell.height));
   RasterPresenter presenter = RasterPresenter::from_request(RasterRequest::fullscreen_session(*found), true);
   Buffer buffer(20, 6);
-  testing::place(buffer, *Raster::create(16, 4, {255, 0, 0}), 0, 0, kImageColumns, kImageRows);
-  auto plan = presenter.prepare(buffer, 0, 0, false, 1, false, false);
-  if (!plan) {
-    write_file(dir / "probe.txt", "error " + plan.error().message());
+  const Raster image = *Raster::create(16, 4, {255, 0, 0});
+  // One frame as the renderer writes it: raster output, then the commit.
+  const auto frame = [&](std::uint16_t x) -> std::expected<std::string, IoError> {
+    testing::place(buffer, image, x, 0, kImageColumns, kImageRows);
+    auto plan = presenter.prepare(buffer, 0, 0, false, 1, false, false);
+    if (!plan) return std::unexpected(plan.error());
+    std::string out = plan->erase() ? "\x1b[2J" : "";
+    for (const SixelTile& tile : plan->sixel_tiles()) {
+      out += fmt::format("\x1b[{};{}H", tile.row + 1, tile.column + 1);
+      out.append(tile.bytes->begin(), tile.bytes->end());
+    }
+    out.append(plan->kitty_output().begin(), plan->kitty_output().end());
+    presenter.begin_write(*plan);
+    presenter.commit(std::move(*plan));
+    buffer.swap_frames();
+    return out;
+  };
+  // The image is drawn, then moved one cell to the right.
+  auto first = frame(0);
+  auto moved = first ? frame(1) : first;
+  if (!moved) {
+    write_file(dir / "probe.txt", "error " + moved.error().message());
     return 0;
   }
-  std::string out = "\x1b[?25l\x1b[2J";
-  for (const SixelTile& tile : plan->sixel_tiles()) {
-    out += fmt::format("\x1b[{};{}H", tile.row + 1, tile.column + 1);
-    out.append(tile.bytes->begin(), tile.bytes->end());
-  }
-  out.append(plan->kitty_output().begin(), plan->kitty_output().end());
-  write_file(dir / "output.bin", out);
-  (void)!::write(1, out.data(), out.size());
+  write_file(dir / "output.bin", *first + *moved);
   // The terminal draws when it gets round to it: photograph until the image
   // is there or a few seconds passed.
   const fs::path screen = dir / "screen.xwd";
   const std::string shot = "xwd -root -silent -out '" + screen.string() + "'";
   const std::size_t area = std::size_t{kImageColumns} * cell.width * kImageRows * cell.height;
-  for (int attempt = 0; attempt < 50; ++attempt) {
-    std::this_thread::sleep_for(100ms);
-    if (std::system(shot.c_str()) != 0) return 1;
-    if (red_pixels(screen) >= area) break;
-  }
+  const auto show = [&](const std::string& bytes) {
+    (void)!::write(1, bytes.data(), bytes.size());
+    for (int attempt = 0; attempt < 50; ++attempt) {
+      std::this_thread::sleep_for(100ms);
+      if (std::system(shot.c_str()) != 0 || red_pixels(screen) >= area) return;
+    }
+  };
+  show("\x1b[?25l\x1b[2J" + *first);
+  // Whatever the move deletes is gone after a second.
+  (void)!::write(1, moved->data(), moved->size());
+  std::this_thread::sleep_for(1s);
+  show("");
   return 0;
 }
 
