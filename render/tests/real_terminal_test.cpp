@@ -129,8 +129,11 @@ bool have(const char* program) { return std::system(fmt::format("command -v {} >
 
 std::string run_in(const fs::path& dir, const std::string& terminal) {
   const std::string command =
-      fmt::format("{}='{}' timeout 60 xvfb-run -a -s '-screen 0 1280x1024x24' {} '{}' >/dev/null 2>&1",
-                  kHelperVariable, dir.string(), terminal, fs::read_symlink("/proc/self/exe").string());
+      // Display numbers are searched from one of our own: two servers that
+      // start at once from the same number may both take it.
+      fmt::format("{}='{}' timeout 60 xvfb-run -a -n {} -s '-screen 0 800x600x24' {} '{}' >/dev/null 2>&1",
+                  kHelperVariable, dir.string(), 100 + getpid() % 800, terminal,
+                  fs::read_symlink("/proc/self/exe").string());
   EXPECT_EQ(std::system(command.c_str()), 0);
   std::ifstream in(dir / "probe.txt");
   std::stringstream text;
