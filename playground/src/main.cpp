@@ -1,11 +1,18 @@
 #include <cstdio>
-#include <cstring>
+#include <string>
+#include <vector>
+
+#include "entry.hpp"
+#include "vantok/render/panic.hpp"
 
 int main(int argc, char** argv) {
-  if (argc > 1 && (std::strcmp(argv[1], "--version") == 0 || std::strcmp(argv[1], "-V") == 0)) {
-    std::puts("vantok 0.1.9");
-    return 0;
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  try {
+    return vantok::playground::run_main(args);
+  } catch (const vantok::Panic& stop) {
+    // Whatever took over the terminal has restored it while unwinding.
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s\n", stop.what());
+    return 101;
   }
-  std::puts("vantok 0.1.9");
-  return 0;
 }

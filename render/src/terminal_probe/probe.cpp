@@ -198,4 +198,10 @@ std::expected<void, IoError> begin_managed_input() {
   return {};
 }
 
+void end_managed_input() {
+  TerminalInputLifecycle& state = lifecycle();
+  std::lock_guard lock(state.mutex);
+  state.managed_input = false;
+}
+
 }  // namespace vantok::render
