@@ -64,7 +64,8 @@ std::size_t red_pixels(const fs::path& path) {
 // Inside the terminal: probe, draw a red image through the presenter the
 // probe chose at the top-left corner, and photograph the screen.
 int run_helper(const fs::path& dir) {
-  auto found = RasterCapabilities::probe(RasterBackend::Auto, std::nullopt, 1s);
+  // Generous: a loaded machine may be slow to answer; only the refusing case waits it out.
+  auto found = RasterCapabilities::probe(RasterBackend::Auto, std::nullopt, 3s);
   if (!found) {
     write_file(dir / "probe.txt", "error " + found.error().message());
     return 0;

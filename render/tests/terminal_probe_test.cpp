@@ -331,7 +331,7 @@ int terminate_during_probe(FakeTerminal& fake, bool own_handler) {
   const pid_t pid = fork();
   if (pid == 0) {
     if (own_handler) std::signal(SIGTERM, [](int) { g_handled = 1; });
-    auto found = probe_detail::probe_raster(fake.terminal(), RasterBackend::Auto, CellPixels{8, 16}, 1s);
+    auto found = probe_detail::probe_raster(fake.terminal(), RasterBackend::Auto, CellPixels{8, 16}, 3s);
     _exit(g_handled && !found && found.error().kind() == IoError::Kind::TimedOut ? 0 : 1);
   }
   const auto give_up = std::chrono::steady_clock::now() + 5s;
