@@ -245,13 +245,7 @@ void Buffer::swap_frames() {
 }
 
 void Buffer::reset() {
-  raster_.anchors.clear();
-  if (raster_.slots) {
-    for (auto& s : *raster_.slots) s.reset();
-  }
-  raster_.composition = false;
-  std::fill(cells_.begin(), cells_.end(), Cell::blank());
-  dirty_ = false;
+  clear();
   drop_previous_frame();
 }
 
