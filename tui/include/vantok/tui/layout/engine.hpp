@@ -156,7 +156,8 @@ class LayoutError {
 template <class T>
 using Result = std::expected<T, LayoutError>;
 
-// A non-owning reference to a callable, so that measuring costs no allocation.
+// A non-owning reference to a callable object (not a plain function), so that
+// measuring costs no allocation.
 template <class>
 class FunctionRef;
 
@@ -164,7 +165,8 @@ template <class R, class... Args>
 class FunctionRef<R(Args...)> {
  public:
   template <class F>
-    requires(!std::is_same_v<std::remove_cvref_t<F>, FunctionRef> && std::is_invocable_r_v<R, F&, Args...>)
+    requires(!std::is_same_v<std::remove_cvref_t<F>, FunctionRef> && !std::is_function_v<std::remove_reference_t<F>> &&
+             std::is_invocable_r_v<R, F&, Args...>)
   FunctionRef(F&& f) noexcept  // NOLINT: implicit on purpose, like a function pointer
       : object_(const_cast<void*>(static_cast<const void*>(std::addressof(f)))),
         call_([](void* object, Args... args) -> R {
