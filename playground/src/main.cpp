@@ -1,19 +1,18 @@
 #include <cstdio>
-#include <string_view>
+#include <string>
+#include <vector>
 
+#include "entry.hpp"
 #include "vantok/render/panic.hpp"
 
-// The program shell (command line and dispatch) replaces this entry point.
 int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
   try {
-    if (argc > 1 && (std::string_view(argv[1]) == "--version" || std::string_view(argv[1]) == "-V")) {
-      std::puts("vantok 0.1.9");
-      return 0;
-    }
-    std::puts("vantok 0.1.9");
-    return 0;
+    return vantok::playground::run_main(args);
   } catch (const vantok::Panic& stop) {
-    std::fprintf(stderr, "%s\n", stop.message().c_str());
+    // Whatever took over the terminal has restored it while unwinding.
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s\n", stop.what());
     return 101;
   }
 }

@@ -1,0 +1,161 @@
+#include "command_line.hpp"
+
+#include <utility>
+
+namespace vantok::playground {
+namespace {
+
+using cli::Arg;
+using cli::Command;
+namespace pet = wavelorn_pet;
+
+constexpr std::string_view kCommandHelp = "Program and arguments to run in the PTY instead of an interactive shell";
+
+Command pass_through(std::string name, std::string about) {
+  Command c(std::move(name));
+  c.arg(Arg::positional("args", "ARGS").trailing()).about(std::move(about)).no_help_flag();
+  return c;
+}
+
+Command hud_command() {
+  Command c("hud");
+  c.arg(Arg::option("tab", "tab", "TAB", "Initial active tab in the floating HUD")
+            .possible_values(possible_values(hud::kHudTabs))
+            .default_value("files"))
+      .arg(Arg::option("anchor", "anchor", "ANCHOR",
+                       "Corner where the HUD floats initially (drag the title bar to move it)")
+               .possible_values(possible_values(hud::kHudAnchors))
+               .default_value("top-right"))
+      .arg(Arg::option("todo", "todo", "TASK", "Custom checklist items for the Tasks tab (repeatable)").repeated())
+      .arg(Arg::flag("alt_screen", "alt-screen", "Run on the terminal's alternate screen"))
+      .arg(Arg::flag("no_restore", "no-restore", "Skip caching and restoring shell text covered by the HUD"))
+      .arg(Arg::flag("headless", "headless", "Verify HUD layout, widgets, and shell hooks without a TTY"))
+      .arg(Arg::positional("command", "COMMAND", std::string(kCommandHelp)).after_separator().raw())
+      .about("Floating live shell HUD with directory tree, task checklist, command timer & macros");
+  return c;
+}
+
+Command pet_command() {
+  Command c("pet");
+  c.arg(Arg::positional("character", "CHARACTER")
+            .possible_values(possible_values(pet::kPetCharacters))
+            .default_value("wavelorn"))
+      .arg(Arg::positional("command", "COMMAND", std::string(kCommandHelp)).after_separator().raw())
+      .arg(Arg::option("backend", "backend", "auto|kitty|sixel",
+                       "Graphics backend. Auto prefers Kitty and falls back to advertised Sixel")
+               .check([](std::string_view v) -> std::optional<std::string> {
+                 auto parsed = parse_backend(v);
+                 if (parsed) return std::nullopt;
+                 return parsed.error();
+               })
+               .default_value("auto"))
+      .arg(Arg::option("lang", "lang", "auto|en|zh",
+                       "Dialogue and menu language. Auto detects the terminal/system locale and falls back to English")
+               .possible_values(possible_values(pet::kLanguages))
+               .default_value("auto"))
+      .arg(Arg::option("features", "features", "FEATURES",
+                       "Enable only the listed behaviors (comma-separated). An empty list keeps the idle pet")
+               .possible_values(possible_values(pet::kPetFeatures))
+               .optional_value()
+               .delimiter(',')
+               .repeated())
+      .arg(Arg::flag("no_restore", "no-restore", "Skip restoring shell text covered by the pet"))
+      .arg(Arg::flag("alt_screen", "alt-screen", "Run the pet on the alternate screen"))
+      .arg(Arg::option("commands", "commands", "FILE", "Load custom command replies from a YAML file").raw())
+      .about("Start a live shell terminal pet session (Kitty / Sixel)");
+  return c;
+}
+
+Command watch_command() {
+  Command c("watch");
+  c.arg(Arg::positional("source", "SOURCE", "Local file or quoted YouTube URL").required().raw())
+      .about("Play a local video or YouTube link over your shell (Kitty graphics, mpv)")
+      .after_help(
+          "Left-click the picture to pause or resume. Right-click to rewind 10 seconds.\n"
+          "Click or drag the timeline to seek. Release to jump to the selected time.\n"
+          "Use \u2212 and + to resize, \u25B4 to collapse, and \u25B8 Watch to restore.\n"
+          "Type exit or press Ctrl+] to leave. YouTube playback also requires yt-dlp on PATH.");
+  return c;
+}
+
+template <class E, std::size_t N>
+E read_enum(const std::array<EnumValue<E>, N>& table, const cli::Matches& m, std::string_view id) {
+  // The parser checked the value and supplied the default.
+  return *parse_enum(table, *m.get_one(id));
+}
+
+hud::Options read_hud(const cli::Matches& m) {
+  hud::Options o;
+  o.tab = read_enum(hud::kHudTabs, m, "tab");
+  o.anchor = read_enum(hud::kHudAnchors, m, "anchor");
+  o.todo = m.get_many("todo");
+  o.alt_screen = m.get_flag("alt_screen");
+  o.no_restore = m.get_flag("no_restore");
+  o.headless = m.get_flag("headless");
+  o.command = m.get_many("command");
+  return o;
+}
+
+ExperienceCommand::Pet read_pet(const cli::Matches& m) {
+  pet::Options o;
+  o.command = m.get_many("command");
+  o.backend = *parse_backend(*m.get_one("backend"));
+  o.lang = read_enum(pet::kLanguages, m, "lang");
+  if (m.contains("features")) {
+    std::vector<pet::PetFeature> features;
+    for (const std::string& f : m.get_many("features")) features.push_back(*parse_enum(pet::kPetFeatures, f));
+    o.features = std::move(features);
+  }
+  o.no_restore = m.get_flag("no_restore");
+  o.alt_screen = m.get_flag("alt_screen");
+  o.commands = m.get_one("commands");
+  return {read_enum(pet::kPetCharacters, m, "character"), std::move(o)};
+}
+
+}  // namespace
+
+std::expected<render::RasterBackend, std::string> parse_backend(std::string_view text) {
+  if (text == "kitty") return render::RasterBackend::Kitty;
+  if (text == "sixel") return render::RasterBackend::Sixel;
+  if (text == "auto") return render::RasterBackend::Auto;
+  return std::unexpected("expected auto, kitty or sixel");
+}
+
+Command declare_subcommands(Command command) {
+  command.subcommand(pass_through("voxel", "First-person 3D voxel sandbox in terminal cells (works in any True Color terminal)").alias("craft"))
+      .subcommand(pass_through("clockwork", "132 mechanical parts assembling into animated 3D creatures"))
+      .subcommand(pass_through("desk", "Desktop-style TUI workspace with draggable floating windows, effects & themes").alias("nimbra"))
+      .subcommand(hud_command())
+      .subcommand(pet_command())
+      .subcommand(watch_command())
+      .subcommand(pass_through("function-plotter", "Plot 2D & rotating 3D math functions inline (Kitty / Sixel)").alias("draw"))
+      .subcommand(pass_through("jellyfish", "Watch bioluminescent jellyfish drift in a deep-sea aquarium"))
+      .subcommand(pass_through("doctor", "Probe terminal capabilities (Kitty, Sixel, cell pixels) & compare all rendering backends"));
+  return command;
+}
+
+Command build_command() {
+  Command command = declare_subcommands(Command("vantok"));
+  command.version(std::string(kVersion)).about("Explore the vantok terminal UI, graphics & live shell overlay playground");
+  return command;
+}
+
+Args read_args(const cli::Matches& matches) {
+  const auto& sub = matches.subcommand();
+  if (!sub) return {};
+  const std::string& name = sub->first;
+  const cli::Matches& m = *sub->second;
+  using E = ExperienceCommand;
+  const auto args = [&] { return m.get_many("args"); };
+  if (name == "voxel") return {E{E::Voxel{args()}}};
+  if (name == "clockwork") return {E{E::Clockwork{args()}}};
+  if (name == "desk") return {E{E::Desk{args()}}};
+  if (name == "hud") return {E{E::Hud{read_hud(m)}}};
+  if (name == "pet") return {E{read_pet(m)}};
+  if (name == "watch") return {E{E::Watch{*m.get_one("source")}}};
+  if (name == "function-plotter") return {E{E::FunctionPlotter{args()}}};
+  if (name == "jellyfish") return {E{E::Jellyfish{args()}}};
+  return {E{E::Doctor{args()}}};
+}
+
+}  // namespace vantok::playground

@@ -1,0 +1,78 @@
+#pragma once
+// The doctor's calibration lab: a header with the terminal's capabilities,
+// one animated pattern drawn four ways side by side (braille, half block,
+// quadrant, native raster) and a footer with the most relevant note.
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "doctor/profile.hpp"
+#include "vantok/canvas/canvas.hpp"
+#include "vantok/render/chunk.hpp"
+
+namespace vantok::playground::doctor {
+
+std::string_view pattern_name(int pattern);
+
+class DoctorLab {
+ public:
+  DoctorLab(TerminalProfile profile, std::optional<RasterSupport> selected);
+
+  const TerminalProfile& profile() const { return profile_; }
+  const std::optional<RasterSupport>& selected() const { return selected_; }
+  int pattern() const { return pattern_; }
+  float time() const { return time_; }
+  bool paused() const { return paused_; }
+  bool quit() const { return quit_; }
+  bool switch_requested() const { return switch_; }
+  std::uint16_t last_height() const { return last_height_; }
+
+  void set_pattern(int pattern) { pattern_ = pattern; }
+  void set_time(float seconds) { time_ = seconds; }
+  // Kitty and Sixel were both found, so `b` may switch between them.
+  bool can_switch() const;
+
+  // The key table's effects.
+  void previous_pattern() { pattern_ = (pattern_ + 3) % 4; }
+  void next_pattern() { pattern_ = (pattern_ + 1) % 4; }
+  void toggle_pause() { paused_ = !paused_; }
+  void request_quit() { quit_ = true; }
+  void request_switch();
+
+  // Advances the animation by the time since the last update, at most 0.1 s.
+  void update(std::chrono::steady_clock::time_point now);
+  void update() { update(std::chrono::steady_clock::now()); }
+
+  // Selects the raster for the next run of the lab and clears the stop.
+  void restart_with(std::optional<RasterSupport> selected);
+
+  render::RenderResult<render::Size> draw(render::Chunk& chunk);
+
+ private:
+  void draw_header(render::Chunk& chunk, std::uint16_t width, std::uint16_t height) const;
+  render::RenderResult<void> draw_panels(render::Chunk& chunk, std::uint16_t width, std::uint16_t height);
+  void draw_raster_help(render::Chunk& chunk, const render::Rect& panel) const;
+  void draw_footer(render::Chunk& chunk, std::uint16_t width, std::uint16_t height) const;
+
+  TerminalProfile profile_;
+  std::optional<std::chrono::steady_clock::time_point> last_instant_;
+  canvas::Canvas braille_{canvas::PaintMode::Braille};
+  canvas::Canvas half_block_{canvas::PaintMode::HalfBlock};
+  canvas::Canvas quadrant_{canvas::PaintMode::Quadrant};
+  float time_ = 0.0f;
+  std::optional<RasterSupport> selected_;
+  std::uint16_t last_height_ = 0;
+  bool paused_ = false;
+  bool quit_ = false;
+  bool switch_ = false;
+  int pattern_ = 0;
+};
+
+// A rounded frame in `color` with a bold title on its top row; `panel` is
+// chunk-local.
+render::RenderResult<void> draw_panel_frame(render::Chunk& chunk, const render::Rect& panel, std::string_view title,
+                                            render::Rgb color);
+
+}  // namespace vantok::playground::doctor

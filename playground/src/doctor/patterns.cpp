@@ -1,0 +1,220 @@
+#include "doctor/patterns.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <vector>
+
+namespace vantok::playground::doctor {
+namespace {
+
+using render::Rgb;
+
+constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
+
+std::uint32_t pack(int r, int g, int b) {
+  const auto c = [](int v) { return static_cast<std::uint32_t>(std::clamp(v, 0, 255)); };
+  return c(r) | (c(g) << 8) | (c(b) << 16);
+}
+
+// A float channel clamped to 0..255 and truncated.
+int channel(float v) { return static_cast<int>(std::clamp(v, 0.0f, 255.0f)); }
+
+float frac(float q) {
+  float r = std::fmod(q, 1.0f);
+  if (r < 0.0f) r += 1.0f;
+  return std::fmod(r, 1.0f);
+}
+
+struct Channels {
+  int r, g, b;
+};
+
+Channels hsv(float h, float s, float v) {
+  const float c = s * v;
+  const float hp = 6.0f * h;
+  const float x = c * (1.0f - std::fabs(std::fmod(hp, 2.0f) - 1.0f));
+  const float m = v - c;
+  const int sector = std::clamp(static_cast<int>(hp), 0, 5);
+  float r = 0, g = 0, b = 0;
+  switch (sector) {
+    case 0: r = c; g = x; break;
+    case 1: r = x; g = c; break;
+    case 2: g = c; b = x; break;
+    case 3: g = x; b = c; break;
+    case 4: r = x; b = c; break;
+    default: r = c; b = x; break;
+  }
+  const auto to8 = [m](float comp) { return static_cast<int>(std::clamp(std::round(255.0f * (comp + m)), 0.0f, 255.0f)); };
+  return {to8(r), to8(g), to8(b)};
+}
+
+// Saturating float to 32-bit integer; NaN gives 0.
+std::int64_t saturating_trunc(float v) {
+  if (std::isnan(v)) return 0;
+  constexpr float lo = static_cast<float>(std::numeric_limits<std::int32_t>::min());
+  constexpr float hi = static_cast<float>(std::numeric_limits<std::int32_t>::max());
+  if (v <= lo) return std::numeric_limits<std::int32_t>::min();
+  if (v >= hi) return std::numeric_limits<std::int32_t>::max();
+  return static_cast<std::int32_t>(v);
+}
+
+std::uint32_t spectrum_orb(float x, float y, float t, float r, float theta) {
+  if (r < 0.72f) {
+    const float z = std::sqrt(std::max(0.0f, 0.5184f - r * r));
+    const float nx = x / 0.72f, ny = y / 0.72f, nz = z / 0.72f;
+    const float lx = 0.65f * std::cos(1.1f * t), ly = -0.45f, lz = 0.55f + 0.5f * std::fabs(std::sin(1.1f * t));
+    const float len = std::sqrt(lx * lx + ly * ly + lz * lz);
+    const float d = std::max(0.0f, (nx * lx + ny * ly + nz * lz) / len);
+    const Channels c = hsv(frac((theta + 0.85f * t) / kTwoPi), 0.78f, 0.28f + 0.72f * d);
+    const float spec = 255.0f * 0.75f * std::pow(d, 12.0f);
+    return pack(channel(c.r + spec), channel(c.g + spec), channel(c.b + spec));
+  }
+  const float g = 1.0f - std::min(1.0f, 14.0f * std::fabs(r - 0.82f));
+  const float d = (0.55f + 0.35f * std::sin(4.0f * x + 2.5f * t)) * g;
+  return pack(channel(72.0f * d + 11.0f), channel(215.0f * d + 15.0f), channel(255.0f * d + 25.0f));
+}
+
+bool on_grid_line(float w) {
+  const float s = 6.0f * w;
+  return std::fabs(std::fabs(s - std::trunc(s)) - 0.5f) > 0.44f;
+}
+
+std::uint32_t precision_lines(float x, float y, float t, float r) {
+  const float a = 0.45f * t;
+  const float u = x * std::cos(a) - y * std::sin(a);
+  const float v = x * std::sin(a) + y * std::cos(a);
+  const float ring = std::fabs(r - 0.68f);
+  const std::uint32_t gold = pack(255, 198, 92);
+  const std::uint32_t cyan = pack(88, 232, 255);
+  if (std::fabs(u - v) < 0.045f) return ring < 0.035f ? gold : cyan;
+  if (ring < 0.035f) return gold;
+  if (std::fabs(u + v) < 0.045f) return cyan;
+  if (on_grid_line(u) || on_grid_line(v)) return pack(168, 128, 255);
+  return pack(10, 14, 24);
+}
+
+std::uint32_t neon_torus(float t, float r, float theta) {
+  const float w1 = 0.5f * std::sin(9.0f * r - 3.0f * t) + 0.5f;
+  const float w2 = 0.5f * std::cos(1.4f * t + 6.0f * theta) + 0.5f;
+  const float falloff = std::pow(1.0f - std::min(1.0f, std::fabs(r - 0.54f) / 0.34f), 1.4f);
+  const float v = (0.82f * w1 * w2 + 0.18f) * falloff;
+  const Channels c = hsv(frac(0.12f * t + theta / kTwoPi + 0.35f * r), 0.85f, v);
+  return pack(std::max(c.r, 10), std::max(c.g, 14), std::max(c.b, 24));
+}
+
+std::uint32_t chroma_swatches(float x, float y, float t) {
+  const float h = frac(0.5f * x + 0.5f + 0.08f * t);
+  const float v = std::clamp(1.0f - 0.72f * (0.5f * y + 0.5f), 0.15f, 1.0f);
+  if (y > 0.62f) {
+    const std::int64_t i = saturating_trunc(6.0f * (x + 1.0f));
+    const std::int64_t k = saturating_trunc(6.0f * (y + 1.0f));
+    if ((i + k) % 2 == 0) return pack(235, 240, 250);
+    const int grey = static_cast<int>(std::clamp(std::round(255.0f * v), 0.0f, 255.0f));
+    return pack(grey, grey, grey);
+  }
+  const Channels c = hsv(h, 0.88f, v);
+  return pack(c.r, c.g, c.b);
+}
+
+}  // namespace
+
+std::uint32_t calibration_pattern_color(int pattern, float x, float y, float t) {
+  const float r = std::sqrt(x * x + y * y);
+  const float theta = std::atan2(y, x);
+  switch (pattern) {
+    case 0: return spectrum_orb(x, y, t, r, theta);
+    case 1: return precision_lines(x, y, t, r);
+    case 2: return neon_torus(t, r, theta);
+    default: return chroma_swatches(x, y, t);
+  }
+}
+
+render::RenderResult<void> paint_unicode_pattern(canvas::Canvas& canvas, int pattern, float t, const render::Rect& panel,
+                                                 render::Chunk& chunk) {
+  if (panel.width < 4 || panel.height < 3) return {};
+  const auto [dx, dy] = canvas::dot_grid(canvas.mode());
+  const int iw = panel.width - 2;
+  const int ih = panel.height - 2;
+  canvas.clear();
+  canvas.background = render::Color::rgb(kPanelBackground);
+  canvas.set_bounds(0, iw - 1, 0, ih - 1);
+
+  const int n = dx * iw;
+  const int m = dy * ih;
+  const bool braille = canvas.mode() == canvas::PaintMode::Braille;
+  for (int j = 0; j < m; ++j) {
+    for (int k = 0; k < n; ++k) {
+      const float x = (static_cast<float>(k) + 0.5f) / static_cast<float>(n) * 2.0f - 1.0f;
+      const float y = (static_cast<float>(j) + 0.5f) / static_cast<float>(m) * 2.0f - 1.0f;
+      const Rgb c = unpack_rgb(calibration_pattern_color(pattern, x, y, t));
+      if (braille && c.r + c.g + c.b < 76) continue;
+      canvas.plot_int(k, m - 1 - j, render::Color::rgb(c));
+    }
+  }
+  const render::Rect& area = chunk.area();
+  auto interior = chunk.from_area({static_cast<std::uint16_t>(area.x + panel.x + 1),
+                                   static_cast<std::uint16_t>(area.y + panel.y + 1), static_cast<std::uint16_t>(iw),
+                                   static_cast<std::uint16_t>(ih)});
+  if (!interior) return std::unexpected(std::move(interior.error()));
+  auto drawn = canvas.render(*interior);
+  if (!drawn) return std::unexpected(std::move(drawn.error()));
+  return {};
+}
+
+render::RenderResult<void> paint_pixel_pattern(int pattern, float t, const std::optional<render::RasterSupport>& selected,
+                                               const render::Rect& panel, render::Chunk& chunk) {
+  const int iw = std::max(0, panel.width - 2);
+  const int ih = std::max(0, panel.height - 2);
+  if (iw < 2 || ih < 2 || !selected) return {};
+  const std::uint32_t pw = static_cast<std::uint32_t>(iw) * selected->cell_pixels.width;
+  const std::uint32_t ph = static_cast<std::uint32_t>(ih) * selected->cell_pixels.height;
+  // At most 360 pixels on the longer side, whatever the cell size.
+  std::uint32_t columns = 0, rows = 0;
+  if (std::max(pw, ph) <= 360) {
+    columns = std::max<std::uint32_t>(pw, 16);
+    rows = std::max<std::uint32_t>(ph, 16);
+  } else if (pw < ph) {
+    rows = 360;
+    columns = std::max<std::uint32_t>(16, pw * 360 / ph);
+  } else {
+    columns = 360;
+    rows = std::max<std::uint32_t>(16, ph * 360 / pw);
+  }
+  std::vector<Rgb> pixels;
+  pixels.reserve(std::size_t{columns} * rows);
+  for (std::uint32_t i = 0; i < rows; ++i) {
+    for (std::uint32_t k = 0; k < columns; ++k) {
+      const float x = (static_cast<float>(k) + 0.5f) / static_cast<float>(columns) * 2.0f - 1.0f;
+      const float y = (static_cast<float>(i) + 0.5f) / static_cast<float>(rows) * 2.0f - 1.0f;
+      pixels.push_back(unpack_rgb(calibration_pattern_color(pattern, x, y, t)));
+    }
+  }
+  auto raster = render::Raster::from_pixels(columns, rows, kPanelBackground, std::move(pixels));
+  if (!raster) return {};
+  const render::Rect& area = chunk.area();
+  auto interior = chunk.from_area({static_cast<std::uint16_t>(area.x + panel.x + 1),
+                                   static_cast<std::uint16_t>(area.y + panel.y + 1), static_cast<std::uint16_t>(iw),
+                                   static_cast<std::uint16_t>(ih)});
+  if (!interior) return std::unexpected(std::move(interior.error()));
+  // A fragment the buffer refuses leaves that cell as text; the lab goes on.
+  (void)fill_raster(*interior, *raster, render::RasterFit::Stretch, render::RasterAlign::Center,
+                    render::RasterAlign::Center, kPanelBackground);
+  return {};
+}
+
+render::RenderResult<void> fill_raster(render::Chunk& chunk, const render::Raster& raster, render::RasterFit fit,
+                                       render::RasterAlign align_x, render::RasterAlign align_y, render::Rgb background) {
+  const std::uint16_t w = chunk.area().width;
+  const std::uint16_t h = chunk.area().height;
+  for (std::uint16_t g = 0; g < h; ++g) {
+    for (std::uint16_t i = 0; i < w; ++i) {
+      render::RasterFragment fragment{raster, w, h, i, g, fit, align_x, align_y, background};
+      if (auto placed = chunk.set_raster(i, g, std::move(fragment)); !placed) return placed;
+    }
+  }
+  return {};
+}
+
+}  // namespace vantok::playground::doctor

@@ -1,0 +1,41 @@
+#pragma once
+// The calibration lab's animated test picture: four procedural patterns,
+// sampled into a dot canvas or into a pixel raster inside a lab panel.
+
+#include <cstdint>
+#include <optional>
+
+#include "vantok/canvas/canvas.hpp"
+#include "vantok/render/chunk.hpp"
+#include "vantok/render/raster.hpp"
+#include "vantok/render/terminal_probe.hpp"
+
+namespace vantok::playground::doctor {
+
+inline constexpr int kPatternCount = 4;
+inline constexpr render::Rgb kPanelBackground{9, 12, 20};
+
+// Pattern 0..3 at x, y in −1..1 (y = −1 is the top edge) and time t in
+// seconds; R in the lowest byte, then G, then B.
+std::uint32_t calibration_pattern_color(int pattern, float x, float y, float t);
+
+constexpr render::Rgb unpack_rgb(std::uint32_t packed) {
+  return {static_cast<std::uint8_t>(packed), static_cast<std::uint8_t>(packed >> 8),
+          static_cast<std::uint8_t>(packed >> 16)};
+}
+
+// Paints the pattern into the interior of `panel` (inside its one-cell
+// border) with the canvas's glyphs; `panel` is chunk-local.
+render::RenderResult<void> paint_unicode_pattern(canvas::Canvas& canvas, int pattern, float t, const render::Rect& panel,
+                                                 render::Chunk& chunk);
+
+// Paints the pattern as one raster over the panel's interior, sized from the
+// selected protocol's cell pixels; nothing without a selected raster.
+render::RenderResult<void> paint_pixel_pattern(int pattern, float t, const std::optional<render::RasterSupport>& selected,
+                                               const render::Rect& panel, render::Chunk& chunk);
+
+// Covers the whole chunk with one raster, one fragment per cell.
+render::RenderResult<void> fill_raster(render::Chunk& chunk, const render::Raster& raster, render::RasterFit fit,
+                                       render::RasterAlign align_x, render::RasterAlign align_y, render::Rgb background);
+
+}  // namespace vantok::playground::doctor

@@ -1,0 +1,35 @@
+#pragma once
+// Fills the graphics half of a terminal profile by asking the terminal
+// which raster protocols it speaks and how large its cells are. Runs before
+// any event loop manages terminal input.
+
+#include <chrono>
+#include <expected>
+#include <functional>
+
+#include "doctor/profile.hpp"
+
+namespace vantok::playground::doctor {
+
+// The terminal queries, injectable so that the outcome rules can be tested
+// without a terminal.
+struct GraphicsProbes {
+  std::function<std::expected<RasterSupport, IoError>(render::RasterBackend, std::chrono::nanoseconds)> raster;
+  std::function<std::expected<CellPixels, IoError>(std::chrono::nanoseconds)> cell_pixels;
+
+  // The rendering core's probes.
+  static GraphicsProbes system();
+};
+
+inline constexpr std::chrono::milliseconds kDoctorProbeTimeout{250};
+
+// The doctor's thorough probe: Kitty and Sixel asked separately.
+TerminalProfile probe_terminal_profile(TerminalProfile detected, bool interactive, const GraphicsProbes& probes);
+TerminalProfile probe_terminal_profile();
+
+// The launcher's quick probe: one automatic query.
+TerminalProfile probe_graphics_support(TerminalProfile detected, bool interactive, const GraphicsProbes& probes,
+                                       std::chrono::nanoseconds timeout);
+TerminalProfile probe_graphics_support(std::chrono::nanoseconds timeout);
+
+}  // namespace vantok::playground::doctor

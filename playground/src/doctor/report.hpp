@@ -1,0 +1,17 @@
+#pragma once
+// The doctor's plain-text capability report and its terminal notes.
+
+#include <string>
+#include <vector>
+
+#include "doctor/profile.hpp"
+
+namespace vantok::playground::doctor {
+
+// The report lines joined by "\n", with one final "\n".
+std::string doctor_report(const TerminalProfile& profile);
+
+// Quirks and advice for this terminal, most specific first; possibly none.
+std::vector<std::string> terminal_notes(const TerminalProfile& profile);
+
+}  // namespace vantok::playground::doctor

@@ -1,0 +1,89 @@
+#include "entry.hpp"
+
+#include <cstdio>
+
+#include <fmt/format.h>
+
+#include "command_line.hpp"
+#include "experiences.hpp"
+#include "language.hpp"
+#include "terminal.hpp"
+
+namespace vantok::playground {
+namespace {
+
+namespace pet = wavelorn_pet;
+
+// The exit status of a successful run, or the error main reports.
+using Outcome = std::expected<int, Error>;
+
+Outcome status_of(Result r) {
+  if (!r) return std::unexpected(std::move(r.error()));
+  return 0;
+}
+
+Outcome run_watch() {
+  if (auto guard = require_interactive_terminal(); !guard) return std::unexpected(std::move(guard.error()));
+  return std::unexpected(IoError(IoError::Kind::Unsupported, "the watch prototype requires macOS or Linux"));
+}
+
+// The pet path up to the parts of the pet that are not built yet.
+Outcome run_pet(const pet::Options& options) {
+  if (auto guard = require_interactive_terminal(); !guard) return std::unexpected(std::move(guard.error()));
+  const bool chinese = resolve_language(options.lang);
+  if (!options.command.empty() && options.command.front().empty()) {
+    return std::unexpected(IoError(IoError::Kind::InvalidInput, chinese ? "程序路径为空" : "program path is empty"));
+  }
+  return std::unexpected(Error::message("the pet experience is not built yet"));
+}
+
+Outcome run_no_command() {
+  if (stdio_are_terminals()) return status_of(launcher::run_launcher());
+  const std::string help = cli::render_help(build_command(), "vantok", false);
+  if (std::fwrite(help.data(), 1, help.size(), stdout) != help.size() || std::fflush(stdout) != 0) {
+    return std::unexpected(IoError::last_os_error());
+  }
+  return 0;
+}
+
+Outcome dispatch(Args args) {
+  if (!args.command) return run_no_command();
+  using E = ExperienceCommand;
+  return std::visit(
+      [](auto&& c) -> Outcome {
+        using T = std::decay_t<decltype(c)>;
+        if constexpr (std::is_same_v<T, E::Voxel>) return status_of(voxel::run_voxel(c.args));
+        if constexpr (std::is_same_v<T, E::Clockwork>) return status_of(clockwork::run_clockwork(c.args));
+        if constexpr (std::is_same_v<T, E::Desk>) return status_of(desk::run_desk(c.args));
+        if constexpr (std::is_same_v<T, E::Hud>) return status_of(hud::run_hud(std::move(c.options)));
+        if constexpr (std::is_same_v<T, E::Pet>) return run_pet(c.options);
+        if constexpr (std::is_same_v<T, E::Watch>) return run_watch();
+        if constexpr (std::is_same_v<T, E::FunctionPlotter>) {
+          return status_of(function_plotter::run_function_plotter(std::move(c.args)));
+        }
+        if constexpr (std::is_same_v<T, E::Jellyfish>) return status_of(jellyfish::run_jellyfish(c.args));
+        if constexpr (std::is_same_v<T, E::Doctor>) return status_of(doctor::run_doctor(c.args));
+      },
+      std::move(args.command->value));
+}
+
+}  // namespace
+
+int run_main(std::span<const std::string> args) {
+  auto parsed = cli::parse(build_command(), args);
+  if (auto* exit = std::get_if<cli::Exit>(&parsed)) {
+    std::FILE* stream = exit->to_stderr ? stderr : stdout;
+    std::fwrite(exit->text.data(), 1, exit->text.size(), stream);
+    std::fflush(stream);
+    return exit->status;
+  }
+  const Outcome outcome = dispatch(read_args(std::get<cli::Matches>(parsed)));
+  std::fflush(stdout);
+  if (!outcome) {
+    fmt::print(stderr, "Error: {}\n", outcome.error().debug());
+    return 1;
+  }
+  return *outcome;
+}
+
+}  // namespace vantok::playground

@@ -1,0 +1,44 @@
+#pragma once
+// The `pet` subcommand's options and value enumerations.
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "value_enum.hpp"
+#include "vantok/render/terminal_probe.hpp"
+
+namespace vantok::playground::wavelorn_pet {
+
+enum class PetCharacter { Wavelorn };
+enum class Language { Auto, En, Zh };
+enum class PetFeature { Roam, Mouse, Speech, CommandReactions, Typing, Bell, Forage };
+
+inline constexpr std::array<EnumValue<PetCharacter>, 1> kPetCharacters = {{{PetCharacter::Wavelorn, "wavelorn"}}};
+inline constexpr std::array<EnumValue<Language>, 3> kLanguages = {{
+    {Language::Auto, "auto"}, {Language::En, "en"}, {Language::Zh, "zh"},
+}};
+inline constexpr std::array<EnumValue<PetFeature>, 7> kPetFeatures = {{
+    {PetFeature::Roam, "roam", "Move around the terminal, including toward interactive targets"},
+    {PetFeature::Mouse, "mouse", "Pet or drag the whale, open its interaction menu, and feed it treats"},
+    {PetFeature::Speech, "speech", "Show command dialogue in a speech bubble"},
+    {PetFeature::CommandReactions, "command-reactions", "React to shell command events with gestures"},
+    {PetFeature::Typing, "typing", "Look up occasionally when the user types"},
+    {PetFeature::Bell, "bell", "Startle when the terminal bell rings"},
+    {PetFeature::Forage, "forage", "Bite chunks of command output and nibble echoed prompt input within reach"},
+}};
+
+struct Options {
+  // Platform strings: not necessarily UTF-8.
+  std::vector<std::string> command;
+  render::RasterBackend backend = render::RasterBackend::Auto;
+  Language lang = Language::Auto;
+  // Absent when not given; present and possibly empty when given.
+  std::optional<std::vector<PetFeature>> features;
+  bool no_restore = false;
+  bool alt_screen = false;
+  std::optional<std::string> commands;
+};
+
+}  // namespace vantok::playground::wavelorn_pet

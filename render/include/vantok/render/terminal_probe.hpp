@@ -1,0 +1,105 @@
+#pragma once
+// Finds out, before the program takes over terminal input, which raster
+// graphics protocol the terminal speaks and how large a cell is in pixels.
+// The replies arrive on the same input an event loop reads later, so every
+// probe is refused once some component manages terminal input.
+
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "vantok/render/io_error.hpp"
+
+namespace vantok::render {
+
+// Physical pixels of one character cell.
+struct CellPixels {
+  std::uint16_t width = 0;
+  std::uint16_t height = 0;
+
+  // 1..=1024 on each side and at most 65,536 pixels.
+  bool is_valid() const;
+
+  // The value when valid, else an Unsupported error.
+  static std::expected<CellPixels, IoError> create(std::uint16_t width, std::uint16_t height);
+  // Measures the cell: window metrics first, the `CSI 16 t` query second.
+  static std::expected<CellPixels, IoError> probe(std::chrono::nanoseconds timeout);
+  // A given value is checked; without one the cell is measured (500 ms).
+  static std::expected<CellPixels, IoError> resolve(std::optional<CellPixels> given);
+  // True when the window metrics alone describe a cell; talks to no terminal.
+  static bool os_metrics_usable();
+
+  friend bool operator==(const CellPixels&, const CellPixels&) = default;
+};
+
+// The protocol a caller asks for.
+enum class RasterBackend : std::uint8_t { Auto = 0, Sixel = 1, Kitty = 2 };
+
+// What a successful probe found.
+struct RasterSupport {
+  enum class Kind : std::uint8_t { Kitty = 0, Sixel = 1 };
+  Kind kind = Kind::Kitty;
+  CellPixels cell_pixels;
+
+  static RasterSupport kitty(CellPixels cell) { return {Kind::Kitty, cell}; }
+  static RasterSupport sixel(CellPixels cell) { return {Kind::Sixel, cell}; }
+  friend bool operator==(const RasterSupport&, const RasterSupport&) = default;
+};
+
+// The capabilities a renderer declares for its Sixel output.
+struct RasterCapabilities {
+  std::optional<CellPixels> cell_pixels;
+  bool sixel_supported = false;
+  bool non_scrolling_verified = false;
+  bool inline_sixel_verified = false;
+  bool erase_palette_verified = false;
+
+  // Asks the terminal for the Kitty graphics protocol and/or Sixel; Kitty wins
+  // when both answer. Cell pixels are measured when not given.
+  static std::expected<RasterSupport, IoError> probe(RasterBackend backend, std::optional<CellPixels> cell_pixels,
+                                                     std::chrono::nanoseconds timeout);
+
+  friend bool operator==(const RasterCapabilities&, const RasterCapabilities&) = default;
+};
+
+// What the entered terminal delivers; filled by the event loop.
+struct InputCapabilities {
+  bool key_releases = false;
+  bool focus_events = false;
+  friend bool operator==(const InputCapabilities&, const InputCapabilities&) = default;
+};
+
+// "InputCapabilities { key_releases: true, focus_events: false }"; the
+// alternate form puts one field per line.
+std::string debug_string(const InputCapabilities& caps, bool alternate = false);
+
+// Declares that terminal input is managed from now on, for the rest of the
+// process: every later probe fails with AlreadyExists. Idempotent.
+std::expected<void, IoError> begin_managed_input();
+
+// The Unsupported messages of the probe and of the cell-size rules.
+inline constexpr std::string_view kManagedInputMessage = "terminal probing must precede managed input initialization";
+inline constexpr std::string_view kLifecyclePoisonedMessage = "terminal input lifecycle lock poisoned";
+
+}  // namespace vantok::render
+
+template <>
+struct fmt::formatter<vantok::render::InputCapabilities> {
+  bool alternate = false;
+  constexpr auto parse(fmt::format_parse_context& ctx) {
+    auto it = ctx.begin();
+    if (it != ctx.end() && *it == '#') {
+      alternate = true;
+      ++it;
+    }
+    return it;
+  }
+  auto format(const vantok::render::InputCapabilities& caps, fmt::format_context& ctx) const {
+    auto text = vantok::render::debug_string(caps, alternate);
+    return std::copy(text.begin(), text.end(), ctx.out());
+  }
+};

@@ -1,0 +1,48 @@
+#pragma once
+// Drawing helpers shared by widgets: borders, background fills, gauges and
+// markdown-like lines. Cell errors of the chunk are dropped: drawing never
+// fails.
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "vantok/render/chunk.hpp"
+#include "vantok/render/style.hpp"
+
+namespace vantok::tui {
+
+enum class BorderKind : std::uint8_t { Blank = 0, Plain = 1, Double = 2, Rounded = 3, Thick = 4 };
+
+// A box around the chunk; nothing when it is narrower or lower than 2
+// cells. Box glyphs that are not one column wide under the chunk's text
+// metrics fall back to "+", "-" and "|".
+void draw_border(render::Chunk& chunk, BorderKind kind, const render::Style& style);
+// Draws the border (none when `kind` is absent) and returns the rectangle
+// inside it, in chunk coordinates.
+render::Rect draw_border_inner(render::Chunk& chunk, std::optional<BorderKind> kind, const render::Style& style);
+// Every cell of the chunk becomes a space in `style`.
+void fill_background(render::Chunk& chunk, const render::Style& style);
+
+enum class GaugeLook : std::uint8_t { Line = 0, Blocks = 1, Squares = 2, Brackets = 3 };
+
+// A gauge of `cells` cells on row 0 at `progress`; `empty` and `filled` are
+// the styles of the two parts.
+void draw_gauge(render::Chunk& chunk, GaugeLook look, std::uint16_t cells, double progress,
+                const render::Style& empty, const render::Style& filled);
+void draw_gauge_line(render::Chunk& chunk, std::uint16_t cells, double progress, const render::Style& empty,
+                     const render::Style& filled);
+void draw_gauge_blocks(render::Chunk& chunk, std::uint16_t cells, double progress, const render::Style& empty,
+                       const render::Style& filled);
+void draw_gauge_squares(render::Chunk& chunk, std::uint16_t cells, double progress, const render::Style& empty,
+                        const render::Style& filled);
+void draw_gauge_brackets(render::Chunk& chunk, std::uint16_t cells, double progress, const render::Style& empty,
+                         const render::Style& filled);
+// Width of a gauge's numeric label: the digits of max(value, 1) plus 2.
+std::uint16_t gauge_label_width(std::uint64_t value, bool shown);
+
+// Writes `text` at (0, 0), styled by how the line starts (headings, list
+// items, code, quotes), else with `style`.
+void style_markdown_line(render::Chunk& chunk, std::string_view text, const render::Style& style);
+
+}  // namespace vantok::tui
