@@ -31,6 +31,14 @@ class NodeOf : public WidgetOf<Self> {
     timelines_.exit = std::move(t);
     return std::move(self());
   }
+  Self&& focusable(bool on = true) && {
+    policy_ = on ? FocusPolicy::focusable() : FocusPolicy::none();
+    return std::move(self());
+  }
+  Self&& modal() && {
+    modal_ = true;
+    return std::move(self());
+  }
   template <class W>
   Self&& child(W w) && {
     children_.push_back(std::make_unique<W>(std::move(w)));
@@ -46,6 +54,8 @@ class NodeOf : public WidgetOf<Self> {
     static constexpr const char* kPhases[] = {"mount", "resync", "unmount"};
     if (log_) log_->push_back(std::string(kPhases[static_cast<int>(ctx.phase)]) + " " + name_);
   }
+  FocusPolicy focus_policy() const override { return policy_; }
+  bool is_modal() const override { return modal_; }
   const WidgetTimelines* timeline() const override { return timelines_.exit ? &timelines_ : nullptr; }
   std::span<const WidgetBox> children() const override { return children_; }
   std::span<const WidgetBox> retained_children() const override { return retained_; }
@@ -63,6 +73,8 @@ class NodeOf : public WidgetOf<Self> {
   std::optional<std::string> key_;
   std::optional<std::string> scope_;
   WidgetTimelines timelines_;
+  FocusPolicy policy_ = FocusPolicy::none();
+  bool modal_ = false;
   std::vector<WidgetBox> children_;
   std::vector<WidgetBox> retained_;
 };
