@@ -16,6 +16,17 @@ void Shell::clear_pending() {
   pending_scope_.reset();
 }
 
+void Shell::reset_on_path_change(const std::optional<WidgetId>& focused) {
+  if (!pending_scope_) {
+    if (!focused) return;
+    pending_.clear();
+    deadline_.reset();
+    return;
+  }
+  if (focused == pending_scope_) return;
+  clear_pending();
+}
+
 std::vector<const KeyBinding*> Shell::active_bindings(const std::optional<WidgetId>& focused,
                                                       const std::optional<WidgetId>& modal) const {
   std::vector<const KeyBinding*> active;

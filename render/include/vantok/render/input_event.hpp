@@ -126,6 +126,13 @@ struct PasteEvent {
 
 using Event = std::variant<KeyEvent, MouseEvent, ResizeEvent, FocusGained, FocusLost, PasteEvent>;
 
+// A key with its modifiers, as bindings and the exit key name one.
+struct KeyCombination {
+  KeyCode code;
+  KeyModifiers modifiers;
+  friend constexpr bool operator==(const KeyCombination&, const KeyCombination&) = default;
+};
+
 // A key press without state flags, the form bindings and exit keys are written in.
 constexpr KeyEvent key_press(KeyCode code, KeyModifiers modifiers = {}) { return {code, modifiers, KeyEventKind::Press, {}}; }
 

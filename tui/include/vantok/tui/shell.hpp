@@ -95,6 +95,9 @@ class Shell {
   ShellOutcome handle_key(const KeyEvent& key, const std::optional<WidgetId>& focused,
                           const std::optional<WidgetId>& modal, Instant now);
   void clear_pending();
+  // After a rebuild: drops a pending sequence that focus has moved away
+  // from (its owner is not the focused widget).
+  void reset_on_path_change(const std::optional<WidgetId>& focused);
   bool is_pending() const { return !pending_.empty(); }
 
  private:

@@ -1,0 +1,282 @@
+#include "vantok/tui/text.hpp"
+
+#include <algorithm>
+#include <limits>
+
+namespace vantok::tui::text {
+
+namespace {
+
+namespace rt = render::text;
+
+constexpr std::uint64_t kUnbounded = std::numeric_limits<std::uint64_t>::max();
+
+std::uint16_t cap16(std::uint64_t v) { return v > 0xFFFF ? 0xFFFF : static_cast<std::uint16_t>(v); }
+
+std::size_t grapheme_width(const TextMetrics& m, std::string_view g, std::size_t column) {
+  return rt::grapheme_width(m.tab_width, m.east_asian, g, column);
+}
+
+// Calls `f(line)` for every "\n"-separated line (an empty text has none).
+template <class F>
+void for_each_line(std::string_view text, F f) {
+  if (text.empty()) return;
+  std::size_t pos = 0;
+  for (;;) {
+    std::size_t nl = text.find('\n', pos);
+    if (nl == std::string_view::npos) {
+      f(text.substr(pos));
+      return;
+    }
+    f(text.substr(pos, nl - pos));
+    pos = nl + 1;
+  }
+}
+
+// A source line ready for measuring and wrapping: one trailing "\r" removed
+// and, when it holds a tab, tabs expanded (a copy only then).
+class PreparedLine {
+ public:
+  PreparedLine(std::string_view line, TabOverride tab, const TextMetrics& metrics) {
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    if (line.find('\t') != std::string_view::npos) {
+      TextMetrics m = metrics;
+      if (tab) m.tab_width = *tab;
+      owned_ = expand_tabs(line, m);
+      view_ = owned_;
+    } else {
+      view_ = line;
+    }
+  }
+  std::string_view view() const { return view_; }
+
+ private:
+  std::string owned_;
+  std::string_view view_;
+};
+
+bool is_white_space(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+// Calls `f(word)` for every maximal run of non-whitespace characters.
+template <class F>
+void for_each_word(std::string_view line, F f) {
+  std::size_t i = 0, word_start = std::string_view::npos;
+  while (i < line.size()) {
+    auto [c, n] = rt::decode(line.substr(i));
+    if (is_white_space(c)) {
+      if (word_start != std::string_view::npos) f(line.substr(word_start, i - word_start));
+      word_start = std::string_view::npos;
+    } else if (word_start == std::string_view::npos) {
+      word_start = i;
+    }
+    i += n;
+  }
+  if (word_start != std::string_view::npos) f(line.substr(word_start));
+}
+
+void wrap_words(std::string_view line, std::uint16_t width, const TextMetrics& metrics,
+                std::vector<std::string>& out) {
+  std::string current;
+  std::uint16_t current_width = 0;
+  for_each_word(line, [&](std::string_view word) {
+    const std::uint16_t w = width_u16(word, metrics);
+    if (w > width) {
+      if (!current.empty()) {
+        out.push_back(std::move(current));
+        current.clear();
+      }
+      std::vector<WrapRow> rows = char_wrap_ranges(word, metrics, width);
+      for (std::size_t r = 0; r + 1 < rows.size(); ++r) out.emplace_back(word.substr(rows[r].start, rows[r].end - rows[r].start));
+      current = std::string(word.substr(rows.back().start, rows.back().end - rows.back().start));
+      current_width = cap16(rows.back().width);
+    } else if (current.empty()) {
+      current = std::string(word);
+      current_width = w;
+    } else if (std::uint32_t{current_width} + 1 + w > width) {
+      out.push_back(std::move(current));
+      current = std::string(word);
+      current_width = w;
+    } else {
+      current += ' ';
+      current += word;
+      current_width = cap16(std::uint32_t{current_width} + 1 + w);
+    }
+  });
+  out.push_back(std::move(current));
+}
+
+}  // namespace
+
+TextSize measure(std::string_view text, TabOverride tab, const TextMetrics& metrics) {
+  TextSize size;
+  std::uint64_t lines = 0;
+  for_each_line(text, [&](std::string_view line) {
+    PreparedLine prepared(line, tab, metrics);
+    size.width = std::max(size.width, width_u16(prepared.view(), metrics));
+    ++lines;
+  });
+  size.lines = cap16(lines);
+  return size;
+}
+
+std::vector<std::string> wrap(std::string_view text, TabOverride tab, WrapMode mode, std::uint16_t width,
+                              const TextMetrics& metrics) {
+  std::vector<std::string> out;
+  if (text.empty() || (mode != WrapMode::Off && width == 0)) return out;
+  for_each_line(text, [&](std::string_view line) {
+    PreparedLine prepared(line, tab, metrics);
+    std::string_view l = prepared.view();
+    switch (mode) {
+      case WrapMode::Off: out.emplace_back(l); break;
+      case WrapMode::Word: wrap_words(l, width, metrics, out); break;
+      case WrapMode::Char:
+        if (l.empty()) {
+          out.emplace_back();
+          break;
+        }
+        for (const WrapRow& r : char_wrap_ranges(l, metrics, width)) out.emplace_back(l.substr(r.start, r.end - r.start));
+        break;
+    }
+  });
+  return out;
+}
+
+std::uint16_t min_wrap_width(std::string_view text, TabOverride tab, WrapMode mode, const TextMetrics& metrics) {
+  if (mode == WrapMode::Off) return measure(text, tab, metrics).width;
+  std::uint16_t widest = 0;
+  for_each_line(text, [&](std::string_view line) {
+    PreparedLine prepared(line, tab, metrics);
+    if (mode == WrapMode::Word) {
+      for_each_word(prepared.view(), [&](std::string_view w) { widest = std::max(widest, width_u16(w, metrics)); });
+    } else {
+      for (std::string_view g : rt::Graphemes(prepared.view())) {
+        widest = std::max(widest, cap16(grapheme_width(metrics, g, 0)));
+      }
+    }
+  });
+  return widest;
+}
+
+std::uint16_t width_u16(std::string_view text, const TextMetrics& metrics) {
+  return cap16(rt::display_width_with(metrics.tab_width, metrics.east_asian, text));
+}
+
+std::uint16_t max_width(std::span<const std::string> lines, const TextMetrics& metrics) {
+  std::uint16_t widest = 0;
+  for (const std::string& l : lines) widest = std::max(widest, width_u16(l, metrics));
+  return widest;
+}
+
+std::uint16_t max_line_width(std::string_view text, const TextMetrics& metrics) {
+  std::uint16_t widest = 0;
+  for_each_line(text, [&](std::string_view line) { widest = std::max(widest, width_u16(line, metrics)); });
+  return widest;
+}
+
+std::uint64_t max_line_width_u64(std::string_view text, const TextMetrics& metrics) {
+  std::uint64_t widest = 0;
+  for_each_line(text, [&](std::string_view line) {
+    widest = std::max<std::uint64_t>(widest, rt::display_width_with(metrics.tab_width, metrics.east_asian, line));
+  });
+  return widest;
+}
+
+std::string expand_tabs(std::string_view text, const TextMetrics& metrics) {
+  return slice_columns(text, metrics, 0, kUnbounded);
+}
+
+std::string slice_columns(std::string_view text, const TextMetrics& metrics, std::uint64_t start, std::uint64_t width) {
+  const std::uint64_t end = width > kUnbounded - start ? kUnbounded : start + width;
+  std::string out;
+  std::uint64_t c = 0;
+  for (std::string_view g : rt::Graphemes(text)) {
+    if (c >= end) break;
+    const std::uint64_t w = grapheme_width(metrics, g, c);
+    if (w == 0 || c + w <= start) {
+      c += w;
+      continue;
+    }
+    if (start <= c && c + w <= end && g != "\t") {
+      out += g;
+    } else {
+      out.append(std::min(c + w, end) - std::max(c, start), ' ');
+    }
+    c += w;
+  }
+  return out;
+}
+
+std::vector<WrapRow> char_wrap_ranges(std::string_view line, const TextMetrics& metrics, std::uint64_t width) {
+  std::vector<WrapRow> rows;
+  if (width == 0) return rows;
+  WrapRow row;
+  for (auto it = rt::Graphemes(line).begin(), end = rt::Graphemes(line).end(); it != end; ++it) {
+    std::string_view g = *it;
+    const std::size_t at = it.offset();
+    if (g == "\n" || g == "\r\n") {
+      row.end = at;
+      rows.push_back(row);
+      row = WrapRow{at + g.size(), at + g.size(), 0};
+      continue;
+    }
+    const std::size_t w = grapheme_width(metrics, g, row.width);
+    if (row.width == 0 || row.width + w <= width) {
+      row.width += w;
+    } else {
+      row.end = at;
+      rows.push_back(row);
+      row = WrapRow{at, at, grapheme_width(metrics, g, 0)};
+    }
+    row.end = at + g.size();
+  }
+  rows.push_back(row);
+  return rows;
+}
+
+std::size_t offset_at(std::string_view text, const TextMetrics& metrics, std::size_t line, std::size_t column) {
+  std::size_t base = 0;
+  for (std::size_t i = 0; i < line; ++i) {
+    std::size_t nl = text.find('\n', base);
+    if (nl == std::string_view::npos) return text.size();
+    base = nl + 1;
+  }
+  std::size_t line_end = text.find('\n', base);
+  if (line_end == std::string_view::npos) line_end = text.size();
+  std::string_view l = text.substr(base, line_end - base);
+  std::size_t total = 0;
+  for (auto it = rt::Graphemes(l).begin(), end = rt::Graphemes(l).end(); it != end; ++it) {
+    total += grapheme_width(metrics, *it, total);
+    if (total > column) return base + it.offset();
+  }
+  return line_end;
+}
+
+std::size_t floor_grapheme(std::string_view text, std::size_t offset) { return rt::snap_offset(text, offset); }
+
+std::size_t ceil_grapheme(std::string_view text, std::size_t offset) {
+  for (auto it = rt::Graphemes(text).begin(), end = rt::Graphemes(text).end(); it != end; ++it) {
+    if (it.offset() >= offset) return it.offset();
+  }
+  return text.size();
+}
+
+std::size_t next_grapheme(std::string_view text, std::size_t offset) {
+  for (auto it = rt::Graphemes(text).begin(), end = rt::Graphemes(text).end(); it != end; ++it) {
+    if (it.offset() > offset) return it.offset();
+  }
+  return text.size();
+}
+
+std::size_t prev_grapheme(std::string_view text, std::size_t offset) {
+  std::size_t best = 0;
+  for (auto it = rt::Graphemes(text).begin(), end = rt::Graphemes(text).end(); it != end; ++it) {
+    if (it.offset() >= offset) break;
+    best = it.offset();
+  }
+  return best;
+}
+
+}  // namespace vantok::tui::text
