@@ -115,9 +115,10 @@ std::expected<TerminalReply, IoError> Terminal::await_reply(
 }
 
 std::expected<Position, IoError> Terminal::query_cursor_position(std::chrono::milliseconds timeout) {
+  std::optional<SignalRestore> on_signal;
   std::optional<RawMode> raw;
   if (!RawMode::is_raw(input_fd_)) {
-    auto enabled = RawMode::enable(input_fd_);
+    auto enabled = RawMode::enable(input_fd_, &on_signal.emplace(input_fd_));
     if (!enabled) return std::unexpected(enabled.error());
     raw.emplace(std::move(*enabled));
   }
