@@ -30,9 +30,10 @@ bool RawMode::is_raw(int fd) {
   return tcgetattr(fd, &attributes) == 0 && (attributes.c_lflag & (ICANON | ECHO)) == 0;
 }
 
-std::expected<RawMode, IoError> RawMode::enable(int fd) {
+std::expected<RawMode, IoError> RawMode::enable(int fd, SignalRestore* on_signal) {
   termios saved{};
   if (tcgetattr(fd, &saved) != 0) return std::unexpected(IoError::last_os_error());
+  if (on_signal) on_signal->set({}, &saved);
   if (auto set = set_attributes(fd, raw_attributes(saved)); !set) return std::unexpected(set.error());
   return RawMode(fd, saved);
 }

@@ -37,6 +37,16 @@ struct Slot {
 
 std::array<Slot, SLOTS> slots;
 
+// The handlers are in place while any registration exists; `previous` holds
+// the dispositions they replaced, to forward to and to put back.
+struct Handlers {
+  std::mutex mutex;
+  int registrations = 0;
+  std::array<bool, SIGNALS.size()> installed{};
+  std::array<struct sigaction, SIGNALS.size()> previous{};
+};
+Handlers handlers;
+
 void write_all(int fd, const char* data, std::size_t length) noexcept {
   while (length > 0) {
     ssize_t n = ::write(fd, data, length);
@@ -47,41 +57,89 @@ void write_all(int fd, const char* data, std::size_t length) noexcept {
   }
 }
 
-extern "C" void on_fatal_signal(int sig) {
-  int saved_errno = errno;
-  SignalRestore::restore_all();
-  errno = saved_errno;
-  // SA_RESETHAND has put the default action back; it runs once this handler
-  // returns (the signal is blocked until then).
-  ::raise(sig);
+bool is_default(const struct sigaction& action) {
+  return (action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler == SIG_DFL;
 }
 
+// Runs the program's own handler with the terminal attributes it found
+// before any mode was entered, and puts the modes' attributes back when it
+// returns. Only attributes: unlike mode bytes, they can be read back exactly.
+void forward(const struct sigaction& previous, int sig, siginfo_t* info, void* context) noexcept {
+  std::array<termios, SLOTS> entered{};
+  std::array<bool, SLOTS> suspended{};
+  for (int i = SLOTS - 1; i >= 0; --i) {
+    const int current = slots[i].current.load();
+    if (current < 0 || !slots[i].actions[current].has_attributes) continue;
+    if (tcgetattr(slots[i].fd, &entered[i]) != 0) continue;
+    suspended[i] = tcsetattr(slots[i].fd, TCSANOW, &slots[i].actions[current].attributes) == 0;
+  }
+  if (previous.sa_flags & SA_SIGINFO) {
+    previous.sa_sigaction(sig, info, context);
+  } else {
+    previous.sa_handler(sig);
+  }
+  for (int i = 0; i < SLOTS; ++i) {
+    if (suspended[i]) tcsetattr(slots[i].fd, TCSANOW, &entered[i]);
+  }
+}
+
+extern "C" void on_signal(int sig, siginfo_t* info, void* context) {
+  const int saved_errno = errno;
+  const auto at = std::find(SIGNALS.begin(), SIGNALS.end(), sig) - SIGNALS.begin();
+  const struct sigaction& previous = handlers.previous[static_cast<std::size_t>(at)];
+  if (is_default(previous)) {
+    SignalRestore::restore_all();
+    // The default action runs once this handler returns (the signal is
+    // blocked until then).
+    ::signal(sig, SIG_DFL);
+    ::raise(sig);
+  } else {
+    forward(previous, sig, info, context);
+  }
+  errno = saved_errno;
+}
+
+// Signals the process ignores are left alone.
 void install_handlers() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    for (int sig : SIGNALS) {
-      struct sigaction old{};
-      if (sigaction(sig, nullptr, &old) != 0) continue;
-      if ((old.sa_flags & SA_SIGINFO) != 0 || old.sa_handler != SIG_DFL) continue;
-      struct sigaction action{};
-      action.sa_handler = on_fatal_signal;
-      sigemptyset(&action.sa_mask);
-      action.sa_flags = SA_RESETHAND;
-      sigaction(sig, &action, nullptr);
+  std::lock_guard lock(handlers.mutex);
+  if (handlers.registrations++ > 0) return;
+  for (std::size_t i = 0; i < SIGNALS.size(); ++i) {
+    struct sigaction& previous = handlers.previous[i];
+    if (sigaction(SIGNALS[i], nullptr, &previous) != 0) continue;
+    if ((previous.sa_flags & SA_SIGINFO) == 0 && previous.sa_handler == SIG_IGN) continue;
+    // Forwarding keeps the program's mask and restart behaviour.
+    struct sigaction action = previous;
+    action.sa_sigaction = on_signal;
+    action.sa_flags = SA_SIGINFO | (previous.sa_flags & (SA_RESTART | SA_ONSTACK));
+    handlers.installed[i] = sigaction(SIGNALS[i], &action, nullptr) == 0;
+  }
+}
+
+// Puts back what the handlers replaced, unless the program has since put
+// its own disposition in their place.
+void uninstall_handlers() {
+  std::lock_guard lock(handlers.mutex);
+  if (--handlers.registrations > 0) return;
+  for (std::size_t i = 0; i < SIGNALS.size(); ++i) {
+    if (!std::exchange(handlers.installed[i], false)) continue;
+    struct sigaction now{};
+    if (sigaction(SIGNALS[i], nullptr, &now) != 0) continue;
+    if ((now.sa_flags & SA_SIGINFO) && now.sa_sigaction == on_signal) {
+      sigaction(SIGNALS[i], &handlers.previous[i], nullptr);
     }
-  });
+  }
 }
 
 }  // namespace
 
 SignalRestore::SignalRestore(int fd) {
-  install_handlers();
   for (int i = 0; i < SLOTS; ++i) {
     bool expected = false;
     if (slots[i].taken.compare_exchange_strong(expected, true)) {
       slots[i].fd = fd;
       slots[i].current.store(-1);
       slot_ = i;
+      install_handlers();
       return;
     }
   }
@@ -93,17 +151,19 @@ SignalRestore::SignalRestore(SignalRestore&& other) noexcept : slot_(std::exchan
 
 SignalRestore& SignalRestore::operator=(SignalRestore&& other) noexcept {
   if (this != &other) {
-    clear();
-    if (slot_ >= 0) slots[slot_].taken.store(false);
+    release();
     slot_ = std::exchange(other.slot_, -1);
   }
   return *this;
 }
 
-SignalRestore::~SignalRestore() {
+SignalRestore::~SignalRestore() { release(); }
+
+void SignalRestore::release() {
   if (slot_ < 0) return;
   clear();
-  slots[slot_].taken.store(false);
+  slots[std::exchange(slot_, -1)].taken.store(false);
+  uninstall_handlers();
 }
 
 void SignalRestore::set(std::string_view bytes, const termios* attributes) {

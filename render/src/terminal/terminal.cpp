@@ -10,22 +10,6 @@
 #include "vantok/render/raw_mode.hpp"
 
 namespace vantok::render {
-namespace {
-
-bool wait_readable(int fd, int timeout_ms, std::expected<void, IoError>& error) {
-  pollfd p{fd, POLLIN, 0};
-  for (;;) {
-    int n = ::poll(&p, 1, timeout_ms);
-    if (n >= 0) return n > 0;
-    if (errno != EINTR) {
-      error = std::unexpected(IoError::last_os_error());
-      return false;
-    }
-  }
-}
-
-}  // namespace
-
 Terminal Terminal::standard() { return Terminal(STDIN_FILENO, STDOUT_FILENO); }
 
 std::expected<void, IoError> Terminal::write(std::string_view bytes) const {
@@ -45,24 +29,40 @@ std::expected<void, IoError> Terminal::write(std::string_view bytes) const {
   return {};
 }
 
-std::expected<Size, IoError> Terminal::size() const {
+std::expected<winsize, IoError> Terminal::window() const {
   winsize ws{};
   if (::ioctl(output_fd_, TIOCGWINSZ, &ws) != 0 && ::ioctl(input_fd_, TIOCGWINSZ, &ws) != 0) {
     return std::unexpected(IoError::last_os_error());
   }
-  if (ws.ws_col == 0 || ws.ws_row == 0) {
+  return ws;
+}
+
+std::expected<Size, IoError> Terminal::size() const {
+  auto ws = window();
+  if (!ws) return std::unexpected(ws.error());
+  if (ws->ws_col == 0 || ws->ws_row == 0) {
     return std::unexpected(IoError(IoError::Kind::Unsupported, "the terminal reports no window size"));
   }
-  return Size{ws.ws_col, ws.ws_row};
+  return Size{ws->ws_col, ws->ws_row};
+}
+
+std::expected<bool, IoError> Terminal::wait_for_input(Instant deadline) const {
+  pollfd p{input_fd_, POLLIN, 0};
+  for (;;) {
+    const int n = ::poll(&p, 1, poll_timeout(&deadline, Clock::now()));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::unexpected(IoError::last_os_error());
+    if (n > 0 && (p.revents & POLLNVAL)) return std::unexpected(IoError::from_os(EBADF));
+    // The timeout is rounded up, so a quiet poll ends past the deadline.
+    return n > 0;
+  }
 }
 
 std::expected<Terminal::ReadStatus, IoError> Terminal::read_input(
     std::chrono::milliseconds wait, const std::function<void(const TerminalReply&)>& on_reply) {
-  std::expected<void, IoError> poll_error;
-  if (!wait_readable(input_fd_, static_cast<int>(wait.count()), poll_error)) {
-    if (!poll_error) return std::unexpected(poll_error.error());
-    return ReadStatus::NothingReady;
-  }
+  auto ready = wait_for_input(Clock::now() + wait);
+  if (!ready) return std::unexpected(ready.error());
+  if (!*ready) return ReadStatus::NothingReady;
   std::array<char, 4096> bytes;
   ssize_t n;
   do {
@@ -115,9 +115,10 @@ std::expected<TerminalReply, IoError> Terminal::await_reply(
 }
 
 std::expected<Position, IoError> Terminal::query_cursor_position(std::chrono::milliseconds timeout) {
+  std::optional<SignalRestore> on_signal;
   std::optional<RawMode> raw;
   if (!RawMode::is_raw(input_fd_)) {
-    auto enabled = RawMode::enable(input_fd_);
+    auto enabled = RawMode::enable(input_fd_, &on_signal.emplace(input_fd_));
     if (!enabled) return std::unexpected(enabled.error());
     raw.emplace(std::move(*enabled));
   }

@@ -11,16 +11,14 @@
 #include <string_view>
 
 #include "vantok/render/io_error.hpp"
+#include "vantok/render/terminal.hpp"
 #include "vantok/render/terminal_probe.hpp"
 
 namespace vantok::render::probe_console {
 
 // The terminal a probe talks to: standard input and output in the program,
 // a pseudo terminal in tests.
-struct Terminal {
-  int input_fd = 0;
-  int output_fd = 1;
-};
+using Terminal = render::Terminal;
 
 // After a timed-out exchange, replies still under way are read and dropped
 // for this long, so that they never reach an application as keys.

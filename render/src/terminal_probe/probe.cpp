@@ -10,7 +10,6 @@
 namespace vantok::render {
 namespace {
 
-using probe_console::Terminal;
 using probe_wire::Answer;
 
 constexpr std::string_view kAutomaticCellPixels =
@@ -160,7 +159,7 @@ std::expected<CellPixels, IoError> CellPixels::create(std::uint16_t width, std::
 }
 
 std::expected<CellPixels, IoError> CellPixels::probe(std::chrono::nanoseconds timeout) {
-  return probe_detail::probe_cell_pixels(Terminal{}, timeout);
+  return probe_detail::probe_cell_pixels(Terminal::standard(), timeout);
 }
 
 std::expected<CellPixels, IoError> CellPixels::resolve(std::optional<CellPixels> given) {
@@ -172,13 +171,13 @@ std::expected<CellPixels, IoError> CellPixels::resolve(std::optional<CellPixels>
 
 bool CellPixels::os_metrics_usable() {
   // The range of the derived cell is not part of the question.
-  return probe_console::window_metrics(Terminal{}).has_value();
+  return probe_console::window_metrics(Terminal::standard()).has_value();
 }
 
 std::expected<RasterSupport, IoError> RasterCapabilities::probe(RasterBackend backend,
                                                                 std::optional<CellPixels> cell_pixels,
                                                                 std::chrono::nanoseconds timeout) {
-  return probe_detail::probe_raster(Terminal{}, backend, cell_pixels, timeout);
+  return probe_detail::probe_raster(Terminal::standard(), backend, cell_pixels, timeout);
 }
 
 std::string debug_string(const InputCapabilities& caps, bool alternate) {

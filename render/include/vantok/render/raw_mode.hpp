@@ -8,13 +8,16 @@
 #include <expected>
 
 #include "vantok/render/io_error.hpp"
+#include "vantok/render/signal_restore.hpp"
 
 namespace vantok::render {
 
 class RawMode {
  public:
-  // Switches `fd` to raw input and remembers the attributes it had.
-  static std::expected<RawMode, IoError> enable(int fd);
+  // Switches `fd` to raw input and remembers the attributes it had. With
+  // `on_signal`, they are registered there before the switch, so that no
+  // signal finds raw input that nobody would restore.
+  static std::expected<RawMode, IoError> enable(int fd, SignalRestore* on_signal = nullptr);
   // The raw form of `attributes`.
   static termios raw_attributes(termios attributes);
   // True when `fd` is a terminal whose line discipline is already raw.

@@ -1,10 +1,13 @@
 #pragma once
-// Gives a terminal back when the process is ended by a signal: SIGINT,
-// SIGTERM, SIGHUP and SIGQUIT, and the crash signals SIGSEGV, SIGBUS, SIGFPE,
-// SIGILL and SIGABRT. Whoever enters a terminal mode registers the bytes that
-// leave it (and the terminal attributes to put back); the handler writes them
-// with write(2), then the signal takes its default course. Signals that the
-// process ignores or handles itself are left alone.
+// Gives a terminal back when a signal arrives: SIGINT, SIGTERM, SIGHUP and
+// SIGQUIT, and the crash signals SIGSEGV, SIGBUS, SIGFPE, SIGILL and SIGABRT.
+// Whoever enters a terminal mode registers the bytes that leave it (and the
+// terminal attributes to put back). When the signal ends the process, the
+// handler writes the bytes with write(2), puts the attributes back, and the
+// signal takes its default course. When the program handles the signal itself,
+// its handler still runs, with the attributes put back for its duration; the
+// modes' attributes return when it does. Signals the process ignores are left
+// alone. The handlers are in place only while a registration exists.
 
 #include <termios.h>
 
@@ -19,7 +22,8 @@ class SignalRestore {
   static constexpr std::size_t MAX_BYTES = 256;
 
   // An empty registration for the terminal on `fd`. Installs the handlers
-  // the first time. When every registration slot is taken it stays inert.
+  // when it is the only one. When every registration slot is taken it stays
+  // inert.
   explicit SignalRestore(int fd);
   SignalRestore(SignalRestore&& other) noexcept;
   SignalRestore& operator=(SignalRestore&& other) noexcept;
@@ -38,6 +42,7 @@ class SignalRestore {
   static void restore_all() noexcept;
 
  private:
+  void release();
   int slot_ = -1;
 };
 

@@ -12,6 +12,8 @@
 #include <optional>
 #include <string_view>
 
+#include <sys/ioctl.h>
+
 #include "vantok/render/geometry.hpp"
 #include "vantok/render/input_decoder.hpp"
 #include "vantok/render/io_error.hpp"
@@ -32,8 +34,14 @@ class Terminal {
 
   // Writes a command's bytes in full, unbuffered.
   std::expected<void, IoError> write(std::string_view bytes) const;
+  // The window as the terminal driver reports it: cells, and pixels where
+  // the terminal tells them (zero otherwise).
+  std::expected<winsize, IoError> window() const;
   // The window size in cells.
   std::expected<Size, IoError> size() const;
+  // Waits until the input has bytes to read, at most until `deadline`; true
+  // when it has. A deadline already passed still looks once.
+  std::expected<bool, IoError> wait_for_input(Instant deadline) const;
   // The cursor's 0-based column and row in the visible window (`CSI 6 n`).
   // Raw input is switched on for the query when it is not on already.
   std::expected<Position, IoError> query_cursor_position(std::chrono::milliseconds timeout = CURSOR_QUERY_TIMEOUT);
