@@ -47,3 +47,22 @@ TEST(Message, CarriesAnyTypeAndChecksItOnTheWayOut) {
 
 }  // namespace
 }  // namespace vantok::tui
+
+namespace vantok::tui {
+namespace {
+
+TEST(Message, HandlersWrapTypedCallables) {
+  enum class AppMsg { Typed };
+  Handler<std::string> on_change = handler<std::string>([](const std::string& s) { return s.size(); });
+  EXPECT_EQ(on_change("abc").take<std::size_t>(), 3u);
+
+  Handler<int> maybe = handler<int>([](int k) -> std::optional<AppMsg> {
+    if (k == 0) return std::nullopt;
+    return AppMsg::Typed;
+  });
+  EXPECT_FALSE(maybe(0).has_value());
+  EXPECT_TRUE(maybe(1).is<AppMsg>());
+}
+
+}  // namespace
+}  // namespace vantok::tui

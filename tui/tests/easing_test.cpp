@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "vantok/render/panic.hpp"
 #include "vantok/tui/animation.hpp"
 
 namespace vantok::tui {
@@ -107,6 +108,19 @@ TEST(Animation, ScaledByMotionSettings) {
   EXPECT_EQ(r.direction, Direction::Normal);
   EXPECT_EQ(r.easing, Easing::ease_out());
   EXPECT_EQ(reduced.scale_interval(50ms), 0ms);
+}
+
+}  // namespace
+}  // namespace vantok::tui
+
+namespace vantok::tui {
+namespace {
+
+TEST(Animation, ScalingBeyondTheDurationRangeStops) {
+  MotionSettings crawl;
+  crawl.speed = 1e-5;
+  const Animation long_one = Animation::of(std::chrono::hours(24 * 365 * 200), Easing::linear());
+  EXPECT_THROW(long_one.scaled(crawl), vantok::Panic);
 }
 
 }  // namespace

@@ -175,3 +175,29 @@ TEST(Fnv, KnownValues) {
 
 }  // namespace
 }  // namespace vantok::tui
+
+namespace vantok::tui {
+namespace {
+
+TEST(Drawing, LogLines) {
+  const Theme theme = Theme::dark();
+  const std::vector<LogEntry> entries = {{"zero", 1}, {"one\x1b[31m", 4}, {"two is long", 2}, {"three", 9}};
+  render::Buffer buf(8, 4);
+  render::Chunk chunk(buf);
+  draw_log_lines(chunk, LogLinesFrame{theme, true, 1}, BorderKind::Plain, std::nullopt, entries);
+  EXPECT_EQ(row_text(buf, 0, 8), "\u250C\u2500\u2500\u2500\u2500\u2500\u2500\u2510");
+  EXPECT_EQ(row_text(buf, 1, 8), "\u2502one[31\u2502");  // the escape byte is zero-width and dropped
+  EXPECT_EQ(row_text(buf, 2, 8), "\u2502two is\u2502");
+  EXPECT_EQ(buf.cell(1, 1).content.style.foreground(), Color::rgb(0xfc, 0xa5, 0xa5));
+  EXPECT_EQ(buf.cell(1, 1).content.style.background(), Color::rgb(0x18, 0x18, 0x1b));  // from `base`
+  EXPECT_EQ(buf.cell(0, 0).content.style.foreground(), Color::rgb(0x93, 0xc5, 0xfd));  // border_focused
+
+  render::Buffer far(6, 2);
+  render::Chunk far_chunk(far);
+  draw_log_lines(far_chunk, LogLinesFrame{theme, false, 99}, std::nullopt, std::nullopt, entries);
+  EXPECT_EQ(row_text(far, 0, 6), "three ");
+  EXPECT_EQ(row_text(far, 1, 6), "      ");
+}
+
+}  // namespace
+}  // namespace vantok::tui

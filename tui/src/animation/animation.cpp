@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "vantok/render/panic.hpp"
+
 namespace vantok::tui {
 
 namespace {
@@ -19,8 +21,13 @@ std::uint64_t whole_cycles(double p) {
   return static_cast<std::uint64_t>(f);
 }
 
+// A duration scaled by a factor, in whole nanoseconds. A result beyond the
+// representable range is a programming error (no speed the program uses
+// comes near it).
 Duration times(Duration d, double factor) {
-  return Duration(static_cast<Duration::rep>(static_cast<double>(d.count()) * factor));
+  const double ns = static_cast<double>(d.count()) * factor;
+  if (!(std::abs(ns) < 9.2e18)) panic("overflow when scaling a duration");
+  return Duration(static_cast<Duration::rep>(ns));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "vantok/render/text.hpp"
 #include "vantok/tui/style_convert.hpp"
+#include "vantok/tui/text.hpp"
 
 namespace vantok::tui {
 
@@ -173,6 +174,40 @@ void style_markdown_line(Chunk& chunk, std::string_view text, const Style& style
     chosen = styled("#94a3b8", nullptr, ThemeStyle::ITALIC);
   }
   if (!text.empty()) (void)chunk.set_string(0, 0, text, chosen);
+}
+
+void draw_log_lines(Chunk& chunk, const LogLinesFrame& frame, std::optional<BorderKind> border,
+                    const std::optional<ThemeStyle>& own_style, std::span<const LogEntry> entries) {
+  const ThemeStyle& base = frame.theme.style(PaletteStyle::base);
+  ThemeStyle fill = own_style.value_or(base);
+  if (!fill.fg) fill.fg = base.fg;
+  if (!fill.bg) fill.bg = base.bg;
+  if (fill.modifiers == 0) fill.modifiers = base.modifiers;
+  fill_background(chunk, convert_style(fill));
+
+  const ThemeStyle& edge = frame.theme.style(frame.focused ? PaletteStyle::border_focused : PaletteStyle::border);
+  const render::Rect inner = draw_border_inner(chunk, border, convert_style(edge));
+  if (entries.empty() || inner.is_empty()) return;
+  auto inside = chunk.from_area(render::Rect{static_cast<std::uint16_t>(chunk.area().x + inner.x),
+                                             static_cast<std::uint16_t>(chunk.area().y + inner.y), inner.width,
+                                             inner.height});
+  if (!inside) return;
+
+  const text::TextMetrics metrics = chunk.buffer().metrics();
+  const std::size_t first = std::min(frame.offset, entries.size() - 1);
+  for (std::size_t row = 0; row < inner.height && first + row < entries.size(); ++row) {
+    const LogEntry& e = entries[first + row];
+    ThemeStyle look{std::nullopt, std::nullopt, 0};
+    switch (e.kind) {
+      case 1: look.fg = TuiColor::rgb(0x93, 0xc5, 0xfd); break;
+      case 2: look.fg = TuiColor::rgb(0xe2, 0xe8, 0xf0); break;
+      case 3: look.fg = TuiColor::rgb(0xfd, 0xe0, 0x47); break;
+      case 4: look = ThemeStyle{TuiColor::rgb(0xfc, 0xa5, 0xa5), std::nullopt, ThemeStyle::BOLD}; break;
+      default: look.fg = TuiColor::rgb(0x94, 0xa3, 0xb8); break;
+    }
+    const std::string line = text::slice_columns(e.text, metrics, 0, inner.width);
+    (void)inside->set_string(0, static_cast<std::uint16_t>(row), line, convert_style(look));
+  }
 }
 
 }  // namespace vantok::tui

@@ -5,10 +5,13 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <string>
 #include <string_view>
 
 #include "vantok/render/chunk.hpp"
 #include "vantok/render/style.hpp"
+#include "vantok/tui/theme.hpp"
 
 namespace vantok::tui {
 
@@ -44,5 +47,26 @@ std::uint16_t gauge_label_width(std::uint64_t value, bool shown);
 // Writes `text` at (0, 0), styled by how the line starts (headings, list
 // items, code, quotes), else with `style`.
 void style_markdown_line(render::Chunk& chunk, std::string_view text, const render::Style& style);
+
+// One line of a levelled log: its text and its kind (1 info, 2 plain,
+// 3 warning, 4 error, other: muted).
+struct LogEntry {
+  std::string text;
+  std::uint8_t kind = 0;
+};
+
+// How a log view draws itself this frame: what its render context knows.
+struct LogLinesFrame {
+  const Theme& theme;
+  bool focused = false;
+  // First visible line (the view's stored offset); capped at the last line.
+  std::size_t offset = 0;
+};
+
+// Fills the chunk (own style over the theme's `base`), draws the border
+// (`border_focused` while focused, else `border`) and writes the visible
+// lines, each cut to the inner width and coloured by its kind.
+void draw_log_lines(render::Chunk& chunk, const LogLinesFrame& frame, std::optional<BorderKind> border,
+                    const std::optional<ThemeStyle>& own_style, std::span<const LogEntry> entries);
 
 }  // namespace vantok::tui

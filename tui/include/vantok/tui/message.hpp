@@ -6,7 +6,10 @@
 // only at the typed edges: `Message::of(msg)` where a handler produces one,
 // `Message::take<M>()` where the runtime hands it to the app's update.
 
+#include <functional>
+#include <optional>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "vantok/render/panic.hpp"
@@ -55,5 +58,32 @@ class Message {
  private:
   AnyBox box_;
 };
+
+namespace detail {
+template <class T>
+struct IsOptional : std::false_type {};
+template <class T>
+struct IsOptional<std::optional<T>> : std::true_type {};
+}  // namespace detail
+
+// A stored handler: produces the app message for its arguments; an empty
+// `Message` means "no message".
+template <class... Args>
+using Handler = std::function<Message(Args...)>;
+
+// The typed edge of a handler: wraps a callable that returns the app's
+// message (or an optional one) into a `Handler`.
+template <class... Args, class F>
+Handler<Args...> handler(F f) {
+  return [f = std::move(f)](Args... args) -> Message {
+    using R = std::invoke_result_t<F&, Args...>;
+    if constexpr (detail::IsOptional<R>::value) {
+      R r = std::invoke(f, std::forward<Args>(args)...);
+      return r ? Message::of(std::move(*r)) : Message();
+    } else {
+      return Message::of(std::invoke(f, std::forward<Args>(args)...));
+    }
+  };
+}
 
 }  // namespace vantok::tui
