@@ -295,10 +295,7 @@ TEST(Engine, ReportsNodeErrors) {
   EXPECT_EQ(tree.layout(unknown).error(), LayoutError::invalid_input_node(unknown));
   EXPECT_EQ(tree.child_count(unknown).error(), LayoutError::invalid_parent_node(unknown));
   EXPECT_EQ(*tree.child_at_index(root, 0), a);
-  const LayoutError out_of_bounds = tree.child_at_index(root, 3).error();
-  EXPECT_EQ(out_of_bounds, LayoutError::child_index_out_of_bounds(root, 3, 1));
-  EXPECT_EQ(out_of_bounds.message(), "child index 3 is out of bounds for parent node 2 with 1 children");
-  EXPECT_EQ(LayoutError::invalid_input_node(unknown).message(), "invalid input node 99");
+  EXPECT_EQ(tree.child_at_index(root, 3).error(), LayoutError::child_index_out_of_bounds(root, 3, 1));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // A configurable widget for tests of the framework's tree services: key,
 // focus policy, modality, children, size declaration and measured size.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -9,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "vantok/tui/child_render.hpp"
+#include "vantok/tui/render_ctx.hpp"
 #include "vantok/tui/widget.hpp"
 
 namespace vantok::tui::testing {
@@ -44,6 +47,41 @@ class TestWidget final : public WidgetOf<TestWidget> {
     return std::move(*this);
   }
 
+  // A fixed layout result; `layouts` counts the calls.
+  TestWidget&& places(std::vector<ChildPlacement> placements, int* layouts = nullptr) && {
+    placements_ = std::move(placements);
+    layouts_ = layouts;
+    return std::move(*this);
+  }
+  TestWidget&& measures(MeasuredSize size) && {
+    measured_ = size;
+    return std::move(*this);
+  }
+  TestWidget&& transition(TransitionSpec spec) && {
+    transition_ = spec;
+    return std::move(*this);
+  }
+  TestWidget&& bounds(BoundsMode mode) && {
+    bounds_ = mode;
+    return std::move(*this);
+  }
+  // Called with the chunk's area and the context on every render.
+  TestWidget&& on_render(std::function<void(const Rect&, const RenderCtx&)> f) && {
+    on_render_ = std::move(f);
+    return std::move(*this);
+  }
+
+  LayoutNode layout(const Rect& area, const LayoutCtx& ctx) const override {
+    if (layouts_ != nullptr) ++*layouts_;
+    return placements_ ? LayoutNode{*placements_, {}} : Widget::layout(area, ctx);
+  }
+  MeasuredSize measure(AvailableSize available, const LayoutCtx& ctx) const override {
+    return measured_ ? *measured_ : Widget::measure(available, ctx);
+  }
+  std::optional<TransitionSpec> layout_transition() const override { return transition_; }
+  BoundsMode bounds_mode() const override { return bounds_; }
+  void render(Chunk& chunk, const RenderCtx& ctx) const override;
+
   FocusPolicy focus_policy() const override { return policy_; }
   bool is_modal() const override { return modal_; }
   std::span<const WidgetBox> children() const override { return children_; }
@@ -60,7 +98,19 @@ class TestWidget final : public WidgetOf<TestWidget> {
   std::vector<WidgetBox> children_;
   std::vector<WidgetBox> retained_;
   SizeSpec spec_ = SizeSpec::fill();
+  std::optional<std::vector<ChildPlacement>> placements_;
+  int* layouts_ = nullptr;
+  std::optional<MeasuredSize> measured_;
+  std::optional<TransitionSpec> transition_;
+  BoundsMode bounds_ = BoundsMode::LayoutRect;
+  std::function<void(const Rect&, const RenderCtx&)> on_render_;
 };
+
+// Reports the render, then renders the children like a container.
+inline void TestWidget::render(Chunk& chunk, const RenderCtx& ctx) const {
+  if (on_render_) on_render_(chunk.area(), ctx);
+  render_children(ctx, chunk, *this);
+}
 
 inline TestWidget widget() { return {}; }
 inline TestWidget focusable() { return TestWidget{}.focusable(); }

@@ -1,11 +1,13 @@
 #include "vantok/tui/child_render.hpp"
 
+#include "vantok/render/log.hpp"
 #include "vantok/render/panic.hpp"
 
 namespace vantok::tui {
 namespace {
 
 constexpr Rect kZero{};
+constexpr log::Target kTarget{"tui::widget", "vantok_tui::widget::child"};
 
 // Where the child is drawn this frame and what is recorded for it.
 struct Placement {
@@ -89,9 +91,13 @@ void render_child(const RenderCtx& ctx, render::Chunk& chunk, const IdSegment& s
 
   const std::optional<Rect> area = p.drawn.intersection(chunk.area());
   if (!area) return;
-  // An area beyond the frame buffer cannot become a chunk; the child is skipped.
+  // An area beyond the frame buffer cannot become a chunk; the child is
+  // skipped, and said so.
   render::RenderResult<render::Chunk> child_chunk = chunk.from_area(*area);
-  if (!child_chunk) return;
+  if (!child_chunk) {
+    log::warn(kTarget, "child {} not drawn: {}", path, child_chunk.error());
+    return;
+  }
   cc.register_area(*area);
   child.render(*child_chunk, cc);
 }

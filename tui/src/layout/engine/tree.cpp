@@ -21,19 +21,6 @@ Layout round_box(const Layout& box) {
 
 }  // namespace
 
-std::string LayoutError::message() const {
-  const std::string node = std::to_string(node_.index);
-  switch (kind_) {
-    case Kind::ChildIndexOutOfBounds:
-      return "child index " + std::to_string(child_index_) + " is out of bounds for parent node " + node + " with " +
-             std::to_string(child_count_) + " children";
-    case Kind::InvalidParentNode: return "invalid parent node " + node;
-    case Kind::InvalidChildNode: return "invalid child node " + node;
-    case Kind::InvalidInputNode: return "invalid input node " + node;
-  }
-  return "layout error";
-}
-
 Tree::Tree(std::size_t capacity) { nodes_.reserve(capacity); }
 
 NodeId Tree::new_leaf(const ItemStyle& style, std::optional<std::size_t> context) {

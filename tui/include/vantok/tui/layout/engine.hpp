@@ -17,7 +17,6 @@
 #include <memory>
 #include <optional>
 #include <span>
-#include <string>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -62,12 +61,13 @@ struct AvailableSpace {
   friend bool operator==(const AvailableSpace&, const AvailableSpace&) = default;
 };
 
-enum class FlexDirection : std::uint8_t { Row, Column };
+// The values are the framework's one-byte encodings of these properties.
+enum class FlexDirection : std::uint8_t { Column = 0, Row = 1 };
 
-enum class AlignItems : std::uint8_t { Start, End, FlexStart, FlexEnd, Center, Baseline, Stretch };
+enum class AlignItems : std::uint8_t { Start = 0, End, FlexStart, FlexEnd, Center, Baseline, Stretch };
 
 enum class JustifyContent : std::uint8_t {
-  Start, End, FlexStart, FlexEnd, Center, Stretch, SpaceBetween, SpaceEvenly, SpaceAround,
+  Start = 0, End, FlexStart, FlexEnd, Center, Stretch, SpaceBetween, SpaceEvenly, SpaceAround,
 };
 
 // One grid track: minmax(n, n), minmax(0, x fr) or auto.
@@ -140,7 +140,6 @@ class LayoutError {
   NodeId node() const { return node_; }
   std::size_t child_index() const { return child_index_; }
   std::size_t child_count() const { return child_count_; }
-  std::string message() const;
   friend bool operator==(const LayoutError&, const LayoutError&) = default;
 
  private:
