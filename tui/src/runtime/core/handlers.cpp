@@ -83,7 +83,10 @@ void RuntimeCore::apply_focus_request(const std::optional<FocusRequest>& request
 std::vector<render::Rect> RuntimeCore::ancestor_bounds(const WidgetPath& path) const {
   std::vector<render::Rect> out;
   auto table = drawn_rects_.borrow();
+  // Strict ancestors only: a widget that moves itself while it holds the
+  // capture (a dragged window) keeps it.
   for (const WidgetPath& prefix : path.ancestors()) {
+    if (prefix == path) continue;
     if (auto it = table->find(prefix); it != table->end()) out.push_back(it->second);
   }
   return out;
