@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "layout_test_support.hpp"
+#include "vantok/tui/layout/grid.hpp"
+#include "vantok/tui/layout/overlay.hpp"
+#include "vantok/tui/layout/portal.hpp"
 #include "vantok/tui/layout/window_host.hpp"
 #include "vantok/tui/widgets/floating_window.hpp"
 
@@ -173,6 +176,39 @@ TEST(WindowHost, OrderKeepsTheActiveWindowOnTop) {
   EXPECT_EQ(order[order.size() - 3], 3U);
   EXPECT_EQ(order[order.size() - 2], 1U);
   EXPECT_EQ(order.back(), 2U);
+}
+
+}  // namespace
+}  // namespace vantok::tui
+
+namespace vantok::tui {
+namespace {
+
+// A grid page with an overlay layer, two floating windows and a modal
+// portal, all in one tree: the portal takes the keyboard and the pointer.
+TEST(WindowHost, GridPageWithOverlaysWindowsAndAModalPortal) {
+  Areas areas;
+  LayoutRuntime rt = layout_app([&](const Seen&) {
+    Grid page = Grid().columns("1fr 1fr").rows("1fr").child(Probe("left", &areas)).child(Probe("right", &areas));
+    Overlay layered = Overlay(std::move(page))
+                          .layer(Probe("badge", &areas),
+                                 LayerPlacement::anchored({10, 3, -3, -2, LayerAnchor::BottomRight, LayerAnchor::BottomRight}), 1);
+    WindowHost desk = WindowHost(std::move(layered))
+                          .window(FloatingWindow(Probe("one", &areas)).key("one").initial_position(2, 2).initial_size(20, 8))
+                          .window(FloatingWindow(Probe("two", &areas)).key("two").initial_position(30, 4).initial_size(20, 8));
+    Portal dialog = Portal(Probe("dialog", &areas).focusable()).modal(true).size(30, 6).on_dismiss([] {
+      return std::string("close dialog");
+    });
+    return std::make_unique<PortalHost>(PortalHost(std::move(desk)).portal(std::move(dialog)));
+  });
+  step(rt, {resize(80, 24)});
+  EXPECT_EQ(areas["left"], (Rect{0, 0, 40, 24}));
+  EXPECT_EQ(areas["badge"], (Rect{67, 19, 10, 3}));
+  EXPECT_EQ(areas["one"], (Rect{3, 5, 18, 3}));
+  EXPECT_EQ(areas["two"], (Rect{31, 7, 18, 3}));
+  EXPECT_EQ(areas["dialog"], (Rect{25, 9, 30, 6}));
+  step(rt, {press(5, 3)});
+  EXPECT_EQ(rt.state().messages, std::vector<std::string>{"close dialog"}) << "the modal portal claims the press";
 }
 
 }  // namespace
