@@ -67,7 +67,9 @@ inline LayoutRuntime layout_app(std::function<WidgetBox(const Seen&)> view) {
 
 inline void step(LayoutRuntime& rt, std::vector<render::Event> events = {}) {
   for (const render::Event& e : events) ASSERT_TRUE(rt.step(std::span(&e, 1)).has_value());
-  if (events.empty()) ASSERT_TRUE(rt.step().has_value());
+  if (events.empty()) {
+    ASSERT_TRUE(rt.step().has_value());
+  }
 }
 
 inline render::Event resize(std::uint16_t w, std::uint16_t h) { return render::ResizeEvent{w, h}; }
