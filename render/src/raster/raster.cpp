@@ -120,6 +120,23 @@ std::expected<Raster, RasterError> Raster::create(std::uint32_t width, std::uint
   return from_pixels(width, height, background, std::move(pixels));
 }
 
+std::expected<Raster, RasterError> Raster::transparent(std::uint32_t width, std::uint32_t height) {
+  if (width == 0 || height == 0) return std::unexpected(RasterError::EmptyDimensions);
+  const std::uint64_t count = std::uint64_t{width} * height;
+  if (count > kMaxRasterPixels) return std::unexpected(RasterError::TooManyPixels);
+  std::vector<Rgb> pixels;
+  std::shared_ptr<std::vector<std::uint8_t>> mask;
+  try {
+    pixels.assign(count, Rgb{});
+    mask = std::make_shared<std::vector<std::uint8_t>>(count, std::uint8_t{0});
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(RasterError::AllocationFailed);
+  }
+  std::expected<Raster, RasterError> raster = from_pixels(width, height, Rgb{}, std::move(pixels));
+  if (raster) raster->mask_ = std::move(mask);
+  return raster;
+}
+
 void Raster::set_pixel(std::int32_t x, std::int32_t y, Rgb color) {
   if (x < 0 || y < 0 || static_cast<std::uint32_t>(x) >= width_ || static_cast<std::uint32_t>(y) >= height_) return;
   RasterWriter writer(*this);

@@ -38,6 +38,8 @@ class Raster {
   static std::expected<Raster, RasterError> from_pixels(std::uint32_t width, std::uint32_t height, Rgb background,
                                                         std::vector<Rgb> pixels);
   static std::expected<Raster, RasterError> create(std::uint32_t width, std::uint32_t height, Rgb background);
+  // Black pixels, none of them painted yet: what is not drawn stays see-through.
+  static std::expected<Raster, RasterError> transparent(std::uint32_t width, std::uint32_t height);
 
   std::uint64_t identity() const { return identity_; }
   std::uint64_t version() const { return version_; }

@@ -1,0 +1,49 @@
+#pragma once
+// Scroll offsets kept inside their content, and the mouse-wheel step shared
+// by the selectable lists: the window moves by the delta and the selection
+// follows to the nearest selectable row inside it.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+#include "vantok/tui/shared_state.hpp"
+
+namespace vantok::tui {
+
+// A pointer drag of a scroll view: where it started and the offsets then.
+struct ScrollDrag {
+  Offset pointer;
+  std::size_t scroll_x = 0;
+  std::size_t scroll_y = 0;
+  friend bool operator==(const ScrollDrag&, const ScrollDrag&) = default;
+};
+
+struct ScrollState {
+  static constexpr std::string_view type_name = "vantok_tui::layout::scroll::ScrollState";
+
+  std::optional<ScrollDrag> drag;
+  std::size_t scroll_x = 0;
+  std::size_t scroll_y = 0;
+
+  // Moves both offsets; each stays within 0 ..= max(content − viewport, 0).
+  void scroll_by(std::int64_t dx, std::int64_t dy, std::size_t content_width, std::size_t content_height,
+                 std::size_t viewport_width, std::size_t viewport_height);
+  friend bool operator==(const ScrollState&, const ScrollState&) = default;
+};
+
+// One wheel step of a list of `total` rows showing `visible` of them from
+// `offset`, with row `selected` selected: the new (offset, selection), or
+// none when the wheel changes nothing or no row of the new window can be
+// selected. Callers pass +3 for a turn down and −3 for a turn up.
+std::optional<std::pair<std::size_t, std::size_t>> wheel_step(std::size_t offset, std::size_t selected,
+                                                               std::size_t total, std::size_t visible,
+                                                               std::int64_t delta,
+                                                               const std::function<bool(std::size_t)>& selectable);
+
+inline constexpr std::int64_t kWheelRows = 3;
+
+}  // namespace vantok::tui
