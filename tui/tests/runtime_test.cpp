@@ -230,7 +230,7 @@ TEST(Runtime, FailedTasksRetryAndTimeOutUnderTheManualClock) {
 TEST(Runtime, TeardownCancelsTasksAndLaterSendsFail) {
   App app;
   bool ran = false;
-  std::optional<core::AppChannel::Sender> kept;
+  std::optional<MessageSender> kept;
   {
     Rt runtime = app.build();
     step(runtime);
@@ -247,7 +247,7 @@ TEST(Runtime, TeardownCancelsTasksAndLaterSendsFail) {
   EXPECT_EQ(app.executor.pending(), 1u);
   EXPECT_TRUE(app.executor.run_next());
   EXPECT_FALSE(ran);
-  EXPECT_FALSE(kept->send(core::RuntimeMessage{core::RuntimeMessage::App{Message::of(std::string("late"))}}));
+  EXPECT_EQ(kept->send(std::string("late")).error(), "late");
 }
 
 TEST(Runtime, BrokenInvariantsStopWithTheirMessages) {

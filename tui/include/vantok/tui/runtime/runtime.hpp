@@ -34,10 +34,8 @@ class Runtime {
   void resize(std::uint16_t width, std::uint16_t height) { core_->resize(width, height); }
   // Posts an app message as code outside the runtime would; false once the
   // runtime is gone.
-  bool post(M message) const {
-    return core_->sender().send(core::RuntimeMessage{core::RuntimeMessage::App{Message::of(std::move(message))}});
-  }
-  core::AppChannel::Sender sender() const { return core_->sender(); }
+  bool post(M message) const { return core_->sender().send(std::move(message)).has_value(); }
+  const MessageSender& sender() const { return core_->sender(); }
 
   RuntimeCore& core() { return *core_; }
   const RuntimeCore& core() const { return *core_; }
