@@ -24,6 +24,7 @@ using testing::Node;
 struct Model {
   std::vector<std::string> seen;
   bool modal = false;
+  bool exiting_child = false;  // "x", with a 100 ms exit timeline
 };
 using Rt = Runtime<Model, std::string>;
 
@@ -36,6 +37,10 @@ struct Script {
   WidgetBox view(const Model& m) {
     Node root("root", &log);
     (void)std::move(root).child(Node("a", &log).key("a").focusable().child(Node("b", &log).key("b").focusable()));
+    if (m.exiting_child) {
+      (void)std::move(root).child(
+          Node("x", &log).key("x").exit(Timeline::step(Animation{100ms}, StepEffect::code(1))));
+    }
     if (m.modal) (void)std::move(root).child(Node("m", &log).key("m").modal().child(Node("f", &log).key("f").focusable()));
     return std::make_unique<Node>(std::move(root));
   }
@@ -47,6 +52,7 @@ struct Script {
                               [this](Model& m, std::string msg, UpdateContext& ctx) {
                                 if (msg == "open") m.modal = true;
                                 if (msg == "close") m.modal = false;
+                                if (msg == "hide") m.exiting_child = false;
                                 m.seen.push_back(std::move(msg));
                                 for (RuntimeCommand& c : queued) ctx.command(std::move(c));
                                 queued.clear();
@@ -245,6 +251,26 @@ TEST(Step, ACommitStopsTheStepAndItsMessageComesFirstInTheNext) {
   // The held-back command runs right after the commit's message; the
   // message it queues lands behind what arrived meanwhile.
   EXPECT_EQ(runtime.state().seen, (std::vector<std::string>{"go", "committed", "later", "held"}));
+}
+
+TEST(Step, ARemovedWidgetStaysOnScreenWhileItsExitTimelineRuns) {
+  Script s;
+  Model model;
+  model.exiting_child = true;
+  Rt runtime = s.build(s.builder(model));
+  step(runtime);
+  EXPECT_EQ(row(runtime.frame(), 2), "x");
+  runtime.post("hide");
+  StepOutcome outcome = step(runtime);
+  EXPECT_EQ(row(runtime.frame(), 2), "x") << "drawn from the exit layer over the live tree";
+  EXPECT_EQ(outcome.deadline, s.clock.now() + 16'666'667ns) << "animation frames keep coming";
+  s.clock.advance(50ms);
+  step(runtime);
+  EXPECT_EQ(row(runtime.frame(), 2), "x");
+  s.clock.advance(50ms);
+  step(runtime);
+  EXPECT_EQ(row(runtime.frame(), 2), "b") << "the finished exit leaves the live tree visible";
+  EXPECT_EQ(step(runtime).deadline, std::nullopt);
 }
 
 TEST(Step, AResizeReplacesTheFrameBeforeTheDraw) {
