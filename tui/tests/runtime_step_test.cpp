@@ -17,7 +17,10 @@ using render::MouseButton;
 using render::MouseEvent;
 using render::MouseEventKind;
 using testing::HookLog;
+using testing::key;
 using testing::Node;
+using testing::row;
+using testing::step;
 
 // Headless scripts through `step`: a root with a focusable "a" holding a
 // focusable "b" (rows 1 and 2), optionally a modal "m" with a field.
@@ -69,24 +72,8 @@ struct Script {
   }
 };
 
-StepOutcome step(Rt& runtime, std::vector<Event> events = {}) {
-  auto outcome = runtime.step(events);
-  EXPECT_TRUE(outcome.has_value());
-  return outcome.value_or(StepOutcome{});
-}
-
-Event key(KeyCode code, render::KeyModifiers mods = {}) { return render::key_press(code, mods); }
 Event mouse(MouseEventKind kind, std::uint16_t column, std::uint16_t row, MouseButton button = MouseButton::Left) {
   return MouseEvent{kind, button, column, row, {}};
-}
-
-std::string row(const render::Buffer& frame, std::uint16_t y) {
-  std::string text;
-  for (std::uint16_t x = 0; x < frame.width(); ++x) {
-    const render::Cell& cell = frame.cell(x, y);
-    text += cell.content.symbol.is_empty() ? std::string(" ") : std::string(cell.content.symbol.text());
-  }
-  return text.substr(0, text.find_last_not_of(' ') + 1);
 }
 
 TEST(Step, KeysTravelDownToTheFocusedWidgetAndBubbleBack) {

@@ -16,6 +16,9 @@ using render::KeyCode;
 using testing::HookLog;
 using testing::Node;
 using testing::OtherNode;
+using testing::key;
+using testing::row;
+using testing::step;
 using testing::stop_message;
 
 // A toy app: the model names the tree the view builds; every message is
@@ -71,23 +74,6 @@ struct App {
   Rt build() { return build(builder()); }
 };
 
-StepOutcome step(Rt& runtime, std::vector<Event> events = {}) {
-  auto outcome = runtime.step(events);
-  EXPECT_TRUE(outcome.has_value());
-  return outcome.value_or(StepOutcome{});
-}
-
-Event key(char32_t c) { return render::key_press(KeyCode::character(c)); }
-Event key(KeyCode code, render::KeyModifiers mods = {}) { return render::key_press(code, mods); }
-
-std::string row(const render::Buffer& frame, std::uint16_t y) {
-  std::string text;
-  for (std::uint16_t x = 0; x < frame.width(); ++x) {
-    const render::Cell& cell = frame.cell(x, y);
-    text += cell.content.symbol.is_empty() ? std::string(" ") : std::string(cell.content.symbol.text());
-  }
-  return text.substr(0, text.find_last_not_of(' ') + 1);
-}
 
 TEST(Runtime, AFreshRuntimeDrawsOnItsFirstStep) {
   App app;

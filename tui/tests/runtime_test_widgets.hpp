@@ -13,6 +13,8 @@
 #include "vantok/tui/event_ctx.hpp"
 #include "vantok/tui/render_ctx.hpp"
 #include "vantok/tui/widget.hpp"
+#include "vantok/tui/runtime/runtime_core.hpp"
+#include <gtest/gtest.h>
 
 namespace vantok::tui::testing {
 
@@ -149,6 +151,28 @@ inline std::string stop_message(auto&& body) {
     return stop.message();
   }
   return "no stop";
+}
+
+
+// Scripting helpers for headless runs.
+template <class R>
+StepOutcome step(R& runtime, std::vector<render::Event> events = {}) {
+  auto outcome = runtime.step(events);
+  EXPECT_TRUE(outcome.has_value());
+  return outcome.value_or(StepOutcome{});
+}
+
+inline render::Event key(char32_t c) { return render::key_press(render::KeyCode::character(c)); }
+inline render::Event key(render::KeyCode code, render::KeyModifiers mods = {}) { return render::key_press(code, mods); }
+
+// One row of a frame as text, trailing blanks cut.
+inline std::string row(const render::Buffer& frame, std::uint16_t y) {
+  std::string text;
+  for (std::uint16_t x = 0; x < frame.width(); ++x) {
+    const render::Cell& cell = frame.cell(x, y);
+    text += cell.content.symbol.is_empty() ? std::string(" ") : std::string(cell.content.symbol.text());
+  }
+  return text.substr(0, text.find_last_not_of(' ') + 1);
 }
 
 }  // namespace vantok::tui::testing
