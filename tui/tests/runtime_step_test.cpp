@@ -31,12 +31,7 @@ struct Model {
 };
 using Rt = Runtime<Model, std::string>;
 
-struct Script {
-  ManualClock clock;
-  ManualExecutor executor;
-  HookLog log;
-  std::vector<RuntimeCommand> queued;
-
+struct Script : testing::ScriptedApp<Model> {
   WidgetBox view(const Model& m) {
     Node root("root", &log);
     (void)std::move(root).child(Node("a", &log).key("a").focusable().child(Node("b", &log).key("b").focusable()));
@@ -47,19 +42,12 @@ struct Script {
     if (m.modal) (void)std::move(root).child(Node("m", &log).key("m").modal().child(Node("f", &log).key("f").focusable()));
     return std::make_unique<Node>(std::move(root));
   }
-  RuntimeBuilder<Model, std::string> builder(Model model = {}) {
-    return RuntimeBuilder<Model, std::string>(std::move(model)).clock(clock).executor(executor);
-  }
   Rt build(RuntimeBuilder<Model, std::string> b) {
-    return std::move(b).build([this](const Model& m) { return view(m); },
-                              [this](Model& m, std::string msg, UpdateContext& ctx) {
-                                if (msg == "open") m.modal = true;
-                                if (msg == "close") m.modal = false;
-                                if (msg == "hide") m.exiting_child = false;
-                                m.seen.push_back(std::move(msg));
-                                for (RuntimeCommand& c : queued) ctx.command(std::move(c));
-                                queued.clear();
-                              });
+    return build_with(std::move(b), [this](const Model& m) { return view(m); }, [](Model& m, const std::string& msg) {
+      if (msg == "open") m.modal = true;
+      if (msg == "close") m.modal = false;
+      if (msg == "hide") m.exiting_child = false;
+    });
   }
   Rt build() { return build(builder()); }
   std::vector<std::string> events() {

@@ -31,12 +31,7 @@ struct Model {
 };
 using Rt = Runtime<Model, std::string>;
 
-struct App {
-  ManualClock clock;
-  ManualExecutor executor;
-  HookLog log;
-  std::vector<RuntimeCommand> queued;
-
+struct App : testing::ScriptedApp<Model> {
   WidgetBox view(const Model& m) {
     // The builders mutate `root` in place.
     Node root("root", &log);
@@ -58,18 +53,11 @@ struct App {
     return std::make_unique<Node>(std::move(root));
   }
 
-  RuntimeBuilder<Model, std::string> builder(Model model = {}) {
-    return RuntimeBuilder<Model, std::string>(std::move(model)).clock(clock).executor(executor);
-  }
   Rt build(RuntimeBuilder<Model, std::string> b) {
-    return std::move(b).build([this](const Model& m) { return view(m); },
-                              [this](Model& m, std::string msg, UpdateContext& ctx) {
-                                if (msg.starts_with("variant:")) m.variant = msg.substr(8);
-                                if (msg.starts_with("rootkey:")) m.root_key = msg.substr(8);
-                                m.seen.push_back(std::move(msg));
-                                for (RuntimeCommand& c : queued) ctx.command(std::move(c));
-                                queued.clear();
-                              });
+    return build_with(std::move(b), [this](const Model& m) { return view(m); }, [](Model& m, const std::string& msg) {
+      if (msg.starts_with("variant:")) m.variant = msg.substr(8);
+      if (msg.starts_with("rootkey:")) m.root_key = msg.substr(8);
+    });
   }
   Rt build() { return build(builder()); }
 };

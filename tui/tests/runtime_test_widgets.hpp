@@ -13,7 +13,7 @@
 #include "vantok/tui/event_ctx.hpp"
 #include "vantok/tui/render_ctx.hpp"
 #include "vantok/tui/widget.hpp"
-#include "vantok/tui/runtime/runtime_core.hpp"
+#include "vantok/tui/runtime/runtime.hpp"
 #include <gtest/gtest.h>
 
 namespace vantok::tui::testing {
@@ -153,6 +153,30 @@ inline std::string stop_message(auto&& body) {
   return "no stop";
 }
 
+
+// A toy app for headless scripts over a model with a `seen` list: the update
+// lets `apply` change the model, records the message and hands over the
+// commands the test queued for it.
+template <class Model>
+struct ScriptedApp {
+  ManualClock clock;
+  ManualExecutor executor;
+  HookLog log;
+  std::vector<RuntimeCommand> queued;
+
+  RuntimeBuilder<Model, std::string> builder(Model model = {}) {
+    return RuntimeBuilder<Model, std::string>(std::move(model)).clock(clock).executor(executor);
+  }
+  template <class View, class Apply>
+  Runtime<Model, std::string> build_with(RuntimeBuilder<Model, std::string> b, View view, Apply apply) {
+    return std::move(b).build(std::move(view), [this, apply](Model& m, std::string msg, UpdateContext& ctx) {
+      apply(m, msg);
+      m.seen.push_back(std::move(msg));
+      for (RuntimeCommand& c : queued) ctx.command(std::move(c));
+      queued.clear();
+    });
+  }
+};
 
 // Scripting helpers for headless runs.
 template <class R>
