@@ -34,16 +34,16 @@ bool broadcast(const Widget& widget, WidgetPath& path, const WidgetId& id, const
 
 void RuntimeCore::receive_channel() {
   for (std::size_t received = 0; received < core::kPassBudget;) {
-    std::optional<core::RuntimeMessage> message = channel_.try_receive();
+    std::optional<RuntimeMessage> message = channel_.receiver.try_recv();
     if (!message) return;
     ++received;
     std::visit(
         [this](auto& m) {
           using M = std::decay_t<decltype(m)>;
-          if constexpr (std::is_same_v<M, core::RuntimeMessage::App>) {
+          if constexpr (std::is_same_v<M, RuntimeMessage::App>) {
             work_.accept_app(std::move(m.message));
-          } else if constexpr (std::is_same_v<M, core::RuntimeMessage::FromTask>) {
-            work_.accept_task_message(m.task_id, m.generation, std::move(m.message));
+          } else if constexpr (std::is_same_v<M, RuntimeMessage::FromTask>) {
+            work_.accept_task_message(m.origin.task_id, m.origin.generation, std::move(m.message));
           } else {
             work_.accept_task_done(m);
           }

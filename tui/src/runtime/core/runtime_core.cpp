@@ -15,16 +15,16 @@ RuntimeCore::RuntimeCore(RuntimeConfig config, AnyBox state, ViewFn view, Update
       view_(std::move(view)),
       update_(std::move(update)),
       wake_(render::WakeHandle::create()),
-      channel_(wake_),
+      channel_(open_channel(wake_)),
       work_(config_.clock, config_.executor,
             [this](std::uint64_t task, std::uint32_t generation) {
               // The job's ports own their senders only: nothing of the
               // runtime, so a job that outlives it finds the channel closed.
-              core::AppChannel::Sender emit = channel_.sender(core::AppChannel::Origin{task, generation});
-              core::AppChannel::Sender report = emit;
+              const MessageSender emit = channel_.sender.for_task(TaskOrigin{task, generation});
+              const MessageSender report = emit;
               return core::JobPorts{
-                  [emit](Message m) { emit.send(core::RuntimeMessage{core::RuntimeMessage::App{std::move(m)}}); },
-                  [report](TaskDone done) { report.send(core::RuntimeMessage{done}); }};
+                  [emit](Message m) { emit.send_runtime(RuntimeMessage{RuntimeMessage::App{std::move(m)}}); },
+                  [report](TaskDone done) { report.send_runtime(RuntimeMessage{done}); }};
             },
             core::WorkHooks{[wake = wake_] { wake.wake(); }, [this] { shutdown(); }}),
       created_at_(config_.clock->now()) {
@@ -33,6 +33,11 @@ RuntimeCore::RuntimeCore(RuntimeConfig config, AnyBox state, ViewFn view, Update
   }
   config_.intervals.clear();
   work_.frame_subscribers = std::move(config_.frame_subscriptions);
+}
+
+RuntimeCore::Channel RuntimeCore::open_channel(const render::WakeHandle& wake) {
+  auto [sender, receiver] = make_channel<RuntimeMessage>();
+  return Channel{MessageSender(std::move(sender), wake), std::move(receiver)};
 }
 
 RuntimeCore::~RuntimeCore() {

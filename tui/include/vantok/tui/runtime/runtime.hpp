@@ -16,6 +16,7 @@
 
 #include "vantok/render/panic.hpp"
 #include "vantok/tui/runtime/config.hpp"
+#include "vantok/tui/runtime/run.hpp"
 #include "vantok/tui/runtime/runtime_core.hpp"
 
 namespace vantok::tui {
@@ -34,10 +35,18 @@ class Runtime {
   void resize(std::uint16_t width, std::uint16_t height) { core_->resize(width, height); }
   // Posts an app message as code outside the runtime would; false once the
   // runtime is gone.
-  bool post(M message) const {
-    return core_->sender().send(core::RuntimeMessage{core::RuntimeMessage::App{Message::of(std::move(message))}});
+  bool post(M message) const { return core_->sender().send(std::move(message)).has_value(); }
+  const MessageSender& sender() const { return core_->sender(); }
+
+  // Runs the app in the terminal (fullscreen, or inline when built so) and
+  // hands back its final model and why it ended.
+  TuiResult<std::pair<Model, ExitReason>> run() && {
+    TuiResult<std::unique_ptr<RuntimeCore>> done = run_in_terminal(std::move(core_));
+    if (!done) return std::unexpected(std::move(done.error()));
+    RuntimeCore& core = **done;
+    if (!core.exit_reason()) panic("exit reason");
+    return std::pair<Model, ExitReason>(std::move(*core.state_mut().template get<Model>()), *core.exit_reason());
   }
-  core::AppChannel::Sender sender() const { return core_->sender(); }
 
   RuntimeCore& core() { return *core_; }
   const RuntimeCore& core() const { return *core_; }

@@ -29,8 +29,8 @@
 #include "vantok/tui/focus_manager.hpp"
 #include "vantok/tui/hit_region.hpp"
 #include "vantok/tui/layout_cache.hpp"
+#include "vantok/tui/message_sender.hpp"
 #include "vantok/tui/runtime/config.hpp"
-#include "vantok/tui/runtime/core/app_channel.hpp"
 #include "vantok/tui/runtime/core/route.hpp"
 #include "vantok/tui/runtime/core/tree_walk.hpp"
 #include "vantok/tui/runtime/core/work.hpp"
@@ -86,7 +86,7 @@ class RuntimeCore {
   // The focused widget's own key (the root's key when the root is focused).
   std::optional<std::string_view> focused_key() const;
   // A sender for messages from outside the runtime (other threads too).
-  core::AppChannel::Sender sender() const { return channel_.sender(); }
+  const MessageSender& sender() const { return channel_.sender; }
   const render::WakeHandle& wake_handle() const { return wake_; }
   const RuntimeConfig& config() const { return config_; }
   const SharedClock& clock() const { return config_.clock; }
@@ -163,8 +163,14 @@ class RuntimeCore {
   ViewFn view_;
   UpdateFn update_;
 
+  struct Channel {
+    MessageSender sender;
+    AppChannelReceiver receiver;
+  };
+  static Channel open_channel(const render::WakeHandle& wake);
+
   render::WakeHandle wake_;
-  core::AppChannel channel_;
+  Channel channel_;
   core::Work work_;
 
   WidgetBox root_;
