@@ -113,6 +113,13 @@ WidgetBox box_widget(W widget) {
   }
 }
 
+// The body of a by-value builder: sets one field and moves the widget out.
+template <class W, class T, class V>
+W set_field(W& self, T& field, V&& value) {
+  field = std::forward<V>(value);
+  return std::move(self);
+}
+
 // The segment under which a child is reached: its key, else its position.
 IdSegment child_segment(const Widget& child, std::size_t position);
 

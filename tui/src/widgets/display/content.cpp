@@ -10,31 +10,27 @@
 #include "vantok/tui/widgets/content_viewer.hpp"
 
 namespace vantok::tui {
-namespace {
-
-std::optional<BorderKind> border_kind(std::uint8_t border) {
-  return border == kNoBorder ? std::nullopt : std::optional(static_cast<BorderKind>(std::min<std::uint8_t>(border, 4)));
+std::optional<BorderKind> ScrolledTextView::border_kind() const {
+  return border_ == kNoBorder ? std::nullopt : std::optional(static_cast<BorderKind>(std::min<std::uint8_t>(border_, 4)));
 }
 
-SizeSpec view_spec(std::uint16_t height, std::uint8_t border) {
-  return SizeSpec{1.0F, std::nullopt, height, static_cast<std::uint16_t>(border == kNoBorder ? 24 : 26), height};
+SizeSpec ScrolledTextView::size_spec() const {
+  return SizeSpec{1.0F, std::nullopt, height_, static_cast<std::uint16_t>(border_ == kNoBorder ? 24 : 26), height_};
 }
 
 // The widest line, at least 24, plus the box; then the limits.
-MeasuredSize measure_view(std::size_t widest, std::uint16_t height, std::uint8_t border, AvailableSize available) {
-  std::uint16_t width = std::max<std::uint16_t>(render::Rect::saturate(std::min<std::size_t>(widest, 0xFFFF)), 24);
-  if (border != kNoBorder) width = cells::add(width, 2);
-  return {available.width.resolve(width), available.height.resolve(height)};
+MeasuredSize ScrolledTextView::measure(AvailableSize available, const LayoutCtx&) const {
+  std::uint16_t width = std::max<std::uint16_t>(render::Rect::saturate(std::min<std::size_t>(widest(), 0xFFFF)), 24);
+  if (border_ != kNoBorder) width = cells::add(width, 2);
+  return {available.width.resolve(width), available.height.resolve(height_)};
 }
 
-void scroll_view(const Event& event, EventCtx& ctx, std::uint64_t total, std::uint16_t height, std::uint8_t border) {
+void ScrolledTextView::handle_event(const Event& event, EventCtx& ctx) const {
   if (const auto* key = std::get_if<render::KeyEvent>(&event); key != nullptr && key->kind == render::KeyEventKind::Release) {
     return;
   }
-  ctx.scroll_content(event, total, height, border != kNoBorder);
+  ctx.scroll_content(event, total(), height_, border_ != kNoBorder);
 }
-
-}  // namespace
 
 std::vector<std::string_view> document_lines(std::string_view text) {
   std::vector<std::string_view> lines;
@@ -48,16 +44,10 @@ std::vector<std::string_view> document_lines(std::string_view text) {
   return lines;
 }
 
-SizeSpec ContentViewer::size_spec() const { return view_spec(height_, border_); }
-
-MeasuredSize ContentViewer::measure(AvailableSize available, const LayoutCtx&) const {
+std::size_t ContentViewer::widest() const {
   std::size_t widest = 0;
   for (std::string_view line : document_lines(text_)) widest = std::max(widest, render::text::display_width(line));
-  return measure_view(widest, height_, border_, available);
-}
-
-void ContentViewer::handle_event(const Event& event, EventCtx& ctx) const {
-  scroll_view(event, ctx, document_lines(text_).size(), height_, border_);
+  return widest;
 }
 
 void ContentViewer::render(Chunk& chunk, const RenderCtx& ctx) const {
@@ -67,7 +57,7 @@ void ContentViewer::render(Chunk& chunk, const RenderCtx& ctx) const {
   const render::Style text_style = convert_style(merge_style(theme.style(PaletteStyle::base), style_));
   const render::Style frame = convert_style(theme.style(ctx.is_focused() ? PaletteStyle::border_focused : PaletteStyle::border));
   fill_background(chunk, text_style);
-  const Rect inside = draw_border_inner(chunk, border_kind(border_), frame);
+  const Rect inside = draw_border_inner(chunk, border_kind(), frame);
   if (lines.empty() || inside.is_empty()) return;
   const std::size_t n = lines.size();
   const std::size_t rows = std::min(inside.height, height_);
@@ -82,22 +72,16 @@ void ContentViewer::render(Chunk& chunk, const RenderCtx& ctx) const {
   }
 }
 
-SizeSpec LogView::size_spec() const { return view_spec(height_, border_); }
-
-MeasuredSize LogView::measure(AvailableSize available, const LayoutCtx&) const {
+std::size_t LogView::widest() const {
   std::size_t widest = 0;
   for (const LogEntry& e : entries_) widest = std::max(widest, render::text::display_width(e.text));
-  return measure_view(widest, height_, border_, available);
-}
-
-void LogView::handle_event(const Event& event, EventCtx& ctx) const {
-  scroll_view(event, ctx, entries_.size(), height_, border_);
+  return widest;
 }
 
 void LogView::render(Chunk& chunk, const RenderCtx& ctx) const {
   if (chunk.area().is_empty()) return;
   const LogLinesFrame frame{*ctx.theme, ctx.is_focused(), static_cast<std::size_t>(ctx.state<ContentViewerState>().offset)};
-  draw_log_lines(chunk, frame, border_kind(border_), style_, entries_);
+  draw_log_lines(chunk, frame, border_kind(), style_, entries_);
 }
 
 }  // namespace vantok::tui

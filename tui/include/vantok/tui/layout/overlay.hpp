@@ -65,20 +65,12 @@ class Overlay final : public WidgetOf<Overlay> {
     add(box_widget(std::move(widget)), placement, z);
     return std::move(*this);
   }
-  Overlay key(std::string k) && {
-    key_ = std::move(k);
-    return std::move(*this);
-  }
-  Overlay focus_scope(FocusScope scope) && {
-    focus_scope_ = std::move(scope);
-    return std::move(*this);
-  }
+  Overlay key(std::string k) && { return set_field(*this, key_, std::move(k)); }
+  Overlay focus_scope(FocusScope scope) && { return set_field(*this, focus_scope_, std::move(scope)); }
 
   void render(Chunk& chunk, const RenderCtx& ctx) const override;
   LayoutNode layout(const Rect& area, const LayoutCtx& ctx) const override;
   SizeSpec size_spec() const override;
-  SizeHint size_hint() const override { return SizeHint::from_spec(size_spec()); }
-  SizeHint size_hint_in(const LayoutCtx&) const override { return size_hint(); }
   MeasuredSize measure(AvailableSize available, const LayoutCtx& ctx) const override;
   FocusPolicy focus_policy() const override;
   std::span<const WidgetBox> children() const override { return children_; }

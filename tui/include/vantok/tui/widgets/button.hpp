@@ -19,14 +19,14 @@ class Button final : public WidgetOf<Button> {
  public:
   explicit Button(std::string label) : label_(std::move(label)) {}
 
-  Button variant(ButtonVariant v) && { return set(variant_, v); }
-  Button disabled(bool on) && { return set(disabled_, on); }
-  Button focusable(bool on) && { return set(focusable_, on); }
-  Button key(std::string k) && { return set(key_, std::optional(std::move(k))); }
+  Button variant(ButtonVariant v) && { return set_field(*this, variant_, v); }
+  Button disabled(bool on) && { return set_field(*this, disabled_, on); }
+  Button focusable(bool on) && { return set_field(*this, focusable_, on); }
+  Button key(std::string k) && { return set_field(*this, key_, std::optional(std::move(k))); }
   // `f()` returns the app message to send; called once per activation.
   template <class F>
   Button on_click(F f) && {
-    return set(on_click_, handler<>(std::move(f)));
+    return set_field(*this, on_click_, handler<>(std::move(f)));
   }
 
   void render(Chunk& chunk, const RenderCtx& ctx) const override;
@@ -34,21 +34,10 @@ class Button final : public WidgetOf<Button> {
   void capture_lost(CaptureLostReason reason, EventCtx& ctx) const override;
   bool update_transitions(TransitionCtx& ctx) const override;
   SizeSpec size_spec() const override;
-  SizeHint size_hint() const override { return SizeHint::from_spec(size_spec()); }
-  SizeHint size_hint_in(const LayoutCtx&) const override { return size_hint(); }
-  MeasuredSize measure(AvailableSize available, const LayoutCtx&) const override {
-    return measure_hint(size_hint(), available);
-  }
   FocusPolicy focus_policy() const override;
   std::optional<std::string_view> key() const override { return key_; }
 
  private:
-  template <class T, class V>
-  Button set(T& field, V value) {
-    field = std::move(value);
-    return std::move(*this);
-  }
-
   std::string label_;
   std::optional<std::string> key_;
   Handler<> on_click_;

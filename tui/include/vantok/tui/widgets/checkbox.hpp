@@ -21,22 +21,10 @@ class Checkbox final : public WidgetOf<Checkbox> {
   // `f(bool requested)` returns the app message; the widget never flips its
   // own mark.
   template <class F>
-  Checkbox on_toggle(F f) && {
-    on_toggle_ = handler<bool>(std::move(f));
-    return std::move(*this);
-  }
-  Checkbox disabled(bool on) && {
-    disabled_ = on;
-    return std::move(*this);
-  }
-  Checkbox style(ThemeStyle s) && {
-    style_ = s;
-    return std::move(*this);
-  }
-  Checkbox focus_style(ThemeStyle s) && {
-    focus_style_ = s;
-    return std::move(*this);
-  }
+  Checkbox on_toggle(F f) && { return set_field(*this, on_toggle_, handler<bool>(std::move(f))); }
+  Checkbox disabled(bool on) && { return set_field(*this, disabled_, on); }
+  Checkbox style(ThemeStyle s) && { return set_field(*this, style_, s); }
+  Checkbox focus_style(ThemeStyle s) && { return set_field(*this, focus_style_, s); }
 
   void render(Chunk& chunk, const RenderCtx& ctx) const override;
   void handle_event(const Event& event, EventCtx& ctx) const override;
@@ -56,22 +44,10 @@ class Gauge final : public WidgetOf<Gauge> {
  public:
   Gauge(double progress, std::uint16_t width) : progress_(progress), width_(width) {}
 
-  Gauge label(std::string text) && {
-    label_ = std::move(text);
-    return std::move(*this);
-  }
-  Gauge look(GaugeLook l) && {
-    look_ = l;
-    return std::move(*this);
-  }
-  Gauge track_style(ThemeStyle s) && {
-    track_style_ = s;
-    return std::move(*this);
-  }
-  Gauge fill_style(ThemeStyle s) && {
-    fill_style_ = s;
-    return std::move(*this);
-  }
+  Gauge label(std::string text) && { return set_field(*this, label_, std::move(text)); }
+  Gauge look(GaugeLook l) && { return set_field(*this, look_, l); }
+  Gauge track_style(ThemeStyle s) && { return set_field(*this, track_style_, s); }
+  Gauge fill_style(ThemeStyle s) && { return set_field(*this, fill_style_, s); }
 
   void render(Chunk& chunk, const RenderCtx& ctx) const override;
   SizeSpec size_spec() const override { return SizeSpec{1.0F, std::nullopt, 1, width_, 1}; }

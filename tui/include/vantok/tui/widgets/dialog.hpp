@@ -19,17 +19,17 @@ class Dialog final : public WidgetOf<Dialog> {
  public:
   Dialog() = default;
 
-  Dialog title(std::string text) && { return set(title_, std::optional(std::move(text))); }
-  Dialog key(std::string k) && { return set(key_, std::optional(std::move(k))); }
-  Dialog focus_scope(FocusScope scope) && { return set(focus_scope_, std::move(scope)); }
+  Dialog title(std::string text) && { return set_field(*this, title_, std::optional(std::move(text))); }
+  Dialog key(std::string k) && { return set_field(*this, key_, std::optional(std::move(k))); }
+  Dialog focus_scope(FocusScope scope) && { return set_field(*this, focus_scope_, std::move(scope)); }
   Dialog padding(std::uint16_t top, std::uint16_t right, std::uint16_t bottom, std::uint16_t left) && {
-    return set(padding_, Padding{top, right, bottom, left});
+    return set_field(*this, padding_, Padding{top, right, bottom, left});
   }
-  Dialog width(std::uint16_t w) && { return set(width_, std::optional(w)); }
-  Dialog height(std::uint16_t h) && { return set(height_, std::optional(h)); }
-  Dialog gap(std::uint16_t rows) && { return set(gap_, rows); }
-  Dialog border(BorderKind kind) && { return set(border_, kind); }
-  Dialog style(ThemeStyle s) && { return set(style_, s); }
+  Dialog width(std::uint16_t w) && { return set_field(*this, width_, std::optional(w)); }
+  Dialog height(std::uint16_t h) && { return set_field(*this, height_, std::optional(h)); }
+  Dialog gap(std::uint16_t rows) && { return set_field(*this, gap_, rows); }
+  Dialog border(BorderKind kind) && { return set_field(*this, border_, kind); }
+  Dialog style(ThemeStyle s) && { return set_field(*this, style_, s); }
   template <class W>
   Dialog child(W widget) && {
     children_.push_back(box_widget(std::move(widget)));
@@ -39,22 +39,11 @@ class Dialog final : public WidgetOf<Dialog> {
   void render(Chunk& chunk, const RenderCtx& ctx) const override;
   LayoutNode layout(const Rect& area, const LayoutCtx& ctx) const override;
   SizeSpec size_spec() const override;
-  SizeHint size_hint() const override { return SizeHint::from_spec(size_spec()); }
-  SizeHint size_hint_in(const LayoutCtx&) const override { return size_hint(); }
-  MeasuredSize measure(AvailableSize available, const LayoutCtx&) const override {
-    return measure_hint(size_hint(), available);
-  }
   FocusPolicy focus_policy() const override;
   std::span<const WidgetBox> children() const override { return children_; }
   std::optional<std::string_view> key() const override { return key_; }
 
  private:
-  template <class T, class V>
-  Dialog set(T& field, V value) {
-    field = std::move(value);
-    return std::move(*this);
-  }
-
   std::vector<WidgetBox> children_;
   std::optional<std::string> title_;
   std::optional<std::string> key_;
@@ -79,11 +68,6 @@ class RootFrame final : public WidgetOf<RootFrame> {
   LayoutNode layout(const Rect& area, const LayoutCtx&) const override { return single_child_layout(area); }
   // Constant: what the inline mode measures the frame as.
   SizeSpec size_spec() const override { return SizeSpec{std::nullopt, std::nullopt, std::nullopt, 1, 44}; }
-  SizeHint size_hint() const override { return SizeHint::from_spec(size_spec()); }
-  SizeHint size_hint_in(const LayoutCtx&) const override { return size_hint(); }
-  MeasuredSize measure(AvailableSize available, const LayoutCtx&) const override {
-    return measure_hint(size_hint(), available);
-  }
   std::span<const WidgetBox> children() const override { return child_; }
 
  private:

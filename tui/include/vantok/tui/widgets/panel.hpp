@@ -20,15 +20,15 @@ class Panel final : public WidgetOf<Panel> {
  public:
   Panel() = default;
 
-  Panel title(std::string text) && { return set(title_, std::optional(std::move(text))); }
-  Panel key(std::string k) && { return set(key_, std::optional(std::move(k))); }
+  Panel title(std::string text) && { return set_field(*this, title_, std::optional(std::move(text))); }
+  Panel key(std::string k) && { return set_field(*this, key_, std::optional(std::move(k))); }
   Panel padding(std::uint16_t top, std::uint16_t right, std::uint16_t bottom, std::uint16_t left) && {
-    return set(padding_, Padding{top, right, bottom, left});
+    return set_field(*this, padding_, Padding{top, right, bottom, left});
   }
-  Panel gap(std::uint16_t rows) && { return set(gap_, rows); }
-  Panel border(std::optional<BorderKind> kind) && { return set(border_, kind); }
-  Panel style(ThemeStyle s) && { return set(style_, s); }
-  Panel hover_style(ThemeStyle s) && { return set(hover_style_, std::optional(s)); }
+  Panel gap(std::uint16_t rows) && { return set_field(*this, gap_, rows); }
+  Panel border(std::optional<BorderKind> kind) && { return set_field(*this, border_, kind); }
+  Panel style(ThemeStyle s) && { return set_field(*this, style_, s); }
+  Panel hover_style(ThemeStyle s) && { return set_field(*this, hover_style_, std::optional(s)); }
   template <class W>
   Panel child(W widget) && {
     children_.push_back(box_widget(std::move(widget)));
@@ -39,18 +39,11 @@ class Panel final : public WidgetOf<Panel> {
   LayoutNode layout(const Rect& area, const LayoutCtx& ctx) const override;
   bool update_transitions(TransitionCtx& ctx) const override;
   SizeSpec size_spec() const override;
-  SizeHint size_hint() const override { return SizeHint::from_spec(size_spec()); }
-  SizeHint size_hint_in(const LayoutCtx&) const override { return size_hint(); }
   MeasuredSize measure(AvailableSize available, const LayoutCtx& ctx) const override;
   std::span<const WidgetBox> children() const override { return children_; }
   std::optional<std::string_view> key() const override { return key_; }
 
  private:
-  template <class T, class V>
-  Panel set(T& field, V value) {
-    field = std::move(value);
-    return std::move(*this);
-  }
   std::uint16_t border_cells() const { return border_ ? 2 : 0; }
 
   std::vector<WidgetBox> children_;

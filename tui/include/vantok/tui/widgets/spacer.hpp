@@ -13,17 +13,9 @@ class Spacer final : public WidgetOf<Spacer> {
  public:
   explicit Spacer(SizeSpec spec) : spec_(spec) {}
 
-  Spacer key(std::string k) && {
-    key_ = std::move(k);
-    return std::move(*this);
-  }
+  Spacer key(std::string k) && { return set_field(*this, key_, std::move(k)); }
 
   SizeSpec size_spec() const override { return spec_; }
-  SizeHint size_hint() const override { return SizeHint::from_spec(spec_); }
-  SizeHint size_hint_in(const LayoutCtx&) const override { return size_hint(); }
-  MeasuredSize measure(AvailableSize available, const LayoutCtx&) const override {
-    return measure_hint(size_hint(), available);
-  }
   std::optional<std::string_view> key() const override { return key_; }
 
  private:

@@ -34,23 +34,23 @@ class TextArea final : public WidgetOf<TextArea> {
  public:
   explicit TextArea(std::string value) : value_(std::move(value)) {}
 
-  TextArea placeholder(std::string text) && { return set(placeholder_, std::optional(std::move(text))); }
-  TextArea key(std::string k) && { return set(key_, std::optional(std::move(k))); }
+  TextArea placeholder(std::string text) && { return set_field(*this, placeholder_, std::optional(std::move(text))); }
+  TextArea key(std::string k) && { return set_field(*this, key_, std::optional(std::move(k))); }
   // `f(const std::string& text)` returns the app message.
   template <class F>
   TextArea on_change(F f) && {
-    return set(on_change_, handler<const std::string&>(std::move(f)));
+    return set_field(*this, on_change_, handler<const std::string&>(std::move(f)));
   }
   template <class F>
   TextArea on_submit(F f) && {
-    return set(on_submit_, handler<const std::string&>(std::move(f)));
+    return set_field(*this, on_submit_, handler<const std::string&>(std::move(f)));
   }
   // Declared height, box included.
-  TextArea rows(std::uint16_t n) && { return set(rows_, n); }
-  TextArea borderless(bool on) && { return set(borderless_, on); }
-  TextArea disabled(bool on) && { return set(disabled_, on); }
-  TextArea style(ThemeStyle s) && { return set(style_, std::optional(s)); }
-  TextArea focus_style(ThemeStyle s) && { return set(focus_style_, std::optional(s)); }
+  TextArea rows(std::uint16_t n) && { return set_field(*this, rows_, n); }
+  TextArea borderless(bool on) && { return set_field(*this, borderless_, on); }
+  TextArea disabled(bool on) && { return set_field(*this, disabled_, on); }
+  TextArea style(ThemeStyle s) && { return set_field(*this, style_, std::optional(s)); }
+  TextArea focus_style(ThemeStyle s) && { return set_field(*this, focus_style_, std::optional(s)); }
 
   void sync_state(SyncCtx& ctx) const override;
   void render(Chunk& chunk, const RenderCtx& ctx) const override;
@@ -60,11 +60,6 @@ class TextArea final : public WidgetOf<TextArea> {
   std::optional<std::string_view> key() const override { return key_; }
 
  private:
-  template <class T, class V>
-  TextArea set(T& field, V value) {
-    field = std::move(value);
-    return std::move(*this);
-  }
   std::uint16_t inset() const { return borderless_ ? 0 : 1; }
   void draw_text(Chunk& inner, const TextAreaState& state, const render::Style& base, const render::Style& selection,
                  const render::Style& cursor, bool focused) const;
