@@ -77,9 +77,13 @@ struct InputCapabilities {
 // alternate form puts one field per line.
 std::string debug_string(const InputCapabilities& caps, bool alternate = false);
 
-// Declares that terminal input is managed from now on, for the rest of the
-// process: every later probe fails with AlreadyExists. Idempotent.
+// Declares that terminal input is managed from now on, until
+// `end_managed_input`: every probe meanwhile fails with AlreadyExists.
+// Idempotent.
 std::expected<void, IoError> begin_managed_input();
+// Gives terminal input back when its manager (an event-loop run) ends, so
+// that a later component of the process may probe again.
+void end_managed_input();
 
 // The Unsupported messages of the probe and of the cell-size rules.
 inline constexpr std::string_view kManagedInputMessage = "terminal probing must precede managed input initialization";

@@ -1,0 +1,51 @@
+#pragma once
+// The event stream of one event-loop run: the terminal's decoded input and a
+// resize event for every SIGWINCH (delivered through a self-pipe). It never
+// blocks: each poll answers an event, a read error, the end of the stream or
+// that nothing is ready, and `watch` names what to wait on with poll(2).
+
+#include <poll.h>
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <variant>
+#include <vector>
+
+#include "vantok/render/input_event.hpp"
+#include "vantok/render/io_error.hpp"
+#include "vantok/render/runtime.hpp"
+#include "vantok/render/terminal.hpp"
+
+namespace vantok::render {
+
+struct StreamEnded {};
+struct NothingReady {};
+using StreamPoll = std::variant<Event, IoError, StreamEnded, NothingReady>;
+
+class InputStream {
+ public:
+  // After this many read errors in a row the stream counts as ended.
+  static constexpr int MAX_CONSECUTIVE_ERRORS = 16;
+
+  // Starts watching for resizes; resizes from before are forgotten.
+  static std::expected<InputStream, IoError> create(Terminal& terminal);
+
+  StreamPoll poll_next();
+  // Adds the descriptors to wait on to `fds`.
+  void watch(std::vector<pollfd>& fds) const;
+  // When the stream has something without any descriptor becoming ready
+  // (an escape prefix timing out).
+  std::optional<Instant> deadline() const { return terminal_->escape_deadline(); }
+
+ private:
+  explicit InputStream(Terminal& terminal, int resize_fd) : terminal_(&terminal), resize_fd_(resize_fd) {}
+  bool take_resize();
+
+  Terminal* terminal_;
+  int resize_fd_;
+  bool ended_ = false;
+  int errors_in_a_row_ = 0;
+};
+
+}  // namespace vantok::render

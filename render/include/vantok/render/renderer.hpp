@@ -1,0 +1,147 @@
+#pragma once
+// The renderer presents frames on the terminal: its content draws into the
+// buffer, then only what changed since the last frame is written, inline
+// below the prompt or fullscreen, with raster images when the frame has
+// any, and the buffer's frames are swapped. One `render` is one frame and
+// one flush.
+
+#include <cstdint>
+#include <optional>
+#include <utility>
+
+#include "vantok/render/buffer.hpp"
+#include "vantok/render/cell_output.hpp"
+#include "vantok/render/draw.hpp"
+#include "vantok/render/raster_presenter.hpp"
+#include "vantok/render/terminal_writer.hpp"
+
+namespace vantok::render {
+
+class RenderBuilder;
+
+// Everything of a renderer but its content, which `Renderer` adds.
+class RendererCore {
+ public:
+  RendererCore(RendererCore&&) = default;
+  RendererCore& operator=(RendererCore&&) = default;
+  virtual ~RendererCore() = default;
+
+  // One frame. Failures before any byte was written keep the previous frame;
+  // a failed write drops it, so that the next frame is written in full.
+  IoResult render();
+  // Leaves the inline frame on screen as finished output and moves the
+  // viewport below it.
+  IoResult commit();
+  // Inline: makes the terminal scroll one line under the viewport when it
+  // stands on the last line.
+  IoResult follow_inline_viewport();
+  // Deletes the Kitty images the presenter placed; nothing for other kinds.
+  IoResult clear_kitty_images();
+
+  // The frame writers, each starting from a fresh SGR state. They neither
+  // reset the SGR state at their end nor flush.
+  IoResult render_inline();
+  IoResult render_diff(bool cells_only);
+  IoResult render_with_raster(const RasterPlan& plan);
+
+  Buffer& buffer() { return buffer_; }
+  const Buffer& buffer() const { return buffer_; }
+  TerminalWriter& writer() { return writer_; }
+  RasterPresenter& presenter() { return presenter_; }
+  const RasterPresenter& presenter() const { return presenter_; }
+
+  std::optional<std::uint16_t> terminal_height() const { return terminal_height_; }
+  void set_terminal_height(std::optional<std::uint16_t> lines) { terminal_height_ = lines; }
+  std::uint16_t origin_col() const { return origin_col_; }
+  std::uint16_t origin_row() const { return origin_row_; }
+  void set_origin(std::uint16_t col, std::uint16_t row) { origin_col_ = col, origin_row_ = row; }
+  std::uint16_t lines() const { return lines_; }
+  void set_lines(std::uint16_t lines) { lines_ = lines; }
+  std::uint16_t deferred_lines() const { return deferred_lines_; }
+  void set_deferred_lines(std::uint16_t lines) { deferred_lines_ = lines; }
+  std::uint16_t prev_lines() const { return prev_lines_; }
+  void set_prev_lines(std::uint16_t lines) { prev_lines_ = lines; }
+  std::uint16_t lines_below() const { return lines_below_; }
+  void set_lines_below(std::uint16_t lines) { lines_below_ = lines; }
+  std::optional<std::uint16_t> saved_cursor_lines() const { return saved_cursor_lines_; }
+  void set_saved_cursor_lines(std::optional<std::uint16_t> lines) { saved_cursor_lines_ = lines; }
+  bool clear_before_full_frame() const { return clear_; }
+  bool append_newline() const { return append_newline_; }
+  bool inline_mode() const { return inline_; }
+  bool uncertain() const { return uncertain_; }
+
+ protected:
+  RendererCore(const RenderBuilder& builder, TerminalWriter writer);
+  virtual RenderResult<Size> draw_content(Chunk& chunk) = 0;
+
+ private:
+  friend struct InlineRasterContext;
+
+  std::expected<RasterPlan, IoError> draw_and_plan();
+  IoResult fit_inline_raster_room();
+  bool frame_unchanged(const RasterPlan& plan) const;
+  IoResult plain_frame(RasterPlan plan);
+  IoResult raster_frame(RasterPlan plan, bool unfinished);
+  void write_inline_raster_frame(const RasterPlan& plan, bool& tile_failed);
+  template <class Place>
+  void write_sixel_tiles(const RasterPlan& plan, bool& tile_failed, Place place);
+  void recover_unfinished_output();
+  IoResult fail_frame(bool tile_failed);
+  IoError take_write_error();
+  std::optional<Changes> changes_for(const RasterPlan& plan) const;
+
+  Buffer buffer_;
+  TerminalWriter writer_;
+  RasterPresenter presenter_;
+  std::optional<std::uint16_t> terminal_height_;
+  std::optional<std::uint16_t> saved_cursor_lines_;
+  std::uint16_t origin_col_ = 0;
+  std::uint16_t origin_row_ = 0;
+  std::uint16_t prev_lines_ = 0;
+  std::uint16_t lines_below_ = 0;
+  std::uint16_t lines_ = 0;
+  std::uint16_t deferred_lines_ = 0;
+  bool clear_ = false;
+  bool append_newline_ = false;
+  bool inline_ = false;
+  bool uncertain_ = false;
+  bool colors_ = colors_enabled();
+};
+
+// What `write_inline_raster_cell` works with during one inline raster frame.
+struct InlineRasterContext {
+  const Buffer& buffer;
+  TerminalWriter& out;
+  std::uint16_t lines;  // cells on this row or below are not written
+  const RasterPlan& plan;
+  std::uint16_t reserved_rows;  // R: the saved cursor stands on row R - 1
+  bool colors = true;
+  ExpectedCursor cursor{};
+  SgrState sgr{};
+};
+
+// Writes one cell of an inline raster frame, placing the cursor from the
+// saved position unless it already stands there.
+void write_inline_raster_cell(InlineRasterContext& context, std::uint16_t x, std::uint16_t y, const Cell& cell);
+
+template <Draw Content>
+class Renderer final : public RendererCore {
+ public:
+  Renderer(const RenderBuilder& builder, Content content, TerminalWriter writer)
+      : RendererCore(builder, std::move(writer)), content_(std::move(content)) {}
+  // The event loop's construction: no log record, nothing written.
+  static Renderer from_builder(const RenderBuilder& builder, Content content, TerminalWriter writer) {
+    return Renderer(builder, std::move(content), std::move(writer));
+  }
+
+  Content& content() { return content_; }
+  const Content& content() const { return content_; }
+  Content into_content() && { return std::move(content_); }
+
+ private:
+  RenderResult<Size> draw_content(Chunk& chunk) override { return content_.draw(chunk); }
+
+  Content content_;
+};
+
+}  // namespace vantok::render

@@ -1,0 +1,69 @@
+#pragma once
+// The terminal input/output layer: the terminal on an input and an output
+// descriptor (standard input and output by default). Commands are written
+// straight to the output; input is read and decoded here, and the events read
+// while a query waited for its reply are kept for the event stream.
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <expected>
+#include <functional>
+#include <optional>
+#include <string_view>
+
+#include "vantok/render/geometry.hpp"
+#include "vantok/render/input_decoder.hpp"
+#include "vantok/render/io_error.hpp"
+#include "vantok/render/runtime.hpp"
+
+namespace vantok::render {
+
+class Terminal {
+ public:
+  static constexpr std::chrono::milliseconds CURSOR_QUERY_TIMEOUT{2000};
+  static constexpr std::chrono::milliseconds KEYBOARD_QUERY_TIMEOUT{500};
+
+  Terminal(int input_fd, int output_fd) : input_fd_(input_fd), output_fd_(output_fd) {}
+  static Terminal standard();
+
+  int input_fd() const { return input_fd_; }
+  int output_fd() const { return output_fd_; }
+
+  // Writes a command's bytes in full, unbuffered.
+  std::expected<void, IoError> write(std::string_view bytes) const;
+  // The window size in cells.
+  std::expected<Size, IoError> size() const;
+  // The cursor's 0-based column and row in the visible window (`CSI 6 n`).
+  // Raw input is switched on for the query when it is not on already.
+  std::expected<Position, IoError> query_cursor_position(std::chrono::milliseconds timeout = CURSOR_QUERY_TIMEOUT);
+  // The progressive keyboard protocol flags in force (`CSI ? u`), absent when
+  // the terminal does not speak the protocol (it answers only the device
+  // attributes query sent behind it). Needs raw input.
+  std::expected<std::optional<std::uint16_t>, IoError> query_keyboard_flags(
+      std::chrono::milliseconds timeout = KEYBOARD_QUERY_TIMEOUT);
+
+  enum class ReadStatus : std::uint8_t { Data, NothingReady, Ended };
+  // Reads what the input holds, waiting up to `wait` for it, and decodes it:
+  // events are queued, replies are handed to `on_reply` (dropped without one).
+  std::expected<ReadStatus, IoError> read_input(std::chrono::milliseconds wait,
+                                                const std::function<void(const TerminalReply&)>& on_reply = {});
+  // Settles an escape prefix whose timeout has passed.
+  void settle_escape(Instant now);
+  // When the escape prefix held by the decoder times out.
+  std::optional<Instant> escape_deadline() const { return escape_deadline_; }
+
+  std::deque<Event>& events() { return events_; }
+
+ private:
+  std::expected<TerminalReply, IoError> await_reply(Instant deadline,
+                                                    const std::function<bool(const TerminalReply&)>& wanted);
+
+  int input_fd_;
+  int output_fd_;
+  InputDecoder decoder_;
+  std::deque<Event> events_;
+  std::optional<Instant> escape_deadline_;
+};
+
+}  // namespace vantok::render

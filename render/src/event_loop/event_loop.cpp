@@ -1,0 +1,388 @@
+#include "vantok/render/event_loop.hpp"
+
+#include <poll.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <string>
+
+#include "vantok/render/log.hpp"
+#include "vantok/render/panic.hpp"
+
+namespace vantok::render {
+namespace {
+
+constexpr log::Target LIFECYCLE{"render::event_loop", "vantok_render::event_loop"};
+constexpr log::Target DIAGNOSTICS{"vantok_render::event_loop", "vantok_render::event_loop"};
+
+std::uint16_t saturating_sub(std::uint16_t a, std::uint16_t b) { return a > b ? a - b : 0; }
+std::uint16_t saturating_add(std::uint16_t a, std::uint16_t b) { return Rect::saturate(std::uint32_t{a} + b); }
+
+// The smallest of `value` and the terminal height, when that is known.
+std::uint16_t within_terminal(std::uint16_t value, const RendererCore& renderer) {
+  auto height = renderer.terminal_height();
+  return height ? std::min(value, *height) : value;
+}
+
+std::string frame_limit(std::optional<std::uint16_t> fps) {
+  return fps ? fmt::format("Some({})", *fps) : std::string("None");
+}
+
+// Gives terminal input back to the process when the run ends, whichever way.
+struct ManagedInputRelease {
+  ~ManagedInputRelease() { end_managed_input(); }
+};
+
+// Deletes the Kitty images the renderer placed when the run is unwound.
+struct KittyCleanup {
+  RendererCore& renderer;
+  bool armed = true;
+  ~KittyCleanup() {
+    if (armed) (void)renderer.clear_kitty_images();
+  }
+};
+
+}  // namespace
+
+bool exit_key_matches(const Event& event, const std::optional<KeyCombination>& exit_key) {
+  const auto* key = std::get_if<KeyEvent>(&event);
+  return key && exit_key && key->kind == KeyEventKind::Press && key->code == exit_key->code &&
+         key->modifiers == exit_key->modifiers;
+}
+
+Instant next_frame_deadline(Instant next, Instant woken, Instant now, Clock::duration interval) {
+  if (next <= woken) {
+    if (woken > Instant::max() - interval) panic("overflow when computing the next frame deadline");
+    next = woken + interval;
+  }
+  return std::max(next, now);
+}
+
+EventLoopCore::EventLoopCore(const RenderBuilder& builder)
+    : max_events_(builder.max_events()),
+      fps_(builder.fps()),
+      exit_key_(builder.exit_key()),
+      terminal_size_(builder.size()),
+      inline_height_(builder.inline_height()),
+      modes_{builder.raw_mode(),    builder.alt_screen(),           builder.mouse_capture(),
+             builder.hide_cursor(), builder.keyboard_enhancement(), builder.focus_events()},
+      inline_(builder.inline_mode()),
+      reserve_last_line_(builder.reserve_last_line()) {}
+
+WaitOutcome EventLoopCore::wait(std::optional<Instant> deadline, const WakeHandle* wake, bool immediate,
+                                InputStream& input, Runtime& runtime) const {
+  if (immediate) return WaitTick{};
+  std::vector<pollfd> fds;
+  for (;;) {
+    // Starting at a random source keeps one that is always ready from
+    // hiding the others.
+    std::uint32_t first = runtime.pick(3);
+    bool retry = false;
+    for (std::uint32_t i = 0; i < 3 && !retry; ++i) {
+      switch ((first + i) % 3) {
+        case 0: {
+          StreamPoll item = input.poll_next();
+          if (auto* event = std::get_if<Event>(&item)) {
+            if (exit_key_matches(*event, exit_key_)) return ExitKeyPressed{};
+            return std::move(*event);
+          }
+          if (auto* error = std::get_if<IoError>(&item)) {
+            log::error(DIAGNOSTICS, "Error reading event: {}", *error);
+            retry = true;
+          }
+          if (std::holds_alternative<StreamEnded>(item)) return InputEnded{};
+          break;
+        }
+        case 1:
+          if (deadline && Clock::now() >= *deadline) return WaitTick{};
+          break;
+        default:
+          if (wake && wake->take()) return WaitTick{};
+          break;
+      }
+    }
+    if (retry) continue;
+    fds.clear();
+    input.watch(fds);
+    if (wake) fds.push_back({wake->fd(), POLLIN, 0});
+    std::optional<Instant> until = deadline;
+    if (auto escape = input.deadline(); escape && (!until || *escape < *until)) until = escape;
+    int timeout = poll_timeout(until ? &*until : nullptr, Clock::now());
+    if (::poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) {
+      log::error(DIAGNOSTICS, "Error reading event: {}", IoError::last_os_error());
+    }
+  }
+}
+
+BurstOutcome EventLoopCore::read_burst(std::vector<Event>& batch, InputStream& input) const {
+  while (batch.size() < max_events_) {
+    StreamPoll item = input.poll_next();
+    if (std::holds_alternative<NothingReady>(item)) return BurstOutcome::Done;
+    if (auto* error = std::get_if<IoError>(&item)) {
+      log::error(DIAGNOSTICS, "Error reading event: {}", *error);
+      continue;
+    }
+    if (std::holds_alternative<StreamEnded>(item)) {
+      log::warn(DIAGNOSTICS, "Event stream ended");
+      return BurstOutcome::InputEnded;
+    }
+    auto& event = std::get<Event>(item);
+    if (exit_key_matches(event, exit_key_)) return BurstOutcome::ExitKey;
+    batch.push_back(std::move(event));
+  }
+  return BurstOutcome::Done;
+}
+
+void EventLoopCore::set_viewport_lines(RendererCore& renderer, std::uint16_t lines) const {
+  renderer.set_lines(within_terminal(std::min(lines, renderer.buffer().height()), renderer));
+  renderer.set_deferred_lines(0);
+}
+
+std::expected<void, IoError> EventLoopCore::set_inline_origin(RendererCore& renderer, const Terminal& terminal,
+                                                              std::uint16_t column, std::uint16_t row) const {
+  renderer.set_origin(column, row);
+  if (column == 0) return {};
+  // A viewport never starts in the middle of a line: text left on the
+  // cursor's line stays above it.
+  if (auto moved = terminal.write("\x1b[1E"); !moved) return moved;
+  renderer.set_origin(0, static_cast<std::uint16_t>(row + 1));
+  return {};
+}
+
+void EventLoopCore::handle_resize(RendererCore& renderer, std::uint16_t width, std::uint16_t height, bool initial) {
+  terminal_size_ = {width, height};
+  Buffer& buffer = renderer.buffer();
+  if (!inline_) {
+    std::uint16_t rows = saturating_sub(height, renderer.origin_row());
+    buffer.resize(saturating_sub(width, renderer.origin_col()), rows);
+    renderer.set_lines(within_terminal(std::min(rows, buffer.height()), renderer));
+    renderer.set_deferred_lines(0);
+    return;
+  }
+  std::uint16_t lines_before = renderer.lines();
+  if (renderer.inline_mode()) {
+    std::uint16_t h = std::max<std::uint16_t>(height, 1);
+    if (renderer.terminal_height() != h) {
+      renderer.set_lines(std::min(renderer.lines(), h));
+      renderer.set_prev_lines(std::min(renderer.prev_lines(), h));
+      bool shorter = renderer.terminal_height() && h < *renderer.terminal_height();
+      renderer.set_lines_below(shorter ? 0 : std::min<std::uint16_t>(renderer.lines_below(), h - renderer.prev_lines()));
+      renderer.set_terminal_height(h);
+      if (auto saved = renderer.saved_cursor_lines()) renderer.set_saved_cursor_lines(std::min(*saved, h));
+      buffer.drop_previous_frame();
+    }
+  }
+  std::uint16_t target = reserve_last_line_ ? std::max<std::uint16_t>(saturating_sub(height, 1), 1) : height;
+  if (initial) {
+    buffer.resize(buffer.width(), std::min(target, buffer.height()));
+    renderer.set_lines(within_terminal(std::min(lines_before, buffer.height()), renderer));
+  } else {
+    target = std::min(target, inline_height_);
+    buffer.resize(width, target);
+    renderer.set_lines(within_terminal(std::min(target, buffer.height()), renderer));
+  }
+  renderer.set_deferred_lines(0);
+}
+
+bool EventLoopCore::dispatch_events(RendererCore& renderer, Application& app, std::span<const Event> batch) const {
+  if (inline_) {
+    Rect viewport{renderer.origin_col(), renderer.origin_row(), renderer.buffer().width(), renderer.lines()};
+    auto changed = app.dispatch_event_in_viewport(batch, viewport);
+    if (!changed) {
+      log::error(DIAGNOSTICS, "Error processing events: {}", changed.error());
+      return false;
+    }
+    return *changed;
+  }
+  if (auto dispatched = app.dispatch_event(batch); !dispatched) {
+    log::error(DIAGNOSTICS, "Error processing events: {}", dispatched.error());
+  }
+  return !batch.empty();
+}
+
+void EventLoopCore::after_inline_frame(RendererCore& renderer, bool commit) const {
+  std::uint16_t terminal_height = terminal_size_.height;
+  if (reserve_last_line_ && !commit && renderer.lines() < terminal_height) {
+    if (auto followed = renderer.follow_inline_viewport(); !followed) {
+      log::error(DIAGNOSTICS, "Error following inline viewport: {}", followed.error());
+    }
+  }
+  // Keep the viewport on screen after the terminal scrolled under a frame
+  // that reached its last line.
+  std::uint16_t extra = renderer.lines_below();
+  if (reserve_last_line_) extra = std::max<std::uint16_t>(extra, terminal_height > renderer.lines() ? 1 : 0);
+  std::uint16_t top = saturating_sub(terminal_height, saturating_add(renderer.lines(), extra));
+  if (renderer.origin_row() > top) renderer.set_origin(renderer.origin_col(), top);
+}
+
+RenderResult<void> EventLoopCore::run(RendererCore& renderer, Application& app, Terminal& terminal,
+                                      Runtime& runtime) {
+  RasterPresenter& presenter = renderer.presenter();
+  presenter.set_alt_screen(modes_.alt_screen);
+  if (auto resolved = presenter.resolve(renderer.inline_mode(), renderer.append_newline()); !resolved) {
+    return std::unexpected(TerminalSetup{resolved.error()});
+  }
+  ManagedInputRelease release_input;
+  auto guard = TerminalGuard::enter(terminal, modes_);
+  if (!guard) return std::unexpected(guard.error());
+  KittyCleanup kitty{renderer};
+
+  RenderResult<void> outcome = start(renderer, app, terminal, *guard);
+  if (outcome) {
+    if (auto input = InputStream::create(terminal)) {
+      outcome = cycles(renderer, app, *input, runtime);
+    } else {
+      outcome = std::unexpected(Io{input.error()});
+    }
+  }
+  kitty.armed = false;
+  if (outcome) {
+    if (auto cleared = renderer.clear_kitty_images(); !cleared) {
+      (void)renderer.clear_kitty_images();
+      outcome = std::unexpected(Io{cleared.error()});
+    } else {
+      log::info(LIFECYCLE, "event loop stopped");
+    }
+  } else {
+    (void)renderer.clear_kitty_images();
+  }
+  guard->restore();
+  renderer.writer().flush();
+  (void)renderer.writer().take_error();
+  return outcome;
+}
+
+RenderResult<void> EventLoopCore::start(RendererCore& renderer, Application& app, Terminal& terminal,
+                                        const TerminalGuard& guard) {
+  app.set_input_capabilities(InputCapabilities{guard.key_releases(), guard.focus_events()});
+  if (log::enabled(log::Level::Info)) {
+    log::info(LIFECYCLE, "event loop started: mode={}, frame_limit={}, raw_mode={}, alt_screen={}",
+              inline_ ? "inline" : "fullscreen", frame_limit(fps_), modes_.raw_mode, modes_.alt_screen);
+  }
+  if (inline_) {
+    if (auto size = terminal.size()) handle_resize(renderer, size->width, size->height, true);
+    std::expected<Position, IoError> position = std::unexpected(IoError(IoError::Kind::Other));
+    if (auto managed = begin_managed_input(); managed) {
+      position = terminal.query_cursor_position();
+    } else {
+      position = std::unexpected(managed.error());
+    }
+    if (!position) {
+      log::warn(DIAGNOSTICS, "Failed to get cursor position in inline mode: {}, using (0, 0)", position.error());
+      renderer.set_origin(0, 0);
+    } else if (auto placed = set_inline_origin(renderer, terminal, position->x, position->y); !placed) {
+      return std::unexpected(Io{placed.error()});
+    }
+  }
+  if (auto managed = begin_managed_input(); !managed) return std::unexpected(Io{managed.error()});
+  return {};
+}
+
+RenderResult<void> EventLoopCore::cycles(RendererCore& renderer, Application& app, InputStream& input,
+                                         Runtime& runtime) {
+  std::optional<Clock::duration> interval;
+  if (fps_ && *fps_ != 0) {
+    interval = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / *fps_));
+  }
+  Instant next_frame = Clock::now();
+  std::optional<WakeHandle> wake = app.wake_handle();
+  std::deque<Event> pending;
+  bool first_cycle = true;
+  bool just_committed = false;
+  bool stop_requested = false;
+  bool needs_render = false;
+
+  for (;;) {
+    std::vector<Event> batch;
+    std::optional<Instant> deadline = wake ? app.next_deadline() : interval ? std::optional(next_frame) : std::nullopt;
+    bool immediate = first_cycle || just_committed || !pending.empty() || stop_requested || app.pending_commit();
+    WaitOutcome waited = wait(deadline, wake ? &*wake : nullptr, immediate, input, runtime);
+    if (auto* event = std::get_if<Event>(&waited)) {
+      batch.push_back(std::move(*event));
+    } else if (std::holds_alternative<ExitKeyPressed>(waited)) {
+      log::info(LIFECYCLE, "Automatic exit key pressed");
+      return {};
+    } else if (std::holds_alternative<InputEnded>(waited)) {
+      return {};
+    }
+
+    if (pending.empty() && !just_committed && !stop_requested && !app.pending_commit()) {
+      switch (read_burst(batch, input)) {
+        case BurstOutcome::ExitKey:
+          log::info(LIFECYCLE, "Automatic exit key pressed");
+          stop_requested = true;
+          break;
+        case BurstOutcome::InputEnded: stop_requested = true; break;
+        case BurstOutcome::Done: break;
+      }
+    }
+    Instant woken = Clock::now();
+    for (Event& event : batch) pending.push_back(std::move(event));
+
+    std::vector<Event> picked;
+    bool was_committed = std::exchange(just_committed, false);
+    if (!was_committed && !app.pending_commit()) {
+      if (app.one_event_per_cycle()) {
+        if (!pending.empty()) {
+          picked.push_back(std::move(pending.front()));
+          pending.pop_front();
+        }
+      } else {
+        picked.assign(std::make_move_iterator(pending.begin()), std::make_move_iterator(pending.end()));
+        pending.clear();
+      }
+    }
+    auto last_resize = std::find_if(picked.rbegin(), picked.rend(),
+                                    [](const Event& e) { return std::holds_alternative<ResizeEvent>(e); });
+    if (last_resize != picked.rend()) {
+      const auto& size = std::get<ResizeEvent>(*last_resize);
+      handle_resize(renderer, size.width, size.height, false);
+    }
+    bool changed_by_dispatch = !app.pending_commit() && dispatch_events(renderer, app, picked);
+    picked.clear();
+
+    bool changed_by_update = false;
+    if (auto updated = app.update()) {
+      changed_by_update = *updated;
+    } else {
+      log::error(DIAGNOSTICS, "Error updating render state: {}", updated.error());
+    }
+    if (app.should_quit()) {
+      log::info(LIFECYCLE, "Application requested quit");
+      return {};
+    }
+    bool commit = app.pending_commit();
+    if (commit && !inline_) {
+      return std::unexpected(Io{IoError(IoError::Kind::Unsupported, "frame commits require inline terminal mode")});
+    }
+    if (auto size = app.inline_height(renderer.buffer().width(), renderer.buffer().height())) {
+      if (!inline_) renderer.buffer().resize(size->width, size->height);
+      set_viewport_lines(renderer, size->height);
+    }
+    needs_render = needs_render || (inline_ && reserve_last_line_) || changed_by_dispatch || changed_by_update ||
+                   renderer.buffer().dirty();
+
+    if (commit || (needs_render && (was_committed || pending.empty()))) {
+      if (auto rendered = renderer.render(); !rendered) {
+        if (commit || rendered.error().kind() == IoError::Kind::Unsupported) {
+          return std::unexpected(Io{rendered.error()});
+        }
+        log::error(DIAGNOSTICS, "Error rendering: {}", rendered.error());
+      } else {
+        needs_render = false;
+        if (inline_) after_inline_frame(renderer, commit);
+        if (commit) {
+          if (auto committed = renderer.commit(); !committed) return std::unexpected(Io{committed.error()});
+          app.complete_commit();
+          just_committed = true;
+        }
+      }
+    }
+    if (stop_requested && pending.empty() && !just_committed) return {};
+    if (interval) next_frame = next_frame_deadline(next_frame, woken, Clock::now(), *interval);
+    first_cycle = false;
+  }
+}
+
+}  // namespace vantok::render

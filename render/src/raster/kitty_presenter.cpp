@@ -1,0 +1,320 @@
+#include "vantok/render/kitty_presenter.hpp"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "raster/bytes.hpp"
+#include "raster/hash.hpp"
+#include "vantok/render/kitty.hpp"
+#include "vantok/render/panic.hpp"
+
+namespace vantok::render {
+namespace {
+
+IoError unsupported(std::string message) { return IoError(IoError::Kind::Unsupported, std::move(message)); }
+
+constexpr std::uint64_t rgb_bits(Rgb c) { return (std::uint64_t{c.r} << 16) | (std::uint64_t{c.g} << 8) | c.b; }
+
+// A tile: the first fragment seen keeps the raster and settings.
+struct Tile {
+  KittyTileKey key;
+  const RasterFragment* fragment;
+};
+
+// The cells that show one tile from one placement origin on one layer.
+struct Group {
+  std::size_t tile;
+  std::int32_t origin_x;  // buffer cell of the fragment area's left edge
+  std::int32_t origin_y;
+  std::uint64_t layer;
+  std::vector<std::pair<std::uint16_t, std::uint16_t>> cells;  // (row, column)
+};
+
+struct Rectangle {
+  std::uint16_t x, y, columns, rows;
+};
+
+// Consecutive columns of one row, merged downwards while equal runs follow.
+std::vector<Rectangle> merge_rectangles(std::vector<std::pair<std::uint16_t, std::uint16_t>>& cells) {
+  std::sort(cells.begin(), cells.end());
+  std::vector<Rectangle> rects;
+  std::map<std::pair<std::uint16_t, std::uint16_t>, std::size_t> last;  // (first column, length) -> rect
+  for (std::size_t i = 0; i < cells.size();) {
+    std::size_t j = i + 1;
+    while (j < cells.size() && cells[j].first == cells[i].first && cells[j].second == cells[j - 1].second + 1) ++j;
+    const std::uint16_t row = cells[i].first;
+    const std::uint16_t column = cells[i].second;
+    const auto length = static_cast<std::uint16_t>(j - i);
+    const auto found = last.find({column, length});
+    if (found != last.end() && rects[found->second].y + rects[found->second].rows == row) {
+      ++rects[found->second].rows;
+    } else {
+      last[{column, length}] = rects.size();
+      rects.push_back({column, row, length, 1});
+    }
+    i = j;
+  }
+  return rects;
+}
+
+}  // namespace
+
+std::size_t KittyTileKeyHash::operator()(const KittyTileKey& k) const {
+  std::size_t seed = 0;
+  hash_combine(seed, k.identity);
+  hash_combine(seed, k.version);
+  hash_combine(seed, (std::uint64_t{k.tile_column} << 48) | (std::uint64_t{k.tile_row} << 32) |
+                         (std::uint64_t{k.tile_columns} << 16) | k.tile_rows);
+  hash_combine(seed, (std::uint64_t{k.grid_columns} << 16) | k.grid_rows);
+  hash_combine(seed, (std::uint64_t(k.fit) << 40) | (std::uint64_t(k.align_x) << 32) |
+                         (std::uint64_t(k.align_y) << 24) | rgb_bits(k.background));
+  return seed;
+}
+
+std::size_t KittyPlacementKeyHash::operator()(const KittyPlacementKey& k) const {
+  std::size_t seed = 0;
+  hash_combine(seed, (std::uint64_t{k.screen_column} << 48) | (std::uint64_t{k.screen_row} << 32) |
+                         (std::uint64_t{k.columns} << 16) | k.rows);
+  hash_combine(seed, k.layer);
+  hash_combine(seed, (std::uint64_t{k.image_id} << 32) | (std::uint64_t{k.source_column} << 16) | k.source_row);
+  return seed;
+}
+
+std::expected<KittyPlan, IoError> KittyPresenter::prepare(const Buffer& buffer, CellPixels cell,
+                                                          std::uint16_t column_origin, std::uint16_t row_origin,
+                                                          bool inline_mode, std::uint16_t viewport_rows) const {
+  if (buffer.raster_layer().composition) {
+    return std::unexpected(unsupported("Kitty does not support this raster composition"));
+  }
+  KittyPlan plan;
+  plan.has_raster = buffer.has_raster_content();
+  if (plan.has_raster) {
+    auto valid = CellPixels::resolve(cell);
+    if (!valid) return std::unexpected(valid.error());
+    if (auto limits = check_native_raster_limits(buffer, column_origin, row_origin, cell.width, cell.height);
+        !limits) {
+      return std::unexpected(limits.error());
+    }
+  }
+
+  // After a cut-off frame nothing on the terminal is known for sure.
+  static const KittyResidentMap kNoResident;
+  static const KittyPlacementMap kNoPlacements;
+  const KittyResidentMap& previous_resident = in_flight_ ? kNoResident : resident_;
+  const KittyPlacementMap& previous_placements = in_flight_ ? kNoPlacements : placements_;
+  const bool reuse = !in_flight_ && buffer.has_previous_frame();
+
+  const std::uint16_t tile_columns = std::max(1, 512 / std::max<int>(cell.width, 1));
+  const std::uint16_t tile_rows = std::max(1, 512 / std::max<int>(cell.height, 1));
+  std::vector<Tile> tiles;
+  std::unordered_map<KittyTileKey, std::size_t, KittyTileKeyHash> tile_index;
+  std::vector<Group> groups;
+  std::map<std::tuple<std::size_t, std::int32_t, std::int32_t, std::uint64_t>, std::size_t> group_index;
+  const auto visit = [&](std::uint16_t x, std::uint16_t y, const RasterFragment& f, std::uint64_t layer) {
+    const auto tile_column = static_cast<std::uint16_t>(f.column / tile_columns * tile_columns);
+    const auto tile_row = static_cast<std::uint16_t>(f.row / tile_rows * tile_rows);
+    const KittyTileKey key{f.raster.identity(),
+                           f.raster.version(),
+                           tile_column,
+                           tile_row,
+                           std::min<std::uint16_t>(tile_columns, f.grid_columns - tile_column),
+                           std::min<std::uint16_t>(tile_rows, f.grid_rows - tile_row),
+                           f.grid_columns,
+                           f.grid_rows,
+                           f.fit,
+                           f.align_x,
+                           f.align_y,
+                           f.background};
+    const auto [tile, added] = tile_index.try_emplace(key, tiles.size());
+    if (added) tiles.push_back({key, &f});
+    const auto group_key = std::make_tuple(tile->second, std::int32_t{x} - f.column, std::int32_t{y} - f.row, layer);
+    const auto [group, new_group] = group_index.try_emplace(group_key, groups.size());
+    if (new_group) groups.push_back({tile->second, std::get<1>(group_key), std::get<2>(group_key), layer, {}});
+    groups[group->second].cells.emplace_back(y, x);
+  };
+  const RasterLayer& layer = buffer.raster_layer();
+  if (layer.slots) {
+    for (std::size_t i = 0; i < layer.slots->size(); ++i) {
+      if ((*layer.slots)[i]) {
+        visit(static_cast<std::uint16_t>(i % buffer.width()), static_cast<std::uint16_t>(i / buffer.width()),
+              *(*layer.slots)[i], 0);
+      }
+    }
+  }
+  for (const auto& [index, fragments] : layer.anchors) {
+    for (std::size_t n = 0; n < fragments.size(); ++n) {
+      visit(static_cast<std::uint16_t>(index % buffer.width()), static_cast<std::uint16_t>(index / buffer.width()),
+            fragments[n], n + 1);
+    }
+  }
+
+  // Image ids: reused for tiles the terminal still holds, fresh otherwise.
+  std::vector<std::pair<std::size_t, std::uint32_t>> uploads;
+  std::uint64_t surface_bytes = 0;
+  for (std::size_t t = 0; t < tiles.size(); ++t) {
+    const KittyTileKey& key = tiles[t].key;
+    surface_bytes += std::uint64_t{key.tile_columns} * cell.width * key.tile_rows * cell.height * 4;
+    if (surface_bytes > kKittyMaxBytes) {
+      return std::unexpected(unsupported("Kitty resident RGBA surfaces exceed 32 MiB"));
+    }
+    std::uint32_t id;
+    if (const auto kept = previous_resident.find(key); reuse && kept != previous_resident.end()) {
+      id = kept->second;
+    } else {
+      auto fresh = next_kitty_image_id();
+      if (!fresh) return std::unexpected(fresh.error());
+      id = *fresh;
+      uploads.emplace_back(t, id);
+    }
+    plan.next_resident.emplace(key, id);
+  }
+
+  std::vector<KittyPlacementKey> new_placements;
+  for (Group& group : groups) {
+    const KittyTileKey& key = tiles[group.tile].key;
+    const auto id_entry = plan.next_resident.find(key);
+    if (id_entry == plan.next_resident.end()) panic("no entry found for key");
+    for (const Rectangle& rect : merge_rectangles(group.cells)) {
+      const KittyPlacementKey placement{
+          static_cast<std::uint16_t>(column_origin + rect.x),
+          static_cast<std::uint16_t>(row_origin + rect.y),
+          rect.columns,
+          rect.rows,
+          group.layer,
+          id_entry->second,
+          static_cast<std::uint16_t>(rect.x - (group.origin_x + key.tile_column)),
+          static_cast<std::uint16_t>(rect.y - (group.origin_y + key.tile_row))};
+      if (const auto kept = previous_placements.find(placement); kept != previous_placements.end()) {
+        plan.next_placements.emplace(placement, kept->second);
+      } else {
+        new_placements.push_back(placement);
+      }
+    }
+  }
+
+  std::unordered_set<std::uint32_t> retained;
+  std::vector<std::uint32_t> image_deletions;
+  for (const auto& [key, id] : previous_resident) {
+    const auto now = plan.next_resident.find(key);
+    if (now != plan.next_resident.end() && now->second == id) {
+      retained.insert(id);
+    } else {
+      image_deletions.push_back(id);
+    }
+  }
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> placement_deletions;
+  for (const auto& [key, number] : previous_placements) {
+    if (retained.contains(key.image_id) && !plan.next_placements.contains(key)) {
+      placement_deletions.emplace_back(key.image_id, number);
+    }
+  }
+
+  std::vector<std::uint8_t> rgba;
+  for (const auto& [t, id] : uploads) {
+    const Tile& tile = tiles[t];
+    rgba.clear();
+    tile.fragment->write_rgba(tile.key.tile_column, tile.key.tile_row, tile.key.tile_columns, tile.key.tile_rows,
+                              cell.width, cell.height, rgba);
+    const std::string header = format_kitty_transmit_header(id, std::uint32_t{tile.key.tile_columns} * cell.width,
+                                                            std::uint32_t{tile.key.tile_rows} * cell.height);
+    if (auto sent = write_kitty_transmission(plan.output, header, rgba, ""); !sent) {
+      return std::unexpected(sent.error());
+    }
+  }
+
+  if (!new_placements.empty()) {
+    if (!inline_mode) append_bytes(plan.output, "\x1b" "7");
+    // Placement numbers start at 1: the protocol reads 0 as "no placement",
+    // and deleting placement 0 would delete every placement of the image.
+    std::set<std::pair<std::uint32_t, std::uint32_t>> in_use;
+    for (const auto& [key, number] : previous_placements) in_use.emplace(key.image_id, number);
+    for (const auto& [key, number] : plan.next_placements) in_use.emplace(key.image_id, number);
+    for (const KittyPlacementKey& placement : new_placements) {
+      std::uint32_t number = 1;
+      while (in_use.contains({placement.image_id, number})) ++number;
+      in_use.emplace(placement.image_id, number);
+      if (inline_mode) {
+        append_bytes(plan.output, "\x1b" "8");
+        const int up = std::max(0, int{viewport_rows} - 1 - int{placement.screen_row});
+        if (up != 0) append_format(plan.output, "\x1b[{}F", up);
+        append_format(plan.output, "\x1b[{}G", std::uint32_t{placement.screen_column} + 1);
+      } else {
+        append_format(plan.output, "\x1b[{};{}H", std::uint32_t{placement.screen_row} + 1,
+                      std::uint32_t{placement.screen_column} + 1);
+      }
+      append_kitty_frame_placement(
+          plan.output, {placement.image_id, number, std::uint32_t{placement.source_column} * cell.width,
+                        std::uint32_t{placement.source_row} * cell.height, std::uint32_t{placement.columns} * cell.width,
+                        std::uint32_t{placement.rows} * cell.height, placement.columns, placement.rows,
+                        placement.layer + 1});
+      plan.next_placements.emplace(placement, number);
+    }
+    append_bytes(plan.output, "\x1b" "8");
+  }
+  for (const auto& [id, number] : placement_deletions) append_kitty_delete_placement(plan.output, id, number);
+  for (const std::uint32_t id : image_deletions) append_kitty_delete_image(plan.output, id);
+  if (plan.output.size() > kKittyMaxBytes) return std::unexpected(unsupported("Kitty frame exceeds 32 MiB"));
+  plan.raster_active = plan.has_raster || in_flight_.has_value() || !resident_.empty();
+  return plan;
+}
+
+void KittyPresenter::begin_write(const KittyPlan& plan) {
+  if (resident_.empty() && plan.next_resident.empty()) return;
+  std::unordered_set<std::uint32_t> ids;
+  for (const auto& [key, id] : resident_) ids.insert(id);
+  for (const auto& [key, id] : plan.next_resident) ids.insert(id);
+  in_flight_ = std::move(ids);
+}
+
+void KittyPresenter::commit(KittyPlan plan) {
+  resident_ = std::move(plan.next_resident);
+  placements_ = std::move(plan.next_placements);
+  in_flight_.reset();
+}
+
+void KittyPresenter::reset() {
+  resident_ = {};
+  placements_ = {};
+}
+
+// The ids a clear deletes; after a cut-off frame the output first aborts the
+// half-written command and ends a hanging synchronized update.
+std::vector<std::uint32_t> KittyPresenter::ids_to_clear() {
+  if (!in_flight_) {
+    std::unordered_set<std::uint32_t> ids;
+    for (const auto& [key, id] : resident_) ids.insert(id);
+    in_flight_ = std::move(ids);
+  }
+  std::vector<std::uint32_t> ids(in_flight_->begin(), in_flight_->end());
+  std::sort(ids.begin(), ids.end());
+  return ids;
+}
+
+std::expected<void, IoError> KittyPresenter::clear(const ByteSink& sink) {
+  if (has_nothing_to_clear()) return {};
+  std::vector<std::uint8_t> bytes;
+  if (in_flight_) {
+    append_bytes(bytes, "\x18\x1b\\\x1b[?2026l");
+    if (auto written = sink.write(bytes); !written) return written;
+  }
+  for (const std::uint32_t id : ids_to_clear()) {
+    bytes.clear();
+    append_kitty_delete_image(bytes, id);
+    if (auto written = sink.write(bytes); !written) return written;
+  }
+  if (auto flushed = sink.flush(); !flushed) return flushed;
+  reset();
+  in_flight_.reset();
+  return {};
+}
+
+void KittyPresenter::clear(std::vector<std::uint8_t>& out) {
+  if (has_nothing_to_clear()) return;
+  if (in_flight_) append_bytes(out, "\x18\x1b\\\x1b[?2026l");
+  for (const std::uint32_t id : ids_to_clear()) append_kitty_delete_image(out, id);
+  reset();
+  in_flight_.reset();
+}
+
+}  // namespace vantok::render

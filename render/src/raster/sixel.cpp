@@ -1,0 +1,183 @@
+#include "vantok/render/sixel.hpp"
+
+#include <algorithm>
+#include <array>
+#include <new>
+#include <string_view>
+
+#include <fmt/format.h>
+
+#include "raster/hash.hpp"
+#include "raster/sixel_encoder.hpp"
+
+namespace vantok::render {
+namespace {
+
+constexpr std::uint64_t rgb_bits(Rgb c) { return (std::uint64_t{c.r} << 16) | (std::uint64_t{c.g} << 8) | c.b; }
+
+// Percentages of the fixed palette, rounded to the nearest integer.
+constexpr unsigned level7(unsigned level) { return (level * 200 + 7) / 14; }
+constexpr unsigned level3(unsigned level) { return (level * 200 + 3) / 6; }
+
+#define VANTOK_TRY(expr)                                     \
+  do {                                                       \
+    if (auto _r = (expr); !_r) return std::unexpected(_r.error()); \
+  } while (false)
+
+// A run of equal sixel characters: up to three written out, more as "!{n}c".
+std::expected<void, IoError> write_run(BoundedTileWriter& out, char c, std::size_t count) {
+  if (count >= 4) return out.format("!{}{}", count, c);
+  const char run[3] = {c, c, c};
+  return out.write(std::string_view(run, count));
+}
+
+std::expected<void, IoError> write_bands(BoundedTileWriter& out, std::span<const std::int16_t> index,
+                                         std::size_t last_drawn_row, std::uint16_t w, std::uint16_t h,
+                                         std::uint16_t padding) {
+  const std::size_t image_rows = std::size_t{padding} + last_drawn_row + 1;
+  std::vector<std::uint8_t> band(std::size_t{256} * w);  // sixel bits per colour and column
+  for (std::size_t top = 0; top < image_rows; top += 6) {
+    std::array<int, 256> last_column;
+    last_column.fill(-1);
+    for (std::size_t k = 0; k < 6; ++k) {
+      const std::size_t r = top + k;
+      if (r < padding || r >= std::size_t{padding} + h) continue;
+      const std::int16_t* row = &index[(r - padding) * w];
+      for (std::size_t x = 0; x < w; ++x) {
+        if (row[x] == kSixelTransparent) continue;
+        band[std::size_t(row[x]) * w + x] |= static_cast<std::uint8_t>(1u << k);
+        last_column[row[x]] = std::max(last_column[row[x]], static_cast<int>(x));
+      }
+    }
+    if (top > 0) VANTOK_TRY(out.write("-"));
+    bool first = true;
+    for (std::size_t color = 0; color < 256; ++color) {
+      if (last_column[color] < 0) continue;
+      if (!first) VANTOK_TRY(out.write("$"));
+      first = false;
+      VANTOK_TRY(out.format("#{}", color));
+      std::uint8_t* bits = &band[color * w];
+      const std::size_t end = std::size_t(last_column[color]) + 1;
+      for (std::size_t x = 0; x < end;) {
+        std::size_t run = 1;
+        while (x + run < end && bits[x + run] == bits[x]) ++run;
+        VANTOK_TRY(write_run(out, static_cast<char>(63 + bits[x]), run));
+        x += run;
+      }
+      std::fill(bits, bits + w, 0);
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+std::expected<std::vector<std::uint8_t>, IoError> encode_sixel_indices(std::uint16_t w, std::uint16_t h,
+                                                                       std::uint16_t padding,
+                                                                       std::span<const std::int16_t> index) {
+  std::array<bool, 256> used{};
+  std::optional<std::size_t> last_drawn_row;
+  for (std::size_t i = 0; i < index.size(); ++i) {
+    if (index[i] == kSixelTransparent) continue;
+    used[index[i]] = true;
+    last_drawn_row = i / w;
+  }
+  BoundedTileWriter out;
+  VANTOK_TRY(out.format("\x1bP7;1;0q\"1;1;{};{}", w, std::uint32_t{padding} + h));
+  for (unsigned i = 0; i < 256; ++i) {
+    if (!used[i]) continue;
+    VANTOK_TRY(out.format("#{};2;{};{};{}", i, level7(i >> 5), level7((i >> 2) & 7), level3(i & 3)));
+  }
+  if (last_drawn_row) VANTOK_TRY(write_bands(out, index, *last_drawn_row, w, h, padding));
+  VANTOK_TRY(out.write("\x1b\\"));
+  return out.take();
+}
+
+namespace {
+
+// Palette indices of the cell's pixels; transparent ones take the fill.
+std::vector<std::int16_t> sample_tile(const RasterFragment& fragment, std::uint16_t w, std::uint16_t h,
+                                      std::optional<Rgb> fill) {
+  std::vector<std::int16_t> index(std::size_t{w} * h, kSixelTransparent);
+  for (std::uint32_t y = 0; y < h; ++y) {
+    for (std::uint32_t x = 0; x < w; ++x) {
+      std::optional<Rgb> color = fragment.sample(x, y, w, h);
+      if (!color) color = fill;
+      if (color) index[std::size_t{y} * w + x] = sixel_palette_index(*color);
+    }
+  }
+  return index;
+}
+
+#undef VANTOK_TRY
+
+}  // namespace
+
+std::size_t SixelTileKeyHash::operator()(const SixelTileKey& k) const {
+  std::size_t seed = 0;
+  hash_combine(seed, k.identity);
+  hash_combine(seed, k.version);
+  hash_combine(seed, (std::uint64_t{k.grid_columns} << 48) | (std::uint64_t{k.grid_rows} << 32) |
+                         (std::uint64_t{k.column} << 16) | k.row);
+  hash_combine(seed, (std::uint64_t(k.fit) << 40) | (std::uint64_t(k.align_x) << 32) |
+                         (std::uint64_t(k.align_y) << 24) | rgb_bits(k.background));
+  hash_combine(seed, (std::uint64_t{k.cell_width} << 32) | (std::uint64_t{k.cell_height} << 16) | k.padding);
+  hash_combine(seed, k.fill ? (1ULL << 24) | rgb_bits(*k.fill) : 0);
+  return seed;
+}
+
+SharedBytes SixelTileCache::find(const SixelTileKey& key) {
+  const auto found = index_.find(key);
+  if (found == index_.end()) return nullptr;
+  entries_.splice(entries_.end(), entries_, found->second);
+  hits_ += hits_ != UINT64_MAX;
+  return found->second->bytes;
+}
+
+void SixelTileCache::evict_oldest() {
+  total_bytes_ -= entries_.front().bytes->size();
+  index_.erase(entries_.front().key);
+  entries_.pop_front();
+}
+
+void SixelTileCache::insert(const SixelTileKey& key, SharedBytes bytes) {
+  while (!entries_.empty() &&
+         (entries_.size() >= kSixelCacheMaxEntries || total_bytes_ + bytes->size() > kSixelCacheMaxBytes)) {
+    evict_oldest();
+  }
+  total_bytes_ += bytes->size();
+  entries_.push_back(Entry{key, std::move(bytes)});
+  index_[key] = std::prev(entries_.end());
+  misses_ += misses_ != UINT64_MAX;
+}
+
+std::expected<SharedBytes, IoError> encode_sixel_tile(SixelTileCache& cache, const RasterFragment& fragment,
+                                                      std::uint16_t cell_width, std::uint16_t cell_height,
+                                                      std::uint16_t padding, std::optional<Rgb> fill) {
+  if (cell_width < 1 || cell_width > 1024 || cell_height < 1 || cell_height > 1024) {
+    return std::unexpected(IoError(IoError::Kind::InvalidInput, "Sixel cell dimensions must be in 1..=1024"));
+  }
+  if (std::uint32_t{cell_width} * cell_height > 65'536) {
+    return std::unexpected(IoError(IoError::Kind::InvalidInput, "Sixel cell exceeds 65536 pixels"));
+  }
+  if (std::uint32_t{padding} > 5u * cell_height) {
+    return std::unexpected(IoError(IoError::Kind::InvalidInput, "Sixel top padding exceeds five cell rows"));
+  }
+  const SixelTileKey key{fragment.raster.identity(), fragment.raster.version(), fragment.grid_columns,
+                         fragment.grid_rows, fragment.column, fragment.row, fragment.fit, fragment.align_x,
+                         fragment.align_y, fragment.background, cell_width, cell_height, padding, fill};
+  if (SharedBytes hit = cache.find(key)) return hit;
+  auto encoded = encode_sixel_indices(cell_width, cell_height, padding,
+                                      sample_tile(fragment, cell_width, cell_height, fill));
+  if (!encoded) return std::unexpected(encoded.error());
+  SharedBytes bytes;
+  try {
+    bytes = std::make_shared<const std::vector<std::uint8_t>>(std::move(*encoded));
+    cache.insert(key, bytes);
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(IoError(IoError::Kind::OutOfMemory));
+  }
+  return bytes;
+}
+
+}  // namespace vantok::render

@@ -1,0 +1,228 @@
+#include "vantok/render/sixel_presenter.hpp"
+
+#include <algorithm>
+#include <limits>
+
+namespace vantok::render {
+namespace {
+
+constexpr std::uint64_t kMaxFrameBytes = 33'554'432;
+
+IoError unsupported(std::string_view message) { return IoError(IoError::Kind::Unsupported, std::string(message)); }
+
+constexpr std::string_view kCompositionMessage = "Sixel raster output does not support this visual composition";
+constexpr std::string_view kUnsupportedMessage = "Sixel support is unknown or unavailable";
+constexpr std::string_view kInlineMessage =
+    "inline Sixel requires verified EL 2 graphics erasure and graphics following text scrolling";
+constexpr std::string_view kVerifiedMessage =
+    "graphics erase, palette, and non-scrolling behavior have not been verified";
+constexpr std::string_view kCellPixelsMessage =
+    "native Sixel requires RasterCapabilities.cell_pixels: set Some(CellPixels { width, height }) explicitly or "
+    "call CellPixels::probe before starting input";
+
+std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
+  return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
+}
+
+// Lines the last Sixel band can reach below the content.
+std::uint16_t inline_padding_lines(std::uint16_t cell_height) {
+  const unsigned rest = (6 - cell_height % 6) % 6;
+  return static_cast<std::uint16_t>((rest + cell_height - 1) / cell_height);
+}
+
+// The smallest number of rows above `row` an image can start so that all of
+// its bands end inside the buffer; absent when none fits.
+std::optional<std::uint16_t> band_lift(std::uint16_t row, std::uint16_t buffer_height, std::uint16_t cell_height) {
+  const std::uint64_t h = cell_height;
+  for (std::uint64_t k = 0; k <= std::min<std::uint64_t>(row, 5); ++k) {
+    const std::uint64_t bands_end = ((k + 1) * h + 5) / 6 * 6;
+    if (bands_end <= (std::uint64_t{buffer_height} - row + k) * h) return static_cast<std::uint16_t>(k);
+  }
+  return std::nullopt;
+}
+
+// The cell pixels that a frame with raster content may use.
+std::expected<CellPixels, IoError> checked_cell_pixels(const RasterCapabilities& caps) {
+  if (!caps.cell_pixels) return std::unexpected(unsupported(kCellPixelsMessage));
+  return CellPixels::create(caps.cell_pixels->width, caps.cell_pixels->height);
+}
+
+}  // namespace
+
+std::expected<std::uint16_t, IoError> SixelPresenter::validate_inline(const Buffer& buffer) const {
+  const bool composition = buffer.raster_layer().composition;
+  if (!buffer.has_raster_content()) {
+    if (composition) return std::unexpected(unsupported(kCompositionMessage));
+    return 0;
+  }
+  if (composition) return std::unexpected(unsupported(kCompositionMessage));
+  if (!capabilities_.sixel_supported) return std::unexpected(unsupported(kUnsupportedMessage));
+  if (!capabilities_.inline_sixel_verified) return std::unexpected(unsupported(kInlineMessage));
+  if (!capabilities_.erase_palette_verified) return std::unexpected(unsupported(kVerifiedMessage));
+  auto cell = checked_cell_pixels(capabilities_);
+  if (!cell) return std::unexpected(cell.error());
+  return inline_padding_lines(cell->height);
+}
+
+std::expected<void, IoError> SixelPresenter::check_raster_frame(const Buffer& buffer, std::uint16_t origin_column,
+                                                                std::uint16_t origin_row, bool inline_mode,
+                                                                bool append_newline) const {
+  if (buffer.raster_layer().composition) return std::unexpected(unsupported(kCompositionMessage));
+  if (inline_mode) {
+    if (!capabilities_.sixel_supported) return std::unexpected(unsupported(kUnsupportedMessage));
+    if (!capabilities_.inline_sixel_verified) return std::unexpected(unsupported(kInlineMessage));
+    if (!capabilities_.erase_palette_verified) return std::unexpected(unsupported(kVerifiedMessage));
+  } else {
+    if (!alternate_screen_) {
+      return std::unexpected(unsupported("native Sixel requires inline mode or an alternate screen"));
+    }
+    if (!capabilities_.sixel_supported) return std::unexpected(unsupported(kUnsupportedMessage));
+    if (!capabilities_.non_scrolling_verified || !capabilities_.erase_palette_verified) {
+      return std::unexpected(unsupported(kVerifiedMessage));
+    }
+  }
+  auto cell = checked_cell_pixels(capabilities_);
+  if (!cell) return std::unexpected(cell.error());
+  if (append_newline) return std::unexpected(unsupported("native Sixel does not support appended-newline output"));
+  if (auto limits = check_native_raster_limits(buffer, origin_column, origin_row, cell->width, cell->height);
+      !limits) {
+    return limits;
+  }
+  if (!inline_mode && buffer.sixel_band_overflow(cell->height)) {
+    return std::unexpected(
+        unsupported("fullscreen viewport is too short to position a complete Sixel band without scrolling"));
+  }
+  return {};
+}
+
+std::expected<SixelPlan, IoError> SixelPresenter::prepare(const Buffer& buffer, std::uint16_t origin_column,
+                                                          std::uint16_t origin_row, bool inline_mode,
+                                                          bool append_newline, bool viewport_shrank) {
+  const bool content = buffer.has_raster_content();
+  SixelPlan plan;
+  plan.geometry = {origin_column, origin_row, buffer.width(), buffer.height()};
+  plan.has_raster = content;
+  if (!content) {
+    if (buffer.raster_layer().composition) return std::unexpected(unsupported(kCompositionMessage));
+  } else {
+    if (auto checked = check_raster_frame(buffer, origin_column, origin_row, inline_mode, append_newline);
+        !checked) {
+      return std::unexpected(checked.error());
+    }
+    plan.cell_width = capabilities_.cell_pixels->width;
+    plan.cell_height = capabilities_.cell_pixels->height;
+    const auto& slots = buffer.raster_layer().slots;
+    if (slots) {
+      for (std::size_t i = 0; i < slots->size(); ++i) {
+        if (!(*slots)[i]) continue;
+        plan.current.push_back({static_cast<std::uint16_t>(i % buffer.width()),
+                                static_cast<std::uint16_t>(i / buffer.width()), *(*slots)[i]});
+      }
+    }
+  }
+
+  // What the terminal shows that this frame no longer has.
+  const bool stale = std::ranges::any_of(committed_tiles_, [&](const SixelCellFragment& old) {
+    const RasterFragment* now = buffer.raster_at(old.column, old.row);
+    return now == nullptr || !(*now == old.fragment);
+  });
+  plan.anchored = !buffer.raster_layer().anchors.empty();
+  const bool same_geometry = buffer.has_previous_frame() && plan.geometry == committed_geometry_;
+  const bool same_cells = committed_has_raster_ && plan.cell_width == committed_cell_width_ &&
+                          plan.cell_height == committed_cell_height_;
+  const auto differs_from_committed = [&] {
+    return !committed_tiles_.empty() &&
+           (stale || (content ? !same_cells : committed_has_raster_) || !same_geometry);
+  };
+  if (output_in_progress_) {
+    plan.erase = true;
+  } else if (committed_anchored_) {
+    if (!same_geometry) {
+      plan.erase = true;
+    } else if (content ? (!same_cells || viewport_shrank) : viewport_shrank) {
+      plan.erase = true;
+    } else {
+      plan.erase = differs_from_committed();
+    }
+  } else if (viewport_shrank && content) {
+    plan.erase = true;
+  } else {
+    plan.erase = differs_from_committed();
+  }
+  plan.raster_active = plan.anchored || committed_anchored_;
+  if (content) {
+    plan.change_parameter = CellPixelSize{plan.cell_width, plan.cell_height};
+    if (inline_mode) plan.padding_lines = inline_padding_lines(plan.cell_height);
+  } else if (committed_has_raster_) {
+    plan.change_parameter = CellPixelSize{committed_cell_width_, committed_cell_height_};
+  }
+  if (!content) return plan;
+
+  const bool redraw_all = plan.erase || !same_cells || !buffer.has_previous_frame();
+  std::vector<bool> dirty;
+  if (plan.raster_active && !plan.erase && buffer.has_previous_frame()) {
+    dirty.assign(buffer.cells().size(), false);
+    if (auto changes = buffer.diff_with_raster(plan.change_parameter)) {
+      for (const CellChange change : *changes) {
+        const std::size_t index = buffer.index_of(change.pos.x, change.pos.y);
+        const std::size_t columns = std::max<std::size_t>(change.cell->columns, 1);
+        for (std::size_t i = index; i < std::min(index + columns, dirty.size()); ++i) dirty[i] = true;
+      }
+    }
+  }
+  const auto is_dirty = [&](std::size_t index) { return !dirty.empty() && dirty[index]; };
+
+  std::uint64_t total = 0;
+  const auto add_tile = [&](std::uint16_t column, std::uint16_t row, const RasterFragment& fragment,
+                            std::optional<Rgb> fill) -> std::expected<void, IoError> {
+    const std::uint16_t lift = inline_mode ? 0 : *band_lift(row, buffer.height(), plan.cell_height);
+    auto bytes = encode_sixel_tile(cache_, fragment, plan.cell_width, plan.cell_height,
+                                   static_cast<std::uint16_t>(lift * plan.cell_height), fill);
+    if (!bytes) return std::unexpected(bytes.error());
+    total = saturating_add(total, (*bytes)->size());
+    if (total > kMaxFrameBytes) return std::unexpected(unsupported("encoded raster frame exceeds 32 MiB"));
+    plan.tiles.push_back({column, static_cast<std::uint16_t>(row - lift), std::move(*bytes)});
+    return {};
+  };
+  for (const SixelCellFragment& cell : plan.current) {
+    const std::size_t index = buffer.index_of(cell.column, cell.row);
+    const RasterFragment* before = buffer.previous_raster_at(cell.column, cell.row);
+    if (!redraw_all && !is_dirty(index) && before != nullptr && *before == cell.fragment) continue;
+    if (auto added = add_tile(cell.column, cell.row, cell.fragment, cell.fragment.background); !added) {
+      return std::unexpected(added.error());
+    }
+  }
+  for (const auto& [index, fragments] : buffer.raster_layer().anchors) {
+    if (!redraw_all && !is_dirty(index)) continue;
+    const auto column = static_cast<std::uint16_t>(index % buffer.width());
+    const auto row = static_cast<std::uint16_t>(index / buffer.width());
+    for (const RasterFragment& fragment : fragments) {
+      if (auto added = add_tile(column, row, fragment, std::nullopt); !added) return std::unexpected(added.error());
+    }
+  }
+  return plan;
+}
+
+void SixelPresenter::accept(SixelPlan plan) {
+  std::uint64_t bytes = 0;
+  for (const SixelTile& tile : plan.tiles) bytes = saturating_add(bytes, tile.bytes->size());
+  tiles_written_ = saturating_add(tiles_written_, plan.tiles.size());
+  bytes_written_ = saturating_add(bytes_written_, bytes);
+  committed_tiles_ = std::move(plan.current);
+  committed_geometry_ = plan.geometry;
+  committed_has_raster_ = plan.has_raster;
+  committed_cell_width_ = plan.cell_width;
+  committed_cell_height_ = plan.cell_height;
+  committed_anchored_ = plan.anchored;
+  output_in_progress_ = false;
+}
+
+void SixelPresenter::reset() {
+  committed_tiles_.clear();
+  committed_geometry_ = {};
+  committed_has_raster_ = false;
+  committed_anchored_ = false;
+  output_in_progress_ = false;
+}
+
+}  // namespace vantok::render

@@ -1,0 +1,211 @@
+#include "vantok/render/cell_output.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <string_view>
+
+#include "vantok/render/text.hpp"
+
+namespace vantok::render {
+namespace command {
+
+void move_to(TerminalWriter& out, std::uint16_t column, std::uint16_t row) {
+  out.write("\x1b[");
+  out.decimal(static_cast<std::uint16_t>(row + 1));
+  out.put(';');
+  out.decimal(static_cast<std::uint16_t>(column + 1));
+  out.put('H');
+}
+
+void move_to_column(TerminalWriter& out, std::uint16_t column) {
+  out.write("\x1b[");
+  out.decimal(static_cast<std::uint16_t>(column + 1));
+  out.put('G');
+}
+
+void move_down(TerminalWriter& out, std::uint16_t lines) {
+  out.write("\x1b[");
+  out.decimal(lines);
+  out.put('E');
+}
+
+void move_up(TerminalWriter& out, std::uint16_t lines) {
+  out.write("\x1b[");
+  out.decimal(lines);
+  out.put('F');
+}
+
+}  // namespace command
+
+namespace {
+
+// SGR parameter of each attribute bit; bit 0 and bits 29 to 31 carry none.
+constexpr std::array<std::string_view, 29> kAttributeParameters = {
+    "",   "0",  "1",  "2",  "3",  "4",  "4:2", "4:3", "4:4", "4:5", "5",  "6",  "7",  "8", "9",
+    "20", "21", "22", "23", "24", "25", "27",  "28",  "29",  "51",  "52", "53", "54", "55",
+};
+
+// The 256-colour index of each named colour, in `Color::Kind` order from Black.
+constexpr std::array<std::uint8_t, 16> kNamedIndex = {0, 8, 9, 1, 10, 2, 11, 3, 12, 4, 13, 5, 14, 6, 15, 7};
+
+// "5;{n}" or "2;{r};{g};{b}" after the 38 or 48 selector.
+void write_color_code(const Color& c, TerminalWriter& out) {
+  if (c.is_rgb()) {
+    const Rgb v = c.rgb_value();
+    out.write("2;");
+    out.decimal(v.r);
+    out.put(';');
+    out.decimal(v.g);
+    out.put(';');
+    out.decimal(v.b);
+    return;
+  }
+  out.write("5;");
+  if (c.is_ansi()) {
+    out.decimal(c.ansi_value());
+  } else {
+    out.decimal(kNamedIndex[static_cast<std::size_t>(c.kind()) - static_cast<std::size_t>(Color::Kind::Black)]);
+  }
+}
+
+// A colour side of a style: `Reset` counts as none.
+std::optional<Color> effective(std::optional<Color> c) {
+  if (c && c->kind() == Color::Kind::Reset) return std::nullopt;
+  return c;
+}
+
+enum class Side : bool { Foreground, Background };
+
+void write_side(Side side, const std::optional<Color>& wanted, TerminalWriter& out) {
+  if (!wanted) {
+    out.write(side == Side::Foreground ? "39" : "49");
+    return;
+  }
+  out.write(side == Side::Foreground ? "38;" : "48;");
+  write_color_code(*wanted, out);
+}
+
+bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+
+// True when `s` is valid UTF-8 without C0, DEL or C1 characters.
+bool is_plain_text(std::string_view s) {
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    if (b < 0x20 || b == 0x7F) return false;
+    if (b == 0xC2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) <= 0x9F) return false;
+  }
+  return text::is_valid_utf8(s);
+}
+
+void write_replacing_controls(std::string_view s, TerminalWriter& out) {
+  std::string clean;
+  clean.reserve(s.size() + 2);
+  while (!s.empty()) {
+    auto [c, n] = text::decode(s);
+    text::append_utf8(clean, is_control(c) ? U'\uFFFD' : c);
+    s.remove_prefix(n);
+  }
+  out.write(clean);
+}
+
+void write_spaces(std::size_t n, TerminalWriter& out) {
+  static constexpr std::string_view kSpaces = "                ";
+  while (n > 0) {
+    const std::size_t k = std::min(n, kSpaces.size());
+    out.write(kSpaces.substr(0, k));
+    n -= k;
+  }
+}
+
+void write_glyph(const Symbol& symbol, std::size_t width, TerminalWriter& out) {
+  if (symbol.is_scalar()) {
+    const char32_t c = symbol.as_scalar();
+    if (c == U'\t') return write_spaces(width, out);
+    if (c < 0x80 && !is_control(c)) return out.put(static_cast<char>(c));
+    std::string utf8;
+    text::append_utf8(utf8, is_control(c) ? U'\uFFFD' : c);
+    return out.write(utf8);
+  }
+  const std::string_view s = symbol.as_cluster().view();
+  if (s == "\t") return write_spaces(width, out);
+  if (is_plain_text(s)) return out.write(s);
+  write_replacing_controls(s, out);
+}
+
+}  // namespace
+
+void ExpectedCursor::advance_past(std::uint16_t gx, std::uint16_t gy, std::size_t width, std::uint16_t buffer_width) {
+  const std::uint16_t next = gx == 0xFFFF ? gx : static_cast<std::uint16_t>(gx + 1);
+  valid = width == 1 && next < buffer_width;
+  x = next;
+  y = gy;
+}
+
+bool colors_enabled() {
+  static const bool enabled = [] {
+    const char* v = std::getenv("NO_COLOR");
+    return v == nullptr || *v == '\0';
+  }();
+  return enabled;
+}
+
+std::size_t output_width(const Stylized& content) {
+  const Symbol& s = content.symbol;
+  if (s.is_scalar()) {
+    const char32_t c = s.as_scalar();
+    if (c >= 0x20 && c < 0x7F) return 1;
+  }
+  return content.width();
+}
+
+void write_attributes(Attributes attributes, TerminalWriter& out) {
+  std::uint32_t bits = attributes.bits();
+  for (std::size_t bit = 1; bit < kAttributeParameters.size(); ++bit) {
+    if ((bits & (std::uint32_t{1} << bit)) == 0) continue;
+    out.write("\x1b[");
+    out.write(kAttributeParameters[bit]);
+    out.put('m');
+  }
+}
+
+std::size_t write_cell(SgrState& state, const Stylized& content, TerminalWriter& out, bool colors) {
+  if (content.symbol.is_empty()) return 0;
+  const std::size_t width = output_width(content);
+  if (width != 0) write_measured_cell(state, content, width, out, colors);
+  return width;
+}
+
+void write_measured_cell(SgrState& state, const Stylized& content, std::size_t width, TerminalWriter& out,
+                         bool colors) {
+  const Attributes attributes = content.style.attr.value_or(Attributes{});
+  const bool reset_all = attributes.has(Attribute::Reset);
+  if (attributes != state.attributes || reset_all) {
+    if (reset_all || !state.attributes.is_empty()) {
+      command::sgr_reset(out);
+      state = SgrState{};
+    }
+    write_attributes(attributes, out);
+    state.attributes = attributes;
+  }
+
+  if (colors) {
+    const std::optional<Color> fg = effective(content.style.foreground());
+    const std::optional<Color> bg = effective(content.style.background());
+    const bool fg_changes = fg != state.foreground;
+    const bool bg_changes = bg != state.background;
+    if (fg_changes || bg_changes) {
+      out.write("\x1b[");
+      if (fg_changes) write_side(Side::Foreground, fg, out);
+      if (fg_changes && bg_changes) out.put(';');
+      if (bg_changes) write_side(Side::Background, bg, out);
+      out.put('m');
+      state.foreground = fg;
+      state.background = bg;
+    }
+  }
+
+  write_glyph(content.symbol, width, out);
+}
+
+}  // namespace vantok::render

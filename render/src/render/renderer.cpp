@@ -1,0 +1,366 @@
+#include "vantok/render/renderer.hpp"
+
+#include <algorithm>
+
+#include "vantok/render/log.hpp"
+#include "vantok/render/render_builder.hpp"
+
+namespace vantok::render {
+namespace {
+
+constexpr log::Target kRenderTarget{"render", "vantok_render::renderer"};
+
+constexpr std::uint16_t saturate(std::uint32_t v) { return v > 0xFFFF ? 0xFFFF : static_cast<std::uint16_t>(v); }
+constexpr std::uint16_t saturating_sub(std::uint16_t a, std::uint16_t b) {
+  return a > b ? static_cast<std::uint16_t>(a - b) : 0;
+}
+
+IoError unsupported(std::string message) { return IoError(IoError::Kind::Unsupported, std::move(message)); }
+
+// The presenters' view of the renderer's writer.
+ByteSink sink_of(TerminalWriter& out) {
+  return ByteSink{
+      [&out](std::span<const std::uint8_t> bytes) -> std::expected<void, IoError> {
+        out.write(bytes);
+        return out.status();
+      },
+      [&out]() -> std::expected<void, IoError> {
+        out.flush();
+        return out.status();
+      },
+  };
+}
+
+}  // namespace
+
+RendererCore::RendererCore(const RenderBuilder& builder, TerminalWriter writer)
+    : buffer_(builder.size().width, builder.size().height),
+      writer_(std::move(writer)),
+      presenter_(RasterPresenter::from_request(builder.raster_request(), builder.alt_screen())),
+      origin_col_(builder.pos().x),
+      origin_row_(builder.pos().y),
+      lines_(builder.size().height),
+      clear_(builder.clear()),
+      append_newline_(builder.append_newline()),
+      inline_(builder.inline_mode()) {}
+
+IoResult RendererCore::render() {
+  log::debug(kRenderTarget, "render start: mode={}, size={}x{}", inline_ ? "inline" : "fullscreen", buffer_.width(),
+             buffer_.height());
+  std::expected<RasterPlan, IoError> plan = draw_and_plan();
+  if (!plan) {
+    buffer_.clear();
+    return std::unexpected(std::move(plan.error()));
+  }
+  const bool unfinished = presenter_.has_unfinished_output();
+  if (!unfinished && !plan->flagged()) {
+    if (plan->has_output()) return raster_frame(std::move(*plan), false);
+    return plain_frame(std::move(*plan));
+  }
+  if (frame_unchanged(*plan)) {
+    presenter_.commit(std::move(*plan));
+    buffer_.swap_frames();
+    return {};
+  }
+  return raster_frame(std::move(*plan), unfinished);
+}
+
+// Render steps 2 to 5: nothing is written here.
+std::expected<RasterPlan, IoError> RendererCore::draw_and_plan() {
+  const std::uint16_t width = buffer_.width();
+  std::uint16_t drawing_height = buffer_.height();
+  if (inline_) {
+    std::uint16_t v = saturate(std::uint32_t{lines_} + deferred_lines_);
+    if (terminal_height_) v = std::min(v, *terminal_height_);
+    lines_ = v;
+    deferred_lines_ = 0;
+    if (v > buffer_.height()) {
+      return std::unexpected(RenderError(InvalidArea{{width, v}, buffer_.size()}).into_io_error());
+    }
+    drawing_height = v;
+  }
+
+  RenderResult<Chunk> chunk = Chunk(buffer_).from_area(Rect{0, 0, width, drawing_height});
+  if (!chunk) return std::unexpected(std::move(chunk.error()).into_io_error());
+  if (RenderResult<Size> drawn = draw_content(*chunk); !drawn) {
+    return std::unexpected(std::move(drawn.error()).into_io_error());
+  }
+
+  if (inline_ && !append_newline_) {
+    if (IoResult room = fit_inline_raster_room(); !room) return std::unexpected(std::move(room.error()));
+  }
+
+  const std::uint16_t viewport_rows = inline_ ? std::max<std::uint16_t>({prev_lines_, lines_, 1}) : 1;
+  return presenter_.prepare(buffer_, inline_ ? 0 : origin_col_, inline_ ? 0 : origin_row_, inline_, viewport_rows,
+                            append_newline_, inline_ && prev_lines_ > lines_);
+}
+
+// Render step 4: lends viewport lines to Sixel padding for this frame.
+IoResult RendererCore::fit_inline_raster_room() {
+  std::expected<std::uint16_t, IoError> need = presenter_.validate_inline(buffer_);
+  if (!need) return std::unexpected(std::move(need.error()));
+  const std::uint16_t limit = terminal_height_.value_or(0xFFFF);
+  if (*need != 0 && limit <= *need) {
+    return std::unexpected(unsupported("inline viewport is too short for raster content and Sixel padding"));
+  }
+  const std::uint16_t room = static_cast<std::uint16_t>(limit - *need);
+  deferred_lines_ = saturating_sub(lines_, room);
+  lines_ = std::min(lines_, room);
+  buffer_.clear_from_row(lines_);
+  return {};
+}
+
+std::optional<Changes> RendererCore::changes_for(const RasterPlan& plan) const {
+  return plan.kitty() ? buffer_.diff() : buffer_.diff_with_raster(plan.change_parameter());
+}
+
+bool RendererCore::frame_unchanged(const RasterPlan& plan) const {
+  if (!plan.raster_active() || plan.erase() || plan.has_output() || uncertain_ || append_newline_) return false;
+  if (inline_ && (prev_lines_ != lines_ || lines_below_ != plan.padding_lines())) return false;
+  std::optional<Changes> changes = changes_for(plan);
+  return changes && changes->begin() == changes->end();
+}
+
+IoResult RendererCore::plain_frame(RasterPlan plan) {
+  uncertain_ = true;
+  command::sgr_reset(writer_);
+  if (clear_ && !buffer_.has_previous_frame()) command::erase_screen(writer_);
+  if (inline_) {
+    render_inline();
+  } else {
+    render_diff(false);
+  }
+  if (append_newline_) command::line_feed(writer_);
+  writer_.flush();
+  if (!writer_.ok()) return fail_frame(false);
+  uncertain_ = false;
+  buffer_.swap_frames();
+  presenter_.commit(std::move(plan));
+  return {};
+}
+
+// The plan's Sixel tiles in order, each after `place` moved the cursor to it.
+template <class Place>
+void RendererCore::write_sixel_tiles(const RasterPlan& plan, bool& tile_failed, Place place) {
+  for (const SixelTile& tile : plan.sixel_tiles()) {
+    place(tile);
+    if (!writer_.ok()) return;
+    writer_.write(std::span<const std::uint8_t>(*tile.bytes));
+    if (!writer_.ok()) {
+      tile_failed = true;
+      return;
+    }
+  }
+}
+
+IoResult RendererCore::raster_frame(RasterPlan plan, bool unfinished) {
+  uncertain_ = true;
+  if (unfinished) recover_unfinished_output();
+  presenter_.begin_write(plan);
+  if (plan.flagged()) command::begin_synchronized_update(writer_);
+  command::sgr_reset(writer_);
+
+  bool tile_failed = false;
+  if (inline_ && plan.flagged()) {
+    if (plan.erase()) buffer_.drop_previous_frame();
+    write_inline_raster_frame(plan, tile_failed);
+    if (!writer_.ok()) return fail_frame(tile_failed);
+    prev_lines_ = lines_;
+    lines_below_ = plan.padding_lines();
+    saved_cursor_lines_.reset();
+  } else {
+    if (!inline_ && plan.erase()) {
+      command::erase_screen(writer_);
+      buffer_.drop_previous_frame();
+    } else if (clear_ && !buffer_.has_previous_frame() && !(unfinished && plan.kitty())) {
+      command::erase_screen(writer_);
+    }
+    const bool raster_pass = !plan.kitty() && (plan.has_raster() || plan.raster_active());
+    if (inline_) {
+      render_inline();
+    } else if (raster_pass) {
+      render_with_raster(plan);
+    } else {
+      render_diff(plan.kitty() != nullptr);
+    }
+    if (plan.sixel() && !plan.sixel_tiles().empty()) {
+      command::save_cursor(writer_);
+      write_sixel_tiles(plan, tile_failed, [&](const SixelTile& tile) {
+        command::move_to(writer_, static_cast<std::uint16_t>(origin_col_ + tile.column),
+                         static_cast<std::uint16_t>(origin_row_ + tile.row));
+      });
+      command::restore_cursor(writer_);
+      command::sgr_reset(writer_);
+    }
+    if (plan.kitty()) writer_.write(plan.kitty_output());
+    if (append_newline_) command::line_feed(writer_);
+    if (plan.flagged()) command::end_synchronized_update(writer_);
+    writer_.flush();
+    if (!writer_.ok()) return fail_frame(tile_failed);
+  }
+  presenter_.commit(std::move(plan));
+  uncertain_ = false;
+  buffer_.swap_frames();
+  return {};
+}
+
+// Render step 10, up to its flush.
+void RendererCore::write_inline_raster_frame(const RasterPlan& plan, bool& tile_failed) {
+  const std::uint16_t old = prev_lines_;
+  const std::uint16_t current = saturate(std::uint32_t{std::max<std::uint16_t>(prev_lines_, 1)} + lines_below_);
+  const std::uint16_t target = saturate(std::uint32_t{std::max<std::uint16_t>(lines_, 1)} + plan.padding_lines());
+  const std::uint16_t reserved = std::max(current, target);
+
+  command::carriage_return(writer_);
+  if (lines_below_ != 0) command::move_down(writer_, lines_below_);
+  prev_lines_ = current;
+  lines_below_ = 0;
+  while (prev_lines_ < target) {
+    command::new_line(writer_);
+    ++prev_lines_;
+    if (terminal_height_) origin_row_ = std::min(origin_row_, saturating_sub(*terminal_height_, prev_lines_));
+  }
+  command::save_cursor(writer_);
+  saved_cursor_lines_ = reserved;
+  prev_lines_ = reserved;
+
+  // Returns to the saved position on line R - 1, then up to line `row`.
+  const std::uint16_t last_line = static_cast<std::uint16_t>(reserved - 1);
+  auto return_to_line = [&](std::uint16_t row) {
+    command::restore_cursor(writer_);
+    if (row < last_line) command::move_up(writer_, static_cast<std::uint16_t>(last_line - row));
+  };
+
+  std::uint16_t first_erased = reserved;
+  if (plan.erase()) {
+    first_erased = 0;
+  } else if (target > current || lines_ > old) {
+    first_erased = old;
+  } else if (plan.kitty()) {
+    first_erased = lines_;
+  }
+  for (std::uint16_t line = first_erased; line < reserved; ++line) {
+    return_to_line(line);
+    command::move_to_column(writer_, 0);
+    command::erase_line(writer_);
+  }
+
+  InlineRasterContext cells{buffer_, writer_, lines_, plan, reserved, colors_};
+  const std::size_t width = buffer_.width();
+  const std::span<const Cell> all = buffer_.cells();
+  std::size_t first_new = 0;
+  if (std::optional<Changes> changes = buffer_.has_previous_frame() ? changes_for(plan) : std::nullopt) {
+    for (const CellChange change : *changes) {
+      if (change.pos.y >= old || !writer_.ok()) break;
+      write_inline_raster_cell(cells, change.pos.x, change.pos.y, *change.cell);
+    }
+    first_new = std::size_t{old} * width;
+  }
+  for (std::size_t i = first_new; i < all.size() && writer_.ok(); ++i) {
+    if (all[i].is_continuation()) continue;
+    write_inline_raster_cell(cells, static_cast<std::uint16_t>(i % width), static_cast<std::uint16_t>(i / width),
+                             all[i]);
+  }
+
+  write_sixel_tiles(plan, tile_failed, [&](const SixelTile& tile) {
+    return_to_line(tile.row);
+    command::move_to_column(writer_, tile.column);
+  });
+  if (plan.kitty()) writer_.write(plan.kitty_output());
+
+  command::restore_cursor(writer_);
+  command::sgr_reset(writer_);
+  const std::uint16_t drawn = std::max<std::uint16_t>(lines_, 1);
+  if (reserved > drawn) command::move_up(writer_, static_cast<std::uint16_t>(reserved - drawn));
+  if (append_newline_) command::line_feed(writer_);
+  command::end_synchronized_update(writer_);
+  writer_.flush();
+}
+
+// Render step 9.2: cleans up after a frame whose raster output was cut off.
+void RendererCore::recover_unfinished_output() {
+  command::cancel_graphics(writer_);
+  command::end_synchronized_update(writer_);
+  if (saved_cursor_lines_) {
+    command::restore_cursor(writer_);
+    prev_lines_ = *saved_cursor_lines_;
+    lines_below_ = 0;
+  }
+  saved_cursor_lines_.reset();
+  if (KittyPresenter* kitty = presenter_.kitty()) {
+    std::vector<std::uint8_t> deletions;
+    kitty->clear(deletions);
+    writer_.write(deletions);
+  }
+}
+
+// Render step 11: the frame failed after output began.
+IoResult RendererCore::fail_frame(bool tile_failed) {
+  IoError error = take_write_error();
+  if (tile_failed) {
+    command::string_terminator(writer_);
+    command::restore_cursor(writer_);
+    if (writer_.ok()) command::sgr_reset(writer_);
+    writer_.flush();
+    writer_.take_error();
+  }
+  buffer_.reset();
+  if (presenter_.has_unfinished_output()) {
+    command::cancel_graphics(writer_);
+    if (saved_cursor_lines_) {
+      command::restore_cursor(writer_);
+      prev_lines_ = *saved_cursor_lines_;
+      lines_below_ = 0;
+    }
+    command::end_synchronized_update(writer_);
+    if (writer_.ok()) command::sgr_reset(writer_);
+    writer_.flush();
+    writer_.take_error();
+  }
+  return std::unexpected(std::move(error));
+}
+
+IoError RendererCore::take_write_error() {
+  std::optional<IoError> error = writer_.take_error();
+  return error ? std::move(*error) : IoError(IoError::Kind::Other, "write failed");
+}
+
+IoResult RendererCore::commit() {
+  if (!inline_ || append_newline_) {
+    return std::unexpected(unsupported("frame commits require inline mode without appended newlines"));
+  }
+  if (uncertain_ || presenter_.has_unfinished_output()) {
+    return std::unexpected(IoError(IoError::Kind::Other, "cannot commit an uncertain frame"));
+  }
+  uncertain_ = true;
+  for (std::uint32_t k = 0; k <= lines_below_ && writer_.ok(); ++k) command::new_line(writer_);
+  writer_.flush();
+  if (!writer_.ok()) return std::unexpected(take_write_error());
+
+  origin_row_ = saturate(std::uint32_t{origin_row_} + std::max<std::uint16_t>(prev_lines_, 1) + lines_below_);
+  if (terminal_height_) origin_row_ = std::min(origin_row_, saturating_sub(*terminal_height_, 1));
+  origin_col_ = 0;
+  prev_lines_ = 0;
+  buffer_.drop_previous_frame();
+  lines_below_ = 0;
+  saved_cursor_lines_.reset();
+  presenter_.reset_after_commit();
+  uncertain_ = false;
+  return {};
+}
+
+IoResult RendererCore::follow_inline_viewport() {
+  if (!inline_ || lines_ == 0) return {};
+  command::new_line(writer_);
+  command::move_up(writer_, 1);
+  writer_.flush();
+  if (!writer_.ok()) return std::unexpected(take_write_error());
+  return {};
+}
+
+IoResult RendererCore::clear_kitty_images() {
+  if (!presenter_.kitty()) return {};
+  return presenter_.clear_kitty_images(sink_of(writer_));
+}
+
+}  // namespace vantok::render

@@ -1,0 +1,64 @@
+#include "vantok/render/raw_mode.hpp"
+
+#include <cerrno>
+#include <utility>
+
+#include "vantok/render/log.hpp"
+
+namespace vantok::render {
+namespace {
+
+std::expected<void, IoError> set_attributes(int fd, const termios& attributes) {
+  while (tcsetattr(fd, TCSANOW, &attributes) != 0) {
+    if (errno != EINTR) return std::unexpected(IoError::last_os_error());
+  }
+  return {};
+}
+
+}  // namespace
+
+termios RawMode::raw_attributes(termios attributes) {
+  attributes.c_iflag &= ~tcflag_t(IXON | ICRNL);
+  attributes.c_lflag &= ~tcflag_t(ISIG | ICANON | ECHO);
+  attributes.c_cc[VMIN] = 1;
+  attributes.c_cc[VTIME] = 0;
+  return attributes;
+}
+
+bool RawMode::is_raw(int fd) {
+  termios attributes{};
+  return tcgetattr(fd, &attributes) == 0 && (attributes.c_lflag & (ICANON | ECHO)) == 0;
+}
+
+std::expected<RawMode, IoError> RawMode::enable(int fd) {
+  termios saved{};
+  if (tcgetattr(fd, &saved) != 0) return std::unexpected(IoError::last_os_error());
+  if (auto set = set_attributes(fd, raw_attributes(saved)); !set) return std::unexpected(set.error());
+  return RawMode(fd, saved);
+}
+
+RawMode::RawMode(RawMode&& other) noexcept : fd_(std::exchange(other.fd_, -1)), saved_(other.saved_) {}
+
+RawMode& RawMode::operator=(RawMode&& other) noexcept {
+  if (this != &other) {
+    (void)restore();
+    fd_ = std::exchange(other.fd_, -1);
+    saved_ = other.saved_;
+  }
+  return *this;
+}
+
+RawMode::~RawMode() {
+  if (auto restored = restore(); !restored) {
+    log::error(log::Target{"render::terminal", "vantok_render::terminal"}, "Failed to restore terminal input mode: {}",
+               restored.error());
+  }
+}
+
+std::expected<void, IoError> RawMode::restore() {
+  if (fd_ < 0) return {};
+  int fd = std::exchange(fd_, -1);
+  return set_attributes(fd, saved_);
+}
+
+}  // namespace vantok::render

@@ -1,0 +1,154 @@
+#include "vantok/render/terminal.hpp"
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+
+#include "vantok/render/raw_mode.hpp"
+
+namespace vantok::render {
+namespace {
+
+bool wait_readable(int fd, int timeout_ms, std::expected<void, IoError>& error) {
+  pollfd p{fd, POLLIN, 0};
+  for (;;) {
+    int n = ::poll(&p, 1, timeout_ms);
+    if (n >= 0) return n > 0;
+    if (errno != EINTR) {
+      error = std::unexpected(IoError::last_os_error());
+      return false;
+    }
+  }
+}
+
+}  // namespace
+
+Terminal Terminal::standard() { return Terminal(STDIN_FILENO, STDOUT_FILENO); }
+
+std::expected<void, IoError> Terminal::write(std::string_view bytes) const {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(output_fd_, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && errno == EAGAIN) {
+      pollfd p{output_fd_, POLLOUT, 0};
+      ::poll(&p, 1, -1);
+    } else {
+      return std::unexpected(n == 0 ? IoError(IoError::Kind::WriteZero) : IoError::last_os_error());
+    }
+  }
+  return {};
+}
+
+std::expected<Size, IoError> Terminal::size() const {
+  winsize ws{};
+  if (::ioctl(output_fd_, TIOCGWINSZ, &ws) != 0 && ::ioctl(input_fd_, TIOCGWINSZ, &ws) != 0) {
+    return std::unexpected(IoError::last_os_error());
+  }
+  if (ws.ws_col == 0 || ws.ws_row == 0) {
+    return std::unexpected(IoError(IoError::Kind::Unsupported, "the terminal reports no window size"));
+  }
+  return Size{ws.ws_col, ws.ws_row};
+}
+
+std::expected<Terminal::ReadStatus, IoError> Terminal::read_input(
+    std::chrono::milliseconds wait, const std::function<void(const TerminalReply&)>& on_reply) {
+  std::expected<void, IoError> poll_error;
+  if (!wait_readable(input_fd_, static_cast<int>(wait.count()), poll_error)) {
+    if (!poll_error) return std::unexpected(poll_error.error());
+    return ReadStatus::NothingReady;
+  }
+  std::array<char, 4096> bytes;
+  ssize_t n;
+  do {
+    n = ::read(input_fd_, bytes.data(), bytes.size());
+  } while (n < 0 && errno == EINTR);
+  if (n == 0) return ReadStatus::Ended;
+  if (n < 0) {
+    if (errno == EAGAIN) return ReadStatus::NothingReady;
+    return std::unexpected(IoError::last_os_error());
+  }
+  std::vector<DecodedInput> decoded;
+  decoder_.feed(std::string_view(bytes.data(), static_cast<std::size_t>(n)), decoded);
+  escape_deadline_.reset();
+  if (decoder_.awaiting_timeout()) escape_deadline_ = Clock::now() + InputDecoder::ESCAPE_TIMEOUT;
+  for (auto& item : decoded) {
+    if (auto* event = std::get_if<Event>(&item)) {
+      events_.push_back(std::move(*event));
+    } else if (on_reply) {
+      on_reply(std::get<TerminalReply>(item));
+    }
+  }
+  return ReadStatus::Data;
+}
+
+void Terminal::settle_escape(Instant now) {
+  if (!escape_deadline_ || now < *escape_deadline_) return;
+  escape_deadline_.reset();
+  std::vector<DecodedInput> decoded;
+  decoder_.timeout(decoded);
+  for (auto& item : decoded) {
+    if (auto* event = std::get_if<Event>(&item)) events_.push_back(std::move(*event));
+  }
+}
+
+std::expected<TerminalReply, IoError> Terminal::await_reply(
+    Instant deadline, const std::function<bool(const TerminalReply&)>& wanted) {
+  std::optional<TerminalReply> reply;
+  auto keep = [&](const TerminalReply& r) {
+    if (!reply && wanted(r)) reply = r;
+  };
+  while (!reply) {
+    Instant now = Clock::now();
+    if (now >= deadline) return std::unexpected(IoError(IoError::Kind::TimedOut));
+    auto wait = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
+    auto status = read_input(wait, keep);
+    if (!status) return std::unexpected(status.error());
+    if (*status == ReadStatus::Ended) return std::unexpected(IoError(IoError::Kind::UnexpectedEof));
+  }
+  return *reply;
+}
+
+std::expected<Position, IoError> Terminal::query_cursor_position(std::chrono::milliseconds timeout) {
+  std::optional<RawMode> raw;
+  if (!RawMode::is_raw(input_fd_)) {
+    auto enabled = RawMode::enable(input_fd_);
+    if (!enabled) return std::unexpected(enabled.error());
+    raw.emplace(std::move(*enabled));
+  }
+  decoder_.expect_cursor_position();
+  if (auto written = write("\x1b[6n"); !written) return std::unexpected(written.error());
+  auto reply = await_reply(Clock::now() + timeout, [](const TerminalReply& r) {
+    return std::holds_alternative<CursorPositionReply>(r);
+  });
+  if (!reply) {
+    if (reply.error().kind() == IoError::Kind::TimedOut) {
+      return std::unexpected(IoError(IoError::Kind::TimedOut, "the terminal did not report the cursor position"));
+    }
+    return std::unexpected(reply.error());
+  }
+  const auto& position = std::get<CursorPositionReply>(*reply);
+  return Position{position.column, position.row};
+}
+
+std::expected<std::optional<std::uint16_t>, IoError> Terminal::query_keyboard_flags(std::chrono::milliseconds timeout) {
+  // Device attributes are answered by every terminal: when their reply comes
+  // first, the keyboard query went unanswered.
+  if (auto written = write("\x1b[?u\x1b[c"); !written) return std::unexpected(written.error());
+  auto reply = await_reply(Clock::now() + timeout, [](const TerminalReply& r) {
+    return std::holds_alternative<KeyboardFlagsReply>(r) || std::holds_alternative<DeviceAttributesReply>(r);
+  });
+  if (!reply) {
+    if (reply.error().kind() == IoError::Kind::TimedOut) return std::optional<std::uint16_t>{};
+    return std::unexpected(reply.error());
+  }
+  if (const auto* flags = std::get_if<KeyboardFlagsReply>(&*reply)) return std::optional<std::uint16_t>{flags->flags};
+  return std::optional<std::uint16_t>{};
+}
+
+}  // namespace vantok::render

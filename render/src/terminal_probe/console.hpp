@@ -1,0 +1,44 @@
+#pragma once
+// One query/reply exchange with the terminal on POSIX: the input side in raw
+// mode (restored on every way out, also when a signal ends the program), the
+// query written in one piece, and the replies read byte by byte until the
+// scanner is satisfied or the deadline passes.
+
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <string_view>
+
+#include "vantok/render/io_error.hpp"
+#include "vantok/render/terminal_probe.hpp"
+
+namespace vantok::render::probe_console {
+
+// The terminal a probe talks to: standard input and output in the program,
+// a pseudo terminal in tests.
+struct Terminal {
+  int input_fd = 0;
+  int output_fd = 1;
+};
+
+// After a timed-out exchange, replies still under way are read and dropped
+// for this long, so that they never reach an application as keys.
+inline constexpr std::chrono::milliseconds kLateReplyGrace{100};
+
+// Feeds reply bytes to `scan` until it returns true. Fails with TimedOut when
+// the deadline passes first.
+std::expected<void, IoError> exchange(const Terminal& terminal, std::string_view query,
+                                      std::chrono::nanoseconds timeout,
+                                      const std::function<bool(std::uint8_t)>& scan);
+
+// The window as the terminal driver reports it, when all four values are
+// non-zero and the pixels are whole multiples of the grid.
+struct WindowMetrics {
+  std::uint16_t columns, rows, pixel_width, pixel_height;
+};
+std::expected<WindowMetrics, IoError> window_metrics(const Terminal& terminal);
+// The cell those metrics give, checked like any cell size.
+std::expected<CellPixels, IoError> window_cell_pixels(const Terminal& terminal);
+
+}  // namespace vantok::render::probe_console

@@ -1,0 +1,133 @@
+#include "terminal_probe/wire.hpp"
+
+#include <charconv>
+
+#include <fmt/format.h>
+
+#include "vantok/render/text.hpp"
+
+namespace vantok::render::probe_wire {
+namespace {
+constexpr std::uint8_t kEsc = 0x1b;
+constexpr std::string_view kCellSizeLiteral = "[6;";
+}  // namespace
+
+std::string kitty_query(std::uint32_t id) { return fmt::format("\x1b_Ga=q,i={},s=1,v=1,f=24,t=d;AAAA\x1b\\", id); }
+
+Answer parse_device_attributes(std::string_view reply) {
+  if (reply.size() < 3 || !reply.starts_with("\x1b[?")) return Answer::Undecided;
+  const std::string_view rest = reply.substr(3);
+  if (!text::is_valid_utf8(rest)) return Answer::Undecided;
+  std::size_t fields = 0;
+  unsigned first = 0;
+  bool sixel = false;
+  for (std::size_t start = 0; start <= rest.size();) {
+    const std::size_t end = std::min(rest.find(';', start), rest.size());
+    const std::string_view field = rest.substr(start, end - start);
+    unsigned value = 0;
+    const auto [ptr, ec] = std::from_chars(field.data(), field.data() + field.size(), value);
+    if (field.empty() || ec != std::errc() || ptr != field.data() + field.size() || value > 65535) {
+      return Answer::Undecided;
+    }
+    if (fields++ == 0) {
+      first = value;
+    } else if (value == 4) {
+      sixel = true;
+    }
+    start = end + 1;
+  }
+  if (fields == 1) return Answer::No;
+  return first >= 60 && sixel ? Answer::Yes : Answer::No;
+}
+
+GraphicsReplyScanner::GraphicsReplyScanner(std::uint32_t id, bool want_kitty, bool want_sixel)
+    : prefix_(fmt::format("\x1b_Gi={};", id)), want_kitty_(want_kitty), want_sixel_(want_sixel) {
+  buffer_.reserve(kReplyBufferLimit);
+}
+
+bool GraphicsReplyScanner::complete() const {
+  return !(want_kitty_ && kitty_ == Answer::Undecided) && !(want_sixel_ && sixel_ == Answer::Undecided);
+}
+
+bool GraphicsReplyScanner::feed(std::uint8_t byte) {
+  if (byte == '\\' && previous_esc_) {
+    on_string_terminator();
+  } else {
+    // An ESC is stored only once the next byte shows it began a new sequence.
+    if (previous_esc_) buffer_.assign(1, static_cast<char>(kEsc));
+    if (byte != kEsc && !buffer_.empty()) on_byte(byte);
+  }
+  previous_esc_ = byte == kEsc;
+  return complete();
+}
+
+void GraphicsReplyScanner::on_string_terminator() {
+  if (want_kitty_ && std::string_view(buffer_).starts_with(prefix_)) {
+    kitty_ = std::string_view(buffer_).substr(prefix_.size()) == "OK" ? Answer::Yes : Answer::No;
+  }
+  buffer_.clear();
+}
+
+void GraphicsReplyScanner::on_byte(std::uint8_t byte) {
+  if (byte == 'c' && want_sixel_ && buffer_.size() > 1 && buffer_.starts_with("\x1b[")) {
+    if (const Answer answer = parse_device_attributes(buffer_); answer != Answer::Undecided) sixel_ = answer;
+    buffer_.clear();
+  } else if (buffer_.size() >= kReplyBufferLimit) {
+    buffer_.clear();
+  } else {
+    buffer_.push_back(static_cast<char>(byte));
+  }
+}
+
+bool CellSizeReplyParser::add_digit(std::uint16_t& number, std::uint8_t byte) {
+  const unsigned value = number * 10u + (byte - '0');
+  if (value > 0xFFFF) return false;
+  number = static_cast<std::uint16_t>(value);
+  return true;
+}
+
+std::optional<CellPixels> CellSizeReplyParser::feed(std::uint8_t byte) {
+  if (byte == kEsc) {
+    state_ = 1;
+    literal_at_ = 0;
+    return std::nullopt;
+  }
+  const bool digit = byte >= '0' && byte <= '9';
+  switch (state_) {
+    case 1:
+      if (byte != static_cast<std::uint8_t>(kCellSizeLiteral[literal_at_])) {
+        state_ = 0;
+      } else if (++literal_at_ == kCellSizeLiteral.size()) {
+        state_ = 2;
+        first_ = 0;
+        first_digits_ = false;
+      }
+      break;
+    case 2:
+      if (digit) {
+        first_digits_ = true;
+        if (!add_digit(first_, byte)) state_ = 0;
+      } else if (byte == ';' && first_digits_ && first_ != 0) {
+        state_ = 3;
+        second_ = 0;
+        second_digits_ = false;
+      } else {
+        state_ = 0;
+      }
+      break;
+    case 3:
+      if (digit) {
+        second_digits_ = true;
+        if (!add_digit(second_, byte)) state_ = 0;
+      } else {
+        state_ = 0;
+        if (byte == 't' && second_digits_ && second_ != 0) return CellPixels{second_, first_};
+      }
+      break;
+    default:
+      break;
+  }
+  return std::nullopt;
+}
+
+}  // namespace vantok::render::probe_wire

@@ -1,0 +1,67 @@
+#pragma once
+// The bytes of the capability queries and the scanners of their replies,
+// fed one byte at a time.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "vantok/render/terminal_probe.hpp"
+
+namespace vantok::render::probe_wire {
+
+enum class Answer : std::uint8_t { No = 0, Yes = 1, Undecided = 2 };
+
+inline constexpr std::string_view kDeviceAttributesQuery = "\x1b[c";
+inline constexpr std::string_view kCellSizeQuery = "\x1b[16t";
+inline constexpr std::size_t kReplyBufferLimit = 256;
+
+// A one-pixel RGB image sent as a query, answered with "ESC_Gi={id};OK" ST.
+std::string kitty_query(std::uint32_t id);
+
+// A primary device attributes reply from ESC up to, not including, the "c":
+// Yes when the terminal class is at least 60 and a later field is 4 (Sixel).
+Answer parse_device_attributes(std::string_view reply);
+
+// The reply scanner of the graphics exchange.
+class GraphicsReplyScanner {
+ public:
+  GraphicsReplyScanner(std::uint32_t id, bool want_kitty, bool want_sixel);
+
+  // True once no wanted answer is undecided.
+  bool feed(std::uint8_t byte);
+  bool complete() const;
+  Answer kitty() const { return kitty_; }
+  Answer sixel() const { return sixel_; }
+
+ private:
+  void on_string_terminator();
+  void on_byte(std::uint8_t byte);
+
+  std::string buffer_;
+  std::string prefix_;
+  bool want_kitty_;
+  bool want_sixel_;
+  bool previous_esc_ = false;
+  Answer kitty_ = Answer::Undecided;
+  Answer sixel_ = Answer::Undecided;
+};
+
+// Scans for "ESC[6;{height};{width}t"; yields the parsed cell, valid or not.
+class CellSizeReplyParser {
+ public:
+  std::optional<CellPixels> feed(std::uint8_t byte);
+
+ private:
+  bool add_digit(std::uint16_t& number, std::uint8_t byte);
+
+  std::uint8_t state_ = 0;  // 0 idle, 1 literal, 2 first number, 3 second number
+  std::uint8_t literal_at_ = 0;
+  std::uint16_t first_ = 0;
+  bool first_digits_ = false;
+  std::uint16_t second_ = 0;
+  bool second_digits_ = false;
+};
+
+}  // namespace vantok::render::probe_wire

@@ -1,0 +1,162 @@
+#include "vantok/render/kitty.hpp"
+
+#include <set>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "raster/base64.hpp"
+
+namespace vantok::render {
+namespace {
+
+std::string text(const std::vector<std::uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+std::string b64(std::string_view raw) {
+  std::string out(base64::encoded_length(raw.size()), '?');
+  base64::encode({reinterpret_cast<const std::uint8_t*>(raw.data()), raw.size()}, out.data());
+  return out;
+}
+
+TEST(Base64, StandardAlphabetWithPadding) {
+  EXPECT_EQ(b64(""), "");
+  EXPECT_EQ(b64("f"), "Zg==");
+  EXPECT_EQ(b64("fo"), "Zm8=");
+  EXPECT_EQ(b64("foo"), "Zm9v");
+  EXPECT_EQ(b64("foobar"), "Zm9vYmFy");
+  EXPECT_EQ(b64("\xff\xfe\xfd"), "//79");
+  EXPECT_EQ(b64(std::string("\0\0\0", 3)), "AAAA");
+}
+
+TEST(KittyTransmission, ChunksAtThreeThousandSeventyTwoRawBytes) {
+  struct Case {
+    std::size_t raw;
+    std::vector<std::pair<char, std::size_t>> chunks;  // m value, Base64 length
+  } cases[] = {
+      {0, {{'0', 0}}},
+      {3072, {{'0', 4096}}},
+      {3073, {{'1', 4096}, {'0', 4}}},
+      {6144 + 1, {{'1', 4096}, {'1', 4096}, {'0', 4}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::uint8_t> data(c.raw, 0x5a), out;
+    ASSERT_TRUE(write_kitty_transmission(out, "H", data, "T"));
+    std::string expected = "H";
+    for (std::size_t i = 0; i < c.chunks.size(); ++i) {
+      if (i > 0) expected += "\x1b_G";
+      expected += std::string("q=2,m=") + c.chunks[i].first + ";";
+      std::string payload = b64(std::string(std::min<std::size_t>(c.raw - i * 3072, 3072), '\x5a'));
+      ASSERT_EQ(payload.size(), c.chunks[i].second);
+      expected += payload + "\x1b\\";
+    }
+    expected += "T";
+    EXPECT_EQ(text(out), expected) << c.raw;
+  }
+}
+
+TEST(KittyTransmission, LimitsAreCheckedBeforeAnythingIsAppended) {
+  std::vector<std::uint8_t> out;
+  std::vector<std::uint8_t> too_big(kKittyMaxBytes + 1);
+  auto r = write_kitty_transmission(out, "", too_big, "");
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().kind(), IoError::Kind::Unsupported);
+  EXPECT_EQ(r.error().message(), "Kitty image exceeds 32 MiB");
+
+  too_big.pop_back();  // exactly 32 MiB raw: its Base64 alone is larger
+  r = write_kitty_transmission(out, "", too_big, "");
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().message(), "encoded Kitty frame exceeds 32 MiB");
+  EXPECT_TRUE(out.empty());
+
+  std::vector<std::uint8_t> almost_full(kKittyMaxBytes - 10, 'x');
+  const std::uint8_t pixel[4] = {1, 2, 3, 4};
+  r = write_kitty_transmission(almost_full, "", pixel, "");
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().message(), "encoded Kitty frame exceeds 32 MiB");
+  EXPECT_EQ(almost_full.size(), kKittyMaxBytes - 10);
+}
+
+TEST(KittyImage, PresentsOneFrameAsFourCommands) {
+  KittyImage image(11, 22);  // ids A = 11, B = 22
+  std::vector<std::uint8_t> out;
+  const std::uint8_t pixel[4] = {255, 0, 0, 255};
+  ASSERT_TRUE(image.present(out, 1, 1, pixel, 5));
+  EXPECT_EQ(text(out),
+            "\x1b_Ga=d,d=I,i=22,q=2\x1b\\"
+            "\x1b_Ga=t,f=32,t=d,i=22,s=1,v=1,q=2,m=0;/wAA/w==\x1b\\"
+            "\x1b_Ga=p,i=22,p=1,z=5,X=0,Y=0,C=1,q=2\x1b\\"
+            "\x1b_Ga=d,d=I,i=11,q=2\x1b\\");
+  EXPECT_EQ(image.id(), 22u);
+
+  out.clear();
+  ASSERT_TRUE(image.present_cells(out, 1, 1, pixel, -1, {3, 2}));
+  EXPECT_NE(text(out).find("\x1b_Ga=p,i=11,p=1,z=-1,c=3,r=2,X=0,Y=0,C=1,q=2\x1b\\\x1b_Ga=d,d=I,i=22,q=2"),
+            std::string::npos);
+  EXPECT_EQ(image.id(), 11u);
+
+  out.clear();
+  image.place(out, 7, 3, 4);
+  EXPECT_EQ(text(out), "\x1b_Ga=p,i=11,p=1,z=7,X=3,Y=4,C=1,q=2\x1b\\");
+}
+
+TEST(KittyImage, RefusesBadFramesWithoutChangingAnything) {
+  KittyImage image(1, 2);
+  std::vector<std::uint8_t> out;
+  const std::uint8_t pixel[4] = {0, 0, 0, 0};
+  struct Case {
+    std::uint16_t w, h;
+    std::size_t bytes;
+    std::optional<KittyCells> cells;
+    std::string_view message;
+  } cases[] = {
+      {0, 1, 0, std::nullopt, "Kitty RGBA dimensions do not match"},
+      {1, 1, 3, std::nullopt, "Kitty RGBA dimensions do not match"},
+      {2, 1, 4, std::nullopt, "Kitty RGBA dimensions do not match"},
+      {1, 1, 4, KittyCells{1, 0}, "empty Kitty placement"},
+  };
+  for (const Case& c : cases) {
+    auto r = image.write_frame(out, c.w, c.h, std::span(pixel, c.bytes), 0, c.cells, 0, 0);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().kind(), IoError::Kind::InvalidInput);
+    EXPECT_EQ(r.error().message(), c.message);
+  }
+  EXPECT_FALSE(image.place_cells(out, 0, {0, 3}));
+  EXPECT_TRUE(out.empty());
+  EXPECT_EQ(image.id(), 1u);
+}
+
+TEST(KittyIds, UniqueNonZeroAndBelowTwoToTheThirtyOne) {
+  std::set<std::uint32_t> ids;
+  for (int i = 0; i < 100; ++i) {
+    auto image = KittyImage::create();
+    ASSERT_TRUE(image);
+    std::vector<std::uint8_t> out;
+    const std::uint8_t pixel[4] = {};
+    const std::uint32_t first = image->id();
+    ASSERT_TRUE(image->present(out, 1, 1, pixel, 0));
+    for (std::uint32_t id : {first, image->id()}) {
+      EXPECT_NE(id, 0u);
+      EXPECT_LT(id, 1u << 31);
+      ASSERT_TRUE(ids.insert(id).second);
+    }
+  }
+}
+
+TEST(KittyIds, SkipsTheSeedAndRunsOutWithoutOverflow) {
+  KittyIdAllocator allocator(5, 4);
+  EXPECT_EQ(*allocator.next(), 5u ^ 4u);
+  EXPECT_EQ(*allocator.next(), 5u ^ 6u);  // 5 would make id 0
+
+  KittyIdAllocator last(0, 0x7FFF'FFFE);
+  EXPECT_EQ(*last.next(), 0x7FFF'FFFEu);
+  EXPECT_EQ(*last.next(), 0x7FFF'FFFFu);
+  for (int i = 0; i < 3; ++i) {
+    auto r = last.next();
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().kind(), IoError::Kind::Unsupported);
+    EXPECT_EQ(r.error().message(), "Kitty image IDs exhausted");
+  }
+}
+
+}  // namespace
+}  // namespace vantok::render

@@ -1,0 +1,205 @@
+// Random frame sequences rendered through the renderer and fed into an
+// independent VT screen model: after every frame the screen must show
+// exactly the cells of the frame just presented. Golden bytes pin single
+// cases; this catches what they miss (cursor bookkeeping across runs of
+// cells, wide glyphs, SGR state carried between cells, erasures, resizes).
+
+#include <map>
+#include <memory>
+#include <random>
+
+#include <gtest/gtest.h>
+
+#include "terminal_bytes.hpp"
+#include "vt_screen.hpp"
+#include "vantok/render/render_builder.hpp"
+#include "vantok/render/text.hpp"
+
+namespace vantok::render {
+namespace {
+
+// The palette index a named colour goes out as.
+int named_index(Color::Kind k) {
+  static const std::map<Color::Kind, int> index = {
+      {Color::Kind::Black, 0},     {Color::Kind::DarkRed, 1},     {Color::Kind::DarkGreen, 2},
+      {Color::Kind::DarkYellow, 3}, {Color::Kind::DarkBlue, 4},   {Color::Kind::DarkMagenta, 5},
+      {Color::Kind::DarkCyan, 6},   {Color::Kind::Grey, 7},       {Color::Kind::DarkGrey, 8},
+      {Color::Kind::Red, 9},        {Color::Kind::Green, 10},     {Color::Kind::Yellow, 11},
+      {Color::Kind::Blue, 12},      {Color::Kind::Magenta, 13},   {Color::Kind::Cyan, 14},
+      {Color::Kind::White, 15}};
+  return index.at(k);
+}
+
+// Whether the screen colour is what the style asks for on that side.
+bool same_color(const VTermColor& shown, std::optional<Color> wanted, bool foreground) {
+  if (wanted && wanted->kind() == Color::Kind::Reset) wanted.reset();
+  const bool is_default = foreground ? VTERM_COLOR_IS_DEFAULT_FG(&shown) : VTERM_COLOR_IS_DEFAULT_BG(&shown);
+  if (!wanted) return is_default;
+  if (is_default) return false;
+  if (wanted->is_rgb()) {
+    const Rgb v = wanted->rgb_value();
+    return VTERM_COLOR_IS_RGB(&shown) && shown.rgb.red == v.r && shown.rgb.green == v.g && shown.rgb.blue == v.b;
+  }
+  const int index = wanted->is_ansi() ? wanted->ansi_value() : named_index(wanted->kind());
+  return VTERM_COLOR_IS_INDEXED(&shown) && shown.indexed.idx == index;
+}
+
+// Compares every leading cell of the presented frame with the screen, the
+// frame's row 0 standing on screen row `top`.
+void expect_screen_shows(const VtScreen& screen, const Buffer& buffer, int top, std::uint16_t rows,
+                         const std::string& where) {
+  const std::span<const Cell> frame = buffer.previous_cells();
+  ASSERT_EQ(frame.size(), std::size_t{buffer.width()} * buffer.height());
+  for (std::uint16_t y = 0; y < rows; ++y) {
+    for (std::uint16_t x = 0; x < buffer.width(); ++x) {
+      const Cell& cell = frame[buffer.index_of(x, y)];
+      if (cell.is_continuation()) continue;
+      const VTermScreenCell shown = screen.cell(top + y, x);
+      const std::string at = fmt::format("{} at ({}, {}): {}", where, x, y, debug_string(cell));
+      ASSERT_EQ(VtScreen::text_of(shown), cell.content.symbol.text()) << at;
+      ASSERT_EQ(shown.width, cell.columns) << at;
+      const Style& style = cell.content.style;
+      if (colors_enabled()) {
+        ASSERT_TRUE(same_color(shown.fg, style.foreground(), true)) << at << " foreground";
+        ASSERT_TRUE(same_color(shown.bg, style.background(), false)) << at << " background";
+      }
+      const Attributes a = style.attr.value_or(Attributes{});
+      ASSERT_EQ(shown.attrs.bold != 0, a.has(Attribute::Bold)) << at;
+      ASSERT_EQ(shown.attrs.italic != 0, a.has(Attribute::Italic)) << at;
+      ASSERT_EQ(shown.attrs.underline != 0, a.has(Attribute::Underlined)) << at;
+      ASSERT_EQ(shown.attrs.reverse != 0, a.has(Attribute::Reverse)) << at;
+      ASSERT_EQ(shown.attrs.strike != 0, a.has(Attribute::CrossedOut)) << at;
+    }
+  }
+}
+
+// What the frames draw: a sparse grid of styled glyphs, changed a little or
+// a lot between frames.
+class Scene {
+ public:
+  explicit Scene(std::uint32_t seed) : rng_(seed) {}
+
+  RenderResult<Size> draw(Chunk& chunk) {
+    for (const auto& [at, glyph] : cells_) {
+      const auto [y, x] = at;
+      if (y >= chunk.area().height || x >= chunk.area().width) continue;
+      (void)chunk.set(x, y, glyph);  // a wide glyph at the edge is refused; that is fine
+    }
+    return chunk.area().size();
+  }
+
+  void mutate(std::uint16_t width, std::uint16_t height) {
+    const int changes = pick({0, 1, 3, 12, 60, 400});
+    for (int k = 0; k < changes; ++k) {
+      const Position p{static_cast<std::uint16_t>(below(width)), static_cast<std::uint16_t>(below(height))};
+      if (below(5) == 0) {
+        cells_.erase(std::make_pair(p.y, p.x));  // erasure: the cell goes back to blank
+      } else {
+        cells_[std::make_pair(p.y, p.x)] = glyph();
+      }
+    }
+  }
+
+  std::uint32_t below(std::uint32_t n) { return n == 0 ? 0 : std::uniform_int_distribution<std::uint32_t>(0, n - 1)(rng_); }
+  template <class T>
+  T pick(std::initializer_list<T> options) {
+    return *(options.begin() + below(static_cast<std::uint32_t>(options.size())));
+  }
+
+ private:
+  std::optional<Color> color() {
+    switch (below(6)) {
+      case 0: return std::nullopt;
+      case 1: return Color::Reset;
+      case 2: return pick({Color::Red, Color::DarkBlue, Color::White, Color::Black, Color::Grey, Color::Cyan});
+      case 3: return Color::ansi(static_cast<std::uint8_t>(below(256)));
+      default:
+        return Color::rgb(static_cast<std::uint8_t>(below(256)), static_cast<std::uint8_t>(below(4)), 200);
+    }
+  }
+
+  Stylized glyph() {
+    static const char* const texts[] = {"a", "Z", "0", "~", " ", "\u00e9", "e\u0301", "\u4E00", "\uD55C",
+                                        "\U0001F600", "\U0001F389", "\u2588", "\u2802", "\u03B1"};
+    Style style;
+    if (auto c = color()) style.fg(*c);
+    if (auto c = color()) style.bg(*c);
+    if (below(2) == 0) {
+      Attributes a;
+      for (Attribute candidate : {Attribute::Bold, Attribute::Italic, Attribute::Underlined, Attribute::Reverse,
+                                  Attribute::CrossedOut, Attribute::Dim}) {
+        if (below(3) == 0) a = a.with(candidate);
+      }
+      style.attr = a;
+    }
+    return Stylized::from_text(texts[below(std::size(texts))], style);
+  }
+
+  std::mt19937 rng_;
+  std::map<std::pair<std::uint16_t, std::uint16_t>, Stylized> cells_;  // (row, column): drawn row by row
+};
+
+enum class Form { Differential, Full };
+
+// One fullscreen sequence: frames, now and then a resize of terminal and
+// buffer together.
+void run_fullscreen(std::uint32_t seed, Form form) {
+  std::string bytes;
+  std::uint16_t width = 23, height = 7;
+  auto renderer = RenderBuilder().size(width, height).build_render(Scene(seed), TerminalWriter(bytes));
+  VtScreen screen(height, width);
+  for (int frame = 0; frame < 60; ++frame) {
+    Scene& scene = renderer.content();
+    if (scene.below(15) == 0) {
+      width = static_cast<std::uint16_t>(8 + scene.below(30));
+      height = static_cast<std::uint16_t>(2 + scene.below(10));
+      renderer.buffer().resize(width, height);
+      screen.resize(height, width);
+    }
+    scene.mutate(width, height);
+    if (form == Form::Full) renderer.buffer().drop_previous_frame();
+    bytes.clear();
+    ASSERT_TRUE(renderer.render());
+    screen.feed(bytes);
+    expect_screen_shows(screen, renderer.buffer(), 0, height,
+                        fmt::format("seed {} frame {} bytes {}", seed, frame, testing::readable(bytes)));
+  }
+}
+
+TEST(RendererOracle, DifferentialFramesMatchTheScreen) {
+  for (std::uint32_t seed = 1; seed <= 12; ++seed) run_fullscreen(seed, Form::Differential);
+}
+
+TEST(RendererOracle, FullFramesMatchTheScreen) {
+  for (std::uint32_t seed = 101; seed <= 106; ++seed) run_fullscreen(seed, Form::Full);
+}
+
+// Inline: the viewport starts at the top of a taller screen and changes its
+// height between frames; its lines must show the frame, and the lines it
+// gave up must be blank.
+TEST(RendererOracle, InlineFramesMatchTheScreen) {
+  for (std::uint32_t seed = 201; seed <= 210; ++seed) {
+    std::string bytes;
+    const std::uint16_t width = 19, height = 6;
+    auto renderer =
+        RenderBuilder().size(width, height).inline_mode(true).build_render(Scene(seed), TerminalWriter(bytes));
+    VtScreen screen(height + 4, width);
+    for (int frame = 0; frame < 40; ++frame) {
+      Scene& scene = renderer.content();
+      if (scene.below(6) == 0) renderer.set_lines(static_cast<std::uint16_t>(scene.below(height + 1)));
+      const std::uint16_t before = renderer.prev_lines();
+      scene.mutate(width, height);
+      bytes.clear();
+      ASSERT_TRUE(renderer.render());
+      screen.feed(bytes);
+      const std::string where = fmt::format("seed {} frame {} bytes {}", seed, frame, testing::readable(bytes));
+      expect_screen_shows(screen, renderer.buffer(), 0, renderer.lines(), where);
+      for (int row = renderer.lines(); row < before; ++row) {
+        for (int x = 0; x < width; ++x) ASSERT_EQ(VtScreen::text_of(screen.cell(row, x)), " ") << where << " row " << row;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vantok::render

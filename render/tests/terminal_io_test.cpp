@@ -1,0 +1,380 @@
+// The terminal layer against real descriptors: pipes and pseudo terminals.
+
+#include <fcntl.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <thread>
+#include <utility>
+
+#include "vantok/render/input_stream.hpp"
+#include "vantok/render/raw_mode.hpp"
+#include "vantok/render/runtime.hpp"
+#include "vantok/render/signal_restore.hpp"
+#include "vantok/render/terminal_guard.hpp"
+#include "vantok/render/terminal_probe.hpp"
+#include "vantok/render/terminal.hpp"
+#include "vantok/render/wake.hpp"
+
+namespace vantok::render {
+namespace {
+
+struct Pty {
+  int master = -1;
+  int slave = -1;
+  Pty() {
+    winsize ws{24, 80, 0, 0};
+    EXPECT_EQ(openpty(&master, &slave, nullptr, nullptr, &ws), 0);
+  }
+  ~Pty() {
+    close(master);
+    close(slave);
+  }
+  // Reads from the master side until `marker` was seen.
+  std::string read_until(std::string_view marker) const {
+    std::string seen;
+    char buf[256];
+    while (seen.find(marker) == std::string::npos) {
+      ssize_t n = read(master, buf, sizeof buf);
+      if (n <= 0) break;
+      seen.append(buf, static_cast<std::size_t>(n));
+    }
+    return seen;
+  }
+};
+
+std::string read_all(int fd) {
+  std::string out;
+  char buf[256];
+  ssize_t n;
+  while ((n = read(fd, buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
+  return out;
+}
+
+struct SignalCase {
+  const char* name;
+  int signal;
+  bool crash;  // raised as a crash (abort) instead of a termination request
+};
+
+TEST(SignalRestore, WritesRestoreBytesOnTerminationAndCrash) {
+  for (SignalCase c : {SignalCase{"SIGTERM", SIGTERM, false}, SignalCase{"SIGINT", SIGINT, false},
+                       SignalCase{"SIGHUP", SIGHUP, false}, SignalCase{"abort", SIGABRT, true}}) {
+    SCOPED_TRACE(c.name);
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t child = fork();
+    if (child == 0) {
+      close(fds[0]);
+      SignalRestore outer(fds[1]);
+      outer.set("[outer]", nullptr);
+      SignalRestore inner(fds[1]);
+      inner.set("[first]", nullptr);
+      inner.set("[inner]", nullptr);
+      SignalRestore forgotten(fds[1]);
+      forgotten.set("[forgotten]", nullptr);
+      forgotten.clear();
+      if (c.crash) abort();
+      raise(c.signal);
+      _exit(0);
+    }
+    close(fds[1]);
+    std::string written = read_all(fds[0]);
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_EQ(written, "[inner][outer]");  // the latest registration first
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), c.signal);
+  }
+}
+
+TEST(SignalRestore, PutsTerminalAttributesBack) {
+  Pty pty;
+  termios before{};
+  tcgetattr(pty.slave, &before);
+  pid_t child = fork();
+  if (child == 0) {
+    auto raw = RawMode::enable(pty.slave);
+    SignalRestore restore(pty.slave);
+    restore.set("", &raw->saved());
+    raise(SIGTERM);
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  termios after{};
+  tcgetattr(pty.slave, &after);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+}
+
+TEST(RawMode, SwitchesInputOffAndRestoresIt) {
+  Pty pty;
+  termios before{};
+  tcgetattr(pty.slave, &before);
+  ASSERT_FALSE(RawMode::is_raw(pty.slave));
+  {
+    auto raw = RawMode::enable(pty.slave);
+    ASSERT_TRUE(raw.has_value());
+    termios now{};
+    tcgetattr(pty.slave, &now);
+    EXPECT_EQ(now.c_lflag & (ISIG | ICANON | ECHO), 0u);
+    EXPECT_EQ(now.c_iflag & (IXON | ICRNL), 0u);
+    EXPECT_EQ(now.c_oflag, before.c_oflag) << "output processing stays on";
+    EXPECT_TRUE(RawMode::is_raw(pty.slave));
+  }
+  termios after{};
+  tcgetattr(pty.slave, &after);
+  EXPECT_EQ(std::memcmp(&after.c_cc, &before.c_cc, sizeof before.c_cc), 0);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  EXPECT_FALSE(RawMode::enable(-1).has_value());
+}
+
+TEST(Terminal, CursorQueryKeepsInputReadAheadOfTheReply) {
+  Pty pty;
+  Terminal terminal(pty.slave, pty.slave);
+  std::thread responder([&] {
+    pty.read_until("\x1b[6n");
+    std::string reply = "x\x1b[5;7R";
+    write(pty.master, reply.data(), reply.size());
+  });
+  auto position = terminal.query_cursor_position();
+  responder.join();
+  ASSERT_TRUE(position.has_value()) << position.error().message();
+  EXPECT_EQ(*position, (Position{6, 4}));
+  ASSERT_EQ(terminal.events().size(), 1u);
+  EXPECT_EQ(terminal.events().front(), Event{key_press(KeyCode::character('x'))});
+  EXPECT_FALSE(RawMode::is_raw(pty.slave)) << "the temporary raw mode was left";
+}
+
+TEST(Terminal, CursorQueryTimesOut) {
+  Pty pty;
+  Terminal terminal(pty.slave, pty.slave);
+  auto position = terminal.query_cursor_position(std::chrono::milliseconds(20));
+  ASSERT_FALSE(position.has_value());
+  EXPECT_EQ(position.error().kind(), IoError::Kind::TimedOut);
+}
+
+TEST(Terminal, KeyboardQueryTellsSupportApart) {
+  struct Case {
+    const char* reply;
+    std::optional<std::uint16_t> flags;
+  };
+  for (Case c : {Case{"\x1b[?15u\x1b[?62;4c", 15}, Case{"\x1b[?62;4c", std::nullopt}}) {
+    SCOPED_TRACE(c.reply);
+    Pty pty;
+    auto raw = RawMode::enable(pty.slave);
+    Terminal terminal(pty.slave, pty.slave);
+    std::thread responder([&] {
+      pty.read_until("\x1b[c");
+      write(pty.master, c.reply, std::strlen(c.reply));
+    });
+    auto flags = terminal.query_keyboard_flags();
+    responder.join();
+    ASSERT_TRUE(flags.has_value());
+    EXPECT_EQ(*flags, c.flags);
+  }
+}
+
+TEST(Terminal, SizeOfAPty) {
+  Pty pty;
+  Terminal terminal(pty.slave, pty.slave);
+  EXPECT_EQ(terminal.size(), (Size{80, 24}));
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  EXPECT_FALSE(Terminal(fds[0], fds[1]).size().has_value());
+  close(fds[0]);
+  close(fds[1]);
+}
+
+std::vector<StreamPoll> drain(InputStream& stream) {
+  std::vector<StreamPoll> items;
+  for (;;) {
+    items.push_back(stream.poll_next());
+    if (std::holds_alternative<NothingReady>(items.back()) || std::holds_alternative<StreamEnded>(items.back())) {
+      return items;
+    }
+  }
+}
+
+TEST(InputStream, DeliversEventsThenTheEnd) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  Terminal terminal(fds[0], -1);
+  auto stream = InputStream::create(terminal);
+  ASSERT_TRUE(stream.has_value());
+  write(fds[1], "a\x1b[?62c\x1b", 8);  // the reply nobody asked for vanishes
+  close(fds[1]);
+  auto items = drain(*stream);
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_EQ(std::get<Event>(items[0]), Event{key_press(KeyCode::character('a'))});
+  EXPECT_EQ(std::get<Event>(items[1]), Event{key_press(KeyCode::Kind::Esc)}) << "settled at the end of input";
+  EXPECT_TRUE(std::holds_alternative<StreamEnded>(items[2]));
+  EXPECT_TRUE(std::holds_alternative<StreamEnded>(stream->poll_next()));
+  close(fds[0]);
+}
+
+TEST(InputStream, LoneEscapeWaitsForItsTimeout) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  Terminal terminal(fds[0], -1);
+  auto stream = InputStream::create(terminal);
+  write(fds[1], "\x1b", 1);
+  EXPECT_TRUE(std::holds_alternative<NothingReady>(stream->poll_next()));
+  ASSERT_TRUE(stream->deadline().has_value());
+  std::this_thread::sleep_until(*stream->deadline() + std::chrono::milliseconds(1));
+  auto item = stream->poll_next();
+  ASSERT_TRUE(std::holds_alternative<Event>(item));
+  EXPECT_EQ(std::get<Event>(item), Event{key_press(KeyCode::Kind::Esc)});
+  close(fds[0]);
+  close(fds[1]);
+}
+
+TEST(InputStream, HangUpEndsTheStream) {
+  Pty pty;
+  Terminal terminal(pty.slave, -1);
+  auto stream = InputStream::create(terminal);
+  close(std::exchange(pty.master, -1));
+  EXPECT_TRUE(std::holds_alternative<StreamEnded>(stream->poll_next()));
+}
+
+TEST(InputStream, WindowChangeBecomesAResize) {
+  Pty pty;
+  Terminal terminal(pty.slave, pty.slave);
+  auto stream = InputStream::create(terminal);
+  winsize ws{30, 100, 0, 0};
+  ioctl(pty.master, TIOCSWINSZ, &ws);
+  raise(SIGWINCH);
+  auto item = stream->poll_next();
+  ASSERT_TRUE(std::holds_alternative<Event>(item));
+  EXPECT_EQ(std::get<Event>(item), (Event{ResizeEvent{100, 30}}));
+  EXPECT_TRUE(std::holds_alternative<NothingReady>(stream->poll_next()));
+}
+
+// Reads what the terminal side has received so far.
+std::string received(const Pty& pty) {
+  std::string bytes;
+  char buf[512];
+  pollfd p{pty.master, POLLIN, 0};
+  while (poll(&p, 1, 0) > 0) {
+    ssize_t n = read(pty.master, buf, sizeof buf);
+    if (n <= 0) break;
+    bytes.append(buf, static_cast<std::size_t>(n));
+  }
+  return bytes;
+}
+
+class Guard : public ::testing::Test {
+ protected:
+  // Entry declares terminal input managed; give it back for later tests.
+  void TearDown() override { end_managed_input(); }
+  Pty pty_;
+  Terminal terminal_{pty_.slave, pty_.slave};
+};
+
+TEST_F(Guard, NothingAskedNothingWritten) {
+  auto guard = TerminalGuard::enter(terminal_, {});
+  ASSERT_TRUE(guard.has_value());
+  guard->restore();
+  EXPECT_EQ(received(pty_), "");
+  EXPECT_FALSE(RawMode::is_raw(pty_.slave));
+}
+
+TEST_F(Guard, EntersInOrderAndRestoresInReverse) {
+  termios before{};
+  tcgetattr(pty_.slave, &before);
+  TerminalModes all{.raw_mode = true, .alt_screen = true, .mouse_capture = true, .hide_cursor = true,
+                    .keyboard_enhancement = false, .focus_events = true};
+  auto guard = TerminalGuard::enter(terminal_, all);
+  ASSERT_TRUE(guard.has_value());
+  EXPECT_EQ(received(pty_), "\x1b[?1049h\x1b[2J\x1b[?2004h\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h\x1b[?1004h\x1b[?25l");
+  EXPECT_TRUE(RawMode::is_raw(pty_.slave));
+  EXPECT_TRUE(guard->focus_events());
+  EXPECT_FALSE(guard->key_releases());
+  guard->restore();
+  guard->restore();  // once only
+  EXPECT_EQ(received(pty_),
+            "\x1b[?1004l\x1b[?2004l\x1b[?25h\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[?1049l");
+  termios after{};
+  tcgetattr(pty_.slave, &after);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+}
+
+TEST_F(Guard, KeyReleasesOnlyWhenTheTerminalConfirms) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> replies;  // one per query
+    bool pushed;
+    bool key_releases;
+  };
+  for (const Case& c : {Case{"confirmed", {"\x1b[?0u\x1b[?62c", "\x1b[?15u\x1b[?62c"}, true, true},
+                        Case{"pushed but without event types", {"\x1b[?0u\x1b[?62c", "\x1b[?1u\x1b[?62c"}, true, false},
+                        Case{"not spoken", {"\x1b[?62c"}, false, false}}) {
+    SCOPED_TRACE(c.name);
+    Pty pty;
+    Terminal terminal(pty.slave, pty.slave);
+    std::thread responder([&] {
+      for (const auto& reply : c.replies) {
+        pty.read_until("\x1b[c");
+        write(pty.master, reply.data(), reply.size());
+      }
+    });
+    auto guard = TerminalGuard::enter(terminal, {.raw_mode = true, .keyboard_enhancement = true});
+    responder.join();
+    ASSERT_TRUE(guard.has_value());
+    EXPECT_EQ(guard->key_releases(), c.key_releases);
+    received(pty);
+    guard->restore();
+    std::string restore = received(pty);
+    EXPECT_EQ(restore.rfind("\x1b[<u", 0) == 0, c.pushed) << "the protocol is popped first when it was pushed";
+    end_managed_input();
+  }
+}
+
+TEST_F(Guard, FailedEntryUndoesWhatWasEntered) {
+  Terminal broken(pty_.slave, -1);  // output fails
+  auto guard = TerminalGuard::enter(broken, {.raw_mode = true});
+  ASSERT_FALSE(guard.has_value());
+  EXPECT_TRUE(guard.error().is<TerminalSetup>());
+  EXPECT_FALSE(RawMode::is_raw(pty_.slave)) << "raw input was switched off again";
+}
+
+TEST(WakeHandle, WakesCoalesceIntoOnePermit) {
+  WakeHandle handle = WakeHandle::create();
+  EXPECT_FALSE(handle.take());
+  WakeHandle copy = handle;
+  handle.wake();
+  copy.wake();
+  handle.wake();
+  EXPECT_TRUE(copy.take());
+  EXPECT_FALSE(handle.take());
+
+  std::thread waker([copy] { copy.wake(); });
+  handle.wait();  // returns once the other thread woke it
+  waker.join();
+  EXPECT_FALSE(handle.take());
+}
+
+TEST(Runtime, MarksTheThreadWhileBlocking) {
+  EXPECT_FALSE(Runtime::inside());
+  Runtime runtime;
+  bool inside = runtime.block_on([] { return Runtime::inside(); });
+  EXPECT_TRUE(inside);
+  EXPECT_FALSE(Runtime::inside());
+  std::thread other([&] { runtime.block_on([] { EXPECT_TRUE(Runtime::inside()); }); });
+  other.join();
+  for (int i = 0; i < 100; ++i) EXPECT_LT(runtime.pick(3), 3u);
+}
+
+}  // namespace
+}  // namespace vantok::render
