@@ -76,6 +76,16 @@ std::int32_t round_target(double v) {
                                               double(std::numeric_limits<std::int32_t>::max())));
 }
 
+// The part of an area at frame offset (ox, oy) that lies in the frame.
+Rect frame_rect(std::int64_t ox, std::int64_t oy, const Rect& area, const render::Buffer& frame) {
+  const std::int64_t x0 = std::max<std::int64_t>(ox, 0), y0 = std::max<std::int64_t>(oy, 0);
+  const std::int64_t x1 = std::min<std::int64_t>(ox + area.width, frame.width());
+  const std::int64_t y1 = std::min<std::int64_t>(oy + area.height, frame.height());
+  if (x1 <= x0 || y1 <= y0) return {};
+  return {static_cast<std::uint16_t>(x0), static_cast<std::uint16_t>(y0), static_cast<std::uint16_t>(x1 - x0),
+          static_cast<std::uint16_t>(y1 - y0)};
+}
+
 // Runs the cell through `effects` at `ctx`; false when one hides it.
 bool run_effects(std::span<const Effect> effects, EffectCell& cell, const EffectContext& ctx) {
   for (const Effect& e : effects) {
@@ -93,8 +103,10 @@ CompositeStats composite_with(Chunk& dest, const render::Buffer& surface, const 
   CompositeStats stats;
   const Rect area = dest.area();
   const bool frame_had_raster = dest.buffer().has_raster_content();
+  // Where the area lies in the frame buffer (a windowed chunk keeps only part).
+  const std::int64_t ox = std::int64_t{area.x} - dest.window().x, oy = std::int64_t{area.y} - dest.window().y;
   std::optional<PreparedBackdrop> prepared;
-  if (backdrop) prepared = prepare_backdrop(*backdrop, dest.buffer(), area, *ctx.theme);
+  if (backdrop) prepared = prepare_backdrop(*backdrop, dest.buffer(), frame_rect(ox, oy, area, dest.buffer()), *ctx.theme);
 
   stats.skipped = walk(surface, area, [&](WalkCell w) {
     if (!backdrop && !w.raster && is_transparent(w.content)) {
@@ -113,7 +125,7 @@ CompositeStats composite_with(Chunk& dest, const render::Buffer& surface, const 
       ++stats.hidden;
       return;
     }
-    if (prepared && !shade_cell(*prepared, *backdrop, cell, area, tx, ty, ctx)) {
+    if (prepared && !shade_cell(*prepared, *backdrop, cell, area, ox + tx, oy + ty, ctx)) {
       ++stats.hidden;
       return;
     }

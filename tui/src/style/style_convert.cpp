@@ -46,6 +46,11 @@ std::optional<TuiColor> lerp_side(std::optional<TuiColor> a, std::optional<TuiCo
 
 }  // namespace
 
+ThemeStyle layer_style(const ThemeStyle& base, const ThemeStyle& over) {
+  return ThemeStyle{over.fg ? over.fg : base.fg, over.bg ? over.bg : base.bg,
+                    over.modifiers != 0 ? over.modifiers : base.modifiers};
+}
+
 render::Style convert_style(const ThemeStyle& style) {
   render::Style out;
   if (style.fg || style.bg) {

@@ -13,12 +13,6 @@ namespace {
 std::uint16_t add(std::uint32_t a, std::uint32_t b) { return Rect::saturate(a + b); }
 std::uint16_t sub0(std::uint16_t a, std::uint32_t b) { return a > b ? static_cast<std::uint16_t>(a - b) : 0; }
 
-// `over`'s colours where it sets them and its modifiers when it has any.
-ThemeStyle layered(const ThemeStyle& base, const ThemeStyle& over) {
-  return ThemeStyle{over.fg ? over.fg : base.fg, over.bg ? over.bg : base.bg,
-                    over.modifiers != 0 ? over.modifiers : base.modifiers};
-}
-
 // A limit of the same kind reduced by the chrome.
 AxisLimit reduced(AxisLimit limit, std::uint16_t chrome) {
   switch (limit.kind()) {
@@ -113,8 +107,8 @@ void Container::render(Chunk& chunk, const RenderCtx& ctx) const {
   const Rect area = chunk.area();
   if (area.width == 0 || area.height == 0) return;
   const ThemeStyle& base = ctx.theme->style(PaletteStyle::base);
-  const ThemeStyle fill = layered(base, style);
-  const ThemeStyle frame = layered(layered(base, ctx.theme->style(PaletteStyle::border)), style);
+  const ThemeStyle fill = layer_style(base, style);
+  const ThemeStyle frame = layer_style(layer_style(base, ctx.theme->style(PaletteStyle::border)), style);
   if (border && (area.width < 2 || area.height < 2)) return;
   if (style.bg || ctx.id.is_root()) fill_background(chunk, convert_style(fill));
   if (border) draw_border(chunk, *border, convert_style(frame));

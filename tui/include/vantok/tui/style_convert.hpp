@@ -17,6 +17,10 @@ render::Style convert_style(const ThemeStyle& style);
 // nearest of the eight standard colours and Indexed(n) the colour n mod 8.
 std::optional<render::Color> map_color(std::optional<TuiColor> color, bool true_color);
 
+// `over` laid on `base`: its colours where it sets them, its modifiers
+// when it has any.
+ThemeStyle layer_style(const ThemeStyle& base, const ThemeStyle& over);
+
 // Per channel between two Rgb colours, otherwise a switch at t = 0.5.
 TuiColor lerp_color(TuiColor a, TuiColor b, double t);
 ThemeStyle lerp_style(const ThemeStyle& a, const ThemeStyle& b, double t);

@@ -159,7 +159,7 @@ PreparedBackdrop prepare_backdrop(const BackdropSpec& spec, const render::Buffer
 }
 
 bool shade_cell(const PreparedBackdrop& backdrop, const BackdropSpec& spec, EffectCell& cell, const render::Rect& dest,
-                std::int32_t px, std::int32_t py, const EffectContext& ctx) {
+                std::int64_t fx, std::int64_t fy, const EffectContext& ctx) {
   double alpha = 1.0;
   if (spec.mask) {
     auto coord = [](double v) { return v > 0 ? static_cast<std::uint16_t>(std::min(v, 65535.0)) : std::uint16_t{0}; };
@@ -169,7 +169,7 @@ bool shade_cell(const PreparedBackdrop& backdrop, const BackdropSpec& spec, Effe
   const bool blank = cell.symbol.is_empty() || (cell.symbol.is_scalar() && cell.symbol.as_scalar() == U' ');
   if ((alpha == 0 || (spec.blur_radius == 0 && spec.strength == 0)) && blank) return false;
 
-  const std::int64_t rx = std::int64_t{px} + dest.x - backdrop.x0, ry = std::int64_t{py} + dest.y - backdrop.y0;
+  const std::int64_t rx = fx - backdrop.x0, ry = fy - backdrop.y0;
   if (rx < 0 || ry < 0 || rx >= backdrop.width || ry >= backdrop.height) return true;
   const std::size_t index = static_cast<std::size_t>(ry) * backdrop.width + static_cast<std::size_t>(rx);
 

@@ -58,9 +58,10 @@ render::Rgb default_rgb(const Theme& theme, bool background);
 PreparedBackdrop prepare_backdrop(const BackdropSpec& spec, const render::Buffer& frame, const render::Rect& dest,
                                   const Theme& theme);
 
-// Shades one surface cell about to be drawn at chunk-local (px, py) of
-// `dest`; false when the cell is hidden (the frame shows through).
+// Shades one surface cell of the composited area `dest` about to be drawn
+// at frame cell (fx, fy); false when the cell is hidden (the frame shows
+// through).
 bool shade_cell(const PreparedBackdrop& backdrop, const BackdropSpec& spec, EffectCell& cell, const render::Rect& dest,
-                std::int32_t px, std::int32_t py, const EffectContext& ctx);
+                std::int64_t fx, std::int64_t fy, const EffectContext& ctx);
 
 }  // namespace vantok::tui
