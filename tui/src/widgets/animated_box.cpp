@@ -23,16 +23,20 @@ struct Drawn {
   BoundsMode bounds;
 };
 
-Drawn drawn_rect(const BoxMotion& m, const RenderCtx& ctx, const Rect& target) {
+// When the parent already animated the box, its chunk is where the parent
+// drew it this frame: the box keeps that rectangle instead of jumping back
+// to the laid-out one, and does not animate a second time.
+Drawn drawn_rect(const BoxMotion& m, const RenderCtx& ctx, const Rect& target, const Rect& chunk_area) {
+  const Rect applied = ctx.transition_applied ? chunk_area : target;
   if (m.shared) {
-    const Rect r = ctx.transition_applied ? target : ctx.shared_rect(m.shared->name, target, m.shared->spec);
+    const Rect r = ctx.transition_applied ? applied : ctx.shared_rect(m.shared->name, target, m.shared->spec);
     return {r, m.shared->spec.clip, m.shared->spec.bounds};
   }
   if (m.layout_transition) {
-    const Rect r = ctx.transition_applied ? target : ctx.animated_rect("layout", target, *m.layout_transition);
+    const Rect r = ctx.transition_applied ? applied : ctx.animated_rect("layout", target, *m.layout_transition);
     return {r, m.layout_transition->clip, m.layout_transition->bounds};
   }
-  return {target, TransitionClip::Free, m.bounds_mode};
+  return {applied, TransitionClip::Free, m.bounds_mode};
 }
 
 // Steps 1 to 6 of a box's render: none when nothing is drawn.
@@ -40,7 +44,7 @@ std::optional<Placement> place_box(const BoxMotion& m, const Chunk& chunk, const
   const Rect target = ctx.transition_applied && ctx.target_rect ? *ctx.target_rect : chunk.area();
   if (target.is_empty()) return std::nullopt;
   ctx.register_area(target);
-  Drawn d = drawn_rect(m, ctx, target);
+  Drawn d = drawn_rect(m, ctx, target, chunk.area());
   if (play_enter && m.timelines.enter && !m.enter_suppressed) {
     for (const TimelineValue& v : ctx.timeline("enter", *m.timelines.enter, false)) {
       d.rect = scale_rect_for_transition(d.rect, v.step.effect.plain_code(), v.progress);
