@@ -35,10 +35,11 @@ inline std::function<RenderResult<void>(Chunk&)> rows(std::vector<std::string> l
 
 // What a `ControlledSink` received, and how it fails: while `fail_with`
 // holds an errno, writes fail with it once `budget` bytes (when given) went
-// through.
+// through; with `fail_once` only the first failing write fails.
 struct SinkControl {
   std::string received;
   std::optional<int> fail_with;
+  bool fail_once = false;
   std::optional<std::size_t> budget;
   int flushes = 0;
 };
@@ -51,7 +52,11 @@ class ControlledSink : public OutputSink {
       const std::size_t allowed = std::min(bytes.size(), control_.budget.value_or(0));
       control_.received.append(bytes.substr(0, allowed));
       if (control_.budget) *control_.budget -= allowed;
-      if (allowed < bytes.size()) return std::unexpected(IoError::from_os(*control_.fail_with));
+      if (allowed < bytes.size()) {
+        const int code = *control_.fail_with;
+        if (control_.fail_once) control_.fail_with.reset();
+        return std::unexpected(IoError::from_os(code));
+      }
       return {};
     }
     control_.received.append(bytes);

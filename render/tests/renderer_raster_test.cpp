@@ -219,5 +219,53 @@ TEST(RendererRaster, KittyFramesWriteCommandsOnceAndDeleteImagesThatWentAway) {
   EXPECT_FALSE(renderer.presenter().has_unfinished_output());
 }
 
+TEST(RendererRaster, TileCutOffInTheMiddleIsTerminatedAndCancelled) {
+  SinkControl sink;
+  auto renderer = RenderBuilder()
+                      .size(3, 2)
+                      .alt_screen(true)
+                      .raster_request(RasterRequest::explicit_output(fullscreen_sixel()))
+                      .build_render(Painter{[](Chunk& c) { return c.set_raster(1, 0, red_cell()); }},
+                                    TerminalWriter(std::make_unique<ControlledSink>(sink), 0));
+  sink.fail_with = EIO;
+  sink.fail_once = true;
+  sink.budget = join({"ESC[?2026h", "ESC[0m", "ESC[1;1H", " ", "ESC[1;3H", " ", "ESC[2;1H", "   ", "ESC7", "ESC[1;2H",
+                      "ESCP"})
+                    .size();
+  IoResult result = renderer.render();
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().os_code(), EIO);
+  EXPECT_TRUE(sink.received.ends_with(join({"ESCP", "ESC\\", "ESC8", "ESC[0m", "\x18", "ESC\\", "ESC[?2026l", "ESC[0m"})))
+      << readable(sink.received);
+  EXPECT_FALSE(renderer.buffer().has_previous_frame());
+  EXPECT_TRUE(renderer.uncertain());
+}
+
+TEST(RendererRaster, CutOffKittyFrameDeletesTheImagesInFlightFirst) {
+  SinkControl sink;
+  auto renderer = RenderBuilder()
+                      .size(4, 2)
+                      .alt_screen(true)
+                      .raster_request(RasterRequest::fullscreen_session(RasterSupport::kitty(CellPixels{4, 2})))
+                      .build_render(Painter{[image = red_cell()](Chunk& c) { return c.set_raster(0, 0, image); }},
+                                    TerminalWriter(std::make_unique<ControlledSink>(sink), 0));
+  sink.fail_with = EPIPE;
+  sink.budget = 40;  // inside the image upload
+  ASSERT_FALSE(renderer.render());
+  ASSERT_TRUE(renderer.presenter().has_unfinished_output());
+
+  sink.fail_with.reset();
+  sink.received.clear();
+  ASSERT_TRUE(renderer.render());
+  const std::string cancel = join({"\x18", "ESC\\", "ESC[?2026l"});
+  EXPECT_TRUE(sink.received.starts_with(cancel)) << readable(sink.received);
+  const std::size_t deletion = sink.received.find("a=d");
+  const std::size_t upload = sink.received.find("a=t");
+  EXPECT_NE(deletion, std::string::npos) << readable(sink.received);
+  EXPECT_LT(deletion, upload);
+  EXPECT_FALSE(renderer.presenter().has_unfinished_output());
+  EXPECT_FALSE(renderer.uncertain());
+}
+
 }  // namespace
 }  // namespace vantok::render

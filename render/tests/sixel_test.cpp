@@ -117,8 +117,7 @@ TEST(SixelTileCache, SharesHitsAndEvictsTheLeastRecentlyUsed) {
   ASSERT_TRUE(encode_sixel_tile(lru, tiny, 1, 1, 0, key_of(5000)));  // the 1025th distinct tile
   EXPECT_EQ(lru.size(), 1024u);
   const auto key = [&](int n) {
-    return SixelTileKey{tiny.raster.identity(), tiny.raster.version(), 1, 1, 0, 0, tiny.fit, tiny.align_x,
-                        tiny.align_y, tiny.background, 1, 1, 0, key_of(n)};
+    return SixelTileKey{RasterPlacement::of(tiny), 0, 0, 1, 1, 0, key_of(n)};
   };
   EXPECT_TRUE(lru.contains(key(0)));
   EXPECT_FALSE(lru.contains(key(1)));

@@ -5,7 +5,6 @@
 #include <set>
 
 #include "raster/bytes.hpp"
-#include "raster/hash.hpp"
 #include "vantok/render/kitty.hpp"
 #include "vantok/render/panic.hpp"
 
@@ -13,8 +12,6 @@ namespace vantok::render {
 namespace {
 
 IoError unsupported(std::string message) { return IoError(IoError::Kind::Unsupported, std::move(message)); }
-
-constexpr std::uint64_t rgb_bits(Rgb c) { return (std::uint64_t{c.r} << 16) | (std::uint64_t{c.g} << 8) | c.b; }
 
 // A tile: the first fragment seen keeps the raster and settings.
 struct Tile {
@@ -62,13 +59,9 @@ std::vector<Rectangle> merge_rectangles(std::vector<std::pair<std::uint16_t, std
 
 std::size_t KittyTileKeyHash::operator()(const KittyTileKey& k) const {
   std::size_t seed = 0;
-  hash_combine(seed, k.identity);
-  hash_combine(seed, k.version);
+  hash_combine(seed, k.placement);
   hash_combine(seed, (std::uint64_t{k.tile_column} << 48) | (std::uint64_t{k.tile_row} << 32) |
                          (std::uint64_t{k.tile_columns} << 16) | k.tile_rows);
-  hash_combine(seed, (std::uint64_t{k.grid_columns} << 16) | k.grid_rows);
-  hash_combine(seed, (std::uint64_t(k.fit) << 40) | (std::uint64_t(k.align_x) << 32) |
-                         (std::uint64_t(k.align_y) << 24) | rgb_bits(k.background));
   return seed;
 }
 
@@ -114,18 +107,9 @@ std::expected<KittyPlan, IoError> KittyPresenter::prepare(const Buffer& buffer, 
   const auto visit = [&](std::uint16_t x, std::uint16_t y, const RasterFragment& f, std::uint64_t layer) {
     const auto tile_column = static_cast<std::uint16_t>(f.column / tile_columns * tile_columns);
     const auto tile_row = static_cast<std::uint16_t>(f.row / tile_rows * tile_rows);
-    const KittyTileKey key{f.raster.identity(),
-                           f.raster.version(),
-                           tile_column,
-                           tile_row,
+    const KittyTileKey key{RasterPlacement::of(f), tile_column, tile_row,
                            std::min<std::uint16_t>(tile_columns, f.grid_columns - tile_column),
-                           std::min<std::uint16_t>(tile_rows, f.grid_rows - tile_row),
-                           f.grid_columns,
-                           f.grid_rows,
-                           f.fit,
-                           f.align_x,
-                           f.align_y,
-                           f.background};
+                           std::min<std::uint16_t>(tile_rows, f.grid_rows - tile_row)};
     const auto [tile, added] = tile_index.try_emplace(key, tiles.size());
     if (added) tiles.push_back({key, &f});
     const auto group_key = std::make_tuple(tile->second, std::int32_t{x} - f.column, std::int32_t{y} - f.row, layer);

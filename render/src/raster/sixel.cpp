@@ -7,7 +7,6 @@
 
 #include <fmt/format.h>
 
-#include "raster/hash.hpp"
 #include "raster/sixel_encoder.hpp"
 
 namespace vantok::render {
@@ -115,13 +114,10 @@ std::vector<std::int16_t> sample_tile(const RasterFragment& fragment, std::uint1
 
 std::size_t SixelTileKeyHash::operator()(const SixelTileKey& k) const {
   std::size_t seed = 0;
-  hash_combine(seed, k.identity);
-  hash_combine(seed, k.version);
-  hash_combine(seed, (std::uint64_t{k.grid_columns} << 48) | (std::uint64_t{k.grid_rows} << 32) |
-                         (std::uint64_t{k.column} << 16) | k.row);
-  hash_combine(seed, (std::uint64_t(k.fit) << 40) | (std::uint64_t(k.align_x) << 32) |
-                         (std::uint64_t(k.align_y) << 24) | rgb_bits(k.background));
-  hash_combine(seed, (std::uint64_t{k.cell_width} << 32) | (std::uint64_t{k.cell_height} << 16) | k.padding);
+  hash_combine(seed, k.placement);
+  hash_combine(seed, (std::uint64_t{k.column} << 48) | (std::uint64_t{k.row} << 32) |
+                         (std::uint64_t{k.cell_width} << 16) | k.cell_height);
+  hash_combine(seed, k.padding);
   hash_combine(seed, k.fill ? (1ULL << 24) | rgb_bits(*k.fill) : 0);
   return seed;
 }
@@ -163,9 +159,8 @@ std::expected<SharedBytes, IoError> encode_sixel_tile(SixelTileCache& cache, con
   if (std::uint32_t{padding} > 5u * cell_height) {
     return std::unexpected(IoError(IoError::Kind::InvalidInput, "Sixel top padding exceeds five cell rows"));
   }
-  const SixelTileKey key{fragment.raster.identity(), fragment.raster.version(), fragment.grid_columns,
-                         fragment.grid_rows, fragment.column, fragment.row, fragment.fit, fragment.align_x,
-                         fragment.align_y, fragment.background, cell_width, cell_height, padding, fill};
+  const SixelTileKey key{RasterPlacement::of(fragment), fragment.column, fragment.row, cell_width, cell_height,
+                         padding, fill};
   if (SharedBytes hit = cache.find(key)) return hit;
   auto encoded = encode_sixel_indices(cell_width, cell_height, padding,
                                       sample_tile(fragment, cell_width, cell_height, fill));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 #include "vantok/render/text.hpp"
@@ -49,24 +50,66 @@ constexpr std::array<std::string_view, 29> kAttributeParameters = {
 // The 256-colour index of each named colour, in `Color::Kind` order from Black.
 constexpr std::array<std::uint8_t, 16> kNamedIndex = {0, 8, 9, 1, 10, 2, 11, 3, 12, 4, 13, 5, 14, 6, 15, 7};
 
+// The bytes written before one glyph, gathered on the stack so that the
+// writer sees one write per cell. The largest: a reset, all 28 attribute
+// commands and both colours as RGB, well under the capacity.
+class SgrBytes {
+ public:
+  void add(std::string_view s) {
+    std::memcpy(data_ + size_, s.data(), s.size());
+    size_ += s.size();
+  }
+  void add(char c) { data_[size_++] = c; }
+  void add_utf8(char32_t c) {
+    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
+    auto byte = [this](char32_t b) { add(static_cast<char>(b)); };
+    if (c < 0x80) {
+      byte(c);
+    } else if (c < 0x800) {
+      byte(0xC0 | c >> 6), byte(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      byte(0xE0 | c >> 12), byte(0x80 | (c >> 6 & 0x3F)), byte(0x80 | (c & 0x3F));
+    } else {
+      byte(0xF0 | c >> 18), byte(0x80 | (c >> 12 & 0x3F)), byte(0x80 | (c >> 6 & 0x3F)), byte(0x80 | (c & 0x3F));
+    }
+  }
+  void number(std::uint8_t n) {
+    if (n >= 100) add(static_cast<char>('0' + n / 100));
+    if (n >= 10) add(static_cast<char>('0' + n / 10 % 10));
+    add(static_cast<char>('0' + n % 10));
+  }
+  std::string_view view() const { return {data_, size_}; }
+
+ private:
+  char data_[320];
+  std::size_t size_ = 0;
+};
+
+void add_attributes(Attributes attributes, SgrBytes& out) {
+  const std::uint32_t bits = attributes.bits();
+  for (std::size_t bit = 1; bit < kAttributeParameters.size(); ++bit) {
+    if ((bits & (std::uint32_t{1} << bit)) == 0) continue;
+    out.add("\x1b[");
+    out.add(kAttributeParameters[bit]);
+    out.add('m');
+  }
+}
+
 // "5;{n}" or "2;{r};{g};{b}" after the 38 or 48 selector.
-void write_color_code(const Color& c, TerminalWriter& out) {
+void add_color_code(const Color& c, SgrBytes& out) {
   if (c.is_rgb()) {
     const Rgb v = c.rgb_value();
-    out.write("2;");
-    out.decimal(v.r);
-    out.put(';');
-    out.decimal(v.g);
-    out.put(';');
-    out.decimal(v.b);
+    out.add("2;");
+    out.number(v.r);
+    out.add(';');
+    out.number(v.g);
+    out.add(';');
+    out.number(v.b);
     return;
   }
-  out.write("5;");
-  if (c.is_ansi()) {
-    out.decimal(c.ansi_value());
-  } else {
-    out.decimal(kNamedIndex[static_cast<std::size_t>(c.kind()) - static_cast<std::size_t>(Color::Kind::Black)]);
-  }
+  out.add("5;");
+  out.number(c.is_ansi() ? c.ansi_value()
+                         : kNamedIndex[static_cast<std::size_t>(c.kind()) - static_cast<std::size_t>(Color::Kind::Black)]);
 }
 
 // A colour side of a style: `Reset` counts as none.
@@ -77,13 +120,13 @@ std::optional<Color> effective(std::optional<Color> c) {
 
 enum class Side : bool { Foreground, Background };
 
-void write_side(Side side, const std::optional<Color>& wanted, TerminalWriter& out) {
+void add_side(Side side, const std::optional<Color>& wanted, SgrBytes& out) {
   if (!wanted) {
-    out.write(side == Side::Foreground ? "39" : "49");
+    out.add(side == Side::Foreground ? "39" : "49");
     return;
   }
-  out.write(side == Side::Foreground ? "38;" : "48;");
-  write_color_code(*wanted, out);
+  out.add(side == Side::Foreground ? "38;" : "48;");
+  add_color_code(*wanted, out);
 }
 
 bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
@@ -118,16 +161,16 @@ void write_spaces(std::size_t n, TerminalWriter& out) {
   }
 }
 
-void write_glyph(const Symbol& symbol, std::size_t width, TerminalWriter& out) {
-  if (symbol.is_scalar()) {
+// Writes the SGR bytes gathered so far and the glyph; a single scalar rides
+// along with them in one write.
+void write_glyph(SgrBytes& bytes, const Symbol& symbol, std::size_t width, TerminalWriter& out) {
+  if (symbol.is_scalar() && symbol.as_scalar() != U'\t') {
     const char32_t c = symbol.as_scalar();
-    if (c == U'\t') return write_spaces(width, out);
-    if (c < 0x80 && !is_control(c)) return out.put(static_cast<char>(c));
-    std::string utf8;
-    text::append_utf8(utf8, is_control(c) ? U'\uFFFD' : c);
-    return out.write(utf8);
+    bytes.add_utf8(is_control(c) ? U'\uFFFD' : c);
+    return out.write(bytes.view());
   }
-  const std::string_view s = symbol.as_cluster().view();
+  out.write(bytes.view());
+  const std::string_view s = symbol.is_scalar() ? std::string_view("\t") : symbol.as_cluster().view();
   if (s == "\t") return write_spaces(width, out);
   if (is_plain_text(s)) return out.write(s);
   write_replacing_controls(s, out);
@@ -160,13 +203,9 @@ std::size_t output_width(const Stylized& content) {
 }
 
 void write_attributes(Attributes attributes, TerminalWriter& out) {
-  std::uint32_t bits = attributes.bits();
-  for (std::size_t bit = 1; bit < kAttributeParameters.size(); ++bit) {
-    if ((bits & (std::uint32_t{1} << bit)) == 0) continue;
-    out.write("\x1b[");
-    out.write(kAttributeParameters[bit]);
-    out.put('m');
-  }
+  SgrBytes bytes;
+  add_attributes(attributes, bytes);
+  out.write(bytes.view());
 }
 
 std::size_t write_cell(SgrState& state, const Stylized& content, TerminalWriter& out, bool colors) {
@@ -178,14 +217,15 @@ std::size_t write_cell(SgrState& state, const Stylized& content, TerminalWriter&
 
 void write_measured_cell(SgrState& state, const Stylized& content, std::size_t width, TerminalWriter& out,
                          bool colors) {
+  SgrBytes bytes;
   const Attributes attributes = content.style.attr.value_or(Attributes{});
   const bool reset_all = attributes.has(Attribute::Reset);
   if (attributes != state.attributes || reset_all) {
     if (reset_all || !state.attributes.is_empty()) {
-      command::sgr_reset(out);
+      bytes.add("\x1b[0m");
       state = SgrState{};
     }
-    write_attributes(attributes, out);
+    add_attributes(attributes, bytes);
     state.attributes = attributes;
   }
 
@@ -195,17 +235,17 @@ void write_measured_cell(SgrState& state, const Stylized& content, std::size_t w
     const bool fg_changes = fg != state.foreground;
     const bool bg_changes = bg != state.background;
     if (fg_changes || bg_changes) {
-      out.write("\x1b[");
-      if (fg_changes) write_side(Side::Foreground, fg, out);
-      if (fg_changes && bg_changes) out.put(';');
-      if (bg_changes) write_side(Side::Background, bg, out);
-      out.put('m');
+      bytes.add("\x1b[");
+      if (fg_changes) add_side(Side::Foreground, fg, bytes);
+      if (fg_changes && bg_changes) bytes.add(';');
+      if (bg_changes) add_side(Side::Background, bg, bytes);
+      bytes.add('m');
       state.foreground = fg;
       state.background = bg;
     }
   }
 
-  write_glyph(content.symbol, width, out);
+  write_glyph(bytes, content.symbol, width, out);
 }
 
 }  // namespace vantok::render

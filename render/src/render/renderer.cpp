@@ -281,17 +281,20 @@ void RendererCore::write_inline_raster_frame(const RasterPlan& plan, bool& tile_
 void RendererCore::recover_unfinished_output() {
   command::cancel_graphics(writer_);
   command::end_synchronized_update(writer_);
-  if (saved_cursor_lines_) {
-    command::restore_cursor(writer_);
-    prev_lines_ = *saved_cursor_lines_;
-    lines_below_ = 0;
-  }
+  return_to_saved_cursor();
   saved_cursor_lines_.reset();
-  if (KittyPresenter* kitty = presenter_.kitty()) {
-    std::vector<std::uint8_t> deletions;
-    kitty->clear(deletions);
-    writer_.write(deletions);
-  }
+  // The presenter forgets its images only once their deletion went out; a
+  // failure shows in the writer and fails the frame.
+  if (KittyPresenter* kitty = presenter_.kitty()) (void)kitty->clear(sink_of(writer_));
+}
+
+// Back to the last line of an inline raster frame that was cut off, whose
+// lines the screen now holds.
+void RendererCore::return_to_saved_cursor() {
+  if (!saved_cursor_lines_) return;
+  command::restore_cursor(writer_);
+  prev_lines_ = *saved_cursor_lines_;
+  lines_below_ = 0;
 }
 
 // Render step 11: the frame failed after output began.
@@ -307,11 +310,7 @@ IoResult RendererCore::fail_frame(bool tile_failed) {
   buffer_.reset();
   if (presenter_.has_unfinished_output()) {
     command::cancel_graphics(writer_);
-    if (saved_cursor_lines_) {
-      command::restore_cursor(writer_);
-      prev_lines_ = *saved_cursor_lines_;
-      lines_below_ = 0;
-    }
+    return_to_saved_cursor();
     command::end_synchronized_update(writer_);
     if (writer_.ok()) command::sgr_reset(writer_);
     writer_.flush();

@@ -23,34 +23,38 @@ constexpr int kRestoringSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 struct SignalRestore {
   volatile sig_atomic_t fd = -1;
   termios mode{};
+  termios raw{};
   struct sigaction previous[std::size(kRestoringSignals)]{};
 };
 SignalRestore g_restore;
 
+// Restores the saved mode before the program's own disposition of the signal
+// runs; when that returns, the exchange goes on in raw mode.
 void restore_and_forward(int signal) {
-  if (g_restore.fd >= 0) tcsetattr(g_restore.fd, TCSANOW, &g_restore.mode);
-  for (std::size_t i = 0; i < std::size(kRestoringSignals); ++i) {
-    if (kRestoringSignals[i] != signal) continue;
-    const struct sigaction& previous = g_restore.previous[i];
-    if (previous.sa_handler == SIG_IGN) return;
-    if (previous.sa_handler == SIG_DFL) {
-      std::signal(signal, SIG_DFL);
-      raise(signal);
-      return;
-    }
-    if (previous.sa_flags & SA_SIGINFO) {
-      previous.sa_sigaction(signal, nullptr, nullptr);
-    } else {
-      previous.sa_handler(signal);
-    }
+  std::size_t i = 0;
+  while (kRestoringSignals[i] != signal) ++i;
+  const struct sigaction& previous = g_restore.previous[i];
+  if (previous.sa_handler == SIG_IGN) return;
+  const int fd = g_restore.fd;
+  if (fd >= 0) tcsetattr(fd, TCSANOW, &g_restore.mode);
+  if (previous.sa_handler == SIG_DFL) {
+    std::signal(signal, SIG_DFL);
+    raise(signal);
+    return;
   }
+  if (previous.sa_flags & SA_SIGINFO) {
+    previous.sa_sigaction(signal, nullptr, nullptr);
+  } else {
+    previous.sa_handler(signal);
+  }
+  if (fd >= 0) tcsetattr(fd, TCSANOW, &g_restore.raw);
 }
 
 // Puts the input into raw mode and restores the saved mode when it ends,
 // also through the handlers of the signals that end a program.
-class RawInputGuard {
+class ConsoleModeGuard {
  public:
-  static std::expected<RawInputGuard, IoError> enter(int fd) {
+  static std::expected<ConsoleModeGuard, IoError> enter(int fd) {
     termios saved{};
     if (tcgetattr(fd, &saved) != 0) return std::unexpected(IoError::last_os_error());
     termios raw = saved;
@@ -60,6 +64,7 @@ class RawInputGuard {
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     g_restore.mode = saved;
+    g_restore.raw = raw;
     g_restore.fd = fd;
     struct sigaction action {};
     action.sa_handler = restore_and_forward;
@@ -72,15 +77,15 @@ class RawInputGuard {
       release_signals();
       return std::unexpected(error);
     }
-    return RawInputGuard(fd, saved);
+    return ConsoleModeGuard(fd, saved);
   }
 
-  RawInputGuard(RawInputGuard&& other) noexcept : fd_(other.fd_), saved_(other.saved_), active_(other.active_) {
+  ConsoleModeGuard(ConsoleModeGuard&& other) noexcept : fd_(other.fd_), saved_(other.saved_), active_(other.active_) {
     other.active_ = false;
   }
-  RawInputGuard(const RawInputGuard&) = delete;
-  RawInputGuard& operator=(const RawInputGuard&) = delete;
-  ~RawInputGuard() { (void)restore(); }
+  ConsoleModeGuard(const ConsoleModeGuard&) = delete;
+  ConsoleModeGuard& operator=(const ConsoleModeGuard&) = delete;
+  ~ConsoleModeGuard() { (void)restore(); }
 
   std::expected<void, IoError> restore() {
     if (!active_) return {};
@@ -93,7 +98,7 @@ class RawInputGuard {
   }
 
  private:
-  RawInputGuard(int fd, termios saved) : fd_(fd), saved_(saved) {}
+  ConsoleModeGuard(int fd, termios saved) : fd_(fd), saved_(saved) {}
   static void release_signals() {
     for (std::size_t i = 0; i < std::size(kRestoringSignals); ++i) {
       sigaction(kRestoringSignals[i], &g_restore.previous[i], nullptr);
@@ -205,7 +210,7 @@ std::expected<void, IoError> exchange(const Terminal& terminal, std::string_view
   if (!deadline) return std::unexpected(deadline.error());
   // The output side needs no mode of its own here: a terminal interprets
   // escape sequences always, and the query holds no line end to translate.
-  auto guard = RawInputGuard::enter(terminal.input_fd);
+  auto guard = ConsoleModeGuard::enter(terminal.input_fd);
   if (!guard) return std::unexpected(guard.error());
   std::expected<void, IoError> outcome;
   {

@@ -14,6 +14,7 @@
 
 #include "vantok/render/buffer.hpp"
 #include "vantok/render/io_error.hpp"
+#include "vantok/render/raster_placement.hpp"
 #include "vantok/render/style.hpp"
 #include "vantok/render/terminal_probe.hpp"
 
@@ -28,18 +29,11 @@ struct ByteSink {
 
 // The pixels of one tile: which raster state and which part of its placement.
 struct KittyTileKey {
-  std::uint64_t identity = 0;
-  std::uint64_t version = 0;
-  std::uint16_t tile_column = 0;
+  RasterPlacement placement;
+  std::uint16_t tile_column = 0;  // first cell column of the tile inside the area
   std::uint16_t tile_row = 0;
   std::uint16_t tile_columns = 0;
   std::uint16_t tile_rows = 0;
-  std::uint16_t grid_columns = 0;
-  std::uint16_t grid_rows = 0;
-  RasterFit fit = RasterFit::Contain;
-  RasterAlign align_x = RasterAlign::Start;
-  RasterAlign align_y = RasterAlign::Start;
-  Rgb background;
   friend bool operator==(const KittyTileKey&, const KittyTileKey&) = default;
 };
 

@@ -27,7 +27,9 @@ class RendererCore {
   virtual ~RendererCore() = default;
 
   // One frame. Failures before any byte was written keep the previous frame;
-  // a failed write drops it, so that the next frame is written in full.
+  // a failed write drops it, so that the next frame is written in full. A
+  // terminal that is gone (broken pipe, EIO) gives an error whose
+  // `is_disconnect()` holds: retrying cannot help.
   IoResult render();
   // Leaves the inline frame on screen as finished output and moves the
   // viewport below it.
@@ -86,6 +88,7 @@ class RendererCore {
   template <class Place>
   void write_sixel_tiles(const RasterPlan& plan, bool& tile_failed, Place place);
   void recover_unfinished_output();
+  void return_to_saved_cursor();
   IoResult fail_frame(bool tile_failed);
   IoError take_write_error();
   std::optional<Changes> changes_for(const RasterPlan& plan) const;

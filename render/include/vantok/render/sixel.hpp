@@ -14,6 +14,7 @@
 
 #include "vantok/render/io_error.hpp"
 #include "vantok/render/raster.hpp"
+#include "vantok/render/raster_placement.hpp"
 #include "vantok/render/style.hpp"
 
 namespace vantok::render {
@@ -31,16 +32,9 @@ constexpr std::uint8_t sixel_palette_index(Rgb c) {
 }
 
 struct SixelTileKey {
-  std::uint64_t identity = 0;
-  std::uint64_t version = 0;
-  std::uint16_t grid_columns = 0;
-  std::uint16_t grid_rows = 0;
+  RasterPlacement placement;
   std::uint16_t column = 0;
   std::uint16_t row = 0;
-  RasterFit fit = RasterFit::Contain;
-  RasterAlign align_x = RasterAlign::Start;
-  RasterAlign align_y = RasterAlign::Start;
-  Rgb background;
   std::uint16_t cell_width = 0;
   std::uint16_t cell_height = 0;
   std::uint16_t padding = 0;
@@ -55,6 +49,14 @@ struct SixelTileKeyHash {
 // Least recently used first out; bounded in entries and in bytes.
 class SixelTileCache {
  public:
+  SixelTileCache() = default;
+  // The index points into the entry list: moving keeps it valid, copying
+  // would not.
+  SixelTileCache(SixelTileCache&&) = default;
+  SixelTileCache& operator=(SixelTileCache&&) = default;
+  SixelTileCache(const SixelTileCache&) = delete;
+  SixelTileCache& operator=(const SixelTileCache&) = delete;
+
   // The stored bytes for the key, made the newest entry; null on a miss.
   SharedBytes find(const SixelTileKey& key);
   void insert(const SixelTileKey& key, SharedBytes bytes);

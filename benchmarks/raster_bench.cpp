@@ -1,0 +1,166 @@
+// Raster output: Sixel encoding of a 512x512 image beside img2sixel (Debian
+// libsixel-bin) on the same image, a cached Sixel tile, and Kitty planning of
+// unchanged rasters, which must write nothing.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include <unistd.h>
+
+#include "vantok/render/kitty_presenter.hpp"
+#include "vantok/render/sixel.hpp"
+
+using namespace vantok::render;
+
+namespace {
+
+constexpr std::uint16_t kCellWidth = 8, kCellHeight = 16;
+constexpr std::uint32_t kSide = 512;
+
+// A smooth gradient with rings: many colours, runs of every length.
+Raster test_image() {
+  std::vector<Rgb> pixels;
+  pixels.reserve(kSide * kSide);
+  for (std::uint32_t y = 0; y < kSide; ++y) {
+    for (std::uint32_t x = 0; x < kSide; ++x) {
+      const std::uint32_t dx = x - kSide / 2, dy = y - kSide / 2;
+      const std::uint32_t ring = ((dx * dx + dy * dy) / 900) % 2;
+      pixels.push_back({static_cast<std::uint8_t>(x / 2), static_cast<std::uint8_t>(y / 2),
+                        static_cast<std::uint8_t>(ring ? 220 : 40)});
+    }
+  }
+  return *Raster::from_pixels(kSide, kSide, {0, 0, 0}, std::move(pixels));
+}
+
+RasterFragment cell_of(const Raster& raster, std::uint16_t columns, std::uint16_t rows, std::uint16_t c,
+                       std::uint16_t r) {
+  return {raster, columns, rows, c, r, RasterFit::Stretch, RasterAlign::Start, RasterAlign::Start, {}};
+}
+
+// The whole image as the Sixel presenter sends it: one tile per cell, at
+// 8 x 16 pixels per cell, nothing cached.
+void BM_SixelEncode512(benchmark::State& state) {
+  const Raster image = test_image();
+  const std::uint16_t columns = kSide / kCellWidth, rows = kSide / kCellHeight;
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    SixelTileCache cache;
+    bytes = 0;
+    for (std::uint16_t r = 0; r < rows; ++r) {
+      for (std::uint16_t c = 0; c < columns; ++c) {
+        auto tile = encode_sixel_tile(cache, cell_of(image, columns, rows, c, r), kCellWidth, kCellHeight, 0,
+                                      std::nullopt);
+        bytes += (*tile)->size();
+      }
+    }
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_SixelEncode512)->Unit(benchmark::kMillisecond);
+
+void BM_SixelCachedTile(benchmark::State& state) {
+  const Raster image = test_image();
+  SixelTileCache cache;
+  const RasterFragment fragment = cell_of(image, 64, 32, 10, 10);
+  (void)encode_sixel_tile(cache, fragment, kCellWidth, kCellHeight, 0, std::nullopt);
+  for (auto _ : state) benchmark::DoNotOptimize(encode_sixel_tile(cache, fragment, kCellWidth, kCellHeight, 0, std::nullopt));
+}
+BENCHMARK(BM_SixelCachedTile);
+
+void BM_Img2Sixel512(benchmark::State& state) {
+  if (std::system("command -v img2sixel >/dev/null 2>&1") != 0) {
+    state.SkipWithError("img2sixel (libsixel-bin) is not installed");
+    return;
+  }
+  const Raster image = test_image();
+  const auto path = std::filesystem::temp_directory_path() / ("vantok-bench-" + std::to_string(getpid()) + ".ppm");
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << "P6\n" << kSide << " " << kSide << "\n255\n";
+    out.write(reinterpret_cast<const char*>(image.pixels().data()), static_cast<std::streamsize>(kSide * kSide * 3));
+  }
+  // A fixed 256-colour palette without dithering, like ours.
+  const std::string command = "img2sixel -b xterm256 -d none '" + path.string() + "'";
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    FILE* pipe = popen(command.c_str(), "r");
+    char chunk[65536];
+    bytes = 0;
+    while (const std::size_t n = std::fread(chunk, 1, sizeof chunk, pipe)) bytes += n;
+    pclose(pipe);
+  }
+  std::filesystem::remove(path);
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_Img2Sixel512)->Unit(benchmark::kMillisecond);
+
+// N rasters that neither change nor move: a frame costs planning only.
+void BM_KittyPlanUnchanged(benchmark::State& state) {
+  const auto n = static_cast<std::uint16_t>(state.range(0));
+  Buffer buffer(200, 60);
+  std::vector<Raster> rasters;
+  for (std::uint16_t i = 0; i < n; ++i) rasters.push_back(*Raster::create(32, 32, {static_cast<std::uint8_t>(i), 0, 0}));
+  const auto draw = [&] {
+    for (std::uint16_t i = 0; i < n; ++i) {
+      const std::uint16_t x = static_cast<std::uint16_t>(i % 50 * 4), y = static_cast<std::uint16_t>(i / 50 * 2);
+      for (std::uint16_t r = 0; r < 2; ++r) {
+        for (std::uint16_t c = 0; c < 4; ++c) (void)buffer.set_raster(x + c, y + r, cell_of(rasters[i], 4, 2, c, r));
+      }
+    }
+  };
+  KittyPresenter presenter;
+  draw();
+  auto first = presenter.prepare(buffer, {kCellWidth, kCellHeight}, 0, 0, false, 1);
+  presenter.begin_write(*first);
+  presenter.commit(std::move(*first));
+  buffer.swap_frames();
+  draw();
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    auto plan = presenter.prepare(buffer, {kCellWidth, kCellHeight}, 0, 0, false, 1);
+    bytes = plan->output.size();
+    benchmark::DoNotOptimize(plan);
+  }
+  if (bytes != 0) state.SkipWithError("an unchanged frame wrote Kitty output");
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_KittyPlanUnchanged)->Arg(1)->Arg(10)->Arg(100)->Arg(600);
+
+// Prints our Sixel encode time beside img2sixel's after the table.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (!run.error_occurred) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    const auto ours = times_.find("BM_SixelEncode512"), theirs = times_.find("BM_Img2Sixel512");
+    if (ours == times_.end() || theirs == times_.end()) return;
+    std::printf("Sixel encode of the same 512x512 image: ours %.2f ms, img2sixel %.2f ms (process included), "
+                "ours / img2sixel = %.2f\n",
+                ours->second, theirs->second, ours->second / theirs->second);
+  }
+
+ private:
+  std::map<std::string, double> times_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,235 @@
+#include "vantok/render/kitty_presenter.hpp"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include "raster_fixtures.hpp"
+
+namespace vantok::render {
+namespace {
+
+using testing::count;
+using testing::fragment_of;
+using testing::text;
+
+constexpr Rgb kRed{255, 0, 0};
+
+struct Frames {
+  KittyPresenter presenter;
+  Buffer buffer;
+  CellPixels cell;
+
+  Frames(std::uint16_t w, std::uint16_t h, CellPixels c = {8, 16}) : buffer(w, h), cell(c) {}
+
+  // Prepares, "writes" and commits one frame; returns its output.
+  KittyPlan frame(const std::function<void(Buffer&)>& draw, bool inline_mode = false, std::uint16_t rows = 1) {
+    draw(buffer);
+    auto plan = presenter.prepare(buffer, cell, 0, 0, inline_mode, rows);
+    EXPECT_TRUE(plan) << plan.error().message();
+    KittyPlan copy = *plan;
+    presenter.begin_write(*plan);
+    presenter.commit(std::move(*plan));
+    buffer.swap_frames();
+    return copy;
+  }
+};
+
+std::uint32_t only_id(const KittyResidentMap& map) {
+  EXPECT_EQ(map.size(), 1u);
+  return map.begin()->second;
+}
+
+TEST(KittyPresenter, FirstFrameGolden) {
+  Frames f(6, 3, {2, 1});
+  Raster image = *Raster::create(2, 1, kRed);
+  KittyPlan plan = f.frame([&](Buffer& b) { ASSERT_TRUE(b.set_raster(2, 1, fragment_of(image))); });
+  const std::uint32_t id = only_id(plan.next_resident);
+  EXPECT_EQ(text(plan.output),
+            fmt::format("\x1b_Ga=t,f=32,t=d,i={0},s=2,v=1,q=2,m=0;/wAA//8AAP8=\x1b\\"
+                        "\x1b" "7\x1b[2;3H\x1b_Ga=p,i={0},p=1,x=0,y=0,w=2,h=1,c=1,r=1,z=1,C=1,q=2\x1b\\\x1b" "8",
+                        id));
+  EXPECT_TRUE(plan.has_raster);
+  EXPECT_TRUE(plan.raster_active);
+}
+
+TEST(KittyPresenter, UnchangedFramesWriteNothing) {
+  Frames f(10, 4);
+  Raster image = *Raster::create(16, 16, kRed);
+  const auto draw = [&](Buffer& b) { testing::place(b, image, 1, 1, 3, 2); };
+  KittyPlan first = f.frame(draw);
+  EXPECT_EQ(count(text(first.output), "a=t,"), 1u);
+  EXPECT_EQ(count(text(first.output), "a=p,"), 1u);  // 3 x 2 cells merge into one placement
+  KittyPlan second = f.frame(draw);
+  EXPECT_TRUE(second.output.empty());
+  EXPECT_TRUE(second.raster_active);
+  EXPECT_EQ(second.next_resident, first.next_resident);
+  EXPECT_EQ(second.next_placements, first.next_placements);
+}
+
+TEST(KittyPresenter, MovedRasterIsPlacedAgainWithoutUpload) {
+  Frames f(10, 4);
+  Raster image = *Raster::create(16, 16, kRed);
+  KittyPlan first = f.frame([&](Buffer& b) { testing::place(b, image, 1, 1, 2, 2); });
+  const std::uint32_t id = only_id(first.next_resident);
+  KittyPlan moved = f.frame([&](Buffer& b) { testing::place(b, image, 2, 1, 2, 2); });
+  const std::string out = text(moved.output);
+  EXPECT_EQ(count(out, "a=t,"), 0u);
+  EXPECT_EQ(count(out, "d=I"), 0u);
+  // The new placement gets the next free number; then the old one goes.
+  const auto placed = out.find(fmt::format("\x1b[2;3H\x1b_Ga=p,i={},p=2,", id));
+  const auto deleted = out.find(fmt::format("\x1b_Ga=d,d=i,i={},p=1,q=2\x1b\\", id));
+  ASSERT_NE(placed, std::string::npos) << out;
+  ASSERT_NE(deleted, std::string::npos) << out;
+  EXPECT_LT(placed, deleted);
+}
+
+TEST(KittyPresenter, NewVersionUploadsUnderNewIdsAndDeletesOldOnesLast) {
+  Frames f(10, 4);
+  Raster image = *Raster::create(16, 16, kRed);
+  const auto draw = [&](Buffer& b) { testing::place(b, image, 0, 0, 2, 2); };
+  const std::uint32_t old_id = only_id(f.frame(draw).next_resident);
+  image.set_pixel(3, 3, {0, 255, 0});
+  KittyPlan changed = f.frame(draw);
+  const std::uint32_t new_id = only_id(changed.next_resident);
+  EXPECT_NE(new_id, old_id);
+  const std::string out = text(changed.output);
+  EXPECT_TRUE(out.starts_with(fmt::format("\x1b_Ga=t,f=32,t=d,i={},", new_id)));
+  EXPECT_TRUE(out.ends_with(fmt::format("\x1b_Ga=d,d=I,i={},q=2\x1b\\", old_id))) << out;
+}
+
+TEST(KittyPresenter, LargeAreasAreCutIntoTilesOfAtMost512Pixels) {
+  Frames f(100, 40);
+  Raster image = *Raster::create(50, 20, kRed);
+  KittyPlan plan = f.frame([&](Buffer& b) { testing::place(b, image, 0, 0, 100, 40); });
+  const std::string out = text(plan.output);
+  EXPECT_EQ(plan.next_resident.size(), 4u);
+  for (const char* size : {"s=512,v=512,", "s=288,v=512,", "s=512,v=128,", "s=288,v=128,"}) {
+    EXPECT_EQ(count(out, size), 1u) << size;
+  }
+  EXPECT_EQ(count(out, "a=p,"), 4u);
+  EXPECT_EQ(count(out, "c=64,r=32,"), 1u);
+  EXPECT_EQ(count(out, "c=36,r=8,"), 1u);
+}
+
+TEST(KittyPresenter, LayersGiveZIndices) {
+  Frames f(6, 2, {2, 2});
+  Raster a = *Raster::create(2, 2, kRed), b = *Raster::create(2, 2, {0, 0, 255}), c = *Raster::create(2, 2, {});
+  KittyPlan plan = f.frame([&](Buffer& buf) {
+    ASSERT_TRUE(buf.set_raster(0, 0, fragment_of(a)));
+    ASSERT_TRUE(buf.anchor_raster(3, 1, fragment_of(b)));
+    ASSERT_TRUE(buf.anchor_raster(3, 1, fragment_of(c)));
+  });
+  const std::string out = text(plan.output);
+  EXPECT_EQ(count(out, ",z=1,C=1"), 1u);
+  EXPECT_EQ(count(out, ",z=2,C=1"), 1u);
+  EXPECT_EQ(count(out, ",z=3,C=1"), 1u);
+}
+
+TEST(KittyPresenter, InlinePlacementsMoveFromTheSavedCursor) {
+  Frames f(6, 3, {2, 2});
+  Raster image = *Raster::create(2, 2, kRed);
+  KittyPlan last_row = f.frame([&](Buffer& b) { ASSERT_TRUE(b.set_raster(4, 2, fragment_of(image))); }, true, 3);
+  EXPECT_NE(text(last_row.output).find("\x1b" "8\x1b[5G\x1b_Ga=p,"), std::string::npos);
+  EXPECT_EQ(count(text(last_row.output), "\x1b" "7"), 0u);
+
+  f.presenter.reset();
+  f.buffer.drop_previous_frame();
+  KittyPlan top_row = f.frame([&](Buffer& b) { ASSERT_TRUE(b.set_raster(0, 0, fragment_of(image))); }, true, 3);
+  EXPECT_NE(text(top_row.output).find("\x1b" "8\x1b[2F\x1b[1G\x1b_Ga=p,"), std::string::npos);
+  EXPECT_TRUE(text(top_row.output).ends_with("\x1b" "8"));
+}
+
+TEST(KittyPresenter, FramesWithoutRastersDeleteWhatIsLeft) {
+  Frames f(6, 3);
+  Raster image = *Raster::create(8, 16, kRed);
+  const std::uint32_t id = only_id(f.frame([&](Buffer& b) { testing::place(b, image, 0, 0, 1, 1); }).next_resident);
+  KittyPlan empty = f.frame([](Buffer&) {});
+  EXPECT_EQ(text(empty.output), fmt::format("\x1b_Ga=d,d=I,i={},q=2\x1b\\", id));
+  EXPECT_FALSE(empty.has_raster);
+  EXPECT_TRUE(empty.raster_active);
+  EXPECT_FALSE(f.frame([](Buffer&) {}).raster_active);
+}
+
+TEST(KittyPresenter, WithoutPreviousFrameEverythingIsSentAgain) {
+  Frames f(6, 3);
+  Raster image = *Raster::create(8, 16, kRed);
+  const auto draw = [&](Buffer& b) { testing::place(b, image, 0, 0, 1, 1); };
+  const std::uint32_t old_id = only_id(f.frame(draw).next_resident);
+  f.buffer.drop_previous_frame();
+  KittyPlan again = f.frame(draw);
+  const std::string out = text(again.output);
+  EXPECT_EQ(count(out, "a=t,"), 1u);
+  EXPECT_NE(only_id(again.next_resident), old_id);
+  EXPECT_TRUE(out.ends_with(fmt::format("\x1b_Ga=d,d=I,i={},q=2\x1b\\", old_id)));
+}
+
+TEST(KittyPresenter, ClearAfterAnInterruptedFrame) {
+  KittyPresenter idle;
+  std::vector<std::uint8_t> out;
+  idle.clear(out);
+  EXPECT_TRUE(out.empty());
+
+  Frames f(6, 3);
+  Raster image = *Raster::create(8, 16, kRed);
+  const std::uint32_t committed =
+      only_id(f.frame([&](Buffer& b) { testing::place(b, image, 0, 0, 1, 1); }).next_resident);
+  Raster other = *Raster::create(8, 16, {0, 0, 255});
+  testing::place(f.buffer, image, 0, 0, 1, 1);
+  testing::place(f.buffer, other, 1, 0, 1, 1);
+  auto plan = f.presenter.prepare(f.buffer, f.cell, 0, 0, false, 1);
+  ASSERT_TRUE(plan);
+  f.presenter.begin_write(*plan);  // the write fails: no commit
+
+  // The next frame trusts nothing: every tile is uploaded again.
+  auto retry = f.presenter.prepare(f.buffer, f.cell, 0, 0, false, 1);
+  ASSERT_TRUE(retry);
+  EXPECT_EQ(count(text(retry->output), "a=t,"), 2u);
+  EXPECT_EQ(count(text(retry->output), "d=I"), 0u);
+
+  // A failing writer keeps the state so that the clear can be repeated.
+  const ByteSink broken{[](std::span<const std::uint8_t>) -> std::expected<void, IoError> {
+                          return std::unexpected(IoError::from_os(EIO));
+                        },
+                        []() -> std::expected<void, IoError> { return {}; }};
+  EXPECT_FALSE(f.presenter.clear(broken));
+  EXPECT_TRUE(f.presenter.has_in_flight());
+
+  std::string written;
+  bool flushed = false;
+  const ByteSink sink{[&](std::span<const std::uint8_t> bytes) -> std::expected<void, IoError> {
+                        written.append(bytes.begin(), bytes.end());
+                        return {};
+                      },
+                      [&]() -> std::expected<void, IoError> {
+                        flushed = true;
+                        return {};
+                      }};
+  ASSERT_TRUE(f.presenter.clear(sink));
+  EXPECT_TRUE(written.starts_with("\x18\x1b\\\x1b[?2026l"));
+  EXPECT_EQ(count(written, "d=I"), 2u);  // the committed id (reused) and the new one
+  EXPECT_NE(written.find(fmt::format("i={},", committed)), std::string::npos);
+  EXPECT_TRUE(flushed);
+  EXPECT_FALSE(f.presenter.has_in_flight());
+  EXPECT_TRUE(f.presenter.resident().empty());
+
+  written.clear();
+  ASSERT_TRUE(f.presenter.clear(sink));
+  EXPECT_TRUE(written.empty());
+}
+
+TEST(KittyPresenter, RefusesCompositionAndBadCells) {
+  KittyPresenter presenter;
+  Buffer buffer(4, 2);
+  buffer.mark_raster_composition();
+  EXPECT_EQ(presenter.prepare(buffer, {8, 16}, 0, 0, false, 1).error().message(),
+            "Kitty does not support this raster composition");
+  Buffer raster(4, 2);
+  ASSERT_TRUE(raster.set_raster(0, 0, testing::solid_cell(kRed)));
+  auto bad = presenter.prepare(raster, {0, 16}, 0, 0, false, 1);
+  ASSERT_FALSE(bad);
+  EXPECT_TRUE(bad.error().message().starts_with("unsupported cell pixels 0x16"));
+  EXPECT_TRUE(presenter.prepare(Buffer(4, 2), {0, 0}, 0, 0, false, 1));  // no rasters: no cell needed
+}
+
+}  // namespace
+}  // namespace vantok::render

@@ -1,0 +1,190 @@
+#include "vantok/render/sixel_presenter.hpp"
+
+#include <gtest/gtest.h>
+
+#include "raster_fixtures.hpp"
+
+namespace vantok::render {
+namespace {
+
+using testing::fragment_of;
+using testing::text;
+
+RasterCapabilities verified(std::uint16_t w, std::uint16_t h) { return {CellPixels{w, h}, true, true, true, true}; }
+
+constexpr Rgb kRed{255, 0, 0};
+
+TEST(SixelPresenter, InlinePaddingLinesFollowTheCellHeight) {
+  Buffer buffer(4, 2);
+  ASSERT_TRUE(buffer.set_raster(0, 0, testing::solid_cell(kRed)));
+  for (auto [height, lines] : {std::pair{1, 5}, {2, 2}, {16, 1}, {18, 0}, {12, 0}, {5, 1}}) {
+    SixelPresenter presenter(verified(8, static_cast<std::uint16_t>(height)), false);
+    auto padding = presenter.validate_inline(buffer);
+    ASSERT_TRUE(padding) << height;
+    EXPECT_EQ(*padding, lines) << height;
+  }
+}
+
+TEST(SixelPresenter, PolicyMessagesInOrder) {
+  Buffer raster(4, 2);
+  ASSERT_TRUE(raster.set_raster(0, 0, testing::solid_cell(kRed)));
+  struct Case {
+    RasterCapabilities caps;
+    bool inline_mode, alt_screen, append_newline;
+    std::string_view message;
+  } cases[] = {
+      {{}, true, false, false, "Sixel support is unknown or unavailable"},
+      {{CellPixels{8, 16}, true, true, false, true}, true, false, false,
+       "inline Sixel requires verified EL 2 graphics erasure and graphics following text scrolling"},
+      {{CellPixels{8, 16}, true, true, true, false}, true, false, false,
+       "graphics erase, palette, and non-scrolling behavior have not been verified"},
+      {{}, false, false, false, "native Sixel requires inline mode or an alternate screen"},
+      {{CellPixels{8, 16}, true, false, true, true}, false, true, false,
+       "graphics erase, palette, and non-scrolling behavior have not been verified"},
+      {{std::nullopt, true, true, true, true}, false, true, false,
+       "native Sixel requires RasterCapabilities.cell_pixels: set Some(CellPixels { width, height }) explicitly or "
+       "call CellPixels::probe before starting input"},
+      {verified(1024, 65), true, false, false,
+       "unsupported cell pixels 1024x65: dimensions must be 1..=1024 and area <=65536; use actual physical pixels "
+       "per character cell, not terminal columns x rows"},
+      {verified(8, 16), true, false, true, "native Sixel does not support appended-newline output"},
+      {verified(8, 16), false, true, true, "native Sixel does not support appended-newline output"},
+  };
+  for (const Case& c : cases) {
+    SixelPresenter presenter(c.caps, c.alt_screen);
+    auto plan = presenter.prepare(raster, 0, 0, c.inline_mode, c.append_newline, false);
+    ASSERT_FALSE(plan) << c.message;
+    EXPECT_EQ(plan.error().kind(), IoError::Kind::Unsupported);
+    EXPECT_EQ(plan.error().message(), c.message);
+  }
+
+  // Without raster content nothing is checked and nothing is drawn.
+  SixelPresenter unverified({}, false);
+  Buffer text_only(4, 2);
+  auto plan = unverified.prepare(text_only, 0, 0, true, true, false);
+  ASSERT_TRUE(plan);
+  EXPECT_TRUE(plan->tiles.empty());
+  EXPECT_FALSE(plan->has_raster || plan->raster_active || plan->erase);
+
+  text_only.mark_raster_composition();
+  EXPECT_EQ(unverified.prepare(text_only, 0, 0, true, false, false).error().message(),
+            "Sixel raster output does not support this visual composition");
+  EXPECT_EQ(unverified.validate_inline(text_only).error().message(),
+            "Sixel raster output does not support this visual composition");
+}
+
+TEST(SixelPresenter, FullscreenLiftsTilesSoBandsNeverScroll) {
+  SixelPresenter presenter(verified(8, 16), true);
+  Buffer buffer(3, 24);
+  ASSERT_TRUE(buffer.set_raster(1, 23, testing::solid_cell(kRed, 8, 16)));
+  auto plan = presenter.prepare(buffer, 0, 0, false, false, false);
+  ASSERT_TRUE(plan);
+  ASSERT_EQ(plan->tiles.size(), 1u);
+  EXPECT_EQ(plan->tiles[0].column, 1);
+  EXPECT_EQ(plan->tiles[0].row, 21);  // two rows higher, 32 transparent pixel rows on top
+  EXPECT_TRUE(text(*plan->tiles[0].bytes).starts_with("\x1bP7;1;0q\"1;1;8;48#224"));
+  EXPECT_EQ(testing::count(text(*plan->tiles[0].bytes), "-"), 7u);  // 48 rows = 8 bands
+
+  Buffer one_row(3, 1);
+  ASSERT_TRUE(one_row.set_raster(0, 0, testing::solid_cell(kRed, 8, 16)));
+  EXPECT_EQ(presenter.prepare(one_row, 0, 0, false, false, false).error().message(),
+            "fullscreen viewport is too short to position a complete Sixel band without scrolling");
+}
+
+// Draws `raster` at (x, 0) over 2 x 1 cells, prepares and commits the frame.
+struct Frames {
+  SixelPresenter presenter{verified(4, 6), true};
+  Buffer buffer{6, 3};
+
+  SixelPlan frame(const std::function<void(Buffer&)>& draw) {
+    draw(buffer);
+    auto plan = presenter.prepare(buffer, 0, 0, false, false, false);
+    EXPECT_TRUE(plan) << plan.error().message();
+    SixelPlan copy = *plan;
+    presenter.mark_output_in_progress();
+    presenter.accept(std::move(*plan));
+    buffer.swap_frames();
+    return copy;
+  }
+};
+
+TEST(SixelPresenter, SendsOnlyChangedTilesAndErasesWhatLeft) {
+  Frames f;
+  Raster image = *Raster::create(8, 6, kRed);
+  const auto draw = [&](std::uint16_t x) {
+    return [&, x](Buffer& b) { testing::place(b, image, x, 0, 2, 1); };
+  };
+
+  SixelPlan first = f.frame(draw(0));
+  EXPECT_EQ(first.tiles.size(), 2u);
+  EXPECT_FALSE(first.erase);
+  EXPECT_TRUE(first.has_raster);
+
+  SixelPlan same = f.frame(draw(0));
+  EXPECT_TRUE(same.tiles.empty());
+  EXPECT_FALSE(same.erase);
+
+  // Text written next to the image does not resend it.
+  SixelPlan with_text = f.frame([&](Buffer& b) {
+    draw(0)(b);
+    (void)b.set(4, 0, Stylized::from_text("x"), true);
+  });
+  EXPECT_TRUE(with_text.tiles.empty());
+
+  image.set_pixel(0, 0, {0, 0, 255});  // a new version: both cells change
+  SixelPlan changed = f.frame(draw(0));
+  EXPECT_EQ(changed.tiles.size(), 2u);
+  EXPECT_TRUE(changed.erase);  // what the terminal shows is stale
+
+  SixelPlan moved = f.frame(draw(1));  // cell (0, 0) lost its image
+  EXPECT_TRUE(moved.erase);
+  EXPECT_EQ(moved.tiles.size(), 2u);
+
+  SixelPlan removed = f.frame([](Buffer&) {});
+  EXPECT_TRUE(removed.erase);
+  EXPECT_FALSE(removed.has_raster);
+  EXPECT_TRUE(removed.tiles.empty());
+  ASSERT_TRUE(removed.change_parameter.has_value());
+  EXPECT_EQ(removed.change_parameter->height, 6);
+
+  SixelPlan quiet = f.frame([](Buffer&) {});
+  EXPECT_FALSE(quiet.erase);
+  EXPECT_FALSE(quiet.change_parameter.has_value());
+  EXPECT_EQ(f.presenter.tiles_written(), 6u);
+}
+
+TEST(SixelPresenter, UnacceptedOutputErasesNextFrame) {
+  Frames f;
+  Raster image = *Raster::create(4, 6, kRed);
+  f.frame([&](Buffer& b) { testing::place(b, image, 0, 0, 1, 1); });
+  testing::place(f.buffer, image, 0, 0, 1, 1);
+  f.presenter.mark_output_in_progress();  // written, but never accepted
+  auto plan = f.presenter.prepare(f.buffer, 0, 0, false, false, false);
+  ASSERT_TRUE(plan);
+  EXPECT_TRUE(plan->erase);
+  EXPECT_EQ(plan->tiles.size(), 1u);
+
+  f.presenter.reset();
+  EXPECT_FALSE(f.presenter.output_in_progress());
+  EXPECT_TRUE(f.presenter.committed_tiles().empty());
+}
+
+TEST(SixelPresenter, AnchoredFragmentsAreTransparentAndTrackedByCells) {
+  Frames f;
+  Raster image = *Raster::create(4, 6, kRed);
+  SixelPlan first = f.frame([&](Buffer& b) { ASSERT_TRUE(b.anchor_raster(2, 1, fragment_of(image))); });
+  EXPECT_TRUE(first.raster_active);
+  ASSERT_EQ(first.tiles.size(), 1u);
+  EXPECT_EQ(first.tiles[0].column, 2);
+
+  SixelPlan same = f.frame([&](Buffer& b) { ASSERT_TRUE(b.anchor_raster(2, 1, fragment_of(image))); });
+  EXPECT_TRUE(same.tiles.empty());
+  EXPECT_TRUE(same.raster_active);
+
+  SixelPlan gone = f.frame([](Buffer&) {});
+  EXPECT_TRUE(gone.raster_active);  // the committed frame had anchors
+  EXPECT_FALSE(gone.erase);         // no raster-layer tiles were on screen
+}
+
+}  // namespace
+}  // namespace vantok::render

@@ -1,0 +1,364 @@
+// The probe against a fake terminal on a pseudo terminal: a thread answers
+// the queries as configured, stays silent, or answers late.
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <mutex>
+#include <csignal>
+#include <regex>
+#include <string>
+#include <thread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "terminal_probe/probe.hpp"
+
+namespace vantok::render {
+namespace {
+
+using namespace std::chrono_literals;
+using probe_console::Terminal;
+
+struct Replies {
+  Replies(std::optional<std::string> kitty = {}, std::optional<std::string> device_attributes = {},
+          std::optional<std::string> cell_size = {}, std::chrono::milliseconds delay = 0ms)
+      : kitty(std::move(kitty)),
+        device_attributes(std::move(device_attributes)),
+        cell_size(std::move(cell_size)),
+        delay(delay) {}
+  std::optional<std::string> kitty;  // "{id}" stands for the query's identifier, "{previous}" for id - 1
+  std::optional<std::string> device_attributes;
+  std::optional<std::string> cell_size;
+  std::chrono::milliseconds delay;
+};
+
+class FakeTerminal {
+ public:
+  explicit FakeTerminal(Replies replies) : replies_(std::move(replies)) {
+    if (openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) throw std::runtime_error("openpty");
+    thread_ = std::thread([this] { serve(); });
+  }
+  ~FakeTerminal() {
+    stop_ = true;
+    thread_.join();
+    close(master_);
+    close(slave_);
+  }
+
+  Terminal terminal() const { return {slave_, slave_}; }
+  int slave() const { return slave_; }
+  std::string received() {
+    std::lock_guard lock(mutex_);
+    return received_;
+  }
+  void set_window(unsigned short cols, unsigned short rows, unsigned short xpixel, unsigned short ypixel) {
+    winsize size{rows, cols, xpixel, ypixel};
+    ioctl(master_, TIOCSWINSZ, &size);
+  }
+  termios mode() const {
+    termios t{};
+    tcgetattr(slave_, &t);
+    return t;
+  }
+  // Bytes the program could still read from the terminal, also those a
+  // line-mode terminal holds back until a line ends.
+  bool input_pending() const {
+    const termios saved = mode();
+    termios raw = saved;
+    cfmakeraw(&raw);
+    tcsetattr(slave_, TCSANOW, &raw);
+    pollfd p{slave_, POLLIN, 0};
+    const bool pending = ::poll(&p, 1, 0) > 0;
+    tcsetattr(slave_, TCSANOW, &saved);
+    return pending;
+  }
+
+ private:
+  void serve() {
+    std::string pending;
+    while (!stop_) {
+      pollfd p{master_, POLLIN, 0};
+      if (::poll(&p, 1, 10) <= 0) continue;
+      char chunk[256];
+      const ssize_t n = ::read(master_, chunk, sizeof chunk);
+      if (n <= 0) continue;
+      pending.append(chunk, static_cast<std::size_t>(n));
+      {
+        std::lock_guard lock(mutex_);
+        received_.append(chunk, static_cast<std::size_t>(n));
+      }
+      answer(pending);
+    }
+  }
+
+  void answer(std::string& pending) {
+    static const std::regex kitty_query("\x1b_Ga=q,i=(\\d+),[^\x1b]*\x1b\\\\");
+    std::string reply;
+    std::smatch m;
+    if (std::regex_search(pending, m, kitty_query)) {
+      if (replies_.kitty) {
+        const std::string previous = std::to_string(std::stoul(m[1].str()) - 1);
+        reply += std::regex_replace(std::regex_replace(*replies_.kitty, std::regex("\\{id\\}"), m[1].str()),
+                                    std::regex("\\{previous\\}"), previous);
+      }
+      pending.erase(0, m.position(0) + m.length(0));
+    }
+    if (const auto at = pending.find("\x1b[c"); at != std::string::npos) {
+      if (replies_.device_attributes) reply += *replies_.device_attributes;
+      pending.erase(0, at + 3);
+    }
+    if (const auto at = pending.find("\x1b[16t"); at != std::string::npos) {
+      if (replies_.cell_size) reply += *replies_.cell_size;
+      pending.erase(0, at + 5);
+    }
+    if (reply.empty()) return;
+    std::this_thread::sleep_for(replies_.delay);
+    (void)!::write(master_, reply.data(), reply.size());
+  }
+
+  Replies replies_;
+  int master_ = -1, slave_ = -1;
+  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::string received_;
+  std::thread thread_;
+};
+
+bool same_mode(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+         std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+const std::string kKittyOk = "\x1b_Gi={id};OK\x1b\\";
+const std::string kSixelAttributes = "\x1b[?62;4c";
+
+struct ProbeCase {
+  const char* name;
+  Replies replies;
+  RasterBackend backend;
+  std::optional<RasterSupport::Kind> found;  // absent: an error
+  IoError::Kind error_kind = IoError::Kind::Other;
+  std::string_view message = "";
+  bool kitty_sent = true, attributes_sent = true;
+};
+
+TEST(TerminalProbe, FindsProtocolsOnAPseudoTerminal) {
+  const ProbeCase cases[] = {
+      {"auto: Kitty wins", {kKittyOk, kSixelAttributes}, RasterBackend::Auto, RasterSupport::Kind::Kitty},
+      {"sixel only asks for attributes", {kKittyOk, kSixelAttributes}, RasterBackend::Sixel,
+       RasterSupport::Kind::Sixel, {}, "", false, true},
+      {"kitty only asks for Kitty", {kKittyOk, kSixelAttributes}, RasterBackend::Kitty, RasterSupport::Kind::Kitty,
+       {}, "", true, false},
+      {"auto: Sixel after the deadline", {std::nullopt, kSixelAttributes}, RasterBackend::Auto,
+       RasterSupport::Kind::Sixel},
+      {"neither", {"\x1b_Gi={id};EINVAL:unsupported\x1b\\", "\x1b[?1;2c"}, RasterBackend::Auto, std::nullopt,
+       IoError::Kind::Unsupported, "terminal advertised neither Kitty graphics nor Sixel"},
+      {"no Kitty", {"\x1b_Gi={id};ENOENT\x1b\\"}, RasterBackend::Kitty, std::nullopt, IoError::Kind::Unsupported,
+       "terminal did not advertise Kitty graphics", true, false},
+      {"no Sixel", {std::nullopt, "\x1b[?4;6c"}, RasterBackend::Sixel, std::nullopt, IoError::Kind::Unsupported,
+       "terminal did not advertise Sixel", false, true},
+      {"silent", {}, RasterBackend::Auto, std::nullopt, IoError::Kind::TimedOut, "timed out"},
+  };
+  for (const ProbeCase& c : cases) {
+    FakeTerminal fake(c.replies);
+    const termios before = fake.mode();
+    auto found = probe_detail::probe_raster(fake.terminal(), c.backend, CellPixels{8, 16}, 150ms);
+    if (c.found) {
+      ASSERT_TRUE(found) << c.name << ": " << found.error().message();
+      EXPECT_EQ(found->kind, *c.found) << c.name;
+      EXPECT_EQ(found->cell_pixels, (CellPixels{8, 16})) << c.name;
+    } else {
+      ASSERT_FALSE(found) << c.name;
+      EXPECT_EQ(found.error().kind(), c.error_kind) << c.name;
+      EXPECT_EQ(found.error().message(), c.message) << c.name;
+    }
+    EXPECT_TRUE(same_mode(before, fake.mode())) << c.name;
+    EXPECT_EQ(fake.received().find("\x1b_Ga=q,") != std::string::npos, c.kitty_sent) << c.name;
+    EXPECT_EQ(fake.received().find("\x1b[c") != std::string::npos, c.attributes_sent) << c.name;
+    EXPECT_FALSE(fake.input_pending()) << c.name;
+  }
+}
+
+TEST(TerminalProbe, LateRepliesNeverReachTheApplication) {
+  // The Kitty answer arrives after the deadline, within the grace period.
+  FakeTerminal fake({kKittyOk, std::nullopt, std::nullopt, 120ms});
+  const termios before = fake.mode();
+  auto found = probe_detail::probe_raster(fake.terminal(), RasterBackend::Kitty, CellPixels{8, 16}, 50ms);
+  ASSERT_FALSE(found);
+  EXPECT_EQ(found.error().kind(), IoError::Kind::TimedOut);
+  std::this_thread::sleep_for(150ms);  // long after the reply was sent
+  EXPECT_FALSE(fake.input_pending());
+  EXPECT_EQ(fake.received().find("OK"), std::string::npos);  // and never echoed
+  EXPECT_TRUE(same_mode(before, fake.mode()));
+
+  // A reply to an earlier probe is not taken for the next one.
+  FakeTerminal stale({"\x1b_Gi={previous};OK\x1b\\", std::nullopt});
+  auto again = probe_detail::probe_raster(stale.terminal(), RasterBackend::Kitty, CellPixels{8, 16}, 100ms);
+  ASSERT_FALSE(again);
+  EXPECT_EQ(again.error().kind(), IoError::Kind::TimedOut);
+}
+
+TEST(TerminalProbe, CellSizeFromTheWindowOrTheQuery) {
+  struct Case {
+    const char* name;
+    unsigned short cols, rows, xpixel, ypixel;
+    std::optional<std::string> reply;
+    std::optional<CellPixels> cell;
+    IoError::Kind kind = IoError::Kind::Other;
+    std::string_view message = "";
+    bool queried = true;
+  } cases[] = {
+      {"window pixels", 80, 24, 640, 384, std::nullopt, CellPixels{8, 16}, {}, "", false},
+      {"window pixels not a multiple", 80, 24, 641, 384, "\x1b[6;18;9t", CellPixels{9, 18}},
+      {"no window pixels", 80, 24, 0, 0, "\x1b[6;16;8t", CellPixels{8, 16}},
+      {"neither", 80, 24, 0, 0, std::nullopt, std::nullopt, IoError::Kind::TimedOut,
+       "OS metrics: OS window pixels or character grid are zero; CSI 16 t query: timed out"},
+      {"query out of range", 80, 24, 641, 384, "\x1b[6;20;2000t", std::nullopt, IoError::Kind::Unsupported,
+       "OS metrics: OS window pixels are not an integral multiple of columns and rows; CSI 16 t query: "
+       "unsupported cell pixels 2000x20: dimensions must be 1..=1024 and area <=65536; use actual physical pixels "
+       "per character cell, not terminal columns x rows"},
+      {"window cell out of range", 1, 1, 2000, 20, "\x1b[6;16;8t", CellPixels{8, 16}},
+  };
+  for (const Case& c : cases) {
+    FakeTerminal fake({std::nullopt, std::nullopt, c.reply});
+    fake.set_window(c.cols, c.rows, c.xpixel, c.ypixel);
+    const termios before = fake.mode();
+    auto cell = probe_detail::probe_cell_pixels(fake.terminal(), 100ms);
+    if (c.cell) {
+      ASSERT_TRUE(cell) << c.name << ": " << cell.error().message();
+      EXPECT_EQ(*cell, *c.cell) << c.name;
+    } else {
+      ASSERT_FALSE(cell) << c.name;
+      EXPECT_EQ(cell.error().kind(), c.kind) << c.name;
+      EXPECT_EQ(cell.error().message(), c.message) << c.name;
+    }
+    EXPECT_EQ(fake.received().find("\x1b[16t") != std::string::npos, c.queried) << c.name;
+    EXPECT_TRUE(same_mode(before, fake.mode())) << c.name;
+  }
+}
+
+TEST(TerminalProbe, MeasuresCellsWhenNotGiven) {
+  FakeTerminal fake({kKittyOk, std::nullopt, "\x1b[6;16;8t"});
+  fake.set_window(80, 24, 0, 0);
+  auto found = probe_detail::probe_raster(fake.terminal(), RasterBackend::Kitty, std::nullopt, 200ms);
+  ASSERT_TRUE(found) << found.error().message();
+  EXPECT_EQ(found->cell_pixels, (CellPixels{8, 16}));
+
+  FakeTerminal mute({kKittyOk});
+  mute.set_window(80, 24, 0, 0);
+  auto unmeasured = probe_detail::probe_raster(mute.terminal(), RasterBackend::Kitty, std::nullopt, 100ms);
+  ASSERT_FALSE(unmeasured);
+  EXPECT_EQ(unmeasured.error().kind(), IoError::Kind::TimedOut);
+  EXPECT_EQ(unmeasured.error().message(),
+            "automatic cell pixels are unavailable: OS metrics: OS window pixels or character grid are zero; CSI 16 "
+            "t query: timed out; set RasterCapabilities.cell_pixels to Some(CellPixels { width, height }) with "
+            "measured physical pixels per character cell, not terminal columns x rows");
+
+  FakeTerminal given({kKittyOk});
+  auto bad = probe_detail::probe_raster(given.terminal(), RasterBackend::Kitty, CellPixels{1024, 65}, 100ms);
+  ASSERT_FALSE(bad);
+  EXPECT_TRUE(bad.error().message().starts_with("unsupported cell pixels 1024x65"));
+}
+
+TEST(TerminalProbe, RefusesDeadlinesItCannotRepresent) {
+  FakeTerminal fake({kKittyOk});
+  for (auto timeout : {std::chrono::nanoseconds::max(), std::chrono::nanoseconds(-1)}) {
+    auto found = probe_detail::probe_raster(fake.terminal(), RasterBackend::Kitty, CellPixels{8, 16}, timeout);
+    ASSERT_FALSE(found);
+    EXPECT_EQ(found.error().kind(), IoError::Kind::InvalidInput);
+  }
+  EXPECT_TRUE(fake.received().empty());
+}
+
+TEST(TerminalProbe, NoInputTerminal) {
+  int pipe_fds[2];
+  ASSERT_EQ(pipe(pipe_fds), 0);
+  auto found = probe_detail::probe_raster({pipe_fds[0], pipe_fds[1]}, RasterBackend::Auto, CellPixels{8, 16}, 50ms);
+  ASSERT_FALSE(found);
+  EXPECT_EQ(found.error().os_code(), ENOTTY);
+  close(pipe_fds[0]);
+  close(pipe_fds[1]);
+}
+
+// Runs `body` in a child process (process-wide state stays out of the other
+// tests) and returns its wait status.
+template <class Body>
+int in_child(Body body) {
+  const pid_t pid = fork();
+  if (pid == 0) _exit(body());
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return status;
+}
+
+TEST(TerminalProbe, ManagedInputEndsProbing) {
+  FakeTerminal fake({kKittyOk, kSixelAttributes});
+  const int status = in_child([&] {
+    if (!probe_detail::probe_raster(fake.terminal(), RasterBackend::Auto, CellPixels{8, 16}, 500ms)) return 1;
+    if (!begin_managed_input() || !begin_managed_input()) return 2;
+    auto refused = probe_detail::probe_raster(fake.terminal(), RasterBackend::Auto, CellPixels{8, 16}, 500ms);
+    if (refused || refused.error().kind() != IoError::Kind::AlreadyExists ||
+        refused.error().message() != "terminal probing must precede managed input initialization") {
+      return 3;
+    }
+    auto cells = CellPixels::probe(100ms);
+    if (cells || cells.error().kind() != IoError::Kind::AlreadyExists) return 4;
+    if (!CellPixels::resolve(CellPixels{8, 16})) return 5;  // given values keep working
+    return 0;
+  });
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  // One query pair only: the refused probe wrote nothing.
+  EXPECT_EQ(fake.received().find("\x1b_Ga=q"), fake.received().rfind("\x1b_Ga=q"));
+}
+
+volatile sig_atomic_t g_handled = 0;
+
+// Starts a silent probe in a child, sends it SIGTERM once the query is out
+// (the terminal is in raw mode then) and returns the child's wait status.
+int terminate_during_probe(FakeTerminal& fake, bool own_handler) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (own_handler) std::signal(SIGTERM, [](int) { g_handled = 1; });
+    auto found = probe_detail::probe_raster(fake.terminal(), RasterBackend::Auto, CellPixels{8, 16}, 1s);
+    _exit(g_handled && !found && found.error().kind() == IoError::Kind::TimedOut ? 0 : 1);
+  }
+  const auto give_up = std::chrono::steady_clock::now() + 5s;
+  while (fake.received().find("\x1b[c") == std::string::npos && std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(5ms);
+  }
+  std::this_thread::sleep_for(20ms);
+  kill(pid, SIGTERM);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return status;
+}
+
+TEST(TerminalProbe, SignalDuringProbeRestoresTheMode) {
+  FakeTerminal fake({});
+  const termios before = fake.mode();
+  const int status = terminate_during_probe(fake, false);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  EXPECT_TRUE(same_mode(before, fake.mode()));
+
+  // A program that handles the signal itself gets its handler called; the
+  // probe goes on and restores the mode when it ends.
+  const int handled = terminate_during_probe(fake, true);
+  ASSERT_TRUE(WIFEXITED(handled));
+  EXPECT_EQ(WEXITSTATUS(handled), 0);
+  EXPECT_TRUE(same_mode(before, fake.mode()));
+}
+
+}  // namespace
+}  // namespace vantok::render

@@ -1,0 +1,110 @@
+#include "terminal_probe/wire.hpp"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace vantok::render::probe_wire {
+namespace {
+
+TEST(ProbeWire, DeviceAttributes) {
+  struct Case {
+    std::string_view reply;
+    Answer answer;
+  } cases[] = {
+      {"\x1b[?62;4", Answer::Yes},      {"\x1b[?64;1;4;22", Answer::Yes}, {"\x1b[?1;2", Answer::No},
+      {"\x1b[?4;6", Answer::No},        {"\x1b[?62", Answer::No},         {"\x1b[?64;;4", Answer::Undecided},
+      {"\x1b[62;4", Answer::Undecided}, {"\x1b[?", Answer::Undecided},    {"\x1b[?70000;4", Answer::Undecided},
+      {"\x1b[?6a;4", Answer::Undecided}, {"\x1b[", Answer::Undecided},
+  };
+  for (const Case& c : cases) EXPECT_EQ(parse_device_attributes(c.reply), c.answer) << c.reply.substr(1);
+}
+
+struct Scan {
+  Answer kitty, sixel;
+  bool complete;
+};
+
+Scan scan(std::string_view input, bool want_kitty, bool want_sixel, std::uint32_t id = 7) {
+  GraphicsReplyScanner scanner(id, want_kitty, want_sixel);
+  for (char c : input) scanner.feed(static_cast<std::uint8_t>(c));
+  return {scanner.kitty(), scanner.sixel(), scanner.complete()};
+}
+
+TEST(ProbeWire, GraphicsReplies) {
+  const std::string noise(300, 'x');
+  struct Case {
+    const char* name;
+    std::string input;
+    bool want_kitty, want_sixel;
+    Answer kitty, sixel;
+    bool complete;
+  } cases[] = {
+      {"both", "\x1b_Gi=7;OK\x1b\\\x1b[?62;4c", true, true, Answer::Yes, Answer::Yes, true},
+      {"kitty error payload", "\x1b_Gi=7;ENOTSUP:no\x1b\\", true, false, Answer::No, Answer::Undecided, true},
+      {"other identifier", "\x1b_Gi=6;OK\x1b\\", true, false, Answer::Undecided, Answer::Undecided, false},
+      {"not terminated by ST", "\x1b_Gi=7;OK\x07", true, false, Answer::Undecided, Answer::Undecided, false},
+      {"no sixel", "\x1b[?1;2c", false, true, Answer::Undecided, Answer::No, true},
+      {"sixel not wanted", "\x1b[?62;4c", true, false, Answer::Undecided, Answer::Undecided, false},
+      {"undecided attributes keep waiting", "\x1b[?64;;4c", false, true, Answer::Undecided, Answer::Undecided,
+       false},
+      {"ESC restarts", "\x1b[?1\x1b[?62;4c", false, true, Answer::Undecided, Answer::Yes, true},
+      {"bytes outside sequences", "abc\x1b[?62;4c", false, true, Answer::Undecided, Answer::Yes, true},
+      {"overlong sequence is dropped", "\x1b[" + noise + "\x1b_Gi=7;OK\x1b\\", true, false, Answer::Yes,
+       Answer::Undecided, true},
+  };
+  for (const Case& c : cases) {
+    const Scan s = scan(c.input, c.want_kitty, c.want_sixel);
+    EXPECT_EQ(s.kitty, c.kitty) << c.name;
+    EXPECT_EQ(s.sixel, c.sixel) << c.name;
+    EXPECT_EQ(s.complete, c.complete) << c.name;
+  }
+  EXPECT_EQ(kitty_query(3), "\x1b_Ga=q,i=3,s=1,v=1,f=24,t=d;AAAA\x1b\\");
+}
+
+TEST(ProbeWire, CellSizeReplies) {
+  struct Case {
+    std::string input;
+    std::optional<CellPixels> cell;
+  } cases[] = {
+      {"\x1b[6;20;10t", CellPixels{10, 20}},
+      {"\x1b[6;0;10t", std::nullopt},
+      {"\x1b[6;20;0t", std::nullopt},
+      {"\x1b[6;70000;10t", std::nullopt},
+      {"\x1b[6;20;10x", std::nullopt},
+      {"\x1b[6;20\x1b[6;18;9t", CellPixels{9, 18}},
+      {"\x1b[4;600;800t\x1b[6;16;8t", CellPixels{8, 16}},
+      {"\x1b[6;20;2000t", CellPixels{2000, 20}},  // parsed; the range is checked later
+  };
+  for (const Case& c : cases) {
+    CellSizeReplyParser parser;
+    std::optional<CellPixels> got;
+    for (char ch : c.input) {
+      if (auto cell = parser.feed(static_cast<std::uint8_t>(ch))) got = cell;
+    }
+    EXPECT_EQ(got, c.cell) << c.input.substr(1);
+  }
+}
+
+TEST(CellPixels, ValidityAndMessages) {
+  EXPECT_TRUE(CellPixels::create(1024, 64));
+  EXPECT_TRUE(CellPixels::create(1, 1));
+  for (auto [w, h] : {std::pair<std::uint16_t, std::uint16_t>{1024, 65}, {0, 10}, {10, 0}, {1025, 1}}) {
+    auto cell = CellPixels::create(w, h);
+    ASSERT_FALSE(cell);
+    EXPECT_EQ(cell.error().kind(), IoError::Kind::Unsupported);
+    EXPECT_EQ(cell.error().message(),
+              fmt::format("unsupported cell pixels {}x{}: dimensions must be 1..=1024 and area <=65536; use actual "
+                          "physical pixels per character cell, not terminal columns x rows",
+                          w, h));
+  }
+  EXPECT_EQ(CellPixels::resolve(CellPixels{8, 16}), (CellPixels{8, 16}));
+  EXPECT_FALSE(CellPixels::resolve(CellPixels{0, 16}));
+  EXPECT_EQ(fmt::format("{}", InputCapabilities{true, false}),
+            "InputCapabilities { key_releases: true, focus_events: false }");
+  EXPECT_EQ(fmt::format("{:#}", InputCapabilities{false, true}),
+            "InputCapabilities {\n    key_releases: false,\n    focus_events: true,\n}");
+}
+
+}  // namespace
+}  // namespace vantok::render::probe_wire
