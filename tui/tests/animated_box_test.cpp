@@ -2,6 +2,7 @@
 
 #include "frame_fixture.hpp"
 #include "test_widgets.hpp"
+#include "visual_fixtures.hpp"
 #include "vantok/tui/offscreen.hpp"
 #include "vantok/tui/widgets/animated_box.hpp"
 
@@ -37,15 +38,7 @@ class At final : public WidgetOf<At> {
   std::vector<WidgetBox> children_;
 };
 
-std::string row(const render::Buffer& b, std::uint16_t y) {
-  std::string out;
-  for (std::uint16_t x = 0; x < b.width(); ++x) {
-    const auto& c = b.cell(x, y);
-    if (c.content.symbol.is_empty() || c.content.symbol == render::Symbol::scalar(U' ')) out += '.';
-    else c.content.symbol.append_to(out);
-  }
-  return out;
-}
+std::string row(const render::Buffer& b, std::uint16_t y) { return testing::row_text(b, y, '.'); }
 
 Instant at_ms(int ms) { return Instant{} + std::chrono::milliseconds(ms); }
 

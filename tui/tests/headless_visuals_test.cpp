@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "visual_fixtures.hpp"
 #include "vantok/tui/runtime/runtime.hpp"
 #include "vantok/tui/widgets/animated_box.hpp"
 #include "vantok/tui/widgets/container.hpp"
@@ -18,36 +19,12 @@ namespace {
 using namespace std::chrono_literals;
 using render::KeyCode;
 
-class Text final : public WidgetOf<Text> {
- public:
-  explicit Text(std::vector<std::string> lines) : lines_(std::move(lines)) {}
-  void render(Chunk& chunk, const RenderCtx&) const override {
-    for (std::size_t i = 0; i < lines_.size() && i < chunk.area().height; ++i) {
-      (void)chunk.set_string(0, static_cast<std::uint16_t>(i), lines_[i], {});
-    }
-  }
-  MeasuredSize measure(AvailableSize available, const LayoutCtx&) const override {
-    return {available.width.resolve(20), static_cast<std::uint16_t>(lines_.size())};
-  }
-  SizeSpec size_spec() const override { return SizeSpec{1.0F, std::nullopt, std::nullopt, 20, 1}; }
-
- private:
-  std::vector<std::string> lines_;
-};
-
 struct Model {
   bool card = false;
 };
 using Rt = Runtime<Model, std::string>;
 
-std::string row(const render::Buffer& frame, std::uint16_t y) {
-  std::string text;
-  for (std::uint16_t x = 0; x < frame.width(); ++x) {
-    const render::Cell& cell = frame.cell(x, y);
-    if (!cell.is_continuation()) cell.content.symbol.append_to(text);
-  }
-  return text;
-}
+std::string row(const render::Buffer& frame, std::uint16_t y) { return testing::row_text(frame, y); }
 
 struct App {
   ManualClock clock;
@@ -63,12 +40,12 @@ struct App {
               for (int i = 0; i < 100; ++i) lines.push_back("entry " + std::to_string(i));
               if (m.card) {
                 return std::make_unique<SurfaceBox>(
-                    SurfaceBox(Text({std::string(60, 'c')}))
+                    SurfaceBox(testing::Lines({std::string(60, 'c')}))
                         .name("card")
                         .enter_effect(Effect::Wipe{0, false, 0})
                         .enter(Timeline::step(Animation::of(200ms, Easing::linear()))));
               }
-              return std::make_unique<ScrollView>(ScrollView(Text(std::move(lines))).key("log").focusable_view(true));
+              return std::make_unique<ScrollView>(ScrollView(testing::Lines(std::move(lines))).key("log").focusable_view(true));
             },
             [](Model& m, std::string msg, UpdateContext&) { m.card = msg == "card"; });
   }

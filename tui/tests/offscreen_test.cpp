@@ -4,6 +4,7 @@
 #include "vantok/render/chunk.hpp"
 #include "vantok/tui/offscreen.hpp"
 #include "vantok/tui/theme.hpp"
+#include "visual_fixtures.hpp"
 
 namespace vantok::tui {
 namespace {
@@ -13,16 +14,7 @@ using render::Chunk;
 using render::Color;
 using render::Rect;
 
-std::string row_text(const Buffer& b, std::uint16_t y) {
-  std::string out;
-  for (std::uint16_t x = 0; x < b.width(); ++x) {
-    const auto& c = b.cell(x, y);
-    if (c.is_continuation()) continue;
-    if (c.content.symbol.is_empty()) out += '.';
-    else c.content.symbol.append_to(out);
-  }
-  return out;
-}
+std::string row_text(const Buffer& b, std::uint16_t y) { return testing::row_text(b, y, '.'); }
 
 class SurfacePool : public ::testing::Test {
  protected:
@@ -218,7 +210,7 @@ TEST(Blit, CopiesEverythingAndBlanksCutWideGlyphs) {
   Chunk dest(frame);
   blit_surface(dest, surface, {2, 0, 4, 1}, {0, 0}, false);
   // Column 2 is the right half of 中: blanked, and the row goes on.
-  EXPECT_EQ(row_text(frame, 0), " \u6587b");
+  EXPECT_EQ(row_text(frame, 0), ".\u6587b");
   EXPECT_EQ(frame.cell(1, 0).columns, 2);
 
   Buffer cut(3, 1);

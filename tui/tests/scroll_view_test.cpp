@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "frame_fixture.hpp"
+#include "visual_fixtures.hpp"
 #include "vantok/tui/event_ctx.hpp"
 #include "vantok/tui/offscreen.hpp"
 #include "vantok/tui/text.hpp"
@@ -12,34 +13,7 @@ namespace {
 using render::KeyCode;
 using render::MouseEventKind;
 using testing::Frame;
-
-// Text lines at their natural size.
-class Lines final : public WidgetOf<Lines> {
- public:
-  explicit Lines(std::vector<std::string> lines) : lines_(std::move(lines)) {}
-  void render(Chunk& chunk, const RenderCtx&) const override {
-    for (std::size_t i = 0; i < lines_.size() && i < chunk.area().height; ++i) {
-      (void)chunk.set_string(0, static_cast<std::uint16_t>(i), lines_[i], {});
-    }
-  }
-  SizeSpec size_spec() const override {
-    const MeasuredSize m = natural();
-    return SizeSpec{1.0F, std::nullopt, std::nullopt, m.width, m.height};
-  }
-  MeasuredSize measure(AvailableSize available, const LayoutCtx&) const override {
-    const MeasuredSize m = natural();
-    return {available.width.kind() == AxisLimit::Kind::Exactly ? available.width.value() : m.width,
-            available.height.kind() == AxisLimit::Kind::Exactly ? available.height.value() : m.height};
-  }
-
- private:
-  MeasuredSize natural() const {
-    std::uint16_t w = 0;
-    for (const auto& l : lines_) w = std::max<std::uint16_t>(w, static_cast<std::uint16_t>(render::text::display_width(l)));
-    return {w, static_cast<std::uint16_t>(lines_.size())};
-  }
-  std::vector<std::string> lines_;
-};
+using testing::Lines;
 
 std::vector<std::string> numbered(int n) {
   std::vector<std::string> out;
@@ -47,16 +21,7 @@ std::vector<std::string> numbered(int n) {
   return out;
 }
 
-std::string row(const render::Buffer& b, std::uint16_t y) {
-  std::string out;
-  for (std::uint16_t x = 0; x < b.width(); ++x) {
-    const auto& c = b.cell(x, y);
-    if (c.is_continuation()) continue;
-    if (c.content.symbol.is_empty()) out += ' ';
-    else c.content.symbol.append_to(out);
-  }
-  return out;
-}
+std::string row(const render::Buffer& b, std::uint16_t y) { return testing::row_text(b, y); }
 
 // A scroll view drawn as the root of a frame, and events delivered to it.
 struct Scene {

@@ -112,29 +112,19 @@ std::optional<ScrollLayout> ScrollView::layout_viewport(const Rect& rect, const 
   bool vbar = false, hbar = false;
   switch (axis) {
     case ScrollAxis::Vertical:
-      if (scrollbars == ScrollbarMode::Always) {
-        t = at(W1, H);
-        vbar = true;
-      } else if (scrollbars == ScrollbarMode::Auto && t.ch > H) {
-        t = at(W1, H);
-        vbar = true;
-        if (t.ch <= H) {
-          if (Trial full = at(W, H); full.ch <= H) t = full, vbar = false;
-        }
+    case ScrollAxis::Horizontal: {
+      // One bar, taking a column (vertical) or a row across the scrolled axis.
+      const bool vertical = axis == ScrollAxis::Vertical;
+      auto fits = [&](const Trial& m) { return vertical ? m.ch <= H : m.cw <= W; };
+      bool& bar = vertical ? vbar : hbar;
+      if (scrollbars == ScrollbarMode::Never || (scrollbars == ScrollbarMode::Auto && fits(t))) break;
+      t = vertical ? at(W1, H) : at(W, H1);
+      bar = true;
+      if (scrollbars == ScrollbarMode::Auto && fits(t)) {
+        if (Trial full = at(W, H); fits(full)) t = full, bar = false;
       }
       break;
-    case ScrollAxis::Horizontal:
-      if (scrollbars == ScrollbarMode::Always) {
-        t = at(W, H1);
-        hbar = true;
-      } else if (scrollbars == ScrollbarMode::Auto && t.cw > W) {
-        t = at(W, H1);
-        hbar = true;
-        if (t.cw <= W) {
-          if (Trial full = at(W, H); full.cw <= W) t = full, hbar = false;
-        }
-      }
-      break;
+    }
     case ScrollAxis::Both:
       if (scrollbars == ScrollbarMode::Always) {
         t = at(W1, H1);
