@@ -66,6 +66,29 @@ void BM_Diff(benchmark::State& state) {
 }
 BENCHMARK(BM_Diff)->Arg(1)->Arg(100);
 
+// One unchanged 200x60 frame: draw every cell, walk the diff, swap.
+void BM_UnchangedFrame(benchmark::State& state) {
+  Buffer buffer(200, 60);
+  const Style style = Style{}.fg(Color::Grey);
+  auto draw = [&] {
+    Chunk chunk(buffer);
+    for (std::uint16_t y = 0; y < 60; ++y) {
+      for (std::uint16_t x = 0; x < 200; ++x) (void)chunk.set(x, y, Stylized::from_char(U'.', style));
+    }
+  };
+  draw();
+  buffer.swap_frames();
+  for (auto _ : state) {
+    draw();
+    std::size_t n = 0;
+    auto diff = buffer.diff();
+    for (auto c : *diff) n += c.pos.x;
+    benchmark::DoNotOptimize(n);
+    buffer.swap_frames();
+  }
+}
+BENCHMARK(BM_UnchangedFrame);
+
 }  // namespace
 
 BENCHMARK_MAIN();

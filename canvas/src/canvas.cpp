@@ -45,17 +45,8 @@ std::optional<char32_t> braille_substitute(char32_t c) {
 
 }  // namespace
 
-std::size_t Canvas::KeyHash::operator()(std::uint64_t key) const noexcept {
-  // A 64-bit finaliser: neighbouring cells must not collide in low bits.
-  key ^= key >> 33;
-  key *= 0xff51afd7ed558ccdULL;
-  key ^= key >> 33;
-  return static_cast<std::size_t>(key);
-}
-
 const DotSlots* Canvas::cell(std::int32_t x, std::int32_t y) const {
-  const auto it = cells_.find(cell_key(x, y));
-  return it == cells_.end() ? nullptr : &it->second;
+  return cells_.find(cell_key(x, y));
 }
 
 void Canvas::plot(double x, double y, std::optional<Color> color) {
@@ -121,16 +112,19 @@ render::RenderResult<render::Size> Canvas::render(render::Chunk& chunk) const {
   const std::int64_t chunk_h = chunk.area().height;
   const auto& b = bounds_;
   if (!background) {
-    for (const auto& [key, dots] : cells_) {
+    std::optional<render::RenderError> error;
+    cells_.for_each([&](std::uint64_t key, const DotSlots& dots) {
+      if (error) return;
       const std::int32_t x = key_x(key);
       const std::int32_t y = key_y(key);
-      if (x < b.min_x || x > b.max_x || y < b.min_y || y > b.max_y) continue;
+      if (x < b.min_x || x > b.max_x || y < b.min_y || y > b.max_y) return;
       const std::int64_t column = std::int64_t{x} - b.min_x;
       const std::int64_t row = std::int64_t{b.max_y} - y;
-      if (column >= chunk_w || row >= chunk_h) continue;  // the chunk is at most 65535 wide
+      if (column >= chunk_w || row >= chunk_h) return;  // the chunk is at most 65535 wide
       auto drawn = draw_cell(chunk, dots, static_cast<std::uint16_t>(column), static_cast<std::uint16_t>(row));
-      if (!drawn) return std::unexpected(std::move(drawn.error()));
-    }
+      if (!drawn) error = std::move(drawn.error());
+    });
+    if (error) return std::unexpected(std::move(*error));
   } else {
     const std::int64_t rows = std::min(std::int64_t{b.max_y} - b.min_y + 1, chunk_h);
     const std::int64_t columns = std::min(std::int64_t{b.max_x} - b.min_x + 1, chunk_w);

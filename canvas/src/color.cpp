@@ -54,19 +54,8 @@ std::optional<Rgb> resolve_rgb(const Color& c) {
   return std::nullopt;
 }
 
-std::uint32_t color_distance(const ResolvedColor& a, const ResolvedColor& b) {
-  if (!a.rgb || !b.rgb) return a.color == b.color ? 0 : 1;
-  const auto sq = [](int d) { return static_cast<std::uint32_t>(d * d); };
-  return sq(a.rgb->r - b.rgb->r) + sq(a.rgb->g - b.rgb->g) + sq(a.rgb->b - b.rgb->b);
-}
-
 std::uint32_t color_distance(const Color& a, const Color& b) {
   return color_distance(ResolvedColor(a), ResolvedColor(b));
-}
-
-std::uint32_t brightness(const ResolvedColor& c) {
-  if (!c.rgb) return 0;
-  return 2126u * c.rgb->r + 7152u * c.rgb->g + 722u * c.rgb->b;
 }
 
 std::uint32_t brightness(const Color& c) { return brightness(ResolvedColor(c)); }

@@ -216,6 +216,19 @@ TEST(CanvasRender, EastAsianWidthUsesBrailleSubstitutes) {
   EXPECT_EQ(glyph_at(buffer, 1, 0), U'\u28FF');
 }
 
+TEST(CanvasRender, SparseRenderSkipsCellsOutsideNarrowedBounds) {
+  Canvas canvas(PaintMode::Quadrant);
+  canvas.plot_int(-4, 0, Color::Red);  // cell (-2, 0)
+  canvas.plot_int(2, 0, Color::Red);   // cell (1, 0)
+  canvas.set_bounds(0, 3, 0, 0);
+  Buffer buffer(4, 1);
+  const Buffer blank(4, 1);
+  Chunk chunk(buffer);
+  ASSERT_TRUE(canvas.render(chunk).has_value());
+  EXPECT_EQ(glyph_at(buffer, 1, 0), U'\u2596');
+  EXPECT_EQ(buffer.cell(0, 0), blank.cell(0, 0));
+}
+
 TEST(CanvasRender, ClearKeepsBoundsAndSettings) {
   Canvas canvas(PaintMode::Quadrant);
   canvas.fixed_bounds = true;

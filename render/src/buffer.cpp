@@ -92,14 +92,29 @@ void Buffer::erase_glyph_at(std::size_t index) {
 
 RenderResult<std::size_t> Buffer::set(std::uint16_t x, std::uint16_t y, Stylized content, bool merge) {
   if (x >= width_ || y >= height_) return std::unexpected(OutOfBounds{{x, y}, size()});
-  std::size_t w = content.width_at(metrics_.tab_width, metrics_.east_asian, x);
-  if (std::size_t{x} + w > width_) return std::unexpected(OutOfBounds{{x, y}, size()});
+  const std::size_t w = content.width_at(metrics_.tab_width, metrics_.east_asian, x);
+  return set_measured(x, y, std::move(content), w, merge);
+}
+
+RenderResult<std::size_t> Buffer::set_measured(std::uint16_t x, std::uint16_t y, Stylized content, std::size_t w,
+                                               bool merge) {
+  if (x >= width_ || y >= height_ || std::size_t{x} + w > width_) return std::unexpected(OutOfBounds{{x, y}, size()});
   if (w == 0) return 0;
 
   const std::size_t i = index_of(x, y);
   const Cell& at = cells_[i];
   const Style old_style = cells_[at.owner ? *at.owner : i].content.style;
-  for (std::size_t k = i; k < i + w; ++k) erase_glyph_at(k);
+  // Only glyphs wider than one column need erasing as a whole; every cell
+  // under the new glyph is overwritten below anyway.
+  const bool has_raster = raster_.slots || !raster_.anchors.empty();
+  for (std::size_t k = i; k < i + w; ++k) {
+    const Cell& old = cells_[k];
+    if (old.is_occupied || old.columns > 1) {
+      erase_glyph_at(k);
+    } else if (has_raster) {
+      blank_cell(k);
+    }
+  }
   if (merge) content.style = content.style.merged_over(old_style);
 
   const bool is_tab = content.symbol.is_scalar() && content.symbol.as_scalar() == U'\t';
@@ -230,13 +245,7 @@ void Buffer::swap_frames() {
 }
 
 void Buffer::reset() {
-  raster_.anchors.clear();
-  if (raster_.slots) {
-    for (auto& s : *raster_.slots) s.reset();
-  }
-  raster_.composition = false;
-  std::fill(cells_.begin(), cells_.end(), Cell::blank());
-  dirty_ = false;
+  clear();
   drop_previous_frame();
 }
 

@@ -31,8 +31,8 @@ RenderResult<std::size_t> Chunk::set(std::uint16_t x, std::uint16_t y, Stylized 
     return set_windowed(std::uint32_t{area_.x} + x, std::uint32_t{area_.y} + y, std::move(content), w);
   }
   if (x < area_.width && y < area_.height) {
-    return buffer_->set(static_cast<std::uint16_t>(area_.x + x), static_cast<std::uint16_t>(area_.y + y),
-                        std::move(content), true);
+    return buffer_->set_measured(static_cast<std::uint16_t>(area_.x + x), static_cast<std::uint16_t>(area_.y + y),
+                                 std::move(content), w, true);
   }
   log::trace(kChunkLog, "forced set: out of bounds at ({}, {}), area size: {}x{}", x, y, area_.width, area_.height);
   return std::unexpected(out_of_bounds(x, y));

@@ -191,6 +191,7 @@ std::size_t Stylized::width_at(std::size_t tab_width, bool east_asian, std::size
   if (symbol.is_empty()) return 0;
   if (symbol.is_cluster()) return text::grapheme_width(tab_width, east_asian, symbol.as_cluster().view(), column);
   char32_t c = symbol.as_scalar();
+  if (c >= 0x20 && c < 0x7F) return 1;  // printable ASCII, the common case
   if (c < 0x80) {
     char b = static_cast<char>(c);
     return text::grapheme_width(tab_width, east_asian, std::string_view(&b, 1), column);

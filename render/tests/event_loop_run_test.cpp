@@ -2,6 +2,7 @@
 // terminal is a pseudo terminal driven by the test): the order of dispatch,
 // update, quit test and drawing, and how failures end or do not end a run.
 
+#include <cerrno>
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
@@ -176,20 +177,21 @@ TEST(LoopRun, FailedUpdateStillChecksQuit) {
   EXPECT_EQ(report, "ok updates 1 draws 0 Error updating render state: IO error: no state");
 }
 
-TEST(LoopRun, RenderFailuresEndTheRunOnlyWhenUnsupported) {
+TEST(LoopRun, RenderFailuresEndTheRunOnlyWhenUnsupportedOrDisconnected) {
   struct Case {
-    IoError::Kind kind;
+    IoError error;
     std::string expected;
   };
-  for (const Case& c : {Case{IoError::Kind::Other, "ok draws 3 Error rendering: flaky"},
-                        Case{IoError::Kind::Unsupported, "IO error: flaky draws 1 "}}) {
+  for (const Case& c : {Case{IoError(IoError::Kind::Other, "flaky"), "ok draws 3 Error rendering: flaky"},
+                        Case{IoError(IoError::Kind::Unsupported, "flaky"), "IO error: flaky draws 1 "},
+                        Case{IoError::from_os(EIO), "IO error: Input/output error (os error 5) draws 1 "}}) {
     SCOPED_TRACE(c.expected);
     std::string report = run_on_pty(
         [&] {
           auto capture = log::CaptureSink::install(log::Level::Error);
           Recorder app;
           app.on_draw = [&](Recorder& r) -> RenderResult<void> {
-            if (r.draws < 3) return std::unexpected(RenderError(IoError(c.kind, "flaky")));
+            if (r.draws < 3) return std::unexpected(RenderError(c.error));
             return {};
           };
           app.on_update = [](Recorder&) { return true; };

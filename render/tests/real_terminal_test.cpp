@@ -1,7 +1,7 @@
-// A real terminal on the other side: xterm in its VT340 mode on a virtual X
-// display answers our probe, and the Sixel tiles our presenter makes appear
-// on its screen (read back with xwd). Skipped when xvfb-run, xterm or xwd
-// are missing.
+// Real terminals on the other side: xterm in its VT340 mode and kitty, on a
+// virtual X display, answer our probe, and the images our presenters make
+// appear on their screens (read back with xwd). Skipped when a program is
+// missing.
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,7 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-constexpr const char* kHelperVariable = "VANTOK_XTERM_HELPER";
+constexpr const char* kHelperVariable = "VANTOK_TERMINAL_HELPER";
 constexpr std::uint16_t kImageColumns = 8, kImageRows = 2;
 
 void write_file(const fs::path& path, const std::string& text) { std::ofstream(path) << text; }
@@ -34,24 +34,26 @@ std::uint32_t big_endian(const std::string& data, std::size_t at) {
          (std::uint32_t(std::uint8_t(data[at + 2])) << 8) | std::uint8_t(data[at + 3]);
 }
 
-// Red pixels of a 24-bit TrueColor XWD screenshot.
+// Red pixels of a TrueColor XWD screenshot (24 or 32 bits per pixel).
 std::size_t red_pixels(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (data.size() < 100) return 0;
   const auto field = [&](int i) { return big_endian(data, std::size_t(i) * 4); };
   const std::uint32_t header = field(0), width = field(4), height = field(5), little = field(7) == 0;
-  const std::uint32_t bits = field(11), line = field(12), colors = field(19);
-  if (bits != 32) return 0;
+  const std::uint32_t bytes = field(11) / 8, line = field(12), colors = field(19);
+  if (bytes != 3 && bytes != 4) return 0;
   const std::size_t start = header + std::size_t{colors} * 12;
   std::size_t red = 0;
   for (std::uint32_t y = 0; y < height; ++y) {
     for (std::uint32_t x = 0; x < width; ++x) {
-      const std::size_t at = start + std::size_t{y} * line + std::size_t{x} * 4;
-      if (at + 4 > data.size()) return red;
-      std::uint32_t px = little ? (std::uint32_t(std::uint8_t(data[at])) | (std::uint32_t(std::uint8_t(data[at + 1])) << 8) |
-                                   (std::uint32_t(std::uint8_t(data[at + 2])) << 16))
-                                : big_endian(data, at);
+      const std::size_t at = start + std::size_t{y} * line + std::size_t{x} * bytes;
+      if (at + bytes > data.size()) return red;
+      std::uint32_t px = 0;
+      for (std::uint32_t k = 0; k < bytes; ++k) {
+        const std::uint32_t byte = std::uint8_t(data[at + k]);
+        px |= little ? byte << (8 * k) : byte << (8 * (bytes - 1 - k));
+      }
       const unsigned r = (px >> 16) & 255, g = (px >> 8) & 255, b = px & 255;
       if (r > 200 && g < 60 && b < 60) ++red;
     }
@@ -59,10 +61,11 @@ std::size_t red_pixels(const fs::path& path) {
   return red;
 }
 
-// Inside xterm: probe, draw a red image through the Sixel presenter at the
-// top-left corner, and photograph the screen.
+// Inside the terminal: probe, draw a red image through the presenter the
+// probe chose at the top-left corner, and photograph the screen.
 int run_helper(const fs::path& dir) {
-  auto found = RasterCapabilities::probe(RasterBackend::Auto, std::nullopt, 1s);
+  // Generous: a loaded machine may be slow to answer; only the refusing case waits it out.
+  auto found = RasterCapabilities::probe(RasterBackend::Auto, std::nullopt, 3s);
   if (!found) {
     write_file(dir / "probe.txt", "error " + found.error().message());
     return 0;
@@ -72,28 +75,48 @@ int run_helper(const fs::path& dir) {
                                             cell.width, cell.height));
   RasterPresenter presenter = RasterPresenter::from_request(RasterRequest::fullscreen_session(*found), true);
   Buffer buffer(20, 6);
-  testing::place(buffer, *Raster::create(16, 4, {255, 0, 0}), 0, 0, kImageColumns, kImageRows);
-  auto plan = presenter.prepare(buffer, 0, 0, false, 1, false, false);
-  if (!plan) {
-    write_file(dir / "probe.txt", "error " + plan.error().message());
+  const Raster image = *Raster::create(16, 4, {255, 0, 0});
+  // One frame as the renderer writes it: raster output, then the commit.
+  const auto frame = [&](std::uint16_t x) -> std::expected<std::string, IoError> {
+    testing::place(buffer, image, x, 0, kImageColumns, kImageRows);
+    auto plan = presenter.prepare(buffer, 0, 0, false, 1, false, false);
+    if (!plan) return std::unexpected(plan.error());
+    std::string out = plan->erase() ? "\x1b[2J" : "";
+    for (const SixelTile& tile : plan->sixel_tiles()) {
+      out += fmt::format("\x1b[{};{}H", tile.row + 1, tile.column + 1);
+      out.append(tile.bytes->begin(), tile.bytes->end());
+    }
+    out.append(plan->kitty_output().begin(), plan->kitty_output().end());
+    presenter.begin_write(*plan);
+    presenter.commit(std::move(*plan));
+    buffer.swap_frames();
+    return out;
+  };
+  // The image is drawn, then moved one cell to the right.
+  auto first = frame(0);
+  auto moved = first ? frame(1) : first;
+  if (!moved) {
+    write_file(dir / "probe.txt", "error " + moved.error().message());
     return 0;
   }
-  std::string out = "\x1b[?25l\x1b[2J";
-  for (const SixelTile& tile : plan->sixel_tiles()) {
-    out += fmt::format("\x1b[{};{}H", tile.row + 1, tile.column + 1);
-    out.append(tile.bytes->begin(), tile.bytes->end());
-  }
-  (void)!::write(1, out.data(), out.size());
-  // xterm draws when it gets round to it: photograph until the image is
-  // complete or a few seconds passed.
+  write_file(dir / "output.bin", *first + *moved);
+  // The terminal draws when it gets round to it: photograph until the image
+  // is there or a few seconds passed.
   const fs::path screen = dir / "screen.xwd";
   const std::string shot = "xwd -root -silent -out '" + screen.string() + "'";
   const std::size_t area = std::size_t{kImageColumns} * cell.width * kImageRows * cell.height;
-  for (int attempt = 0; attempt < 50; ++attempt) {
-    std::this_thread::sleep_for(100ms);
-    if (std::system(shot.c_str()) != 0) return 1;
-    if (red_pixels(screen) >= area) break;
-  }
+  const auto show = [&](const std::string& bytes) {
+    (void)!::write(1, bytes.data(), bytes.size());
+    for (int attempt = 0; attempt < 50; ++attempt) {
+      std::this_thread::sleep_for(100ms);
+      if (std::system(shot.c_str()) != 0 || red_pixels(screen) >= area) return;
+    }
+  };
+  show("\x1b[?25l\x1b[2J" + *first);
+  // Whatever the move deletes is gone after a second.
+  (void)!::write(1, moved->data(), moved->size());
+  std::this_thread::sleep_for(1s);
+  show("");
   return 0;
 }
 
@@ -105,10 +128,13 @@ const bool kHelperRan = [] {
 
 bool have(const char* program) { return std::system(fmt::format("command -v {} >/dev/null 2>&1", program).c_str()) == 0; }
 
-std::string run_in_xterm(const fs::path& dir, const std::string& resources) {
+std::string run_in(const fs::path& dir, const std::string& terminal) {
   const std::string command =
-      fmt::format("{}='{}' timeout 60 xvfb-run -a xterm -ti vt340 {} -e '{}' >/dev/null 2>&1", kHelperVariable,
-                  dir.string(), resources, fs::read_symlink("/proc/self/exe").string());
+      // Display numbers are searched from one of our own: two servers that
+      // start at once from the same number may both take it.
+      fmt::format("{}='{}' timeout 60 xvfb-run -a -n {} -s '-screen 0 800x600x24' {} '{}' >/dev/null 2>&1",
+                  kHelperVariable, dir.string(), 100 + getpid() % 800, terminal,
+                  fs::read_symlink("/proc/self/exe").string());
   EXPECT_EQ(std::system(command.c_str()), 0);
   std::ifstream in(dir / "probe.txt");
   std::stringstream text;
@@ -116,26 +142,47 @@ std::string run_in_xterm(const fs::path& dir, const std::string& resources) {
   return text.str();
 }
 
-TEST(RealTerminal, XtermAnswersTheProbeAndShowsOurSixels) {
-  if (!have("xvfb-run") || !have("xterm") || !have("xwd")) GTEST_SKIP() << "xvfb-run, xterm or xwd missing";
-  const fs::path dir = fs::temp_directory_path() / fmt::format("vantok-xterm-{}", getpid());
-  fs::create_directories(dir);
+class RealTerminal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!have("xvfb-run") || !have("xwd")) GTEST_SKIP() << "xvfb-run or xwd missing";
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
 
+  // The probe's answer and, when it found a protocol, that the whole image
+  // reached the screen.
+  std::string probe_and_draw(const std::string& terminal, std::string_view protocol) {
+    const std::string probe = run_in(dir_, terminal);
+    unsigned w = 0, h = 0;
+    const std::string format = std::string(protocol) + " %ux%u";
+    if (std::sscanf(probe.c_str(), format.c_str(), &w, &h) == 2) {
+      EXPECT_GE(red_pixels(dir_ / "screen.xwd"), std::size_t{kImageColumns} * w * kImageRows * h * 9 / 10);
+    }
+    return probe;
+  }
+
+  const fs::path dir_ = fs::temp_directory_path() / fmt::format("vantok-terminal-{}", getpid());
+};
+
+TEST_F(RealTerminal, XtermAnswersTheProbeAndShowsOurSixels) {
+  if (!have("xterm")) GTEST_SKIP() << "xterm missing";
   // With window reports allowed, xterm tells its cell size through `CSI 16 t`
   // (its window pixels include a border, so they do not divide evenly).
-  const std::string probe = run_in_xterm(dir, "-xrm 'XTerm*allowWindowOps: true'");
-  ASSERT_TRUE(probe.starts_with("sixel ")) << probe;
-  unsigned w = 0, h = 0;
-  ASSERT_EQ(std::sscanf(probe.c_str(), "sixel %ux%u", &w, &h), 2) << probe;
-  const std::size_t area = std::size_t{kImageColumns} * w * kImageRows * h;
-  EXPECT_GE(red_pixels(dir / "screen.xwd"), area * 9 / 10);
+  const std::string probe = probe_and_draw("xterm -ti vt340 -xrm 'XTerm*allowWindowOps: true' -e", "sixel");
+  EXPECT_TRUE(probe.starts_with("sixel ")) << probe;
 
   // Without them the cell size cannot be measured, and the probe says so.
-  const std::string refused = run_in_xterm(dir, "");
+  const std::string refused = probe_and_draw("xterm -ti vt340 -e", "sixel");
   EXPECT_TRUE(refused.starts_with("error automatic cell pixels are unavailable: OS metrics: OS window pixels are "
                                   "not an integral multiple of columns and rows; CSI 16 t query: timed out"))
       << refused;
-  fs::remove_all(dir);
+}
+
+TEST_F(RealTerminal, KittyAnswersTheProbeAndShowsOurImages) {
+  if (!have("kitty")) GTEST_SKIP() << "kitty missing";
+  const std::string probe = probe_and_draw("kitty -o allow_remote_control=no", "kitty");
+  EXPECT_TRUE(probe.starts_with("kitty ")) << probe;
 }
 
 }  // namespace

@@ -327,14 +327,15 @@ volatile sig_atomic_t g_handled = 0;
 // Starts a silent probe in a child, sends it SIGTERM once the query is out
 // (the terminal is in raw mode then) and returns the child's wait status.
 int terminate_during_probe(FakeTerminal& fake, bool own_handler) {
+  const std::size_t seen = fake.received().size();
   const pid_t pid = fork();
   if (pid == 0) {
     if (own_handler) std::signal(SIGTERM, [](int) { g_handled = 1; });
-    auto found = probe_detail::probe_raster(fake.terminal(), RasterBackend::Auto, CellPixels{8, 16}, 1s);
+    auto found = probe_detail::probe_raster(fake.terminal(), RasterBackend::Auto, CellPixels{8, 16}, 3s);
     _exit(g_handled && !found && found.error().kind() == IoError::Kind::TimedOut ? 0 : 1);
   }
   const auto give_up = std::chrono::steady_clock::now() + 5s;
-  while (fake.received().find("\x1b[c") == std::string::npos && std::chrono::steady_clock::now() < give_up) {
+  while (fake.received().find("\x1b[c", seen) == std::string::npos && std::chrono::steady_clock::now() < give_up) {
     std::this_thread::sleep_for(5ms);
   }
   std::this_thread::sleep_for(20ms);

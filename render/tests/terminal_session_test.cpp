@@ -246,8 +246,11 @@ TEST(PtyRun, ProbingWorksAgainAfterARun) {
 // One tmux server of its own, removed at the end.
 class Tmux {
  public:
-  Tmux() : socket_("vantok-test-" + std::to_string(getpid())) {}
-  ~Tmux() { tmux("kill-server"); }
+  Tmux() : socket_(scratch("tmux-socket").string()) {}
+  ~Tmux() {
+    tmux("kill-server");
+    fs::remove(socket_);
+  }
 
   static bool available() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
 
@@ -260,7 +263,7 @@ class Tmux {
   }
   std::string screen() const {
     std::string out;
-    FILE* pipe = popen(("tmux -L " + socket_ + " capture-pane -p -t test").c_str(), "r");
+    FILE* pipe = popen(("tmux -S " + socket_ + " capture-pane -p -t test").c_str(), "r");
     if (!pipe) return out;
     char buf[4096];
     std::size_t n;
@@ -284,7 +287,7 @@ class Tmux {
 
  private:
   int tmux(const std::string& arguments) const {
-    return std::system(("tmux -L " + socket_ + " -f /dev/null " + arguments + " >/dev/null 2>&1").c_str());
+    return std::system(("tmux -S " + socket_ + " -f /dev/null " + arguments + " >/dev/null 2>&1").c_str());
   }
   std::string socket_;
 };

@@ -17,40 +17,37 @@ using render::MouseButton;
 using render::MouseEvent;
 using render::MouseEventKind;
 using testing::HookLog;
+using testing::key;
 using testing::Node;
+using testing::row;
+using testing::step;
 
 // Headless scripts through `step`: a root with a focusable "a" holding a
 // focusable "b" (rows 1 and 2), optionally a modal "m" with a field.
 struct Model {
   std::vector<std::string> seen;
   bool modal = false;
+  bool exiting_child = false;  // "x", with a 100 ms exit timeline
 };
 using Rt = Runtime<Model, std::string>;
 
-struct Script {
-  ManualClock clock;
-  ManualExecutor executor;
-  HookLog log;
-  std::vector<RuntimeCommand> queued;
-
+struct Script : testing::ScriptedApp<Model> {
   WidgetBox view(const Model& m) {
     Node root("root", &log);
     (void)std::move(root).child(Node("a", &log).key("a").focusable().child(Node("b", &log).key("b").focusable()));
+    if (m.exiting_child) {
+      (void)std::move(root).child(
+          Node("x", &log).key("x").exit(Timeline::step(Animation{100ms}, StepEffect::code(1))));
+    }
     if (m.modal) (void)std::move(root).child(Node("m", &log).key("m").modal().child(Node("f", &log).key("f").focusable()));
     return std::make_unique<Node>(std::move(root));
   }
-  RuntimeBuilder<Model, std::string> builder(Model model = {}) {
-    return RuntimeBuilder<Model, std::string>(std::move(model)).clock(clock).executor(executor);
-  }
   Rt build(RuntimeBuilder<Model, std::string> b) {
-    return std::move(b).build([this](const Model& m) { return view(m); },
-                              [this](Model& m, std::string msg, UpdateContext& ctx) {
-                                if (msg == "open") m.modal = true;
-                                if (msg == "close") m.modal = false;
-                                m.seen.push_back(std::move(msg));
-                                for (RuntimeCommand& c : queued) ctx.command(std::move(c));
-                                queued.clear();
-                              });
+    return build_with(std::move(b), [this](const Model& m) { return view(m); }, [](Model& m, const std::string& msg) {
+      if (msg == "open") m.modal = true;
+      if (msg == "close") m.modal = false;
+      if (msg == "hide") m.exiting_child = false;
+    });
   }
   Rt build() { return build(builder()); }
   std::vector<std::string> events() {
@@ -63,24 +60,8 @@ struct Script {
   }
 };
 
-StepOutcome step(Rt& runtime, std::vector<Event> events = {}) {
-  auto outcome = runtime.step(events);
-  EXPECT_TRUE(outcome.has_value());
-  return outcome.value_or(StepOutcome{});
-}
-
-Event key(KeyCode code, render::KeyModifiers mods = {}) { return render::key_press(code, mods); }
 Event mouse(MouseEventKind kind, std::uint16_t column, std::uint16_t row, MouseButton button = MouseButton::Left) {
   return MouseEvent{kind, button, column, row, {}};
-}
-
-std::string row(const render::Buffer& frame, std::uint16_t y) {
-  std::string text;
-  for (std::uint16_t x = 0; x < frame.width(); ++x) {
-    const render::Cell& cell = frame.cell(x, y);
-    text += cell.content.symbol.is_empty() ? std::string(" ") : std::string(cell.content.symbol.text());
-  }
-  return text.substr(0, text.find_last_not_of(' ') + 1);
 }
 
 TEST(Step, KeysTravelDownToTheFocusedWidgetAndBubbleBack) {
@@ -245,6 +226,26 @@ TEST(Step, ACommitStopsTheStepAndItsMessageComesFirstInTheNext) {
   // The held-back command runs right after the commit's message; the
   // message it queues lands behind what arrived meanwhile.
   EXPECT_EQ(runtime.state().seen, (std::vector<std::string>{"go", "committed", "later", "held"}));
+}
+
+TEST(Step, ARemovedWidgetStaysOnScreenWhileItsExitTimelineRuns) {
+  Script s;
+  Model model;
+  model.exiting_child = true;
+  Rt runtime = s.build(s.builder(model));
+  step(runtime);
+  EXPECT_EQ(row(runtime.frame(), 2), "x");
+  runtime.post("hide");
+  StepOutcome outcome = step(runtime);
+  EXPECT_EQ(row(runtime.frame(), 2), "x") << "drawn from the exit layer over the live tree";
+  EXPECT_EQ(outcome.deadline, s.clock.now() + 16'666'667ns) << "animation frames keep coming";
+  s.clock.advance(50ms);
+  step(runtime);
+  EXPECT_EQ(row(runtime.frame(), 2), "x");
+  s.clock.advance(50ms);
+  step(runtime);
+  EXPECT_EQ(row(runtime.frame(), 2), "b") << "the finished exit leaves the live tree visible";
+  EXPECT_EQ(step(runtime).deadline, std::nullopt);
 }
 
 TEST(Step, AResizeReplacesTheFrameBeforeTheDraw) {

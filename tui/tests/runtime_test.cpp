@@ -16,6 +16,9 @@ using render::KeyCode;
 using testing::HookLog;
 using testing::Node;
 using testing::OtherNode;
+using testing::key;
+using testing::row;
+using testing::step;
 using testing::stop_message;
 
 // A toy app: the model names the tree the view builds; every message is
@@ -28,12 +31,7 @@ struct Model {
 };
 using Rt = Runtime<Model, std::string>;
 
-struct App {
-  ManualClock clock;
-  ManualExecutor executor;
-  HookLog log;
-  std::vector<RuntimeCommand> queued;
-
+struct App : testing::ScriptedApp<Model> {
   WidgetBox view(const Model& m) {
     // The builders mutate `root` in place.
     Node root("root", &log);
@@ -55,39 +53,15 @@ struct App {
     return std::make_unique<Node>(std::move(root));
   }
 
-  RuntimeBuilder<Model, std::string> builder(Model model = {}) {
-    return RuntimeBuilder<Model, std::string>(std::move(model)).clock(clock).executor(executor);
-  }
   Rt build(RuntimeBuilder<Model, std::string> b) {
-    return std::move(b).build([this](const Model& m) { return view(m); },
-                              [this](Model& m, std::string msg, UpdateContext& ctx) {
-                                if (msg.starts_with("variant:")) m.variant = msg.substr(8);
-                                if (msg.starts_with("rootkey:")) m.root_key = msg.substr(8);
-                                m.seen.push_back(std::move(msg));
-                                for (RuntimeCommand& c : queued) ctx.command(std::move(c));
-                                queued.clear();
-                              });
+    return build_with(std::move(b), [this](const Model& m) { return view(m); }, [](Model& m, const std::string& msg) {
+      if (msg.starts_with("variant:")) m.variant = msg.substr(8);
+      if (msg.starts_with("rootkey:")) m.root_key = msg.substr(8);
+    });
   }
   Rt build() { return build(builder()); }
 };
 
-StepOutcome step(Rt& runtime, std::vector<Event> events = {}) {
-  auto outcome = runtime.step(events);
-  EXPECT_TRUE(outcome.has_value());
-  return outcome.value_or(StepOutcome{});
-}
-
-Event key(char32_t c) { return render::key_press(KeyCode::character(c)); }
-Event key(KeyCode code, render::KeyModifiers mods = {}) { return render::key_press(code, mods); }
-
-std::string row(const render::Buffer& frame, std::uint16_t y) {
-  std::string text;
-  for (std::uint16_t x = 0; x < frame.width(); ++x) {
-    const render::Cell& cell = frame.cell(x, y);
-    text += cell.content.symbol.is_empty() ? std::string(" ") : std::string(cell.content.symbol.text());
-  }
-  return text.substr(0, text.find_last_not_of(' ') + 1);
-}
 
 TEST(Runtime, AFreshRuntimeDrawsOnItsFirstStep) {
   App app;

@@ -13,6 +13,8 @@
 #include "vantok/tui/event_ctx.hpp"
 #include "vantok/tui/render_ctx.hpp"
 #include "vantok/tui/widget.hpp"
+#include "vantok/tui/runtime/runtime.hpp"
+#include <gtest/gtest.h>
 
 namespace vantok::tui::testing {
 
@@ -149,6 +151,52 @@ inline std::string stop_message(auto&& body) {
     return stop.message();
   }
   return "no stop";
+}
+
+
+// A toy app for headless scripts over a model with a `seen` list: the update
+// lets `apply` change the model, records the message and hands over the
+// commands the test queued for it.
+template <class Model>
+struct ScriptedApp {
+  ManualClock clock;
+  ManualExecutor executor;
+  HookLog log;
+  std::vector<RuntimeCommand> queued;
+
+  RuntimeBuilder<Model, std::string> builder(Model model = {}) {
+    return RuntimeBuilder<Model, std::string>(std::move(model)).clock(clock).executor(executor);
+  }
+  template <class View, class Apply>
+  Runtime<Model, std::string> build_with(RuntimeBuilder<Model, std::string> b, View view, Apply apply) {
+    return std::move(b).build(std::move(view), [this, apply](Model& m, std::string msg, UpdateContext& ctx) {
+      apply(m, msg);
+      m.seen.push_back(std::move(msg));
+      for (RuntimeCommand& c : queued) ctx.command(std::move(c));
+      queued.clear();
+    });
+  }
+};
+
+// Scripting helpers for headless runs.
+template <class R>
+StepOutcome step(R& runtime, std::vector<render::Event> events = {}) {
+  auto outcome = runtime.step(events);
+  EXPECT_TRUE(outcome.has_value());
+  return outcome.value_or(StepOutcome{});
+}
+
+inline render::Event key(char32_t c) { return render::key_press(render::KeyCode::character(c)); }
+inline render::Event key(render::KeyCode code, render::KeyModifiers mods = {}) { return render::key_press(code, mods); }
+
+// One row of a frame as text, trailing blanks cut.
+inline std::string row(const render::Buffer& frame, std::uint16_t y) {
+  std::string text;
+  for (std::uint16_t x = 0; x < frame.width(); ++x) {
+    const render::Cell& cell = frame.cell(x, y);
+    text += cell.content.symbol.is_empty() ? std::string(" ") : std::string(cell.content.symbol.text());
+  }
+  return text.substr(0, text.find_last_not_of(' ') + 1);
 }
 
 }  // namespace vantok::tui::testing

@@ -14,12 +14,13 @@ using render::KeyModifiers;
 using testing::id;
 using namespace std::chrono_literals;
 
-KeyEvent ch(char32_t c, std::uint8_t modifiers = KeyModifiers::NONE) {
-  return KeyEvent{KeyCode::character(c), KeyModifiers{modifiers}};
+KeyEvent press(KeyCode code, std::uint8_t modifiers = KeyModifiers::NONE) {
+  return KeyEvent{code, KeyModifiers{modifiers}, KeyEventKind::Press, {}};
 }
+KeyEvent ch(char32_t c, std::uint8_t modifiers = KeyModifiers::NONE) { return press(KeyCode::character(c), modifiers); }
 const KeyEvent ctrl_k = ch('k', KeyModifiers::CONTROL);
-const KeyEvent tab{KeyCode::Kind::Tab};
-const KeyEvent shift_tab{KeyCode::Kind::Tab, KeyModifiers{KeyModifiers::SHIFT}};
+const KeyEvent tab = press(KeyCode::Kind::Tab);
+const KeyEvent shift_tab = press(KeyCode::Kind::Tab, KeyModifiers::SHIFT);
 
 KeyBinding says(std::string text) {
   return KeyBinding::create(text, "", [text] { return text; });

@@ -1,5 +1,6 @@
 #include "doctor/command.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -11,7 +12,9 @@
 #include "doctor/report.hpp"
 #include "experiences.hpp"
 #include "terminal.hpp"
+#include "vantok/render/event_loop.hpp"
 #include "vantok/render/panic.hpp"
+#include "vantok/render/terminal.hpp"
 
 namespace vantok::playground::doctor {
 namespace {
@@ -42,7 +45,110 @@ TerminalProfile headless_profile() {
   return p;
 }
 
+using render::RasterSupport;
+
+bool is_kind(const std::optional<RasterSupport>& r, RasterSupport::Kind kind) { return r && r->kind == kind; }
+
+// The raster the `--backend` argument asks for; an error before the terminal
+// is touched when that protocol was not found.
+std::expected<std::optional<RasterSupport>, Error> select_raster(const TerminalProfile& p, render::RasterBackend backend) {
+  using Kind = RasterSupport::Kind;
+  if (backend == render::RasterBackend::Auto) return p.kitty_raster ? p.kitty_raster : p.sixel_raster;
+  const bool kitty = backend == render::RasterBackend::Kitty;
+  const auto& found = kitty ? p.kitty_raster : p.sixel_raster;
+  if (found) return found;
+  if (is_kind(p.preferred_raster, kitty ? Kind::Kitty : Kind::Sixel)) return p.preferred_raster;
+  return std::unexpected(Error::message(fmt::format(
+      "\nRequested {} backend is not available on this terminal (detected: {}). Run `vantok doctor --plain` for details.",
+      kitty ? "Kitty" : "Sixel", display_name(p.raster_status))));
+}
+
+// The protocol `b` switches to.
+std::optional<RasterSupport> other_raster(const DoctorLab& lab) {
+  const auto& p = lab.profile();
+  if (is_kind(lab.selected(), RasterSupport::Kind::Kitty)) return p.sixel_raster;
+  if (is_kind(lab.selected(), RasterSupport::Kind::Sixel)) return p.kitty_raster;
+  if (p.kitty_raster) return p.kitty_raster;
+  if (p.sixel_raster) return p.sixel_raster;
+  return p.preferred_raster;
+}
+
+// Erases what the last viewport left on screen.
+Result clear_after_switch(const DoctorLab& lab, std::uint16_t rows, const render::Terminal& terminal) {
+  if (auto size = terminal.size()) rows = size->height;
+  std::optional<std::uint16_t> sixel_cell_height;
+  if (is_kind(lab.selected(), RasterSupport::Kind::Sixel)) sixel_cell_height = lab.selected()->cell_pixels.height;
+  const ClearPlan plan = plan_clearing(rows, lab.last_height(), sixel_cell_height);
+  if (plan.lines == 0) return {};
+  std::string bytes = "\x1b[0m";
+  if (plan.below > 0) bytes += fmt::format("\x1b[{}E", plan.below);
+  bytes += "\x1b[1G";
+  for (std::uint32_t i = 0; i < plan.lines; ++i) {
+    bytes += "\x1b[2K";
+    if (i + 1 < plan.lines) bytes += "\x1b[1F";
+  }
+  std::fflush(stdout);
+  if (auto written = terminal.write(bytes); !written) return std::unexpected(std::move(written.error()));
+  return {};
+}
+
+render::RenderBuilder lab_builder(std::uint16_t columns, std::uint16_t rows, const std::optional<RasterSupport>& raster) {
+  render::RenderBuilder b;
+  b.inline_mode(true)
+      .pos(0, 0)
+      .size(columns, rows == 0 ? 1 : std::min<std::uint16_t>(rows, 28))
+      .inline_height(28)
+      .fps(30)
+      .max_events(10)
+      .exit_key(render::KeyCombination{render::KeyCode::Kind::Esc, {}})
+      .raw_mode(true)
+      .alt_screen(false)
+      .mouse_capture(false)
+      .hide_cursor(true)
+      .focus_events(false)
+      .keyboard_enhancement(false)
+      .clear(false)
+      .raster_request(raster ? render::RasterRequest::inline_session(*raster)
+                             : render::RasterRequest::explicit_output(render::RasterCapabilities{}));
+  return b;
+}
+
+Result run_lab(const TerminalProfile& profile, render::RasterBackend backend) {
+  auto selected = select_raster(profile, backend);
+  if (!selected) return std::unexpected(std::move(selected.error()));
+  DoctorLab lab(profile, *selected);
+  const render::Terminal terminal = render::Terminal::standard();
+  while (true) {
+    auto size = terminal.size();
+    if (!size) return std::unexpected(std::move(size.error()));
+    const std::uint16_t rows = size->height;
+    auto loop = lab_builder(size->width, rows, lab.selected()).build_event_loop(std::move(lab));
+    loop.set_viewport_lines(rows == 0 ? 1 : std::min<std::uint16_t>(rows, 24));
+    auto ran = std::move(loop).run();
+    if (!ran) return std::unexpected(std::move(ran.error()));
+    lab = std::move(*ran);
+    if (!lab.switch_requested()) return print("\n");
+    if (auto cleared = clear_after_switch(lab, rows, terminal); !cleared) return cleared;
+    lab.restart_with(other_raster(lab));
+  }
+}
+
 }  // namespace
+
+ClearPlan plan_clearing(std::uint16_t rows, std::uint16_t last_height, std::optional<std::uint16_t> sixel_cell_height) {
+  if (rows == 0 || last_height == 0) return {};
+  // A Sixel image covers whole six-pixel bands, so it may reach into the
+  // rows below a cell height that is not a multiple of six.
+  std::uint32_t extra = 0;
+  if (sixel_cell_height) {
+    const std::uint32_t c = *sixel_cell_height;
+    const std::uint32_t step = std::max<std::uint32_t>(c, 1);
+    extra = ((6 - c % 6) % 6 + step - 1) / step;
+  }
+  const std::uint32_t n = std::min<std::uint32_t>(last_height, std::max<std::uint32_t>(1, rows > extra ? rows - extra : 0));
+  const std::uint32_t below = std::min<std::uint32_t>(extra, rows - n);
+  return {below, std::min<std::uint32_t>(rows, n + below)};
+}
 
 std::expected<DoctorArgs, Error> parse_doctor_args(const std::vector<std::string>& args) {
   DoctorArgs out;
@@ -110,8 +216,13 @@ Result run_doctor(const std::vector<std::string>& args) {
   if (!parsed) return std::unexpected(std::move(parsed.error()));
   if (parsed->help) return print(doctor_usage());
   if (parsed->headless) return run_headless_check();
-  // The lab is not built yet: every other mode prints the plain report.
-  return print(doctor_report(probe_terminal_profile()));
+  TerminalProfile detected = TerminalProfile::detect();
+  // Without terminals on both sides there is nothing to draw the lab on, and
+  // a dumb terminal cannot show it either: both get the plain report.
+  const bool interactive = is_interactive_terminal(detected.term);
+  const TerminalProfile profile = probe_terminal_profile(std::move(detected), interactive, GraphicsProbes::system());
+  if (parsed->plain || !interactive) return print(doctor_report(profile));
+  return run_lab(profile, parsed->backend);
 }
 
 }  // namespace vantok::playground::doctor

@@ -2,7 +2,9 @@
 // The `doctor` subcommand: usage, headless self-check, plain report, and the
 // interactive calibration lab.
 
+#include <cstdint>
 #include <expected>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,15 @@ struct DoctorArgs {
 std::expected<DoctorArgs, Error> parse_doctor_args(const std::vector<std::string>& args);
 
 std::string doctor_usage();
+
+// What to erase after the lab's viewport when switching protocols: move
+// `below` lines down, then erase `lines` lines upward.
+struct ClearPlan {
+  std::uint32_t below = 0;
+  std::uint32_t lines = 0;
+  friend bool operator==(const ClearPlan&, const ClearPlan&) = default;
+};
+ClearPlan plan_clearing(std::uint16_t rows, std::uint16_t last_height, std::optional<std::uint16_t> sixel_cell_height);
 
 // Draws the lab at every pattern and size without a terminal; a failed check
 // stops the program with the condition that failed.

@@ -77,7 +77,49 @@ void DoctorLab::request_switch() {
   switch_ = true;
 }
 
-void DoctorLab::update(std::chrono::steady_clock::time_point now) {
+void DoctorLab::handle(const render::Event& event) {
+  const auto* key = std::get_if<render::KeyEvent>(&event);
+  if (!key || key->kind != render::KeyEventKind::Press) return;
+  using K = render::KeyCode::Kind;
+  switch (key->code.kind()) {
+    case K::Left: previous_pattern(); return;
+    case K::Right:
+    case K::Tab: next_pattern(); return;
+    case K::Esc: request_quit(); return;
+    case K::Char: break;
+    default: return;
+  }
+  switch (key->code.character()) {
+    case U'h': previous_pattern(); break;
+    case U'l': next_pattern(); break;
+    case U'1':
+    case U'2':
+    case U'3':
+    case U'4': pattern_ = static_cast<int>(key->code.character() - U'1'); break;
+    case U' ':
+    case U'p': toggle_pause(); break;
+    case U'b':
+    case U'B': request_switch(); break;
+    case U'q':
+    case U'Q': request_quit(); break;
+    case U'c':
+      if (key->modifiers.contains(render::KeyModifiers::CONTROL)) request_quit();
+      break;
+    default: break;
+  }
+}
+
+render::RenderResult<void> DoctorLab::dispatch_event(std::span<const render::Event> batch) {
+  for (const render::Event& e : batch) handle(e);
+  return {};
+}
+
+render::RenderResult<bool> DoctorLab::update() {
+  advance(std::chrono::steady_clock::now());
+  return true;
+}
+
+void DoctorLab::advance(std::chrono::steady_clock::time_point now) {
   if (last_instant_ && !paused_) {
     const std::chrono::duration<float> elapsed = now - *last_instant_;
     time_ += std::min(elapsed.count(), 0.1f);

@@ -10,13 +10,15 @@
 
 #include "doctor/profile.hpp"
 #include "vantok/canvas/canvas.hpp"
+#include "vantok/render/application.hpp"
 #include "vantok/render/chunk.hpp"
 
 namespace vantok::playground::doctor {
 
 std::string_view pattern_name(int pattern);
 
-class DoctorLab {
+// Runs in the render event loop as its application.
+class DoctorLab final : public render::Application {
  public:
   DoctorLab(TerminalProfile profile, std::optional<RasterSupport> selected);
 
@@ -40,10 +42,16 @@ class DoctorLab {
   void toggle_pause() { paused_ = !paused_; }
   void request_quit() { quit_ = true; }
   void request_switch();
+  // Applies the key table to one event; only key presses count.
+  void handle(const render::Event& event);
 
   // Advances the animation by the time since the last update, at most 0.1 s.
-  void update(std::chrono::steady_clock::time_point now);
-  void update() { update(std::chrono::steady_clock::now()); }
+  void advance(std::chrono::steady_clock::time_point now);
+
+  render::RenderResult<void> dispatch_event(std::span<const render::Event> batch) override;
+  // Every turn draws: the patterns move.
+  render::RenderResult<bool> update() override;
+  bool should_quit() override { return quit_; }
 
   // Selects the raster for the next run of the lab and clears the stop.
   void restart_with(std::optional<RasterSupport> selected);

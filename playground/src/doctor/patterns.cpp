@@ -68,8 +68,8 @@ std::uint32_t spectrum_orb(float x, float y, float t, float r, float theta) {
     const float len = std::sqrt(lx * lx + ly * ly + lz * lz);
     const float d = std::max(0.0f, (nx * lx + ny * ly + nz * lz) / len);
     const Channels c = hsv(frac((theta + 0.85f * t) / kTwoPi), 0.78f, 0.28f + 0.72f * d);
-    const float spec = 255.0f * 0.75f * std::pow(d, 12.0f);
-    return pack(channel(c.r + spec), channel(c.g + spec), channel(c.b + spec));
+    const float specular = 255.0f * 0.75f * std::pow(d, 12.0f);
+    return pack(channel(c.r + specular), channel(c.g + specular), channel(c.b + specular));
   }
   const float g = 1.0f - std::min(1.0f, 14.0f * std::fabs(r - 0.82f));
   const float d = (0.55f + 0.35f * std::sin(4.0f * x + 2.5f * t)) * g;
@@ -118,6 +118,13 @@ std::uint32_t chroma_swatches(float x, float y, float t) {
   return pack(c.r, c.g, c.b);
 }
 
+// The panel's inside, within its one-cell border, as a chunk of its own.
+render::RenderResult<render::Chunk> interior_of(const render::Chunk& chunk, const render::Rect& panel, int iw, int ih) {
+  const render::Rect& area = chunk.area();
+  return chunk.from_area({static_cast<std::uint16_t>(area.x + panel.x + 1), static_cast<std::uint16_t>(area.y + panel.y + 1),
+                          static_cast<std::uint16_t>(iw), static_cast<std::uint16_t>(ih)});
+}
+
 }  // namespace
 
 std::uint32_t calibration_pattern_color(int pattern, float x, float y, float t) {
@@ -153,10 +160,7 @@ render::RenderResult<void> paint_unicode_pattern(canvas::Canvas& canvas, int pat
       canvas.plot_int(k, m - 1 - j, render::Color::rgb(c));
     }
   }
-  const render::Rect& area = chunk.area();
-  auto interior = chunk.from_area({static_cast<std::uint16_t>(area.x + panel.x + 1),
-                                   static_cast<std::uint16_t>(area.y + panel.y + 1), static_cast<std::uint16_t>(iw),
-                                   static_cast<std::uint16_t>(ih)});
+  auto interior = interior_of(chunk, panel, iw, ih);
   if (!interior) return std::unexpected(std::move(interior.error()));
   auto drawn = canvas.render(*interior);
   if (!drawn) return std::unexpected(std::move(drawn.error()));
@@ -193,10 +197,7 @@ render::RenderResult<void> paint_pixel_pattern(int pattern, float t, const std::
   }
   auto raster = render::Raster::from_pixels(columns, rows, kPanelBackground, std::move(pixels));
   if (!raster) return {};
-  const render::Rect& area = chunk.area();
-  auto interior = chunk.from_area({static_cast<std::uint16_t>(area.x + panel.x + 1),
-                                   static_cast<std::uint16_t>(area.y + panel.y + 1), static_cast<std::uint16_t>(iw),
-                                   static_cast<std::uint16_t>(ih)});
+  auto interior = interior_of(chunk, panel, iw, ih);
   if (!interior) return std::unexpected(std::move(interior.error()));
   // A fragment the buffer refuses leaves that cell as text; the lab goes on.
   (void)fill_raster(*interior, *raster, render::RasterFit::Stretch, render::RasterAlign::Center,

@@ -365,7 +365,8 @@ RenderResult<void> EventLoopCore::cycles(RendererCore& renderer, Application& ap
 
     if (commit || (needs_render && (was_committed || pending.empty()))) {
       if (auto rendered = renderer.render(); !rendered) {
-        if (commit || rendered.error().kind() == IoError::Kind::Unsupported) {
+        // A terminal that is gone will not come back: end instead of retrying.
+        if (commit || rendered.error().kind() == IoError::Kind::Unsupported || rendered.error().is_disconnect()) {
           return std::unexpected(Io{rendered.error()});
         }
         log::error(DIAGNOSTICS, "Error rendering: {}", rendered.error());

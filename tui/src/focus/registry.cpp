@@ -2,6 +2,15 @@
 #include "vantok/tui/focus_registry.hpp"
 
 namespace vantok::tui {
+namespace {
+
+template <class Map, class Key>
+const typename Map::mapped_type* find_value(const Map& map, const Key& key) {
+  auto it = map.find(key);
+  return it == map.end() ? nullptr : &it->second;
+}
+
+}  // namespace
 
 void FocusRegistry::collect(const Widget& widget, WidgetPath& path, WidgetId id, WidgetId keyed_id,
                             FocusRegistry& registry) {
@@ -41,25 +50,10 @@ FocusRegistry FocusRegistry::of_tree(const Widget& root) {
   return registry;
 }
 
-const WidgetPath* FocusRegistry::path_of(const WidgetId& id) const {
-  auto it = path_by_id.find(id);
-  return it == path_by_id.end() ? nullptr : &it->second;
-}
-
-const WidgetId* FocusRegistry::id_of(const WidgetPath& path) const {
-  auto it = id_by_path.find(path);
-  return it == id_by_path.end() ? nullptr : &it->second;
-}
-
-const ScopeRecord* FocusRegistry::scope(const WidgetId& id) const {
-  auto it = scope_by_id.find(id);
-  return it == scope_by_id.end() ? nullptr : &it->second;
-}
-
-const ScopeRecord* FocusRegistry::scope_at(const WidgetPath& path) const {
-  auto it = scope_by_path.find(path);
-  return it == scope_by_path.end() ? nullptr : &it->second;
-}
+const WidgetPath* FocusRegistry::path_of(const WidgetId& id) const { return find_value(path_by_id, id); }
+const WidgetId* FocusRegistry::id_of(const WidgetPath& path) const { return find_value(id_by_path, path); }
+const ScopeRecord* FocusRegistry::scope(const WidgetId& id) const { return find_value(scope_by_id, id); }
+const ScopeRecord* FocusRegistry::scope_at(const WidgetPath& path) const { return find_value(scope_by_path, path); }
 
 const FocusEntry* FocusRegistry::first_under(const WidgetPath& path) const {
   for (const FocusEntry& entry : order) {

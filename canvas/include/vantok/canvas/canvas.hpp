@@ -6,8 +6,8 @@
 
 #include <cstdint>
 #include <optional>
-#include <unordered_map>
 
+#include "vantok/canvas/cell_map.hpp"
 #include "vantok/canvas/dot.hpp"
 #include "vantok/canvas/tui_color.hpp"
 #include "vantok/render/chunk.hpp"
@@ -54,13 +54,10 @@ class Canvas {
   render::RenderResult<render::Size> render(render::Chunk& chunk) const;
 
  private:
-  struct KeyHash {
-    std::size_t operator()(std::uint64_t key) const noexcept;
-  };
   render::RenderResult<void> draw_cell(render::Chunk& chunk, const DotSlots& dots, std::uint16_t column,
                                        std::uint16_t row) const;
 
-  std::unordered_map<std::uint64_t, DotSlots, KeyHash> cells_;
+  CellMap cells_;
   CanvasBounds bounds_;
   PaintMode mode_;
 };

@@ -24,11 +24,17 @@ struct ResolvedColor {
 // Squared Euclidean RGB distance; between unresolvable colours 0 when
 // equal, else 1.
 std::uint32_t color_distance(const Color& a, const Color& b);
-std::uint32_t color_distance(const ResolvedColor& a, const ResolvedColor& b);
+inline std::uint32_t color_distance(const ResolvedColor& a, const ResolvedColor& b) {
+  if (!a.rgb || !b.rgb) return a.color == b.color ? 0 : 1;
+  const int dr = a.rgb->r - b.rgb->r, dg = a.rgb->g - b.rgb->g, db = a.rgb->b - b.rgb->b;
+  return static_cast<std::uint32_t>(dr * dr + dg * dg + db * db);
+}
 
 // Rec. 709 luma scaled by 10000; 0 for an unresolvable colour.
 std::uint32_t brightness(const Color& c);
-std::uint32_t brightness(const ResolvedColor& c);
+inline std::uint32_t brightness(const ResolvedColor& c) {
+  return c.rgb ? 2126u * c.rgb->r + 7152u * c.rgb->g + 722u * c.rgb->b : 0;
+}
 
 // The first colour when all are equal, else the rounded RGB mean, else
 // (some colour unresolvable) the first; absent for no colours.

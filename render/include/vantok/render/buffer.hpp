@@ -140,6 +140,10 @@ class Buffer {
   std::vector<InlineRow> inline_rows() const;
 
  private:
+  friend class Chunk;
+  // `set` with the content's width at x already measured.
+  RenderResult<std::size_t> set_measured(std::uint16_t x, std::uint16_t y, Stylized content, std::size_t width,
+                                         bool merge);
   void erase_glyph_at(std::size_t index);
   void blank_cell(std::size_t index);
   friend class Changes;

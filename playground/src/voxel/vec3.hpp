@@ -1,0 +1,46 @@
+#pragma once
+// Points and directions in world units, and whole cells of the block grid.
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace vantok::playground::voxel {
+
+struct Vec3 {
+  double x = 0.0;
+  double y = 0.0;
+  double z = 0.0;
+
+  friend constexpr Vec3 operator+(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+  friend constexpr Vec3 operator-(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+  friend constexpr Vec3 operator*(Vec3 a, double k) { return {a.x * k, a.y * k, a.z * k}; }
+  friend constexpr bool operator==(Vec3, Vec3) = default;
+
+  double length() const { return std::sqrt(x * x + y * y + z * z); }
+  Vec3 normalized() const { return *this * (1.0 / length()); }
+};
+
+struct CellPos {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  std::int32_t z = 0;
+
+  friend constexpr CellPos operator+(CellPos a, CellPos b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+  friend constexpr bool operator==(CellPos, CellPos) = default;
+};
+
+// floor/trunc results as 32-bit integers: saturated at the limits, 0 for NaN,
+// so no coordinate, however wild, is undefined behaviour.
+constexpr std::int32_t saturate_i32(double v) {
+  if (v != v) return 0;
+  if (v <= static_cast<double>(std::numeric_limits<std::int32_t>::min())) return std::numeric_limits<std::int32_t>::min();
+  if (v >= static_cast<double>(std::numeric_limits<std::int32_t>::max())) return std::numeric_limits<std::int32_t>::max();
+  return static_cast<std::int32_t>(v);
+}
+
+inline std::int32_t floor_i32(double v) { return saturate_i32(std::floor(v)); }
+
+inline CellPos cell_of(Vec3 p) { return {floor_i32(p.x), floor_i32(p.y), floor_i32(p.z)}; }
+
+}  // namespace vantok::playground::voxel

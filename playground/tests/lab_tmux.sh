@@ -1,0 +1,52 @@
+#!/bin/sh
+# The doctor's calibration lab in a real terminal emulator (tmux): it opens,
+# switches patterns with the number and arrow keys, and `q` leaves it with a
+# newline and the terminal modes as they were.
+#
+#   lab_tmux.sh VANTOK
+set -u
+vantok=$1
+sock="vantok-lab-$$"
+dir=$(mktemp -d)
+t() { tmux -L "$sock" "$@"; }
+cleanup() { t kill-server 2>/dev/null; rm -rf "$dir"; }
+trap cleanup EXIT
+
+# Waits (up to about ten seconds) until the screen shows TEXT.
+wait_for() {
+  i=0
+  while [ $i -lt 100 ]; do
+    if t capture-pane -p -t lab | grep -qF -- "$1"; then return 0; fi
+    sleep 0.1
+    i=$((i + 1))
+  done
+  echo "FAIL: screen never showed: $1"
+  t capture-pane -p -t lab
+  exit 1
+}
+
+t -f /dev/null new-session -d -s lab -x 120 -y 30 "env -i PATH=/usr/bin:/bin TERM=xterm-256color COLORTERM=truecolor sh"
+t send-keys -t lab "stty -g > $dir/before; '$vantok' doctor; echo \"status=\$?\"; stty -g > $dir/after" Enter
+wait_for "VANTOK DOCTOR · Terminal Graphics & Backend Lab"
+wait_for "Pattern: Spectrum Orb"
+t send-keys -t lab 3
+wait_for "Pattern: Neon Torus"
+t send-keys -t lab Right
+wait_for "Pattern: Chroma Swatches"
+t send-keys -t lab Right
+wait_for "Pattern: Spectrum Orb"
+t send-keys -t lab Left
+wait_for "Pattern: Chroma Swatches"
+t send-keys -t lab 2
+wait_for "Pattern: Precision Lines"
+t send-keys -t lab Space
+wait_for "Space resume"
+t send-keys -t lab q
+wait_for "status=0"
+# The lab's last line is followed by a newline before the shell prints.
+t capture-pane -p -t lab | grep -B1 "status=0" | head -1 | grep -q "Note\|Ready\|All 8" || {
+  echo "FAIL: the lab did not end on its footer line"; t capture-pane -p -t lab; exit 1; }
+i=0
+while [ ! -s "$dir/after" ] && [ $i -lt 50 ]; do sleep 0.1; i=$((i + 1)); done
+cmp -s "$dir/before" "$dir/after" || { echo "FAIL: terminal modes changed"; cat "$dir/before" "$dir/after"; exit 1; }
+echo "lab in tmux: ok"
