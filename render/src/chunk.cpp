@@ -27,6 +27,9 @@ RenderResult<std::size_t> Chunk::set(std::uint16_t x, std::uint16_t y, Stylized 
     }
     return w;
   }
+  if (x < area_.width && y < area_.height && windowed_) {
+    return set_windowed(std::uint32_t{area_.x} + x, std::uint32_t{area_.y} + y, std::move(content), w);
+  }
   if (x < area_.width && y < area_.height) {
     return buffer_->set_measured(static_cast<std::uint16_t>(area_.x + x), static_cast<std::uint16_t>(area_.y + y),
                                  std::move(content), w, true);
@@ -35,7 +38,40 @@ RenderResult<std::size_t> Chunk::set(std::uint16_t x, std::uint16_t y, Stylized 
   return std::unexpected(out_of_bounds(x, y));
 }
 
+Chunk Chunk::windowed(Buffer& buffer, Size extent, Position window) {
+  Chunk chunk(buffer);
+  chunk.area_ = {0, 0, extent.width, extent.height};
+  chunk.window_ = window;
+  chunk.extent_ = extent;
+  chunk.windowed_ = true;
+  return chunk;
+}
+
+bool Chunk::row_shown(std::uint32_t y) const {
+  return !windowed_ || (y >= window_.y && y - window_.y < buffer_->height());
+}
+
+// A glyph at canvas (x, y): written when it lies in the window; the columns
+// of a glyph cut by the window's edge show as blanks in its style.
+RenderResult<std::size_t> Chunk::set_windowed(std::uint32_t x, std::uint32_t y, Stylized content, std::size_t width) {
+  if (!row_shown(y)) return width;
+  const auto by = static_cast<std::uint16_t>(y - window_.y);
+  const std::int64_t bx = std::int64_t{x} - window_.x;
+  if (bx >= 0 && bx + static_cast<std::int64_t>(width) <= buffer_->width()) {
+    return buffer_->set(static_cast<std::uint16_t>(bx), by, std::move(content), true);
+  }
+  for (std::size_t k = 0; k < width; ++k) {
+    const std::int64_t cx = bx + static_cast<std::int64_t>(k);
+    if (cx >= 0 && cx < buffer_->width()) {
+      (void)buffer_->set(static_cast<std::uint16_t>(cx), by, Stylized{Symbol::scalar(U' '), content.style}, true);
+    }
+  }
+  return width;
+}
+
 RenderResult<void> Chunk::set_string(std::uint16_t x, std::uint16_t y, std::string_view text, const Style& style) {
+  // Rows outside a window cost nothing.
+  if (y < area_.height && !row_shown(std::uint32_t{area_.y} + y)) return {};
   const std::size_t tab_width = buffer_->tab_width();
   const bool cjk = buffer_->cjk();
   std::size_t c = 0;
@@ -66,6 +102,15 @@ RenderResult<void> Chunk::set_char(std::uint16_t x, std::uint16_t y, char32_t ch
 void Chunk::fill(std::uint16_t x, std::uint16_t y, std::uint16_t width, std::uint16_t height, char32_t ch,
                  const Style& style) {
   if (width == 0 || height == 0) return;
+  if (windowed_) {
+    // Only the rows inside the window.
+    const std::uint32_t top = std::uint32_t{area_.y} + y, bottom = top + height;
+    const std::uint32_t first = std::max<std::uint32_t>(top, window_.y);
+    const std::uint32_t last = std::min<std::uint32_t>(bottom, std::uint32_t{window_.y} + buffer_->height());
+    if (first >= last) return;
+    y = static_cast<std::uint16_t>(first - area_.y);
+    height = static_cast<std::uint16_t>(last - first);
+  }
   const Stylized glyph{Symbol::scalar(ch), style};
   for (std::size_t r = 0; r < height; ++r) {
     const std::uint16_t row = sat16(std::size_t{y} + r);
@@ -88,28 +133,40 @@ RenderResult<Chunk> Chunk::shrink(std::uint16_t top, std::uint16_t bottom, std::
   Rect r{static_cast<std::uint16_t>(area_.x + left), static_cast<std::uint16_t>(area_.y + top),
          static_cast<std::uint16_t>(area_.width - horizontal), static_cast<std::uint16_t>(area_.height - vertical)};
   const std::uint32_t right_edge = std::uint32_t{r.x} + r.width, bottom_edge = std::uint32_t{r.y} + r.height;
-  if (right_edge > buffer_->width() || bottom_edge > buffer_->height()) {
-    return std::unexpected(InvalidArea{{sat16(right_edge), sat16(bottom_edge)}, buffer_->size()});
+  if (right_edge > extent().width || bottom_edge > extent().height) {
+    return std::unexpected(InvalidArea{{sat16(right_edge), sat16(bottom_edge)}, extent()});
   }
-  return Chunk(*buffer_, r);
+  return Chunk(*this, r);
 }
 
 RenderResult<Chunk> Chunk::from_area(const Rect& rect) const {
   const std::uint32_t right = std::uint32_t{rect.x} + rect.width, bottom = std::uint32_t{rect.y} + rect.height;
-  if (right > buffer_->width() || bottom > buffer_->height()) {
-    return std::unexpected(InvalidArea{{sat16(right), sat16(bottom)}, buffer_->size()});
+  if (right > extent().width || bottom > extent().height) {
+    return std::unexpected(InvalidArea{{sat16(right), sat16(bottom)}, extent()});
   }
-  return Chunk(*buffer_, rect);
+  return Chunk(*this, rect);
 }
 
 RenderResult<void> Chunk::set_raster(std::uint16_t x, std::uint16_t y, RasterFragment fragment) {
   if (x >= area_.width || y >= area_.height) return std::unexpected(out_of_bounds(x, y));
+  if (windowed_) {
+    const std::uint32_t cx = std::uint32_t{area_.x} + x, cy = std::uint32_t{area_.y} + y;
+    if (!row_shown(cy) || cx < window_.x || cx - window_.x >= buffer_->width()) return {};
+    return buffer_->set_raster(static_cast<std::uint16_t>(cx - window_.x), static_cast<std::uint16_t>(cy - window_.y),
+                               std::move(fragment));
+  }
   return buffer_->set_raster(static_cast<std::uint16_t>(area_.x + x), static_cast<std::uint16_t>(area_.y + y),
                              std::move(fragment));
 }
 
 RenderResult<void> Chunk::anchor_raster(std::uint16_t x, std::uint16_t y, RasterFragment fragment) {
   if (x >= area_.width || y >= area_.height) return std::unexpected(out_of_bounds(x, y));
+  if (windowed_) {
+    const std::uint32_t cx = std::uint32_t{area_.x} + x, cy = std::uint32_t{area_.y} + y;
+    if (!row_shown(cy) || cx < window_.x || cx - window_.x >= buffer_->width()) return {};
+    return buffer_->anchor_raster(static_cast<std::uint16_t>(cx - window_.x),
+                                  static_cast<std::uint16_t>(cy - window_.y), std::move(fragment));
+  }
   return buffer_->anchor_raster(static_cast<std::uint16_t>(area_.x + x), static_cast<std::uint16_t>(area_.y + y),
                                 std::move(fragment));
 }

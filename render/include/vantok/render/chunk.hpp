@@ -15,8 +15,17 @@ class Chunk {
   // A chunk over the whole buffer.
   explicit Chunk(Buffer& buffer) : buffer_(&buffer), area_(buffer.area()) {}
 
+  // A chunk over a virtual canvas of `extent` cells of which the buffer
+  // holds only the window whose top-left cell is `window`: coordinates are
+  // those of the canvas, and what falls outside the window is dropped.
+  // Lets a view draw a large canvas while keeping only what it shows.
+  static Chunk windowed(Buffer& buffer, Size extent, Position window);
+
   const Rect& area() const { return area_; }
   Buffer& buffer() const { return *buffer_; }
+  // The canvas cell at the buffer's (0, 0); (0, 0) unless windowed.
+  Position window() const { return window_; }
+  bool is_windowed() const { return windowed_; }
 
   RenderResult<std::size_t> set(std::uint16_t x, std::uint16_t y, Stylized content);
   RenderResult<void> set_string(std::uint16_t x, std::uint16_t y, std::string_view text, const Style& style);
@@ -31,11 +40,19 @@ class Chunk {
   void set_text_metrics(std::size_t tab_width, bool east_asian) { buffer_->set_text_metrics(tab_width, east_asian); }
 
  private:
-  Chunk(Buffer& buffer, Rect area) : buffer_(&buffer), area_(area) {}
+  Chunk(const Chunk& parent, Rect area) : buffer_(parent.buffer_), area_(area), window_(parent.window_),
+                                          extent_(parent.extent_), windowed_(parent.windowed_) {}
   OutOfBounds out_of_bounds(std::uint16_t x, std::uint16_t y) const { return {{x, y}, area_.size()}; }
+  Size extent() const { return windowed_ ? extent_ : buffer_->size(); }
+  // Whether canvas row `y` lies in the buffer's window.
+  bool row_shown(std::uint32_t y) const;
+  RenderResult<std::size_t> set_windowed(std::uint32_t x, std::uint32_t y, Stylized content, std::size_t width);
 
   Buffer* buffer_;
   Rect area_;
+  Position window_{};
+  Size extent_{};
+  bool windowed_ = false;
 };
 
 }  // namespace vantok::render

@@ -1,0 +1,114 @@
+// Compositing a 200 × 60 surface through each of the theme's effect
+// presets, and one frame of a scroll view over long content: its time and
+// the bytes it allocates per frame, which should not grow with the content.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "vantok/render/buffer.hpp"
+#include "vantok/render/chunk.hpp"
+#include "vantok/tui/animation_store.hpp"
+#include "vantok/tui/hit_region.hpp"
+#include "vantok/tui/layout_cache.hpp"
+#include "vantok/tui/offscreen.hpp"
+#include "vantok/tui/render_ctx.hpp"
+#include "vantok/tui/theme.hpp"
+#include "vantok/tui/widgets/scroll_view.hpp"
+
+namespace {
+
+// Bytes requested from the global allocator, for the per-frame figure.
+std::atomic<std::uint64_t> allocated{0};
+
+}  // namespace
+
+void* operator new(std::size_t n) {
+  allocated.fetch_add(n, std::memory_order_relaxed);
+  if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+using namespace vantok;
+using namespace vantok::tui;
+
+namespace {
+
+void BM_CompositePreset(benchmark::State& state) {
+  const Theme theme = Theme::dark();
+  const auto preset = static_cast<EffectPreset>(state.range(0));
+  render::Buffer surface(200, 60);
+  render::Chunk(surface).fill(0, 0, 200, 60, U'x', render::Style{}.fg(render::Color::rgb(200, 180, 90)));
+  const EffectLayer layers[] = {{{theme.preset(preset)}, 0.5}};
+  EffectContext ctx = EffectContext::create(1.0, surface.area(), theme, 1.0, 7);
+  ctx.cell_budget = 200 * 60;  // the full lists, not the reduced ones
+  render::Buffer frame(200, 60);
+  for (auto _ : state) {
+    render::Chunk dest(frame);
+    benchmark::DoNotOptimize(composite_layers(dest, surface, layers, ctx, nullptr, false));
+  }
+  state.SetItemsProcessed(state.iterations() * 200 * 60);
+}
+BENCHMARK(BM_CompositePreset)->DenseRange(0, 5)->ArgName("preset");
+
+class Lines final : public WidgetOf<Lines> {
+ public:
+  explicit Lines(std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) lines_.push_back("log line " + std::to_string(i) + " of a long document");
+  }
+  void render(render::Chunk& chunk, const RenderCtx&) const override {
+    for (std::size_t i = 0; i < lines_.size() && i < chunk.area().height; ++i) {
+      (void)chunk.set_string(0, static_cast<std::uint16_t>(i), lines_[i], {});
+    }
+  }
+  MeasuredSize measure(AvailableSize available, const LayoutCtx&) const override {
+    return {available.width.resolve(40), static_cast<std::uint16_t>(std::min<std::size_t>(lines_.size(), 65535))};
+  }
+
+ private:
+  std::vector<std::string> lines_;
+};
+
+// One drawn frame of an 80 × 24 scroll view half-way down its content.
+void BM_ScrollViewFrame(benchmark::State& state) {
+  const ScrollView view(Lines(static_cast<std::size_t>(state.range(0))));
+  Theme theme = Theme::dark();
+  SharedState shared;
+  BorrowCell<AnimationStore> animations;
+  BoundsTable bounds;
+  HitRegionList hits;
+  LayoutCache cache;
+  render::Buffer frame(80, 24);
+  shared.store.state_mut<ScrollState>(WidgetId{}).offset_y = static_cast<std::uint64_t>(state.range(0)) / 2;
+  std::uint64_t bytes = 0;
+  for (auto _ : state) {
+    frame.swap_frames();
+    shared.records.borrow_mut()->clear();
+    shared.id_to_path.borrow_mut()->clear();
+    bounds.borrow_mut()->clear();
+    hits.borrow_mut()->clear();
+    RenderCtx ctx;
+    ctx.store = &animations;
+    ctx.shared = &shared;
+    ctx.theme = &theme;
+    ctx.bounds = &bounds;
+    ctx.hit_regions = &hits;
+    ctx.layout_cache = &cache;
+    ctx = ctx.with_clip(frame.area());
+    render::Chunk chunk(frame);
+    const std::uint64_t before = allocated.load(std::memory_order_relaxed);
+    view.render(chunk, ctx);
+    bytes += allocated.load(std::memory_order_relaxed) - before;
+  }
+  state.counters["bytes_per_frame"] = benchmark::Counter(static_cast<double>(bytes) / state.iterations());
+}
+BENCHMARK(BM_ScrollViewFrame)->Arg(100)->Arg(10'000)->Arg(60'000)->ArgName("lines");
+
+}  // namespace
+
+BENCHMARK_MAIN();
