@@ -266,15 +266,15 @@ TEST(Portal, ReportsNoSizeToContainers) {
 
 TEST(Scroll, OffsetsStayInsideTheContent) {
   ScrollState s;
-  s.scroll_y = 75;
+  s.offset_y = 75;
   s.scroll_by(0, 10, 10, 100, 10, 20);
-  EXPECT_EQ(s.scroll_y, 80U);
-  s.scroll_y = 3;
+  EXPECT_EQ(s.offset_y, 80U);
+  s.offset_y = 3;
   s.scroll_by(0, -5, 10, 100, 10, 20);
-  EXPECT_EQ(s.scroll_y, 0U);
+  EXPECT_EQ(s.offset_y, 0U);
   s.scroll_by(std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max(), 10, 10, 20, 20);
-  EXPECT_EQ(s.scroll_x, 0U);
-  EXPECT_EQ(s.scroll_y, 0U);
+  EXPECT_EQ(s.offset_x, 0U);
+  EXPECT_EQ(s.offset_y, 0U);
 }
 
 TEST(Scroll, WheelStepMovesTheWindowAndCarriesTheSelection) {

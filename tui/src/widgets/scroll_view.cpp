@@ -43,17 +43,6 @@ bool key_pressed(const render::KeyEvent& key) { return key.kind != render::KeyEv
 
 }  // namespace
 
-void ScrollState::scroll_by(std::int64_t dx, std::int64_t dy, std::uint64_t content_width,
-                            std::uint64_t content_height, std::uint64_t viewport_width,
-                            std::uint64_t viewport_height) {
-  auto moved = [](std::uint64_t offset, std::int64_t d, std::uint64_t max) {
-    const std::int64_t v = static_cast<std::int64_t>(std::min<std::uint64_t>(offset, INT64_MAX / 2)) + d;
-    return std::min<std::uint64_t>(v > 0 ? static_cast<std::uint64_t>(v) : 0, max);
-  };
-  offset_x = moved(offset_x, dx, sub0(content_width, viewport_width));
-  offset_y = moved(offset_y, dy, sub0(content_height, viewport_height));
-}
-
 void draw_scrollbar(Chunk& chunk, std::uint64_t content, std::uint64_t viewport, std::uint64_t offset,
                     const Theme& theme, const std::optional<ThemeStyle>& track, const std::optional<ThemeStyle>& thumb,
                     bool vertical) {

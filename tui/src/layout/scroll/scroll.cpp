@@ -20,10 +20,11 @@ std::size_t moved(std::size_t offset, std::int64_t delta, std::size_t content, s
 
 }  // namespace
 
-void ScrollState::scroll_by(std::int64_t dx, std::int64_t dy, std::size_t content_width, std::size_t content_height,
-                            std::size_t viewport_width, std::size_t viewport_height) {
-  scroll_x = moved(scroll_x, dx, content_width, viewport_width);
-  scroll_y = moved(scroll_y, dy, content_height, viewport_height);
+void ScrollState::scroll_by(std::int64_t dx, std::int64_t dy, std::uint64_t content_width,
+                            std::uint64_t content_height, std::uint64_t viewport_width,
+                            std::uint64_t viewport_height) {
+  offset_x = moved(offset_x, dx, content_width, viewport_width);
+  offset_y = moved(offset_y, dy, content_height, viewport_height);
 }
 
 std::optional<std::pair<std::size_t, std::size_t>> wheel_step(std::size_t offset, std::size_t selected,

@@ -14,24 +14,19 @@
 
 namespace vantok::tui {
 
-// A pointer drag of a scroll view: where it started and the offsets then.
-struct ScrollDrag {
-  Offset pointer;
-  std::size_t scroll_x = 0;
-  std::size_t scroll_y = 0;
-  friend bool operator==(const ScrollDrag&, const ScrollDrag&) = default;
-};
-
+// The scroll offsets of a scroll view and its bar drag.
 struct ScrollState {
   static constexpr std::string_view type_name = "vantok_tui::layout::scroll::ScrollState";
+  static constexpr std::uint8_t kDragHorizontal = 0, kDragVertical = 1, kDragNone = 2;
 
-  std::optional<ScrollDrag> drag;
-  std::size_t scroll_x = 0;
-  std::size_t scroll_y = 0;
+  std::uint8_t drag = kDragNone;
+  std::uint64_t grab = 0;  // where in the thumb the drag started
+  std::uint64_t offset_x = 0;
+  std::uint64_t offset_y = 0;
 
   // Moves both offsets; each stays within 0 ..= max(content − viewport, 0).
-  void scroll_by(std::int64_t dx, std::int64_t dy, std::size_t content_width, std::size_t content_height,
-                 std::size_t viewport_width, std::size_t viewport_height);
+  void scroll_by(std::int64_t dx, std::int64_t dy, std::uint64_t content_width, std::uint64_t content_height,
+                 std::uint64_t viewport_width, std::uint64_t viewport_height);
   friend bool operator==(const ScrollState&, const ScrollState&) = default;
 };
 

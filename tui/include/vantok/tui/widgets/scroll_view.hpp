@@ -12,6 +12,7 @@
 
 #include "vantok/tui/drawing.hpp"
 #include "vantok/tui/theme_style.hpp"
+#include "vantok/tui/layout/scroll.hpp"
 #include "vantok/tui/widget.hpp"
 
 namespace vantok::tui {
@@ -20,22 +21,6 @@ struct Theme;
 
 enum class ScrollAxis : std::uint8_t { Horizontal = 0, Vertical = 1, Both = 2 };
 enum class ScrollbarMode : std::uint8_t { Never = 0, Auto = 1, Always = 2 };
-
-// The scroll view's stored state.
-struct ScrollState {
-  static constexpr std::string_view type_name = "vantok_tui::layout::scroll::ScrollState";
-  static constexpr std::uint8_t kDragHorizontal = 0, kDragVertical = 1, kDragNone = 2;
-
-  std::uint8_t drag = kDragNone;
-  std::uint64_t grab = 0;  // where in the thumb the drag started
-  std::uint64_t offset_x = 0;
-  std::uint64_t offset_y = 0;
-
-  // Moves the offsets, each clamped to [0, content − viewport].
-  void scroll_by(std::int64_t dx, std::int64_t dy, std::uint64_t content_width, std::uint64_t content_height,
-                 std::uint64_t viewport_width, std::uint64_t viewport_height);
-  friend bool operator==(const ScrollState&, const ScrollState&) = default;
-};
 
 // Where the visible part of the content goes and which bars are shown.
 struct ScrollLayout {
