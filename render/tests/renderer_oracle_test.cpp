@@ -4,8 +4,6 @@
 // cases; this catches what they miss (cursor bookkeeping across runs of
 // cells, wide glyphs, SGR state carried between cells, erasures, resizes).
 
-#include <vterm.h>
-
 #include <map>
 #include <memory>
 #include <random>
@@ -13,40 +11,12 @@
 #include <gtest/gtest.h>
 
 #include "terminal_bytes.hpp"
+#include "vt_screen.hpp"
 #include "vantok/render/render_builder.hpp"
 #include "vantok/render/text.hpp"
 
 namespace vantok::render {
 namespace {
-
-// The screen model: a terminal of rows × columns fed with bytes.
-class VtScreen {
- public:
-  VtScreen(int rows, int columns) : vt_(vterm_new(rows, columns), vterm_free) {
-    vterm_set_utf8(vt_.get(), 1);
-    screen_ = vterm_obtain_screen(vt_.get());
-    vterm_screen_reset(screen_, 1);
-  }
-  void feed(std::string_view bytes) { vterm_input_write(vt_.get(), bytes.data(), bytes.size()); }
-  void resize(int rows, int columns) { vterm_set_size(vt_.get(), rows, columns); }
-
-  VTermScreenCell cell(int row, int column) const {
-    VTermScreenCell c{};
-    vterm_screen_get_cell(screen_, VTermPos{row, column}, &c);
-    return c;
-  }
-
- private:
-  std::unique_ptr<VTerm, void (*)(VTerm*)> vt_;
-  VTermScreen* screen_ = nullptr;
-};
-
-std::string text_of(const VTermScreenCell& c) {
-  if (c.chars[0] == 0) return " ";
-  std::string s;
-  for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && c.chars[i] != 0; ++i) text::append_utf8(s, c.chars[i]);
-  return s;
-}
 
 // The palette index a named colour goes out as.
 int named_index(Color::Kind k) {
@@ -86,7 +56,7 @@ void expect_screen_shows(const VtScreen& screen, const Buffer& buffer, int top, 
       if (cell.is_continuation()) continue;
       const VTermScreenCell shown = screen.cell(top + y, x);
       const std::string at = fmt::format("{} at ({}, {}): {}", where, x, y, debug_string(cell));
-      ASSERT_EQ(text_of(shown), cell.content.symbol.text()) << at;
+      ASSERT_EQ(VtScreen::text_of(shown), cell.content.symbol.text()) << at;
       ASSERT_EQ(shown.width, cell.columns) << at;
       const Style& style = cell.content.style;
       if (colors_enabled()) {
@@ -225,7 +195,7 @@ TEST(RendererOracle, InlineFramesMatchTheScreen) {
       const std::string where = fmt::format("seed {} frame {} bytes {}", seed, frame, testing::readable(bytes));
       expect_screen_shows(screen, renderer.buffer(), 0, renderer.lines(), where);
       for (int row = renderer.lines(); row < before; ++row) {
-        for (int x = 0; x < width; ++x) ASSERT_EQ(text_of(screen.cell(row, x)), " ") << where << " row " << row;
+        for (int x = 0; x < width; ++x) ASSERT_EQ(VtScreen::text_of(screen.cell(row, x)), " ") << where << " row " << row;
       }
     }
   }

@@ -18,6 +18,8 @@
 #include "vantok/render/raw_mode.hpp"
 #include "vantok/render/runtime.hpp"
 #include "vantok/render/signal_restore.hpp"
+#include "vantok/render/terminal_guard.hpp"
+#include "vantok/render/terminal_probe.hpp"
 #include "vantok/render/terminal.hpp"
 #include "vantok/render/wake.hpp"
 
@@ -256,6 +258,95 @@ TEST(InputStream, WindowChangeBecomesAResize) {
   ASSERT_TRUE(std::holds_alternative<Event>(item));
   EXPECT_EQ(std::get<Event>(item), (Event{ResizeEvent{100, 30}}));
   EXPECT_TRUE(std::holds_alternative<NothingReady>(stream->poll_next()));
+}
+
+// Reads what the terminal side has received so far.
+std::string received(const Pty& pty) {
+  std::string bytes;
+  char buf[512];
+  pollfd p{pty.master, POLLIN, 0};
+  while (poll(&p, 1, 0) > 0) {
+    ssize_t n = read(pty.master, buf, sizeof buf);
+    if (n <= 0) break;
+    bytes.append(buf, static_cast<std::size_t>(n));
+  }
+  return bytes;
+}
+
+class Guard : public ::testing::Test {
+ protected:
+  // Entry declares terminal input managed; give it back for later tests.
+  void TearDown() override { end_managed_input(); }
+  Pty pty_;
+  Terminal terminal_{pty_.slave, pty_.slave};
+};
+
+TEST_F(Guard, NothingAskedNothingWritten) {
+  auto guard = TerminalGuard::enter(terminal_, {});
+  ASSERT_TRUE(guard.has_value());
+  guard->restore();
+  EXPECT_EQ(received(pty_), "");
+  EXPECT_FALSE(RawMode::is_raw(pty_.slave));
+}
+
+TEST_F(Guard, EntersInOrderAndRestoresInReverse) {
+  termios before{};
+  tcgetattr(pty_.slave, &before);
+  TerminalModes all{.raw_mode = true, .alt_screen = true, .mouse_capture = true, .hide_cursor = true,
+                    .keyboard_enhancement = false, .focus_events = true};
+  auto guard = TerminalGuard::enter(terminal_, all);
+  ASSERT_TRUE(guard.has_value());
+  EXPECT_EQ(received(pty_), "\x1b[?1049h\x1b[2J\x1b[?2004h\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h\x1b[?1004h\x1b[?25l");
+  EXPECT_TRUE(RawMode::is_raw(pty_.slave));
+  EXPECT_TRUE(guard->focus_events());
+  EXPECT_FALSE(guard->key_releases());
+  guard->restore();
+  guard->restore();  // once only
+  EXPECT_EQ(received(pty_),
+            "\x1b[?1004l\x1b[?2004l\x1b[?25h\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[?1049l");
+  termios after{};
+  tcgetattr(pty_.slave, &after);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+}
+
+TEST_F(Guard, KeyReleasesOnlyWhenTheTerminalConfirms) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> replies;  // one per query
+    bool pushed;
+    bool key_releases;
+  };
+  for (const Case& c : {Case{"confirmed", {"\x1b[?0u\x1b[?62c", "\x1b[?15u\x1b[?62c"}, true, true},
+                        Case{"pushed but without event types", {"\x1b[?0u\x1b[?62c", "\x1b[?1u\x1b[?62c"}, true, false},
+                        Case{"not spoken", {"\x1b[?62c"}, false, false}}) {
+    SCOPED_TRACE(c.name);
+    Pty pty;
+    Terminal terminal(pty.slave, pty.slave);
+    std::thread responder([&] {
+      for (const auto& reply : c.replies) {
+        pty.read_until("\x1b[c");
+        write(pty.master, reply.data(), reply.size());
+      }
+    });
+    auto guard = TerminalGuard::enter(terminal, {.raw_mode = true, .keyboard_enhancement = true});
+    responder.join();
+    ASSERT_TRUE(guard.has_value());
+    EXPECT_EQ(guard->key_releases(), c.key_releases);
+    received(pty);
+    guard->restore();
+    std::string restore = received(pty);
+    EXPECT_EQ(restore.rfind("\x1b[<u", 0) == 0, c.pushed) << "the protocol is popped first when it was pushed";
+    end_managed_input();
+  }
+}
+
+TEST_F(Guard, FailedEntryUndoesWhatWasEntered) {
+  Terminal broken(pty_.slave, -1);  // output fails
+  auto guard = TerminalGuard::enter(broken, {.raw_mode = true});
+  ASSERT_FALSE(guard.has_value());
+  EXPECT_TRUE(guard.error().is<TerminalSetup>());
+  EXPECT_FALSE(RawMode::is_raw(pty_.slave)) << "raw input was switched off again";
 }
 
 TEST(WakeHandle, WakesCoalesceIntoOnePermit) {

@@ -1,0 +1,392 @@
+// The test application run through the real event loop: in a pseudo
+// terminal driven by the test, and in tmux. Every way out leaves the terminal
+// as it found it.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "vantok/render/event_loop.hpp"
+#include "vantok/render/terminal_probe.hpp"
+#include "vt_screen.hpp"
+
+namespace {
+
+using vantok::render::VtScreen;
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+constexpr const char* APP = VANTOK_LOOP_APP;
+constexpr std::string_view RESTORE =
+    "\x1b[?1004l\x1b[?2004l\x1b[?25h\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[?1049l";
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+fs::path scratch(const std::string& name) {
+  return fs::temp_directory_path() / ("vantok-loop-" + std::to_string(getpid()) + "-" + name);
+}
+
+// The attributes a fresh pseudo terminal starts with.
+termios fresh_attributes() {
+  int master, slave;
+  termios attributes{};
+  if (openpty(&master, &slave, nullptr, nullptr, nullptr) == 0) {
+    tcgetattr(slave, &attributes);
+    close(master);
+    close(slave);
+  }
+  return attributes;
+}
+
+bool same_attributes(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag && a.c_cflag == b.c_cflag &&
+         std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+// The application on a pseudo terminal whose other side is the test.
+class PtySession {
+ public:
+  explicit PtySession(std::vector<std::string> args) : initial_(fresh_attributes()) {
+    winsize ws{24, 80, 0, 0};
+    pid_ = forkpty(&master_, nullptr, &initial_, &ws);
+    if (pid_ == 0) {
+      std::vector<char*> argv{const_cast<char*>(APP)};
+      for (auto& arg : args) argv.push_back(arg.data());
+      argv.push_back(nullptr);
+      execv(APP, argv.data());
+      _exit(127);
+    }
+  }
+  ~PtySession() {
+    if (pid_ > 0 && !finished_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    close(master_);
+  }
+
+  // Reads until the output holds `bytes`; false when they do not come.
+  bool wait_for_bytes(std::string_view bytes) {
+    return read_until([&] { return output_.find(bytes) != std::string::npos; });
+  }
+  // Reads until the screen shows `text`.
+  bool wait_for(std::string_view text) {
+    return read_until([&] { return screen().find(text) != std::string::npos; });
+  }
+  std::string screen() const {
+    std::string rows;
+    for (int row = 0; row < rows_; ++row) rows += screen_.row_text(row) + "\n";
+    return rows;
+  }
+  void send(std::string_view bytes) { ASSERT_EQ(write(master_, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+  void resize(unsigned short columns, unsigned short rows) {
+    winsize ws{rows, columns, 0, 0};
+    screen_.resize(rows, columns);
+    rows_ = rows;
+    ioctl(master_, TIOCSWINSZ, &ws);
+  }
+  pid_t pid() const { return pid_; }
+
+  // Reads the rest of the output and reaps the child; the wait status.
+  int finish() {
+    while (read_some(10'000)) {
+    }
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    finished_ = true;
+    return status;
+  }
+  bool mode_restored() const {
+    termios now{};
+    tcgetattr(master_, &now);
+    return same_attributes(now, initial_);
+  }
+  const std::string& output() const { return output_; }
+
+ private:
+  template <class Done>
+  bool read_until(Done done) {
+    auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline || !read_some(100)) return false;
+    }
+    return true;
+  }
+  bool read_some(int timeout_ms) {
+    pollfd p{master_, POLLIN, 0};
+    if (poll(&p, 1, timeout_ms) <= 0) return timeout_ms < 10'000;
+    char buf[4096];
+    ssize_t n = read(master_, buf, sizeof buf);
+    if (n <= 0) return false;
+    output_.append(buf, static_cast<std::size_t>(n));
+    screen_.feed(std::string_view(buf, static_cast<std::size_t>(n)));
+    return true;
+  }
+
+  termios initial_;
+  int master_ = -1;
+  pid_t pid_ = -1;
+  bool finished_ = false;
+  std::string output_;
+  VtScreen screen_{24, 80};
+  int rows_ = 24;
+};
+
+bool ends_with(std::string_view text, std::string_view suffix) {
+  return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+TEST(PtyRun, FullscreenReactsAndRestores) {
+  fs::path log = scratch("fullscreen.log");
+  PtySession session({"--alt", "--mouse", "--fps", "30", "--log", log.string()});
+  ASSERT_TRUE(session.wait_for("frame 1 size 80x24")) << session.screen();
+  session.send("x");
+  ASSERT_TRUE(session.wait_for("last char 120 mods 0 press"));
+  session.send("\x1b[<0;5;3M");
+  ASSERT_TRUE(session.wait_for("last mouse press button 0 at 4,2"));
+  session.send("\x1b[200~two\rlines\x1b[201~");
+  ASSERT_TRUE(session.wait_for("last paste 9 bytes"));
+  session.resize(100, 30);
+  ASSERT_TRUE(session.wait_for("size 100x30"));
+  session.send("q");
+  int status = session.finish();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(session.mode_restored());
+  const std::string& out = session.output();
+  EXPECT_EQ(out.rfind("\x1b[?1049h\x1b[2J\x1b[?2004h\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h\x1b[?1004h\x1b[?25l", 0), 0u)
+      << "modes entered in order before anything else";
+  EXPECT_TRUE(ends_with(out, RESTORE)) << "modes left in order at the end";
+  std::string records = read_file(log);
+  fs::remove(log);
+  EXPECT_NE(records.find("INFO render::event_loop: event loop started: mode=fullscreen, frame_limit=Some(30), "
+                         "raw_mode=true, alt_screen=true\n"),
+            std::string::npos)
+      << records;
+  EXPECT_NE(records.find("INFO render::event_loop: Application requested quit\n"), std::string::npos);
+  EXPECT_NE(records.find("INFO render::event_loop: event loop stopped\n"), std::string::npos);
+}
+
+TEST(PtyRun, ExitKeyEndsTheRun) {
+  fs::path log = scratch("exit.log");
+  PtySession session({"--log", log.string()});
+  ASSERT_TRUE(session.wait_for("frame 1"));
+  session.send("\x1b");
+  int status = session.finish();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_TRUE(session.mode_restored());
+  std::string records = read_file(log);
+  fs::remove(log);
+  EXPECT_NE(records.find("INFO render::event_loop: Automatic exit key pressed\n"), std::string::npos) << records;
+  EXPECT_NE(records.find("event loop stopped"), std::string::npos);
+}
+
+TEST(PtyRun, EveryWayOutRestoresTheTerminal) {
+  struct Case {
+    const char* name;
+    std::string key;  // sent to the application; empty: a signal from outside
+    int signal;
+    int exit_status;
+  };
+  for (const Case& c : {Case{"SIGTERM", "", SIGTERM, 0}, Case{"SIGINT", "", SIGINT, 0}, Case{"SIGHUP", "", SIGHUP, 0},
+                        Case{"crash", "a", SIGABRT, 0}, Case{"stop with a message", "p", 0, 101}}) {
+    SCOPED_TRACE(c.name);
+    PtySession session({"--alt", "--mouse"});
+    ASSERT_TRUE(session.wait_for("frame 1"));
+    if (c.key.empty()) {
+      kill(session.pid(), c.signal);
+    } else {
+      session.send(c.key);
+    }
+    int status = session.finish();
+    if (c.signal != 0) {
+      ASSERT_TRUE(WIFSIGNALED(status));
+      EXPECT_EQ(WTERMSIG(status), c.signal);
+    } else {
+      ASSERT_TRUE(WIFEXITED(status));
+      EXPECT_EQ(WEXITSTATUS(status), c.exit_status);
+    }
+    EXPECT_TRUE(session.mode_restored());
+    EXPECT_NE(session.output().find(RESTORE), std::string::npos);
+  }
+}
+
+TEST(PtyRun, InlineStartsBelowTheCursorLine) {
+  PtySession session({"--inline"});
+  ASSERT_TRUE(session.wait_for_bytes("\x1b[6n"));
+  session.send("\x1b[1;4R");  // the cursor stands after "abc" on the first line
+  ASSERT_TRUE(session.wait_for("frame 1 size 80x4"));
+  std::string_view out = session.output();
+  EXPECT_NE(out.find("\x1b[6n\x1b[1E"), std::string::npos) << "moved to the next line before the first frame";
+  session.send("q");
+  int status = session.finish();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_TRUE(session.mode_restored());
+}
+
+// The process's terminal on a pty, for a run inside this test process.
+TEST(PtyRun, ProbingWorksAgainAfterARun) {
+  int master, slave;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  pid_t child = fork();
+  if (child == 0) {
+    setsid();
+    dup2(slave, STDIN_FILENO);
+    dup2(slave, STDOUT_FILENO);
+    struct QuitAtOnce : vantok::render::Application {
+      vantok::render::RenderResult<void> dispatch_event(std::span<const vantok::render::Event>) override { return {}; }
+      vantok::render::RenderResult<bool> update() override { return false; }
+      bool should_quit() override { return true; }
+      vantok::render::RenderResult<vantok::render::Size> draw(vantok::render::Chunk& chunk) {
+        return chunk.area().size();
+      }
+    };
+    auto ran = vantok::render::RenderBuilder().size(10, 2).build_event_loop(QuitAtOnce{}).run();
+    auto probe = vantok::render::CellPixels::probe(std::chrono::milliseconds(10));
+    // Refused probes fail with AlreadyExists; an unanswered one times out.
+    _exit(ran && !probe && probe.error().kind() == vantok::IoError::Kind::TimedOut ? 0 : 1);
+  }
+  close(slave);
+  char buf[512];
+  while (read(master, buf, sizeof buf) > 0) {
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  close(master);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// One tmux server of its own, removed at the end.
+class Tmux {
+ public:
+  Tmux() : socket_("vantok-test-" + std::to_string(getpid())) {}
+  ~Tmux() { tmux("kill-server"); }
+
+  static bool available() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
+
+  void start(const std::string& shell_command) {
+    tmux("new-session -d -x 80 -y 24 -s test " + quote(shell_command));
+  }
+  void keys(const std::string& arguments) { tmux("send-keys -t test " + arguments); }
+  void resize(int columns, int rows) {
+    tmux("resize-window -t test -x " + std::to_string(columns) + " -y " + std::to_string(rows));
+  }
+  std::string screen() const {
+    std::string out;
+    FILE* pipe = popen(("tmux -L " + socket_ + " capture-pane -p -t test").c_str(), "r");
+    if (!pipe) return out;
+    char buf[4096];
+    std::size_t n;
+    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
+    pclose(pipe);
+    return out;
+  }
+  bool wait_for(std::string_view text) const {
+    auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (screen().find(text) == std::string::npos) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(20ms);
+    }
+    return true;
+  }
+  static std::string quote(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+  }
+
+ private:
+  int tmux(const std::string& arguments) const {
+    return std::system(("tmux -L " + socket_ + " -f /dev/null " + arguments + " >/dev/null 2>&1").c_str());
+  }
+  std::string socket_;
+};
+
+// A shell command that records the terminal mode before and after the
+// application, and its exit status.
+std::string recorded_run(const fs::path& dir, const std::string& prefix, const std::string& arguments) {
+  return "stty -g > " + (dir / "before").string() + "; " + prefix + "sh -c 'echo $$ > " + (dir / "pid").string() +
+         "; exec " + APP + " " + arguments + "'; echo status=$?; stty -g > " + (dir / "after").string() +
+         "; sleep 60";
+}
+
+class TmuxRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!Tmux::available()) GTEST_SKIP() << "tmux is not installed";
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  bool mode_unchanged() const {
+    return !read_file(dir_ / "before").empty() && read_file(dir_ / "before") == read_file(dir_ / "after");
+  }
+
+  fs::path dir_ = scratch("tmux");
+  Tmux tmux_;
+};
+
+TEST_F(TmuxRun, InlineDrawsOnTheNextLine) {
+  tmux_.start(recorded_run(dir_, "printf abc; ", "--inline"));
+  ASSERT_TRUE(tmux_.wait_for("frame 1")) << tmux_.screen();
+  std::string screen = tmux_.screen();
+  EXPECT_EQ(screen.rfind("abc\nframe 1 size 80x4\n", 0), 0u) << screen;
+  tmux_.keys("x");
+  ASSERT_TRUE(tmux_.wait_for("last char 120")) << tmux_.screen();
+  tmux_.keys("q");
+  ASSERT_TRUE(tmux_.wait_for("status=0")) << tmux_.screen();
+  std::this_thread::sleep_for(50ms);
+  EXPECT_TRUE(mode_unchanged());
+}
+
+TEST_F(TmuxRun, FullscreenReactsToKeysMouseAndResize) {
+  tmux_.start(recorded_run(dir_, "echo shell line; ", "--alt --mouse --fps 30"));
+  ASSERT_TRUE(tmux_.wait_for("frame 1 size 80x24")) << tmux_.screen();
+  EXPECT_EQ(tmux_.screen().find("shell line"), std::string::npos) << "drawn on the alternate screen";
+  tmux_.keys("-l Z");
+  ASSERT_TRUE(tmux_.wait_for("last char 90 mods 1 press")) << tmux_.screen();
+  tmux_.keys("-H 1b 5b 3c 36 35 3b 33 3b 34 4d");  // wheel down at column 3, row 4
+  ASSERT_TRUE(tmux_.wait_for("last mouse down button 0 at 2,3")) << tmux_.screen();
+  tmux_.resize(100, 30);
+  ASSERT_TRUE(tmux_.wait_for("size 100x30")) << tmux_.screen();
+  tmux_.keys("q");
+  ASSERT_TRUE(tmux_.wait_for("status=0")) << tmux_.screen();
+  EXPECT_NE(tmux_.screen().find("shell line"), std::string::npos) << "the alternate screen was left";
+  EXPECT_EQ(tmux_.screen().find("frame"), std::string::npos);
+  std::this_thread::sleep_for(50ms);
+  EXPECT_TRUE(mode_unchanged());
+}
+
+TEST_F(TmuxRun, TerminationSignalRestoresTheTerminal) {
+  tmux_.start(recorded_run(dir_, "", "--alt --mouse"));
+  ASSERT_TRUE(tmux_.wait_for("frame 1")) << tmux_.screen();
+  pid_t pid = std::stoi(read_file(dir_ / "pid"));
+  kill(pid, SIGTERM);
+  ASSERT_TRUE(tmux_.wait_for("status=143")) << tmux_.screen();
+  EXPECT_EQ(tmux_.screen().find("frame"), std::string::npos);
+  std::this_thread::sleep_for(50ms);
+  EXPECT_TRUE(mode_unchanged());
+}
+
+}  // namespace
