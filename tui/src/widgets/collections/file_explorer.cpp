@@ -273,7 +273,8 @@ void FileExplorer::render(Chunk& chunk, const RenderCtx& ctx) const {
     const std::size_t lead = render::text::display_width(text);
     const std::uint64_t room = inner.width > lead ? inner.width - lead : 0;
     text += clip_text_to_width(row.label, room, chunk.buffer().metrics());
-    (void)chunk.set_string(inner.x, y, text, line);
+    // A deep indent alone may pass the inner width; the border stays.
+    (void)chunk.set_string(inner.x, y, clip_text_to_width(text, inner.width, chunk.buffer().metrics()), line);
   }
 }
 
