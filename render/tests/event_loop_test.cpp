@@ -3,6 +3,7 @@
 
 #include "vantok/render/event_loop.hpp"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -297,6 +298,23 @@ TEST_F(Sources, WaitAnswersFromEachSource) {
       << "a lone Esc, settled by its timeout, is the default exit key";
   hang_up();
   EXPECT_TRUE(std::holds_alternative<InputEnded>(core.wait(std::nullopt, &wake, false, *input_, runtime_)));
+}
+
+TEST(ReadErrors, AreLoggedUntilTheyPersist) {
+  // Reading a directory fails the same way every time without the terminal
+  // being gone: each failure is logged, and the stream ends instead of spinning.
+  int fd = open("/", O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(fd, 0);
+  Terminal terminal(fd, -1);
+  auto input = InputStream::create(terminal);
+  Runtime runtime;
+  EventLoopCore core{RenderBuilder()};
+  auto capture = log::CaptureSink::install(log::Level::Error);
+  EXPECT_TRUE(std::holds_alternative<InputEnded>(core.wait(std::nullopt, nullptr, false, *input, runtime)));
+  auto messages = capture->messages("vantok_render::event_loop");
+  EXPECT_EQ(messages.size(), std::size_t(InputStream::MAX_CONSECUTIVE_ERRORS - 1));
+  EXPECT_EQ(messages.front(), "Error reading event: Is a directory (os error 21)");
+  close(fd);
 }
 
 }  // namespace

@@ -99,6 +99,7 @@ std::vector<Case> table() {
        {key(KeyCode::function(13)), key(KeyCode::character('0'), 0, KeyEventKind::Press, KeyEventState::KEYPAD),
         key(KeyCode::media(MediaKeyCode::Play)), key(KeyCode::modifier(ModifierKeyCode::LeftShift), SHIFT),
         key(Kind::CapsLock)}},
+      {"keyboard protocol keypad begin", "\x1b[57427~", {key(Kind::KeypadBegin, 0, KeyEventKind::Press, KeyEventState::KEYPAD)}},
       {"SGR press and release", "\x1b[<0;10;5M\x1b[<0;10;5m",
        {mouse(MK::Press, MB::Left, 9, 4), mouse(MK::Release, MB::Left, 9, 4)}},
       {"SGR buttons", "\x1b[<1;1;1M\x1b[<2;1;1M",

@@ -29,44 +29,6 @@ constexpr std::uint16_t kImageColumns = 8, kImageRows = 2;
 
 void write_file(const fs::path& path, const std::string& text) { std::ofstream(path) << text; }
 
-// Inside xterm: probe, draw a red image through the Sixel presenter at the
-// top-left corner, and photograph the screen.
-int run_helper(const fs::path& dir) {
-  auto found = RasterCapabilities::probe(RasterBackend::Auto, std::nullopt, 1s);
-  if (!found) {
-    write_file(dir / "probe.txt", "error " + found.error().message());
-    return 0;
-  }
-  const CellPixels cell = found->cell_pixels;
-  write_file(dir / "probe.txt", fmt::format("{} {}x{}", found->kind == RasterSupport::Kind::Sixel ? "sixel" : "kitty",
-                                            cell.width, cell.height));
-  RasterPresenter presenter = RasterPresenter::from_request(RasterRequest::fullscreen_session(*found), true);
-  Buffer buffer(20, 6);
-  testing::place(buffer, *Raster::create(16, 4, {255, 0, 0}), 0, 0, kImageColumns, kImageRows);
-  auto plan = presenter.prepare(buffer, 0, 0, false, 1, false, false);
-  if (!plan) {
-    write_file(dir / "probe.txt", "error " + plan.error().message());
-    return 0;
-  }
-  std::string out = "\x1b[2J";
-  for (const SixelTile& tile : plan->sixel_tiles()) {
-    out += fmt::format("\x1b[{};{}H", tile.row + 1, tile.column + 1);
-    out.append(tile.bytes->begin(), tile.bytes->end());
-  }
-  (void)!::write(1, out.data(), out.size());
-  std::this_thread::sleep_for(500ms);
-  const std::string shot = "xwd -root -silent -out '" + (dir / "screen.xwd").string() + "'";
-  return std::system(shot.c_str()) == 0 ? 0 : 1;
-}
-
-// The helper runs in place of the tests when xterm starts this binary.
-const bool kHelperRan = [] {
-  if (const char* dir = std::getenv(kHelperVariable)) std::_Exit(run_helper(dir));
-  return false;
-}();
-
-bool have(const char* program) { return std::system(fmt::format("command -v {} >/dev/null 2>&1", program).c_str()) == 0; }
-
 std::uint32_t big_endian(const std::string& data, std::size_t at) {
   return (std::uint32_t(std::uint8_t(data[at])) << 24) | (std::uint32_t(std::uint8_t(data[at + 1])) << 16) |
          (std::uint32_t(std::uint8_t(data[at + 2])) << 8) | std::uint8_t(data[at + 3]);
@@ -96,6 +58,52 @@ std::size_t red_pixels(const fs::path& path) {
   }
   return red;
 }
+
+// Inside xterm: probe, draw a red image through the Sixel presenter at the
+// top-left corner, and photograph the screen.
+int run_helper(const fs::path& dir) {
+  auto found = RasterCapabilities::probe(RasterBackend::Auto, std::nullopt, 1s);
+  if (!found) {
+    write_file(dir / "probe.txt", "error " + found.error().message());
+    return 0;
+  }
+  const CellPixels cell = found->cell_pixels;
+  write_file(dir / "probe.txt", fmt::format("{} {}x{}", found->kind == RasterSupport::Kind::Sixel ? "sixel" : "kitty",
+                                            cell.width, cell.height));
+  RasterPresenter presenter = RasterPresenter::from_request(RasterRequest::fullscreen_session(*found), true);
+  Buffer buffer(20, 6);
+  testing::place(buffer, *Raster::create(16, 4, {255, 0, 0}), 0, 0, kImageColumns, kImageRows);
+  auto plan = presenter.prepare(buffer, 0, 0, false, 1, false, false);
+  if (!plan) {
+    write_file(dir / "probe.txt", "error " + plan.error().message());
+    return 0;
+  }
+  std::string out = "\x1b[?25l\x1b[2J";
+  for (const SixelTile& tile : plan->sixel_tiles()) {
+    out += fmt::format("\x1b[{};{}H", tile.row + 1, tile.column + 1);
+    out.append(tile.bytes->begin(), tile.bytes->end());
+  }
+  (void)!::write(1, out.data(), out.size());
+  // xterm draws when it gets round to it: photograph until the image is
+  // complete or a few seconds passed.
+  const fs::path screen = dir / "screen.xwd";
+  const std::string shot = "xwd -root -silent -out '" + screen.string() + "'";
+  const std::size_t area = std::size_t{kImageColumns} * cell.width * kImageRows * cell.height;
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    std::this_thread::sleep_for(100ms);
+    if (std::system(shot.c_str()) != 0) return 1;
+    if (red_pixels(screen) >= area) break;
+  }
+  return 0;
+}
+
+// The helper runs in place of the tests when xterm starts this binary.
+const bool kHelperRan = [] {
+  if (const char* dir = std::getenv(kHelperVariable)) std::_Exit(run_helper(dir));
+  return false;
+}();
+
+bool have(const char* program) { return std::system(fmt::format("command -v {} >/dev/null 2>&1", program).c_str()) == 0; }
 
 std::string run_in_xterm(const fs::path& dir, const std::string& resources) {
   const std::string command =

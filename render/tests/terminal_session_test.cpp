@@ -20,15 +20,16 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <optional>
 #include <vector>
 
 #include "vantok/render/event_loop.hpp"
 #include "vantok/render/terminal_probe.hpp"
-#include "vt_screen.hpp"
+#include "terminal_side.hpp"
 
 namespace {
 
-using vantok::render::VtScreen;
+using vantok::render::TerminalSide;
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
@@ -78,6 +79,7 @@ class PtySession {
       execv(APP, argv.data());
       _exit(127);
     }
+    side_.emplace(master_, ws.ws_row, ws.ws_col);
   }
   ~PtySession() {
     if (pid_ > 0 && !finished_) {
@@ -87,32 +89,16 @@ class PtySession {
     close(master_);
   }
 
-  // Reads until the output holds `bytes`; false when they do not come.
-  bool wait_for_bytes(std::string_view bytes) {
-    return read_until([&] { return output_.find(bytes) != std::string::npos; });
-  }
-  // Reads until the screen shows `text`.
-  bool wait_for(std::string_view text) {
-    return read_until([&] { return screen().find(text) != std::string::npos; });
-  }
-  std::string screen() const {
-    std::string rows;
-    for (int row = 0; row < rows_; ++row) rows += screen_.row_text(row) + "\n";
-    return rows;
-  }
-  void send(std::string_view bytes) { ASSERT_EQ(write(master_, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
-  void resize(unsigned short columns, unsigned short rows) {
-    winsize ws{rows, columns, 0, 0};
-    screen_.resize(rows, columns);
-    rows_ = rows;
-    ioctl(master_, TIOCSWINSZ, &ws);
-  }
+  bool wait_for_bytes(std::string_view bytes) { return side_->wait_for_bytes(bytes); }
+  bool wait_for(std::string_view text) { return side_->wait_for(text); }
+  std::string screen() const { return side_->screen(); }
+  void send(std::string_view bytes) { side_->type(bytes); }
+  void resize(unsigned short columns, unsigned short rows) { side_->resize(columns, rows); }
   pid_t pid() const { return pid_; }
 
   // Reads the rest of the output and reaps the child; the wait status.
   int finish() {
-    while (read_some(10'000)) {
-    }
+    side_->drain();
     int status = 0;
     waitpid(pid_, &status, 0);
     finished_ = true;
@@ -123,35 +109,14 @@ class PtySession {
     tcgetattr(master_, &now);
     return same_attributes(now, initial_);
   }
-  const std::string& output() const { return output_; }
+  const std::string& output() const { return side_->output(); }
 
  private:
-  template <class Done>
-  bool read_until(Done done) {
-    auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline || !read_some(100)) return false;
-    }
-    return true;
-  }
-  bool read_some(int timeout_ms) {
-    pollfd p{master_, POLLIN, 0};
-    if (poll(&p, 1, timeout_ms) <= 0) return timeout_ms < 10'000;
-    char buf[4096];
-    ssize_t n = read(master_, buf, sizeof buf);
-    if (n <= 0) return false;
-    output_.append(buf, static_cast<std::size_t>(n));
-    screen_.feed(std::string_view(buf, static_cast<std::size_t>(n)));
-    return true;
-  }
-
   termios initial_;
   int master_ = -1;
   pid_t pid_ = -1;
   bool finished_ = false;
-  std::string output_;
-  VtScreen screen_{24, 80};
-  int rows_ = 24;
+  std::optional<TerminalSide> side_;
 };
 
 bool ends_with(std::string_view text, std::string_view suffix) {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "vantok/tui/widgets/collections/data_table.hpp"
-#include "widget_harness.hpp"
+#include "leaf_harness.hpp"
 
 namespace vantok::tui {
 namespace {

@@ -4,7 +4,7 @@
 #include "vantok/tui/widgets/controls/toggle.hpp"
 #include "vantok/tui/widgets/navigation/command_palette.hpp"
 #include "vantok/tui/widgets/navigation/tabs.hpp"
-#include "widget_harness.hpp"
+#include "leaf_harness.hpp"
 
 namespace vantok::tui {
 namespace {

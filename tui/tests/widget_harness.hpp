@@ -1,65 +1,80 @@
 #pragma once
-// One widget as the root of a frame: drawn with the runtime's tables, and
-// handed events and lifecycle calls the way the runtime hands them, with
-// string messages.
+// Headless runs of small apps built from the framework's widgets: events to
+// script a step, and the frame read back as text and styles.
 
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "frame_fixture.hpp"
-#include "vantok/tui/event_ctx.hpp"
-#include "vantok/tui/message.hpp"
-#include "vantok/tui/widget.hpp"
+#include <gtest/gtest.h>
+
+#include "vantok/render/buffer.hpp"
+#include "vantok/render/input_event.hpp"
+#include "vantok/tui/runtime/clock.hpp"
+#include "vantok/tui/runtime/executor.hpp"
+#include "vantok/tui/runtime/runtime.hpp"
+#include "vantok/tui/style_convert.hpp"
+#include "vantok/tui/theme.hpp"
 
 namespace vantok::tui::testing {
 
-struct Harness {
-  Harness(std::uint16_t width, std::uint16_t height) : frame(width, height) {}
+using render::Event;
+using render::KeyCode;
+using render::KeyModifiers;
+using render::MouseButton;
+using render::MouseEventKind;
 
-  void draw(const Widget& w) { frame.draw(w); }
-  // Handled flag of one event in the target phase.
-  bool send(const Widget& w, const render::Event& event) {
-    EventCtx ctx;
-    ctx.shared = &frame.shared;
-    ctx.messages = &messages;
-    ctx.bounds = &frame.bounds;
-    ctx.theme = &frame.theme;
-    ctx.focused = focused ? &root : nullptr;
-    ctx.phase = EventPhase::Target;
-    w.handle_event(event, ctx);
-    return ctx.handled;
-  }
-  bool key(const Widget& w, render::KeyCode code, std::uint8_t mods = 0) {
-    return send(w, render::key_press(code, render::KeyModifiers{mods}));
-  }
-  bool mouse(const Widget& w, render::MouseEventKind kind, std::uint16_t x, std::uint16_t y) {
-    return send(w, render::MouseEvent{kind, render::MouseButton::Left, x, y, {}});
-  }
-  void sync(const Widget& w, SyncPhase phase) {
-    SyncCtx ctx{WidgetPath{}, WidgetId{}, frame.shared, phase};
-    w.sync_state(ctx);
-  }
-  template <class T>
-  T& state() {
-    return frame.shared.store.state_mut<T>(WidgetId{});
-  }
-  // The pushed messages as strings, emptied.
-  std::vector<std::string> take() {
-    std::vector<std::string> out;
-    for (Message& m : messages) out.push_back(std::move(m).take<std::string>());
-    messages.clear();
-    return out;
-  }
-  std::string row(std::uint16_t y) const {
-    std::string out;
-    for (std::uint16_t x = 0; x < frame.buffer.width(); ++x) frame.buffer.cell(x, y).content.symbol.append_to(out);
-    return out;
-  }
+inline Event key(KeyCode code, std::uint8_t mods = KeyModifiers::NONE) { return render::key_press(code, {mods}); }
+inline Event chr(char32_t c, std::uint8_t mods = KeyModifiers::NONE) { return key(KeyCode::character(c), mods); }
+inline Event release(KeyCode code) { return render::KeyEvent{code, {}, render::KeyEventKind::Release, {}}; }
+inline Event repeat(KeyCode code) { return render::KeyEvent{code, {}, render::KeyEventKind::Repeat, {}}; }
+inline Event mouse(MouseEventKind kind, std::uint16_t x, std::uint16_t y, MouseButton button = MouseButton::Left,
+                   std::uint8_t mods = KeyModifiers::NONE) {
+  return render::MouseEvent{kind, button, x, y, {mods}};
+}
+inline Event paste(std::string text) { return render::PasteEvent{std::move(text)}; }
+inline std::vector<Event> typed(std::string_view text) {
+  std::vector<Event> events;
+  for (char c : text) events.push_back(chr(static_cast<unsigned char>(c)));
+  return events;
+}
 
-  Frame frame;
-  std::vector<Message> messages;
-  WidgetId root;
-  bool focused = false;
+// Row y of the frame, trailing blanks dropped.
+inline std::string row_text(const render::Buffer& frame, std::uint16_t y) {
+  std::string text;
+  for (std::uint16_t x = 0; x < frame.width(); ++x) {
+    const render::Cell& cell = frame.cell(x, y);
+    if (cell.is_continuation()) continue;
+    text += cell.content.symbol.is_empty() ? std::string(" ") : std::string(cell.content.symbol.text());
+  }
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+inline render::Style style_at(const render::Buffer& frame, std::uint16_t x, std::uint16_t y) {
+  return frame.cell(x, y).content.style;
+}
+inline render::Style palette(PaletteStyle s) { return convert_style(Theme::dark().style(s)); }
+
+// A headless runtime over `Model` and `Msg` with a manual clock and
+// executor; `step` fails the test on a render error.
+template <class Model, class Msg>
+struct Headless {
+  template <class View, class Update>
+  Headless(Model model, View view, Update update)
+      : runtime(RuntimeBuilder<Model, Msg>(std::move(model))
+                    .clock(clock)
+                    .executor(executor)
+                    .build(std::move(view), std::move(update))) {}
+
+  const render::Buffer& step(std::vector<Event> events = {}) {
+    auto outcome = runtime.step(events);
+    EXPECT_TRUE(outcome.has_value());
+    return runtime.frame();
+  }
+  std::string row(std::uint16_t y) const { return row_text(runtime.frame(), y); }
+
+  ManualClock clock;
+  ManualExecutor executor;
+  Runtime<Model, Msg> runtime;
 };
 
 }  // namespace vantok::tui::testing

@@ -16,6 +16,8 @@ constexpr std::string_view kInlineMessage =
     "inline Sixel requires verified EL 2 graphics erasure and graphics following text scrolling";
 constexpr std::string_view kVerifiedMessage =
     "graphics erase, palette, and non-scrolling behavior have not been verified";
+constexpr std::string_view kTooShortMessage =
+    "fullscreen viewport is too short to position a complete Sixel band without scrolling";
 constexpr std::string_view kCellPixelsMessage =
     "native Sixel requires RasterCapabilities.cell_pixels: set Some(CellPixels { width, height }) explicitly or "
     "call CellPixels::probe before starting input";
@@ -89,8 +91,7 @@ std::expected<void, IoError> SixelPresenter::check_raster_frame(const Buffer& bu
     return limits;
   }
   if (!inline_mode && buffer.sixel_band_overflow(cell->height)) {
-    return std::unexpected(
-        unsupported("fullscreen viewport is too short to position a complete Sixel band without scrolling"));
+    return std::unexpected(unsupported(kTooShortMessage));
   }
   return {};
 }
@@ -175,7 +176,10 @@ std::expected<SixelPlan, IoError> SixelPresenter::prepare(const Buffer& buffer, 
   std::uint64_t total = 0;
   const auto add_tile = [&](std::uint16_t column, std::uint16_t row, const RasterFragment& fragment,
                             std::optional<Rgb> fill) -> std::expected<void, IoError> {
-    const std::uint16_t lift = inline_mode ? 0 : *band_lift(row, buffer.height(), plan.cell_height);
+    const std::optional<std::uint16_t> fit =
+        inline_mode ? std::optional<std::uint16_t>(0) : band_lift(row, buffer.height(), plan.cell_height);
+    if (!fit) return std::unexpected(unsupported(kTooShortMessage));
+    const std::uint16_t lift = *fit;
     auto bytes = encode_sixel_tile(cache_, fragment, plan.cell_width, plan.cell_height,
                                    static_cast<std::uint16_t>(lift * plan.cell_height), fill);
     if (!bytes) return std::unexpected(bytes.error());

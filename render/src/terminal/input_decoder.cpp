@@ -171,6 +171,12 @@ std::optional<CodedKey> coded_key(std::uint32_t code) {
   return CodedKey{KeyCode::character(static_cast<char32_t>(code))};
 }
 
+KeyEvent coded_event(const CodedKey& coded, const ModifierParam& mods, KeyEventKind kind) {
+  KeyEventState state = mods.state;
+  if (coded.keypad) state.bits |= KeyEventState::KEYPAD;
+  return {coded.code, mods.modifiers, kind, state};
+}
+
 // A mouse report's button code (SGR and the legacy form share it).
 std::optional<MouseEvent> mouse_event(std::uint32_t code, std::uint32_t x, std::uint32_t y, bool release) {
   if (x < 1 || y < 1 || code >= 128) return std::nullopt;  // buttons 8..11 are not reported
@@ -462,19 +468,16 @@ void InputDecoder::dispatch_csi(unsigned char final_byte, std::vector<DecodedInp
     } else if (auto code = tilde_key(n)) {
       key(*code);
     } else if (auto coded = coded_key(n); coded && n >= 57344) {
-      emit_key({coded->code, mods.modifiers, kind, {std::uint8_t(mods.state.bits | KeyEventState::KEYPAD)}}, out);
+      emit_key(coded_event(*coded, mods, kind), out);
     }
   } else if (final_byte == 'u') {
     auto coded = coded_key(param(*params, 0).value_or(0));
     if (!coded) return;
-    KeyCode code = coded->code;
     auto shifted = param(*params, 0, 1);
-    if (code.is(Kind::Char) && mods.modifiers.contains(KeyModifiers::SHIFT) && shifted && *shifted >= 0x20) {
-      code = KeyCode::character(static_cast<char32_t>(*shifted));
+    if (coded->code.is(Kind::Char) && mods.modifiers.contains(KeyModifiers::SHIFT) && shifted && *shifted >= 0x20) {
+      coded->code = KeyCode::character(static_cast<char32_t>(*shifted));
     }
-    KeyEventState state = mods.state;
-    if (coded->keypad) state.bits |= KeyEventState::KEYPAD;
-    emit_key({code, mods.modifiers, kind, state}, out);
+    emit_key(coded_event(*coded, mods, kind), out);
   }
   // Everything else (window reports such as the cell size, status reports)
   // is a reply nobody waits for and is dropped.

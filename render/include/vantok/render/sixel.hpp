@@ -49,6 +49,14 @@ struct SixelTileKeyHash {
 // Least recently used first out; bounded in entries and in bytes.
 class SixelTileCache {
  public:
+  SixelTileCache() = default;
+  // The index points into the entry list: moving keeps it valid, copying
+  // would not.
+  SixelTileCache(SixelTileCache&&) = default;
+  SixelTileCache& operator=(SixelTileCache&&) = default;
+  SixelTileCache(const SixelTileCache&) = delete;
+  SixelTileCache& operator=(const SixelTileCache&) = delete;
+
   // The stored bytes for the key, made the newest entry; null on a miss.
   SharedBytes find(const SixelTileKey& key);
   void insert(const SixelTileKey& key, SharedBytes bytes);

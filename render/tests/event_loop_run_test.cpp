@@ -1,0 +1,263 @@
+// Whole runs of the event loop inside this test process (in a child whose
+// terminal is a pseudo terminal driven by the test): the order of dispatch,
+// update, quit test and drawing, and how failures end or do not end a run.
+
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "vantok/render/event_loop.hpp"
+#include "vantok/render/log.hpp"
+#include "terminal_side.hpp"
+
+namespace vantok::render {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Runs `body` in a child process on a pseudo terminal while `drive` plays the
+// terminal; returns the report the body produced.
+std::string run_on_pty(const std::function<std::string()>& body, const std::function<void(TerminalSide&)>& drive) {
+  int master, slave, report[2];
+  winsize ws{24, 80, 0, 0};
+  if (openpty(&master, &slave, nullptr, nullptr, &ws) != 0 || pipe(report) != 0) return "no pty";
+  pid_t child = fork();
+  if (child == 0) {
+    close(master);
+    close(report[0]);
+    setsid();
+    dup2(slave, STDIN_FILENO);
+    dup2(slave, STDOUT_FILENO);
+    std::string result = body();
+    (void)write(report[1], result.data(), result.size());
+    _exit(0);
+  }
+  close(slave);
+  close(report[1]);
+  TerminalSide side(master, 24, 80);
+  if (drive) drive(side);
+  side.drain();
+  std::string result;
+  char buf[1024];
+  ssize_t n;
+  while ((n = read(report[0], buf, sizeof buf)) > 0) result.append(buf, static_cast<std::size_t>(n));
+  close(report[0]);
+  close(master);
+  waitpid(child, nullptr, 0);
+  return result;
+}
+
+// An application that records what the loop does with it; each test sets
+// the answers it needs.
+class Recorder : public Application {
+ public:
+  std::vector<std::size_t> batch_sizes;
+  std::string keys;
+  int draws = 0;
+  int updates = 0;
+  bool one_per_cycle = false;
+  bool commit = false;
+  std::function<bool(Recorder&)> quit = [](Recorder& r) { return r.keys.find('q') != std::string::npos; };
+  std::function<RenderResult<bool>(Recorder&)> on_update = [](Recorder&) { return false; };
+  std::function<RenderResult<void>(Recorder&)> on_draw = [](Recorder&) { return RenderResult<void>{}; };
+  std::optional<WakeHandle> wake;
+
+  RenderResult<void> dispatch_event(std::span<const Event> batch) override {
+    batch_sizes.push_back(batch.size());
+    for (const Event& e : batch) {
+      if (const auto* key = std::get_if<KeyEvent>(&e); key && key->code.is(KeyCode::Kind::Char)) {
+        keys += static_cast<char>(key->code.character());
+      }
+    }
+    return {};
+  }
+  RenderResult<bool> update() override {
+    ++updates;
+    return on_update(*this);
+  }
+  bool should_quit() override { return quit(*this); }
+  bool one_event_per_cycle() override { return one_per_cycle; }
+  bool pending_commit() override { return commit; }
+  std::optional<WakeHandle> wake_handle() override { return wake; }
+  void complete_commit() override {
+    commit = false;
+    ++commits;
+  }
+  int commits = 0;
+  RenderResult<Size> draw(Chunk& chunk) {
+    ++draws;
+    if (auto failed = on_draw(*this); !failed) return std::unexpected(failed.error());
+    (void)chunk.set_string(0, 0, fmt::format("draws {} keys {}", draws, keys), Style{});
+    return chunk.area().size();
+  }
+  std::string nonempty_batches() const {
+    std::string sizes;
+    for (std::size_t n : batch_sizes) {
+      if (n) sizes += std::to_string(n);
+    }
+    return sizes;
+  }
+};
+
+// Types three keys once the first frame is shown, then 'q' once they are.
+void type_abc_then_quit(TerminalSide& side) {
+  side.wait_for("draws 1 keys");
+  side.type("abc");
+  side.wait_for("keys abc");
+  side.type("q");
+}
+
+RenderBuilder fullscreen() {
+  RenderBuilder builder;
+  builder.size(80, 24).raw_mode(true);
+  return builder;
+}
+
+std::string outcome(const RenderResult<Recorder>& ran) {
+  return ran ? std::string("ok") : ran.error().message();
+}
+
+// A direct application gets the queued events in one batch; one that asks
+// for one event per cycle gets a cycle per event and is drawn only after the
+// last of them. Either way the three keys cost one frame.
+TEST(LoopRun, BatchesAndFramesOfQueuedEvents) {
+  for (bool one_per_cycle : {false, true}) {
+    SCOPED_TRACE(one_per_cycle);
+    std::string report = run_on_pty(
+        [&] {
+          Recorder app;
+          app.one_per_cycle = one_per_cycle;
+          auto ran = fullscreen().build_event_loop(std::move(app)).run();
+          return fmt::format("{} batches {} draws {}", outcome(ran), ran->nonempty_batches(), ran->draws);
+        },
+        type_abc_then_quit);
+    EXPECT_EQ(report, one_per_cycle ? "ok batches 1111 draws 2" : "ok batches 31 draws 2");
+  }
+}
+
+TEST(LoopRun, ExitKeyInABurstLetsTheEventsBeforeItThrough) {
+  std::string report = run_on_pty(
+      [] {
+        Recorder app;
+        app.quit = [](Recorder&) { return false; };
+        auto ran = fullscreen().exit_key(KeyCombination{KeyCode::character('x'), {}}).build_event_loop(std::move(app)).run();
+        return fmt::format("{} keys {} draws {}", outcome(ran), ran->keys, ran->draws);
+      },
+      [](TerminalSide& side) {
+        side.wait_for("draws 1 keys");
+        side.type("abxc");
+      });
+  EXPECT_EQ(report, "ok keys ab draws 2");
+}
+
+TEST(LoopRun, FailedUpdateStillChecksQuit) {
+  std::string report = run_on_pty(
+      [] {
+        auto capture = log::CaptureSink::install(log::Level::Error);
+        Recorder app;
+        app.on_update = [](Recorder&) -> RenderResult<bool> {
+          return std::unexpected(RenderError(IoError(IoError::Kind::Other, "no state")));
+        };
+        app.quit = [](Recorder& r) { return r.updates == 1; };
+        auto ran = fullscreen().build_event_loop(std::move(app)).run();
+        auto messages = capture->messages("vantok_render::event_loop");
+        return fmt::format("{} updates {} draws {} {}", outcome(ran), ran->updates, ran->draws,
+                           messages.empty() ? "" : messages.front());
+      },
+      {});
+  EXPECT_EQ(report, "ok updates 1 draws 0 Error updating render state: IO error: no state");
+}
+
+TEST(LoopRun, RenderFailuresEndTheRunOnlyWhenUnsupported) {
+  struct Case {
+    IoError::Kind kind;
+    std::string expected;
+  };
+  for (const Case& c : {Case{IoError::Kind::Other, "ok draws 3 Error rendering: flaky"},
+                        Case{IoError::Kind::Unsupported, "IO error: flaky draws 1 "}}) {
+    SCOPED_TRACE(c.expected);
+    std::string report = run_on_pty(
+        [&] {
+          auto capture = log::CaptureSink::install(log::Level::Error);
+          Recorder app;
+          app.on_draw = [&](Recorder& r) -> RenderResult<void> {
+            if (r.draws < 3) return std::unexpected(RenderError(IoError(c.kind, "flaky")));
+            return {};
+          };
+          app.on_update = [](Recorder&) { return true; };
+          app.quit = [](Recorder& r) { return r.draws == 3; };
+          auto ran = fullscreen().fps(100).build_event_loop(std::move(app)).run();
+          auto messages = capture->messages("vantok_render::event_loop");
+          return fmt::format("{} draws {} {}", ran ? "ok" : ran.error().message(), ran ? ran->draws : 1,
+                             messages.empty() ? "" : messages.front());
+        },
+        {});
+    EXPECT_EQ(report, c.expected);
+  }
+}
+
+TEST(LoopRun, CommitOutsideInlineModeEndsTheRun) {
+  std::string report = run_on_pty(
+      [] {
+        Recorder app;
+        app.commit = true;
+        auto ran = fullscreen().build_event_loop(std::move(app)).run();
+        return outcome(ran);
+      },
+      {});
+  EXPECT_EQ(report, "IO error: frame commits require inline terminal mode");
+}
+
+TEST(LoopRun, InlineCommitIsFollowedByACycleWithoutInput) {
+  std::string report = run_on_pty(
+      [] {
+        Recorder app;
+        app.commit = true;
+        app.quit = [](Recorder& r) { return r.updates == 2; };
+        RenderBuilder builder;
+        auto ran = builder.inline_mode(true).size(80, 3).raw_mode(true).build_event_loop(std::move(app)).run();
+        std::string sizes;
+        for (std::size_t n : ran->batch_sizes) sizes += std::to_string(n);
+        return fmt::format("{} commits {} draws {} batches {}", outcome(ran), ran->commits, ran->draws, sizes);
+      },
+      [](TerminalSide& side) {
+        side.wait_for_bytes("\x1b[6n");
+        side.type("k\x1b[3;1R");  // a key typed before the reply waits behind the commit
+      });
+  EXPECT_EQ(report, "ok commits 1 draws 1 batches 0");
+}
+
+TEST(LoopRun, WakeHandleReplacesTheFrameTimer) {
+  std::string report = run_on_pty(
+      [] {
+        Recorder app;
+        app.wake = WakeHandle::create();
+        std::thread waker;
+        app.on_update = [&](Recorder& r) -> RenderResult<bool> {
+          if (r.updates == 1) {
+            waker = std::thread([handle = *r.wake] {
+              std::this_thread::sleep_for(200ms);
+              handle.wake();
+            });
+          }
+          return false;
+        };
+        app.quit = [](Recorder& r) { return r.updates == 2; };
+        auto ran = fullscreen().fps(100).build_event_loop(std::move(app)).run();
+        waker.join();
+        return fmt::format("{} updates {}", outcome(ran), ran->updates);
+      },
+      {});
+  EXPECT_EQ(report, "ok updates 2") << "the frame limit of 100 would have given many more cycles";
+}
+
+}  // namespace
+}  // namespace vantok::render
