@@ -52,7 +52,15 @@ struct Harness {
   }
   std::string row(std::uint16_t y) const {
     std::string out;
-    for (std::uint16_t x = 0; x < frame.buffer.width(); ++x) frame.buffer.cell(x, y).content.symbol.append_to(out);
+    for (std::uint16_t x = 0; x < frame.buffer.width(); ++x) {
+      const render::Cell& cell = frame.buffer.cell(x, y);
+      if (cell.is_continuation()) continue;
+      if (cell.content.symbol.is_empty()) {
+        out += ' ';
+      } else {
+        cell.content.symbol.append_to(out);
+      }
+    }
     return out;
   }
 

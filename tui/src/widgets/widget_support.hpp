@@ -12,7 +12,6 @@
 #include "vantok/tui/message.hpp"
 #include "vantok/tui/text.hpp"
 #include "vantok/tui/theme.hpp"
-#include "vantok/tui/theme_style.hpp"
 
 namespace vantok::tui::widgets {
 
@@ -49,14 +48,6 @@ inline bool is_char(const render::KeyEvent& key, char32_t c) {
 // The context theme's metrics, else tab width 4 and narrow ambiguous widths.
 inline text::TextMetrics metrics_of(const Theme* theme) {
   return theme != nullptr ? text::TextMetrics{theme->tab_width, theme->cjk} : text::TextMetrics{};
-}
-
-// `over` laid over `base`: its colours where it sets them, its modifiers
-// when it has any; an absent override changes nothing.
-inline ThemeStyle layered(const ThemeStyle& base, const std::optional<ThemeStyle>& over) {
-  if (!over) return base;
-  return ThemeStyle{over->fg ? over->fg : base.fg, over->bg ? over->bg : base.bg,
-                    over->modifiers != 0 ? over->modifiers : base.modifiers};
 }
 
 inline std::uint16_t clamp16(std::uint64_t v) { return static_cast<std::uint16_t>(std::min<std::uint64_t>(v, 0xFFFF)); }

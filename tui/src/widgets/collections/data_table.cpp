@@ -7,7 +7,7 @@
 #include "vantok/tui/layout_math.hpp"
 #include "vantok/tui/render_ctx.hpp"
 #include "vantok/tui/style_convert.hpp"
-#include "vantok/tui/widgets/collections/file_explorer.hpp"
+#include "vantok/tui/text.hpp"
 #include "widgets/widget_support.hpp"
 
 namespace vantok::tui {
@@ -270,7 +270,7 @@ void DataTable::render(Chunk& chunk, const RenderCtx& ctx) const {
   const bool focused = ctx.is_focused();
   const auto style_of = [&](PaletteStyle s) { return convert_style(theme.style(s)); };
   const render::Style base =
-      convert_style(widgets::layered(theme.style(disabled ? PaletteStyle::input_muted : PaletteStyle::panel), style));
+      convert_style(merge_style(theme.style(disabled ? PaletteStyle::input_muted : PaletteStyle::panel), style));
   const render::Style active_style =
       focused && focus_style ? convert_style(*focus_style)
                              : style_of(focused ? PaletteStyle::selected_focused : PaletteStyle::selected);
@@ -290,7 +290,7 @@ void DataTable::render(Chunk& chunk, const RenderCtx& ctx) const {
   const DataTableState& state = ctx.state<DataTableState>();
   const std::vector<std::size_t> cols = visible_columns();
   if (cols.empty()) {
-    (void)chunk.set_string(inner.x, inner.y, clip_text_to_width("Add columns to render a table", inner.width, metrics),
+    (void)chunk.set_string(inner.x, inner.y, text::clip_text_to_width("Add columns to render a table", metrics, inner.width),
                            hint);
     return;
   }
@@ -332,7 +332,7 @@ void DataTable::render(Chunk& chunk, const RenderCtx& ctx) const {
   }
   const std::vector<std::size_t> visible = visible_rows();
   if (visible.empty()) {
-    (void)chunk.set_string(inner.x, top, clip_text_to_width(empty_text, inner.width, metrics), hint);
+    (void)chunk.set_string(inner.x, top, text::clip_text_to_width(empty_text, metrics, inner.width), hint);
     return;
   }
   const std::optional<std::size_t> a = active_position(state, visible);

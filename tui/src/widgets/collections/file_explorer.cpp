@@ -71,10 +71,6 @@ std::string_view marker(const ExplorerRow& row) {
 
 }  // namespace
 
-std::string clip_text_to_width(std::string_view text, std::uint64_t width, const text::TextMetrics& metrics) {
-  return text::slice_columns(text, metrics, 0, width);
-}
-
 std::vector<ExplorerRow> FileExplorer::visible_rows(const std::vector<ExplorerEntry>& entries,
                                                     const std::unordered_set<std::string>& expanded) {
   std::vector<ExplorerRow> rows;
@@ -233,7 +229,7 @@ void FileExplorer::render(Chunk& chunk, const RenderCtx& ctx) const {
   if (area.width == 0 || area.height == 0) return;
   const Theme& theme = *ctx.theme;
   const bool focused = ctx.is_focused();
-  const render::Style base = convert_style(widgets::layered(theme.style(PaletteStyle::panel), style));
+  const render::Style base = convert_style(merge_style(theme.style(PaletteStyle::panel), style));
   const render::Style active_style = convert_style(
       focused && focus_style ? *focus_style
                              : theme.style(focused ? PaletteStyle::selected_focused : PaletteStyle::selected));
@@ -252,7 +248,7 @@ void FileExplorer::render(Chunk& chunk, const RenderCtx& ctx) const {
   const FileExplorerState& state = ctx.state<FileExplorerState>();
   const std::vector<ExplorerRow> rows = visible_rows(entries, state.expanded);
   if (rows.empty()) {
-    (void)chunk.set_string(inner.x, inner.y, clip_text_to_width("No files", inner.width, chunk.buffer().metrics()),
+    (void)chunk.set_string(inner.x, inner.y, text::clip_text_to_width("No files", chunk.buffer().metrics(), inner.width),
                            hint);
     return;
   }
@@ -272,9 +268,9 @@ void FileExplorer::render(Chunk& chunk, const RenderCtx& ctx) const {
     text += marker(row);
     const std::size_t lead = render::text::display_width(text);
     const std::uint64_t room = inner.width > lead ? inner.width - lead : 0;
-    text += clip_text_to_width(row.label, room, chunk.buffer().metrics());
+    text += text::clip_text_to_width(row.label, chunk.buffer().metrics(), room);
     // A deep indent alone may pass the inner width; the border stays.
-    (void)chunk.set_string(inner.x, y, clip_text_to_width(text, inner.width, chunk.buffer().metrics()), line);
+    (void)chunk.set_string(inner.x, y, text::clip_text_to_width(text, chunk.buffer().metrics(), inner.width), line);
   }
 }
 

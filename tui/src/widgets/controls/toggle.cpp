@@ -3,7 +3,7 @@
 #include "vantok/render/text.hpp"
 #include "vantok/tui/render_ctx.hpp"
 #include "vantok/tui/style_convert.hpp"
-#include "vantok/tui/widgets/collections/file_explorer.hpp"
+#include "vantok/tui/text.hpp"
 #include "widgets/widget_support.hpp"
 
 namespace vantok::tui {
@@ -23,9 +23,9 @@ void Toggle::render(Chunk& chunk, const RenderCtx& ctx) const {
                                 : focused ? PaletteStyle::input_focused
                                 : on      ? PaletteStyle::selected
                                           : PaletteStyle::input);
-  base = widgets::layered(base, focused && focus_style ? focus_style : style);
+  base = merge_style(base, focused && focus_style ? focus_style : style);
   const render::Buffer& buffer = chunk.buffer();
-  const std::string shown = clip_text_to_width(text(), area.width, buffer.metrics());
+  const std::string shown = text::clip_text_to_width(text(), buffer.metrics(), area.width);
   (void)chunk.set_string(0, 0, shown, convert_style(base));
 }
 

@@ -7,7 +7,7 @@
 #include "vantok/tui/layout_math.hpp"
 #include "vantok/tui/render_ctx.hpp"
 #include "vantok/tui/style_convert.hpp"
-#include "vantok/tui/widgets/collections/file_explorer.hpp"
+#include "vantok/tui/text.hpp"
 #include "vantok/tui/widgets/controls/select.hpp"
 #include "widgets/widget_support.hpp"
 
@@ -224,7 +224,7 @@ void CommandPalette::render(Chunk& chunk, const RenderCtx& ctx) const {
   const Theme& theme = *ctx.theme;
   const bool focused = ctx.is_focused();
   const render::Style base =
-      convert_style(widgets::layered(theme.style(disabled ? PaletteStyle::input_muted : PaletteStyle::panel_alt), style));
+      convert_style(merge_style(theme.style(disabled ? PaletteStyle::input_muted : PaletteStyle::panel_alt), style));
   const render::Style hint = convert_style(theme.style(PaletteStyle::text_muted));
   const render::Style highlight = convert_style(
       focused ? highlight_style.value_or(theme.style(PaletteStyle::selected_focused)) : theme.style(PaletteStyle::selected));
@@ -241,23 +241,23 @@ void CommandPalette::render(Chunk& chunk, const RenderCtx& ctx) const {
   if (title) {
     const render::Style title_style = convert_style(theme.style(PaletteStyle::panel_title));
     chunk.fill(1, 1, inner_w, 1, U' ', title_style);
-    (void)chunk.set_string(1, 1, clip_text_to_width(*title, inner_w, metrics), title_style);
+    (void)chunk.set_string(1, 1, text::clip_text_to_width(*title, metrics, inner_w), title_style);
     r = 2;
   }
   chunk.fill(1, r, inner_w, 1, U' ', base);
   const std::string lead = prompt + " ";
-  (void)chunk.set_string(1, r, clip_text_to_width(lead, inner_w, metrics), base);
+  (void)chunk.set_string(1, r, text::clip_text_to_width(lead, metrics, inner_w), base);
   const std::size_t lead_w = render::text::display_width_with(metrics.tab_width, metrics.east_asian, lead);
   if (lead_w < inner_w) {
     const bool empty = state.query.empty();
     (void)chunk.set_string(static_cast<std::uint16_t>(1 + lead_w), r,
-                           clip_text_to_width(empty ? placeholder : state.query, inner_w - lead_w, metrics),
+                           text::clip_text_to_width(empty ? placeholder : state.query, metrics, inner_w - lead_w),
                            empty ? hint : base);
   }
   chunk.fill(1, static_cast<std::uint16_t>(r + 1), inner_w, 1, U'-', hint);
   const auto top = static_cast<std::uint16_t>(r + 2);
   if (list.empty()) {
-    (void)chunk.set_string(1, top, clip_text_to_width(empty_text, inner_w, metrics), hint);
+    (void)chunk.set_string(1, top, text::clip_text_to_width(empty_text, metrics, inner_w), hint);
     return;
   }
   const std::optional<std::size_t> p = find_selection(state, list);
@@ -270,7 +270,7 @@ void CommandPalette::render(Chunk& chunk, const RenderCtx& ctx) const {
     const auto y = static_cast<std::uint16_t>(top + i);
     chunk.fill(1, y, inner_w, 1, U' ', s);
     const std::string line =
-        (lit ? "> " : "  ") + clip_text_to_width(entries[list[first + i]].title, widgets::sub0(inner_w, 2), metrics);
+        (lit ? "> " : "  ") + text::clip_text_to_width(entries[list[first + i]].title, metrics, widgets::sub0(inner_w, 2));
     (void)chunk.set_string(1, y, line, s);
   }
 }

@@ -5,7 +5,7 @@
 #include "vantok/render/text.hpp"
 #include "vantok/tui/render_ctx.hpp"
 #include "vantok/tui/style_convert.hpp"
-#include "vantok/tui/widgets/collections/file_explorer.hpp"
+#include "vantok/tui/text.hpp"
 #include "widgets/widget_support.hpp"
 
 namespace vantok::tui {
@@ -38,7 +38,7 @@ std::vector<TabSpan> Tabs::spans(std::uint16_t width, const text::TextMetrics& m
     if (x >= width) break;
     const bool chosen = selected && *selected == tab.id;
     std::string text = chosen ? "[" + tab.label + "]" : " " + tab.label + " ";
-    text = clip_text_to_width(text, width - x, metrics);
+    text = text::clip_text_to_width(text, metrics, width - x);
     const auto w = static_cast<std::uint16_t>(render::text::display_width_with(metrics.tab_width, metrics.east_asian,
                                                                                 text));
     out.push_back(TabSpan{static_cast<std::uint16_t>(x), w, std::move(text)});
@@ -52,7 +52,7 @@ void Tabs::render(Chunk& chunk, const RenderCtx& ctx) const {
   if (area.width == 0 || area.height == 0) return;
   const Theme& theme = *ctx.theme;
   const bool focused = ctx.is_focused();
-  const render::Style base = convert_style(widgets::layered(theme.style(PaletteStyle::input), style));
+  const render::Style base = convert_style(merge_style(theme.style(PaletteStyle::input), style));
   const render::Style active = convert_style(
       focused ? active_style.value_or(theme.style(PaletteStyle::selected_focused)) : theme.style(PaletteStyle::selected));
   const render::Style inert = convert_style(theme.style(PaletteStyle::input_muted));

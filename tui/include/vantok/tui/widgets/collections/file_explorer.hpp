@@ -19,10 +19,6 @@
 
 namespace vantok::tui {
 
-// The longest prefix of `text` that fits in `width` columns; tabs become
-// spaces, a wide grapheme that does not fit whole becomes spaces.
-std::string clip_text_to_width(std::string_view text, std::uint64_t width, const text::TextMetrics& metrics);
-
 enum class EntryKind : std::uint8_t { Leaf = 0, Folder = 1, LazyFolder = 2 };
 
 struct ExplorerEntry {
