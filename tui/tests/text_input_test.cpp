@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "leaf_harness.hpp"
+#include "vantok/tui/style_convert.hpp"
 #include "vantok/tui/widgets/controls/text_input.hpp"
 
 namespace vantok::tui {
@@ -26,9 +27,10 @@ TEST(TextInput, MaskedShowsOneBulletPerGrapheme) {
   t.variant = TextInputVariant::Underlined;
   t.value.clear();
   t.placeholder = "Search here";
-  h.draw(t);
-  EXPECT_EQ(h.row(1), " Search her ");
-  EXPECT_EQ(h.row(2), "\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500");
+  Harness fresh(12, 3);
+  fresh.draw(t);
+  EXPECT_EQ(fresh.row(1), " Search her ");
+  EXPECT_EQ(fresh.row(2), "\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500");
 }
 
 TEST(TextInput, PasteIsFilteredToOneLine) {
