@@ -112,3 +112,4 @@ void BM_PaletteKeystroke(benchmark::State& state) {
 BENCHMARK(BM_PaletteKeystroke)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+BENCHMARK_MAIN();
