@@ -1,6 +1,8 @@
 #include "vantok/tui/text.hpp"
 
 #include <algorithm>
+
+#include <utf8proc.h>
 #include <limits>
 
 namespace vantok::tui::text {
@@ -293,6 +295,39 @@ std::size_t prev_grapheme(std::string_view text, std::size_t offset) {
     best = it.offset();
   }
   return best;
+}
+
+std::string lower_case(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  while (!text.empty()) {
+    const auto [c, len] = render::text::decode(text);
+    text.remove_prefix(len);
+    if (c < 0x80) {
+      out.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : static_cast<char>(c));
+    } else if (c == 0x130) {
+      out += "i\u0307";
+    } else {
+      render::text::append_utf8(out, static_cast<char32_t>(utf8proc_tolower(static_cast<utf8proc_int32_t>(c))));
+    }
+  }
+  return out;
+}
+
+std::string_view trim(std::string_view text) {
+  while (!text.empty()) {
+    const auto [c, len] = render::text::decode(text);
+    if (!is_white_space(c)) break;
+    text.remove_prefix(len);
+  }
+  while (!text.empty()) {
+    std::size_t start = text.size() - 1;
+    while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+    const auto [c, len] = render::text::decode(text.substr(start));
+    if (!is_white_space(c)) break;
+    text.remove_suffix(text.size() - start);
+  }
+  return text;
 }
 
 }  // namespace vantok::tui::text

@@ -82,4 +82,10 @@ std::size_t ceil_grapheme(std::string_view text, std::size_t offset);
 std::size_t next_grapheme(std::string_view text, std::size_t offset);
 std::size_t prev_grapheme(std::string_view text, std::size_t offset);
 
+// Unicode lower case, one scalar at a time (U+0130 becomes "i" and a
+// combining dot, as full lower-casing has it).
+std::string lower_case(std::string_view text);
+// The text without Unicode white space at either end.
+std::string_view trim(std::string_view text);
+
 }  // namespace vantok::tui::text

@@ -1,0 +1,115 @@
+// The data table over 100,000 rows, filtered and sorted: one frame drawn,
+// and one Down key handled (each recomputes the visible rows, as the table
+// keeps no cache). And the command palette filtering 1,000 entries for one
+// typed character.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "vantok/render/buffer.hpp"
+#include "vantok/render/chunk.hpp"
+#include "vantok/tui/animation_store.hpp"
+#include "vantok/tui/event_ctx.hpp"
+#include "vantok/tui/hit_region.hpp"
+#include "vantok/tui/render_ctx.hpp"
+#include "vantok/tui/theme.hpp"
+#include "vantok/tui/widgets/collections/data_table.hpp"
+#include "vantok/tui/widgets/navigation/command_palette.hpp"
+
+using namespace vantok;
+using namespace vantok::tui;
+
+namespace {
+
+struct Tables {
+  render::Buffer buffer{120, 40};
+  Theme theme = Theme::dark();
+  SharedState shared;
+  BorrowCell<AnimationStore> animations;
+  BoundsTable bounds;
+  HitRegionList hits;
+  std::vector<Message> messages;
+
+  RenderCtx render_ctx() {
+    RenderCtx ctx;
+    ctx.store = &animations;
+    ctx.shared = &shared;
+    ctx.theme = &theme;
+    ctx.bounds = &bounds;
+    ctx.hit_regions = &hits;
+    return ctx;
+  }
+  EventCtx event_ctx() {
+    EventCtx ctx;
+    ctx.shared = &shared;
+    ctx.messages = &messages;
+    ctx.bounds = &bounds;
+    ctx.theme = &theme;
+    return ctx;
+  }
+};
+
+DataTable big_table() {
+  DataTable t({TableColumn::create("Name"), TableColumn::create("Owner"), TableColumn::create("State")}, {});
+  t.columns[0].filterable = true;
+  t.rows.reserve(100000);
+  const char* states[] = {"Queued", "running", "Done", "failed"};
+  for (int i = 0; i < 100000; ++i) {
+    t.rows.push_back(TableRow{std::to_string(i),
+                              {"flow " + std::to_string((i * 7919) % 100000), "owner" + std::to_string(i % 97),
+                               states[i % 4]},
+                              false});
+  }
+  t.filter = "1";
+  t.sort_column = "state";
+  t.height = 40;
+  return t;
+}
+
+void BM_DataTableFrame(benchmark::State& state) {
+  Tables tables;
+  const DataTable table = big_table();
+  const RenderCtx ctx = tables.render_ctx();
+  for (auto _ : state) {
+    render::Chunk chunk(tables.buffer);
+    table.render(chunk, ctx);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_DataTableFrame)->Unit(benchmark::kMillisecond);
+
+void BM_DataTableDownKey(benchmark::State& state) {
+  Tables tables;
+  const DataTable table = big_table();
+  const render::Event down = render::key_press(render::KeyCode::Kind::Down);
+  for (auto _ : state) {
+    EventCtx ctx = tables.event_ctx();
+    table.handle_event(down, ctx);
+    benchmark::DoNotOptimize(ctx.handled);
+  }
+}
+BENCHMARK(BM_DataTableDownKey)->Unit(benchmark::kMillisecond);
+
+void BM_PaletteKeystroke(benchmark::State& state) {
+  Tables tables;
+  std::vector<PaletteEntry> entries;
+  for (int i = 0; i < 1000; ++i) {
+    PaletteEntry e = PaletteEntry::create(std::to_string(i), "Open the flow number " + std::to_string(i));
+    e.keywords = {"flow", "open " + std::to_string(i % 13)};
+    entries.push_back(std::move(e));
+  }
+  const CommandPalette palette(std::move(entries));
+  const render::Event typed = render::key_press(render::KeyCode::character(U'o'));
+  const render::Event erase = render::key_press(render::KeyCode::Kind::Backspace);
+  for (auto _ : state) {
+    EventCtx ctx = tables.event_ctx();
+    palette.handle_event(typed, ctx);
+    palette.handle_event(erase, ctx);
+    benchmark::DoNotOptimize(ctx.handled);
+  }
+}
+BENCHMARK(BM_PaletteKeystroke)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+BENCHMARK_MAIN();

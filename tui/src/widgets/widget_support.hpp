@@ -1,0 +1,56 @@
+#pragma once
+// Small pieces the ready-made widgets share: pushing a handler's message,
+// reading presses out of terminal events, text metrics of a context.
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "vantok/render/input_event.hpp"
+#include "vantok/tui/event_ctx.hpp"
+#include "vantok/tui/message.hpp"
+#include "vantok/tui/text.hpp"
+#include "vantok/tui/theme.hpp"
+
+namespace vantok::tui::widgets {
+
+// Pushes the message when there is one; a pushed message handles the event.
+inline void emit(EventCtx& ctx, Message message) {
+  if (!message.has_value()) return;
+  ctx.messages->push_back(std::move(message));
+  ctx.handled = true;
+}
+
+// The key of a press or repeat; none for releases and other events.
+inline const render::KeyEvent* key_press(const render::Event& event) {
+  const auto* key = std::get_if<render::KeyEvent>(&event);
+  return key != nullptr && key->kind != render::KeyEventKind::Release ? key : nullptr;
+}
+
+inline bool is_key_release(const render::Event& event) {
+  const auto* key = std::get_if<render::KeyEvent>(&event);
+  return key != nullptr && key->kind == render::KeyEventKind::Release;
+}
+
+inline const render::MouseEvent* mouse_of(const render::Event& event) {
+  return std::get_if<render::MouseEvent>(&event);
+}
+
+inline bool is_left(const render::MouseEvent& m, render::MouseEventKind kind) {
+  return m.kind == kind && m.button == render::MouseButton::Left;
+}
+
+inline bool is_char(const render::KeyEvent& key, char32_t c) {
+  return key.code.is(render::KeyCode::Kind::Char) && key.code.character() == c;
+}
+
+// The context theme's metrics, else tab width 4 and narrow ambiguous widths.
+inline text::TextMetrics metrics_of(const Theme* theme) {
+  return theme != nullptr ? text::TextMetrics{theme->tab_width, theme->cjk} : text::TextMetrics{};
+}
+
+inline std::uint16_t clamp16(std::uint64_t v) { return static_cast<std::uint16_t>(std::min<std::uint64_t>(v, 0xFFFF)); }
+inline std::uint16_t sub0(std::uint16_t a, std::uint32_t b) { return a > b ? static_cast<std::uint16_t>(a - b) : 0; }
+
+}  // namespace vantok::tui::widgets
