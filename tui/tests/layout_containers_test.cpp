@@ -8,6 +8,7 @@
 #include "vantok/tui/layout/overlay.hpp"
 #include "vantok/tui/layout/portal.hpp"
 #include "vantok/tui/layout/scroll.hpp"
+#include "vantok/tui/layout/wheel_step.hpp"
 #include "vantok/tui/style_convert.hpp"
 #include "vantok/tui/theme.hpp"
 
@@ -278,7 +279,7 @@ TEST(Scroll, OffsetsStayInsideTheContent) {
 }
 
 TEST(Scroll, WheelStepMovesTheWindowAndCarriesTheSelection) {
-  using P = std::optional<std::pair<std::size_t, std::size_t>>;
+  using P = std::optional<WheelResult>;
   const auto all = [](std::size_t) { return true; };
   struct Case {
     std::size_t offset, selected, total, visible;

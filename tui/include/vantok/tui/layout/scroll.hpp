@@ -30,14 +30,8 @@ struct ScrollState {
   friend bool operator==(const ScrollState&, const ScrollState&) = default;
 };
 
-// One wheel step of a list of `total` rows showing `visible` of them from
-// `offset`, with row `selected` selected: the new (offset, selection), or
-// none when the wheel changes nothing or no row of the new window can be
-// selected. Callers pass +3 for a turn down and −3 for a turn up.
-std::optional<std::pair<std::size_t, std::size_t>> wheel_step(std::size_t offset, std::size_t selected,
-                                                               std::size_t total, std::size_t visible,
-                                                               std::int64_t delta,
-                                                               const std::function<bool(std::size_t)>& selectable);
+// The wheel step of lists is `wheel_step` (layout/wheel_step.hpp).
+
 
 inline constexpr std::int64_t kWheelRows = 3;
 
