@@ -87,6 +87,17 @@ class WidgetStore {
   std::size_t size() const { return slots_.size(); }
   bool empty() const { return slots_.empty(); }
 
+  // Moves the state of `id` out (empty when there is none); used to carry
+  // the state of departing widgets into an exit layer.
+  AnyBox take(const WidgetId& id) {
+    auto it = slots_.find(id);
+    if (it == slots_.end()) return AnyBox();
+    AnyBox state = std::move(it->second);
+    slots_.erase(it);
+    return state;
+  }
+  void insert(const WidgetId& id, AnyBox state) { slots_.insert_or_assign(id, std::move(state)); }
+
   // Keeps the states whose id `keep` accepts.
   template <class Pred>
   void retain(Pred keep) {

@@ -1,0 +1,45 @@
+#pragma once
+// The per-runtime memo of resolved layouts: per widget path, the rectangle a
+// widget was last laid out in and the resulting node. A second request for
+// the same path and rectangle costs one lookup. Its owner clears it whenever
+// layouts may have changed (rebuild, theme change, a relayout request).
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+
+#include "vantok/tui/borrow.hpp"
+#include "vantok/tui/layout_ctx.hpp"
+#include "vantok/tui/layout_node.hpp"
+#include "vantok/tui/widget.hpp"
+
+namespace vantok::tui {
+
+using SharedLayoutNode = std::shared_ptr<const LayoutNode>;
+
+class LayoutCache {
+ public:
+  // The layout of `widget` (whose path `ctx` holds) for `area`. A miss lays
+  // the widget out, then resolves its placed children before storing it.
+  SharedLayoutNode resolve(const Widget& widget, const Rect& area, const LayoutCtx& ctx);
+  void clear();
+
+  std::uint64_t hits() const { return hits_; }
+  std::uint64_t misses() const { return misses_; }
+  std::size_t size() const { return entries_.borrow()->size(); }
+  // The rectangle the entry of `path` was computed for.
+  std::optional<Rect> area_of(const WidgetPath& path) const;
+
+ private:
+  struct Entry {
+    Rect area;
+    SharedLayoutNode node;
+  };
+
+  std::uint64_t misses_ = 0;
+  std::uint64_t hits_ = 0;
+  BorrowCell<std::unordered_map<WidgetPath, Entry>> entries_;
+};
+
+}  // namespace vantok::tui

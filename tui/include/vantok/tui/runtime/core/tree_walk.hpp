@@ -1,0 +1,71 @@
+#pragma once
+// Walks over whole widget trees: the lifecycle hooks of mounting and
+// unmounting, and the passes with which a rebuild reconciles a new tree with
+// the previous one. Every walk computes paths and identities by the same
+// rules as rendering and routing: pre-order, children then retained
+// children, one running position over both.
+
+#include <functional>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "vantok/render/geometry.hpp"
+#include "vantok/tui/runtime/core/scope_registry.hpp"
+#include "vantok/tui/shared_state.hpp"
+#include "vantok/tui/timeline.hpp"
+#include "vantok/tui/type_id.hpp"
+#include "vantok/tui/widget.hpp"
+#include "vantok/tui/widget_path.hpp"
+
+namespace vantok::tui::core {
+
+using TreeVisitor = std::function<void(const Widget&, const WidgetPath&, const WidgetId&)>;
+using IdSet = std::unordered_set<WidgetId>;
+using RectByPath = std::unordered_map<WidgetPath, render::Rect>;
+
+// Every widget of a tree by identity, with its path and type.
+using IdentityMap = std::unordered_map<WidgetId, std::pair<WidgetPath, TypeId>>;
+
+// A departing widget that plays an exit timeline from its last rectangle.
+struct ExitCandidate {
+  WidgetPath path;
+  render::Rect rect;
+  Timeline timeline;
+};
+
+// Visits the widget, then each child's subtree in order (children first,
+// retained children last). The visitor sees the widget before its children
+// are asked for.
+void walk_widget_tree(const Widget& root, const TreeVisitor& visit);
+
+// Runs the hook of every widget of a tree being shown: `Mounted` for a new
+// or retyped identity, `Resynced` for a mounted one when `force` is set.
+void mount_tree(const Widget& root, SharedState& shared, bool force);
+// Runs the `Unmounted` hook of every widget of the tree that is mounted.
+void unmount_tree(const Widget& root, SharedState& shared);
+
+// The identity map of a new tree; a repeated identity stops the program.
+IdentityMap check_identities(const Widget& root);
+// The widgets of the previous tree that do not survive into `identities`
+// (all of them when the root's key changed); each gets its `Unmounted` hook.
+IdSet unmount_removed(const Widget& old_root, const IdentityMap& identities, bool root_changed, SharedState& shared);
+std::optional<WidgetId> find_id_at_path(const Widget& old_root, const WidgetPath& path);
+// The paths of the widgets whose identity is in / not in `ids`, in order.
+std::vector<WidgetPath> collect_paths(const Widget& old_root, const IdSet& ids, bool inside);
+std::vector<ExitCandidate> collect_exit_candidates(const Widget& old_root, const IdSet& removed,
+                                                   const std::vector<WidgetPath>& surviving,
+                                                   const RectByPath& previous_bounds);
+// The identities of the widgets at or under any of `paths`.
+IdSet collect_ids_under(const Widget& layer_root, const std::vector<WidgetPath>& paths);
+
+// The scope registry of a new tree. A scope keeps its previous id while the
+// same, surviving widget declares it under an enclosing scope that kept its
+// id and the root did not change; otherwise it takes a fresh id from
+// `counter`. A scope declared twice stops the program.
+ScopeRegistry collect_resource_scopes(const Widget& root, const ScopeRegistry& previous, std::uint64_t& counter,
+                                      bool root_changed, const IdSet& removed);
+
+}  // namespace vantok::tui::core

@@ -1,0 +1,39 @@
+#include "vantok/tui/layout_cache.hpp"
+
+#include "vantok/render/panic.hpp"
+
+namespace vantok::tui {
+
+SharedLayoutNode LayoutCache::resolve(const Widget& widget, const Rect& area, const LayoutCtx& ctx) {
+  {
+    auto entries = entries_.borrow();
+    if (auto it = entries->find(ctx.path); it != entries->end() && it->second.area == area) {
+      ++hits_;
+      return it->second.node;
+    }
+  }
+  ++misses_;
+  // Not borrowed while the widget lays out: its layout may resolve through the cache.
+  auto node = std::make_shared<const LayoutNode>(widget.layout(area, ctx));
+
+  const auto children = widget.children();
+  for (const ChildPlacement& placement : node->placements) {
+    if (placement.index >= children.size()) panic("Invalid layout child {} at {}", placement.index, ctx.path);
+    if (placement.rect.width == 0 || placement.rect.height == 0) continue;
+    const Widget& child = *children[placement.index];
+    resolve(child, placement.rect, ctx.child(child_segment(child, placement.index)));
+  }
+
+  entries_.borrow_mut()->insert_or_assign(ctx.path, Entry{area, node});
+  return node;
+}
+
+void LayoutCache::clear() { entries_.borrow_mut()->clear(); }
+
+std::optional<Rect> LayoutCache::area_of(const WidgetPath& path) const {
+  auto entries = entries_.borrow();
+  auto it = entries->find(path);
+  return it == entries->end() ? std::nullopt : std::optional(it->second.area);
+}
+
+}  // namespace vantok::tui

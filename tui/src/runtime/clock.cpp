@@ -1,0 +1,31 @@
+#include "vantok/tui/runtime/clock.hpp"
+
+#include "vantok/render/panic.hpp"
+
+namespace vantok::tui {
+
+namespace {
+constexpr std::string_view kClockPoisoned = "clock poisoned";
+}
+
+Instant add_duration(Instant at, Duration span) {
+  Duration::rep sum = 0;
+  if (__builtin_add_overflow(at.time_since_epoch().count(), span.count(), &sum)) {
+    panic("overflow when adding duration to instant");
+  }
+  return Instant(Duration(sum));
+}
+
+ManualClock::ManualClock() : cell_(std::make_shared<Cell>()) { cell_->instant = std::chrono::steady_clock::now(); }
+
+Instant ManualClock::now() const {
+  core::PoisonMutex::Guard guard(cell_->mutex, kClockPoisoned);
+  return cell_->instant;
+}
+
+void ManualClock::advance(Duration span) const {
+  core::PoisonMutex::Guard guard(cell_->mutex, kClockPoisoned);
+  cell_->instant = add_duration(cell_->instant, span);
+}
+
+}  // namespace vantok::tui

@@ -1,0 +1,105 @@
+#include "vantok/tui/child_render.hpp"
+
+#include "vantok/render/log.hpp"
+#include "vantok/render/panic.hpp"
+
+namespace vantok::tui {
+namespace {
+
+constexpr Rect kZero{};
+constexpr log::Target kTarget{"tui::widget", "vantok_tui::widget::child"};
+
+// Where the child is drawn this frame and what is recorded for it.
+struct Placement {
+  Rect drawn;
+  std::optional<Rect> bounds;
+  RenderCtx ctx;
+  bool clip_to_layout = false;
+};
+
+// The drawn rectangle of a transition: animated through the runtime's store,
+// or the laid-out rectangle in a departing layer, whose store is read-only.
+template <class Animate>
+Rect animate(const RenderCtx& c, const Rect& rect, Animate animate_in) {
+  const auto* cell = std::get_if<const BorrowCell<AnimationStore>*>(&c.store);
+  if (cell == nullptr) return rect;
+  return animate_in(*(*cell)->borrow_mut()).rect;
+}
+
+Placement place(const RenderCtx& c, const IdSegment& segment, const WidgetPath& path, const WidgetId& id,
+                const Widget& child, const Rect& rect) {
+  std::optional<TransitionSpec> spec;
+  Rect drawn = rect;
+  if (const SharedTransition* shared = child.shared_transition()) {
+    spec = shared->spec;
+    drawn = animate(c, rect, [&](AnimationStore& store) {
+      return store.animate_shared_rect(shared->name, path, rect, shared->spec, c.motion, c.frame_time);
+    });
+  } else if ((spec = child.layout_transition())) {
+    drawn = animate(c, rect, [&](AnimationStore& store) {
+      return store.animate_rect(id, "layout", rect, *spec, c.motion, c.frame_time);
+    });
+  }
+  if (!spec) {
+    const std::optional<Rect> bounds = pick_bounds(child.bounds_mode(), rect, rect);
+    c.register_hit(path, bounds);
+    return {rect, bounds, c.child(segment), false};
+  }
+  c.record_rects(path, rect, drawn);
+  const std::optional<Rect> bounds = pick_bounds(spec->bounds, rect, drawn);
+  c.register_hit(path, bounds);
+  return {drawn, bounds, c.child_in_transition(segment, rect), spec->clip == TransitionClip::Layout};
+}
+
+}  // namespace
+
+SharedLayoutNode layout_child(const RenderCtx& ctx, const Widget& widget, const Rect& area) {
+  const LayoutCtx lctx = ctx.snapshot();
+  if (ctx.layout_cache != nullptr) return ctx.layout_cache->resolve(widget, area, lctx);
+  return std::make_shared<const LayoutNode>(widget.layout(area, lctx));
+}
+
+void render_children(const RenderCtx& ctx, render::Chunk& chunk, const Widget& widget) {
+  const SharedLayoutNode node = layout_child(ctx, widget, chunk.area());
+  const auto children = widget.children();
+  for (const ChildPlacement& placement : node->placements) {
+    if (placement.index >= children.size()) {
+      panic("index out of bounds: the len is {} but the index is {}", children.size(), placement.index);
+    }
+    const Widget& child = *children[placement.index];
+    render_child(ctx, chunk, child_segment(child, placement.index), child, placement.rect);
+  }
+}
+
+void render_child(const RenderCtx& ctx, render::Chunk& chunk, const IdSegment& segment, const Widget& child,
+                  const Rect& rect) {
+  const RenderCtx c = ctx.with_clip(chunk.area());
+  const WidgetPath path = c.path.with_segment(segment);
+  const WidgetId id = WidgetId::descend(c.id, c.keyed_id, segment).id;
+  c.record_visible(path, rect);
+
+  Placement p = place(c, segment, path, id, child, rect);
+  RenderCtx cc = p.ctx.with_hit_clip(p.bounds);
+  if (p.drawn.is_empty()) return;
+  if (p.clip_to_layout) {
+    const std::optional<Rect> cut = p.drawn.intersection(rect);
+    if (!cut) return;
+    p.drawn = *cut;
+  }
+  const std::optional<Rect> absolute = c.to_absolute(chunk.area());
+  cc.clip = absolute ? c.clip_rect(*absolute).value_or(kZero) : kZero;
+
+  const std::optional<Rect> area = p.drawn.intersection(chunk.area());
+  if (!area) return;
+  // An area beyond the frame buffer cannot become a chunk; the child is
+  // skipped, and said so.
+  render::RenderResult<render::Chunk> child_chunk = chunk.from_area(*area);
+  if (!child_chunk) {
+    log::warn(kTarget, "child {} not drawn: {}", path, child_chunk.error());
+    return;
+  }
+  cc.register_area(*area);
+  child.render(*child_chunk, cc);
+}
+
+}  // namespace vantok::tui

@@ -1,0 +1,82 @@
+#include "vantok/tui/event_ctx.hpp"
+
+#include <algorithm>
+
+namespace vantok::tui {
+namespace {
+
+std::uint16_t clamp_cell(std::int64_t v) { return static_cast<std::uint16_t>(std::clamp<std::int64_t>(v, 0, 0xFFFF)); }
+std::uint16_t sub0(std::uint16_t a, std::uint16_t b) { return a > b ? static_cast<std::uint16_t>(a - b) : 0; }
+
+}  // namespace
+
+std::optional<Offset> EventCtx::pointer(const render::Event& event) const {
+  if (shared->pointer_override) return *shared->pointer_override;
+  if (const auto* mouse = std::get_if<render::MouseEvent>(&event)) return Offset{mouse->column, mouse->row};
+  return std::nullopt;
+}
+
+std::pair<Offset, std::optional<Rect>> EventCtx::geometry() const {
+  {
+    auto records = shared->records.borrow();
+    if (auto it = records->find(path); it != records->end()) return {it->second.origin, it->second.drawn};
+  }
+  if (bounds != nullptr) {
+    auto table = bounds->borrow();
+    if (auto it = table->find(path); it != table->end()) return {Offset{}, it->second};
+  }
+  return {Offset{}, std::nullopt};
+}
+
+std::optional<CellPoint> EventCtx::pointer_from_origin(const render::Event& event) const {
+  const std::optional<Offset> p = pointer(event);
+  if (!p) return std::nullopt;
+  const Offset origin = geometry().first;
+  return CellPoint{clamp_cell(std::int64_t{p->x} - origin.x), clamp_cell(std::int64_t{p->y} - origin.y)};
+}
+
+std::optional<CellPoint> EventCtx::pointer_in_bounds(const render::Event& event) const {
+  const std::optional<CellPoint> rel = pointer_from_origin(event);
+  const std::optional<Rect> drawn = geometry().second;
+  if (!rel || !drawn) return std::nullopt;
+  if (rel->column < drawn->x || rel->column >= drawn->right() || rel->row < drawn->y || rel->row >= drawn->bottom()) {
+    return std::nullopt;
+  }
+  return CellPoint{static_cast<std::uint16_t>(rel->column - drawn->x), static_cast<std::uint16_t>(rel->row - drawn->y)};
+}
+
+std::optional<Rect> EventCtx::bounds_rect() const { return geometry().second; }
+
+std::optional<Offset> EventCtx::pointer_in_inner(const render::Event& event) const {
+  const std::optional<Offset> p = pointer(event);
+  const auto [origin, drawn] = geometry();
+  if (!p || !drawn) return std::nullopt;
+  return Offset{p->x - origin.x - drawn->x, p->y - origin.y - drawn->y};
+}
+
+std::uint16_t EventCtx::content_rows(bool bordered, std::uint16_t default_height, std::uint16_t header_rows) const {
+  const std::optional<Rect> drawn = geometry().second;
+  std::uint16_t h = drawn ? drawn->height : default_height;
+  if (bordered) h = sub0(h, 2);
+  return sub0(h, header_rows);
+}
+
+std::optional<CellPoint> EventCtx::pointer_in_content(const render::Event& event, std::uint8_t inset,
+                                                      std::uint16_t header_rows) const {
+  const std::optional<CellPoint> p = pointer_in_bounds(event);
+  const std::optional<Rect> drawn = geometry().second;
+  if (!p || !drawn) return std::nullopt;
+  const std::uint32_t top = std::uint32_t{inset} + header_rows;
+  if (p->column < inset || p->column >= sub0(drawn->width, inset) || p->row < top ||
+      p->row >= sub0(drawn->height, inset)) {
+    return std::nullopt;
+  }
+  return CellPoint{static_cast<std::uint16_t>(p->column - inset), static_cast<std::uint16_t>(p->row - top)};
+}
+
+std::optional<LayoutCtx> EventCtx::layout_ctx() const {
+  if (theme == nullptr) return std::nullopt;
+  return LayoutCtx{path, id, keyed_id, now, context_setting, shared, theme, frame_counter};
+}
+
+}  // namespace vantok::tui

@@ -1,0 +1,129 @@
+#include "vantok/tui/widgets/container.hpp"
+
+#include <algorithm>
+
+#include "vantok/tui/child_render.hpp"
+#include "vantok/tui/render_ctx.hpp"
+#include "vantok/tui/style_convert.hpp"
+#include "vantok/tui/theme.hpp"
+
+namespace vantok::tui {
+namespace {
+
+std::uint16_t add(std::uint32_t a, std::uint32_t b) { return Rect::saturate(a + b); }
+std::uint16_t sub0(std::uint16_t a, std::uint32_t b) { return a > b ? static_cast<std::uint16_t>(a - b) : 0; }
+
+// `over`'s colours where it sets them and its modifiers when it has any.
+ThemeStyle layered(const ThemeStyle& base, const ThemeStyle& over) {
+  return ThemeStyle{over.fg ? over.fg : base.fg, over.bg ? over.bg : base.bg,
+                    over.modifiers != 0 ? over.modifiers : base.modifiers};
+}
+
+// A limit of the same kind reduced by the chrome.
+AxisLimit reduced(AxisLimit limit, std::uint16_t chrome) {
+  switch (limit.kind()) {
+    case AxisLimit::Kind::Unbounded: return limit;
+    case AxisLimit::Kind::AtMost: return AxisLimit::at_most(sub0(limit.value(), chrome));
+    case AxisLimit::Kind::Exactly: return AxisLimit::exactly(sub0(limit.value(), chrome));
+  }
+  return limit;
+}
+
+}  // namespace
+
+std::optional<std::string_view> Container::key() const {
+  return stable_key ? std::optional<std::string_view>(*stable_key) : std::nullopt;
+}
+
+FocusPolicy Container::focus_policy() const {
+  return focus_scope ? FocusPolicy::scope(*focus_scope) : FocusPolicy::none();
+}
+
+SizeSpec Container::size_spec() const {
+  const std::uint16_t horizontal = add(add(padding.left, padding.right), border_cells());
+  const std::uint16_t vertical = add(add(padding.top, padding.bottom), border_cells());
+  if (children_list.empty()) return SizeSpec{std::nullopt, horizontal, vertical, horizontal, vertical};
+
+  std::uint16_t sum = 0;
+  std::uint16_t largest = 0;
+  const bool row = direction == FlexDirection::Row;
+  for (const WidgetBox& child : children_list) {
+    const SizeSpec spec = child->size_spec();
+    sum = add(sum, row ? spec.content_width : spec.content_height);
+    largest = std::max(largest, row ? spec.content_height : spec.content_width);
+  }
+  const auto gaps = static_cast<std::uint32_t>(gap) * (children_list.size() - 1);
+  const std::uint16_t main = add(sum, static_cast<std::uint32_t>(std::min<std::uint64_t>(gaps, 0xFFFF)));
+  if (row) {
+    // A row has a fixed height and takes its width from the layout.
+    const std::uint16_t height = add(largest, vertical);
+    return SizeSpec{std::nullopt, std::nullopt, height, add(main, horizontal), height};
+  }
+  return SizeSpec{1.0F, std::nullopt, std::nullopt, add(largest, horizontal), add(main, vertical)};
+}
+
+MeasuredSize Container::measure(AvailableSize available, const LayoutCtx& ctx) const {
+  const std::uint16_t horizontal = add(add(padding.left, padding.right), border_cells());
+  const std::uint16_t vertical = add(add(padding.top, padding.bottom), border_cells());
+  const bool row = direction == FlexDirection::Row;
+  const AvailableSize limits = row ? AvailableSize{AxisLimit::unbounded(), reduced(available.height, vertical)}
+                                   : AvailableSize{reduced(available.width, horizontal), AxisLimit::unbounded()};
+  std::uint16_t main = 0;
+  std::uint16_t cross = 0;
+  if (!children_list.empty()) {
+    main = static_cast<std::uint16_t>(std::min<std::uint64_t>(std::uint64_t{gap} * (children_list.size() - 1), 0xFFFF));
+  }
+  for (std::size_t i = 0; i < children_list.size(); ++i) {
+    const Widget& child = *children_list[i];
+    const MeasuredSize m = child.measure(limits, ctx.child(child_segment(child, i)));
+    main = add(main, row ? m.width : m.height);
+    cross = std::max(cross, row ? m.height : m.width);
+  }
+  const MeasuredSize natural{add(row ? main : cross, horizontal), add(row ? cross : main, vertical)};
+  const SizeHint hint = size_hint();
+  auto fit = [](AxisLimit limit, std::uint16_t natural_size, std::uint16_t content, std::optional<std::uint16_t> declared) {
+    std::uint16_t v = limit.resolve(natural_size);
+    v = std::max(v, content);
+    return declared ? std::min(v, *declared) : v;
+  };
+  return {fit(available.width, natural.width, hint.content_width, hint.width),
+          fit(available.height, natural.height, hint.content_height, hint.height)};
+}
+
+LayoutNode Container::layout(const Rect& area, const LayoutCtx& ctx) const {
+  Rect inner = area;
+  if (border) {
+    if (area.width < 2 || area.height < 2) return {};
+    inner = Rect{static_cast<std::uint16_t>(area.x + 1), static_cast<std::uint16_t>(area.y + 1),
+                 static_cast<std::uint16_t>(area.width - 2), static_cast<std::uint16_t>(area.height - 2)};
+  }
+  if (std::uint32_t{padding.top} + padding.bottom >= inner.height ||
+      std::uint32_t{padding.left} + padding.right >= inner.width) {
+    return {};
+  }
+  const Rect content{static_cast<std::uint16_t>(inner.x + padding.left), static_cast<std::uint16_t>(inner.y + padding.top),
+                     static_cast<std::uint16_t>(inner.width - padding.left - padding.right),
+                     static_cast<std::uint16_t>(inner.height - padding.top - padding.bottom)};
+  auto rects = layout_flex_children(children_list, content, direction, gap, align, justify, ctx);
+  if (!rects) return {};
+  return LayoutNode{flex_placements(*rects, inner), {}};
+}
+
+void Container::render(Chunk& chunk, const RenderCtx& ctx) const {
+  const Rect area = chunk.area();
+  if (area.width == 0 || area.height == 0) return;
+  const ThemeStyle& base = ctx.theme->style(PaletteStyle::base);
+  const ThemeStyle fill = layered(base, style);
+  const ThemeStyle frame = layered(layered(base, ctx.theme->style(PaletteStyle::border)), style);
+  if (border && (area.width < 2 || area.height < 2)) return;
+  if (style.bg || ctx.id.is_root()) fill_background(chunk, convert_style(fill));
+  if (border) draw_border(chunk, *border, convert_style(frame));
+  const std::uint16_t inner_height = area.height - border_cells();
+  const std::uint16_t inner_width = area.width - border_cells();
+  if (inner_height > std::uint32_t{padding.top} + padding.bottom &&
+      inner_width > std::uint32_t{padding.left} + padding.right) {
+    render_children(ctx, chunk, *this);
+  }
+}
+
+}  // namespace vantok::tui
