@@ -176,21 +176,24 @@ void style_markdown_line(Chunk& chunk, std::string_view text, const Style& style
   if (!text.empty()) (void)chunk.set_string(0, 0, text, chosen);
 }
 
+std::optional<Chunk> sub_chunk(const Chunk& chunk, const render::Rect& local) {
+  const render::Rect& area = chunk.area();
+  auto part = chunk.from_area(render::Rect{render::Rect::saturate(std::uint32_t{area.x} + local.x),
+                                           render::Rect::saturate(std::uint32_t{area.y} + local.y), local.width,
+                                           local.height});
+  return part ? std::optional<Chunk>(std::move(*part)) : std::nullopt;
+}
+
 void draw_log_lines(Chunk& chunk, const LogLinesFrame& frame, std::optional<BorderKind> border,
                     const std::optional<ThemeStyle>& own_style, std::span<const LogEntry> entries) {
   const ThemeStyle& base = frame.theme.style(PaletteStyle::base);
-  ThemeStyle fill = own_style.value_or(base);
-  if (!fill.fg) fill.fg = base.fg;
-  if (!fill.bg) fill.bg = base.bg;
-  if (fill.modifiers == 0) fill.modifiers = base.modifiers;
+  const ThemeStyle fill = merge_style(base, own_style);
   fill_background(chunk, convert_style(fill));
 
   const ThemeStyle& edge = frame.theme.style(frame.focused ? PaletteStyle::border_focused : PaletteStyle::border);
   const render::Rect inner = draw_border_inner(chunk, border, convert_style(edge));
   if (entries.empty() || inner.is_empty()) return;
-  auto inside = chunk.from_area(render::Rect{static_cast<std::uint16_t>(chunk.area().x + inner.x),
-                                             static_cast<std::uint16_t>(chunk.area().y + inner.y), inner.width,
-                                             inner.height});
+  auto inside = sub_chunk(chunk, inner);
   if (!inside) return;
 
   const text::TextMetrics metrics = chunk.buffer().metrics();

@@ -85,4 +85,9 @@ ThemeStyle lerp_style(const ThemeStyle& a, const ThemeStyle& b, double t) {
   return ThemeStyle{lerp_side(a.fg, b.fg, t), lerp_side(a.bg, b.bg, t), t < 0.5 ? a.modifiers : b.modifiers};
 }
 
+ThemeStyle merge_style(const ThemeStyle& base, const ThemeStyle& over) {
+  return ThemeStyle{over.fg ? over.fg : base.fg, over.bg ? over.bg : base.bg,
+                    over.modifiers != 0 ? over.modifiers : base.modifiers};
+}
+
 }  // namespace vantok::tui

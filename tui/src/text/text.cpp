@@ -236,6 +236,22 @@ std::vector<WrapRow> char_wrap_ranges(std::string_view line, const TextMetrics& 
   return rows;
 }
 
+std::string clip_text_to_width(std::string_view text, const TextMetrics& metrics, std::uint64_t width) {
+  return slice_columns(text, metrics, 0, width);
+}
+
+std::uint64_t scroll_to_cursor(std::string_view text, const TextMetrics& metrics, std::uint64_t cursor_column,
+                               std::uint64_t scroll, std::uint64_t width) {
+  const std::uint64_t w = std::max<std::uint64_t>(width, 1);
+  const std::uint64_t widest = max_line_width_u64(text, metrics);
+  const std::uint64_t m = widest == UINT64_MAX ? widest : widest + 1;
+  const std::uint64_t s = std::min(scroll, m > w ? m - w : 0);
+  if (cursor_column < s) return cursor_column;
+  const std::uint64_t right = UINT64_MAX - s < w ? UINT64_MAX : s + w;
+  if (cursor_column >= right) return cursor_column + 1 - w;
+  return s;
+}
+
 std::size_t offset_at(std::string_view text, const TextMetrics& metrics, std::size_t line, std::size_t column) {
   std::size_t base = 0;
   for (std::size_t i = 0; i < line; ++i) {

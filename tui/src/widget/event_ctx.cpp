@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "vantok/tui/content_viewer_state.hpp"
+
 namespace vantok::tui {
 namespace {
 
@@ -72,6 +74,42 @@ std::optional<CellPoint> EventCtx::pointer_in_content(const render::Event& event
     return std::nullopt;
   }
   return CellPoint{static_cast<std::uint16_t>(p->column - inset), static_cast<std::uint16_t>(p->row - top)};
+}
+
+void EventCtx::scroll_content(const render::Event& event, std::uint64_t total_lines, std::uint16_t default_height,
+                              bool bordered) {
+  using render::KeyCode;
+  if (total_lines == 0 || phase != EventPhase::Target) return;
+  const std::uint64_t g = content_rows(bordered, default_height, 0);
+  if (g == 0) return;
+  const auto* key = std::get_if<render::KeyEvent>(&event);
+  const auto* mouse = std::get_if<render::MouseEvent>(&event);
+  const bool wheel = mouse != nullptr && (mouse->kind == render::MouseEventKind::ScrollDown ||
+                                          mouse->kind == render::MouseEventKind::ScrollUp);
+  ContentViewerState& state = state_mut<ContentViewerState>();
+  if (key == nullptr && !wheel) return;
+  const std::uint64_t max = total_lines > g ? total_lines - g : 0;
+  const std::uint64_t h = std::min(state.offset, max);
+  auto down = [&](std::uint64_t by) { return std::min(h > UINT64_MAX - by ? UINT64_MAX : h + by, max); };
+  auto up = [&](std::uint64_t by) { return h > by ? h - by : 0; };
+  std::uint64_t n = h;
+  if (wheel) {
+    n = mouse->kind == render::MouseEventKind::ScrollDown ? down(3) : up(3);
+    state.offset = n;
+    if (n != h) handled = true;
+    return;
+  }
+  switch (key->code.kind()) {
+    case KeyCode::Kind::Up: n = up(1); break;
+    case KeyCode::Kind::Down: n = down(1); break;
+    case KeyCode::Kind::Home: n = 0; break;
+    case KeyCode::Kind::End: n = max; break;
+    case KeyCode::Kind::PageUp: n = up(g); break;
+    case KeyCode::Kind::PageDown: n = down(g); break;
+    default: return;
+  }
+  state.offset = n;
+  handled = true;
 }
 
 std::optional<LayoutCtx> EventCtx::layout_ctx() const {

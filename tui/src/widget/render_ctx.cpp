@@ -150,10 +150,7 @@ LayoutCtx RenderCtx::snapshot() const {
 
 RenderCtx RenderCtx::child(const IdSegment& segment) const {
   RenderCtx c = *this;
-  c.path.push(segment);
-  auto [child_id, child_keyed] = WidgetId::descend(id, keyed_id, segment);
-  c.id = std::move(child_id);
-  c.keyed_id = std::move(child_keyed);
+  detail::step_into(c, segment);
   c.target_rect.reset();
   c.transition_applied = false;
   return c;

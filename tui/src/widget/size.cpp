@@ -40,6 +40,11 @@ MeasuredSize measure_hint(const SizeHint& hint, AvailableSize available) {
           measure_axis(available.height, hint.fixed_height, hint.content_height, hint.height)};
 }
 
+MeasuredSize measure_preferred(const SizeHint& hint, AvailableSize available, MeasuredSize preferred) {
+  return {measure_axis(available.width, preferred.width, hint.content_width, hint.width),
+          measure_axis(available.height, preferred.height, hint.content_height, hint.height)};
+}
+
 std::uint16_t saturating_track_sum(std::span<const std::uint16_t> sizes, std::uint16_t gap) {
   std::uint16_t total = 0;
   for (std::uint16_t s : sizes) total = saturating_add(total, s);

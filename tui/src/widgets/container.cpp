@@ -11,23 +11,6 @@ namespace vantok::tui {
 namespace {
 
 std::uint16_t add(std::uint32_t a, std::uint32_t b) { return Rect::saturate(a + b); }
-std::uint16_t sub0(std::uint16_t a, std::uint32_t b) { return a > b ? static_cast<std::uint16_t>(a - b) : 0; }
-
-// `over`'s colours where it sets them and its modifiers when it has any.
-ThemeStyle layered(const ThemeStyle& base, const ThemeStyle& over) {
-  return ThemeStyle{over.fg ? over.fg : base.fg, over.bg ? over.bg : base.bg,
-                    over.modifiers != 0 ? over.modifiers : base.modifiers};
-}
-
-// A limit of the same kind reduced by the chrome.
-AxisLimit reduced(AxisLimit limit, std::uint16_t chrome) {
-  switch (limit.kind()) {
-    case AxisLimit::Kind::Unbounded: return limit;
-    case AxisLimit::Kind::AtMost: return AxisLimit::at_most(sub0(limit.value(), chrome));
-    case AxisLimit::Kind::Exactly: return AxisLimit::exactly(sub0(limit.value(), chrome));
-  }
-  return limit;
-}
 
 }  // namespace
 
@@ -66,8 +49,8 @@ MeasuredSize Container::measure(AvailableSize available, const LayoutCtx& ctx) c
   const std::uint16_t horizontal = add(add(padding.left, padding.right), border_cells());
   const std::uint16_t vertical = add(add(padding.top, padding.bottom), border_cells());
   const bool row = direction == FlexDirection::Row;
-  const AvailableSize limits = row ? AvailableSize{AxisLimit::unbounded(), reduced(available.height, vertical)}
-                                   : AvailableSize{reduced(available.width, horizontal), AxisLimit::unbounded()};
+  const AvailableSize limits = row ? AvailableSize{AxisLimit::unbounded(), available.height.less(vertical)}
+                                   : AvailableSize{available.width.less(horizontal), AxisLimit::unbounded()};
   std::uint16_t main = 0;
   std::uint16_t cross = 0;
   if (!children_list.empty()) {
@@ -80,14 +63,7 @@ MeasuredSize Container::measure(AvailableSize available, const LayoutCtx& ctx) c
     cross = std::max(cross, row ? m.height : m.width);
   }
   const MeasuredSize natural{add(row ? main : cross, horizontal), add(row ? cross : main, vertical)};
-  const SizeHint hint = size_hint();
-  auto fit = [](AxisLimit limit, std::uint16_t natural_size, std::uint16_t content, std::optional<std::uint16_t> declared) {
-    std::uint16_t v = limit.resolve(natural_size);
-    v = std::max(v, content);
-    return declared ? std::min(v, *declared) : v;
-  };
-  return {fit(available.width, natural.width, hint.content_width, hint.width),
-          fit(available.height, natural.height, hint.content_height, hint.height)};
+  return measure_preferred(size_hint(), available, natural);
 }
 
 LayoutNode Container::layout(const Rect& area, const LayoutCtx& ctx) const {
@@ -113,8 +89,8 @@ void Container::render(Chunk& chunk, const RenderCtx& ctx) const {
   const Rect area = chunk.area();
   if (area.width == 0 || area.height == 0) return;
   const ThemeStyle& base = ctx.theme->style(PaletteStyle::base);
-  const ThemeStyle fill = layered(base, style);
-  const ThemeStyle frame = layered(layered(base, ctx.theme->style(PaletteStyle::border)), style);
+  const ThemeStyle fill = merge_style(base, style);
+  const ThemeStyle frame = merge_style(merge_style(base, ctx.theme->style(PaletteStyle::border)), style);
   if (border && (area.width < 2 || area.height < 2)) return;
   if (style.bg || ctx.id.is_root()) fill_background(chunk, convert_style(fill));
   if (border) draw_border(chunk, *border, convert_style(frame));

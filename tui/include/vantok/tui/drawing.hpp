@@ -24,6 +24,9 @@ void draw_border(render::Chunk& chunk, BorderKind kind, const render::Style& sty
 // Draws the border (none when `kind` is absent) and returns the rectangle
 // inside it, in chunk coordinates.
 render::Rect draw_border_inner(render::Chunk& chunk, std::optional<BorderKind> kind, const render::Style& style);
+// The part of the chunk at `local` (chunk coordinates); none when it does
+// not lie inside the buffer.
+std::optional<render::Chunk> sub_chunk(const render::Chunk& chunk, const render::Rect& local);
 // Every cell of the chunk becomes a space in `style`.
 void fill_background(render::Chunk& chunk, const render::Style& style);
 

@@ -83,6 +83,10 @@ class EventCtx {
   std::uint16_t content_rows(bool bordered, std::uint16_t default_height, std::uint16_t header_rows) const;
   std::optional<CellPoint> pointer_in_content(const render::Event& event, std::uint8_t inset,
                                               std::uint16_t header_rows) const;
+  // Moves the widget's stored `ContentViewerState` offset by a scroll key or
+  // the vertical wheel within 0 … total − visible rows (target phase only).
+  void scroll_content(const render::Event& event, std::uint64_t total_lines, std::uint16_t default_height,
+                      bool bordered);
   std::optional<LayoutCtx> layout_ctx() const;
 
  private:

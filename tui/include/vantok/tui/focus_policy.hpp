@@ -49,11 +49,7 @@ class FocusPolicy {
   static FocusPolicy none() { return FocusPolicy(Kind::None); }
   static FocusPolicy focusable() { return FocusPolicy(Kind::Focusable); }
   static FocusPolicy focusable_list() { return FocusPolicy(Kind::FocusableList); }
-  static FocusPolicy scope(FocusScope scope) {
-    FocusPolicy p(Kind::Scope);
-    p.scope_ = std::move(scope);
-    return p;
-  }
+  static FocusPolicy scope(const FocusScope& scope) { return FocusPolicy(Kind::Scope, scope); }
 
   Kind kind() const { return kind_; }
   // Focusable and FocusableList both take focus.
@@ -63,6 +59,7 @@ class FocusPolicy {
 
  private:
   explicit FocusPolicy(Kind kind) : kind_(kind) {}
+  FocusPolicy(Kind kind, const FocusScope& scope) : kind_(kind), scope_(scope) {}
   Kind kind_;
   FocusScope scope_;
 };

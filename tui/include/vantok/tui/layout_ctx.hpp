@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 
 #include "vantok/tui/shared_state.hpp"
 #include "vantok/tui/time.hpp"
@@ -34,5 +35,16 @@ class LayoutCtx {
   // The context of the child reached through `segment`.
   LayoutCtx child(const IdSegment& segment) const;
 };
+
+namespace detail {
+// Moves a context's path, id and keyed id one step down to a child.
+template <class Ctx>
+void step_into(Ctx& ctx, const IdSegment& segment) {
+  auto [id, keyed_id] = WidgetId::descend(ctx.id, ctx.keyed_id, segment);
+  ctx.path.push(segment);
+  ctx.id = std::move(id);
+  ctx.keyed_id = std::move(keyed_id);
+}
+}  // namespace detail
 
 }  // namespace vantok::tui

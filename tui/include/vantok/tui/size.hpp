@@ -63,6 +63,10 @@ class AxisLimit {
     }
     return preferred;
   }
+  // A limit of the same kind, its value reduced by `chrome` (0 at least).
+  constexpr AxisLimit less(std::uint16_t chrome) const {
+    return AxisLimit(kind_, value_ > chrome ? static_cast<std::uint16_t>(value_ - chrome) : 0);
+  }
   friend constexpr bool operator==(AxisLimit, AxisLimit) = default;
 
  private:
@@ -87,6 +91,8 @@ struct MeasuredSize {
 // resolved against the limit, raised to the content size, then lowered to
 // the declared upper bound (which therefore wins over the content size).
 MeasuredSize measure_hint(const SizeHint& hint, AvailableSize available);
+// The same steps with a container's natural size as the preferred size.
+MeasuredSize measure_preferred(const SizeHint& hint, AvailableSize available, MeasuredSize preferred);
 
 struct ChildPlacement {
   // Position of the child in its parent's `children`.

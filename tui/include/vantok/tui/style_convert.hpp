@@ -21,4 +21,11 @@ std::optional<render::Color> map_color(std::optional<TuiColor> color, bool true_
 TuiColor lerp_color(TuiColor a, TuiColor b, double t);
 ThemeStyle lerp_style(const ThemeStyle& a, const ThemeStyle& b, double t);
 
+// A widget's own style laid over a palette style: `over`'s colours where it
+// sets them, its modifiers when it has any, the rest from `base`.
+ThemeStyle merge_style(const ThemeStyle& base, const ThemeStyle& over);
+inline ThemeStyle merge_style(const ThemeStyle& base, const std::optional<ThemeStyle>& over) {
+  return over ? merge_style(base, *over) : base;
+}
+
 }  // namespace vantok::tui

@@ -63,6 +63,13 @@ std::string expand_tabs(std::string_view text, const TextMetrics& metrics);
 // The part of the text covering columns [start, start + width): a wide
 // character or tab cut by an edge becomes spaces for its visible columns.
 std::string slice_columns(std::string_view text, const TextMetrics& metrics, std::uint64_t start, std::uint64_t width);
+// Columns [0, width) of the text, as `slice_columns` cuts them.
+std::string clip_text_to_width(std::string_view text, const TextMetrics& metrics, std::uint64_t width);
+// The horizontal scroll that keeps display column `cursor_column` visible in
+// a field `width` columns wide (0 counts as 1). A stored scroll beyond the
+// widest line (plus the column after it) is pulled back first.
+std::uint64_t scroll_to_cursor(std::string_view text, const TextMetrics& metrics, std::uint64_t cursor_column,
+                               std::uint64_t scroll, std::uint64_t width);
 // A line cut into rows of at most `width` columns (a grapheme wider than
 // that stands alone); "\n" breaks a row.
 std::vector<WrapRow> char_wrap_ranges(std::string_view line, const TextMetrics& metrics, std::uint64_t width);

@@ -15,6 +15,8 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 #include "vantok/render/chunk.hpp"
 #include "vantok/render/input_event.hpp"
@@ -98,6 +100,18 @@ class WidgetOf : public Widget {
  public:
   TypeId type_id() const override { return tui::type_id<Self>(); }
 };
+
+// A widget moved into a fresh box (a box is taken as it is): what the
+// `child` builders of the containers append.
+template <class W>
+WidgetBox box_widget(W widget) {
+  if constexpr (std::is_same_v<W, WidgetBox>) {
+    return widget;
+  } else {
+    static_assert(std::is_base_of_v<Widget, W>, "a child must be a widget");
+    return std::make_unique<W>(std::move(widget));
+  }
+}
 
 // The segment under which a child is reached: its key, else its position.
 IdSegment child_segment(const Widget& child, std::size_t position);

@@ -28,6 +28,13 @@ class Container final : public WidgetOf<Container> {
  public:
   explicit Container(FlexDirection direction = FlexDirection::Column) : direction(direction) {}
 
+  // Boxes `widget` and appends it; children keep the order of the calls.
+  template <class W>
+  Container child(W widget) && {
+    children_list.push_back(box_widget(std::move(widget)));
+    return std::move(*this);
+  }
+
   void render(Chunk& chunk, const RenderCtx& ctx) const override;
   LayoutNode layout(const Rect& area, const LayoutCtx& ctx) const override;
   SizeSpec size_spec() const override;
