@@ -85,7 +85,8 @@ class NodeOf : public WidgetOf<Self> {
     return node;
   }
   void render(render::Chunk& chunk, const RenderCtx& ctx) const override {
-    const std::string text = counting_ ? name_ + "=" + std::to_string(ctx.template state<int>()) : name_;
+    std::string text = counting_ ? name_ + "=" + std::to_string(ctx.template state<int>()) : name_;
+    if (ctx.is_hovered()) text += "*";
     (void)chunk.set_string(0, 0, text, {});
     render_children(ctx, chunk, *this);
   }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "vantok/render/input_event.hpp"
+#include "vantok/render/raster_presenter.hpp"
 #include "vantok/tui/animation.hpp"
 #include "vantok/tui/any_box.hpp"
 #include "vantok/tui/layout_ctx.hpp"
@@ -38,13 +39,9 @@ struct Command {
   bool enabled = true;
 };
 
-// The graphics the terminal run asks the event loop for.
-struct RasterSetting {
-  enum class Kind : std::uint8_t { Default = 0, Variant1, Variant2, Variant3, Variant4 };
-  Kind kind = Kind::Default;
-  std::uint16_t code = 0;
-  std::uint32_t value = 0;
-};
+// The graphics the terminal run asks the event loop for; none leaves the
+// event loop's default.
+using RasterSetting = std::optional<render::RasterRequest>;
 
 // Key bindings are looked up by key code (with its payload); modifiers do
 // not count.

@@ -16,6 +16,7 @@
 
 #include "vantok/render/panic.hpp"
 #include "vantok/tui/runtime/config.hpp"
+#include "vantok/tui/runtime/run.hpp"
 #include "vantok/tui/runtime/runtime_core.hpp"
 
 namespace vantok::tui {
@@ -36,6 +37,16 @@ class Runtime {
   // runtime is gone.
   bool post(M message) const { return core_->sender().send(std::move(message)).has_value(); }
   const MessageSender& sender() const { return core_->sender(); }
+
+  // Runs the app in the terminal (fullscreen, or inline when built so) and
+  // hands back its final model and why it ended.
+  TuiResult<std::pair<Model, ExitReason>> run() && {
+    TuiResult<std::unique_ptr<RuntimeCore>> done = run_in_terminal(std::move(core_));
+    if (!done) return std::unexpected(std::move(done.error()));
+    RuntimeCore& core = **done;
+    if (!core.exit_reason()) panic("exit reason");
+    return std::pair<Model, ExitReason>(std::move(*core.state_mut().template get<Model>()), *core.exit_reason());
+  }
 
   RuntimeCore& core() { return *core_; }
   const RuntimeCore& core() const { return *core_; }

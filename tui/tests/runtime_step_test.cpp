@@ -1,0 +1,262 @@
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "runtime_test_widgets.hpp"
+#include "vantok/tui/runtime/runtime.hpp"
+
+namespace vantok::tui {
+namespace {
+
+using namespace std::chrono_literals;
+using render::Event;
+using render::KeyCode;
+using render::MouseButton;
+using render::MouseEvent;
+using render::MouseEventKind;
+using testing::HookLog;
+using testing::Node;
+
+// Headless scripts through `step`: a root with a focusable "a" holding a
+// focusable "b" (rows 1 and 2), optionally a modal "m" with a field.
+struct Model {
+  std::vector<std::string> seen;
+  bool modal = false;
+};
+using Rt = Runtime<Model, std::string>;
+
+struct Script {
+  ManualClock clock;
+  ManualExecutor executor;
+  HookLog log;
+  std::vector<RuntimeCommand> queued;
+
+  WidgetBox view(const Model& m) {
+    Node root("root", &log);
+    (void)std::move(root).child(Node("a", &log).key("a").focusable().child(Node("b", &log).key("b").focusable()));
+    if (m.modal) (void)std::move(root).child(Node("m", &log).key("m").modal().child(Node("f", &log).key("f").focusable()));
+    return std::make_unique<Node>(std::move(root));
+  }
+  RuntimeBuilder<Model, std::string> builder(Model model = {}) {
+    return RuntimeBuilder<Model, std::string>(std::move(model)).clock(clock).executor(executor);
+  }
+  Rt build(RuntimeBuilder<Model, std::string> b) {
+    return std::move(b).build([this](const Model& m) { return view(m); },
+                              [this](Model& m, std::string msg, UpdateContext& ctx) {
+                                if (msg == "open") m.modal = true;
+                                if (msg == "close") m.modal = false;
+                                m.seen.push_back(std::move(msg));
+                                for (RuntimeCommand& c : queued) ctx.command(std::move(c));
+                                queued.clear();
+                              });
+  }
+  Rt build() { return build(builder()); }
+  std::vector<std::string> events() {
+    std::vector<std::string> out;
+    for (const std::string& e : log) {
+      if (e.starts_with("event") || e.starts_with("lost") || e.starts_with("focus")) out.push_back(e);
+    }
+    log.clear();
+    return out;
+  }
+};
+
+StepOutcome step(Rt& runtime, std::vector<Event> events = {}) {
+  auto outcome = runtime.step(events);
+  EXPECT_TRUE(outcome.has_value());
+  return outcome.value_or(StepOutcome{});
+}
+
+Event key(KeyCode code, render::KeyModifiers mods = {}) { return render::key_press(code, mods); }
+Event mouse(MouseEventKind kind, std::uint16_t column, std::uint16_t row, MouseButton button = MouseButton::Left) {
+  return MouseEvent{kind, button, column, row, {}};
+}
+
+std::string row(const render::Buffer& frame, std::uint16_t y) {
+  std::string text;
+  for (std::uint16_t x = 0; x < frame.width(); ++x) {
+    const render::Cell& cell = frame.cell(x, y);
+    text += cell.content.symbol.is_empty() ? std::string(" ") : std::string(cell.content.symbol.text());
+  }
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+TEST(Step, KeysTravelDownToTheFocusedWidgetAndBubbleBack) {
+  Script s;
+  Rt runtime = s.build();
+  step(runtime);
+  EXPECT_EQ(runtime.focused_key(), "a");
+  s.log.clear();
+  step(runtime, {key(KeyCode::Kind::Tab)});
+  EXPECT_EQ(runtime.focused_key(), "b");
+  // Nobody handled the Tab: focus moved and the new focus route heard of it.
+  EXPECT_EQ(s.events(), (std::vector<std::string>{"event down root", "event target a", "event bubble root",
+                                                  "focus root", "focus a", "focus b"}));
+  step(runtime, {key(KeyCode::character('z'))});
+  EXPECT_EQ(s.events(), (std::vector<std::string>{"event down root", "event down a", "event target b",
+                                                  "event bubble a", "event bubble root"}));
+  step(runtime, {key(KeyCode::Kind::Tab, {render::KeyModifiers::SHIFT})});
+  EXPECT_EQ(runtime.focused_key(), "a");
+  step(runtime, {key(KeyCode::Kind::Tab, {render::KeyModifiers::CONTROL})});
+  EXPECT_EQ(runtime.focused_key(), "b") << "Ctrl+Tab moves forward";
+}
+
+TEST(Step, SeveralEventsInOneStepCostOneDraw) {
+  Script s;
+  Rt runtime = s.build();
+  step(runtime);
+  s.log.clear();
+  StepOutcome outcome = step(runtime, {key(KeyCode::character('1')), key(KeyCode::character('2')),
+                                       key(KeyCode::character('3'))});
+  EXPECT_TRUE(outcome.drawn);
+  std::size_t resyncs_of_b = 0;
+  for (const std::string& e : s.log) resyncs_of_b += e == "resync b";
+  // One forced mount per dispatched event and per draw: 3 events + 1 draw.
+  EXPECT_EQ(resyncs_of_b, 4u);
+}
+
+TEST(Step, ALeftPressCapturesAndFocusesUntilTheButtonIsReleased) {
+  Script s;
+  Rt runtime = s.build();
+  step(runtime);
+  s.log.clear();
+  step(runtime, {mouse(MouseEventKind::Press, 1, 2)});
+  EXPECT_EQ(runtime.focused_key(), "b");
+  s.events();
+  step(runtime, {mouse(MouseEventKind::Drag, 1, 0)});  // over the root only: still b
+  EXPECT_EQ(s.events(), (std::vector<std::string>{"event down root", "event down a", "event target b",
+                                                  "event bubble a", "event bubble root"}));
+  step(runtime, {mouse(MouseEventKind::Release, 1, 0)});  // the release goes to b and ends the capture
+  EXPECT_EQ(s.events()[2], "event target b");
+  step(runtime, {mouse(MouseEventKind::Drag, 1, 0)});
+  EXPECT_EQ(s.events(), (std::vector<std::string>{"event target root"}));
+
+  // A right press goes to the widget under the pointer but neither captures
+  // nor focuses.
+  step(runtime, {mouse(MouseEventKind::Press, 1, 1, MouseButton::Right)});
+  EXPECT_EQ(runtime.focused_key(), "b");
+  s.events();
+  step(runtime, {mouse(MouseEventKind::Drag, 1, 2, MouseButton::Right)});
+  EXPECT_EQ(s.events()[2], "event target b");
+}
+
+TEST(Step, EscapeEndsACaptureFirstAndTheAppOnlyWhenNobodyKeepsIt) {
+  Script s;
+  Rt runtime = s.build();
+  step(runtime);
+  step(runtime, {mouse(MouseEventKind::Press, 1, 2)});
+  s.log.clear();
+  StepOutcome outcome = step(runtime, {key(KeyCode::Kind::Esc)});
+  EXPECT_EQ(s.events().front(), "lost 0 b");
+  // b did not report the notice handled: the Esc goes on and ends the app.
+  EXPECT_TRUE(outcome.should_quit);
+  EXPECT_EQ(runtime.exit_reason(), ExitReason::ExitKey);
+  EXPECT_EQ(outcome.deadline, std::nullopt);
+  EXPECT_TRUE(step(runtime, {key(KeyCode::character('x'))}).should_quit);
+}
+
+TEST(Step, HoverFollowsThePointerAndRedraws) {
+  Script s;
+  Rt runtime = s.build();
+  step(runtime);
+  step(runtime, {mouse(MouseEventKind::Move, 1, 2)});
+  EXPECT_EQ(row(runtime.frame(), 2), "b*");
+  step(runtime, {mouse(MouseEventKind::Move, 1, 1)});
+  EXPECT_EQ(row(runtime.frame(), 1), "a*");
+  EXPECT_EQ(row(runtime.frame(), 2), "b");
+  step(runtime, {render::FocusLost{}});
+  EXPECT_EQ(row(runtime.frame(), 1), "a");
+}
+
+TEST(Step, AModalScopeTakesFocusAndBlocksTheExitKeyAndBindings) {
+  Script s;
+  int bound = 0;
+  Rt runtime = s.build(s.builder().bind_key(KeyCode::character('q'), [&bound] {
+    ++bound;
+    return std::string("bound");
+  }));
+  step(runtime);
+  runtime.post("open");
+  step(runtime);
+  EXPECT_EQ(runtime.focused_key(), "f");
+  StepOutcome outcome = step(runtime, {key(KeyCode::Kind::Esc), key(KeyCode::character('q')), key(KeyCode::Kind::Tab)});
+  EXPECT_FALSE(outcome.should_quit);
+  EXPECT_EQ(bound, 0);
+  EXPECT_EQ(runtime.focused_key(), "f") << "Tab stays inside the modal";
+  // A press outside the modal is routed to the modal itself.
+  s.log.clear();
+  step(runtime, {mouse(MouseEventKind::Press, 1, 1)});
+  // The press also captured the widget under it, which the capture check
+  // then takes away: it lies outside the modal.
+  EXPECT_EQ(s.events(), (std::vector<std::string>{"event target m", "lost 5 a"}));
+  runtime.post("close");
+  step(runtime);
+  step(runtime, {key(KeyCode::character('q'))});
+  EXPECT_EQ(bound, 1);
+  EXPECT_EQ(runtime.state().seen.back(), "bound");
+}
+
+TEST(Step, ThreeHundredPostedMessagesArriveAs256Then44) {
+  Script s;
+  Rt runtime = s.build();
+  step(runtime);
+  for (int i = 0; i < 300; ++i) ASSERT_TRUE(runtime.post(std::to_string(i)));
+  StepOutcome first = step(runtime);
+  EXPECT_EQ(runtime.state().seen.size(), 256u);
+  (void)first;
+  EXPECT_TRUE(runtime.core().wake_handle().take()) << "the channel still holds messages: the loop was woken";
+  step(runtime);
+  EXPECT_EQ(runtime.state().seen.size(), 300u);
+  EXPECT_EQ(runtime.state().seen.back(), "299");
+}
+
+TEST(Step, AMissedIntervalFiresOnceAndLandsHalfASecondAhead) {
+  Script s;
+  int ticks = 0;
+  Rt runtime = s.build(s.builder().every(1s, [&ticks] {
+    ++ticks;
+    return std::string("tick");
+  }));
+  StepOutcome outcome = step(runtime);
+  EXPECT_EQ(outcome.deadline, s.clock.now() + 1s);
+  s.clock.advance(3500ms);
+  outcome = step(runtime);
+  EXPECT_EQ(ticks, 1);
+  EXPECT_EQ(outcome.deadline, s.clock.now() + 500ms);
+}
+
+TEST(Step, ACommitStopsTheStepAndItsMessageComesFirstInTheNext) {
+  Script s;
+  Rt runtime = s.build();
+  step(runtime);
+  s.queued.push_back(RuntimeCommand::commit(std::string("committed")));
+  s.queued.push_back(RuntimeCommand::message(std::string("held")));
+  runtime.post("go");
+  StepOutcome outcome = step(runtime, {key(KeyCode::character('1')), key(KeyCode::character('2'))});
+  EXPECT_TRUE(outcome.committed);
+  EXPECT_TRUE(outcome.drawn);
+  EXPECT_EQ(outcome.deadline, s.clock.now());
+  EXPECT_EQ(runtime.state().seen, (std::vector<std::string>{"go"}));
+  runtime.post("later");
+  outcome = step(runtime);
+  EXPECT_FALSE(outcome.committed);
+  // The held-back command runs right after the commit's message; the
+  // message it queues lands behind what arrived meanwhile.
+  EXPECT_EQ(runtime.state().seen, (std::vector<std::string>{"go", "committed", "later", "held"}));
+}
+
+TEST(Step, AResizeReplacesTheFrameBeforeTheDraw) {
+  Script s;
+  Rt runtime = s.build();
+  step(runtime);
+  StepOutcome outcome = step(runtime, {render::ResizeEvent{30, 5}});
+  EXPECT_TRUE(outcome.drawn);
+  EXPECT_EQ(runtime.frame().width(), 30);
+  EXPECT_EQ(runtime.frame().height(), 5);
+  EXPECT_EQ(row(runtime.frame(), 0), "root");
+}
+
+}  // namespace
+}  // namespace vantok::tui
