@@ -6,24 +6,8 @@
 #   voxel_tmux.sh VANTOK
 set -u
 vantok=$1
-sock="vantok-voxel-$$"
-dir=$(mktemp -d)
-t() { tmux -L "$sock" "$@"; }
-cleanup() { t kill-server 2>/dev/null; rm -rf "$dir"; }
-trap cleanup EXIT
-
-# Waits (up to about fifteen seconds) until the screen shows TEXT.
-wait_for() {
-  i=0
-  while [ $i -lt 150 ]; do
-    if t capture-pane -p -t voxel | grep -qF -- "$1"; then return 0; fi
-    sleep 0.1
-    i=$((i + 1))
-  done
-  echo "FAIL: screen never showed: $1"
-  t capture-pane -p -t voxel
-  exit 1
-}
+session=voxel
+. "$(dirname "$0")/tmux_session.sh"
 
 # Sends KEY N times, a little apart, so each press gets its frames.
 press() {
@@ -43,7 +27,5 @@ t send-keys -t voxel e
 wait_for "Mined "
 t send-keys -t voxel q
 wait_for "status=0"
-i=0
-while [ ! -s "$dir/after" ] && [ $i -lt 50 ]; do sleep 0.1; i=$((i + 1)); done
-cmp -s "$dir/before" "$dir/after" || { echo "FAIL: terminal modes changed"; cat "$dir/before" "$dir/after"; exit 1; }
+modes_restored
 echo "voxel in tmux: ok"
