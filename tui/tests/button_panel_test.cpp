@@ -23,15 +23,17 @@ struct Clicks {
 
 // A row holding one button "Save" after a 3-column spacer, in the top-left of
 // an 80 × 24 frame.
-WidgetBox button_row(ButtonVariant variant) {
+WidgetBox button_row(ButtonVariant variant, bool focusable) {
   return box_widget(Container(FlexDirection::Row)
                         .child(Spacer(SizeSpec{std::nullopt, 3, 1, 3, 1}))
-                        .child(Button("Save").key("save").variant(variant).on_click([] { return Msg("save"); })));
+                        .child(Button("Save").key("save").variant(variant).focusable(focusable).on_click([] {
+                          return Msg("save");
+                        })));
 }
 
-Headless<Clicks, Msg> button_app(ButtonVariant variant = ButtonVariant::Primary) {
+Headless<Clicks, Msg> button_app(bool focusable) {
   return Headless<Clicks, Msg>(
-      Clicks{}, [variant](const Clicks&) { return button_row(variant); },
+      Clicks{}, [focusable](const Clicks&) { return button_row(ButtonVariant::Primary, focusable); },
       [](Clicks& c, Msg m, UpdateContext&) { c.seen.push_back(std::move(m)); });
 }
 
@@ -61,7 +63,7 @@ TEST(Button, CentresItsLabelForEveryVariant) {
                           ButtonVariant::Ghost, ButtonVariant::Danger}) {
     Frame frame(10, 4);
     frame.draw(Button("x").variant(v));
-    EXPECT_EQ(row_text(frame.buffer, 2).find('x'), 4u) << static_cast<int>(v);
+    EXPECT_EQ(column_of(row_text(frame.buffer, 2), "x"), 4u) << static_cast<int>(v);
   }
   Frame narrow(3, 1);
   narrow.draw(Button("Longer"));
@@ -73,12 +75,12 @@ TEST(Button, CentresItsLabelForEveryVariant) {
 }
 
 TEST(Button, GeometryClickAndHoverInARuntime) {
-  auto app = button_app();
+  auto app = button_app(false);  // not focused, so the hover shows
   const render::Buffer& frame = app.step();
-  EXPECT_EQ(app.row(0), "   Save");
+  EXPECT_EQ(app.row(0), "     Save");
   EXPECT_EQ(style_at(frame, 3, 0), palette(PaletteStyle::button_primary));
-  EXPECT_EQ(style_at(frame, 8, 0), palette(PaletteStyle::button_primary)) << "the face fills label width + 4";
-  EXPECT_NE(style_at(frame, 9, 0), palette(PaletteStyle::button_primary));
+  EXPECT_EQ(style_at(frame, 10, 0), palette(PaletteStyle::button_primary)) << "the face fills label width + 4";
+  EXPECT_NE(style_at(frame, 11, 0), palette(PaletteStyle::button_primary));
 
   app.step({mouse(MouseEventKind::Move, 5, 0)});
   app.clock.advance(std::chrono::milliseconds(500));
@@ -92,7 +94,7 @@ TEST(Button, GeometryClickAndHoverInARuntime) {
 }
 
 TEST(Button, KeysActivateOnlyAFocusedEnabledButtonOnPress) {
-  auto app = button_app();
+  auto app = button_app(true);
   app.step();
   EXPECT_EQ(app.runtime.focused_key(), "save");
   app.step({release(KeyCode::Kind::Enter), repeat(KeyCode::Kind::Enter), key(KeyCode::Kind::Enter, KeyModifiers::SHIFT),

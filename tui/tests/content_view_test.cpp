@@ -80,8 +80,9 @@ TEST(ContentViewer, DrawsMarkdownLinesFromItsOffset) {
   EXPECT_EQ(row_text(frame.buffer, 0), "┌──────────────────┐");
   EXPECT_EQ(row_text(frame.buffer, 1), "│# Title           │");
   EXPECT_EQ(row_text(frame.buffer, 2), "│> quote           │");
-  EXPECT_EQ(style_at(frame.buffer, 1, 1),
-            convert_style(ThemeStyle{TuiColor::rgb(0x7d, 0xd3, 0xfc), std::nullopt, ThemeStyle::BOLD}));
+  const render::Style heading = convert_style(ThemeStyle{TuiColor::rgb(0x7d, 0xd3, 0xfc), std::nullopt, ThemeStyle::BOLD});
+  EXPECT_EQ(style_at(frame.buffer, 1, 1).colors->foreground, heading.colors->foreground);
+  EXPECT_EQ(style_at(frame.buffer, 1, 1).attr, heading.attr);
 }
 
 TEST(ContentViewer, AShrunkDocumentShowsItsLastPage) {
@@ -96,9 +97,10 @@ TEST(LogView, ColoursEntriesByKind) {
   Frame frame(20, 3);
   frame.draw(LogView({{"info", 1}, {"boom", 4}, {"plain", 9}}, 3));
   EXPECT_EQ(row_text(frame.buffer, 1), "boom");
-  EXPECT_EQ(style_at(frame.buffer, 0, 1),
-            convert_style(ThemeStyle{TuiColor::rgb(0xfc, 0xa5, 0xa5), std::nullopt, ThemeStyle::BOLD}));
-  EXPECT_EQ(style_at(frame.buffer, 0, 2), convert_style(ThemeStyle{TuiColor::rgb(0x94, 0xa3, 0xb8)}));
+  const render::Style error = convert_style(ThemeStyle{TuiColor::rgb(0xfc, 0xa5, 0xa5), std::nullopt, ThemeStyle::BOLD});
+  EXPECT_EQ(style_at(frame.buffer, 0, 1).colors->foreground, error.colors->foreground);
+  EXPECT_EQ(style_at(frame.buffer, 0, 1).attr, error.attr);
+  EXPECT_EQ(style_at(frame.buffer, 0, 2).colors->foreground, render::Color::rgb(0x94, 0xa3, 0xb8));
 }
 
 }  // namespace

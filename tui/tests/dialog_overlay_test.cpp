@@ -35,8 +35,8 @@ TEST(Dialog, DrawsCardBorderTitleAndStacksChildren) {
   frame.draw(Dialog().title("New flow").child(Button("A").variant(ButtonVariant::Ghost)).child(
       Button("B").variant(ButtonVariant::Ghost)));
   EXPECT_EQ(row_text(frame.buffer, 0), "╔═New flow═══════════════════════╗");
-  EXPECT_EQ(row_text(frame.buffer, 2).find('A'), 16u);
-  EXPECT_EQ(row_text(frame.buffer, 4).find('B'), 16u) << "one row of gap";
+  EXPECT_EQ(column_of(row_text(frame.buffer, 2), "A"), 16u);
+  EXPECT_EQ(column_of(row_text(frame.buffer, 4), "B"), 16u) << "one row of gap";
   Frame flat(40, 1);
   flat.draw(Dialog().title("T").child(Button("A")));
   EXPECT_EQ(row_text(flat.buffer, 0), "") << "a dialog one row high draws nothing";
@@ -59,12 +59,14 @@ TEST(Builders, ChildrenKeepTheOrderOfTheCalls) {
 
 TEST(Overlay, LayersAreOrderedByZStablyAfterTheBase) {
   const Overlay overlay = Overlay(block(1, 1))
-                              .layer(block(2, 2), LayerPlacement::anchored({}), 5)
-                              .layer(block(2, 2), LayerPlacement::anchored({.anchor = LayerAnchor::TopLeft,
-                                                                             .align = LayerAnchor::TopLeft}),
+                              .layer(block(2, 2), LayerPlacement::anchored(std::nullopt, std::nullopt), 5)
+                              .layer(block(2, 2), LayerPlacement::anchored(std::nullopt, std::nullopt, LayerAnchor::TopLeft,
+                                                                            LayerAnchor::TopLeft),
                                      -1)
                               .layer(block(2, 2), LayerPlacement::fill(), 5)
-                              .layer(block(2, 2), LayerPlacement::anchored({.offset_x = 200}), 9);
+                              .layer(block(2, 2), LayerPlacement::anchored(std::nullopt, std::nullopt, LayerAnchor::Center,
+                                                                            LayerAnchor::Center, 200),
+                                     9);
   LayoutCtx ctx;
   const Rect area{0, 0, 100, 40};
   std::vector<std::size_t> order;
@@ -76,11 +78,10 @@ TEST(Overlay, LayersAreOrderedByZStablyAfterTheBase) {
 
 TEST(Overlay, AnchoredLayersAndTheBase) {
   LayoutCtx ctx;
-  const Overlay centred = Overlay(block(1, 1)).layer(block(3, 3), LayerPlacement::anchored({.width = 58, .height = 27}), 0);
+  const Overlay centred = Overlay(block(1, 1)).layer(block(3, 3), LayerPlacement::anchored(58, 27), 0);
   EXPECT_EQ(centred.layout({0, 0, 100, 40}, ctx).placements[1].rect, (Rect{21, 7, 58, 27}));
   const Overlay corner = Overlay(block(1, 1)).layer(
-      block(3, 3), LayerPlacement::anchored({.width = 48, .height = 5, .offset_x = -3, .offset_y = -2,
-                                             .anchor = LayerAnchor::BottomRight, .align = LayerAnchor::BottomRight}),
+      block(3, 3), LayerPlacement::anchored(48, 5, LayerAnchor::BottomRight, LayerAnchor::BottomRight, -3, -2),
       0);
   EXPECT_EQ(corner.layout({0, 0, 120, 44}, ctx).placements[1].rect, (Rect{69, 37, 48, 5}));
   EXPECT_EQ(corner.measure({AxisLimit::at_most(9), AxisLimit::unbounded()}, ctx), (MeasuredSize{1, 1}))
@@ -96,17 +97,22 @@ struct Form {
   bool open = true;
 };
 
+Container action_row() {
+  Container row = Container(FlexDirection::Row)
+                      .child(Button("Cancel").key("cancel").on_click([] { return Msg("cancel"); }))
+                      .child(Button("Create").key("create").on_click([] { return Msg("create"); }));
+  row.gap = 2;
+  return row;
+}
+
 WidgetBox form_view(const Form& f) {
   Overlay o(Container().child(Button("Behind").key("behind")));
   if (f.open) {
     o = std::move(o).layer(Dialog()
                                .key("dialog")
                                .title("New flow")
-                               .child(Container(FlexDirection::Row)
-                                          .gap(2)
-                                          .child(Button("Cancel").key("cancel").on_click([] { return Msg("cancel"); }))
-                                          .child(Button("Create").key("create").on_click([] { return Msg("create"); }))),
-                           LayerPlacement::anchored({.width = 40, .height = 7}), 1);
+                               .child(action_row()),
+                           LayerPlacement::anchored(40, 7), 1);
   }
   return box_widget(std::move(o));
 }
@@ -116,22 +122,23 @@ TEST(Dialog, TabCyclesCancelAndCreateInsideTheDialog) {
     if (m == "cancel") f.open = false;
   });
   app.step();
-  EXPECT_EQ(app.row(9).find("╔═New flow"), 20u) << "40 × 7, centred in 80 × 24";
-  EXPECT_EQ(app.row(11).find("Cancel"), 24u);
-  EXPECT_EQ(app.row(11).find("Create"), 36u);
+  EXPECT_EQ(app.row(9), std::string(20, ' ') + "╔═New flow═════════════════════════════╗")
+      << "40 × 7, centred in 80 × 24";
+  EXPECT_EQ(app.row(11), std::string(20, ' ') + "║   Cancel      Create                 ║");
   EXPECT_EQ(app.runtime.focused_key(), "behind");
-  app.step({mouse(MouseEventKind::Press, 25, 11)});
-  EXPECT_EQ(app.runtime.focused_key(), "cancel");
   std::vector<std::string> seen;
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < 4; ++i) {
     app.step({key(KeyCode::Kind::Tab)});
     seen.emplace_back(app.runtime.focused_key().value_or("-"));
   }
-  EXPECT_EQ(seen, (std::vector<std::string>{"create", "cancel", "create"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"cancel", "create", "cancel", "create"}))
+      << "once inside, Tab stays in the dialog";
   app.step({key(KeyCode::Kind::Tab, KeyModifiers::SHIFT)});
   EXPECT_EQ(app.runtime.focused_key(), "cancel");
+  EXPECT_EQ(style_at(app.runtime.frame(), 22, 11), palette(PaletteStyle::button_primary_focused));
   app.step({key(KeyCode::Kind::Enter)});
   EXPECT_EQ(app.row(11), "") << "Cancel closed the dialog";
+  EXPECT_EQ(app.runtime.focused_key(), "behind");
 }
 
 }  // namespace

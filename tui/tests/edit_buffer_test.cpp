@@ -10,21 +10,21 @@ namespace {
 
 using namespace testing;
 
-struct Run {
+struct Session {
   EditBuffer buffer;
   EditOutcome last;
-  Run& on(const Event& e, bool multiline = true) {
+  Session& on(const Event& e, bool multiline = true) {
     last = buffer.handle_event(e, text::TextMetrics{}, multiline);
     return *this;
   }
 };
 
-Run with(std::string text, std::size_t cursor, std::optional<std::size_t> anchor = std::nullopt) {
-  return Run{EditBuffer(std::move(text), cursor, anchor), {}};
+Session with(std::string text, std::size_t cursor, std::optional<std::size_t> anchor = std::nullopt) {
+  return Session{EditBuffer(std::move(text), cursor, anchor), {}};
 }
 
 TEST(EditBuffer, DeletesWholeGraphemes) {
-  Run r = with("ae\u0301b", 4);  // cursor after the accent
+  Session r = with("ae\u0301b", 4);  // cursor after the accent
   r.on(key(KeyCode::Kind::Backspace));
   EXPECT_EQ(r.buffer.text(), "ab");
   EXPECT_EQ(r.buffer.cursor(), 1u);
@@ -53,7 +53,7 @@ TEST(EditBuffer, EditsReplaceTheSelection) {
   };
   for (const Case& c : cases) {
     for (auto [anchor, cursor] : {std::pair<std::size_t, std::size_t>{1, 3}, {3, 1}}) {
-      Run r = with("abcb", cursor, anchor);
+      Session r = with("abcb", cursor, anchor);
       r.on(c.event);
       EXPECT_EQ(r.buffer.text(), c.text);
       EXPECT_EQ(r.buffer.cursor(), c.cursor);
@@ -64,12 +64,12 @@ TEST(EditBuffer, EditsReplaceTheSelection) {
 
 TEST(EditBuffer, MovesCollapseOrExtendTheSelection) {
   for (auto [anchor, cursor] : {std::pair<std::size_t, std::size_t>{5, 2}, {2, 5}}) {
-    Run r = with("abcdefg", cursor, anchor);
+    Session r = with("abcdefg", cursor, anchor);
     r.on(key(KeyCode::Kind::Left));
     EXPECT_EQ(r.buffer.cursor(), 2u);
     EXPECT_EQ(r.buffer.anchor(), std::nullopt);
   }
-  Run r = with("abcdef", 0);
+  Session r = with("abcdef", 0);
   r.on(key(KeyCode::Kind::Right, KeyModifiers::SHIFT))
       .on(key(KeyCode::Kind::Right, KeyModifiers::SHIFT))
       .on(key(KeyCode::Kind::Right, KeyModifiers::SHIFT));
@@ -93,14 +93,14 @@ TEST(EditBuffer, PastesAreNormalised) {
       {"x\x1by\u0085", "axyb", "axyb"},
   };
   for (const Case& c : cases) {
-    Run single = with("ab", 1);
+    Session single = with("ab", 1);
     single.on(paste(c.pasted), false);
     EXPECT_EQ(single.buffer.text(), c.single) << c.pasted;
-    Run multi = with("ab", 1);
+    Session multi = with("ab", 1);
     multi.on(paste(c.pasted), true);
     EXPECT_EQ(multi.buffer.text(), c.multi);
   }
-  Run r = with("abc", 2, 0);
+  Session r = with("abc", 2, 0);
   r.on(paste("\x01\x1b"));
   EXPECT_TRUE(r.last.handled);
   EXPECT_FALSE(r.last.changed);
@@ -109,7 +109,7 @@ TEST(EditBuffer, PastesAreNormalised) {
 }
 
 TEST(EditBuffer, EnterSubmitsOrInserts) {
-  Run r = with("ab", 1);
+  Session r = with("ab", 1);
   EXPECT_EQ(r.on(key(KeyCode::Kind::Enter, KeyModifiers::CONTROL)).last, (EditOutcome{true, false, true}));
   EXPECT_EQ(r.buffer.text(), "ab");
   EXPECT_EQ(r.on(key(KeyCode::Kind::Enter), false).last, (EditOutcome{true, false, true}));
@@ -118,7 +118,7 @@ TEST(EditBuffer, EnterSubmitsOrInserts) {
 }
 
 TEST(EditBuffer, VerticalMovesFollowDisplayColumns) {
-  Run r = with("abcdefghij\nxyz\n", 7);
+  Session r = with("abcdefghij\nxyz\n", 7);
   r.on(key(KeyCode::Kind::Down));
   EXPECT_EQ(r.buffer.cursor(), 14u) << "end of the short line";
   r.on(key(KeyCode::Kind::Down));
@@ -138,7 +138,7 @@ TEST(EditBuffer, VerticalMovesFollowDisplayColumns) {
 }
 
 TEST(EditBuffer, ReleasesAndControlCharactersAreNotHandled) {
-  Run r = with("", 0);
+  Session r = with("", 0);
   EXPECT_FALSE(r.on(render::KeyEvent{KeyCode::character(U'x'), {}, render::KeyEventKind::Release, {}}).last.handled);
   EXPECT_TRUE(r.on(render::KeyEvent{KeyCode::character(U'x'), {}, render::KeyEventKind::Repeat, {}}).last.changed);
   EXPECT_FALSE(r.on(chr(U'\x1b')).last.handled);

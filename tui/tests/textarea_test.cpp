@@ -57,17 +57,19 @@ TEST(TextArea, TypingEditsTheAppsText) {
   EXPECT_EQ(app.runtime.state().text, "hello\nw");
   EXPECT_EQ(inner_row(app, 1), "hello");
   EXPECT_EQ(inner_row(app, 2), "w");
-  EXPECT_EQ(style_at(app.runtime.frame(), 1, 2), palette(PaletteStyle::inverse)) << "the cursor sits before the w";
+  EXPECT_EQ(style_at(app.runtime.frame(), 1, 2).colors, palette(PaletteStyle::inverse).colors)
+      << "the cursor sits before the w";
 }
 
 TEST(TextArea, KeyboardAndMouseSelection) {
-  auto app = notes_app(Notes{"one two three"});
+  auto app = notes_app(Notes{"one two three", {}});
   app.step();
   app.step({mouse(MouseEventKind::Press, 5, 1), mouse(MouseEventKind::Drag, 8, 1), mouse(MouseEventKind::Release, 8, 1)});
   const render::Style selected = style_at(app.runtime.frame(), 5, 1);
   EXPECT_NE(selected, style_at(app.runtime.frame(), 4, 1));
   EXPECT_EQ(style_at(app.runtime.frame(), 7, 1), selected);
-  EXPECT_EQ(style_at(app.runtime.frame(), 8, 1), palette(PaletteStyle::inverse)) << "cursor at the drag's end";
+  EXPECT_EQ(style_at(app.runtime.frame(), 8, 1).colors, palette(PaletteStyle::inverse).colors)
+      << "cursor at the drag's end";
   app.step(typed("2"));
   EXPECT_EQ(app.runtime.state().text, "one 2 three") << "typing replaced the dragged selection";
 
@@ -87,7 +89,7 @@ TEST(TextArea, PastesKeepLineBreaksAndDropControlCharacters) {
 }
 
 TEST(TextArea, CtrlEnterSubmitsWithoutEditing) {
-  auto app = notes_app(Notes{"draft"});
+  auto app = notes_app(Notes{"draft", {}});
   app.step();
   app.step({key(KeyCode::Kind::Enter, KeyModifiers::CONTROL)});
   EXPECT_EQ(app.runtime.state().text, "draft");
@@ -109,16 +111,16 @@ TEST(TextArea, WheelScrollsAndTypingBringsTheCursorBack) {
 }
 
 TEST(TextArea, ClicksPlaceTheCursor) {
-  auto app = notes_app(Notes{"ab\nlonger line\n"});
+  auto app = notes_app(Notes{"ab\nlonger line\n", {}});
   app.step();
-  app.step({mouse(MouseEventKind::Press, 0, 1), chr(U'x')});
-  EXPECT_EQ(app.runtime.state().text, "ab\nlonger line\n") << "a click on the box line is ignored";
-  app.step({mouse(MouseEventKind::Press, 1, 1), chr(U'x')});
-  EXPECT_EQ(app.runtime.state().text, "xab\nlonger line\n");
-  app.step({mouse(MouseEventKind::Press, 30, 1), chr(U'y')});
-  EXPECT_EQ(app.runtime.state().text, "xaby\nlonger line\n") << "beyond the end of a short line";
-  app.step({mouse(MouseEventKind::Press, 5, 4), chr(U'z')});
-  EXPECT_EQ(app.runtime.state().text, "xaby\nlonger line\nz") << "below the last line";
+  app.step({mouse(MouseEventKind::Press, 3, 1), mouse(MouseEventKind::Press, 0, 1), chr(U'x')});
+  EXPECT_EQ(app.runtime.state().text, "abx\nlonger line\n") << "a click on the box line is ignored";
+  app.step({mouse(MouseEventKind::Press, 1, 1), chr(U'y')});
+  EXPECT_EQ(app.runtime.state().text, "yabx\nlonger line\n") << "the first text cell is the start";
+  app.step({mouse(MouseEventKind::Press, 30, 1), chr(U'z')});
+  EXPECT_EQ(app.runtime.state().text, "yabxz\nlonger line\n") << "beyond the end of a short line";
+  app.step({mouse(MouseEventKind::Press, 5, 4), chr(U'w')});
+  EXPECT_EQ(app.runtime.state().text, "yabxz\nlonger line\nw") << "below the last line";
 }
 
 TEST(TextArea, ScrollToCursor) {

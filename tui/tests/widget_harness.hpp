@@ -10,6 +10,7 @@
 
 #include "vantok/render/buffer.hpp"
 #include "vantok/render/input_event.hpp"
+#include "vantok/render/text.hpp"
 #include "vantok/tui/runtime/clock.hpp"
 #include "vantok/tui/runtime/executor.hpp"
 #include "vantok/tui/runtime/runtime.hpp"
@@ -48,6 +49,11 @@ inline std::string row_text(const render::Buffer& frame, std::uint16_t y) {
     text += cell.content.symbol.is_empty() ? std::string(" ") : std::string(cell.content.symbol.text());
   }
   return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+// The display column at which `needle` starts in `row`.
+inline std::size_t column_of(const std::string& row, std::string_view needle) {
+  const std::size_t at = row.find(needle);
+  return at == std::string::npos ? at : render::text::display_width(std::string_view(row).substr(0, at));
 }
 inline render::Style style_at(const render::Buffer& frame, std::uint16_t x, std::uint16_t y) {
   return frame.cell(x, y).content.style;

@@ -39,7 +39,18 @@ struct LayerPlacement {
   std::variant<Fill, Anchored> form;
 
   static LayerPlacement fill() { return {Fill{}}; }
-  static LayerPlacement anchored(Anchored a) { return {a}; }
+  static LayerPlacement anchored(std::optional<std::uint16_t> width, std::optional<std::uint16_t> height,
+                                 LayerAnchor anchor = LayerAnchor::Center, LayerAnchor align = LayerAnchor::Center,
+                                 std::int16_t offset_x = 0, std::int16_t offset_y = 0) {
+    return {Anchored{width, height, offset_x, offset_y, anchor, align, std::nullopt}};
+  }
+  // Anchored to `rect` (relative to the area's origin) instead of the area.
+  static LayerPlacement anchored_to(const Rect& rect, std::optional<std::uint16_t> width,
+                                    std::optional<std::uint16_t> height, LayerAnchor anchor = LayerAnchor::Center,
+                                    LayerAnchor align = LayerAnchor::Center, std::int16_t offset_x = 0,
+                                    std::int16_t offset_y = 0) {
+    return {Anchored{width, height, offset_x, offset_y, anchor, align, rect}};
+  }
 };
 
 class Overlay final : public WidgetOf<Overlay> {
