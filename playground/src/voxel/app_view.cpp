@@ -57,11 +57,8 @@ tui::Panel guide_panel(const World& world) {
 tui::WidgetBox voxel_view(const World& world) {
   tui::Overlay root{VoxelView(world)};
   if (!world.paused && !world.help) return tui::box_widget(std::move(root));
-  tui::LayerPlacement::Anchored centred;
-  centred.width = kGuideWidth;
-  centred.height = kGuideHeight;
   return tui::box_widget(std::move(root)
-                             .layer(guide_panel(world), tui::LayerPlacement::anchored(centred), 0)
+                             .layer(guide_panel(world), tui::LayerPlacement::anchored(kGuideWidth, kGuideHeight), 0)
                              .focus_scope(guide_scope()));
 }
 
