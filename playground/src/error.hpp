@@ -1,6 +1,6 @@
 #pragma once
 // The error value every experience entry returns and main reports: a
-// message, an I/O error or a rendering error, each with a display form and
+// message, an I/O, rendering or runtime error, each with a display form and
 // the debug form that main prints after "Error: ".
 
 #include <expected>
@@ -9,6 +9,7 @@
 
 #include "vantok/render/error.hpp"
 #include "vantok/render/io_error.hpp"
+#include "vantok/tui/error.hpp"
 
 namespace vantok::playground {
 
@@ -18,6 +19,7 @@ class Error {
   static Error message(std::string text) { return Error(Message{std::move(text)}); }
   Error(IoError error) : value_(std::move(error)) {}                // NOLINT: every I/O error is an Error
   Error(render::RenderError error) : value_(std::move(error)) {}    // NOLINT: every render error is an Error
+  Error(tui::TuiError error) : value_(std::move(error)) {}          // NOLINT: every runtime error is an Error
 
   std::string display() const;
   std::string debug() const;
@@ -29,7 +31,7 @@ class Error {
     std::string text;
   };
   explicit Error(Message m) : value_(std::move(m)) {}
-  std::variant<Message, IoError, render::RenderError> value_;
+  std::variant<Message, IoError, render::RenderError, tui::TuiError> value_;
 };
 
 using Result = std::expected<void, Error>;

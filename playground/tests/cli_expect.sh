@@ -10,6 +10,7 @@
 #   --stdout-has TEXT     standard output contains TEXT (repeatable)
 #   --stderr-has TEXT     standard error contains TEXT (repeatable)
 #   --stdout-lines N      standard output has N lines
+#   --stdout-matches RE   some line of standard output matches the extended regular expression RE
 #   --stdout-empty, --stderr-empty
 set -u
 out=$(mktemp) err=$(mktemp) want=$(mktemp)
@@ -32,6 +33,7 @@ while IFS= read -r check && IFS= read -r value; do
     --stderr-file) cmp -s "$err" "$value" || { report "stderr differs from $value"; diff "$value" "$err" | head -20; } ;;
     --stdout-has) grep -qF -- "$value" "$out" || report "stdout lacks: $value" ;;
     --stderr-has) grep -qF -- "$value" "$err" || report "stderr lacks: $value" ;;
+    --stdout-matches) grep -qE -- "$value" "$out" || report "stdout matches no line: $value" ;;
     --stdout-lines) [ "$(wc -l <"$out")" -eq "$value" ] || report "stdout has $(wc -l <"$out") lines, want $value" ;;
     --stdout-empty) [ ! -s "$out" ] || report "stdout not empty" ;;
     --stderr-empty) [ ! -s "$err" ] || report "stderr not empty" ;;

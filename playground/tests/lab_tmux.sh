@@ -6,24 +6,8 @@
 #   lab_tmux.sh VANTOK
 set -u
 vantok=$1
-sock="vantok-lab-$$"
-dir=$(mktemp -d)
-t() { tmux -L "$sock" "$@"; }
-cleanup() { t kill-server 2>/dev/null; rm -rf "$dir"; }
-trap cleanup EXIT
-
-# Waits (up to about ten seconds) until the screen shows TEXT.
-wait_for() {
-  i=0
-  while [ $i -lt 100 ]; do
-    if t capture-pane -p -t lab | grep -qF -- "$1"; then return 0; fi
-    sleep 0.1
-    i=$((i + 1))
-  done
-  echo "FAIL: screen never showed: $1"
-  t capture-pane -p -t lab
-  exit 1
-}
+session=lab
+. "$(dirname "$0")/tmux_session.sh"
 
 t -f /dev/null new-session -d -s lab -x 120 -y 30 "env -i PATH=/usr/bin:/bin TERM=xterm-256color COLORTERM=truecolor sh"
 t send-keys -t lab "stty -g > $dir/before; '$vantok' doctor; echo \"status=\$?\"; stty -g > $dir/after" Enter
@@ -46,7 +30,5 @@ wait_for "status=0"
 # The lab's last line is followed by a newline before the shell prints.
 t capture-pane -p -t lab | grep -B1 "status=0" | head -1 | grep -q "Note\|Ready\|All 8" || {
   echo "FAIL: the lab did not end on its footer line"; t capture-pane -p -t lab; exit 1; }
-i=0
-while [ ! -s "$dir/after" ] && [ $i -lt 50 ]; do sleep 0.1; i=$((i + 1)); done
-cmp -s "$dir/before" "$dir/after" || { echo "FAIL: terminal modes changed"; cat "$dir/before" "$dir/after"; exit 1; }
+modes_restored
 echo "lab in tmux: ok"

@@ -1,0 +1,47 @@
+#include "voxel/app.hpp"
+
+#include "voxel/app_view.hpp"
+#include "voxel/update.hpp"
+
+namespace vantok::playground::voxel {
+namespace {
+
+tui::ThemeStyle on_background(tui::TuiColor fg) { return tui::ThemeStyle{fg, tui::TuiColor::rgb(28, 30, 26), 0}; }
+
+}  // namespace
+
+tui::Theme voxel_theme() {
+  using tui::PaletteStyle;
+  tui::Theme theme = tui::Theme::dark();
+  const tui::TuiColor text = tui::TuiColor::rgb(236, 236, 219);
+  theme.style(PaletteStyle::text) = on_background(text);
+  theme.style(PaletteStyle::base) = on_background(text);
+  theme.style(PaletteStyle::panel) = on_background(text);
+  theme.style(PaletteStyle::border_focused) = on_background(tui::TuiColor::rgb(151, 166, 113));
+  return theme;
+}
+
+VoxelBuilder voxel_builder(World world) {
+  return VoxelBuilder(std::move(world))
+      .theme(voxel_theme())
+      .exit_key(tui::ExitKeySetting::disabled())
+      .key_releases(true)
+      .focus_events(true)
+      .on_frame(frame_message)
+      .input_observer([](const render::Event& event) { return map_input(RuntimeInput{event}); });
+}
+
+VoxelRuntime build_voxel(VoxelBuilder builder) {
+  return std::move(builder).build([](const World& world) { return voxel_view(world); },
+                                  [](World& world, Msg message, tui::UpdateContext& ctx) {
+                                    voxel_update(world, std::move(message), ctx);
+                                  });
+}
+
+VoxelRuntime headless_voxel(World world, const tui::ManualClock& clock, std::uint16_t width, std::uint16_t height) {
+  VoxelRuntime runtime = build_voxel(voxel_builder(std::move(world)).clock(clock));
+  runtime.resize(width, height);
+  return runtime;
+}
+
+}  // namespace vantok::playground::voxel

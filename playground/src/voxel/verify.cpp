@@ -1,0 +1,214 @@
+#include "voxel/verify.hpp"
+
+#include <initializer_list>
+#include <string_view>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include <vantok/render/panic.hpp>
+
+#include "frame_text.hpp"
+#include "voxel/app.hpp"
+
+namespace vantok::playground::voxel {
+namespace {
+
+using render::Event;
+using render::KeyCode;
+using render::MouseButton;
+using render::MouseEvent;
+using render::MouseEventKind;
+
+constexpr std::string_view kVerdict =
+    "PASS: voxel frame, smooth keyboard walk/look, direct mouse drag, hotbar, flight, night, help focus, "
+    "pause/input reset, resize, editing, spawn and exit.\n";
+
+Event key(KeyCode code) { return render::key_press(code); }
+Event chr(char32_t c) { return key(KeyCode::character(c)); }
+Event mouse(MouseEventKind kind, MouseButton button, std::uint16_t column, std::uint16_t row) {
+  return MouseEvent{kind, button, column, row, {}};
+}
+
+void check(bool condition, std::string_view text) {
+  if (!condition) panic("assertion failed: {}", text);
+}
+
+std::string show(Vec3 v) { return fmt::format("[{}, {}, {}]", v.x, v.y, v.z); }
+std::string show(double v) { return fmt::format("{}", v); }
+std::string show(Block b) { return std::string(block_name(b)); }
+
+template <class T>
+void check_eq(const T& left, const T& right, std::string_view message = {}) {
+  if (left == right) return;
+  panic("assertion `left == right` failed{}{}\n  left: {}\n right: {}", message.empty() ? "" : ": ", message,
+        show(left), show(right));
+}
+
+// The verification's driver: one shared manual clock, steps that fail the
+// run with their draw error.
+class Script {
+ public:
+  explicit Script(const tui::ManualClock& clock) : clock_(clock) {}
+
+  Result step(VoxelRuntime& runtime, std::initializer_list<Event> events = {}) {
+    const std::vector<Event> batch(events);
+    if (auto outcome = runtime.step(batch); !outcome) return std::unexpected(Error(outcome.error()));
+    return {};
+  }
+  Result tick(VoxelRuntime& runtime) { return after(runtime, kFrameTick); }
+  // The clock moves on by `span`, then one step with the events.
+  Result after(VoxelRuntime& runtime, tui::Duration span, std::initializer_list<Event> events = {}) {
+    clock_.advance(span);
+    return step(runtime, events);
+  }
+
+ private:
+  tui::ManualClock clock_;
+};
+
+std::size_t block_cells(const render::Buffer& frame) {
+  std::size_t n = 0;
+  for (const render::Cell& cell : frame.cells()) {
+    const std::string s = cell.content.symbol_text();
+    if (s == "▀" || s == "▄" || s == "█") ++n;
+  }
+  return n;
+}
+
+#define VOXEL_TRY(expr) \
+  if (Result r = (expr); !r) return r
+
+Result verify_walk_and_look(Script& s, VoxelRuntime& a) {
+  VOXEL_TRY(s.step(a));
+  check(row_text(a.frame().cells()).find("V O X E L  S A N D B O X") != std::string::npos,
+        "frame_text.contains(\"V O X E L  S A N D B O X\")");
+  check(block_cells(a.frame()) > 2500, "block_cells > 2500");
+  const Vec3 spawn = a.state().player;
+
+  VOXEL_TRY(s.step(a, {chr(U'w')}));
+  check_eq(a.state().player, spawn, "input must wait for frame time");
+  VOXEL_TRY(s.tick(a));
+  check(a.state().player.z > spawn.z, "world.player[2] > spawn[2]");
+
+  const double yaw = a.state().yaw;
+  const double pitch = a.state().pitch;
+  VOXEL_TRY(s.step(a, {key(KeyCode::Kind::Right), key(KeyCode::Kind::Up), chr(U'4')}));
+  check(a.state().selected_slot == 3, "world.selected_slot == 3");
+  check_eq(a.state().yaw, yaw);
+  check_eq(a.state().pitch, pitch);
+  VOXEL_TRY(s.tick(a));
+  const double dyaw = a.state().yaw - yaw;
+  const double dpitch = a.state().pitch - pitch;
+  check(dyaw > 0.0 && dyaw < 0.09, "yaw grew by more than 0 and less than 0.09");
+  check(dpitch > 0.0 && dpitch < 0.075, "pitch grew by more than 0 and less than 0.075");
+  return {};
+}
+
+Result verify_mouse_and_modes(Script& s, VoxelRuntime& a) {
+  const double yaw = a.state().yaw;
+  VOXEL_TRY(s.step(a, {mouse(MouseEventKind::Press, MouseButton::Middle, 50, 15),
+                       mouse(MouseEventKind::Drag, MouseButton::Middle, 54, 13),
+                       mouse(MouseEventKind::Release, MouseButton::Middle, 54, 13),
+                       mouse(MouseEventKind::ScrollDown, MouseButton::Left, 50, 15)}));
+  check(a.state().yaw > yaw, "world.yaw > yaw_before_drag");
+  check(a.state().selected_slot == 4, "world.selected_slot == 4");
+  VOXEL_TRY(s.step(a, {mouse(MouseEventKind::Press, MouseButton::Left, 32, 36)}));
+  check(a.state().selected_slot == 1, "world.selected_slot == 1");
+
+  const double y = a.state().player.y;
+  VOXEL_TRY(s.step(a, {chr(U'f'), chr(U' '), chr(U'n')}));
+  check(a.state().flying && a.state().night, "world.flying && world.night");
+  VOXEL_TRY(s.tick(a));
+  check(a.state().player.y > y, "world.player[1] > spawn[1]");
+  return {};
+}
+
+Result verify_guide_and_pause(Script& s, VoxelRuntime& a) {
+  VOXEL_TRY(s.step(a, {chr(U'?')}));
+  check(a.focused_key() == std::optional<std::string_view>("resume"), "runtime.focused_key() == Some(\"resume\")");
+  const Vec3 player = a.state().player;
+  const double elapsed = a.state().elapsed;
+  VOXEL_TRY(s.after(a, std::chrono::seconds(1), {chr(U'w'), chr(U'e'), chr(U'r')}));
+  check_eq(a.state().player, player);
+  check_eq(a.state().elapsed, elapsed);
+  VOXEL_TRY(s.step(a, {key(KeyCode::Kind::Enter), key(KeyCode::Kind::Esc)}));
+  check(!a.state().help && a.state().paused, "!world.help && world.paused");
+  VOXEL_TRY(s.step(a, {key(KeyCode::Kind::Esc)}));
+  check(!a.state().paused, "!world.paused");
+
+  const Vec3 rest = a.state().player;
+  const double rest_yaw = a.state().yaw;
+  VOXEL_TRY(s.after(a, std::chrono::milliseconds(80)));
+  check_eq(a.state().player, rest);
+  check_eq(a.state().yaw, rest_yaw);
+  for (const char32_t freeze : {U'p', U'?'}) {
+    VOXEL_TRY(s.step(a, {chr(U'w'), key(KeyCode::Kind::Right), chr(freeze)}));
+    VOXEL_TRY(s.step(a, {key(KeyCode::Kind::Esc)}));
+    VOXEL_TRY(s.after(a, std::chrono::milliseconds(80)));
+    check_eq(a.state().player, rest);
+    check_eq(a.state().yaw, rest_yaw);
+  }
+  return {};
+}
+
+Result verify_resize_and_quit(Script& s, VoxelRuntime& a) {
+  const std::pair<std::uint16_t, std::uint16_t> sizes[] = {{80, 24}, {32, 10}, {20, 8}, {1, 1}, {120, 40}};
+  for (const auto& [w, h] : sizes) {
+    VOXEL_TRY(s.step(a, {render::ResizeEvent{w, h}}));
+    check(a.frame().width() == w, "runtime.frame().width() == width");
+  }
+  VOXEL_TRY(s.step(a, {chr(U'q')}));
+  check(a.exit_reason().has_value(), "runtime.exit_reason().is_some()");
+  return {};
+}
+
+Result verify_editing_and_spawn(Script& s, VoxelRuntime& b) {
+  const auto wood_at_target = [&b] { return b.state().get(28, 20, 19); };
+  VOXEL_TRY(s.step(b));
+  VOXEL_TRY(s.step(b, {chr(U'4'), chr(U'r')}));
+  check_eq(wood_at_target(), Block::Wood);
+  VOXEL_TRY(s.step(b, {mouse(MouseEventKind::Press, MouseButton::Left, 30, 12)}));
+  check_eq(wood_at_target(), Block::Air);
+  VOXEL_TRY(s.step(b, {mouse(MouseEventKind::Press, MouseButton::Right, 30, 12)}));
+  check_eq(wood_at_target(), Block::Wood);
+
+  VOXEL_TRY(s.step(b, {chr(U'w'), key(KeyCode::Kind::Right), key(KeyCode::Kind::Home)}));
+  const Vec3 player = b.state().player;
+  const double yaw = b.state().yaw;
+  VOXEL_TRY(s.after(b, std::chrono::milliseconds(80)));
+  check_eq(b.state().player, player);
+  check_eq(b.state().yaw, yaw);
+  check_eq(wood_at_target(), Block::Wood);
+  check(b.state().free(b.state().player), "world.free(world.player)");
+  return {};
+}
+
+World facing_stone() {
+  World world = World::generate();
+  world.player = {28.5, 18.88, 17.5};
+  world.yaw = 0.0;
+  world.pitch = 0.0;
+  world.flying = true;
+  world.set(28, 20, 20, Block::Stone);
+  return world;
+}
+
+}  // namespace
+
+Result verify_voxel() {
+  const tui::ManualClock clock;
+  Script script(clock);
+  VoxelRuntime a = headless_voxel(World::generate(), clock, 120, 40);
+  VOXEL_TRY(verify_walk_and_look(script, a));
+  VOXEL_TRY(verify_mouse_and_modes(script, a));
+  VOXEL_TRY(verify_guide_and_pause(script, a));
+  VOXEL_TRY(verify_resize_and_quit(script, a));
+  VoxelRuntime b = headless_voxel(facing_stone(), clock, 80, 24);
+  VOXEL_TRY(verify_editing_and_spawn(script, b));
+  fmt::print("{}", kVerdict);
+  std::fflush(stdout);
+  return {};
+}
+
+}  // namespace vantok::playground::voxel

@@ -1,0 +1,27 @@
+# Sourced by the tmux tests after they set $session: a private tmux server,
+# a scratch directory $dir, and waiting for text on the session's screen.
+sock="vantok-$session-$$"
+dir=$(mktemp -d)
+t() { tmux -L "$sock" "$@"; }
+cleanup() { t kill-server 2>/dev/null; rm -rf "$dir"; }
+trap cleanup EXIT
+
+# Waits (up to about fifteen seconds) until the screen shows TEXT.
+wait_for() {
+  i=0
+  while [ $i -lt 150 ]; do
+    if t capture-pane -p -t "$session" | grep -qF -- "$1"; then return 0; fi
+    sleep 0.1
+    i=$((i + 1))
+  done
+  echo "FAIL: screen never showed: $1"
+  t capture-pane -p -t "$session"
+  exit 1
+}
+
+# The terminal modes saved in $dir/before and $dir/after are the same.
+modes_restored() {
+  i=0
+  while [ ! -s "$dir/after" ] && [ $i -lt 50 ]; do sleep 0.1; i=$((i + 1)); done
+  cmp -s "$dir/before" "$dir/after" || { echo "FAIL: terminal modes changed"; cat "$dir/before" "$dir/after"; exit 1; }
+}

@@ -1,0 +1,232 @@
+// The voxel app's update, view, input log and snapshot writer.
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include <vantok/render/buffer.hpp>
+#include <vantok/render/chunk.hpp>
+
+#include "frame_text.hpp"
+#include "voxel/input_log.hpp"
+#include "voxel/scene.hpp"
+#include "voxel/snapshot.hpp"
+#include "voxel/update.hpp"
+
+namespace vantok::playground::voxel {
+namespace {
+
+using render::KeyCode;
+using render::KeyModifiers;
+
+render::KeyEvent press(KeyCode code, std::uint8_t modifiers = KeyModifiers::NONE) {
+  return render::key_press(code, KeyModifiers{modifiers});
+}
+
+void send(World& world, Msg message) {
+  tui::UpdateContext ctx;
+  voxel_update(world, std::move(message), ctx);
+}
+
+bool quits(World& world, Msg message) {
+  tui::UpdateContext ctx;
+  voxel_update(world, std::move(message), ctx);
+  return ctx.commands.size() == 1 && std::holds_alternative<tui::RuntimeCommand::Quit>(ctx.commands[0].value());
+}
+
+TEST(VoxelUpdate, LegacyKeysTranslateToImpulsesAndActions) {
+  struct Case {
+    KeyCode key;
+    std::optional<std::size_t> message;  // variant index
+  };
+  const Case cases[] = {
+      {KeyCode::Kind::Left, 6},         {KeyCode::character(U'W'), 4}, {KeyCode::character(U'c'), 8},
+      {KeyCode::character(U'4'), 11},  {KeyCode::Kind::Home, 15},     {KeyCode::Kind::Esc, 18},
+      {KeyCode::character(U'9'), {}},  {KeyCode::Kind::Enter, {}},    {KeyCode::character(U'x'), {}},
+  };
+  for (const Case& c : cases) {
+    World world = World::generate();
+    const auto m = translate_key(world, press(c.key));
+    EXPECT_EQ(m ? std::optional(m->index()) : std::nullopt, c.message);
+  }
+  World world = World::generate();
+  const auto left = translate_key(world, press(KeyCode::Kind::Left));
+  EXPECT_EQ(std::get<msg::Look>(*left).yaw, -0.09);
+  EXPECT_EQ(std::get<msg::SelectSlot>(*translate_key(world, press(KeyCode::character(U'4')))).slot, 3u);
+}
+
+TEST(VoxelUpdate, CtrlCQuitsWhateverTheStateAndOtherModifiersDoNothing) {
+  for (const auto freeze : {&World::paused, &World::help}) {
+    World world = World::generate();
+    world.*freeze = true;
+    EXPECT_TRUE(quits(world, msg::Key{press(KeyCode::character(U'c'), KeyModifiers::CONTROL)}));
+  }
+  World world = World::generate();
+  send(world, msg::Focus{false});
+  EXPECT_TRUE(quits(world, msg::Key{press(KeyCode::character(U'c'), KeyModifiers::CONTROL)}));
+  World walker = World::generate();
+  EXPECT_FALSE(translate_key(walker, press(KeyCode::character(U'w'), KeyModifiers::ALT)));
+}
+
+TEST(VoxelUpdate, PauseGuideAndSlots) {
+  World world = World::generate();
+  send(world, msg::CycleSlot{-1});
+  EXPECT_EQ(world.selected_slot, 7u);
+  send(world, msg::CycleSlot{1});
+  EXPECT_EQ(world.selected_slot, 0u);
+
+  send(world, msg::ToggleHelp{});
+  send(world, msg::TogglePause{});
+  EXPECT_FALSE(world.paused) << "P does nothing while the guide is open";
+  send(world, msg::Escape{});
+  EXPECT_FALSE(world.help);
+  EXPECT_FALSE(world.paused);
+
+  send(world, msg::Move{1.0, 0.0});
+  send(world, msg::TogglePause{});
+  EXPECT_EQ(world.move_input, MoveInput{}) << "pausing drops the impulse";
+  const Vec3 before = world.player;
+  send(world, msg::SelectSlot{5});
+  send(world, msg::Frame{tui::FrameTime{0, {}, std::chrono::milliseconds(50), {}}});
+  EXPECT_EQ(world.selected_slot, 0u);
+  EXPECT_EQ(world.player, before);
+}
+
+TEST(VoxelUpdate, CapabilitiesChooseTheInputMode) {
+  World world = World::generate();
+  send(world, msg::Capabilities{{true, true}});
+  EXPECT_TRUE(world.keys.independent);
+  EXPECT_EQ(world.status, "Held-key input on / [?] controls");
+  // Held-key mode: W goes into the held set; losing focus empties it.
+  EXPECT_FALSE(translate_key(world, press(KeyCode::character(U'w'))));
+  EXPECT_EQ(world.keys.held.size(), 1u);
+  send(world, msg::Focus{false});
+  EXPECT_TRUE(world.keys.held.empty());
+
+  World legacy = World::generate();
+  send(legacy, msg::Capabilities{{false, true}});
+  EXPECT_FALSE(legacy.keys.independent);
+  EXPECT_EQ(legacy.status, "Legacy input: multi-key hold unavailable / [?] controls");
+}
+
+std::string frame_text(const render::Buffer& buffer) { return row_text(buffer.cells()); }
+
+render::Buffer draw(const World& world, std::uint16_t w, std::uint16_t h) {
+  render::Buffer buffer(w, h);
+  render::Chunk chunk(buffer);
+  draw_voxel_view(world, chunk);
+  return buffer;
+}
+
+TEST(VoxelView, SmallAreasShowOnlyTheResizeMessage) {
+  const World world = World::generate();
+  const std::string narrow = frame_text(draw(world, 31, 40));
+  EXPECT_NE(narrow.find("Resize to at least 32 x 10"), std::string::npos);
+  EXPECT_EQ(narrow.find("▀"), std::string::npos);
+  const std::string low = frame_text(draw(world, 80, 9));
+  EXPECT_NE(low.find("a little voxel world / VANTOK"), std::string::npos);
+  EXPECT_NE(low.find("Q quit / ? controls"), std::string::npos);
+  EXPECT_NO_THROW(draw(world, 1, 1));
+}
+
+TEST(VoxelView, HotbarGeometryAndStatusLine) {
+  EXPECT_EQ(hotbar_geometry(32).slot_width, 4);
+  EXPECT_EQ(hotbar_geometry(80).start, 0);
+  EXPECT_EQ(hotbar_geometry(144).start, 32);
+  World world = World::generate();
+  world.status_timer = 0.0;
+  world.mined = 1;
+  const std::string text = frame_text(draw(world, 120, 40));
+  EXPECT_NE(text.find("Grass selected  /  mined 1  /  placed 0"), std::string::npos);
+  EXPECT_NE(text.find(">1"), std::string::npos);
+}
+
+TEST(VoxelView, ToolSwingsLeftOnAnEdit) {
+  World world = World::generate();
+  world.pitch = 1.4;  // only sky behind the tool
+  const Picture rest = render_picture(world, 144, 74);
+  world.action_flash = 1.0;
+  const Picture swung = render_picture(world, 144, 74);
+  // The sleeve's left edge: first sleeve pixel of the bottom row.
+  const auto left_edge = [](const Picture& p) {
+    for (std::uint16_t c = p.width / 2; c < p.width; ++c) {
+      if (p.at(c, p.height - 1) == Rgbf{56, 157, 167}) return int{c};
+    }
+    return -1;
+  };
+  ASSERT_GT(left_edge(rest), 0);
+  EXPECT_EQ(left_edge(rest) - left_edge(swung), 5);
+}
+
+TEST(VoxelSnapshot, EscapesTextAndReplacesCharactersXmlForbids) {
+  render::Buffer buffer(4, 1);
+  render::Chunk chunk(buffer);
+  ASSERT_TRUE(chunk.set_char(0, 0, U'<', {}));
+  ASSERT_TRUE(chunk.set_char(1, 0, U'&', {}));
+  ASSERT_TRUE(chunk.set_char(2, 0, U'\uFFFF', {}));
+  const std::string svg = frame_svg(buffer);
+  EXPECT_NE(svg.find(">&lt;</text>"), std::string::npos);
+  EXPECT_NE(svg.find(">&amp;</text>"), std::string::npos);
+  EXPECT_NE(svg.find(">\xEF\xBF\xBD</text>"), std::string::npos);
+  EXPECT_EQ(svg.find("\xEF\xBF\xBF"), std::string::npos);
+  EXPECT_EQ(svg.find('\n'), std::string::npos);
+}
+
+TEST(VoxelSnapshot, AtomicWriteLeavesNoPartialFile) {
+  const auto dir = std::filesystem::temp_directory_path() / ("voxel_snapshot_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string path = (dir / "x.svg").string();
+  ASSERT_TRUE(write_file_atomically(path, "<svg/>"));
+  EXPECT_FALSE(write_file_atomically((dir / "missing" / "x.svg").string(), "<svg/>"));
+  std::size_t files = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir)) ++files;
+  EXPECT_EQ(files, 1u);
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str(), "<svg/>");
+  std::filesystem::remove_all(dir);
+}
+
+TEST(VoxelInputLog, OneEscapedLinePerInput) {
+  EXPECT_EQ(input_log_line(render::InputCapabilities{true, false}),
+            "Capabilities(InputCapabilities { key_releases: true, focus_events: false })\n");
+  const std::string paste = input_log_line(render::Event{render::PasteEvent{"a\x1b[31m\nb"}});
+  EXPECT_EQ(paste.find('\x1b'), std::string::npos);
+  EXPECT_EQ(paste.find('\n'), paste.size() - 1);
+  EXPECT_EQ(paste.rfind("Terminal(Paste(", 0), 0u);
+  EXPECT_NE(input_log_line(render::Event{render::KeyEvent{KeyCode::character(U'w'), {}, render::KeyEventKind::Release, {}}})
+                .find("Release"),
+            std::string::npos);
+}
+
+TEST(VoxelInputLog, OwnerOnlyFileAndAWriteFailureQuits) {
+  const std::string path = std::filesystem::temp_directory_path() / ("voxel_log_" + std::to_string(::getpid()));
+  const WriteErrorSlot slot = std::make_shared<std::optional<IoError>>();
+  {
+    auto log = InputLog::create(path, slot);
+    ASSERT_TRUE(log);
+    const auto m = (*log)(render::Event{render::FocusLost{}});
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->index(), 2u);
+  }
+  struct stat info {};
+  ASSERT_EQ(::stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  std::remove(path.c_str());
+
+  auto full = InputLog::create("/dev/full", slot);
+  ASSERT_TRUE(full);
+  const auto m = (*full)(render::Event{render::FocusGained{}});
+  ASSERT_TRUE(m);
+  EXPECT_TRUE(std::holds_alternative<msg::Quit>(*m));
+  EXPECT_TRUE(slot->has_value());
+}
+
+}  // namespace
+}  // namespace vantok::playground::voxel

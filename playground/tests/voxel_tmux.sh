@@ -1,0 +1,31 @@
+#!/bin/sh
+# The voxel sandbox in a real terminal emulator (tmux): it starts, W walks,
+# the arrow keys turn the view down, E mines, and `q` quits with the
+# terminal modes as they were.
+#
+#   voxel_tmux.sh VANTOK
+set -u
+vantok=$1
+session=voxel
+. "$(dirname "$0")/tmux_session.sh"
+
+# Sends KEY N times, a little apart, so each press gets its frames.
+press() {
+  n=$2
+  while [ "$n" -gt 0 ]; do t send-keys -t voxel "$1"; sleep 0.1; n=$((n - 1)); done
+}
+
+t -f /dev/null new-session -d -s voxel -x 120 -y 40 "env -i PATH=/usr/bin:/bin TERM=xterm-256color COLORTERM=truecolor sh"
+t send-keys -t voxel "stty -g > $dir/before; '$vantok' voxel; echo \"status=\$?\"; stty -g > $dir/after" Enter
+wait_for "V O X E L  S A N D B O X"
+wait_for "XYZ 24 / 07 / 10"
+press w 8
+wait_for "XYZ 26 / "
+press Down 10
+wait_for "m "
+t send-keys -t voxel e
+wait_for "Mined "
+t send-keys -t voxel q
+wait_for "status=0"
+modes_restored
+echo "voxel in tmux: ok"
