@@ -58,7 +58,7 @@ tui::WidgetBox voxel_view(const World& world) {
   tui::Overlay root{VoxelView(world)};
   if (!world.paused && !world.help) return tui::box_widget(std::move(root));
   return tui::box_widget(std::move(root)
-                             .layer(guide_panel(world), tui::LayerPlacement::anchored(kGuideWidth, kGuideHeight), 0)
+                             .layer(guide_panel(world), tui::LayerPlacement::anchored({kGuideWidth, kGuideHeight, 0, 0, tui::LayerAnchor::Center, tui::LayerAnchor::Center}), 0)
                              .focus_scope(guide_scope()));
 }
 
