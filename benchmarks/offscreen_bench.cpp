@@ -26,6 +26,10 @@ std::atomic<std::uint64_t> allocated{0};
 
 }  // namespace
 
+// The replacement pair below is malloc/free on both sides; g++ cannot see
+// that through the inlined library allocations and warns.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 void* operator new(std::size_t n) {
   allocated.fetch_add(n, std::memory_order_relaxed);
   if (void* p = std::malloc(n == 0 ? 1 : n)) return p;

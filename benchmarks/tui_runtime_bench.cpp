@@ -20,6 +20,10 @@ std::atomic<std::uint64_t> allocations{0};
 
 }  // namespace
 
+// The replacement pair below is malloc/free on both sides; g++ cannot see
+// that through the inlined library allocations and warns.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 void* operator new(std::size_t size) {
   allocations.fetch_add(1, std::memory_order_relaxed);
   if (void* p = std::malloc(size ? size : 1)) return p;

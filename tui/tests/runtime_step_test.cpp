@@ -37,7 +37,7 @@ struct Script : testing::ScriptedApp<Model> {
     (void)std::move(root).child(Node("a", &log).key("a").focusable().child(Node("b", &log).key("b").focusable()));
     if (m.exiting_child) {
       (void)std::move(root).child(
-          Node("x", &log).key("x").exit(Timeline::step(Animation{100ms}, StepEffect::code(1))));
+          Node("x", &log).key("x").exit(Timeline::step(Animation{100ms, {}, Easing{}}, StepEffect::code(1))));
     }
     if (m.modal) (void)std::move(root).child(Node("m", &log).key("m").modal().child(Node("f", &log).key("f").focusable()));
     return std::make_unique<Node>(std::move(root));
