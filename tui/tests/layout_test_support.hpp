@@ -38,7 +38,6 @@ class Probe final : public WidgetOf<Probe> {
   }
   SizeSpec size_spec() const override { return spec_; }
   SizeHint size_hint() const override { return SizeHint::from_spec(spec_); }
-  SizeHint size_hint_in(const LayoutCtx&) const override { return size_hint(); }
   FocusPolicy focus_policy() const override { return focusable_ ? FocusPolicy::focusable() : FocusPolicy::none(); }
   std::optional<std::string_view> key() const override {
     return key_ ? std::optional<std::string_view>(*key_) : std::nullopt;

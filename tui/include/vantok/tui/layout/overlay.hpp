@@ -69,8 +69,6 @@ class Overlay final : public WidgetOf<Overlay> {
   void render(Chunk& chunk, const RenderCtx& ctx) const override;
   LayoutNode layout(const Rect& area, const LayoutCtx& ctx) const override;
   SizeSpec size_spec() const override;
-  SizeHint size_hint() const override { return SizeHint::from_spec(size_spec()); }
-  SizeHint size_hint_in(const LayoutCtx&) const override { return size_hint(); }
   MeasuredSize measure(AvailableSize available, const LayoutCtx& ctx) const override;
   FocusPolicy focus_policy() const override {
     return focus_scope_ ? FocusPolicy::scope(*focus_scope_) : FocusPolicy::none();

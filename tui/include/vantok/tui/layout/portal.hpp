@@ -45,8 +45,6 @@ class Portal final : public WidgetOf<Portal> {
   LayoutNode layout(const Rect& area, const LayoutCtx& ctx) const override;
   void handle_event(const Event& event, EventCtx& ctx) const override;
   SizeSpec size_spec() const override { return SizeSpec{}; }
-  SizeHint size_hint() const override { return SizeHint::from_spec(size_spec()); }
-  SizeHint size_hint_in(const LayoutCtx&) const override { return size_hint(); }
   MeasuredSize measure(AvailableSize available, const LayoutCtx& ctx) const override;
   FocusPolicy focus_policy() const override;
   bool is_modal() const override { return modal_; }
@@ -89,8 +87,6 @@ class PortalHost final : public WidgetOf<PortalHost> {
   void render(Chunk& chunk, const RenderCtx& ctx) const override;
   LayoutNode layout(const Rect& area, const LayoutCtx&) const override { return LayoutNode{{{0, area}}, {}}; }
   SizeSpec size_spec() const override { return children_.front()->size_spec(); }
-  SizeHint size_hint() const override { return SizeHint::from_spec(size_spec()); }
-  SizeHint size_hint_in(const LayoutCtx&) const override { return size_hint(); }
   MeasuredSize measure(AvailableSize available, const LayoutCtx& ctx) const override;
   std::span<const WidgetBox> children() const override { return children_; }
 

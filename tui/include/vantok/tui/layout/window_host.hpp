@@ -70,8 +70,6 @@ class WindowHost final : public WidgetOf<WindowHost> {
   void handle_event(const Event& event, EventCtx& ctx) const override;
   void focus_gained(EventCtx& ctx) const override;
   SizeSpec size_spec() const override { return children_.front()->size_spec(); }
-  SizeHint size_hint() const override { return SizeHint::from_spec(size_spec()); }
-  SizeHint size_hint_in(const LayoutCtx&) const override { return size_hint(); }
   std::span<const WidgetBox> children() const override { return children_; }
   std::optional<std::string_view> key() const override {
     return key_ ? std::optional<std::string_view>(*key_) : std::nullopt;

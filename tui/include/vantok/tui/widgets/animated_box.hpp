@@ -57,7 +57,6 @@ class BoxOf : public WidgetOf<Self> {
   const SharedTransition* shared_transition() const override { return motion.shared ? &*motion.shared : nullptr; }
   BoundsMode bounds_mode() const override { return motion.bounds_mode; }
   SizeSpec size_spec() const override { return motion.widget().size_spec(); }
-  SizeHint size_hint() const override { return SizeHint::from_spec(size_spec()); }
   SizeHint size_hint_in(const LayoutCtx& ctx) const override;
   MeasuredSize measure(AvailableSize available, const LayoutCtx& ctx) const override;
   std::span<const WidgetBox> children() const override { return motion.child; }

@@ -108,8 +108,6 @@ class WindowBar final : public WidgetOf<WindowBar> {
   void render(Chunk& chunk, const RenderCtx& ctx) const override;
   LayoutNode layout(const Rect& area, const LayoutCtx& ctx) const override;
   SizeSpec size_spec() const override;
-  SizeHint size_hint() const override { return SizeHint::from_spec(size_spec()); }
-  SizeHint size_hint_in(const LayoutCtx&) const override { return size_hint(); }
   FocusPolicy focus_policy() const override { return FocusPolicy::focusable(); }
   std::span<const WidgetBox> children() const override { return *actions_; }
   std::optional<std::string_view> key() const override { return key_; }
@@ -131,8 +129,6 @@ class WindowContent final : public WidgetOf<WindowContent> {
   void render(Chunk& chunk, const RenderCtx& ctx) const override;
   LayoutNode layout(const Rect& area, const LayoutCtx&) const override { return LayoutNode{{{0, area}}, {}}; }
   SizeSpec size_spec() const override;
-  SizeHint size_hint() const override { return SizeHint::from_spec(size_spec()); }
-  SizeHint size_hint_in(const LayoutCtx&) const override { return size_hint(); }
   std::span<const WidgetBox> children() const override { return child_; }
   std::optional<std::string_view> key() const override { return "window-content"; }
 
@@ -198,8 +194,6 @@ class FloatingWindow final : public WidgetOf<FloatingWindow> {
   std::optional<TransitionSpec> layout_transition() const override;
   BoundsMode bounds_mode() const override { return BoundsMode::AnimatedRect; }
   SizeSpec size_spec() const override;
-  SizeHint size_hint() const override { return SizeHint::from_spec(size_spec()); }
-  SizeHint size_hint_in(const LayoutCtx&) const override { return size_hint(); }
   FocusPolicy focus_policy() const override;
   std::span<const WidgetBox> children() const override;
   std::span<const WidgetBox> retained_children() const override;

@@ -32,7 +32,6 @@ class Label final : public WidgetOf<Label> {
 
   void render(Chunk& chunk, const RenderCtx& ctx) const override;
   SizeSpec size_spec() const override { return declaration(text::TextMetrics{}); }
-  SizeHint size_hint() const override { return SizeHint::from_spec(size_spec()); }
   SizeHint size_hint_in(const LayoutCtx& ctx) const override;
   MeasuredSize measure(AvailableSize available, const LayoutCtx& ctx) const override;
   std::optional<std::string_view> key() const override {

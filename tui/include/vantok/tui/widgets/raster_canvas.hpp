@@ -46,7 +46,6 @@ class RasterCanvas final : public WidgetOf<RasterCanvas> {
   void render(Chunk& chunk, const RenderCtx& ctx) const override;
   SizeSpec size_spec() const override { return size_; }
   SizeHint size_hint() const override { return SizeHint::from_spec(size_); }
-  SizeHint size_hint_in(const LayoutCtx&) const override { return size_hint(); }
   std::optional<std::string_view> key() const override {
     return key_ ? std::optional<std::string_view>(*key_) : std::nullopt;
   }

@@ -65,8 +65,6 @@ class ScrollView final : public WidgetOf<ScrollView> {
   void handle_event(const Event& event, EventCtx& ctx) const override;
   void capture_lost(CaptureLostReason, EventCtx& ctx) const override;
   SizeSpec size_spec() const override;
-  SizeHint size_hint() const override { return SizeHint::from_spec(size_spec()); }
-  SizeHint size_hint_in(const LayoutCtx&) const override { return size_hint(); }
   MeasuredSize measure(AvailableSize available, const LayoutCtx& ctx) const override;
   FocusPolicy focus_policy() const override;
   std::span<const WidgetBox> children() const override { return child_; }

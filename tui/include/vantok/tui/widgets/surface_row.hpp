@@ -39,8 +39,6 @@ class SurfaceRow final : public WidgetOf<SurfaceRow> {
   void handle_event(const Event& event, EventCtx& ctx) const override;
   bool update_transitions(TransitionCtx& ctx) const override;
   SizeSpec size_spec() const override { return SizeSpec{std::nullopt, std::nullopt, 3, 1, 3}; }
-  SizeHint size_hint() const override { return SizeHint::from_spec(size_spec()); }
-  SizeHint size_hint_in(const LayoutCtx&) const override { return size_hint(); }
   FocusPolicy focus_policy() const override { return FocusPolicy::focusable(); }
   std::optional<std::string_view> key() const override { return key_; }
 

@@ -67,8 +67,6 @@ class FileExplorer final : public WidgetOf<FileExplorer> {
   void render(Chunk& chunk, const RenderCtx& ctx) const override;
   void handle_event(const Event& event, EventCtx& ctx) const override;
   SizeSpec size_spec() const override;
-  SizeHint size_hint() const override { return SizeHint::from_spec(size_spec()); }
-  SizeHint size_hint_in(const LayoutCtx&) const override { return size_hint(); }
   MeasuredSize measure(AvailableSize available, const LayoutCtx&) const override;
   FocusPolicy focus_policy() const override;
   std::optional<std::string_view> key() const override;

@@ -19,8 +19,6 @@ class Toggle final : public WidgetOf<Toggle> {
   void render(Chunk& chunk, const RenderCtx& ctx) const override;
   void handle_event(const Event& event, EventCtx& ctx) const override;
   SizeSpec size_spec() const override;
-  SizeHint size_hint() const override { return SizeHint::from_spec(size_spec()); }
-  SizeHint size_hint_in(const LayoutCtx&) const override { return size_hint(); }
   MeasuredSize measure(AvailableSize available, const LayoutCtx&) const override;
   FocusPolicy focus_policy() const override;
   std::optional<std::string_view> key() const override;

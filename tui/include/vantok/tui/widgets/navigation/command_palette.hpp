@@ -42,7 +42,6 @@ class CommandPalette final : public WidgetOf<CommandPalette> {
   void handle_event(const Event& event, EventCtx& ctx) const override;
   SizeSpec size_spec() const override;
   SizeHint size_hint() const override;
-  SizeHint size_hint_in(const LayoutCtx&) const override { return size_hint(); }
   MeasuredSize measure(AvailableSize available, const LayoutCtx&) const override;
   FocusPolicy focus_policy() const override;
   std::optional<std::string_view> key() const override;
