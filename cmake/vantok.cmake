@@ -32,7 +32,9 @@ endfunction()
 
 function(vantok_test_binary library target sources properties)
   add_executable(${target} ${sources})
-  target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+  # render/tests: test support shared by every library (the tmux server).
+  target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR}/tests
+    ${PROJECT_SOURCE_DIR}/render/tests)
   target_link_libraries(${target} PRIVATE vantok::${library} ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock)
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 180 ${properties})
 endfunction()

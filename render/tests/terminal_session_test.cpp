@@ -25,6 +25,7 @@
 
 #include "vantok/render/event_loop.hpp"
 #include "vantok/render/terminal_probe.hpp"
+#include "support/tmux_server.hpp"
 #include "terminal_side.hpp"
 
 namespace {
@@ -243,54 +244,7 @@ TEST(PtyRun, ProbingWorksAgainAfterARun) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
-// One tmux server of its own, removed at the end.
-class Tmux {
- public:
-  Tmux() : socket_(scratch("tmux-socket").string()) {}
-  ~Tmux() {
-    tmux("kill-server");
-    fs::remove(socket_);
-  }
-
-  static bool available() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
-
-  void start(const std::string& shell_command) {
-    tmux("new-session -d -x 80 -y 24 -s test " + quote(shell_command));
-  }
-  void keys(const std::string& arguments) { tmux("send-keys -t test " + arguments); }
-  void resize(int columns, int rows) {
-    tmux("resize-window -t test -x " + std::to_string(columns) + " -y " + std::to_string(rows));
-  }
-  std::string screen() const {
-    std::string out;
-    FILE* pipe = popen(("tmux -S " + socket_ + " capture-pane -p -t test").c_str(), "r");
-    if (!pipe) return out;
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
-    pclose(pipe);
-    return out;
-  }
-  bool wait_for(std::string_view text) const {
-    auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (screen().find(text) == std::string::npos) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::sleep_for(20ms);
-    }
-    return true;
-  }
-  static std::string quote(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-  }
-
- private:
-  int tmux(const std::string& arguments) const {
-    return std::system(("tmux -S " + socket_ + " -f /dev/null " + arguments + " >/dev/null 2>&1").c_str());
-  }
-  std::string socket_;
-};
+using Tmux = vantok::testing::TmuxServer;
 
 // A shell command that records the terminal mode before and after the
 // application, and its exit status.

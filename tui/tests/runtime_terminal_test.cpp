@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/tmux_server.hpp"
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -28,44 +30,7 @@ std::string read_file(const fs::path& path) {
   return text.str();
 }
 
-class Tmux {
- public:
-  Tmux() : socket_("vantok-runtime-test-" + std::to_string(getpid())) {}
-  ~Tmux() { tmux("kill-server"); }
-  static bool available() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
-
-  void start(const std::string& command) { tmux("new-session -d -x 80 -y 24 -s test " + quote(command)); }
-  void keys(const std::string& arguments) { tmux("send-keys -t test " + arguments); }
-  std::string screen() const {
-    std::string out;
-    FILE* pipe = popen(("tmux -L " + socket_ + " capture-pane -p -t test").c_str(), "r");
-    if (!pipe) return out;
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
-    pclose(pipe);
-    return out;
-  }
-  bool wait_for(std::string_view text) const {
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (screen().find(text) == std::string::npos) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::sleep_for(20ms);
-    }
-    return true;
-  }
-
- private:
-  static std::string quote(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-  }
-  int tmux(const std::string& arguments) const {
-    return std::system(("tmux -L " + socket_ + " -f /dev/null " + arguments + " >/dev/null 2>&1").c_str());
-  }
-  std::string socket_;
-};
+using Tmux = vantok::testing::TmuxServer;
 
 TEST(RuntimeInTerminal, DrawsTakesKeysAndClicksQuitsOnTheExitKeyAndRestores) {
   if (!Tmux::available()) GTEST_SKIP() << "tmux is not installed";

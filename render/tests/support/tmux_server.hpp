@@ -1,0 +1,75 @@
+// A private tmux server for terminal tests: one session "test", keys sent
+// with send-keys, the screen read back with capture-pane. The server is
+// killed when the object goes.
+#pragma once
+
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <thread>
+
+namespace vantok::testing {
+
+class TmuxServer {
+ public:
+  TmuxServer() : socket_(next_socket_name()) {}
+  ~TmuxServer() { tmux("kill-server"); }
+  TmuxServer(const TmuxServer&) = delete;
+  TmuxServer& operator=(const TmuxServer&) = delete;
+
+  static bool available() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
+
+  void start(const std::string& shell_command, int columns = 80, int rows = 24) {
+    tmux("new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " -s test " +
+         quote(shell_command));
+  }
+  // `arguments` are send-keys' own: "-l text", "-H 1b 5b …", "Escape".
+  void keys(const std::string& arguments) { tmux("send-keys -t test " + arguments); }
+  void resize(int columns, int rows) {
+    tmux("resize-window -t test -x " + std::to_string(columns) + " -y " + std::to_string(rows));
+  }
+
+  std::string screen() const {
+    std::string out;
+    FILE* pipe = popen(("tmux -L " + socket_ + " capture-pane -p -t test").c_str(), "r");
+    if (!pipe) return out;
+    char buf[4096];
+    std::size_t n;
+    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
+    pclose(pipe);
+    return out;
+  }
+
+  bool wait_for(std::string_view text, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (screen().find(text) == std::string::npos) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+  }
+
+  static std::string quote(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+  }
+
+ private:
+  static std::string next_socket_name() {
+    static std::atomic<int> counter{0};
+    return "vantok-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+  }
+  int tmux(const std::string& arguments) const {
+    return std::system(("tmux -L " + socket_ + " -f /dev/null " + arguments + " >/dev/null 2>&1").c_str());
+  }
+
+  std::string socket_;
+};
+
+}  // namespace vantok::testing
