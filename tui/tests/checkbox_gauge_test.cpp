@@ -1,3 +1,4 @@
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,34 +51,41 @@ TEST(Checkbox, DrawsItsMarkAndAsksToFlip) {
   EXPECT_EQ(Checkbox("x", false).disabled(true).focus_policy(), FocusPolicy::none());
 }
 
-// Row 0 of a 10-cell gauge.
-std::string gauge_row(double progress, GaugeLook look, std::optional<std::string> label = std::nullopt) {
-  Frame frame(10, 1);
-  Gauge g = Gauge(progress, 10).look(look);
-  if (label) g = std::move(g).label(*label);
-  frame.draw(g);
-  return row_text(frame.buffer, 0);
+// A runtime showing one 10-cell gauge per look, stacked from the top left
+// corner, at `progress`; the label, when given, on every gauge.
+Headless<double, int> gauges_app(double progress, std::optional<std::string> label = std::nullopt) {
+  return Headless<double, int>(
+      progress,
+      [label](const double& p) {
+        Container column;
+        column.align = AlignItems::Start;
+        for (GaugeLook look : {GaugeLook::Line, GaugeLook::Blocks, GaugeLook::Squares, GaugeLook::Brackets}) {
+          Gauge g = Gauge(p, 10).look(look);
+          if (label) g = std::move(g).label(*label);
+          column = std::move(column).child(std::move(g));
+        }
+        return box_widget(std::move(column));
+      },
+      [](double&, int, UpdateContext&) {});
+}
+
+// Rows 0 to 3 of a frame drawn by `step`: Line, Blocks, Squares, Brackets.
+std::vector<std::string> gauge_rows(double progress, std::optional<std::string> label = std::nullopt) {
+  auto app = gauges_app(progress, std::move(label));
+  app.step();
+  return {app.row(0), app.row(1), app.row(2), app.row(3)};
 }
 
 TEST(Gauge, FourLooksAtEmptyHalfAndFull) {
-  struct Case {
-    GaugeLook look;
-    std::string empty, half, full;
-  } cases[] = {
-      {GaugeLook::Line, "──────────", "━━━━╸─────", "━━━━━━━━━━"},
-      {GaugeLook::Blocks, "░░░░░░░░░░", "█████░░░░░", "██████████"},
-      {GaugeLook::Squares, "□□□□□□□□□□", "■■■■■□□□□□", "■■■■■■■■■■"},
-      {GaugeLook::Brackets, "[--------]", "[####----]", "[########]"},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(gauge_row(0.0, c.look), c.empty);
-    EXPECT_EQ(gauge_row(0.5, c.look), c.half);
-    EXPECT_EQ(gauge_row(1.0, c.look), c.full);
-    EXPECT_EQ(gauge_row(1.7, c.look), c.full) << "clamped";
-    EXPECT_EQ(gauge_row(-0.2, c.look), c.empty);
-  }
-  EXPECT_EQ(gauge_row(0.0, GaugeLook::Squares, "50%!"), "□□□50%!□□□");
-  EXPECT_EQ(gauge_row(0.0, GaugeLook::Squares, "a much longer label"), "a much lon");
+  const std::vector<std::string> empty{"──────────", "░░░░░░░░░░", "□□□□□□□□□□", "[--------]"};
+  const std::vector<std::string> full{"━━━━━━━━━━", "██████████", "■■■■■■■■■■", "[########]"};
+  EXPECT_EQ(gauge_rows(0.0), empty);
+  EXPECT_EQ(gauge_rows(0.5), (std::vector<std::string>{"━━━━╸─────", "█████░░░░░", "■■■■■□□□□□", "[####----]"}));
+  EXPECT_EQ(gauge_rows(1.0), full);
+  EXPECT_EQ(gauge_rows(1.7), full) << "clamped";
+  EXPECT_EQ(gauge_rows(-0.2), empty);
+  EXPECT_EQ(gauge_rows(0.0, "50%!")[2], "□□□50%!□□□");
+  EXPECT_EQ(gauge_rows(0.0, "a much longer label")[1], "a much lon");
   EXPECT_EQ(Gauge(0.3, 12).size_spec(), (SizeSpec{1.0F, std::nullopt, 1, 12, 1}));
 }
 

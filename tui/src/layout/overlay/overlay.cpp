@@ -98,13 +98,14 @@ MeasuredSize Overlay::measure(AvailableSize available, const LayoutCtx& ctx) con
 }
 
 void Overlay::render(Chunk& chunk, const RenderCtx& ctx) const {
-  if (chunk.area().is_empty()) return;
+  if (chunk.area().is_empty() || children_.empty()) return;
   ctx.register_area(chunk.area());
   render_children(ctx, chunk, *this);
 }
 
 LayoutNode Overlay::layout(const Rect& area, const LayoutCtx& ctx) const {
   LayoutNode node;
+  if (children_.empty()) return node;
   node.placements.push_back({0, area});
   for (std::size_t index : sort_layers_by_z(z_values_)) {
     if (std::optional<Rect> rect = layer_rect(index, area, ctx)) node.placements.push_back({index, *rect});

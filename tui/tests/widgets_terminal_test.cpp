@@ -1,0 +1,132 @@
+// The ready-made widgets in a real terminal: a toy app started through
+// `Runtime::run` in tmux draws its panel, buttons, check box, gauge, text
+// area and dialog with their exact glyphs, answers clicks, keys and typing,
+// keeps Tab inside its dialog, quits on Esc and leaves the terminal as it
+// was.
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "support/tmux_server.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+using Tmux = vantok::testing::TmuxServer;
+
+constexpr const char* kApp = VANTOK_WIDGETS_APP;
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// send-keys arguments for a left press and release at a zero-based cell, as
+// SGR mouse reports.
+std::string click(int column, int row) {
+  std::string hex = "-H";
+  const std::string cell = std::to_string(column + 1) + ";" + std::to_string(row + 1);
+  for (char end : {'M', 'm'}) {
+    for (unsigned char c : "\x1b[<0;" + cell + end) {
+      char byte[4];
+      std::snprintf(byte, sizeof byte, " %02x", c);
+      hex += byte;
+    }
+  }
+  return hex;
+}
+
+// Line `row` of the captured screen.
+std::string line(const std::string& screen, int row) {
+  std::istringstream in(screen);
+  std::string text;
+  for (int i = 0; i <= row && std::getline(in, text); ++i) {
+  }
+  return text;
+}
+
+std::string repeat(std::string_view glyph, int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += glyph;
+  return text;
+}
+
+// A row of the 80-column panel: its edges around `inside`, padded with
+// blanks.
+std::string panel_row(std::string_view inside, int width) {
+  return "│" + std::string(inside) + std::string(78 - width, ' ') + "│";
+}
+
+TEST(WidgetsInTerminal, DrawAnswerClicksKeysAndTypingKeepTabInTheDialogAndRestore) {
+  if (!Tmux::available()) GTEST_SKIP() << "tmux is not installed";
+  const fs::path dir = fs::temp_directory_path() / ("vantok-widgets-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  Tmux tmux;
+  tmux.start("stty -g > " + (dir / "before").string() + "; " + kApp + "; echo status=$?; stty -g > " +
+             (dir / "after").string() + "; sleep 60");
+  ASSERT_TRUE(tmux.wait_for("clicks=0 confirmed=0")) << tmux.screen();
+  std::string screen = tmux.screen();
+  EXPECT_EQ(line(screen, 0), "┌─Widgets" + repeat("─", 70) + "┐") << screen;
+  EXPECT_EQ(line(screen, 2), panel_row("   Add      Open", 16)) << screen;
+  EXPECT_EQ(line(screen, 6), panel_row(" [x] Sound", 10)) << screen;
+  EXPECT_EQ(line(screen, 8), panel_row(" " + repeat("░", 76), 77)) << "an empty gauge\n" << screen;
+  EXPECT_EQ(line(screen, 10), panel_row(" ┌" + repeat("─", 74) + "┐", 77)) << "the text area's box\n" << screen;
+  EXPECT_EQ(line(screen, 23), "└" + repeat("─", 78) + "┘") << screen;
+
+  tmux.keys(click(4, 2));  // "Add"
+  ASSERT_TRUE(tmux.wait_for("clicks=1 confirmed=0")) << tmux.screen();
+  EXPECT_EQ(line(tmux.screen(), 8), panel_row(" " + repeat("█", 19) + repeat("░", 57), 77))
+      << "a quarter full\n" << tmux.screen();
+
+  // Focus is on "Add" after the click: Tab, Tab reaches the check box.
+  tmux.keys("Tab");
+  tmux.keys("Tab");
+  tmux.keys("Space");
+  ASSERT_TRUE(tmux.wait_for("[ ] Sound")) << tmux.screen();
+
+  tmux.keys(click(3, 11));  // the text area's first text cell
+  tmux.keys("-l hello");
+  ASSERT_TRUE(tmux.wait_for("│ │hello ")) << tmux.screen();
+
+  tmux.keys(click(13, 2));  // "Open"
+  ASSERT_TRUE(tmux.wait_for("╔═Confirm═")) << tmux.screen();
+  screen = tmux.screen();
+  // 40 × 9, centred: columns 20 to 59, rows 8 to 16.
+  EXPECT_NE(line(screen, 8).find("╔═Confirm" + repeat("═", 30) + "╗"), std::string::npos) << screen;
+  EXPECT_NE(line(screen, 10).find("║ Keep the notes?" + std::string(22, ' ') + "║"), std::string::npos) << screen;
+  EXPECT_NE(line(screen, 12).find("║ ┌──────────┐  ┌──────┐" + std::string(15, ' ') + "║"), std::string::npos)
+      << screen;
+  EXPECT_NE(line(screen, 13).find("║ │  Cancel  │  │  OK  │"), std::string::npos) << screen;
+  EXPECT_NE(line(screen, 16).find("╚" + repeat("═", 38) + "╝"), std::string::npos) << screen;
+  // From "Open": the check box, the text area, then Cancel inside the
+  // dialog; from there Tab goes OK, Cancel, OK and never leaves it, so
+  // Enter confirms.
+  for (int i = 0; i < 6; ++i) tmux.keys("Tab");
+  tmux.keys("Enter");
+  ASSERT_TRUE(tmux.wait_for("clicks=1 confirmed=1")) << tmux.screen();
+  EXPECT_EQ(tmux.screen().find("Confirm"), std::string::npos) << "the dialog closed\n" << tmux.screen();
+
+  tmux.keys("Escape");
+  ASSERT_TRUE(tmux.wait_for("status=0")) << tmux.screen();
+  EXPECT_NE(tmux.screen().find("exit reason 1 clicks=1 confirmed=1 sound=0 notes=hello"), std::string::npos)
+      << tmux.screen();
+  std::this_thread::sleep_for(50ms);
+  EXPECT_FALSE(read_file(dir / "before").empty());
+  EXPECT_EQ(read_file(dir / "before"), read_file(dir / "after"));
+  fs::remove_all(dir);
+}
+
+}  // namespace
