@@ -93,6 +93,14 @@ TEST(ContentViewer, AShrunkDocumentShowsItsLastPage) {
   EXPECT_EQ(row_text(frame.buffer, 3), "line 4");
 }
 
+TEST(LogView, AShrunkLogShowsItsLastPage) {
+  Frame frame(20, 5);
+  frame.shared.store.state_mut<ContentViewerState>(WidgetId{}).offset = 9;
+  frame.draw(LogView({{"a", 1}, {"b", 1}, {"c", 1}, {"d", 1}, {"e", 1}}, 5, 1));
+  EXPECT_EQ(row_text(frame.buffer, 1), "│c                 │");
+  EXPECT_EQ(row_text(frame.buffer, 3), "│e                 │");
+}
+
 TEST(LogView, ColoursEntriesByKind) {
   Frame frame(20, 3);
   frame.draw(LogView({{"info", 1}, {"boom", 4}, {"plain", 9}}, 3));

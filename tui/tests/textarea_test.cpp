@@ -79,6 +79,21 @@ TEST(TextArea, KeyboardAndMouseSelection) {
   EXPECT_EQ(app.runtime.state().text, "");
 }
 
+TEST(TextArea, DraggingAboveTheTextScrollsUpAndGrowsTheSelection) {
+  Notes n;
+  for (int i = 0; i < 10; ++i) n.text += "line" + std::to_string(i) + (i < 9 ? "\n" : "");
+  auto app = notes_app(n);  // four text rows, on frame rows 1 to 4
+  app.step();
+  app.step({key(KeyCode::Kind::End, KeyModifiers::CONTROL)});
+  EXPECT_EQ(inner_row(app, 1), "line6");
+  // A press on "li|ne8", then two drags on the box row above the text.
+  app.step({mouse(MouseEventKind::Press, 3, 3), mouse(MouseEventKind::Drag, 3, 0), mouse(MouseEventKind::Drag, 3, 0)});
+  EXPECT_EQ(inner_row(app, 1), "line4") << "one line up per drag event";
+  app.step({mouse(MouseEventKind::Release, 3, 0), chr(U'X')});
+  EXPECT_EQ(app.runtime.state().text, "line0\nline1\nline2\nline3\nliXne8\nline9")
+      << "the selection ran from the press to the first visible row";
+}
+
 TEST(TextArea, PastesKeepLineBreaksAndDropControlCharacters) {
   auto app = notes_app();
   app.step();

@@ -10,6 +10,17 @@
 #include "vantok/tui/widgets/content_viewer.hpp"
 
 namespace vantok::tui {
+namespace {
+
+// The first of `n` lines shown in `rows` rows from the stored offset: a
+// document or log that shrank below the offset shows its last page instead
+// of a blank or half page.
+std::size_t first_shown(std::uint64_t offset, std::size_t n, std::size_t rows) {
+  return static_cast<std::size_t>(std::min<std::uint64_t>(offset, n > rows ? n - rows : 0));
+}
+
+}  // namespace
+
 std::optional<BorderKind> ScrolledTextView::border_kind() const {
   return border_ == kNoBorder ? std::nullopt : std::optional(static_cast<BorderKind>(std::min<std::uint8_t>(border_, 4)));
 }
@@ -62,10 +73,7 @@ void ContentViewer::render(Chunk& chunk, const RenderCtx& ctx) const {
   const std::size_t n = lines.size();
   const std::size_t rows = std::min(inside.height, height_);
   const std::uint64_t offset = ctx.state<ContentViewerState>().offset;
-  // A document that shrank below the stored offset shows its last page
-  // instead of a blank or half page.
-  const std::size_t max_first = n > rows ? n - rows : 0;
-  const std::size_t first = static_cast<std::size_t>(std::min<std::uint64_t>(offset, max_first));
+  const std::size_t first = first_shown(offset, n, rows);
   for (std::size_t i = 0; i < rows && first + i < n; ++i) {
     auto row = sub_chunk(chunk, Rect{inside.x, static_cast<std::uint16_t>(inside.y + i), inside.width, 1});
     if (row) style_markdown_line(*row, lines[first + i], text_style);
@@ -80,7 +88,9 @@ std::size_t LogView::widest() const {
 
 void LogView::render(Chunk& chunk, const RenderCtx& ctx) const {
   if (chunk.area().is_empty()) return;
-  const LogLinesFrame frame{*ctx.theme, ctx.is_focused(), static_cast<std::size_t>(ctx.state<ContentViewerState>().offset)};
+  const std::size_t rows = border_ == kNoBorder ? chunk.area().height : cells::sub(chunk.area().height, 2);
+  const std::size_t first = first_shown(ctx.state<ContentViewerState>().offset, entries_.size(), rows);
+  const LogLinesFrame frame{*ctx.theme, ctx.is_focused(), first};
   draw_log_lines(chunk, frame, border_kind(), style_, entries_);
 }
 
