@@ -52,6 +52,15 @@ bool wait_until_gone(const Tmux& tmux, std::string_view text) {
   return false;
 }
 
+// Ctrl+P, then the query; true once the list has narrowed (the first
+// command gone from it).
+bool open_palette_and_type(Tmux& tmux, const std::string& query) {
+  tmux.keys("C-p");
+  if (!tmux.wait_for("Type to search commands")) return false;
+  tmux.keys("-l " + query);
+  return wait_until_gone(tmux, "Show table");
+}
+
 TEST(CollectionsInTerminal, PagesKeysPaletteExitAndRestore) {
   if (!Tmux::available()) GTEST_SKIP() << "tmux is not installed";
   const fs::path dir = fs::temp_directory_path() / ("vantok-collections-tmux-" + std::to_string(getpid()));
@@ -80,8 +89,9 @@ TEST(CollectionsInTerminal, PagesKeysPaletteExitAndRestore) {
   ASSERT_TRUE(tmux.wait_for("Type to search commands")) << tmux.screen();
   EXPECT_NE(tmux.screen().find("Command Palette"), std::string::npos);
   EXPECT_NE(tmux.screen().find("> Show table"), std::string::npos) << tmux.screen();
-  tmux.keys("-l fil");
-  ASSERT_TRUE(wait_until_gone(tmux, "Show table")) << tmux.screen();
+  tmux.keys("Escape");
+  ASSERT_TRUE(wait_until_gone(tmux, "Command Palette")) << tmux.screen();
+  ASSERT_TRUE(open_palette_and_type(tmux, "fil")) << tmux.screen();
   EXPECT_NE(tmux.screen().find("> Show files"), std::string::npos) << tmux.screen();
   tmux.keys("Enter");
 
@@ -95,10 +105,7 @@ TEST(CollectionsInTerminal, PagesKeysPaletteExitAndRestore) {
   ASSERT_TRUE(tmux.wait_for("status entry:docs/guide.txt")) << tmux.screen();
 
   // The text fields: typing, and a masked field showing bullets.
-  tmux.keys("C-p");
-  ASSERT_TRUE(tmux.wait_for("Type to search commands")) << tmux.screen();
-  tmux.keys("-l inp");
-  ASSERT_TRUE(wait_until_gone(tmux, "Show table")) << tmux.screen();
+  ASSERT_TRUE(open_palette_and_type(tmux, "inp")) << tmux.screen();
   tmux.keys("Enter");
   ASSERT_TRUE(tmux.wait_for("Your name")) << tmux.screen();
   EXPECT_NE(tmux.screen().find("Password"), std::string::npos) << tmux.screen();
@@ -111,20 +118,15 @@ TEST(CollectionsInTerminal, PagesKeysPaletteExitAndRestore) {
   EXPECT_EQ(tmux.screen().find("│ pw!"), std::string::npos) << tmux.screen();
 
   // The toggle.
-  tmux.keys("C-p");
-  ASSERT_TRUE(tmux.wait_for("Type to search commands")) << tmux.screen();
-  tmux.keys("-l tog");
-  ASSERT_TRUE(wait_until_gone(tmux, "Show table")) << tmux.screen();
+  ASSERT_TRUE(open_palette_and_type(tmux, "tog")) << tmux.screen();
   tmux.keys("Enter");
   ASSERT_TRUE(tmux.wait_for("[OFF] Dark mode")) << tmux.screen();
   tmux.keys(click(1, 1));
   ASSERT_TRUE(tmux.wait_for("[ ON] Dark mode")) << tmux.screen();
 
   // No match, Esc closes the palette; Esc again is the exit key.
-  tmux.keys("C-p");
-  ASSERT_TRUE(tmux.wait_for("Type to search commands")) << tmux.screen();
-  tmux.keys("-l zzz");
-  ASSERT_TRUE(tmux.wait_for("No matching commands")) << tmux.screen();
+  ASSERT_TRUE(open_palette_and_type(tmux, "zzz")) << tmux.screen();
+  EXPECT_NE(tmux.screen().find("No matching commands"), std::string::npos) << tmux.screen();
   tmux.keys("Escape");
   ASSERT_TRUE(wait_until_gone(tmux, "Command Palette")) << tmux.screen();
   tmux.keys("Escape");
