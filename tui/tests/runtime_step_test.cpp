@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -6,6 +7,7 @@
 
 #include "runtime_test_widgets.hpp"
 #include "vantok/tui/runtime/runtime.hpp"
+#include "vantok/tui/transition_ctx.hpp"
 
 namespace vantok::tui {
 namespace {
@@ -27,7 +29,7 @@ using testing::step;
 struct Model {
   std::vector<std::string> seen;
   bool modal = false;
-  bool exiting_child = false;  // "x", with a 100 ms exit timeline
+  bool exiting_child = false;  // "xx" over "y", with a 100 ms exit timeline
 };
 using Rt = Runtime<Model, std::string>;
 
@@ -37,7 +39,7 @@ struct Script : testing::ScriptedApp<Model> {
     (void)std::move(root).child(Node("a", &log).key("a").focusable().child(Node("b", &log).key("b").focusable()));
     if (m.exiting_child) {
       (void)std::move(root).child(
-          Node("x", &log).key("x").exit(Timeline::step(Animation{100ms, {}, Easing{}}, StepEffect::code(1))));
+          Node("xx", &log).key("x").exit(Timeline::step(Animation{100ms, {}, Easing{}}, StepEffect::code(1))).child(Node("y", &log)));
     }
     if (m.modal) (void)std::move(root).child(Node("m", &log).key("m").modal().child(Node("f", &log).key("f").focusable()));
     return std::make_unique<Node>(std::move(root));
@@ -47,6 +49,7 @@ struct Script : testing::ScriptedApp<Model> {
       if (msg == "open") m.modal = true;
       if (msg == "close") m.modal = false;
       if (msg == "hide") m.exiting_child = false;
+      if (msg == "show") m.exiting_child = true;
     });
   }
   Rt build() { return build(builder()); }
@@ -151,6 +154,58 @@ TEST(Step, HoverFollowsThePointerAndRedraws) {
   EXPECT_EQ(row(runtime.frame(), 1), "a");
 }
 
+TEST(Step, AWidgetDrawnUnderTheRestingPointerIsHoveredOnTheNextFrameAtOnce) {
+  Script s;
+  Rt runtime = s.build();
+  step(runtime);
+  step(runtime, {mouse(MouseEventKind::Move, 1, 2)});
+  EXPECT_EQ(row(runtime.frame(), 2), "b*");
+  runtime.post("show");  // "xx" now covers row 2
+  StepOutcome outcome = step(runtime);
+  EXPECT_EQ(row(runtime.frame(), 2), "xx");
+  EXPECT_EQ(outcome.deadline, s.clock.now()) << "the draw found a new widget under the pointer";
+  step(runtime);
+  EXPECT_EQ(row(runtime.frame(), 2), "xx*");
+}
+
+// Notes the frame time of every draw and transition pass, in milliseconds
+// after `start`.
+class Clocked final : public WidgetOf<Clocked> {
+ public:
+  Clocked(std::vector<std::string>* log, Instant start) : log_(log), start_(start) {}
+  void render(render::Chunk&, const RenderCtx& ctx) const override { note("draw", ctx.frame_time); }
+  bool update_transitions(TransitionCtx& ctx) const override {
+    note("pass", ctx.frame_time);
+    return false;
+  }
+
+ private:
+  void note(const char* what, Instant t) const {
+    log_->push_back(std::string(what) + " " +
+                    std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(t - start_).count()));
+  }
+  std::vector<std::string>* log_;
+  Instant start_;
+};
+
+TEST(Step, UnderTheFixedStepDrawsAndPassesShareOneFrameCounter) {
+  ManualClock clock;
+  const Instant start = clock.now();
+  std::vector<std::string> log;
+  auto runtime = RuntimeBuilder<int, std::string>(0)
+                     .clock(clock)
+                     .executor(ManualExecutor{})
+                     .fixed_step(true)
+                     .frame_interval(10ms)
+                     .build([&](const int&) -> WidgetBox { return std::make_unique<Clocked>(&log, start); },
+                            [](int&, std::string, UpdateContext&) {});
+  clock.advance(1h);  // frame times do not read the clock
+  step(runtime);                                 // the first draw, then a pass
+  step(runtime);                                 // a pass, nothing to draw
+  step(runtime, {key(KeyCode::character('z'))});  // a pass, then the event's draw
+  EXPECT_EQ(log, (std::vector<std::string>{"draw 0", "pass 10", "pass 20", "pass 30", "draw 40"}));
+}
+
 TEST(Step, AModalScopeTakesFocusAndBlocksTheExitKeyAndBindings) {
   Script s;
   int bound = 0;
@@ -234,15 +289,21 @@ TEST(Step, ARemovedWidgetStaysOnScreenWhileItsExitTimelineRuns) {
   model.exiting_child = true;
   Rt runtime = s.build(s.builder(model));
   step(runtime);
-  EXPECT_EQ(row(runtime.frame(), 2), "x");
+  EXPECT_EQ(row(runtime.frame(), 2), "xx");
   runtime.post("hide");
   StepOutcome outcome = step(runtime);
-  EXPECT_EQ(row(runtime.frame(), 2), "x") << "drawn from the exit layer over the live tree";
+  EXPECT_EQ(row(runtime.frame(), 2), "xx") << "drawn from the exit layer over the live tree";
+  EXPECT_EQ(row(runtime.frame(), 3), "y");
   EXPECT_EQ(outcome.deadline, s.clock.now() + 16'666'667ns) << "animation frames keep coming";
   s.clock.advance(50ms);
   step(runtime);
-  EXPECT_EQ(row(runtime.frame(), 2), "x");
-  s.clock.advance(50ms);
+  EXPECT_EQ(row(runtime.frame(), 2), "xx");
+  EXPECT_EQ(row(runtime.frame(), 3), "y") << "half of 22 rows left";
+  s.clock.advance(45ms);
+  step(runtime);
+  EXPECT_EQ(row(runtime.frame(), 2), "xx");
+  EXPECT_EQ(row(runtime.frame(), 3), "") << "one row left: the child is cut off";
+  s.clock.advance(5ms);
   step(runtime);
   EXPECT_EQ(row(runtime.frame(), 2), "b") << "the finished exit leaves the live tree visible";
   EXPECT_EQ(step(runtime).deadline, std::nullopt);
@@ -257,6 +318,96 @@ TEST(Step, AResizeReplacesTheFrameBeforeTheDraw) {
   EXPECT_EQ(runtime.frame().width(), 30);
   EXPECT_EQ(runtime.frame().height(), 5);
   EXPECT_EQ(row(runtime.frame(), 0), "root");
+}
+
+// An inline app: three rows (root, "a", "b" below it) that the event loop
+// shows in a viewport somewhere down the terminal. "b" notes the mouse
+// events it gets as "kind row offset", the offset being the raw row
+// relative to the viewport.
+struct InlineModel {
+  std::vector<std::string> seen;
+  std::uint16_t rows = 3;
+};
+
+struct InlineApp : testing::ScriptedApp<InlineModel> {
+  std::vector<std::string> heard;
+  int observed = 0;
+
+  Runtime<InlineModel, std::string> build() {
+    auto b = builder().inline_mode(true).input_observer([this](const Event&) -> std::optional<std::string> {
+      ++observed;
+      return std::nullopt;
+    });
+    return build_with(
+        std::move(b),
+        [this](const InlineModel& m) -> WidgetBox {
+          Node b = Node("b", &log).key("b").focusable().on_event([this](const Event& e, EventCtx& ctx) {
+            const auto* mouse = std::get_if<MouseEvent>(&e);
+            if (!mouse || ctx.phase != EventPhase::Target) return;
+            static constexpr const char* kKinds[] = {"press", "release", "drag", "move", "scroll"};
+            const auto& offset = ctx.shared->pointer_override;
+            heard.push_back(std::string(kKinds[std::min<int>(static_cast<int>(mouse->kind), 4)]) + " " +
+                            std::to_string(mouse->row) + " " + (offset ? std::to_string(offset->y) : "-"));
+          });
+          return std::make_unique<Node>(Node("root", &log).height(m.rows).child(Node("a", &log).key("a").child(std::move(b))));
+        },
+        [](InlineModel& m, const std::string& msg) {
+          if (msg == "grow") m.rows = 60;
+        });
+  }
+};
+
+TEST(Step, AnInlineViewportTranslatesMouseRowsAndFollowsTheRootsHeight) {
+  InlineApp app;
+  auto runtime = app.build();
+  RuntimeCore& core = runtime.core();
+  EXPECT_EQ(core.inline_height(80, 24), std::nullopt) << "nothing mounted yet";
+  runtime.resize(80, 3);
+  step(runtime);
+  EXPECT_EQ(core.inline_height(80, 24), (render::Size{80, 3}));
+  EXPECT_EQ(core.inline_height(80, 3), std::nullopt) << "the viewport already has the root's height";
+
+  // The viewport shows rows 10 to 12 of the terminal: a press on row 12 is
+  // the viewport's row 2, where "b" is.
+  const render::Rect viewport{0, 10, 80, 3};
+  auto dispatch = [&](std::vector<Event> events, const render::Rect& at) {
+    EXPECT_EQ(core.dispatch_event_in_viewport(events, at), !events.empty());
+    step(runtime);
+  };
+  dispatch({mouse(MouseEventKind::Press, 1, 12)}, viewport);
+  EXPECT_EQ(runtime.focused_key(), "b");
+  EXPECT_EQ(row(runtime.frame(), 2), "b*") << "hovered at its translated row";
+  // The press captured "b": a drag and the release above the viewport still
+  // reach it, clamped to row 0, their raw offset in the pointer override.
+  dispatch({mouse(MouseEventKind::Drag, 1, 8), mouse(MouseEventKind::Release, 1, 8)}, viewport);
+  EXPECT_EQ(app.heard, (std::vector<std::string>{"press 2 2", "drag 0 -2", "release 0 -2"}));
+  EXPECT_EQ(row(runtime.frame(), 2), "b") << "a pointer outside the viewport hovers nothing";
+
+  // Without a capture, events outside the viewport reach nobody, not even
+  // the observer, and take the hover away.
+  dispatch({mouse(MouseEventKind::Move, 1, 12)}, viewport);
+  EXPECT_EQ(row(runtime.frame(), 2), "b*");
+  const int observed = app.observed;
+  app.heard.clear();
+  dispatch({mouse(MouseEventKind::Press, 1, 13), mouse(MouseEventKind::Move, 1, 9)}, viewport);
+  EXPECT_EQ(app.heard, std::vector<std::string>{});
+  EXPECT_EQ(app.observed, observed);
+  EXPECT_EQ(row(runtime.frame(), 2), "b");
+  dispatch({}, viewport);  // an empty batch reports no input
+
+  // A captured widget loses its capture when the viewport moves under it.
+  dispatch({mouse(MouseEventKind::Press, 1, 12)}, viewport);
+  app.log.clear();
+  dispatch({mouse(MouseEventKind::Drag, 1, 11)}, render::Rect{0, 9, 80, 3});
+  EXPECT_EQ(std::count(app.log.begin(), app.log.end(), "lost 2 b"), 1);
+  app.heard.clear();
+  dispatch({mouse(MouseEventKind::Drag, 1, 20)}, render::Rect{0, 9, 80, 3});
+  EXPECT_EQ(app.heard, std::vector<std::string>{}) << "the capture ended";
+
+  // The viewport's height follows the root, up to the inline maximum.
+  runtime.post("grow");
+  step(runtime);
+  EXPECT_EQ(core.inline_height(80, 3), (render::Size{80, 50}));
 }
 
 }  // namespace
