@@ -126,6 +126,112 @@ TEST(Step, ALeftPressCapturesAndFocusesUntilTheButtonIsReleased) {
   EXPECT_EQ(s.events()[2], "event target b");
 }
 
+TEST(Step, ASecondLeftPressTakesTheCaptureFromTheFirstWidget) {
+  Script s;
+  Rt runtime = s.build();
+  step(runtime);
+  step(runtime, {mouse(MouseEventKind::Press, 1, 2)});  // b captures
+  s.events();
+  step(runtime, {mouse(MouseEventKind::Press, 1, 1)});  // a, elsewhere
+  std::vector<std::string> heard = s.events();
+  ASSERT_FALSE(heard.empty());
+  EXPECT_EQ(heard.front(), "lost 6 b") << "told before the new press is routed";
+  EXPECT_EQ(runtime.focused_key(), "a");
+  step(runtime, {mouse(MouseEventKind::Drag, 1, 2)});  // over b, but a holds the capture
+  heard = s.events();
+  EXPECT_NE(std::find(heard.begin(), heard.end(), "event target a"), heard.end());
+}
+
+// Keys nobody handled go to the exit key, then the first matching command,
+// then the key bindings.
+TEST(Step, UnhandledKeysFallBackToTheExitKeyThenOneCommandThenTheBindings) {
+  using render::KeyModifiers;
+  const KeyModifiers none{}, shift{KeyModifiers::SHIFT}, ctrl{KeyModifiers::CONTROL};
+  const render::KeyEvent ctrl_f2 = render::key_press(KeyCode::function(2), ctrl);
+  struct Case {
+    const char* name;
+    ExitKeySetting exit;
+    render::KeyEvent key;
+    bool quits;
+    std::vector<std::string> messages;
+  };
+  const std::vector<Case> cases{
+      {"default Esc", ExitKeySetting::default_escape(), render::key_press(KeyCode::Kind::Esc), true, {}},
+      {"default, Shift+Esc", ExitKeySetting::default_escape(), render::key_press(KeyCode::Kind::Esc, shift), false,
+       {"bound esc"}},
+      {"code Esc, Shift+Esc", ExitKeySetting::code(KeyCode::Kind::Esc), render::key_press(KeyCode::Kind::Esc, shift),
+       false, {"bound esc"}},
+      {"code q, Q", ExitKeySetting::code(KeyCode::character('q')), render::key_press(KeyCode::character('Q')), false,
+       {}},
+      {"key Ctrl+F2", ExitKeySetting::key(ctrl_f2), ctrl_f2, true, {}},
+      {"key Ctrl+F2, F2", ExitKeySetting::key(ctrl_f2), render::key_press(KeyCode::function(2)), false, {}},
+      {"disabled, Esc", ExitKeySetting::disabled(), render::key_press(KeyCode::Kind::Esc), false, {"bound esc"}},
+      {"a command answering none", ExitKeySetting::default_escape(), render::key_press(KeyCode::character('c')),
+       false, {"bound c"}},
+      {"a command answering", ExitKeySetting::default_escape(), render::key_press(KeyCode::character('d'), ctrl),
+       false, {"command d"}},
+      {"a command for other modifiers", ExitKeySetting::default_escape(),
+       render::key_press(KeyCode::character('d'), none), false, {"bound d"}},
+  };
+  for (const Case& c : cases) {
+    Script s;
+    Rt runtime = s.build(s.builder()
+                             .exit_key(c.exit)
+                             .command("c1", "C", render::key_press(KeyCode::character('c')),
+                                      [](const render::KeyEvent&) -> std::optional<std::string> { return std::nullopt; })
+                             .command("c2", "C again", render::key_press(KeyCode::character('c')),
+                                      [](const render::KeyEvent&) -> std::optional<std::string> { return "command c"; })
+                             .command("d", "D", render::key_press(KeyCode::character('d'), ctrl),
+                                      [](const render::KeyEvent&) -> std::optional<std::string> { return "command d"; })
+                             .bind_key(KeyCode::Kind::Esc, [] { return std::string("bound esc"); })
+                             .bind_key(KeyCode::character('c'), [] { return std::string("bound c"); })
+                             .bind_key(KeyCode::character('d'), [] { return std::string("bound d"); }));
+    step(runtime);
+    EXPECT_EQ(step(runtime, {c.key}).should_quit, c.quits) << c.name;
+    EXPECT_EQ(runtime.state().seen, c.messages) << c.name;
+  }
+}
+
+TEST(Step, TheShellComesAfterTabAndBeforeTheExitKeyAndItsChordsSwallowKeys) {
+  using render::KeyModifiers;
+  const render::KeyEvent ctrl_k = render::key_press(KeyCode::character('k'), {KeyModifiers::CONTROL});
+  const render::KeyEvent s_key = render::key_press(KeyCode::character('s'));
+  Shell shell = Shell(1s)
+                    .bind(KeyBinding::create("save", "Save", [] { return std::string("save"); }).sequence({ctrl_k, s_key}))
+                    .bind(KeyBinding::create("esc", "Esc", [] { return std::string("shell esc"); })
+                              .key(render::key_press(KeyCode::Kind::Esc)))
+                    .bind(KeyBinding::create("tab", "Tab", [] { return std::string("shell tab"); })
+                              .key(render::key_press(KeyCode::Kind::Tab)));
+  Script s;
+  Rt runtime = s.build(s.builder().shell(std::move(shell)).bind_key(KeyCode::character('k'), [] {
+    return std::string("bound k");
+  }).bind_key(KeyCode::character('s'), [] { return std::string("bound s"); }));
+  step(runtime);
+  step(runtime, {ctrl_k});
+  EXPECT_EQ(runtime.state().seen, std::vector<std::string>{}) << "the chord's first key is swallowed";
+  step(runtime, {s_key});
+  EXPECT_EQ(runtime.state().seen, (std::vector<std::string>{"save"}));
+
+  // Tab moves focus before the shell sees it, and drops a started chord.
+  step(runtime, {ctrl_k, key(KeyCode::Kind::Tab), s_key});
+  EXPECT_EQ(runtime.focused_key(), "b");
+  EXPECT_EQ(runtime.state().seen, (std::vector<std::string>{"save", "bound s"}));
+
+  EXPECT_FALSE(step(runtime, {key(KeyCode::Kind::Esc)}).should_quit) << "the shell's Esc binding wins";
+  EXPECT_EQ(runtime.state().seen.back(), "shell esc");
+}
+
+TEST(Step, TheExitKeyInABatchLeavesTheRestOfItUndelivered) {
+  Script s;
+  Rt runtime = s.build();
+  step(runtime);
+  s.events();
+  const std::vector<Event> batch{key(KeyCode::character('1')), key(KeyCode::Kind::Esc), key(KeyCode::character('2'))};
+  runtime.core().dispatch_event(batch);
+  EXPECT_TRUE(runtime.core().should_quit());
+  EXPECT_EQ(s.events().size(), 2u * 3u) << "two keys, each down, at and back up the focus route";
+}
+
 TEST(Step, EscapeEndsACaptureFirstAndTheAppOnlyWhenNobodyKeepsIt) {
   Script s;
   Rt runtime = s.build();
@@ -281,6 +387,27 @@ TEST(Step, ACommitStopsTheStepAndItsMessageComesFirstInTheNext) {
   // The held-back command runs right after the commit's message; the
   // message it queues lands behind what arrived meanwhile.
   EXPECT_EQ(runtime.state().seen, (std::vector<std::string>{"go", "committed", "later", "held"}));
+}
+
+// The event loop's side of a commit: nothing is processed between the
+// committed frame and its completion, which puts the commit's message first.
+TEST(Step, APendingCommitHoldsTheMessagePassUntilItIsCompleted) {
+  Script s;
+  Rt runtime = s.build();
+  step(runtime);
+  RuntimeCore& core = runtime.core();
+  s.queued.push_back(RuntimeCommand::commit(std::string("committed")));
+  runtime.post("go");
+  EXPECT_TRUE(core.process_messages());
+  EXPECT_TRUE(core.has_pending_commit());
+  runtime.post("later");
+  EXPECT_TRUE(core.process_messages()) << "a pending commit asks for its frame";
+  EXPECT_EQ(runtime.state().seen, (std::vector<std::string>{"go"}));
+  EXPECT_EQ(core.next_deadline(), s.clock.now());
+  core.complete_commit();
+  EXPECT_FALSE(core.has_pending_commit());
+  EXPECT_TRUE(core.process_messages());
+  EXPECT_EQ(runtime.state().seen, (std::vector<std::string>{"go", "committed", "later"}));
 }
 
 TEST(Step, ARemovedWidgetStaysOnScreenWhileItsExitTimelineRuns) {
