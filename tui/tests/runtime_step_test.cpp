@@ -247,31 +247,25 @@ TEST(Step, EscapeEndsACaptureFirstAndTheAppOnlyWhenNobodyKeepsIt) {
   EXPECT_TRUE(step(runtime, {key(KeyCode::character('x'))}).should_quit);
 }
 
-TEST(Step, HoverFollowsThePointerAndRedraws) {
+TEST(Step, HoverFollowsThePointerAndTheWidgetsDrawnUnderIt) {
   Script s;
   Rt runtime = s.build();
   step(runtime);
   step(runtime, {mouse(MouseEventKind::Move, 1, 2)});
   EXPECT_EQ(row(runtime.frame(), 2), "b*");
-  step(runtime, {mouse(MouseEventKind::Move, 1, 1)});
-  EXPECT_EQ(row(runtime.frame(), 1), "a*");
-  EXPECT_EQ(row(runtime.frame(), 2), "b");
-  step(runtime, {render::FocusLost{}});
-  EXPECT_EQ(row(runtime.frame(), 1), "a");
-}
-
-TEST(Step, AWidgetDrawnUnderTheRestingPointerIsHoveredOnTheNextFrameAtOnce) {
-  Script s;
-  Rt runtime = s.build();
-  step(runtime);
-  step(runtime, {mouse(MouseEventKind::Move, 1, 2)});
-  EXPECT_EQ(row(runtime.frame(), 2), "b*");
+  // A widget drawn under the resting pointer is hovered on the next frame,
+  // which is due at once.
   runtime.post("show");  // "xx" now covers row 2
   StepOutcome outcome = step(runtime);
   EXPECT_EQ(row(runtime.frame(), 2), "xx");
   EXPECT_EQ(outcome.deadline, s.clock.now()) << "the draw found a new widget under the pointer";
   step(runtime);
   EXPECT_EQ(row(runtime.frame(), 2), "xx*");
+  step(runtime, {mouse(MouseEventKind::Move, 1, 1)});
+  EXPECT_EQ(row(runtime.frame(), 1), "a*");
+  EXPECT_EQ(row(runtime.frame(), 2), "xx");
+  step(runtime, {render::FocusLost{}});
+  EXPECT_EQ(row(runtime.frame(), 1), "a");
 }
 
 // Notes the frame time of every draw and transition pass, in milliseconds
