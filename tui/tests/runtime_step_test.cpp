@@ -455,7 +455,7 @@ struct InlineApp : testing::ScriptedApp<InlineModel> {
   int observed = 0;
 
   Runtime<InlineModel, std::string> build() {
-    auto b = builder().inline_mode(true).input_observer([this](const Event&) -> std::optional<std::string> {
+    auto b = builder().inline_mode(true).input_observer([this](const auto&) -> std::optional<std::string> {
       ++observed;
       return std::nullopt;
     });
