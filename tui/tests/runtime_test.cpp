@@ -88,7 +88,7 @@ TEST(Runtime, AFreshRuntimeDrawsOnItsFirstStep) {
 TEST(Runtime, SendAndStepDeliversTheMessageWithinThatStep) {
   App app;
   Rt runtime = app.build();
-  ASSERT_TRUE(send_and_step(runtime, std::string("variant:moved")).has_value());
+  ASSERT_TRUE(send_and_step(runtime, "variant:moved").has_value());
   EXPECT_EQ(runtime.state().seen, (std::vector<std::string>{"variant:moved"}));
   EXPECT_EQ(row(runtime.frame(), 1), "k=0") << "and the frame shows the new state";
 }
