@@ -93,7 +93,7 @@ void BM_ScrollViewFrame(benchmark::State& state) {
   HitRegionList hits;
   LayoutCache cache;
   render::Buffer frame(80, 24);
-  shared.store.state_mut<ScrollState>(WidgetId{}).offset_y = static_cast<std::uint64_t>(state.range(0)) / 2;
+  shared.store.state_mut<ScrollState>(WidgetId{}).scroll_y = static_cast<std::uint64_t>(state.range(0)) / 2;
   std::uint64_t bytes = 0;
   for (auto _ : state) {
     frame.swap_frames();

@@ -121,7 +121,7 @@ TEST(AnimatedBox, BoxesFarDownAScrolledView) {
   auto draw = [](WidgetBox box) {
     Frame f(6, 3);
     const ScrollView view = ScrollView(At({0, 30, 5, 1}, std::move(box))).content_size(5, 40).bars(ScrollbarMode::Never);
-    f.shared.store.state_mut<ScrollState>(WidgetId{}).offset_y = 29;
+    f.shared.store.state_mut<ScrollState>(WidgetId{}).scroll_y = 29;
     f.draw(view);
     return row(f.buffer, 1);
   };
