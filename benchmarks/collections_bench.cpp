@@ -1,7 +1,7 @@
 // The data table over 100,000 rows, filtered and sorted: one frame drawn,
 // and one Down key handled (each recomputes the visible rows, as the table
-// keeps no cache). And the command palette filtering 1,000 entries for one
-// typed character.
+// keeps no cache). And the command palette filtering 1,000 entries as a
+// character is typed and erased again (per_keystroke: one of the two).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -108,6 +108,9 @@ void BM_PaletteKeystroke(benchmark::State& state) {
     palette.handle_event(erase, ctx);
     benchmark::DoNotOptimize(ctx.handled);
   }
+  // Two keystrokes an iteration: the counter gives the time of one.
+  state.counters["per_keystroke"] =
+      benchmark::Counter(2, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_PaletteKeystroke)->Unit(benchmark::kMicrosecond);
 

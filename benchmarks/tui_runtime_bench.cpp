@@ -1,6 +1,13 @@
-// Cost of one headless `Runtime::step` against tree size: a key event that
-// no widget handles (steady state: no rebuild), a message that makes the
-// view rebuild the tree, and the draw pass alone; heap allocations per step.
+// Cost of one headless `Runtime::step` with one key event against tree size
+// (100, 1,000 and 10,000 widgets). The key is bound to a message, so the
+// step runs the app's update, rebuilds the tree, lays it out and renders it;
+// the split benchmarks time those three parts alone:
+//   KeyStep         the whole step;
+//   KeyStepRebuild  dispatch and message pass: update, view, reconcile, mount;
+//   KeyStepLayout   the rebuilt tree's layout through an empty layout cache;
+//   KeyStepRender   a draw whose layouts are all cached;
+//   IdleKeyStep     a key nobody handles: a redraw without a rebuild.
+// Each reports the heap allocations per frame in steady state.
 
 #include <atomic>
 #include <cstdlib>
@@ -11,8 +18,10 @@
 #include <benchmark/benchmark.h>
 
 #include "vantok/tui/child_render.hpp"
+#include "vantok/tui/layout_cache.hpp"
 #include "vantok/tui/render_ctx.hpp"
 #include "vantok/tui/runtime/runtime.hpp"
+#include "vantok/tui/theme.hpp"
 
 namespace {
 
@@ -84,10 +93,13 @@ struct Model {
   std::uint64_t version = 0;
 };
 
+const render::KeyEvent kKey = render::key_press(render::KeyCode::character('x'));
+
 Runtime<Model, int> runtime_of(std::size_t size) {
   auto runtime = RuntimeBuilder<Model, int>(Model{size, 0})
                      .clock(ManualClock{})
                      .executor(ManualExecutor{})
+                     .bind_key(render::KeyCode::character('x'), [] { return 1; })
                      .build([](const Model& m) { return tree(m.size); },
                             [](Model& m, int, UpdateContext&) { ++m.version; });
   runtime.resize(200, 60);
@@ -96,42 +108,77 @@ Runtime<Model, int> runtime_of(std::size_t size) {
 }
 
 void report_allocations(benchmark::State& state, std::uint64_t before) {
-  state.counters["allocs_per_step"] = benchmark::Counter(
+  state.counters["allocs_per_frame"] = benchmark::Counter(
       static_cast<double>(allocations.load() - before), benchmark::Counter::kAvgIterations);
 }
 
-void BM_StepKey(benchmark::State& state) {
-  auto runtime = runtime_of(static_cast<std::size_t>(state.range(0)));
-  const std::vector<render::Event> key{render::key_press(render::KeyCode::character('x'))};
+std::size_t size_of(const benchmark::State& state) { return static_cast<std::size_t>(state.range(0)); }
+
+void BM_KeyStep(benchmark::State& state) {
+  auto runtime = runtime_of(size_of(state));
+  const std::vector<render::Event> key{kKey};
+  (void)runtime.step(key);
   const std::uint64_t before = allocations.load();
   for (auto _ : state) benchmark::DoNotOptimize(runtime.step(key));
   report_allocations(state, before);
 }
 
-void BM_StepRebuild(benchmark::State& state) {
-  auto runtime = runtime_of(static_cast<std::size_t>(state.range(0)));
+void BM_KeyStepRebuild(benchmark::State& state) {
+  auto runtime = runtime_of(size_of(state));
+  const std::vector<render::Event> key{kKey};
+  RuntimeCore& core = runtime.core();
   const std::uint64_t before = allocations.load();
   for (auto _ : state) {
-    runtime.post(1);
-    benchmark::DoNotOptimize(runtime.step());
+    core.dispatch_event(key);
+    benchmark::DoNotOptimize(core.process_messages());
   }
   report_allocations(state, before);
 }
 
-void BM_Draw(benchmark::State& state) {
-  auto runtime = runtime_of(static_cast<std::size_t>(state.range(0)));
+void BM_KeyStepLayout(benchmark::State& state) {
+  const WidgetBox root = tree(size_of(state));
+  SharedState shared;
+  const Theme theme = Theme::dark();
+  LayoutCtx ctx;
+  ctx.shared = &shared;
+  ctx.theme = &theme;
+  LayoutCache cache;
+  const Rect area{0, 0, 200, 60};
+  const std::uint64_t before = allocations.load();
+  for (auto _ : state) {
+    cache.clear();
+    benchmark::DoNotOptimize(cache.resolve(*root, area, ctx));
+  }
+  report_allocations(state, before);
+}
+
+void BM_KeyStepRender(benchmark::State& state) {
+  auto runtime = runtime_of(size_of(state));
   render::Buffer frame(200, 60);
   const std::uint64_t before = allocations.load();
   for (auto _ : state) {
+    frame.swap_frames();
     render::Chunk chunk(frame);
     benchmark::DoNotOptimize(runtime.core().draw(chunk));
   }
   report_allocations(state, before);
 }
 
-BENCHMARK(BM_StepKey)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_StepRebuild)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Draw)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+void BM_IdleKeyStep(benchmark::State& state) {
+  auto runtime = runtime_of(size_of(state));
+  const std::vector<render::Event> key{render::key_press(render::KeyCode::character('y'))};
+  (void)runtime.step(key);
+  const std::uint64_t before = allocations.load();
+  for (auto _ : state) benchmark::DoNotOptimize(runtime.step(key));
+  report_allocations(state, before);
+}
+
+#define TREE_SIZES(bm) BENCHMARK(bm)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond)
+TREE_SIZES(BM_KeyStep);
+TREE_SIZES(BM_KeyStepRebuild);
+TREE_SIZES(BM_KeyStepLayout);
+TREE_SIZES(BM_KeyStepRender);
+TREE_SIZES(BM_IdleKeyStep);
 
 }  // namespace
 

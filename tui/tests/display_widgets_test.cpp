@@ -79,19 +79,14 @@ TEST(RasterCanvas, OneFragmentPerVisibleCellCountedFromTheWholeArea) {
 
 TEST(RasterCanvas, CachesItsDrawingAndShowsErrors) {
   draws = 0;
-  const RasterCanvas* shown = nullptr;
-  LayoutRuntime rt = showing([&] {
-    auto canvas = std::make_unique<RasterCanvas>(RasterCanvas(RasterCanvas::Drawn{paint, 8, 8, 1}));
-    shown = canvas.get();
-    return canvas;
-  });
+  LayoutRuntime rt = showing([] { return std::make_unique<RasterCanvas>(RasterCanvas(RasterCanvas::Drawn{paint, 8, 8, 1})); });
   step(rt, {resize(6, 3)});
   EXPECT_EQ(draws, 1);
   ASSERT_NE(rt.frame().raster_at(5, 2), nullptr);
-  // The same canvas value rendered again does not draw again.
-  render::Buffer again(6, 3);
-  render::Chunk chunk(again);
-  (void)shown->blit(chunk, again.area(), render::Raster::create(1, 1, {}).value());
+  // A resize draws the same canvas value again (no rebuild): the pixels
+  // keep their size and revision, so the cached raster is reused.
+  step(rt, {resize(9, 4)});
+  ASSERT_NE(rt.frame().raster_at(8, 3), nullptr);
   EXPECT_EQ(draws, 1);
 
   LayoutRuntime broken = showing([] {

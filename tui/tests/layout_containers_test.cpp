@@ -8,9 +8,9 @@
 #include "vantok/tui/layout/overlay.hpp"
 #include "vantok/tui/layout/portal.hpp"
 #include "vantok/tui/layout/scroll.hpp"
-#include "vantok/tui/layout/wheel_step.hpp"
 #include "vantok/tui/style_convert.hpp"
 #include "vantok/tui/theme.hpp"
+#include "vantok/tui/widgets/collections/data_table.hpp"
 
 namespace vantok::tui {
 namespace {
@@ -177,16 +177,27 @@ TEST(Overlay, LayersAreAnchoredClampedAndOrderedByZ) {
   EXPECT_EQ(sort_layers_by_z(many).front(), 29U) << "stable with more than twenty layers";
 }
 
-TEST(Overlay, CentredPanelThroughStep) {
-  Areas areas;
-  LayoutRuntime rt = layout_app([&](const Seen&) {
-    return std::make_unique<Overlay>(Overlay(Probe("world", &areas))
-                                         .layer(Probe("panel", &areas),
-                                                LayerPlacement::anchored({58, 27, 0, 0, LayerAnchor::Center, LayerAnchor::Center}), 1));
-  });
-  step(rt, {resize(100, 40)});
-  EXPECT_EQ(areas["world"], (Rect{0, 0, 100, 40}));
-  EXPECT_EQ(areas["panel"], (Rect{21, 7, 58, 27}));
+// The voxel world's centred panel and the desk's bottom-right panel.
+TEST(Overlay, AnchoredPanelsThroughStep) {
+  struct Case {
+    LayerPlacement::Anchored placement;
+    std::uint16_t width, height;
+    Rect panel;
+  };
+  const Case cases[] = {
+      {{58, 27, 0, 0, LayerAnchor::Center, LayerAnchor::Center}, 100, 40, Rect{21, 7, 58, 27}},
+      {{48, 5, -3, -2, LayerAnchor::BottomRight, LayerAnchor::BottomRight}, 120, 44, Rect{69, 37, 48, 5}},
+  };
+  for (const Case& c : cases) {
+    Areas areas;
+    LayoutRuntime rt = layout_app([&](const Seen&) {
+      return std::make_unique<Overlay>(
+          Overlay(Probe("world", &areas)).layer(Probe("panel", &areas), LayerPlacement::anchored(c.placement), 1));
+    });
+    step(rt, {resize(c.width, c.height)});
+    EXPECT_EQ(areas["world"], (Rect{0, 0, c.width, c.height}));
+    EXPECT_EQ(areas["panel"], c.panel);
+  }
 }
 
 struct PortalApp {
@@ -267,38 +278,46 @@ TEST(Portal, ReportsNoSizeToContainers) {
 
 TEST(Scroll, OffsetsStayInsideTheContent) {
   ScrollState s;
-  s.offset_y = 75;
+  s.scroll_y = 75;
   s.scroll_by(0, 10, 10, 100, 10, 20);
-  EXPECT_EQ(s.offset_y, 80U);
-  s.offset_y = 3;
+  EXPECT_EQ(s.scroll_y, 80U);
+  s.scroll_y = 3;
   s.scroll_by(0, -5, 10, 100, 10, 20);
-  EXPECT_EQ(s.offset_y, 0U);
+  EXPECT_EQ(s.scroll_y, 0U);
   s.scroll_by(std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max(), 10, 10, 20, 20);
-  EXPECT_EQ(s.offset_x, 0U);
-  EXPECT_EQ(s.offset_y, 0U);
+  EXPECT_EQ(s.scroll_x, 0U);
+  EXPECT_EQ(s.scroll_y, 0U);
 }
 
-TEST(Scroll, WheelStepMovesTheWindowAndCarriesTheSelection) {
-  using P = std::optional<WheelResult>;
-  const auto all = [](std::size_t) { return true; };
+// The wheel step as a list uses it: a table of 100 rows with a body of 10
+// rows, scrolled by one wheel notch from a given active row.
+TEST(Scroll, WheelStepThroughATable) {
   struct Case {
-    std::size_t offset, selected, total, visible;
-    std::int64_t delta;
-    P result;
+    const char* active;
+    const char* first_row;  // the body's first row after the notch
+    const char* message;
   };
   const Case cases[] = {
-      {0, 2, 100, 10, 3, P{{3, 3}}},   {0, 6, 100, 10, 3, P{{3, 6}}},   {90, 95, 100, 10, 3, std::nullopt},
-      {0, 4, 100, 10, -3, std::nullopt}, {0, 50, 100, 10, 3, P{{44, 50}}}, {0, 2, 5, 10, 3, std::nullopt},
-      {0, 2, 5, 10, -3, std::nullopt}, {0, 0, 0, 10, 3, std::nullopt},   {0, 0, 10, 0, 3, std::nullopt},
+      {"r2", "r3", "active r3"},  // the selection sticks to the new first row
+      {"r6", "r3", ""},           // it stays inside the window and does not move
+      {"r50", "r44", ""},         // the window first follows the selection
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(wheel_step(c.offset, c.selected, c.total, c.visible, c.delta, all), c.result)
-        << c.offset << " " << c.selected << " " << c.delta;
+    LayoutRuntime rt = layout_app([&](const Seen&) {
+      std::vector<TableRow> rows;
+      for (int i = 0; i < 100; ++i) rows.push_back(TableRow{"r" + std::to_string(i), {"r" + std::to_string(i)}, false});
+      auto table = std::make_unique<DataTable>(std::vector<TableColumn>{TableColumn::create("Name")}, std::move(rows));
+      table->default_active = std::optional<std::string>(c.active);
+      table->on_active_change = handler<std::optional<std::string>>(
+          [](std::optional<std::string> k) { return "active " + k.value_or("none"); });
+      return table;
+    });
+    // Border, header and separator: the body is rows 3 to 12.
+    step(rt, {resize(30, 14)});
+    step(rt, {mouse(render::MouseEventKind::ScrollDown, 5, 6)});
+    EXPECT_TRUE(row_text(rt.frame(), 3).starts_with("│" + std::string(c.first_row) + " ")) << c.active;
+    EXPECT_EQ(rt.state().messages.empty() ? std::string() : rt.state().messages.back(), c.message) << c.active;
   }
-  // Rows 4 and 6 selectable around a target of 5: the one above wins.
-  const auto sparse = [](std::size_t row) { return row == 4 || row == 6; };
-  EXPECT_EQ(wheel_step(0, 5, 20, 10, 3, sparse), (P{{3, 4}}));
-  EXPECT_EQ(wheel_step(0, 5, 20, 10, 3, [](std::size_t) { return false; }), std::nullopt);
 }
 
 }  // namespace

@@ -242,6 +242,12 @@ TEST(CommandPalette, PagesAndTooSmallForTheMouse) {
   EXPECT_EQ(h.state<CommandPaletteState>().selected, "19");
   h.draw(p);  // five rows with a title leave no list rows
   EXPECT_FALSE(h.mouse(p, MouseEventKind::ScrollDown, 3, 3));
+  EXPECT_EQ(h.row(3), "\u2551" + std::string(38, '-') + "\u2551");
+  EXPECT_EQ(h.row(4), "\u255a" + [] {
+    std::string line;
+    for (int i = 0; i < 38; ++i) line += "\u2550";
+    return line;
+  }() + "\u255d") << "no list row over the bottom border";
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -6,6 +7,7 @@
 
 #include "runtime_test_widgets.hpp"
 #include "vantok/tui/runtime/runtime.hpp"
+#include "vantok/tui/transition_ctx.hpp"
 
 namespace vantok::tui {
 namespace {
@@ -27,7 +29,7 @@ using testing::step;
 struct Model {
   std::vector<std::string> seen;
   bool modal = false;
-  bool exiting_child = false;  // "x", with a 100 ms exit timeline
+  bool exiting_child = false;  // "xx" over "y", with a 100 ms exit timeline
 };
 using Rt = Runtime<Model, std::string>;
 
@@ -37,7 +39,7 @@ struct Script : testing::ScriptedApp<Model> {
     (void)std::move(root).child(Node("a", &log).key("a").focusable().child(Node("b", &log).key("b").focusable()));
     if (m.exiting_child) {
       (void)std::move(root).child(
-          Node("x", &log).key("x").exit(Timeline::step(Animation{100ms, {}, Easing{}}, StepEffect::code(1))));
+          Node("xx", &log).key("x").exit(Timeline::step(Animation{100ms, {}, Easing{}}, StepEffect::code(1))).child(Node("y", &log)));
     }
     if (m.modal) (void)std::move(root).child(Node("m", &log).key("m").modal().child(Node("f", &log).key("f").focusable()));
     return std::make_unique<Node>(std::move(root));
@@ -47,6 +49,7 @@ struct Script : testing::ScriptedApp<Model> {
       if (msg == "open") m.modal = true;
       if (msg == "close") m.modal = false;
       if (msg == "hide") m.exiting_child = false;
+      if (msg == "show") m.exiting_child = true;
     });
   }
   Rt build() { return build(builder()); }
@@ -123,6 +126,112 @@ TEST(Step, ALeftPressCapturesAndFocusesUntilTheButtonIsReleased) {
   EXPECT_EQ(s.events()[2], "event target b");
 }
 
+TEST(Step, ASecondLeftPressTakesTheCaptureFromTheFirstWidget) {
+  Script s;
+  Rt runtime = s.build();
+  step(runtime);
+  step(runtime, {mouse(MouseEventKind::Press, 1, 2)});  // b captures
+  s.events();
+  step(runtime, {mouse(MouseEventKind::Press, 1, 1)});  // a, elsewhere
+  std::vector<std::string> heard = s.events();
+  ASSERT_FALSE(heard.empty());
+  EXPECT_EQ(heard.front(), "lost 6 b") << "told before the new press is routed";
+  EXPECT_EQ(runtime.focused_key(), "a");
+  step(runtime, {mouse(MouseEventKind::Drag, 1, 2)});  // over b, but a holds the capture
+  heard = s.events();
+  EXPECT_NE(std::find(heard.begin(), heard.end(), "event target a"), heard.end());
+}
+
+// Keys nobody handled go to the exit key, then the first matching command,
+// then the key bindings.
+TEST(Step, UnhandledKeysFallBackToTheExitKeyThenOneCommandThenTheBindings) {
+  using render::KeyModifiers;
+  const KeyModifiers none{}, shift{KeyModifiers::SHIFT}, ctrl{KeyModifiers::CONTROL};
+  const render::KeyEvent ctrl_f2 = render::key_press(KeyCode::function(2), ctrl);
+  struct Case {
+    const char* name;
+    ExitKeySetting exit;
+    render::KeyEvent key;
+    bool quits;
+    std::vector<std::string> messages;
+  };
+  const std::vector<Case> cases{
+      {"default Esc", ExitKeySetting::default_escape(), render::key_press(KeyCode::Kind::Esc), true, {}},
+      {"default, Shift+Esc", ExitKeySetting::default_escape(), render::key_press(KeyCode::Kind::Esc, shift), false,
+       {"bound esc"}},
+      {"code Esc, Shift+Esc", ExitKeySetting::code(KeyCode::Kind::Esc), render::key_press(KeyCode::Kind::Esc, shift),
+       false, {"bound esc"}},
+      {"code q, Q", ExitKeySetting::code(KeyCode::character('q')), render::key_press(KeyCode::character('Q')), false,
+       {}},
+      {"key Ctrl+F2", ExitKeySetting::key(ctrl_f2), ctrl_f2, true, {}},
+      {"key Ctrl+F2, F2", ExitKeySetting::key(ctrl_f2), render::key_press(KeyCode::function(2)), false, {}},
+      {"disabled, Esc", ExitKeySetting::disabled(), render::key_press(KeyCode::Kind::Esc), false, {"bound esc"}},
+      {"a command answering none", ExitKeySetting::default_escape(), render::key_press(KeyCode::character('c')),
+       false, {"bound c"}},
+      {"a command answering", ExitKeySetting::default_escape(), render::key_press(KeyCode::character('d'), ctrl),
+       false, {"command d"}},
+      {"a command for other modifiers", ExitKeySetting::default_escape(),
+       render::key_press(KeyCode::character('d'), none), false, {"bound d"}},
+  };
+  for (const Case& c : cases) {
+    Script s;
+    Rt runtime = s.build(s.builder()
+                             .exit_key(c.exit)
+                             .command("c1", "C", render::key_press(KeyCode::character('c')),
+                                      [](const render::KeyEvent&) -> std::optional<std::string> { return std::nullopt; })
+                             .command("c2", "C again", render::key_press(KeyCode::character('c')),
+                                      [](const render::KeyEvent&) -> std::optional<std::string> { return "command c"; })
+                             .command("d", "D", render::key_press(KeyCode::character('d'), ctrl),
+                                      [](const render::KeyEvent&) -> std::optional<std::string> { return "command d"; })
+                             .bind_key(KeyCode::Kind::Esc, [] { return std::string("bound esc"); })
+                             .bind_key(KeyCode::character('c'), [] { return std::string("bound c"); })
+                             .bind_key(KeyCode::character('d'), [] { return std::string("bound d"); }));
+    step(runtime);
+    EXPECT_EQ(step(runtime, {c.key}).should_quit, c.quits) << c.name;
+    EXPECT_EQ(runtime.state().seen, c.messages) << c.name;
+  }
+}
+
+TEST(Step, TheShellComesAfterTabAndBeforeTheExitKeyAndItsChordsSwallowKeys) {
+  using render::KeyModifiers;
+  const render::KeyEvent ctrl_k = render::key_press(KeyCode::character('k'), {KeyModifiers::CONTROL});
+  const render::KeyEvent s_key = render::key_press(KeyCode::character('s'));
+  Shell shell = Shell(1s)
+                    .bind(KeyBinding::create("save", "Save", [] { return std::string("save"); }).sequence({ctrl_k, s_key}))
+                    .bind(KeyBinding::create("esc", "Esc", [] { return std::string("shell esc"); })
+                              .key(render::key_press(KeyCode::Kind::Esc)))
+                    .bind(KeyBinding::create("tab", "Tab", [] { return std::string("shell tab"); })
+                              .key(render::key_press(KeyCode::Kind::Tab)));
+  Script s;
+  Rt runtime = s.build(s.builder().shell(std::move(shell)).bind_key(KeyCode::character('k'), [] {
+    return std::string("bound k");
+  }).bind_key(KeyCode::character('s'), [] { return std::string("bound s"); }));
+  step(runtime);
+  step(runtime, {ctrl_k});
+  EXPECT_EQ(runtime.state().seen, std::vector<std::string>{}) << "the chord's first key is swallowed";
+  step(runtime, {s_key});
+  EXPECT_EQ(runtime.state().seen, (std::vector<std::string>{"save"}));
+
+  // Tab moves focus before the shell sees it, and drops a started chord.
+  step(runtime, {ctrl_k, key(KeyCode::Kind::Tab), s_key});
+  EXPECT_EQ(runtime.focused_key(), "b");
+  EXPECT_EQ(runtime.state().seen, (std::vector<std::string>{"save", "bound s"}));
+
+  EXPECT_FALSE(step(runtime, {key(KeyCode::Kind::Esc)}).should_quit) << "the shell's Esc binding wins";
+  EXPECT_EQ(runtime.state().seen.back(), "shell esc");
+}
+
+TEST(Step, TheExitKeyInABatchLeavesTheRestOfItUndelivered) {
+  Script s;
+  Rt runtime = s.build();
+  step(runtime);
+  s.events();
+  const std::vector<Event> batch{key(KeyCode::character('1')), key(KeyCode::Kind::Esc), key(KeyCode::character('2'))};
+  runtime.core().dispatch_event(batch);
+  EXPECT_TRUE(runtime.core().should_quit());
+  EXPECT_EQ(s.events().size(), 2u * 3u) << "two keys, each down, at and back up the focus route";
+}
+
 TEST(Step, EscapeEndsACaptureFirstAndTheAppOnlyWhenNobodyKeepsIt) {
   Script s;
   Rt runtime = s.build();
@@ -138,17 +247,63 @@ TEST(Step, EscapeEndsACaptureFirstAndTheAppOnlyWhenNobodyKeepsIt) {
   EXPECT_TRUE(step(runtime, {key(KeyCode::character('x'))}).should_quit);
 }
 
-TEST(Step, HoverFollowsThePointerAndRedraws) {
+TEST(Step, HoverFollowsThePointerAndTheWidgetsDrawnUnderIt) {
   Script s;
   Rt runtime = s.build();
   step(runtime);
   step(runtime, {mouse(MouseEventKind::Move, 1, 2)});
   EXPECT_EQ(row(runtime.frame(), 2), "b*");
+  // A widget drawn under the resting pointer is hovered on the next frame,
+  // which is due at once.
+  runtime.post("show");  // "xx" now covers row 2
+  StepOutcome outcome = step(runtime);
+  EXPECT_EQ(row(runtime.frame(), 2), "xx");
+  EXPECT_EQ(outcome.deadline, s.clock.now()) << "the draw found a new widget under the pointer";
+  step(runtime);
+  EXPECT_EQ(row(runtime.frame(), 2), "xx*");
   step(runtime, {mouse(MouseEventKind::Move, 1, 1)});
   EXPECT_EQ(row(runtime.frame(), 1), "a*");
-  EXPECT_EQ(row(runtime.frame(), 2), "b");
+  EXPECT_EQ(row(runtime.frame(), 2), "xx");
   step(runtime, {render::FocusLost{}});
   EXPECT_EQ(row(runtime.frame(), 1), "a");
+}
+
+// Notes the frame time of every draw and transition pass, in milliseconds
+// after `start`.
+class Clocked final : public WidgetOf<Clocked> {
+ public:
+  Clocked(std::vector<std::string>* log, Instant start) : log_(log), start_(start) {}
+  void render(render::Chunk&, const RenderCtx& ctx) const override { note("draw", ctx.frame_time); }
+  bool update_transitions(TransitionCtx& ctx) const override {
+    note("pass", ctx.frame_time);
+    return false;
+  }
+
+ private:
+  void note(const char* what, Instant t) const {
+    log_->push_back(std::string(what) + " " +
+                    std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(t - start_).count()));
+  }
+  std::vector<std::string>* log_;
+  Instant start_;
+};
+
+TEST(Step, UnderTheFixedStepDrawsAndPassesShareOneFrameCounter) {
+  ManualClock clock;
+  const Instant start = clock.now();
+  std::vector<std::string> log;
+  auto runtime = RuntimeBuilder<int, std::string>(0)
+                     .clock(clock)
+                     .executor(ManualExecutor{})
+                     .fixed_step(true)
+                     .frame_interval(10ms)
+                     .build([&](const int&) -> WidgetBox { return std::make_unique<Clocked>(&log, start); },
+                            [](int&, std::string, UpdateContext&) {});
+  clock.advance(1h);  // frame times do not read the clock
+  step(runtime);                                 // the first draw, then a pass
+  step(runtime);                                 // a pass, nothing to draw
+  step(runtime, {key(KeyCode::character('z'))});  // a pass, then the event's draw
+  EXPECT_EQ(log, (std::vector<std::string>{"draw 0", "pass 10", "pass 20", "pass 30", "draw 40"}));
 }
 
 TEST(Step, AModalScopeTakesFocusAndBlocksTheExitKeyAndBindings) {
@@ -228,21 +383,48 @@ TEST(Step, ACommitStopsTheStepAndItsMessageComesFirstInTheNext) {
   EXPECT_EQ(runtime.state().seen, (std::vector<std::string>{"go", "committed", "later", "held"}));
 }
 
+// The event loop's side of a commit: nothing is processed between the
+// committed frame and its completion, which puts the commit's message first.
+TEST(Step, APendingCommitHoldsTheMessagePassUntilItIsCompleted) {
+  Script s;
+  Rt runtime = s.build();
+  step(runtime);
+  RuntimeCore& core = runtime.core();
+  s.queued.push_back(RuntimeCommand::commit(std::string("committed")));
+  runtime.post("go");
+  EXPECT_TRUE(core.process_messages());
+  EXPECT_TRUE(core.has_pending_commit());
+  runtime.post("later");
+  EXPECT_TRUE(core.process_messages()) << "a pending commit asks for its frame";
+  EXPECT_EQ(runtime.state().seen, (std::vector<std::string>{"go"}));
+  EXPECT_EQ(core.next_deadline(), s.clock.now());
+  core.complete_commit();
+  EXPECT_FALSE(core.has_pending_commit());
+  EXPECT_TRUE(core.process_messages());
+  EXPECT_EQ(runtime.state().seen, (std::vector<std::string>{"go", "committed", "later"}));
+}
+
 TEST(Step, ARemovedWidgetStaysOnScreenWhileItsExitTimelineRuns) {
   Script s;
   Model model;
   model.exiting_child = true;
   Rt runtime = s.build(s.builder(model));
   step(runtime);
-  EXPECT_EQ(row(runtime.frame(), 2), "x");
+  EXPECT_EQ(row(runtime.frame(), 2), "xx");
   runtime.post("hide");
   StepOutcome outcome = step(runtime);
-  EXPECT_EQ(row(runtime.frame(), 2), "x") << "drawn from the exit layer over the live tree";
+  EXPECT_EQ(row(runtime.frame(), 2), "xx") << "drawn from the exit layer over the live tree";
+  EXPECT_EQ(row(runtime.frame(), 3), "y");
   EXPECT_EQ(outcome.deadline, s.clock.now() + 16'666'667ns) << "animation frames keep coming";
   s.clock.advance(50ms);
   step(runtime);
-  EXPECT_EQ(row(runtime.frame(), 2), "x");
-  s.clock.advance(50ms);
+  EXPECT_EQ(row(runtime.frame(), 2), "xx");
+  EXPECT_EQ(row(runtime.frame(), 3), "y") << "half of 22 rows left";
+  s.clock.advance(45ms);
+  step(runtime);
+  EXPECT_EQ(row(runtime.frame(), 2), "xx");
+  EXPECT_EQ(row(runtime.frame(), 3), "") << "one row left: the child is cut off";
+  s.clock.advance(5ms);
   step(runtime);
   EXPECT_EQ(row(runtime.frame(), 2), "b") << "the finished exit leaves the live tree visible";
   EXPECT_EQ(step(runtime).deadline, std::nullopt);
@@ -257,6 +439,96 @@ TEST(Step, AResizeReplacesTheFrameBeforeTheDraw) {
   EXPECT_EQ(runtime.frame().width(), 30);
   EXPECT_EQ(runtime.frame().height(), 5);
   EXPECT_EQ(row(runtime.frame(), 0), "root");
+}
+
+// An inline app: three rows (root, "a", "b" below it) that the event loop
+// shows in a viewport somewhere down the terminal. "b" notes the mouse
+// events it gets as "kind row offset", the offset being the raw row
+// relative to the viewport.
+struct InlineModel {
+  std::vector<std::string> seen;
+  std::uint16_t rows = 3;
+};
+
+struct InlineApp : testing::ScriptedApp<InlineModel> {
+  std::vector<std::string> heard;
+  int observed = 0;
+
+  Runtime<InlineModel, std::string> build() {
+    auto b = builder().inline_mode(true).input_observer([this](const auto&) -> std::optional<std::string> {
+      ++observed;
+      return std::nullopt;
+    });
+    return build_with(
+        std::move(b),
+        [this](const InlineModel& m) -> WidgetBox {
+          Node b = Node("b", &log).key("b").focusable().on_event([this](const Event& e, EventCtx& ctx) {
+            const auto* mouse = std::get_if<MouseEvent>(&e);
+            if (!mouse || ctx.phase != EventPhase::Target) return;
+            static constexpr const char* kKinds[] = {"press", "release", "drag", "move", "scroll"};
+            const auto& offset = ctx.shared->pointer_override;
+            heard.push_back(std::string(kKinds[std::min<int>(static_cast<int>(mouse->kind), 4)]) + " " +
+                            std::to_string(mouse->row) + " " + (offset ? std::to_string(offset->y) : "-"));
+          });
+          return std::make_unique<Node>(Node("root", &log).height(m.rows).child(Node("a", &log).key("a").child(std::move(b))));
+        },
+        [](InlineModel& m, const std::string& msg) {
+          if (msg == "grow") m.rows = 60;
+        });
+  }
+};
+
+TEST(Step, AnInlineViewportTranslatesMouseRowsAndFollowsTheRootsHeight) {
+  InlineApp app;
+  auto runtime = app.build();
+  RuntimeCore& core = runtime.core();
+  EXPECT_EQ(core.inline_height(80, 24), std::nullopt) << "nothing mounted yet";
+  runtime.resize(80, 3);
+  step(runtime);
+  EXPECT_EQ(core.inline_height(80, 24), (render::Size{80, 3}));
+  EXPECT_EQ(core.inline_height(80, 3), std::nullopt) << "the viewport already has the root's height";
+
+  // The viewport shows rows 10 to 12 of the terminal: a press on row 12 is
+  // the viewport's row 2, where "b" is.
+  const render::Rect viewport{0, 10, 80, 3};
+  auto dispatch = [&](std::vector<Event> events, const render::Rect& at) {
+    EXPECT_EQ(core.dispatch_event_in_viewport(events, at), !events.empty());
+    step(runtime);
+  };
+  dispatch({mouse(MouseEventKind::Press, 1, 12)}, viewport);
+  EXPECT_EQ(runtime.focused_key(), "b");
+  EXPECT_EQ(row(runtime.frame(), 2), "b*") << "hovered at its translated row";
+  // The press captured "b": a drag and the release above the viewport still
+  // reach it, clamped to row 0, their raw offset in the pointer override.
+  dispatch({mouse(MouseEventKind::Drag, 1, 8), mouse(MouseEventKind::Release, 1, 8)}, viewport);
+  EXPECT_EQ(app.heard, (std::vector<std::string>{"press 2 2", "drag 0 -2", "release 0 -2"}));
+  EXPECT_EQ(row(runtime.frame(), 2), "b") << "a pointer outside the viewport hovers nothing";
+
+  // Without a capture, events outside the viewport reach nobody, not even
+  // the observer, and take the hover away.
+  dispatch({mouse(MouseEventKind::Move, 1, 12)}, viewport);
+  EXPECT_EQ(row(runtime.frame(), 2), "b*");
+  const int observed = app.observed;
+  app.heard.clear();
+  dispatch({mouse(MouseEventKind::Press, 1, 13), mouse(MouseEventKind::Move, 1, 9)}, viewport);
+  EXPECT_EQ(app.heard, std::vector<std::string>{});
+  EXPECT_EQ(app.observed, observed);
+  EXPECT_EQ(row(runtime.frame(), 2), "b");
+  dispatch({}, viewport);  // an empty batch reports no input
+
+  // A captured widget loses its capture when the viewport moves under it.
+  dispatch({mouse(MouseEventKind::Press, 1, 12)}, viewport);
+  app.log.clear();
+  dispatch({mouse(MouseEventKind::Drag, 1, 11)}, render::Rect{0, 9, 80, 3});
+  EXPECT_EQ(std::count(app.log.begin(), app.log.end(), "lost 2 b"), 1);
+  app.heard.clear();
+  dispatch({mouse(MouseEventKind::Drag, 1, 20)}, render::Rect{0, 9, 80, 3});
+  EXPECT_EQ(app.heard, std::vector<std::string>{}) << "the capture ended";
+
+  // The viewport's height follows the root, up to the inline maximum.
+  runtime.post("grow");
+  step(runtime);
+  EXPECT_EQ(core.inline_height(80, 3), (render::Size{80, 50}));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // A toy app started through `Runtime::run` in tmux: it draws, takes keys and
-// a mouse click, quits on its exit key and leaves the terminal as it was.
+// a mouse click, quits on its exit key and leaves the terminal as it was,
+// both fullscreen and in an inline viewport below the shell's text.
 
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -30,30 +32,94 @@ std::string read_file(const fs::path& path) {
   return text.str();
 }
 
+std::vector<std::string> lines_of(const std::string& screen) {
+  std::vector<std::string> lines;
+  std::istringstream in(screen);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
 using Tmux = vantok::testing::TmuxServer;
 
-TEST(RuntimeInTerminal, DrawsTakesKeysAndClicksQuitsOnTheExitKeyAndRestores) {
-  if (!Tmux::available()) GTEST_SKIP() << "tmux is not installed";
-  const fs::path dir = fs::temp_directory_path() / ("vantok-runtime-" + std::to_string(getpid()));
-  fs::create_directories(dir);
-  Tmux tmux;
-  tmux.start("echo shell line; stty -g > " + (dir / "before").string() + "; " + kApp + "; echo status=$?; stty -g > " +
-             (dir / "after").string() + "; sleep 60");
-  ASSERT_TRUE(tmux.wait_for("count=0 clicks=0")) << tmux.screen();
-  EXPECT_EQ(tmux.screen().find("shell line"), std::string::npos) << "drawn on the alternate screen";
-  tmux.keys("-l +");
-  ASSERT_TRUE(tmux.wait_for("count=1 clicks=0")) << tmux.screen();
-  // A left press and release on the button (row 3, column 3, one-based).
-  tmux.keys("-H 1b 5b 3c 30 3b 33 3b 33 4d 1b 5b 3c 30 3b 33 3b 33 6d");
-  ASSERT_TRUE(tmux.wait_for("count=1 clicks=1")) << tmux.screen();
-  tmux.keys("Escape");
-  ASSERT_TRUE(tmux.wait_for("status=0")) << tmux.screen();
-  EXPECT_NE(tmux.screen().find("exit reason 1 count=1 clicks=1"), std::string::npos) << tmux.screen();
-  EXPECT_NE(tmux.screen().find("shell line"), std::string::npos) << "the alternate screen was left";
-  std::this_thread::sleep_for(50ms);
-  EXPECT_FALSE(read_file(dir / "before").empty());
-  EXPECT_EQ(read_file(dir / "before"), read_file(dir / "after"));
-  fs::remove_all(dir);
+// Runs the toy app (with `arguments`) after two shell lines, saving the
+// terminal modes before and after the run.
+class TerminalRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!Tmux::available()) GTEST_SKIP() << "tmux is not installed";
+    dir_ = fs::temp_directory_path() / ("vantok-runtime-" + std::to_string(getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    if (!dir_.empty()) fs::remove_all(dir_);
+  }
+
+  void start(const std::string& arguments) {
+    tmux_.start("echo shell line 1; echo shell line 2; stty -g > " + (dir_ / "before").string() + "; " + kApp +
+                arguments + "; echo status=$?; stty -g > " + (dir_ / "after").string() + "; sleep 60");
+  }
+  // A left press and release at a one-based cell, as the terminal reports it.
+  void click(int column, int row) {
+    const std::string at = std::to_string(column) + ";" + std::to_string(row);
+    std::string hex = "-H";
+    for (char c : "\x1b[<0;" + at + "M\x1b[<0;" + at + "m") {
+      char byte[4];
+      std::snprintf(byte, sizeof byte, " %02x", static_cast<unsigned char>(c));
+      hex += byte;
+    }
+    tmux_.keys(hex);
+  }
+  void expect_modes_restored() {
+    std::this_thread::sleep_for(50ms);
+    EXPECT_FALSE(read_file(dir_ / "before").empty());
+    EXPECT_EQ(read_file(dir_ / "before"), read_file(dir_ / "after"));
+  }
+
+  Tmux tmux_;
+  fs::path dir_;
+};
+
+TEST_F(TerminalRun, FullscreenDrawsTakesKeysAndClicksQuitsOnTheExitKeyAndRestores) {
+  start("");
+  ASSERT_TRUE(tmux_.wait_for("count=0 clicks=0")) << tmux_.screen();
+  EXPECT_EQ(tmux_.screen().find("shell line"), std::string::npos) << "drawn on the alternate screen";
+  tmux_.keys("-l +");
+  ASSERT_TRUE(tmux_.wait_for("count=1 clicks=0")) << tmux_.screen();
+  click(3, 3);  // the button, on the third row
+  ASSERT_TRUE(tmux_.wait_for("count=1 clicks=1")) << tmux_.screen();
+  tmux_.keys("Escape");
+  ASSERT_TRUE(tmux_.wait_for("status=0")) << tmux_.screen();
+  EXPECT_NE(tmux_.screen().find("exit reason 1 count=1 clicks=1"), std::string::npos) << tmux_.screen();
+  EXPECT_NE(tmux_.screen().find("shell line 2"), std::string::npos) << "the alternate screen was left";
+  expect_modes_restored();
+}
+
+TEST_F(TerminalRun, InlineDrawsBelowTheShellTextTranslatesClicksAndKeepsTheTextAbove) {
+  start(" --inline");
+  ASSERT_TRUE(tmux_.wait_for("count=0 clicks=0")) << tmux_.screen();
+  std::vector<std::string> lines = lines_of(tmux_.screen());
+  ASSERT_GE(lines.size(), 5u) << tmux_.screen();
+  EXPECT_EQ(lines[0], "shell line 1");
+  EXPECT_EQ(lines[1], "shell line 2");
+  EXPECT_EQ(lines[2], "count=0 clicks=0") << "the viewport starts on the line after the shell's last one";
+  EXPECT_EQ(lines[4], "[ click ]");
+  tmux_.keys("-l +");
+  ASSERT_TRUE(tmux_.wait_for("count=1 clicks=0")) << tmux_.screen();
+  // The button is the viewport's third row, the terminal's fifth: only a
+  // click translated into the viewport reaches it.
+  click(3, 5);
+  ASSERT_TRUE(tmux_.wait_for("count=1 clicks=1")) << tmux_.screen();
+  click(3, 1);  // on the shell's text, outside the viewport: nobody hears it
+  tmux_.keys("Escape");
+  ASSERT_TRUE(tmux_.wait_for("status=0")) << tmux_.screen();
+  const std::string screen = tmux_.screen();
+  EXPECT_NE(screen.find("exit reason 1 count=1 clicks=1"), std::string::npos) << screen;
+  lines = lines_of(screen);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "shell line 1") << screen;
+  EXPECT_EQ(lines[1], "shell line 2") << screen;
+  expect_modes_restored();
 }
 
 }  // namespace

@@ -70,6 +70,7 @@ TEST(Runtime, AFreshRuntimeDrawsOnItsFirstStep) {
   EXPECT_EQ(runtime.frame().height(), 24);
   EXPECT_EQ(runtime.exit_reason(), std::nullopt);
   EXPECT_TRUE(app.log.empty()) << "nothing is mounted before the first step";
+  EXPECT_EQ(runtime.next_deadline(), app.clock.now()) << "a driver asking first must step at once";
   StepOutcome outcome = step(runtime);
   EXPECT_TRUE(outcome.drawn);
   EXPECT_FALSE(outcome.should_quit);
@@ -79,6 +80,17 @@ TEST(Runtime, AFreshRuntimeDrawsOnItsFirstStep) {
   EXPECT_EQ(row(runtime.frame(), 3), "k=0");
   EXPECT_EQ(runtime.focused_key(), "k");
   EXPECT_EQ(outcome.deadline, std::nullopt);
+  EXPECT_EQ(runtime.next_deadline(), std::nullopt);
+  runtime.resize(40, 10);
+  EXPECT_EQ(runtime.next_deadline(), app.clock.now()) << "the resized frame is still to draw";
+}
+
+TEST(Runtime, SendAndStepDeliversTheMessageWithinThatStep) {
+  App app;
+  Rt runtime = app.build();
+  ASSERT_TRUE(send_and_step(runtime, "variant:moved").has_value());
+  EXPECT_EQ(runtime.state().seen, (std::vector<std::string>{"variant:moved"}));
+  EXPECT_EQ(row(runtime.frame(), 1), "k=0") << "and the frame shows the new state";
 }
 
 TEST(Runtime, LifecycleHooksRunInTreeOrderThroughRebuildsAndTeardown) {

@@ -55,6 +55,11 @@ class NodeOf : public WidgetOf<Self> {
     counting_ = true;
     return std::move(self());
   }
+  // Asks for this many rows when measured (an inline viewport's height).
+  Self&& height(std::uint16_t rows) && {
+    rows_ = rows;
+    return std::move(self());
+  }
   Self&& modal() && {
     modal_ = true;
     return std::move(self());
@@ -110,6 +115,9 @@ class NodeOf : public WidgetOf<Self> {
   }
   FocusPolicy focus_policy() const override { return policy_; }
   bool is_modal() const override { return modal_; }
+  SizeSpec size_spec() const override {
+    return rows_ ? SizeSpec{std::nullopt, std::nullopt, rows_, 0, *rows_} : SizeSpec::fill();
+  }
   const WidgetTimelines* timeline() const override { return timelines_.exit ? &timelines_ : nullptr; }
   std::span<const WidgetBox> children() const override { return children_; }
   std::span<const WidgetBox> retained_children() const override { return retained_; }
@@ -133,6 +141,7 @@ class NodeOf : public WidgetOf<Self> {
   std::function<void(CaptureLostReason, EventCtx&)> on_capture_lost_;
   bool modal_ = false;
   bool counting_ = false;
+  std::optional<std::uint16_t> rows_;
   std::vector<WidgetBox> children_;
   std::vector<WidgetBox> retained_;
 };

@@ -82,15 +82,15 @@ TEST(ScrollView, ViewportAndBarDecision) {
 TEST(ScrollView, RendersTheWindowAndTheBars) {
   Scene s(12, 4);
   const ScrollView view(Lines(numbered(100)));
-  s.state().offset_y = 90;
+  s.state().scroll_y = 90;
   s.draw(view);
   EXPECT_EQ(row(s.frame.buffer, 0), "line 90    \u2502");
   EXPECT_EQ(row(s.frame.buffer, 3), "line 93    \u2502");
   // Offsets past the end are clamped for drawing, not in the state.
-  s.state().offset_y = 500;
+  s.state().scroll_y = 500;
   s.draw(view);
   EXPECT_EQ(row(s.frame.buffer, 3), "line 99    \u2588");
-  EXPECT_EQ(s.state().offset_y, 500u);
+  EXPECT_EQ(s.state().scroll_y, 500u);
   // The view's cost follows its viewport: the surface it pooled is 11 × 4.
   const auto pooled = pooled_surfaces();
   ASSERT_FALSE(pooled.empty());
@@ -116,15 +116,15 @@ TEST(ScrollView, PressingAndDraggingTheBar) {
   Scene s(11, 10);
   const ScrollView view(Lines(numbered(100)));
   s.draw(view);
-  s.state().offset_y = 90;
+  s.state().scroll_y = 90;
   // A press above the 1-cell thumb pages up by the viewport.
   EXPECT_TRUE(s.send(view, mouse(MouseEventKind::Press, 10, 2)));
-  EXPECT_EQ(s.state().offset_y, 80u);
+  EXPECT_EQ(s.state().scroll_y, 80u);
   // Grab the thumb (now at cell 8) and drag it to the bottom of the track.
   EXPECT_TRUE(s.send(view, mouse(MouseEventKind::Press, 10, 8)));
   EXPECT_EQ(s.state().drag, ScrollState::kDragVertical);
   EXPECT_TRUE(s.send(view, mouse(MouseEventKind::Drag, 10, 12)));
-  EXPECT_EQ(s.state().offset_y, 90u);
+  EXPECT_EQ(s.state().scroll_y, 90u);
   EXPECT_TRUE(s.send(view, mouse(MouseEventKind::Release, 10, 12)));
   EXPECT_FALSE(s.send(view, mouse(MouseEventKind::Release, 10, 12)));
   // A press on the content is not the view's.
@@ -136,21 +136,21 @@ TEST(ScrollView, KeysAndWheel) {
   const ScrollView both = ScrollView(Lines(numbered(20))).scroll_axis(ScrollAxis::Both).bars(ScrollbarMode::Never);
   s.draw(both);
   EXPECT_TRUE(s.send(both, key(KeyCode::Kind::End)));
-  EXPECT_EQ(s.state().offset_x, 0u);  // "line 19" fits the width
-  EXPECT_EQ(s.state().offset_y, 16u);
+  EXPECT_EQ(s.state().scroll_x, 0u);  // "line 19" fits the width
+  EXPECT_EQ(s.state().scroll_y, 16u);
   EXPECT_TRUE(s.send(both, key(KeyCode::Kind::Home)));
-  EXPECT_EQ(s.state().offset_y, 0u);
+  EXPECT_EQ(s.state().scroll_y, 0u);
 
   const ScrollView vertical(Lines(numbered(20)));
   s.draw(vertical);
-  s.state().offset_y = 16;
+  s.state().scroll_y = 16;
   // At the end an arrow key is still handled, a wheel step is not.
   EXPECT_TRUE(s.send(vertical, key(KeyCode::Kind::Down)));
   EXPECT_FALSE(s.send(vertical, mouse(MouseEventKind::ScrollDown, 1, 1)));
   EXPECT_TRUE(s.send(vertical, mouse(MouseEventKind::ScrollUp, 1, 1)));
-  EXPECT_EQ(s.state().offset_y, 15u);
+  EXPECT_EQ(s.state().scroll_y, 15u);
   EXPECT_TRUE(s.send(vertical, key(KeyCode::Kind::PageUp)));
-  EXPECT_EQ(s.state().offset_y, 11u);
+  EXPECT_EQ(s.state().scroll_y, 11u);
 
   const ScrollView horizontal = ScrollView(Lines({std::string(30, 'w')})).scroll_axis(ScrollAxis::Horizontal);
   s.draw(horizontal);
@@ -168,10 +168,10 @@ TEST(ScrollView, HorizontalScrollThroughWideText) {
   const ScrollView view = ScrollView(Lines({"\u4e2d\u6587\u5b57\u7b26ab"})).scroll_axis(ScrollAxis::Horizontal);
   s.draw(view);
   EXPECT_EQ(row(s.frame.buffer, 0), "\u4e2d\u6587 ");  // 文's right half would pass the edge
-  s.state().offset_x = 1;
+  s.state().scroll_x = 1;
   s.draw(view);
   EXPECT_EQ(row(s.frame.buffer, 0), " \u6587\u5b57");  // the cut half of 中 is blank, the row goes on
-  s.state().offset_x = 5;
+  s.state().scroll_x = 5;
   s.draw(view);
   EXPECT_EQ(row(s.frame.buffer, 0), " \u7b26ab");
 }
@@ -179,7 +179,7 @@ TEST(ScrollView, HorizontalScrollThroughWideText) {
 TEST(ScrollView, ChildHitRegionsFollowTheShownWindow) {
   Scene s(10, 3);
   const ScrollView view(Lines(numbered(10)));
-  s.state().offset_y = 4;
+  s.state().scroll_y = 4;
   s.draw(view);
   const auto record = s.frame.record(WidgetPath::of(IdSegment::index(0)));
   ASSERT_TRUE(record);

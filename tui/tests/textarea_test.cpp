@@ -6,6 +6,7 @@
 #include "frame_fixture.hpp"
 #include "widget_harness.hpp"
 #include "vantok/tui/event_ctx.hpp"
+#include "vantok/tui/style_convert.hpp"
 #include "vantok/tui/text.hpp"
 #include "vantok/tui/widgets/container.hpp"
 #include "vantok/tui/widgets/textarea.hpp"
@@ -51,7 +52,8 @@ std::string inner_row(const Headless<Notes, Edit>& app, std::uint16_t y) {
 TEST(TextArea, TypingEditsTheAppsText) {
   auto app = notes_app();
   app.step();
-  EXPECT_EQ(app.row(0), "┌" + [] { std::string s; for (int i = 0; i < 78; ++i) s += "─"; return s; }() + "┐");
+  // As wide as its content: 20 columns inside the box.
+  EXPECT_EQ(app.row(0), "┌" + [] { std::string s; for (int i = 0; i < 20; ++i) s += "─"; return s; }() + "┐");
   app.step(typed("hello"));
   app.step({key(KeyCode::Kind::Enter), chr(U'w'), key(KeyCode::Kind::Left)});
   EXPECT_EQ(app.runtime.state().text, "hello\nw");
@@ -132,7 +134,7 @@ TEST(TextArea, ClicksPlaceTheCursor) {
   EXPECT_EQ(app.runtime.state().text, "abx\nlonger line\n") << "a click on the box line is ignored";
   app.step({mouse(MouseEventKind::Press, 1, 1), chr(U'y')});
   EXPECT_EQ(app.runtime.state().text, "yabx\nlonger line\n") << "the first text cell is the start";
-  app.step({mouse(MouseEventKind::Press, 30, 1), chr(U'z')});
+  app.step({mouse(MouseEventKind::Press, 15, 1), chr(U'z')});
   EXPECT_EQ(app.runtime.state().text, "yabxz\nlonger line\n") << "beyond the end of a short line";
   app.step({mouse(MouseEventKind::Press, 5, 4), chr(U'w')});
   EXPECT_EQ(app.runtime.state().text, "yabxz\nlonger line\nw") << "below the last line";
@@ -168,6 +170,28 @@ TEST(TextArea, DisabledFocusLostAndThePromptField) {
   prompt.handle_event(key(KeyCode::Kind::Enter), ctx);
   EXPECT_TRUE(ctx.handled);
   EXPECT_EQ(messages.size(), 1u) << "Enter is swallowed without a message";
+}
+
+// Drawn like the text input: the frame lights up under the pointer, and the
+// selection is laid over the styled text, keeping what it leaves unset.
+TEST(TextArea, HoveredFrameAndSelectionOverTheStyle) {
+  Frame frame(12, 4);
+  const ThemeStyle red{TuiColor::rgb(200, 0, 0), std::nullopt, 0};
+  const TextArea area = TextArea("abcdef").style(red);
+  auto& state = frame.shared.store.state_mut<TextAreaState>(WidgetId{});
+  state.cursor = 4;
+  state.anchor = 1;
+  frame.draw(area);
+  const auto border = [&] { return frame.buffer.cell(0, 0).content.style.colors->foreground; };
+  const auto fg = [&](PaletteStyle s) { return convert_style(frame.theme.style(s)).colors->foreground; };
+  EXPECT_EQ(border(), fg(PaletteStyle::border));
+  const render::Style picked = frame.buffer.cell(2, 1).content.style;
+  EXPECT_EQ(picked, convert_style(merge_style(merge_style(frame.theme.style(PaletteStyle::input), red),
+                                              frame.theme.style(PaletteStyle::selection_bg))));
+  EXPECT_EQ(frame.buffer.cell(1, 1).content.style, convert_style(merge_style(frame.theme.style(PaletteStyle::input), red)));
+  frame.shared.hovered = WidgetPath{};
+  frame.draw(area);
+  EXPECT_EQ(border(), fg(PaletteStyle::border_focused));
 }
 
 }  // namespace

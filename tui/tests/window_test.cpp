@@ -147,6 +147,46 @@ TEST(FloatingWindow, CollapseToThreeRowsAndBack) {
   EXPECT_EQ(cell(rt.frame(), 10, 12), "╰");
 }
 
+// The buttons sit at fixed columns from the title bar's right end; hits are
+// counted from the window's own corner, wherever the window is.
+TEST(FloatingWindow, CloseAndHideButtonsOnlyWhenAsked) {
+  LayoutRuntime rt = layout_app([](const Seen&) {
+    auto window = [](const char* key, std::int32_t y) {
+      return FloatingWindow(Probe(std::string(key) + "-content", nullptr))
+          .key(key)
+          .title("Window")
+          .initial_position(10, y)
+          .initial_size(20, 8)
+          .on_mode_change([key](WindowMode m) { return std::string(key) + " " + std::string(to_string(m)); });
+    };
+    return std::make_unique<WindowHost>(
+        WindowHost(Probe("base", nullptr))
+            .on_activate([](std::optional<std::string> k) { return "active " + k.value_or("none"); })
+            .window(window("plain", 14))
+            .window(window("full", 2).hideable(true).on_close([] { return std::string("full closed"); })));
+  });
+  step(rt, {resize(80, 24)});
+  // Title bars at rows 3 ("full") and 15 ("plain"), columns 11 to 28.
+  EXPECT_EQ(cell(rt.frame(), 22, 3), "−");
+  EXPECT_EQ(cell(rt.frame(), 24, 3), "↓");
+  EXPECT_EQ(cell(rt.frame(), 26, 3), "×");
+  EXPECT_EQ(cell(rt.frame(), 22, 15), "−");
+  EXPECT_EQ(cell(rt.frame(), 24, 15), " ") << "not hideable";
+  EXPECT_EQ(cell(rt.frame(), 26, 15), " ") << "no close callback";
+
+  step(rt, {press(26, 15), release(26, 15)});
+  EXPECT_EQ(rt.state().messages, (std::vector<std::string>{"active plain", "plain Collapsed"}))
+      << "without close and hide buttons the mode button's zone reaches the right end";
+  step(rt, {press(26, 3), release(26, 3)});
+  EXPECT_EQ(last(rt), "full closed");
+  step(rt, {press(24, 3), release(24, 3)});
+  EXPECT_EQ(last(rt), "full Hidden");
+  step(rt);
+  EXPECT_EQ(cell(rt.frame(), 10, 2), " ") << "a hidden window is not drawn";
+  step(rt, {press(12, 4)});
+  EXPECT_EQ(last(rt), "active none") << "the press reaches the base below";
+}
+
 TEST(FloatingWindow, KeyboardMovesAndResizes) {
   LayoutRuntime rt = windows(false);
   step(rt, {resize(80, 24)});

@@ -62,21 +62,21 @@ TuiResult<std::unique_ptr<RuntimeCore>> run_in_terminal(std::unique_ptr<RuntimeC
   std::expected<render::Size, IoError> size = render::Terminal::standard().size();
   if (!size) return std::unexpected(TuiError(size.error()));
   const RuntimeConfig& config = core->config();
-  const std::uint16_t rows = config.append_newline ? std::max<std::uint16_t>(size->height - 1, 1) : size->height;
+  // max(height - 1, 1) without wrapping below zero.
+  const std::uint16_t rows =
+      config.append_newline ? static_cast<std::uint16_t>(std::max<std::uint16_t>(size->height, 2) - 1) : size->height;
   const std::uint16_t limit = std::min(config.max_inline_height, rows);
 
   std::uint16_t inline_rows = limit;
   if (config.inline_mode) {
     core->refresh_theme();
     core->rebuild(true);
-    if (std::optional<render::Size> wanted = core->inline_height(size->width, 0)) {
-      inline_rows = std::min(wanted->height, limit);
-    }
+    inline_rows = core->inline_rows(size->width, limit);
   }
 
   render::RenderBuilder builder;
   builder.size(size->width, config.inline_mode ? limit : size->height)
-      .fps(std::nullopt)
+      .fps(0)
       .max_events(10)
       .raw_mode(true)
       .hide_cursor(true)
@@ -87,7 +87,7 @@ TuiResult<std::unique_ptr<RuntimeCore>> run_in_terminal(std::unique_ptr<RuntimeC
       .keyboard_enhancement(config.key_releases)
       .focus_events(config.focus_events)
       .exit_key(std::nullopt);
-  if (config.inline_mode) builder.inline_height(limit);
+  if (config.inline_mode) builder.inline_height(config.max_inline_height);
   if (config.raster) builder.raster_request(*config.raster);
 
   render::EventLoop<TerminalApp> loop = builder.build_event_loop(TerminalApp(std::move(core)));

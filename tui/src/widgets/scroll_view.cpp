@@ -204,8 +204,8 @@ void ScrollView::render(Chunk& chunk, const RenderCtx& ctx) const {
   if (layout == nullptr || layout->viewport.is_empty()) return;
   const Rect v = layout->viewport;
   const ScrollState& state = ctx.state<ScrollState>();
-  const std::uint64_t x = std::min(state.offset_x, layout->content_width - v.width);
-  const std::uint64_t y = std::min(state.offset_y, layout->content_height - v.height);
+  const std::uint64_t x = std::min(state.scroll_x, layout->content_width - v.width);
+  const std::uint64_t y = std::min(state.scroll_y, layout->content_height - v.height);
 
   // The child sees its whole canvas, but only the viewport's window of it
   // is kept: a long document costs what the viewport shows.
@@ -274,7 +274,7 @@ bool ScrollView::handle_bar_mouse(const render::MouseEvent& mouse, const ScrollL
       }
       const std::uint64_t L = vertical ? v.height : v.width;
       const std::uint64_t C = vertical ? layout.content_height : layout.content_width;
-      std::uint64_t& o = vertical ? s.offset_y : s.offset_x;
+      std::uint64_t& o = vertical ? s.scroll_y : s.scroll_x;
       const std::uint64_t d = vertical ? p->row - v.y : p->column - v.x;
       if (C <= L || L == 0) return true;
       const Thumb t = thumb_of(L, C, L, o);
@@ -295,7 +295,7 @@ bool ScrollView::handle_bar_mouse(const render::MouseEvent& mouse, const ScrollL
       const bool vertical = s.drag == ScrollState::kDragVertical;
       const std::uint64_t L = vertical ? v.height : v.width;
       const std::uint64_t C = vertical ? layout.content_height : layout.content_width;
-      std::uint64_t& o = vertical ? s.offset_y : s.offset_x;
+      std::uint64_t& o = vertical ? s.scroll_y : s.scroll_x;
       if (C <= L || L == 0) return true;
       const Thumb t = thumb_of(L, C, L, o);
       const std::uint64_t pos = vertical ? p->row : p->column, start = vertical ? v.y : v.x;
@@ -342,8 +342,8 @@ void ScrollView::handle_event(const Event& event, EventCtx& ctx) const {
   const std::uint64_t vw = layout->viewport.width, vh = layout->viewport.height;
   const ScrollState before = ctx.shared->store.state<ScrollState>(ctx.id);
   ScrollState next = before;
-  next.offset_x = std::min(next.offset_x, cw - vw);
-  next.offset_y = std::min(next.offset_y, ch - vh);
+  next.scroll_x = std::min(next.scroll_x, cw - vw);
+  next.scroll_y = std::min(next.scroll_y, ch - vh);
   const auto step_by = static_cast<std::int64_t>(step);
   bool handled = false;
   if (const auto* key = std::get_if<render::KeyEvent>(&event)) {
@@ -361,18 +361,18 @@ void ScrollView::handle_event(const Event& event, EventCtx& ctx) const {
       case KeyCode::Kind::PageUp: if (vertical_ok) move(0, -page); break;
       case KeyCode::Kind::PageDown: if (vertical_ok) move(0, page); break;
       case KeyCode::Kind::Home:
-        next.offset_x = next.offset_y = 0;
+        next.scroll_x = next.scroll_y = 0;
         handled = true;
         break;
       case KeyCode::Kind::End:
-        if (axis != ScrollAxis::Vertical) next.offset_x = cw - vw;
-        if (axis != ScrollAxis::Horizontal) next.offset_y = ch - vh;
+        if (axis != ScrollAxis::Vertical) next.scroll_x = cw - vw;
+        if (axis != ScrollAxis::Horizontal) next.scroll_y = ch - vh;
         handled = true;
         break;
       default: break;
     }
   } else if (mouse) {
-    const std::uint64_t x0 = next.offset_x, y0 = next.offset_y;
+    const std::uint64_t x0 = next.scroll_x, y0 = next.scroll_y;
     switch (mouse->kind) {
       case MouseEventKind::ScrollDown: if (axis != ScrollAxis::Horizontal) next.scroll_by(0, step_by, cw, ch, vw, vh); break;
       case MouseEventKind::ScrollUp: if (axis != ScrollAxis::Horizontal) next.scroll_by(0, -step_by, cw, ch, vw, vh); break;
@@ -380,7 +380,7 @@ void ScrollView::handle_event(const Event& event, EventCtx& ctx) const {
       case MouseEventKind::ScrollLeft: if (axis != ScrollAxis::Vertical) next.scroll_by(-step_by, 0, cw, ch, vw, vh); break;
       default: break;
     }
-    handled = next.offset_x != x0 || next.offset_y != y0;
+    handled = next.scroll_x != x0 || next.scroll_y != y0;
   }
   if (!(next == before)) ctx.state_mut<ScrollState>() = next;
   if (handled) ctx.handled = true;

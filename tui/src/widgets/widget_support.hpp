@@ -10,6 +10,8 @@
 #include "vantok/render/input_event.hpp"
 #include "vantok/tui/event_ctx.hpp"
 #include "vantok/tui/message.hpp"
+#include "vantok/tui/render_ctx.hpp"
+#include "vantok/tui/style_convert.hpp"
 #include "vantok/tui/text.hpp"
 #include "vantok/tui/theme.hpp"
 
@@ -48,6 +50,19 @@ inline bool is_char(const render::KeyEvent& key, char32_t c) {
 // The context theme's metrics, else tab width 4 and narrow ambiguous widths.
 inline text::TextMetrics metrics_of(const Theme* theme) {
   return theme != nullptr ? text::TextMetrics{theme->tab_width, theme->cjk} : text::TextMetrics{};
+}
+
+// The hover property of the text fields' frames.
+inline constexpr std::string_view kInputHover = "input-hover";
+
+// The frame of a text field: the focused border while focused, else the
+// plain border blended towards it as far as the hover transition has come
+// (without a transition, all the way while hovered).
+inline ThemeStyle input_frame(const Theme& theme, const RenderCtx& ctx, bool focused, bool disabled) {
+  const ThemeStyle& lit = theme.style(PaletteStyle::border_focused);
+  if (focused) return lit;
+  const double t = disabled ? 0.0 : ctx.animated_value(kInputHover).value_or(ctx.is_hovered() ? 1.0 : 0.0);
+  return lerp_style(theme.style(PaletteStyle::border), lit, t);
 }
 
 inline std::uint16_t clamp16(std::uint64_t v) { return static_cast<std::uint16_t>(std::min<std::uint64_t>(v, 0xFFFF)); }

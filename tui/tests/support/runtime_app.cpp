@@ -1,8 +1,11 @@
-// A toy TUI app run in a real terminal by the runtime's terminal test: "+"
-// counts, a click on the button row counts clicks, Esc ends the app. After
-// the run it prints how it ended.
+// A toy TUI app run in a real terminal by the runtime's terminal tests: "+"
+// counts, a click on the button row counts clicks, Esc ends the app. With
+// "--inline" it draws its three rows in an inline viewport below the shell's
+// text instead of on the alternate screen. After the run it prints how it
+// ended.
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -58,6 +61,8 @@ class Screen final : public WidgetOf<Screen> {
     return node;
   }
   void render(render::Chunk& chunk, const RenderCtx& ctx) const override { render_children(ctx, chunk, *this); }
+  // Three rows: the counts, a blank row and the button.
+  SizeSpec size_spec() const override { return SizeSpec{std::nullopt, std::nullopt, 3, 0, 3}; }
   void handle_event(const render::Event& event, EventCtx& ctx) const override {
     const auto* key = std::get_if<render::KeyEvent>(&event);
     if (key && key->code == render::KeyCode::character('+') && ctx.phase == EventPhase::Target) {
@@ -72,8 +77,9 @@ class Screen final : public WidgetOf<Screen> {
 
 }  // namespace
 
-int main() {
-  auto runtime = RuntimeBuilder<Model, Msg>(Model{}).build(
+int main(int argc, char** argv) {
+  const bool inline_mode = argc > 1 && std::strcmp(argv[1], "--inline") == 0;
+  auto runtime = RuntimeBuilder<Model, Msg>(Model{}).inline_mode(inline_mode).build(
       [](const Model& m) -> WidgetBox { return std::make_unique<Screen>(m); },
       [](Model& m, Msg msg, UpdateContext&) { (msg == Msg::Count ? m.count : m.clicks) += 1; });
   TuiResult<std::pair<Model, ExitReason>> ran = std::move(runtime).run();

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "vantok/tui/layout_math.hpp"
-
 namespace vantok::tui {
 namespace {
 
@@ -23,9 +21,8 @@ std::size_t moved(std::size_t offset, std::int64_t delta, std::size_t content, s
 void ScrollState::scroll_by(std::int64_t dx, std::int64_t dy, std::uint64_t content_width,
                             std::uint64_t content_height, std::uint64_t viewport_width,
                             std::uint64_t viewport_height) {
-  offset_x = moved(offset_x, dx, content_width, viewport_width);
-  offset_y = moved(offset_y, dy, content_height, viewport_height);
+  scroll_x = moved(scroll_x, dx, content_width, viewport_width);
+  scroll_y = moved(scroll_y, dy, content_height, viewport_height);
 }
-
 
 }  // namespace vantok::tui

@@ -90,6 +90,8 @@ void RuntimeCore::update_hover_after_draw() {
 }
 
 render::Size RuntimeCore::draw(render::Chunk& chunk) {
+  // Set until the frame is complete: a draw that stops half-way is redone.
+  needs_draw_ = true;
   refresh_theme();
   chunk.set_text_metrics(config_.theme.tab_width, config_.theme.cjk);
   prepare_tree();
@@ -134,6 +136,7 @@ render::Size RuntimeCore::draw(render::Chunk& chunk) {
   prune_animations();
   ++draw_count_;
   update_hover_after_draw();
+  needs_draw_ = false;
   return area.size();
 }
 

@@ -5,11 +5,9 @@
 namespace vantok::tui {
 
 void RuntimeCore::draw_frame() {
-  needs_draw_ = true;
   frame_.swap_frames();
   render::Chunk chunk(frame_);
   draw(chunk);
-  needs_draw_ = false;
 }
 
 void RuntimeCore::complete_step_commit(StepOutcome& outcome) {
@@ -74,16 +72,16 @@ render::RenderResult<StepOutcome> RuntimeCore::step(std::span<const render::Even
   }
 
   outcome.should_quit = work_.quit;
-  if (!work_.quit) {
-    outcome.deadline = needs_draw_ || commit_completed_ || !pending_events_.empty() ? config_.clock->now()
-                                                                                     : next_deadline();
-  }
+  outcome.deadline = next_deadline();
   return outcome;
 }
 
 std::optional<Instant> RuntimeCore::next_deadline() const {
   if (work_.quit) return std::nullopt;
   const Instant now = config_.clock->now();
+  // A frame still to draw, a step to resume after a commit or queued events:
+  // a driver that asks before stepping must not wait for input.
+  if (needs_draw_ || commit_completed_ || !pending_events_.empty()) return now;
   std::optional<Instant> first = work_.next_deadline(now);
   std::optional<Instant> animation = next_animation_wake_;
   if (!animation && animations_.borrow()->is_animating()) animation = add_duration(now, core::kAnimationPeriod);
@@ -91,17 +89,20 @@ std::optional<Instant> RuntimeCore::next_deadline() const {
   return first;
 }
 
-std::optional<render::Size> RuntimeCore::inline_height(std::uint16_t width, std::uint16_t height) {
-  if (!config_.inline_mode || !root_) return std::nullopt;
+std::uint16_t RuntimeCore::inline_rows(std::uint16_t width, std::uint16_t limit) {
   LayoutCtx ctx;
   ctx.frame_time = config_.clock->now();
   ctx.context_setting = config_.context_flags;
   ctx.shared = &shared_;
   ctx.theme = &config_.theme;
   ctx.frame_counter = draw_count_;
-  const MeasuredSize measured =
-      root_->measure(AvailableSize{AxisLimit::exactly(width), AxisLimit::at_most(config_.max_inline_height)}, ctx);
-  const std::uint16_t rows = std::min(measured.height, config_.max_inline_height);
+  const MeasuredSize measured = root().measure(AvailableSize{AxisLimit::exactly(width), AxisLimit::at_most(limit)}, ctx);
+  return std::min(measured.height, limit);
+}
+
+std::optional<render::Size> RuntimeCore::inline_height(std::uint16_t width, std::uint16_t height) {
+  if (!config_.inline_mode || !root_) return std::nullopt;
+  const std::uint16_t rows = inline_rows(width, config_.max_inline_height);
   if (rows == height) return std::nullopt;
   return render::Size{width, rows};
 }

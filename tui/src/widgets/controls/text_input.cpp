@@ -13,7 +13,6 @@
 namespace vantok::tui {
 namespace {
 
-constexpr std::string_view kHover = "input-hover";
 constexpr std::string_view kBullet = "\u2022";
 
 std::size_t graphemes_before(std::string_view text, std::size_t offset) {
@@ -215,7 +214,7 @@ void TextInput::handle_event(const Event& event, EventCtx& ctx) const {
 }
 
 bool TextInput::update_transitions(TransitionCtx& ctx) const {
-  return ctx.animate_value(kHover, !disabled && ctx.is_hovered() ? 1.0 : 0.0, ctx.tokens[0]);
+  return ctx.animate_value(widgets::kInputHover, !disabled && ctx.is_hovered() ? 1.0 : 0.0, ctx.tokens[0]);
 }
 
 void TextInput::render(Chunk& chunk, const RenderCtx& ctx) const {
@@ -228,11 +227,7 @@ void TextInput::render(Chunk& chunk, const RenderCtx& ctx) const {
                                : focused ? PaletteStyle::input_focused
                                          : PaletteStyle::input;
   const ThemeStyle base = merge_style(theme.style(palette), focused && focus_style ? focus_style : style);
-  ThemeStyle frame = theme.style(PaletteStyle::border_focused);
-  if (!focused) {
-    const double t = disabled ? 0.0 : ctx.animated_value(kHover).value_or(ctx.is_hovered() ? 1.0 : 0.0);
-    frame = lerp_style(theme.style(PaletteStyle::border), theme.style(PaletteStyle::border_focused), t);
-  }
+  const ThemeStyle frame = widgets::input_frame(theme, ctx, focused, disabled);
   if (variant == TextInputVariant::Underlined) {
     draw_underline(chunk, border, convert_style(frame));
   } else {

@@ -12,6 +12,9 @@
 #include "vantok/tui/style_convert.hpp"
 #include "vantok/tui/text.hpp"
 #include "vantok/tui/theme.hpp"
+#include "vantok/tui/transition_ctx.hpp"
+#include "vantok/tui/widgets/controls/text_input.hpp"
+#include "widgets/widget_support.hpp"
 
 namespace vantok::tui {
 namespace {
@@ -35,12 +38,36 @@ std::uint64_t max_scroll_y(std::string_view text, std::uint64_t rows) {
 
 }  // namespace
 
-SizeSpec TextArea::size_spec() const {
-  const text::TextMetrics metrics{};
+std::uint16_t TextArea::content_width(const text::TextMetrics& metrics) const {
   std::uint16_t widest = text::max_line_width(value_, metrics);
   if (placeholder_) widest = std::max(widest, text::width_u16(*placeholder_, metrics));
-  const std::uint16_t content = cells::add(std::max<std::uint16_t>(widest, 20), borderless_ ? 0 : 2);
-  return SizeSpec{1.0F, std::nullopt, rows_, content, rows_};
+  return cells::add(std::max<std::uint16_t>(widest, 20), borderless_ ? 0 : 2);
+}
+
+SizeSpec TextArea::size_spec() const {
+  return SizeSpec{1.0F, std::nullopt, rows_, content_width(text::TextMetrics{}), rows_};
+}
+
+SizeHint TextArea::size_hint() const {
+  SizeHint hint = SizeHint::from_spec(size_spec());
+  hint.fixed_width = content_width(text::TextMetrics{});
+  return hint;
+}
+
+SizeHint TextArea::size_hint_in(const LayoutCtx& ctx) const {
+  SizeHint hint = SizeHint::from_spec(size_spec());
+  const std::uint16_t width = content_width(widgets::metrics_of(ctx.theme));
+  hint.fixed_width = width;
+  hint.content_width = width;
+  return hint;
+}
+
+MeasuredSize TextArea::measure(AvailableSize available, const LayoutCtx& ctx) const {
+  return measure_hint(size_hint_in(ctx), available);
+}
+
+bool TextArea::update_transitions(TransitionCtx& ctx) const {
+  return ctx.animate_value(widgets::kInputHover, !disabled_ && ctx.is_hovered() ? 1.0 : 0.0, ctx.tokens[0]);
 }
 
 void TextArea::sync_state(SyncCtx& ctx) const {
@@ -165,45 +192,43 @@ void TextArea::render(Chunk& chunk, const RenderCtx& ctx) const {
   const PaletteStyle palette = disabled_ ? PaletteStyle::input_muted
                                : focused ? PaletteStyle::input_focused
                                          : PaletteStyle::input;
-  const std::optional<ThemeStyle>& own = focused && focus_style_ ? focus_style_ : style_;
-  const render::Style base = convert_style(merge_style(theme.style(palette), own));
-  fill_background(chunk, base);
-  Rect inner{0, 0, area.width, area.height};
-  if (!borderless_) {
-    const PaletteStyle edge = focused ? PaletteStyle::border_focused : PaletteStyle::border;
-    inner = draw_border_inner(chunk, BorderKind::Plain, convert_style(theme.style(edge)));
+  const ThemeStyle base = merge_style(theme.style(palette), focused && focus_style_ ? focus_style_ : style_);
+  fill_background(chunk, convert_style(base));
+  const std::uint16_t b = inset();
+  if (b > 0) {
+    if (area.width < 2 || area.height < 2) return;
+    draw_border(chunk, BorderKind::Plain, convert_style(widgets::input_frame(theme, ctx, focused, disabled_)));
   }
-  auto inside = sub_chunk(chunk, inner);
-  if (inner.is_empty() || !inside) return;
+  const Rect inner{b, b, cells::sub(area.width, 2u * b), cells::sub(area.height, 2u * b)};
+  if (inner.is_empty()) return;
   const TextAreaState& state = ctx.state<TextAreaState>();
   const render::Style cursor = convert_style(theme.style(PaletteStyle::inverse));
   if (value_.empty()) {
     if (focused) {
-      (void)inside->set_char(0, 0, U' ', cursor);
+      (void)chunk.set_char(b, b, U' ', cursor);
     } else if (placeholder_) {
       const std::string hint = text::clip_text_to_width(*placeholder_, chunk.buffer().metrics(), inner.width);
-      (void)inside->set_string(0, 0, hint, convert_style(theme.style(PaletteStyle::text_muted)));
+      (void)chunk.set_string(b, b, hint, convert_style(theme.style(PaletteStyle::text_subtle)));
     }
     return;
   }
-  const render::Style selection = convert_style(merge_style(theme.style(palette), theme.style(PaletteStyle::selection_bg)));
-  draw_text(*inside, state, base, selection, cursor, focused);
+  draw_text(chunk, b, state, base, theme.style(PaletteStyle::selection_bg), cursor, focused);
 }
 
 // The visible lines of `value` with the selection marked, and the cursor
 // cell while focused. The scroll follows the cursor as it is stored; drawing
 // does not store it.
-void TextArea::draw_text(Chunk& inner, const TextAreaState& state, const render::Style& base,
-                         const render::Style& selection, const render::Style& cursor_style, bool focused) const {
-  const text::TextMetrics metrics = inner.buffer().metrics();
-  const std::uint16_t cols = inner.area().width;
-  const std::uint16_t rows = inner.area().height;
+void TextArea::draw_text(Chunk& chunk, std::uint16_t b, const TextAreaState& state, const ThemeStyle& base,
+                         const ThemeStyle& selection, const render::Style& cursor_style, bool focused) const {
+  const text::TextMetrics metrics = chunk.buffer().metrics();
+  const std::uint16_t cols = cells::sub(chunk.area().width, 2u * b);
+  const std::uint16_t rows = cells::sub(chunk.area().height, 2u * b);
   const std::size_t cursor = text::floor_grapheme(value_, state.cursor);
   const auto [cursor_line, cursor_column] = line_col(value_, metrics, cursor);
   const std::uint64_t scroll_x = text::scroll_to_cursor(value_, metrics, cursor_column, state.scroll_x, cols);
   const std::uint64_t scroll_y = state.detached ? std::min(state.scroll_y, max_scroll_y(value_, rows))
                                                 : scroll_to_visible(state.scroll_y, cursor_line, rows);
-  std::pair<std::size_t, std::size_t> selected{0, 0};
+  std::optional<ByteRange> selected;
   if (state.anchor && *state.anchor != cursor) selected = std::minmax(*state.anchor, cursor);
 
   std::size_t line_start = 0;
@@ -211,22 +236,9 @@ void TextArea::draw_text(Chunk& inner, const TextAreaState& state, const render:
     std::size_t line_end = value_.find('\n', line_start);
     if (line_end == std::string::npos) line_end = value_.size();
     if (line >= scroll_y) {
-      const auto row = static_cast<std::uint16_t>(line - scroll_y);
-      std::uint64_t column = 0;
       const std::string_view text = std::string_view(value_).substr(line_start, line_end - line_start);
-      for (auto it = render::text::Graphemes(text).begin(), end = render::text::Graphemes(text).end(); it != end; ++it) {
-        const std::size_t w = render::text::grapheme_width(metrics.tab_width, metrics.east_asian, *it, column);
-        const std::size_t at = line_start + it.offset();
-        const render::Style& look = at >= selected.first && at < selected.second ? selection : base;
-        // A grapheme cut by either edge, or a tab, shows as spaces.
-        const bool whole = column >= scroll_x && column + w <= scroll_x + cols && *it != "\t";
-        for (std::uint64_t c = std::max(column, scroll_x); c < std::min(column + w, scroll_x + cols); ++c) {
-          (void)inner.set_char(static_cast<std::uint16_t>(c - scroll_x), row, U' ', look);
-        }
-        if (whole && w > 0) (void)inner.set_string(static_cast<std::uint16_t>(column - scroll_x), row, *it, look);
-        column += w;
-        if (column >= scroll_x + cols) break;
-      }
+      draw_text_span(chunk, b, static_cast<std::uint16_t>(b + line - scroll_y), text, line_start, selected, scroll_x,
+                     cols, base, selection);
     }
     line_start = line_end + 1;
   }
@@ -238,8 +250,8 @@ void TextArea::draw_text(Chunk& inner, const TextAreaState& state, const render:
                             ? 1
                             : render::text::grapheme_width(metrics.tab_width, metrics.east_asian, glyph, cursor_column);
   if (glyph.empty() || glyph == "\n" || glyph == "\t" || w == 0 || cursor_column - scroll_x + w > cols) glyph = " ";
-  (void)inner.set_string(static_cast<std::uint16_t>(cursor_column - scroll_x),
-                         static_cast<std::uint16_t>(cursor_line - scroll_y), glyph, cursor_style);
+  (void)chunk.set_string(static_cast<std::uint16_t>(b + cursor_column - scroll_x),
+                         static_cast<std::uint16_t>(b + cursor_line - scroll_y), glyph, cursor_style);
 }
 
 void PromptInput::handle_event(const Event& event, EventCtx& ctx) const {

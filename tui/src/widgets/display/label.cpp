@@ -40,14 +40,10 @@ MeasuredSize Label::measure(AvailableSize available, const LayoutCtx& ctx) const
     const bool exact = available.width.kind() == AxisLimit::Kind::Exactly;
     content = {exact ? n : std::min(n, text::max_width(lines, metrics)), count16(lines.size())};
   }
+  // A fixed declared size wins over the text's; the standard rule does the rest.
   const SizeHint hint = SizeHint::from_spec(declaration(metrics));
-  auto axis = [](AxisLimit limit, std::optional<std::uint16_t> fixed, std::uint16_t measured, std::uint16_t minimum,
-                 std::optional<std::uint16_t> declared) {
-    std::uint16_t v = std::max(limit.resolve(fixed.value_or(measured)), minimum);
-    return declared ? std::min(v, *declared) : v;
-  };
-  return {axis(available.width, hint.fixed_width, content.width, hint.content_width, hint.width),
-          axis(available.height, hint.fixed_height, content.height, hint.content_height, hint.height)};
+  return measure_preferred(hint, available,
+                           {hint.fixed_width.value_or(content.width), hint.fixed_height.value_or(content.height)});
 }
 
 void Label::render(Chunk& chunk, const RenderCtx& ctx) const {

@@ -244,6 +244,10 @@ void CommandPalette::render(Chunk& chunk, const RenderCtx& ctx) const {
     (void)chunk.set_string(1, 1, text::clip_text_to_width(*title, metrics, inner_w), title_style);
     r = 2;
   }
+  // Rows past the inner area would cover the bottom border: a box too low
+  // for its header or list shows what fits.
+  const auto end = static_cast<std::uint16_t>(1 + inner_h);
+  if (r >= end) return;
   chunk.fill(1, r, inner_w, 1, U' ', base);
   const std::string lead = prompt + " ";
   (void)chunk.set_string(1, r, text::clip_text_to_width(lead, metrics, inner_w), base);
@@ -254,14 +258,16 @@ void CommandPalette::render(Chunk& chunk, const RenderCtx& ctx) const {
                            text::clip_text_to_width(empty ? placeholder : state.query, metrics, inner_w - lead_w),
                            empty ? hint : base);
   }
+  if (r + 1 >= end) return;
   chunk.fill(1, static_cast<std::uint16_t>(r + 1), inner_w, 1, U'-', hint);
   const auto top = static_cast<std::uint16_t>(r + 2);
+  if (top >= end) return;
   if (list.empty()) {
     (void)chunk.set_string(1, top, text::clip_text_to_width(empty_text, metrics, inner_w), hint);
     return;
   }
   const std::optional<std::size_t> p = find_selection(state, list);
-  const std::size_t list_rows = std::max<std::int64_t>(std::int64_t{inner_h} - r - 1, 1);
+  const std::size_t list_rows = end - top;
   std::size_t first = std::min(state.scroll, list.size() - 1);
   if (p) first = scroll_to_visible(first, *p, list_rows);
   for (std::size_t i = 0; i < list_rows && first + i < list.size(); ++i) {

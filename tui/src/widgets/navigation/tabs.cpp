@@ -72,6 +72,9 @@ void Tabs::handle_event(const Event& event, EventCtx& ctx) const {
   if (std::ranges::none_of(tabs, [](const Tab& t) { return !t.disabled; })) return;
   std::optional<std::size_t> hit;
   const auto* mouse = widgets::mouse_of(event);
+  const auto* key = widgets::key_press(event);
+  // Only keys and the mouse pick; nothing else makes the state.
+  if (mouse == nullptr && key == nullptr) return;
   if (mouse != nullptr && widgets::is_left(*mouse, render::MouseEventKind::Press)) {
     const auto p = ctx.pointer_in_bounds(event);
     const auto rect = ctx.bounds_rect();
@@ -88,7 +91,7 @@ void Tabs::handle_event(const Event& event, EventCtx& ctx) const {
   std::optional<std::size_t> target;
   if (mouse != nullptr) {
     target = hit;
-  } else if (const auto* key = widgets::key_press(event)) {
+  } else {
     const auto enabled = [&](std::size_t i) { return !tabs[i].disabled; };
     switch (key->code.kind()) {
       case Kind::Left:

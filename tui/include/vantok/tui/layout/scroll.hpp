@@ -1,16 +1,9 @@
 #pragma once
-// Scroll offsets kept inside their content, and the mouse-wheel step shared
-// by the selectable lists: the window moves by the delta and the selection
-// follows to the nearest selectable row inside it.
+// The scroll offsets of a scroll view, kept inside its content. (The wheel
+// step of the selectable lists is `wheel_step`, layout/wheel_step.hpp.)
 
-#include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <optional>
 #include <string_view>
-#include <utility>
-
-#include "vantok/tui/shared_state.hpp"
 
 namespace vantok::tui {
 
@@ -21,18 +14,13 @@ struct ScrollState {
 
   std::uint8_t drag = kDragNone;
   std::uint64_t grab = 0;  // where in the thumb the drag started
-  std::uint64_t offset_x = 0;
-  std::uint64_t offset_y = 0;
+  std::uint64_t scroll_x = 0;
+  std::uint64_t scroll_y = 0;
 
   // Moves both offsets; each stays within 0 ..= max(content − viewport, 0).
   void scroll_by(std::int64_t dx, std::int64_t dy, std::uint64_t content_width, std::uint64_t content_height,
                  std::uint64_t viewport_width, std::uint64_t viewport_height);
   friend bool operator==(const ScrollState&, const ScrollState&) = default;
 };
-
-// The wheel step of lists is `wheel_step` (layout/wheel_step.hpp).
-
-
-inline constexpr std::int64_t kWheelRows = 3;
 
 }  // namespace vantok::tui

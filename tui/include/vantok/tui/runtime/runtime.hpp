@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <type_traits>
 #include <utility>
 
 #include "vantok/render/panic.hpp"
@@ -54,6 +55,17 @@ class Runtime {
  private:
   std::unique_ptr<RuntimeCore> core_;
 };
+
+// For headless checks: delivers `message` through the runtime's channel,
+// exactly as a widget or a worker job would, then runs one step without
+// events. The runtime is alive, so its channel takes the message.
+template <class Model, class M>
+render::RenderResult<void> send_and_step(Runtime<Model, M>& runtime, std::type_identity_t<M> message) {
+  if (!MessageSender(runtime.sender()).send(std::move(message))) panic("runtime alive");
+  render::RenderResult<StepOutcome> stepped = runtime.step();
+  if (!stepped) return std::unexpected(std::move(stepped.error()));
+  return {};
+}
 
 template <class Model, class M>
 class RuntimeBuilder {

@@ -104,6 +104,8 @@ class RuntimeCore {
   bool process_messages();
   void complete_commit() { work_.complete_commit(); }
   std::optional<render::Size> inline_height(std::uint16_t width, std::uint16_t height);
+  // The rows the mounted root asks for at `width`, at most `limit`.
+  std::uint16_t inline_rows(std::uint16_t width, std::uint16_t limit);
 
   void refresh_theme();
   void rebuild(bool resync);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "vantok/tui/message.hpp"
+#include "vantok/tui/text.hpp"
 #include "vantok/tui/theme_style.hpp"
 #include "vantok/tui/widget.hpp"
 
@@ -55,14 +56,22 @@ class TextArea final : public WidgetOf<TextArea> {
   void sync_state(SyncCtx& ctx) const override;
   void render(Chunk& chunk, const RenderCtx& ctx) const override;
   void handle_event(const Event& event, EventCtx& ctx) const override;
+  bool update_transitions(TransitionCtx& ctx) const override;
   SizeSpec size_spec() const override;
+  SizeHint size_hint() const override;
+  SizeHint size_hint_in(const LayoutCtx& ctx) const override;
+  MeasuredSize measure(AvailableSize available, const LayoutCtx& ctx) const override;
   FocusPolicy focus_policy() const override { return disabled_ ? FocusPolicy::none() : FocusPolicy::focusable(); }
   std::optional<std::string_view> key() const override { return key_; }
 
+  // The widest line of the value or the placeholder, at least 20, plus the
+  // box.
+  std::uint16_t content_width(const text::TextMetrics& metrics) const;
+
  private:
   std::uint16_t inset() const { return borderless_ ? 0 : 1; }
-  void draw_text(Chunk& inner, const TextAreaState& state, const render::Style& base, const render::Style& selection,
-                 const render::Style& cursor, bool focused) const;
+  void draw_text(Chunk& chunk, std::uint16_t inset, const TextAreaState& state, const ThemeStyle& base,
+                 const ThemeStyle& selection, const render::Style& cursor, bool focused) const;
 
   std::string value_;
   std::optional<std::string> placeholder_;
