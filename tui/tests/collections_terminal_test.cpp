@@ -5,10 +5,8 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -23,26 +21,6 @@ namespace fs = std::filesystem;
 using Tmux = vantok::testing::TmuxServer;
 
 constexpr const char* kApp = VANTOK_COLLECTIONS_APP;
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// A left press and release at a zero-based cell, as SGR mouse reports.
-std::string click(int column, int row) {
-  std::string hex = "-H";
-  for (const char end : {'M', 'm'}) {
-    for (const char c : "\x1b[<0;" + std::to_string(column + 1) + ";" + std::to_string(row + 1) + end) {
-      char byte[4];
-      std::snprintf(byte, sizeof byte, " %02x", static_cast<unsigned char>(c));
-      hex += byte;
-    }
-  }
-  return hex;
-}
 
 bool wait_until_gone(const Tmux& tmux, std::string_view text) {
   for (int i = 0; i < 200; ++i) {
@@ -77,7 +55,7 @@ TEST(CollectionsInTerminal, PagesKeysPaletteExitAndRestore) {
   ASSERT_TRUE(tmux.wait_for("Name    |Size    |Kind")) << tmux.screen();
   EXPECT_NE(tmux.screen().find("[Table]  Files   Input   Toggle"), std::string::npos) << tmux.screen();
   EXPECT_NE(tmux.screen().find("alpha   |12      |file"), std::string::npos) << tmux.screen();
-  tmux.keys(click(3, 7));
+  tmux.click(3, 7);
   ASSERT_TRUE(tmux.wait_for("status row:alpha")) << tmux.screen();
   tmux.keys("Down");
   ASSERT_TRUE(tmux.wait_for("status row:Beta")) << tmux.screen();
@@ -98,7 +76,7 @@ TEST(CollectionsInTerminal, PagesKeysPaletteExitAndRestore) {
   // The explorer over the directory: a click expands a lazy folder.
   ASSERT_TRUE(tmux.wait_for("+ docs")) << tmux.screen();
   EXPECT_NE(tmux.screen().find("  readme.md"), std::string::npos) << tmux.screen();
-  tmux.keys(click(3, 2));
+  tmux.click(3, 2);
   ASSERT_TRUE(tmux.wait_for("    guide.txt")) << tmux.screen();
   EXPECT_NE(tmux.screen().find("- docs"), std::string::npos) << tmux.screen();
   tmux.keys("Down");
@@ -109,10 +87,10 @@ TEST(CollectionsInTerminal, PagesKeysPaletteExitAndRestore) {
   tmux.keys("Enter");
   ASSERT_TRUE(tmux.wait_for("Your name")) << tmux.screen();
   EXPECT_NE(tmux.screen().find("Password"), std::string::npos) << tmux.screen();
-  tmux.keys(click(3, 2));
+  tmux.click(3, 2);
   tmux.keys("-l Ada");
   ASSERT_TRUE(tmux.wait_for("status name:Ada")) << tmux.screen();
-  tmux.keys(click(3, 5));
+  tmux.click(3, 5);
   tmux.keys("-l pw!");
   ASSERT_TRUE(tmux.wait_for("•••")) << tmux.screen();
   EXPECT_EQ(tmux.screen().find("│ pw!"), std::string::npos) << tmux.screen();
@@ -121,7 +99,7 @@ TEST(CollectionsInTerminal, PagesKeysPaletteExitAndRestore) {
   ASSERT_TRUE(open_palette_and_type(tmux, "tog")) << tmux.screen();
   tmux.keys("Enter");
   ASSERT_TRUE(tmux.wait_for("[OFF] Dark mode")) << tmux.screen();
-  tmux.keys(click(1, 1));
+  tmux.click(1, 1);
   ASSERT_TRUE(tmux.wait_for("[ ON] Dark mode")) << tmux.screen();
 
   // No match, Esc closes the palette; Esc again is the exit key.
@@ -133,8 +111,8 @@ TEST(CollectionsInTerminal, PagesKeysPaletteExitAndRestore) {
   ASSERT_TRUE(tmux.wait_for("status=0")) << tmux.screen();
   EXPECT_NE(tmux.screen().find("exit reason 1 tab=toggle dark=1 name=Ada"), std::string::npos) << tmux.screen();
   std::this_thread::sleep_for(50ms);
-  EXPECT_FALSE(read_file(dir / "before").empty());
-  EXPECT_EQ(read_file(dir / "before"), read_file(dir / "after"));
+  EXPECT_FALSE(Tmux::read_file(dir / "before").empty());
+  EXPECT_EQ(Tmux::read_file(dir / "before"), Tmux::read_file(dir / "after"));
   fs::remove_all(dir);
 }
 

@@ -8,7 +8,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -26,13 +25,6 @@ namespace fs = std::filesystem;
 using Tmux = vantok::testing::TmuxServer;
 
 constexpr const char* kApp = VANTOK_CONTAINERS_APP;
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // The character at column x of row y (zero-based) of a captured screen, as
 // UTF-8; every glyph the app draws is one column wide.
@@ -124,8 +116,8 @@ TEST(ContainersInTerminal, DragRaisePortalAndExit) {
   EXPECT_NE(tmux.screen().find("exit reason 1 one=12,7 two=30,6 active=two dialog=closed"), std::string::npos)
       << tmux.screen();
   std::this_thread::sleep_for(50ms);
-  EXPECT_FALSE(read_file(dir / "before").empty());
-  EXPECT_EQ(read_file(dir / "before"), read_file(dir / "after"));
+  EXPECT_FALSE(Tmux::read_file(dir / "before").empty());
+  EXPECT_EQ(Tmux::read_file(dir / "before"), Tmux::read_file(dir / "after"));
   fs::remove_all(dir);
 }
 

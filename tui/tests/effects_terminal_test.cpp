@@ -6,10 +6,8 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,23 +25,9 @@ using Tmux = vantok::testing::TmuxServer;
 constexpr const char* kApp = VANTOK_EFFECTS_APP;
 constexpr std::size_t kViewportTop = 3;  // the card takes the rows above
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::vector<std::string> lines_of(const std::string& screen) {
-  std::vector<std::string> lines;
-  std::istringstream in(screen);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
 bool wait_until(const Tmux& tmux, const std::function<bool(const std::vector<std::string>&)>& ready) {
   const auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (!ready(lines_of(tmux.screen()))) {
+  while (!ready(tmux.lines())) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     std::this_thread::sleep_for(20ms);
   }
@@ -78,14 +62,14 @@ TEST(EffectsInTerminal, CardWipesInViewScrollsByKeysAndWheelQuitsAndRestores) {
              (dir / "after").string() + "; sleep 60");
   ASSERT_TRUE(tmux.wait_for("welcome card ready")) << tmux.screen();
   ASSERT_TRUE(wait_until(tmux, top_line_is("doc line 000"))) << tmux.screen();
-  EXPECT_EQ(thumb_row(lines_of(tmux.screen())), kViewportTop) << tmux.screen();
+  EXPECT_EQ(thumb_row(tmux.lines()), kViewportTop) << tmux.screen();
 
   tmux.keys("Tab");  // focus the view
   tmux.keys("Down");
   ASSERT_TRUE(wait_until(tmux, top_line_is("doc line 001"))) << tmux.screen();
   tmux.keys("PageDown");  // a page is the viewport's 21 rows
   ASSERT_TRUE(wait_until(tmux, top_line_is("doc line 022"))) << tmux.screen();
-  const auto paged = thumb_row(lines_of(tmux.screen()));
+  const auto paged = thumb_row(tmux.lines());
   ASSERT_TRUE(paged.has_value()) << tmux.screen();
   EXPECT_GT(*paged, kViewportTop) << tmux.screen();
 
@@ -100,6 +84,10 @@ TEST(EffectsInTerminal, CardWipesInViewScrollsByKeysAndWheelQuitsAndRestores) {
       << tmux.screen();
   EXPECT_NE(tmux.screen().find("doc line 199"), std::string::npos) << tmux.screen();
 
+  // The wipe reveals the card's right edge last: once it shows, a whole
+  // card has been composited, however quickly the keys came.
+  ASSERT_TRUE(wait_until(tmux, [](const auto& lines) { return !lines.empty() && lines[0].ends_with("\u2510"); }))
+      << tmux.screen();
   tmux.keys("Escape");
   ASSERT_TRUE(tmux.wait_for("status=0")) << tmux.screen();
   // The first frames drew the card only in part: it came in through its effect.
@@ -108,8 +96,8 @@ TEST(EffectsInTerminal, CardWipesInViewScrollsByKeysAndWheelQuitsAndRestores) {
   EXPECT_EQ(screen.find("partial=0 "), std::string::npos) << screen;
   EXPECT_EQ(screen.find("whole=0"), std::string::npos) << screen;
   std::this_thread::sleep_for(50ms);
-  EXPECT_FALSE(read_file(dir / "before").empty());
-  EXPECT_EQ(read_file(dir / "before"), read_file(dir / "after"));
+  EXPECT_FALSE(Tmux::read_file(dir / "before").empty());
+  EXPECT_EQ(Tmux::read_file(dir / "before"), Tmux::read_file(dir / "after"));
   fs::remove_all(dir);
 }
 

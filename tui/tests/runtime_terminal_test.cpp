@@ -5,11 +5,8 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,20 +21,6 @@ using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 constexpr const char* kApp = VANTOK_RUNTIME_APP;
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::vector<std::string> lines_of(const std::string& screen) {
-  std::vector<std::string> lines;
-  std::istringstream in(screen);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 using Tmux = vantok::testing::TmuxServer;
 
@@ -60,20 +43,11 @@ class TerminalRun : public ::testing::Test {
                 arguments + "; echo status=$?; stty -g > " + (dir_ / "after").string() + "; sleep 60");
   }
   // A left press and release at a one-based cell, as the terminal reports it.
-  void click(int column, int row) {
-    const std::string at = std::to_string(column) + ";" + std::to_string(row);
-    std::string hex = "-H";
-    for (char c : "\x1b[<0;" + at + "M\x1b[<0;" + at + "m") {
-      char byte[4];
-      std::snprintf(byte, sizeof byte, " %02x", static_cast<unsigned char>(c));
-      hex += byte;
-    }
-    tmux_.keys(hex);
-  }
+  void click(int column, int row) { tmux_.click(column - 1, row - 1); }
   void expect_modes_restored() {
     std::this_thread::sleep_for(50ms);
-    EXPECT_FALSE(read_file(dir_ / "before").empty());
-    EXPECT_EQ(read_file(dir_ / "before"), read_file(dir_ / "after"));
+    EXPECT_FALSE(Tmux::read_file(dir_ / "before").empty());
+    EXPECT_EQ(Tmux::read_file(dir_ / "before"), Tmux::read_file(dir_ / "after"));
   }
 
   Tmux tmux_;
@@ -98,7 +72,7 @@ TEST_F(TerminalRun, FullscreenDrawsTakesKeysAndClicksQuitsOnTheExitKeyAndRestore
 TEST_F(TerminalRun, InlineDrawsBelowTheShellTextTranslatesClicksAndKeepsTheTextAbove) {
   start(" --inline");
   ASSERT_TRUE(tmux_.wait_for("count=0 clicks=0")) << tmux_.screen();
-  std::vector<std::string> lines = lines_of(tmux_.screen());
+  std::vector<std::string> lines = tmux_.lines();
   ASSERT_GE(lines.size(), 5u) << tmux_.screen();
   EXPECT_EQ(lines[0], "shell line 1");
   EXPECT_EQ(lines[1], "shell line 2");
@@ -115,7 +89,7 @@ TEST_F(TerminalRun, InlineDrawsBelowTheShellTextTranslatesClicksAndKeepsTheTextA
   ASSERT_TRUE(tmux_.wait_for("status=0")) << tmux_.screen();
   const std::string screen = tmux_.screen();
   EXPECT_NE(screen.find("exit reason 1 count=1 clicks=1"), std::string::npos) << screen;
-  lines = lines_of(screen);
+  lines = tmux_.lines();
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines[0], "shell line 1") << screen;
   EXPECT_EQ(lines[1], "shell line 2") << screen;

@@ -7,13 +7,11 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -26,37 +24,6 @@ namespace fs = std::filesystem;
 using Tmux = vantok::testing::TmuxServer;
 
 constexpr const char* kApp = VANTOK_WIDGETS_APP;
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// send-keys arguments for a left press and release at a zero-based cell, as
-// SGR mouse reports.
-std::string click(int column, int row) {
-  std::string hex = "-H";
-  const std::string cell = std::to_string(column + 1) + ";" + std::to_string(row + 1);
-  for (char end : {'M', 'm'}) {
-    for (unsigned char c : "\x1b[<0;" + cell + end) {
-      char byte[4];
-      std::snprintf(byte, sizeof byte, " %02x", c);
-      hex += byte;
-    }
-  }
-  return hex;
-}
-
-// Line `row` of the captured screen.
-std::string line(const std::string& screen, int row) {
-  std::istringstream in(screen);
-  std::string text;
-  for (int i = 0; i <= row && std::getline(in, text); ++i) {
-  }
-  return text;
-}
 
 std::string repeat(std::string_view glyph, int count) {
   std::string text;
@@ -78,17 +45,18 @@ TEST(WidgetsInTerminal, DrawAnswerClicksKeysAndTypingKeepTabInTheDialogAndRestor
   tmux.start("stty -g > " + (dir / "before").string() + "; " + kApp + "; echo status=$?; stty -g > " +
              (dir / "after").string() + "; sleep 60");
   ASSERT_TRUE(tmux.wait_for("clicks=0 confirmed=0")) << tmux.screen();
-  std::string screen = tmux.screen();
-  EXPECT_EQ(line(screen, 0), "┌─Widgets" + repeat("─", 70) + "┐") << screen;
-  EXPECT_EQ(line(screen, 2), panel_row("   Add      Open", 16)) << screen;
-  EXPECT_EQ(line(screen, 6), panel_row(" [x] Sound", 10)) << screen;
-  EXPECT_EQ(line(screen, 8), panel_row(" " + repeat("░", 76), 77)) << "an empty gauge\n" << screen;
-  EXPECT_EQ(line(screen, 10), panel_row(" ┌" + repeat("─", 74) + "┐", 77)) << "the text area's box\n" << screen;
-  EXPECT_EQ(line(screen, 23), "└" + repeat("─", 78) + "┘") << screen;
+  std::vector<std::string> screen = tmux.lines();
+  ASSERT_EQ(screen.size(), 24u) << tmux.screen();
+  EXPECT_EQ(screen[0], "┌─Widgets" + repeat("─", 70) + "┐") << tmux.screen();
+  EXPECT_EQ(screen[2], panel_row("   Add      Open", 16)) << tmux.screen();
+  EXPECT_EQ(screen[6], panel_row(" [x] Sound", 10)) << tmux.screen();
+  EXPECT_EQ(screen[8], panel_row(" " + repeat("░", 76), 77)) << "an empty gauge\n" << tmux.screen();
+  EXPECT_EQ(screen[10], panel_row(" ┌" + repeat("─", 74) + "┐", 77)) << "the text area's box\n" << tmux.screen();
+  EXPECT_EQ(screen[23], "└" + repeat("─", 78) + "┘") << tmux.screen();
 
-  tmux.keys(click(4, 2));  // "Add"
+  tmux.click(4, 2);  // "Add"
   ASSERT_TRUE(tmux.wait_for("clicks=1 confirmed=0")) << tmux.screen();
-  EXPECT_EQ(line(tmux.screen(), 8), panel_row(" " + repeat("█", 19) + repeat("░", 57), 77))
+  EXPECT_EQ(tmux.lines().at(8), panel_row(" " + repeat("█", 19) + repeat("░", 57), 77))
       << "a quarter full\n" << tmux.screen();
 
   // Focus is on "Add" after the click: Tab, Tab reaches the check box.
@@ -97,20 +65,21 @@ TEST(WidgetsInTerminal, DrawAnswerClicksKeysAndTypingKeepTabInTheDialogAndRestor
   tmux.keys("Space");
   ASSERT_TRUE(tmux.wait_for("[ ] Sound")) << tmux.screen();
 
-  tmux.keys(click(3, 11));  // the text area's first text cell
+  tmux.click(3, 11);  // the text area's first text cell
   tmux.keys("-l hello");
   ASSERT_TRUE(tmux.wait_for("│ │hello ")) << tmux.screen();
 
-  tmux.keys(click(13, 2));  // "Open"
+  tmux.click(13, 2);  // "Open"
   ASSERT_TRUE(tmux.wait_for("╔═Confirm═")) << tmux.screen();
-  screen = tmux.screen();
+  screen = tmux.lines();
+  ASSERT_EQ(screen.size(), 24u) << tmux.screen();
   // 40 × 9, centred: columns 20 to 59, rows 8 to 16.
-  EXPECT_NE(line(screen, 8).find("╔═Confirm" + repeat("═", 30) + "╗"), std::string::npos) << screen;
-  EXPECT_NE(line(screen, 10).find("║ Keep the notes?" + std::string(22, ' ') + "║"), std::string::npos) << screen;
-  EXPECT_NE(line(screen, 12).find("║ ┌──────────┐  ┌──────┐" + std::string(15, ' ') + "║"), std::string::npos)
-      << screen;
-  EXPECT_NE(line(screen, 13).find("║ │  Cancel  │  │  OK  │"), std::string::npos) << screen;
-  EXPECT_NE(line(screen, 16).find("╚" + repeat("═", 38) + "╝"), std::string::npos) << screen;
+  EXPECT_NE(screen[8].find("╔═Confirm" + repeat("═", 30) + "╗"), std::string::npos) << tmux.screen();
+  EXPECT_NE(screen[10].find("║ Keep the notes?" + std::string(22, ' ') + "║"), std::string::npos) << tmux.screen();
+  EXPECT_NE(screen[12].find("║ ┌──────────┐  ┌──────┐" + std::string(15, ' ') + "║"), std::string::npos)
+      << tmux.screen();
+  EXPECT_NE(screen[13].find("║ │  Cancel  │  │  OK  │"), std::string::npos) << tmux.screen();
+  EXPECT_NE(screen[16].find("╚" + repeat("═", 38) + "╝"), std::string::npos) << tmux.screen();
   // From "Open": the check box, the text area, then Cancel inside the
   // dialog; from there Tab goes OK, Cancel, OK and never leaves it, so
   // Enter confirms.
@@ -124,8 +93,8 @@ TEST(WidgetsInTerminal, DrawAnswerClicksKeysAndTypingKeepTabInTheDialogAndRestor
   EXPECT_NE(tmux.screen().find("exit reason 1 clicks=1 confirmed=1 sound=0 notes=hello"), std::string::npos)
       << tmux.screen();
   std::this_thread::sleep_for(50ms);
-  EXPECT_FALSE(read_file(dir / "before").empty());
-  EXPECT_EQ(read_file(dir / "before"), read_file(dir / "after"));
+  EXPECT_FALSE(Tmux::read_file(dir / "before").empty());
+  EXPECT_EQ(Tmux::read_file(dir / "before"), Tmux::read_file(dir / "after"));
   fs::remove_all(dir);
 }
 

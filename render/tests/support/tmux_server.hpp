@@ -9,9 +9,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 namespace vantok::testing {
 
@@ -34,6 +38,18 @@ class TmuxServer {
     tmux("resize-window -t test -x " + std::to_string(columns) + " -y " + std::to_string(rows));
   }
 
+  // A left press and release at a zero-based cell, as SGR mouse reports.
+  void click(int column, int row) {
+    const std::string at = std::to_string(column + 1) + ";" + std::to_string(row + 1);
+    std::string hex = "-H";
+    for (unsigned char c : "\x1b[<0;" + at + "M\x1b[<0;" + at + "m") {
+      char byte[4];
+      std::snprintf(byte, sizeof byte, " %02x", c);
+      hex += byte;
+    }
+    keys(hex);
+  }
+
   std::string screen() const {
     std::string out;
     FILE* pipe = popen(("tmux -L " + socket_ + " capture-pane -p -t test").c_str(), "r");
@@ -52,6 +68,22 @@ class TmuxServer {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return true;
+  }
+
+  // The screen's rows, top to bottom.
+  std::vector<std::string> lines() const {
+    std::vector<std::string> rows;
+    std::istringstream in(screen());
+    for (std::string row; std::getline(in, row);) rows.push_back(row);
+    return rows;
+  }
+
+  // A file the session's shell wrote, such as its `stty -g` snapshots.
+  static std::string read_file(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
   }
 
   static std::string quote(const std::string& text) {
