@@ -48,8 +48,7 @@ TEST(CollectionsInTerminal, PagesKeysPaletteExitAndRestore) {
     std::ofstream(tree / file) << "x\n";
   }
   Tmux tmux;
-  tmux.start("stty -g > " + (dir / "before").string() + "; " + kApp + " " + tree.string() + "; echo status=$?; stty -g > " +
-             (dir / "after").string() + "; sleep 60");
+  tmux.start_between_mode_snapshots(dir, std::string(kApp) + " " + tree.string());
 
   // The table: texts, a click on a row and a key moving the cursor, sorting.
   ASSERT_TRUE(tmux.wait_for("Name    |Size    |Kind")) << tmux.screen();
@@ -110,9 +109,7 @@ TEST(CollectionsInTerminal, PagesKeysPaletteExitAndRestore) {
   tmux.keys("Escape");
   ASSERT_TRUE(tmux.wait_for("status=0")) << tmux.screen();
   EXPECT_NE(tmux.screen().find("exit reason 1 tab=toggle dark=1 name=Ada"), std::string::npos) << tmux.screen();
-  std::this_thread::sleep_for(50ms);
-  EXPECT_FALSE(Tmux::read_file(dir / "before").empty());
-  EXPECT_EQ(Tmux::read_file(dir / "before"), Tmux::read_file(dir / "after"));
+  EXPECT_TRUE(Tmux::modes_restored(dir));
   fs::remove_all(dir);
 }
 

@@ -75,8 +75,7 @@ TEST(ContainersInTerminal, DragRaisePortalAndExit) {
   const fs::path dir = fs::temp_directory_path() / ("vantok-containers-" + std::to_string(getpid()));
   fs::create_directories(dir);
   Tmux tmux;
-  tmux.start("stty -g > " + (dir / "before").string() + "; " + kApp + "; echo status=$?; stty -g > " +
-             (dir / "after").string() + "; sleep 60");
+  tmux.start_between_mode_snapshots(dir, kApp);
 
   // The page: the status row of the grid, the overlay layer in the
   // bottom-right corner, window "one" at (2, 4) and "two" at (30, 7) on
@@ -115,9 +114,7 @@ TEST(ContainersInTerminal, DragRaisePortalAndExit) {
   ASSERT_TRUE(tmux.wait_for("status=0")) << tmux.screen();
   EXPECT_NE(tmux.screen().find("exit reason 1 one=12,7 two=30,6 active=two dialog=closed"), std::string::npos)
       << tmux.screen();
-  std::this_thread::sleep_for(50ms);
-  EXPECT_FALSE(Tmux::read_file(dir / "before").empty());
-  EXPECT_EQ(Tmux::read_file(dir / "before"), Tmux::read_file(dir / "after"));
+  EXPECT_TRUE(Tmux::modes_restored(dir));
   fs::remove_all(dir);
 }
 

@@ -58,8 +58,7 @@ TEST(EffectsInTerminal, CardWipesInViewScrollsByKeysAndWheelQuitsAndRestores) {
   const fs::path dir = fs::temp_directory_path() / ("vantok-effects-" + std::to_string(getpid()));
   fs::create_directories(dir);
   Tmux tmux;
-  tmux.start("stty -g > " + (dir / "before").string() + "; " + kApp + "; echo status=$?; stty -g > " +
-             (dir / "after").string() + "; sleep 60");
+  tmux.start_between_mode_snapshots(dir, kApp);
   ASSERT_TRUE(tmux.wait_for("welcome card ready")) << tmux.screen();
   ASSERT_TRUE(wait_until(tmux, top_line_is("doc line 000"))) << tmux.screen();
   EXPECT_EQ(thumb_row(tmux.lines()), kViewportTop) << tmux.screen();
@@ -95,9 +94,7 @@ TEST(EffectsInTerminal, CardWipesInViewScrollsByKeysAndWheelQuitsAndRestores) {
   EXPECT_NE(screen.find("exit reason 1 card partial="), std::string::npos) << screen;
   EXPECT_EQ(screen.find("partial=0 "), std::string::npos) << screen;
   EXPECT_EQ(screen.find("whole=0"), std::string::npos) << screen;
-  std::this_thread::sleep_for(50ms);
-  EXPECT_FALSE(Tmux::read_file(dir / "before").empty());
-  EXPECT_EQ(Tmux::read_file(dir / "before"), Tmux::read_file(dir / "after"));
+  EXPECT_TRUE(Tmux::modes_restored(dir));
   fs::remove_all(dir);
 }
 

@@ -39,15 +39,12 @@ class TerminalRun : public ::testing::Test {
   }
 
   void start(const std::string& arguments) {
-    tmux_.start("echo shell line 1; echo shell line 2; stty -g > " + (dir_ / "before").string() + "; " + kApp +
-                arguments + "; echo status=$?; stty -g > " + (dir_ / "after").string() + "; sleep 60");
+    tmux_.start_between_mode_snapshots(dir_, kApp + arguments, "echo shell line 1; echo shell line 2; ");
   }
   // A left press and release at a one-based cell, as the terminal reports it.
   void click(int column, int row) { tmux_.click(column - 1, row - 1); }
   void expect_modes_restored() {
-    std::this_thread::sleep_for(50ms);
-    EXPECT_FALSE(Tmux::read_file(dir_ / "before").empty());
-    EXPECT_EQ(Tmux::read_file(dir_ / "before"), Tmux::read_file(dir_ / "after"));
+    EXPECT_TRUE(Tmux::modes_restored(dir_));
   }
 
   Tmux tmux_;

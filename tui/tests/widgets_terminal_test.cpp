@@ -42,8 +42,7 @@ TEST(WidgetsInTerminal, DrawAnswerClicksKeysAndTypingKeepTabInTheDialogAndRestor
   const fs::path dir = fs::temp_directory_path() / ("vantok-widgets-" + std::to_string(getpid()));
   fs::create_directories(dir);
   Tmux tmux;
-  tmux.start("stty -g > " + (dir / "before").string() + "; " + kApp + "; echo status=$?; stty -g > " +
-             (dir / "after").string() + "; sleep 60");
+  tmux.start_between_mode_snapshots(dir, kApp);
   ASSERT_TRUE(tmux.wait_for("clicks=0 confirmed=0")) << tmux.screen();
   std::vector<std::string> screen = tmux.lines();
   ASSERT_EQ(screen.size(), 24u) << tmux.screen();
@@ -92,9 +91,7 @@ TEST(WidgetsInTerminal, DrawAnswerClicksKeysAndTypingKeepTabInTheDialogAndRestor
   ASSERT_TRUE(tmux.wait_for("status=0")) << tmux.screen();
   EXPECT_NE(tmux.screen().find("exit reason 1 clicks=1 confirmed=1 sound=0 notes=hello"), std::string::npos)
       << tmux.screen();
-  std::this_thread::sleep_for(50ms);
-  EXPECT_FALSE(Tmux::read_file(dir / "before").empty());
-  EXPECT_EQ(Tmux::read_file(dir / "before"), Tmux::read_file(dir / "after"));
+  EXPECT_TRUE(Tmux::modes_restored(dir));
   fs::remove_all(dir);
 }
 

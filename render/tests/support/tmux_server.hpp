@@ -32,6 +32,20 @@ class TmuxServer {
     tmux("new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " -s test " +
          quote(shell_command));
   }
+  // Runs `command` (after `prelude`) between two `stty -g` snapshots written
+  // into `dir`, then shows "status=<exit code>" and keeps the pane open; the
+  // status appears once both snapshots are written.
+  void start_between_mode_snapshots(const std::filesystem::path& dir, const std::string& command,
+                                    const std::string& prelude = "") {
+    start(prelude + "stty -g > " + (dir / "before").string() + "; " + command + "; s=$?; stty -g > " +
+          (dir / "after").string() + "; echo status=$s; sleep 60");
+  }
+  // Whether a run started that way left the terminal modes as it found them.
+  static bool modes_restored(const std::filesystem::path& dir) {
+    const std::string before = read_file(dir / "before");
+    return !before.empty() && before == read_file(dir / "after");
+  }
+
   // `arguments` are send-keys' own: "-l text", "-H 1b 5b …", "Escape".
   void keys(const std::string& arguments) { tmux("send-keys -t test " + arguments); }
   void resize(int columns, int rows) {
