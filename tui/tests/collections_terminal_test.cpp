@@ -21,29 +21,12 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 using Tmux = vantok::testing::TmuxServer;
+using vantok::testing::ModeRecord;
 
 constexpr const char* kApp = VANTOK_COLLECTIONS_APP;
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// A left press and release at a zero-based cell, as SGR mouse reports.
-std::string click(int column, int row) {
-  std::string hex = "-H";
-  for (const char end : {'M', 'm'}) {
-    for (const char c : "\x1b[<0;" + std::to_string(column + 1) + ";" + std::to_string(row + 1) + end) {
-      char byte[4];
-      std::snprintf(byte, sizeof byte, " %02x", static_cast<unsigned char>(c));
-      hex += byte;
-    }
-  }
-  return hex;
-}
-
+// A left press and release at a zero-based cell.
+std::string click(int column, int row) { return vantok::testing::sgr_click(column + 1, row + 1); }
 bool wait_until_gone(const Tmux& tmux, std::string_view text) {
   for (int i = 0; i < 200; ++i) {
     if (tmux.screen().find(text) == std::string::npos) return true;
@@ -63,15 +46,14 @@ bool open_palette_and_type(Tmux& tmux, const std::string& query) {
 
 TEST(CollectionsInTerminal, PagesKeysPaletteExitAndRestore) {
   if (!Tmux::available()) GTEST_SKIP() << "tmux is not installed";
-  const fs::path dir = fs::temp_directory_path() / ("vantok-collections-tmux-" + std::to_string(getpid()));
-  const fs::path tree = dir / "tree";
+  const ModeRecord modes("collections");
+  const fs::path tree = modes.dir() / "tree";
   for (const char* file : {"docs/guide.txt", "docs/notes.txt", "src/main.cpp", "readme.md"}) {
     fs::create_directories((tree / file).parent_path());
     std::ofstream(tree / file) << "x\n";
   }
   Tmux tmux;
-  tmux.start("stty -g > " + (dir / "before").string() + "; " + kApp + " " + tree.string() + "; echo status=$?; stty -g > " +
-             (dir / "after").string() + "; sleep 60");
+  tmux.start(modes.around(std::string(kApp) + " " + tree.string()));
 
   // The table: texts, a click on a row and a key moving the cursor, sorting.
   ASSERT_TRUE(tmux.wait_for("Name    |Size    |Kind")) << tmux.screen();
@@ -132,10 +114,7 @@ TEST(CollectionsInTerminal, PagesKeysPaletteExitAndRestore) {
   tmux.keys("Escape");
   ASSERT_TRUE(tmux.wait_for("status=0")) << tmux.screen();
   EXPECT_NE(tmux.screen().find("exit reason 1 tab=toggle dark=1 name=Ada"), std::string::npos) << tmux.screen();
-  std::this_thread::sleep_for(50ms);
-  EXPECT_FALSE(read_file(dir / "before").empty());
-  EXPECT_EQ(read_file(dir / "before"), read_file(dir / "after"));
-  fs::remove_all(dir);
+  EXPECT_TRUE(modes.restored()) << modes.modes();
 }
 
 }  // namespace

@@ -24,15 +24,10 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 using Tmux = vantok::testing::TmuxServer;
+using vantok::testing::ModeRecord;
+using vantok::testing::sgr_mouse;
 
 constexpr const char* kApp = VANTOK_CONTAINERS_APP;
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // The character at column x of row y (zero-based) of a captured screen, as
 // UTF-8; every glyph the app draws is one column wide.
@@ -63,28 +58,15 @@ bool eventually(const std::function<bool()>& condition) {
 
 // SGR mouse reports of the left button at a one-based cell: press, motion
 // with the button held, release.
-std::string sgr(int code, int column, int row, char final_byte) {
-  std::string text = "\x1b[<" + std::to_string(code) + ";" + std::to_string(column) + ";" + std::to_string(row);
-  text += final_byte;
-  std::string hex = "-H";
-  for (unsigned char c : text) {
-    char byte[4];
-    std::snprintf(byte, sizeof byte, " %02x", c);
-    hex += byte;
-  }
-  return hex;
-}
-std::string press(int column, int row) { return sgr(0, column, row, 'M'); }
-std::string motion(int column, int row) { return sgr(32, column, row, 'M'); }
-std::string release(int column, int row) { return sgr(0, column, row, 'm'); }
+std::string press(int column, int row) { return sgr_mouse(0, column, row, 'M'); }
+std::string motion(int column, int row) { return sgr_mouse(32, column, row, 'M'); }
+std::string release(int column, int row) { return sgr_mouse(0, column, row, 'm'); }
 
 TEST(ContainersInTerminal, DragRaisePortalAndExit) {
   if (!Tmux::available()) GTEST_SKIP() << "tmux is not installed";
-  const fs::path dir = fs::temp_directory_path() / ("vantok-containers-" + std::to_string(getpid()));
-  fs::create_directories(dir);
+  const ModeRecord modes("containers");
   Tmux tmux;
-  tmux.start("stty -g > " + (dir / "before").string() + "; " + kApp + "; echo status=$?; stty -g > " +
-             (dir / "after").string() + "; sleep 60");
+  tmux.start(modes.around(kApp));
 
   // The page: the status row of the grid, the overlay layer in the
   // bottom-right corner, window "one" at (2, 4) and "two" at (30, 7) on
@@ -123,10 +105,7 @@ TEST(ContainersInTerminal, DragRaisePortalAndExit) {
   ASSERT_TRUE(tmux.wait_for("status=0")) << tmux.screen();
   EXPECT_NE(tmux.screen().find("exit reason 1 one=12,7 two=30,6 active=two dialog=closed"), std::string::npos)
       << tmux.screen();
-  std::this_thread::sleep_for(50ms);
-  EXPECT_FALSE(read_file(dir / "before").empty());
-  EXPECT_EQ(read_file(dir / "before"), read_file(dir / "after"));
-  fs::remove_all(dir);
+  EXPECT_TRUE(modes.restored()) << modes.modes();
 }
 
 }  // namespace

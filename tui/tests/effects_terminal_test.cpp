@@ -23,23 +23,11 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 using Tmux = vantok::testing::TmuxServer;
+using vantok::testing::lines_of;
+using vantok::testing::ModeRecord;
 
 constexpr const char* kApp = VANTOK_EFFECTS_APP;
 constexpr std::size_t kViewportTop = 3;  // the card takes the rows above
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::vector<std::string> lines_of(const std::string& screen) {
-  std::vector<std::string> lines;
-  std::istringstream in(screen);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 bool wait_until(const Tmux& tmux, const std::function<bool(const std::vector<std::string>&)>& ready) {
   const auto deadline = std::chrono::steady_clock::now() + 10s;
@@ -65,17 +53,15 @@ auto top_line_is(std::string text) {
   };
 }
 
-// A wheel notch at column 10, row 10 (one-based) as SGR mouse bytes.
-constexpr const char* kWheelDown = "-H 1b 5b 3c 36 35 3b 31 30 3b 31 30 4d";
-constexpr const char* kWheelUp = "-H 1b 5b 3c 36 34 3b 31 30 3b 31 30 4d";
+// A wheel notch at column 10, row 10 (one-based).
+const std::string kWheelDown = vantok::testing::sgr_mouse(65, 10, 10, 'M');
+const std::string kWheelUp = vantok::testing::sgr_mouse(64, 10, 10, 'M');
 
 TEST(EffectsInTerminal, CardWipesInViewScrollsByKeysAndWheelQuitsAndRestores) {
   if (!Tmux::available()) GTEST_SKIP() << "tmux is not installed";
-  const fs::path dir = fs::temp_directory_path() / ("vantok-effects-" + std::to_string(getpid()));
-  fs::create_directories(dir);
+  const ModeRecord modes("effects");
   Tmux tmux;
-  tmux.start("stty -g > " + (dir / "before").string() + "; " + kApp + "; echo status=$?; stty -g > " +
-             (dir / "after").string() + "; sleep 60");
+  tmux.start(modes.around(kApp));
   ASSERT_TRUE(tmux.wait_for("welcome card ready")) << tmux.screen();
   ASSERT_TRUE(wait_until(tmux, top_line_is("doc line 000"))) << tmux.screen();
   EXPECT_EQ(thumb_row(lines_of(tmux.screen())), kViewportTop) << tmux.screen();
@@ -107,10 +93,7 @@ TEST(EffectsInTerminal, CardWipesInViewScrollsByKeysAndWheelQuitsAndRestores) {
   EXPECT_NE(screen.find("exit reason 1 card partial="), std::string::npos) << screen;
   EXPECT_EQ(screen.find("partial=0 "), std::string::npos) << screen;
   EXPECT_EQ(screen.find("whole=0"), std::string::npos) << screen;
-  std::this_thread::sleep_for(50ms);
-  EXPECT_FALSE(read_file(dir / "before").empty());
-  EXPECT_EQ(read_file(dir / "before"), read_file(dir / "after"));
-  fs::remove_all(dir);
+  EXPECT_TRUE(modes.restored()) << modes.modes();
 }
 
 }  // namespace

@@ -25,21 +25,9 @@ namespace fs = std::filesystem;
 
 constexpr const char* kApp = VANTOK_RUNTIME_APP;
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::vector<std::string> lines_of(const std::string& screen) {
-  std::vector<std::string> lines;
-  std::istringstream in(screen);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
 using Tmux = vantok::testing::TmuxServer;
+using vantok::testing::lines_of;
+using vantok::testing::ModeRecord;
 
 // Runs the toy app (with `arguments`) after two shell lines, saving the
 // terminal modes before and after the run.
@@ -47,37 +35,17 @@ class TerminalRun : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!Tmux::available()) GTEST_SKIP() << "tmux is not installed";
-    dir_ = fs::temp_directory_path() / ("vantok-runtime-" + std::to_string(getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    if (!dir_.empty()) fs::remove_all(dir_);
   }
 
   void start(const std::string& arguments) {
-    tmux_.start("echo shell line 1; echo shell line 2; stty -g > " + (dir_ / "before").string() + "; " + kApp +
-                arguments + "; echo status=$?; stty -g > " + (dir_ / "after").string() + "; sleep 60");
+    tmux_.start("echo shell line 1; echo shell line 2; " + modes_.around(kApp + arguments));
   }
   // A left press and release at a one-based cell, as the terminal reports it.
-  void click(int column, int row) {
-    const std::string at = std::to_string(column) + ";" + std::to_string(row);
-    std::string hex = "-H";
-    for (char c : "\x1b[<0;" + at + "M\x1b[<0;" + at + "m") {
-      char byte[4];
-      std::snprintf(byte, sizeof byte, " %02x", static_cast<unsigned char>(c));
-      hex += byte;
-    }
-    tmux_.keys(hex);
-  }
-  void expect_modes_restored() {
-    std::this_thread::sleep_for(50ms);
-    EXPECT_FALSE(read_file(dir_ / "before").empty());
-    EXPECT_EQ(read_file(dir_ / "before"), read_file(dir_ / "after"));
-  }
+  void click(int column, int row) { tmux_.keys(vantok::testing::sgr_click(column, row)); }
+  void expect_modes_restored() { EXPECT_TRUE(modes_.restored()) << modes_.modes(); }
 
+  ModeRecord modes_{"runtime"};
   Tmux tmux_;
-  fs::path dir_;
 };
 
 TEST_F(TerminalRun, FullscreenDrawsTakesKeysAndClicksQuitsOnTheExitKeyAndRestores) {

@@ -9,9 +9,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 namespace vantok::testing {
 
@@ -70,6 +74,82 @@ class TmuxServer {
   }
 
   std::string socket_;
+};
+
+// The rows of a captured screen.
+inline std::vector<std::string> lines_of(const std::string& screen) {
+  std::vector<std::string> lines;
+  std::istringstream in(screen);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// send-keys arguments for an SGR mouse report at a one-based cell: `code`
+// 0 is the left button, 32 motion with it held, 64/65 the wheel; `end` is
+// 'M' for a press (or motion) and 'm' for a release.
+inline std::string sgr_mouse(int code, int column, int row, char end) {
+  const std::string report =
+      "\x1b[<" + std::to_string(code) + ";" + std::to_string(column) + ";" + std::to_string(row) + end;
+  std::string hex = "-H";
+  for (unsigned char c : report) {
+    char byte[4];
+    std::snprintf(byte, sizeof byte, " %02x", c);
+    hex += byte;
+  }
+  return hex;
+}
+// A left press and release at a one-based cell.
+inline std::string sgr_click(int column, int row) {
+  return sgr_mouse(0, column, row, 'M') + sgr_mouse(0, column, row, 'm').substr(2);
+}
+
+// A scratch directory that records the terminal modes (`stty -g`) before and
+// after a program runs in the session, and the program's status as the
+// screen line "status=N". Removed when the object goes.
+class ModeRecord {
+ public:
+  explicit ModeRecord(const std::string& name)
+      : dir_(std::filesystem::temp_directory_path() /
+             ("vantok-" + name + "-" + std::to_string(getpid()) + "-" + std::to_string(next_id()))) {
+    std::filesystem::create_directories(dir_);
+  }
+  ~ModeRecord() {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+  ModeRecord(const ModeRecord&) = delete;
+  ModeRecord& operator=(const ModeRecord&) = delete;
+
+  const std::filesystem::path& dir() const { return dir_; }
+
+  // The shell command that runs `program`, recording around it; the shell
+  // then waits, so the screen stays readable.
+  std::string around(const std::string& program) const {
+    return "stty -g > " + (dir_ / "before").string() + "; " + program + "; echo status=$?; stty -g > " +
+           (dir_ / "after").string() + "; sleep 60";
+  }
+
+  // The modes after the run are those before it (waits a moment for the
+  // shell to write them).
+  bool restored() const {
+    for (int i = 0; i < 100 && read("after").empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return !read("before").empty() && read("before") == read("after");
+  }
+  std::string modes() const { return "before: " + read("before") + "after: " + read("after"); }
+
+ private:
+  static int next_id() {
+    static std::atomic<int> counter{0};
+    return counter++;
+  }
+  std::string read(const char* name) const {
+    std::ifstream in(dir_ / name);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  std::filesystem::path dir_;
 };
 
 }  // namespace vantok::testing
