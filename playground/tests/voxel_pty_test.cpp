@@ -1,0 +1,216 @@
+// The sandbox on a pseudo terminal whose other side is played by the test:
+// a terminal that confirms key release reports, one that speaks the keyboard
+// protocol without them, and one that does not know the protocol. Held-key
+// input must follow the terminal's confirmation, never the request alone.
+
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstring>
+#include <optional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "vt_screen.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+enum class Protocol {
+  None,        // answers only the device attributes
+  NoReleases,  // takes the push but reports no event types
+  Releases,    // confirms the pushed flags, release reports included
+};
+
+constexpr int kRows = 40;
+constexpr int kColumns = 120;
+
+class KeyboardTerminal {
+ public:
+  explicit KeyboardTerminal(Protocol protocol) : protocol_(protocol), screen_(kRows, kColumns) {
+    winsize ws{kRows, kColumns, 0, 0};
+    pid_ = forkpty(&master_, nullptr, nullptr, &ws);
+    if (pid_ == 0) {
+      char program[] = VANTOK_EXECUTABLE, voxel[] = "voxel";
+      char* args[] = {program, voxel, nullptr};
+      char term[] = "TERM=xterm-256color", color[] = "COLORTERM=truecolor", path[] = "PATH=/usr/bin:/bin";
+      char* env[] = {term, color, path, nullptr};
+      execve(program, args, env);
+      _exit(127);
+    }
+    if (pid_ > 0) tcgetattr(master_, &initial_);
+  }
+  ~KeyboardTerminal() {
+    if (pid_ > 0 && !status_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0) close(master_);
+  }
+
+  bool started() const { return pid_ > 0 && master_ >= 0; }
+  void send(std::string_view bytes) { (void)!write(master_, bytes.data(), bytes.size()); }
+
+  // Reads and answers until the screen satisfies `done`.
+  template <class Done>
+  bool wait_until(Done done) {
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!done(screen())) {
+      if (std::chrono::steady_clock::now() > deadline || !pump()) return done(screen());
+    }
+    return true;
+  }
+  bool wait_for(std::string_view text) {
+    return wait_until([text](const std::string& s) { return s.find(text) != std::string::npos; });
+  }
+
+  // The player's position as the view's XYZ line shows it.
+  static std::optional<std::array<int, 3>> position(const std::string& screen) {
+    static const std::regex xyz("XYZ (\\d+) / (\\d+) / (\\d+)");
+    std::smatch m;
+    if (!std::regex_search(screen, m, xyz)) return std::nullopt;
+    return std::array<int, 3>{std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3])};
+  }
+
+  // The exit status, once the program has ended and its output is read.
+  std::optional<int> wait_exit() {
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!status_ && std::chrono::steady_clock::now() < deadline) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        while (pump() && std::chrono::steady_clock::now() < deadline) {
+        }
+        break;
+      }
+      pump();
+    }
+    return status_;
+  }
+
+  std::string screen() const {
+    std::string rows;
+    for (int row = 0; row < kRows; ++row) rows += screen_.row_text(row) + "\n";
+    return rows;
+  }
+  const std::string& output() const { return output_; }
+  bool modes_restored() const {
+    termios now{};
+    tcgetattr(master_, &now);
+    return now.c_lflag == initial_.c_lflag && now.c_iflag == initial_.c_iflag && now.c_oflag == initial_.c_oflag &&
+           std::memcmp(now.c_cc, initial_.c_cc, sizeof now.c_cc) == 0;
+  }
+
+ private:
+  // One read of what the program wrote; false once the terminal closed.
+  bool pump() {
+    pollfd p{master_, POLLIN, 0};
+    const int ready = poll(&p, 1, 50);
+    if (ready == 0) return !status_;
+    if (ready < 0) return true;
+    char buf[65536];
+    const ssize_t n = read(master_, buf, sizeof buf);
+    if (n <= 0) return false;
+    output_.append(buf, static_cast<std::size_t>(n));
+    screen_.feed(std::string_view(buf, static_cast<std::size_t>(n)));
+    answer();
+    return true;
+  }
+
+  // Answers the keyboard-flags and device-attributes queries in the order
+  // they were written, with the flags the push left in force.
+  void answer() {
+    static constexpr std::string_view kFlagsQuery = "\x1b[?u";
+    static constexpr std::string_view kAttributes = "\x1b[c";
+    static constexpr std::string_view kPush = "\x1b[>15u";
+    while (true) {
+      const std::size_t query = output_.find(kFlagsQuery, scanned_);
+      const std::size_t attributes = output_.find(kAttributes, scanned_);
+      const std::size_t push = output_.find(kPush, scanned_);
+      const std::size_t first = std::min({query, attributes, push});
+      if (first == std::string::npos) {
+        scanned_ = std::max(scanned_, output_.size() > 8 ? output_.size() - 8 : std::size_t{0});
+        return;
+      }
+      if (first == push) {
+        pushed_ = protocol_ != Protocol::None;
+        scanned_ = push + kPush.size();
+      } else if (first == query) {
+        if (protocol_ != Protocol::None) {
+          const int flags = !pushed_ ? 0 : protocol_ == Protocol::Releases ? 15 : 1;
+          send("\x1b[?" + std::to_string(flags) + "u");
+        }
+        scanned_ = query + kFlagsQuery.size();
+      } else {
+        send("\x1b[?62;22c");
+        scanned_ = attributes + kAttributes.size();
+      }
+    }
+  }
+
+  Protocol protocol_;
+  vantok::render::VtScreen screen_;
+  pid_t pid_ = -1;
+  int master_ = -1;
+  termios initial_{};
+  std::string output_;
+  std::size_t scanned_ = 0;
+  bool pushed_ = false;
+  std::optional<int> status_;
+};
+
+struct ModeCase {
+  Protocol protocol;
+  std::string_view status;
+  std::string_view quit;  // how Q arrives in that terminal
+};
+
+class VoxelInputMode : public testing::TestWithParam<ModeCase> {};
+
+TEST_P(VoxelInputMode, FollowsWhatTheTerminalConfirmed) {
+  const ModeCase& c = GetParam();
+  KeyboardTerminal term(c.protocol);
+  ASSERT_TRUE(term.started());
+  ASSERT_TRUE(term.wait_for(c.status)) << term.screen();
+  term.send(c.quit);
+  EXPECT_EQ(term.wait_exit(), 0);
+  EXPECT_TRUE(term.modes_restored());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, VoxelInputMode,
+    testing::Values(ModeCase{Protocol::Releases, "Held-key input on / [?] controls", "\x1b[113u"},
+                    ModeCase{Protocol::NoReleases, "Legacy input: multi-key hold unavailable / [?] controls", "q"},
+                    ModeCase{Protocol::None, "Legacy input: multi-key hold unavailable / [?] controls", "q"}));
+
+// One press of W walks on until its release: a legacy press would move the
+// player a third of a block.
+TEST(VoxelOnPty, APressWalksUntilItsRelease) {
+  KeyboardTerminal term(Protocol::Releases);
+  ASSERT_TRUE(term.started());
+  ASSERT_TRUE(term.wait_for("Held-key input on")) << term.screen();
+  const auto start = KeyboardTerminal::position(term.screen());
+  ASSERT_TRUE(start) << term.screen();
+  term.send("\x1b[119u");
+  ASSERT_TRUE(term.wait_until([&](const std::string& s) {
+    const auto now = KeyboardTerminal::position(s);
+    return now && (*now)[2] >= (*start)[2] + 3;
+  })) << term.screen();
+  term.send("\x1b[119;1:3u\x1b[113u");
+  EXPECT_EQ(term.wait_exit(), 0);
+  EXPECT_TRUE(term.modes_restored());
+  EXPECT_NE(term.output().find("\x1b[<u"), std::string::npos) << "the keyboard flags are popped again";
+}
+
+}  // namespace
