@@ -116,6 +116,7 @@ void draw_picture(const Picture& picture, render::Chunk& chunk) {
   canvas::Canvas canvas(canvas::PaintMode::HalfBlock);
   canvas.fixed_bounds = true;
   canvas.set_bounds(0, picture.width - 1, 0, picture.height / 2 - 1);
+  canvas.reserve(std::size_t{picture.width} * (picture.height / 2));
   for (std::uint16_t r = 0; r < picture.height; ++r) {
     for (std::uint16_t c = 0; c < picture.width; ++c) {
       canvas.plot_int(c, picture.height - 1 - r, Color::rgb(to_rgb8(picture.at(c, r))));
@@ -197,12 +198,14 @@ Picture render_picture(const World& world, std::uint16_t width, std::uint16_t he
     for (std::uint16_t c = 0; c < width; ++c) {
       const double a = (c + 0.5 - width / 2.0) / f;
       const Vec3 direction = (cam.forward + cam.right * a + cam.up * b).normalized();
-      const Rgbf sky = sky_color(direction, cam.eye, world.elapsed, world.night);
-      Rgbf color = sky;
+      const auto sky = [&] { return sky_color(direction, cam.eye, world.elapsed, world.night); };
+      Rgbf color;
       if (const auto hit = world.raycast(cam.eye, direction, kViewReach, true)) {
         color = block_texel_color(*hit, world.elapsed, world.night);
         if (aim && aim->cell == hit->cell && on_outline(hit->point)) color = kOutline;
-        color = fog_blend(color, sky, hit->distance);
+        if (hit->distance > kFogStart) color = fog_blend(color, sky(), hit->distance);
+      } else {
+        color = sky();
       }
       picture.pixels[std::size_t{r} * width + c] = color;
     }
