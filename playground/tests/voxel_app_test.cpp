@@ -160,7 +160,7 @@ TEST(VoxelView, ToolSwingsLeftOnAnEdit) {
   // The sleeve's left edge: first sleeve pixel of the bottom row.
   const auto left_edge = [](const Picture& p) {
     for (std::uint16_t c = p.width / 2; c < p.width; ++c) {
-      if (p.at(c, p.height - 1) == Rgbf{56, 157, 167}) return int{c};
+      if (p.at(c, p.height - 1) == render::Rgb{56, 157, 167}) return int{c};
     }
     return -1;
   };
