@@ -19,6 +19,20 @@ wait_for() {
   exit 1
 }
 
+# Waits like wait_for until a line of the screen matches the extended
+# regular expression PATTERN.
+wait_for_match() {
+  i=0
+  while [ $i -lt 150 ]; do
+    if t capture-pane -p -t "$session" | grep -qE -- "$1"; then return 0; fi
+    sleep 0.1
+    i=$((i + 1))
+  done
+  echo "FAIL: screen never matched: $1"
+  t capture-pane -p -t "$session"
+  exit 1
+}
+
 # The terminal modes saved in $dir/before and $dir/after are the same.
 modes_restored() {
   i=0
