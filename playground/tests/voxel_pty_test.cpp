@@ -16,6 +16,8 @@
 #include <array>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <regex>
 #include <string>
@@ -38,15 +40,19 @@ constexpr int kColumns = 120;
 
 class KeyboardTerminal {
  public:
-  explicit KeyboardTerminal(Protocol protocol) : protocol_(protocol), screen_(kRows, kColumns) {
+  // Runs `vantok voxel` with `args`.
+  explicit KeyboardTerminal(Protocol protocol, std::vector<std::string> args = {})
+      : protocol_(protocol), screen_(kRows, kColumns) {
     winsize ws{kRows, kColumns, 0, 0};
+    args.insert(args.begin(), {VANTOK_EXECUTABLE, "voxel"});
     pid_ = forkpty(&master_, nullptr, nullptr, &ws);
     if (pid_ == 0) {
-      char program[] = VANTOK_EXECUTABLE, voxel[] = "voxel";
-      char* args[] = {program, voxel, nullptr};
+      std::vector<char*> argv;
+      for (std::string& arg : args) argv.push_back(arg.data());
+      argv.push_back(nullptr);
       char term[] = "TERM=xterm-256color", color[] = "COLORTERM=truecolor", path[] = "PATH=/usr/bin:/bin";
       char* env[] = {term, color, path, nullptr};
-      execve(program, args, env);
+      execve(argv[0], argv.data(), env);
       _exit(127);
     }
     if (pid_ > 0) tcgetattr(master_, &initial_);
@@ -211,6 +217,35 @@ TEST(VoxelOnPty, APressWalksUntilItsRelease) {
   EXPECT_EQ(term.wait_exit(), 0);
   EXPECT_TRUE(term.modes_restored());
   EXPECT_NE(term.output().find("\x1b[<u"), std::string::npos) << "the keyboard flags are popped again";
+}
+
+// The input log starts with the capability report, handed over once the
+// terminal was entered, then one line per event, releases included.
+TEST(VoxelOnPty, InputLogOpensWithTheCapabilities) {
+  const std::filesystem::path log =
+      std::filesystem::temp_directory_path() / ("vantok-voxel-log-" + std::to_string(getpid()));
+  {
+    KeyboardTerminal term(Protocol::Releases, {"--input-log", log.string()});
+    ASSERT_TRUE(term.started());
+    ASSERT_TRUE(term.wait_for("Held-key input on")) << term.screen();
+    term.send("\x1b[119u");
+    term.send("\x1b[119;1:3u");
+    term.send("\x1b[113u");
+    EXPECT_EQ(term.wait_exit(), 0);
+  }
+  std::ifstream in(log);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  std::filesystem::remove(log);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0], "Capabilities(InputCapabilities { key_releases: true, focus_events: true })");
+  const std::string_view kinds[] = {"Char('w')", "Char('w')", "Char('q')"};
+  const std::string_view phases[] = {"kind: Press", "kind: Release", "kind: Press"};
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_TRUE(lines[i + 1].starts_with("Terminal(Key(KeyEvent { code: ")) << lines[i + 1];
+    EXPECT_NE(lines[i + 1].find(kinds[i]), std::string::npos) << lines[i + 1];
+    EXPECT_NE(lines[i + 1].find(phases[i]), std::string::npos) << lines[i + 1];
+  }
 }
 
 }  // namespace
