@@ -5,12 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <poll.h>
-#include <pty.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <termios.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -23,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "pty_program.hpp"
 #include "vt_screen.hpp"
 
 namespace {
@@ -38,35 +34,15 @@ enum class Protocol {
 constexpr int kRows = 40;
 constexpr int kColumns = 120;
 
-class KeyboardTerminal {
+class KeyboardTerminal : public vantok::playground::PtyProgram {
  public:
   // Runs `vantok voxel` with `args`.
   explicit KeyboardTerminal(Protocol protocol, std::vector<std::string> args = {})
-      : protocol_(protocol), screen_(kRows, kColumns) {
-    winsize ws{kRows, kColumns, 0, 0};
-    args.insert(args.begin(), {VANTOK_EXECUTABLE, "voxel"});
-    pid_ = forkpty(&master_, nullptr, nullptr, &ws);
-    if (pid_ == 0) {
-      std::vector<char*> argv;
-      for (std::string& arg : args) argv.push_back(arg.data());
-      argv.push_back(nullptr);
-      char term[] = "TERM=xterm-256color", color[] = "COLORTERM=truecolor", path[] = "PATH=/usr/bin:/bin";
-      char* env[] = {term, color, path, nullptr};
-      execve(argv[0], argv.data(), env);
-      _exit(127);
-    }
-    if (pid_ > 0) tcgetattr(master_, &initial_);
+      : PtyProgram(with_program(std::move(args)), winsize{kRows, kColumns, 0, 0}),
+        protocol_(protocol),
+        screen_(kRows, kColumns) {
+    if (started()) tcgetattr(master(), &initial_);
   }
-  ~KeyboardTerminal() {
-    if (pid_ > 0 && !status_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (master_ >= 0) close(master_);
-  }
-
-  bool started() const { return pid_ > 0 && master_ >= 0; }
-  void send(std::string_view bytes) { (void)!write(master_, bytes.data(), bytes.size()); }
 
   // Reads and answers until the screen satisfies `done`.
   template <class Done>
@@ -89,49 +65,27 @@ class KeyboardTerminal {
     return std::array<int, 3>{std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3])};
   }
 
-  // The exit status, once the program has ended and its output is read.
-  std::optional<int> wait_exit() {
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (!status_ && std::chrono::steady_clock::now() < deadline) {
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        while (pump() && std::chrono::steady_clock::now() < deadline) {
-        }
-        break;
-      }
-      pump();
-    }
-    return status_;
-  }
-
   std::string screen() const {
     std::string rows;
     for (int row = 0; row < kRows; ++row) rows += screen_.row_text(row) + "\n";
     return rows;
   }
-  const std::string& output() const { return output_; }
   bool modes_restored() const {
     termios now{};
-    tcgetattr(master_, &now);
+    tcgetattr(master(), &now);
     return now.c_lflag == initial_.c_lflag && now.c_iflag == initial_.c_iflag && now.c_oflag == initial_.c_oflag &&
            std::memcmp(now.c_cc, initial_.c_cc, sizeof now.c_cc) == 0;
   }
 
  private:
-  // One read of what the program wrote; false once the terminal closed.
-  bool pump() {
-    pollfd p{master_, POLLIN, 0};
-    const int ready = poll(&p, 1, 50);
-    if (ready == 0) return !status_;
-    if (ready < 0) return true;
-    char buf[65536];
-    const ssize_t n = read(master_, buf, sizeof buf);
-    if (n <= 0) return false;
-    output_.append(buf, static_cast<std::size_t>(n));
-    screen_.feed(std::string_view(buf, static_cast<std::size_t>(n)));
+  static std::vector<std::string> with_program(std::vector<std::string> args) {
+    args.insert(args.begin(), {VANTOK_EXECUTABLE, "voxel"});
+    return args;
+  }
+
+  void on_output(std::string_view bytes) override {
+    screen_.feed(bytes);
     answer();
-    return true;
   }
 
   // Answers the keyboard-flags and device-attributes queries in the order
@@ -141,12 +95,12 @@ class KeyboardTerminal {
     static constexpr std::string_view kAttributes = "\x1b[c";
     static constexpr std::string_view kPush = "\x1b[>15u";
     while (true) {
-      const std::size_t query = output_.find(kFlagsQuery, scanned_);
-      const std::size_t attributes = output_.find(kAttributes, scanned_);
-      const std::size_t push = output_.find(kPush, scanned_);
+      const std::size_t query = output().find(kFlagsQuery, scanned_);
+      const std::size_t attributes = output().find(kAttributes, scanned_);
+      const std::size_t push = output().find(kPush, scanned_);
       const std::size_t first = std::min({query, attributes, push});
       if (first == std::string::npos) {
-        scanned_ = std::max(scanned_, output_.size() > 8 ? output_.size() - 8 : std::size_t{0});
+        scanned_ = std::max(scanned_, output().size() > 8 ? output().size() - 8 : std::size_t{0});
         return;
       }
       if (first == push) {
@@ -167,13 +121,9 @@ class KeyboardTerminal {
 
   Protocol protocol_;
   vantok::render::VtScreen screen_;
-  pid_t pid_ = -1;
-  int master_ = -1;
   termios initial_{};
-  std::string output_;
   std::size_t scanned_ = 0;
   bool pushed_ = false;
-  std::optional<int> status_;
 };
 
 struct ModeCase {
