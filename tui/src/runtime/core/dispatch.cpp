@@ -155,7 +155,7 @@ void RuntimeCore::dispatch_one(render::Event event) {
     shared_.changed = true;
   }
 
-  observe(RuntimeInput{event});
+  if (config_.input_observer) observe(RuntimeInput{event});
   if (std::holds_alternative<render::ResizeEvent>(event)) return;
   route_event(event, now);
 }
