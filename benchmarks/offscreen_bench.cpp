@@ -3,6 +3,7 @@
 // the bytes it allocates per frame, which should not grow with the content.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -65,8 +66,12 @@ class Lines final : public WidgetOf<Lines> {
   explicit Lines(std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) lines_.push_back("log line " + std::to_string(i) + " of a long document");
   }
+  // Only the rows the chunk keeps: a document's own cost follows what is
+  // shown, so what remains to measure is the view's.
   void render(render::Chunk& chunk, const RenderCtx&) const override {
-    for (std::size_t i = 0; i < lines_.size() && i < chunk.area().height; ++i) {
+    const std::size_t first = chunk.window().y;
+    const std::size_t last = std::min<std::size_t>({lines_.size(), chunk.area().height, first + chunk.buffer().height()});
+    for (std::size_t i = first; i < last; ++i) {
       (void)chunk.set_string(0, static_cast<std::uint16_t>(i), lines_[i], {});
     }
   }

@@ -11,6 +11,8 @@
 #include <string>
 #include <thread>
 
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -120,22 +122,52 @@ int run_helper(const fs::path& dir) {
   return 0;
 }
 
-// The helper runs in place of the tests when xterm starts this binary.
+// The helper runs in place of the tests when a terminal starts this binary.
 const bool kHelperRan = [] {
-  if (const char* dir = std::getenv(kHelperVariable)) std::_Exit(run_helper(dir));
+  if (const char* dir = std::getenv(kHelperVariable)) {
+    const int status = run_helper(dir);
+    write_file(fs::path(dir) / "done", "");
+    std::_Exit(status);
+  }
   return false;
 }();
 
 bool have(const char* program) { return std::system(fmt::format("command -v {} >/dev/null 2>&1", program).c_str()) == 0; }
 
+// Runs `terminal` with this binary as its program on a virtual display, until
+// the helper says it is done. Some terminals linger after their program has
+// exited, so the whole process group is ended then rather than awaited.
 std::string run_in(const fs::path& dir, const std::string& terminal) {
+  fs::remove_all(dir);  // nothing left from an earlier run
+  fs::create_directories(dir);
   const std::string command =
       // Display numbers are searched from one of our own: two servers that
       // start at once from the same number may both take it.
-      fmt::format("{}='{}' timeout 60 xvfb-run -a -n {} -s '-screen 0 800x600x24' {} '{}' >/dev/null 2>&1",
+      fmt::format("{}='{}' exec xvfb-run -a -n {} -s '-screen 0 800x600x24' {} '{}' >/dev/null 2>&1",
                   kHelperVariable, dir.string(), 100 + getpid() % 800, terminal,
                   fs::read_symlink("/proc/self/exe").string());
-  EXPECT_EQ(std::system(command.c_str()), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    setpgid(0, 0);
+    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  setpgid(child, child);
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
+  int status = 0;
+  bool exited = false;
+  while (!fs::exists(dir / "done") && std::chrono::steady_clock::now() < deadline) {
+    if (waitpid(child, &status, WNOHANG) == child) {
+      exited = true;
+      break;
+    }
+    std::this_thread::sleep_for(50ms);
+  }
+  if (!exited) {
+    kill(-child, SIGTERM);
+    waitpid(child, &status, 0);
+  }
+  EXPECT_TRUE(fs::exists(dir / "done")) << terminal << " did not run the helper to its end";
   std::ifstream in(dir / "probe.txt");
   std::stringstream text;
   text << in.rdbuf();
@@ -181,10 +213,6 @@ TEST_F(RealTerminal, XtermAnswersTheProbeAndShowsOurSixels) {
 
 TEST_F(RealTerminal, KittyAnswersTheProbeAndShowsOurImages) {
   if (!have("kitty")) GTEST_SKIP() << "kitty missing";
-  // kitty on a virtual display sometimes fails to start within the time
-  // limit, depending on its working directory and the machine's load; run
-  // it on request until that is understood.
-  if (!std::getenv("VANTOK_KITTY_TESTS")) GTEST_SKIP() << "set VANTOK_KITTY_TESTS=1 to run";
   const std::string probe = probe_and_draw("kitty -o allow_remote_control=no", "kitty");
   EXPECT_TRUE(probe.starts_with("kitty ")) << probe;
 }

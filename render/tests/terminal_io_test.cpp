@@ -96,24 +96,33 @@ TEST(SignalRestore, WritesRestoreBytesOnTerminationAndCrash) {
   }
 }
 
+// The attributes go back on the terminal they were read from, also when the
+// restore bytes are written elsewhere (input and output on different fds).
 TEST(SignalRestore, PutsTerminalAttributesBack) {
-  Pty pty;
-  termios before{};
-  tcgetattr(pty.slave, &before);
-  pid_t child = fork();
-  if (child == 0) {
-    auto raw = RawMode::enable(pty.slave);
-    SignalRestore restore(pty.slave);
-    restore.set("", &raw->saved());
-    raise(SIGTERM);
-    _exit(0);
+  for (bool separate_output : {false, true}) {
+    SCOPED_TRACE(separate_output ? "output on a pipe" : "output on the terminal");
+    Pty pty;
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    termios before{};
+    tcgetattr(pty.slave, &before);
+    pid_t child = fork();
+    if (child == 0) {
+      auto raw = RawMode::enable(pty.slave);
+      SignalRestore restore(separate_output ? fds[1] : pty.slave);
+      restore.set("", &raw->saved(), raw->fd());
+      raise(SIGTERM);
+      _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(fds[0]);
+    close(fds[1]);
+    termios after{};
+    tcgetattr(pty.slave, &after);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
   }
-  int status = 0;
-  waitpid(child, &status, 0);
-  termios after{};
-  tcgetattr(pty.slave, &after);
-  EXPECT_EQ(after.c_lflag, before.c_lflag);
-  EXPECT_EQ(after.c_iflag, before.c_iflag);
 }
 
 TEST(RawMode, SwitchesInputOffAndRestoresIt) {

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "frame_fixture.hpp"
@@ -5,6 +7,7 @@
 #include "visual_fixtures.hpp"
 #include "vantok/tui/offscreen.hpp"
 #include "vantok/tui/widgets/animated_box.hpp"
+#include "vantok/tui/widgets/scroll_view.hpp"
 
 namespace vantok::tui {
 namespace {
@@ -74,6 +77,19 @@ TEST(AnimatedBox, SlidesTowardItsNewRectangle) {
   EXPECT_EQ(row(f.buffer, 0).find('x'), 20u);
 }
 
+TEST(AnimatedBox, GlidesUnderASharedNameAcrossParents) {
+  Frame f(40, 1);
+  auto box = [] { return std::make_unique<AnimatedBox>(AnimatedBox(Fill(U'x')).shared({"card", slide()})); };
+  redraw(f, At({0, 0, 10, 1}, box()), at_ms(0));
+  // The same name under another parent: it glides from where it was shown.
+  auto moved = [&] { return At({0, 0, 40, 1}, std::make_unique<At>(Rect{20, 0, 10, 1}, box())); };
+  redraw(f, moved(), at_ms(1));
+  redraw(f, moved(), at_ms(51));
+  EXPECT_EQ(row(f.buffer, 0).find('x'), 10u);
+  redraw(f, moved(), at_ms(200));
+  EXPECT_EQ(row(f.buffer, 0).find('x'), 20u);
+}
+
 TEST(AnimatedBox, ClipModesAndTheFrameEdge) {
   // A free box reaching past the frame is cut to the frame, not dropped.
   Frame f(12, 1);
@@ -95,6 +111,25 @@ TEST(AnimatedBox, ClipModesAndTheFrameEdge) {
   };
   EXPECT_EQ(shrink(TransitionClip::Layout), "xxxx........");
   EXPECT_EQ(shrink(TransitionClip::Free), "xxxxxxxx....");
+}
+
+TEST(AnimatedBox, BoxesFarDownAScrolledView) {
+  // The view keeps only its viewport's window of the content: a free box is
+  // clipped to the content's canvas, not to that window, and a surface box
+  // takes a surface of its own size, not one reaching down to it.
+  clear_surface_pool();
+  auto draw = [](WidgetBox box) {
+    Frame f(6, 3);
+    const ScrollView view = ScrollView(At({0, 30, 5, 1}, std::move(box))).content_size(5, 40).bars(ScrollbarMode::Never);
+    f.shared.store.state_mut<ScrollState>(WidgetId{}).offset_y = 29;
+    f.draw(view);
+    return row(f.buffer, 1);
+  };
+  EXPECT_EQ(draw(std::make_unique<AnimatedBox>(Fill(U'x'))), "xxxxx.");
+  EXPECT_EQ(draw(std::make_unique<SurfaceBox>(SurfaceBox(Fill(U'y')).opacity(1.0).surface_key(4))), "yyyyy.");
+  const auto pooled = pooled_surfaces();
+  EXPECT_NE(std::find(pooled.begin(), pooled.end(), PooledSurface{4, {5, 1}}), pooled.end());
+  clear_surface_pool();
 }
 
 TEST(AnimatedBox, ZeroWidthDrawsAndRecordsNothing) {

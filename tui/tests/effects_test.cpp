@@ -174,6 +174,12 @@ TEST(Effects, ChainGroupAndStaggerProgress) {
   apply_effect(Effect::Chain{{Effect::Fade{0, 0}, record}}, hidden, f.ctx(1.0, 4, 4));
   EXPECT_FALSE(hidden.visible);
   EXPECT_TRUE(seen.empty());
+  // A group runs every member: the typewriter's cursor shows a cell an
+  // earlier member hid.
+  EffectCell cursor = cell_at(2, 0);
+  apply_effect(Effect::Group{{Effect::Fade{0, 0}, Effect::Typewriter{false, true}}}, cursor, f.ctx(0.5, 4, 1));
+  EXPECT_TRUE(cursor.visible);
+  EXPECT_EQ(cursor.symbol, render::Symbol::scalar(U'\u258C'));
 }
 
 TEST(Effects, ColourKinds) {

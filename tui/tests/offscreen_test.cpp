@@ -97,8 +97,8 @@ TEST_F(SurfacePool, CompositeCopiesAndSkipsBlankCells) {
   EXPECT_EQ(s.frame.cell(2, 1).content.style.foreground(), Color::Red);
   EXPECT_EQ(stats->written, 8u);
   EXPECT_EQ(stats->skipped, 4u);
-  // The surface went back to the pool under its key.
-  EXPECT_EQ(pooled_surfaces(), (std::vector<PooledSurface>{{3, {8, 3}}}));
+  // The surface, of the area's size, went back to the pool under its key.
+  EXPECT_EQ(pooled_surfaces(), (std::vector<PooledSurface>{{3, {6, 2}}}));
 }
 
 TEST_F(SurfacePool, GoldenFadeAndWipeFrames) {

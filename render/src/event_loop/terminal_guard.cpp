@@ -96,7 +96,8 @@ void TerminalGuard::arm_signal_restore() {
   if (cursor_hidden_) bytes += mode_sequence::SHOW_CURSOR;
   if (mouse_capture_) bytes += mode_sequence::MOUSE_OFF;
   if (alt_screen_) bytes += mode_sequence::LEAVE_ALT_SCREEN;
-  signal_restore_.set(bytes, raw_ ? &raw_->saved() : nullptr);
+  // Raw mode was entered on the input side, which need not be the output.
+  signal_restore_.set(bytes, raw_ ? &raw_->saved() : nullptr, raw_ ? raw_->fd() : -1);
 }
 
 void TerminalGuard::restore() {

@@ -23,6 +23,7 @@ struct Action {
   std::array<char, SignalRestore::MAX_BYTES> bytes;
   std::size_t length = 0;
   bool has_attributes = false;
+  int attributes_fd = -1;
   termios attributes{};
 };
 
@@ -67,11 +68,14 @@ bool is_default(const struct sigaction& action) {
 void forward(const struct sigaction& previous, int sig, siginfo_t* info, void* context) noexcept {
   std::array<termios, SLOTS> entered{};
   std::array<bool, SLOTS> suspended{};
+  std::array<int, SLOTS> attributes_fd{};
   for (int i = SLOTS - 1; i >= 0; --i) {
     const int current = slots[i].current.load();
     if (current < 0 || !slots[i].actions[current].has_attributes) continue;
-    if (tcgetattr(slots[i].fd, &entered[i]) != 0) continue;
-    suspended[i] = tcsetattr(slots[i].fd, TCSANOW, &slots[i].actions[current].attributes) == 0;
+    const Action& action = slots[i].actions[current];
+    if (tcgetattr(action.attributes_fd, &entered[i]) != 0) continue;
+    suspended[i] = tcsetattr(action.attributes_fd, TCSANOW, &action.attributes) == 0;
+    attributes_fd[i] = action.attributes_fd;
   }
   if (previous.sa_flags & SA_SIGINFO) {
     previous.sa_sigaction(sig, info, context);
@@ -79,7 +83,7 @@ void forward(const struct sigaction& previous, int sig, siginfo_t* info, void* c
     previous.sa_handler(sig);
   }
   for (int i = 0; i < SLOTS; ++i) {
-    if (suspended[i]) tcsetattr(slots[i].fd, TCSANOW, &entered[i]);
+    if (suspended[i]) tcsetattr(attributes_fd[i], TCSANOW, &entered[i]);
   }
 }
 
@@ -166,7 +170,7 @@ void SignalRestore::release() {
   uninstall_handlers();
 }
 
-void SignalRestore::set(std::string_view bytes, const termios* attributes) {
+void SignalRestore::set(std::string_view bytes, const termios* attributes, int attributes_fd) {
   if (slot_ < 0) return;
   Slot& slot = slots[slot_];
   int next = slot.current.load() == 0 ? 1 : 0;
@@ -174,6 +178,7 @@ void SignalRestore::set(std::string_view bytes, const termios* attributes) {
   action.length = std::min(bytes.size(), action.bytes.size());
   std::memcpy(action.bytes.data(), bytes.data(), action.length);
   action.has_attributes = attributes != nullptr;
+  action.attributes_fd = attributes_fd >= 0 ? attributes_fd : slot.fd;
   if (attributes) action.attributes = *attributes;
   slot.current.store(next);
 }
@@ -190,7 +195,7 @@ void SignalRestore::restore_all() noexcept {
     if (current < 0) continue;
     const Action& action = slot.actions[current];
     write_all(slot.fd, action.bytes.data(), action.length);
-    if (action.has_attributes) tcsetattr(slot.fd, TCSANOW, &action.attributes);
+    if (action.has_attributes) tcsetattr(action.attributes_fd, TCSANOW, &action.attributes);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "offscreen/composite_region.hpp"
 #include "vantok/tui/offscreen.hpp"
 
 namespace vantok::tui {
@@ -95,10 +96,11 @@ bool run_effects(std::span<const Effect> effects, EffectCell& cell, const Effect
   return true;
 }
 
-// The shared pass; `apply` runs whatever effects apply to one cell.
+// The shared pass over the surface region at `source` of the destination
+// area's size; `apply` runs whatever effects apply to one cell.
 template <class Apply>
-CompositeStats composite_with(Chunk& dest, const render::Buffer& surface, const EffectContext& ctx,
-                              const BackdropSpec* backdrop, bool timing, Apply&& apply) {
+CompositeStats composite_with(Chunk& dest, const render::Buffer& surface, render::Position source,
+                              const EffectContext& ctx, const BackdropSpec* backdrop, bool timing, Apply&& apply) {
   const auto start = timing ? Clock::now() : Clock::time_point{};
   CompositeStats stats;
   const Rect area = dest.area();
@@ -108,7 +110,7 @@ CompositeStats composite_with(Chunk& dest, const render::Buffer& surface, const 
   std::optional<PreparedBackdrop> prepared;
   if (backdrop) prepared = prepare_backdrop(*backdrop, dest.buffer(), frame_rect(ox, oy, area, dest.buffer()), *ctx.theme);
 
-  stats.skipped = walk(surface, area, [&](WalkCell w) {
+  stats.skipped = walk(surface, {source.x, source.y, area.width, area.height}, [&](WalkCell w) {
     if (!backdrop && !w.raster && is_transparent(w.content)) {
       ++stats.skipped;
       return;
@@ -157,12 +159,18 @@ std::vector<Effect> budgeted(const EffectLayer& layer, const EffectContext& ctx,
 
 CompositeStats composite(Chunk& dest, const render::Buffer& surface, std::span<const Effect> effects,
                          const EffectContext& ctx, const BackdropSpec* backdrop, bool timing) {
-  return composite_with(dest, surface, ctx, backdrop, timing,
+  return composite_with(dest, surface, {dest.area().x, dest.area().y}, ctx, backdrop, timing,
                         [&](EffectCell& cell) { return run_effects(effects, cell, ctx); });
 }
 
 CompositeStats composite_layers(Chunk& dest, const render::Buffer& surface, std::span<const EffectLayer> layers,
                                 const EffectContext& ctx, const BackdropSpec* backdrop, bool timing) {
+  return composite_region(dest, surface, {dest.area().x, dest.area().y}, layers, ctx, backdrop, timing);
+}
+
+CompositeStats composite_region(Chunk& dest, const render::Buffer& surface, render::Position source,
+                                std::span<const EffectLayer> layers, const EffectContext& ctx,
+                                const BackdropSpec* backdrop, bool timing) {
   struct Prepared {
     std::vector<Effect> effects;
     EffectContext ctx;
@@ -174,7 +182,7 @@ CompositeStats composite_layers(Chunk& dest, const render::Buffer& surface, std:
     const EffectContext layer_ctx = ctx.at(layer.progress);
     prepared.push_back({budgeted(layer, layer_ctx, cells), layer_ctx});
   }
-  return composite_with(dest, surface, ctx, backdrop, timing, [&](EffectCell& cell) {
+  return composite_with(dest, surface, source, ctx, backdrop, timing, [&](EffectCell& cell) {
     for (const Prepared& p : prepared) {
       if (!run_effects(p.effects, cell, p.ctx)) return false;
     }

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "offscreen/composite_region.hpp"
 #include "vantok/tui/offscreen.hpp"
 #include "vantok/tui/theme.hpp"
 
@@ -10,8 +11,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The surface size for `area`: its far corner, when that fits in 16 bits.
-std::optional<render::Size> surface_size(const render::Rect& area) {
+// The far corner of `area`, when it fits in 16 bits.
+std::optional<render::Size> far_corner(const render::Rect& area) {
   const std::uint32_t w = std::uint32_t{area.x} + area.width, h = std::uint32_t{area.y} + area.height;
   if (w > 0xFFFF || h > 0xFFFF) return std::nullopt;
   return render::Size{static_cast<std::uint16_t>(w), static_cast<std::uint16_t>(h)};
@@ -23,22 +24,17 @@ bool holds(const render::Buffer& buffer, render::Size wanted) {
   return buffer.width() >= wanted.width && buffer.height() >= wanted.height;
 }
 
-bool any_effects(std::span<const EffectLayer> layers) {
-  for (const EffectLayer& l : layers) {
-    if (!l.effects.empty()) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 std::optional<CompositeStats> render_offscreen(render::Chunk& dest, const RenderInto& render, const Theme& theme,
                                                const OffscreenPass& pass) {
   const render::Rect area = dest.area();
-  const auto size = surface_size(area);
-  if (!size) return std::nullopt;
-  render::Buffer surface = acquire_surface(pass.key, size->width, size->height);
-  if (!holds(surface, *size)) {
+  const auto corner = far_corner(area);
+  if (!corner) return std::nullopt;
+  // The surface holds the area alone, not everything up to its far corner:
+  // a box far down a long canvas costs what it shows.
+  render::Buffer surface = acquire_surface(pass.key, area.width, area.height);
+  if (!holds(surface, area.size())) {
     release_surface(pass.key, std::move(surface));
     return std::nullopt;
   }
@@ -46,8 +42,9 @@ std::optional<CompositeStats> render_offscreen(render::Chunk& dest, const Render
 
   const auto render_start = pass.timing ? Clock::now() : Clock::time_point{};
   {
-    auto chunk = render::Chunk(surface).from_area(area);
-    if (chunk) render(*chunk);
+    // The child still draws at its own coordinates.
+    const render::Chunk canvas = render::Chunk::windowed(surface, *corner, {area.x, area.y});
+    if (auto chunk = canvas.from_area(area)) render(*chunk);
   }
   std::optional<Duration> render_time;
   if (pass.timing) render_time = std::chrono::duration_cast<Duration>(Clock::now() - render_start);
@@ -60,9 +57,8 @@ std::optional<CompositeStats> render_offscreen(render::Chunk& dest, const Render
   ctx.budget_mode = pass.budget_mode;
   ctx.extra = pass.extra;
 
-  CompositeStats stats = any_effects(pass.layers)
-                             ? composite_layers(dest, surface, pass.layers, ctx, pass.backdrop, pass.timing)
-                             : composite(dest, surface, {}, ctx, pass.backdrop, pass.timing);
+  // Layers without effects leave every cell as it is: the plain copy.
+  CompositeStats stats = composite_region(dest, surface, {0, 0}, pass.layers, ctx, pass.backdrop, pass.timing);
   stats.render_time = render_time;
   release_surface(pass.key, std::move(surface));
   return stats;
@@ -70,7 +66,7 @@ std::optional<CompositeStats> render_offscreen(render::Chunk& dest, const Render
 
 std::optional<render::Buffer> render_offscreen_buffer(const render::Rect& area, const RenderInto& render,
                                                       const Theme& theme) {
-  const auto size = surface_size(area);
+  const auto size = far_corner(area);
   if (!size) return std::nullopt;
   render::Buffer buffer(size->width, size->height);
   if (!holds(buffer, *size)) return std::nullopt;

@@ -54,7 +54,7 @@ std::optional<Placement> place_box(const BoxMotion& m, const Chunk& chunk, const
   ctx.record_bounds(target, d.rect, d.bounds);
 
   std::optional<Rect> area;
-  const Rect frame = chunk.buffer().area();
+  const Rect frame{0, 0, chunk.extent().width, chunk.extent().height};
   switch (d.clip) {
     case TransitionClip::Free:
       // Clipped to the frame rather than dropped when it reaches past it.

@@ -26,6 +26,9 @@ class Chunk {
   // The canvas cell at the buffer's (0, 0); (0, 0) unless windowed.
   Position window() const { return window_; }
   bool is_windowed() const { return windowed_; }
+  // The size of what chunk coordinates address: the buffer, or the virtual
+  // canvas of a windowed chunk.
+  Size extent() const { return windowed_ ? extent_ : buffer_->size(); }
 
   RenderResult<std::size_t> set(std::uint16_t x, std::uint16_t y, Stylized content);
   RenderResult<void> set_string(std::uint16_t x, std::uint16_t y, std::string_view text, const Style& style);
@@ -43,7 +46,6 @@ class Chunk {
   Chunk(const Chunk& parent, Rect area) : buffer_(parent.buffer_), area_(area), window_(parent.window_),
                                           extent_(parent.extent_), windowed_(parent.windowed_) {}
   OutOfBounds out_of_bounds(std::uint16_t x, std::uint16_t y) const { return {{x, y}, area_.size()}; }
-  Size extent() const { return windowed_ ? extent_ : buffer_->size(); }
   // Whether canvas row `y` lies in the buffer's window.
   bool row_shown(std::uint32_t y) const;
   RenderResult<std::size_t> set_windowed(std::uint32_t x, std::uint32_t y, Stylized content, std::size_t width);

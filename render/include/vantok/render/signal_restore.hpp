@@ -32,8 +32,9 @@ class SignalRestore {
   ~SignalRestore();
 
   // What a signal does for this registration from now on: write `bytes` to
-  // the fd and, when given, put `attributes` back on it.
-  void set(std::string_view bytes, const termios* attributes);
+  // the fd and, when given, put `attributes` back on `attributes_fd` (the
+  // terminal they were read from; by default the registration's fd).
+  void set(std::string_view bytes, const termios* attributes, int attributes_fd = -1);
   // Forgets the registration: the modes were restored normally.
   void clear();
 

@@ -253,11 +253,10 @@ void chain(const Effect::Chain& e, EffectCell& cell, const EffectContext& ctx) {
   apply_effect(e.effects[k], cell, ctx.at(local));
 }
 
+// Simultaneous: every member runs, even after one has hidden the cell (a
+// later one, such as the typewriter's cursor, may show it again).
 void group(const Effect::Group& e, EffectCell& cell, const EffectContext& ctx) {
-  for (const Effect& inner : e.effects) {
-    apply_effect(inner, cell, ctx);
-    if (!cell.visible) return;
-  }
+  for (const Effect& inner : e.effects) apply_effect(inner, cell, ctx);
 }
 
 void stagger(const Effect::Stagger& e, EffectCell& cell, const EffectContext& ctx) {
