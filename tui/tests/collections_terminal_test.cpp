@@ -27,21 +27,13 @@ constexpr const char* kApp = VANTOK_COLLECTIONS_APP;
 
 // A left press and release at a zero-based cell.
 std::string click(int column, int row) { return vantok::testing::sgr_click(column + 1, row + 1); }
-bool wait_until_gone(const Tmux& tmux, std::string_view text) {
-  for (int i = 0; i < 200; ++i) {
-    if (tmux.screen().find(text) == std::string::npos) return true;
-    std::this_thread::sleep_for(25ms);
-  }
-  return false;
-}
-
 // Ctrl+P, then the query; true once the list has narrowed (the first
 // command gone from it).
 bool open_palette_and_type(Tmux& tmux, const std::string& query) {
   tmux.keys("C-p");
   if (!tmux.wait_for("Type to search commands")) return false;
   tmux.keys("-l " + query);
-  return wait_until_gone(tmux, "Show table");
+  return tmux.wait_until_gone("Show table");
 }
 
 TEST(CollectionsInTerminal, PagesKeysPaletteExitAndRestore) {
@@ -72,7 +64,7 @@ TEST(CollectionsInTerminal, PagesKeysPaletteExitAndRestore) {
   EXPECT_NE(tmux.screen().find("Command Palette"), std::string::npos);
   EXPECT_NE(tmux.screen().find("> Show table"), std::string::npos) << tmux.screen();
   tmux.keys("Escape");
-  ASSERT_TRUE(wait_until_gone(tmux, "Command Palette")) << tmux.screen();
+  ASSERT_TRUE(tmux.wait_until_gone("Command Palette")) << tmux.screen();
   ASSERT_TRUE(open_palette_and_type(tmux, "fil")) << tmux.screen();
   EXPECT_NE(tmux.screen().find("> Show files"), std::string::npos) << tmux.screen();
   tmux.keys("Enter");
@@ -110,7 +102,7 @@ TEST(CollectionsInTerminal, PagesKeysPaletteExitAndRestore) {
   ASSERT_TRUE(open_palette_and_type(tmux, "zzz")) << tmux.screen();
   EXPECT_NE(tmux.screen().find("No matching commands"), std::string::npos) << tmux.screen();
   tmux.keys("Escape");
-  ASSERT_TRUE(wait_until_gone(tmux, "Command Palette")) << tmux.screen();
+  ASSERT_TRUE(tmux.wait_until_gone("Command Palette")) << tmux.screen();
   tmux.keys("Escape");
   ASSERT_TRUE(tmux.wait_for("status=0")) << tmux.screen();
   EXPECT_NE(tmux.screen().find("exit reason 1 tab=toggle dark=1 name=Ada"), std::string::npos) << tmux.screen();

@@ -47,15 +47,6 @@ std::string glyph_at(const std::string& screen, std::size_t x, std::size_t y) {
   return x < glyphs.size() ? glyphs[x] : " ";
 }
 
-bool eventually(const std::function<bool()>& condition) {
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
-}
-
 // SGR mouse reports of the left button at a one-based cell: press, motion
 // with the button held, release.
 std::string press(int column, int row) { return sgr_mouse(0, column, row, 'M'); }
@@ -82,7 +73,7 @@ TEST(ContainersInTerminal, DragRaisePortalAndExit) {
   tmux.keys(motion(19, 10));
   tmux.keys(release(19, 10));
   ASSERT_TRUE(tmux.wait_for("one=12,7 two=30,6 active=one")) << tmux.screen();
-  ASSERT_TRUE(eventually([&] { return glyph_at(tmux.screen(), 12, 8) == "╭"; })) << tmux.screen();
+  ASSERT_TRUE(tmux.wait_until([](const std::string& screen) { return glyph_at(screen, 12, 8) == "╭"; })) << tmux.screen();
   // "one" is active and on top: its frame row covers the left edge of "two".
   EXPECT_EQ(glyph_at(tmux.screen(), 30, 10), " ") << tmux.screen();
 
@@ -91,7 +82,7 @@ TEST(ContainersInTerminal, DragRaisePortalAndExit) {
   tmux.keys(press(41, 9));
   tmux.keys(release(41, 9));
   ASSERT_TRUE(tmux.wait_for("active=two")) << tmux.screen();
-  EXPECT_TRUE(eventually([&] { return glyph_at(tmux.screen(), 30, 10) == "│"; })) << tmux.screen();
+  EXPECT_TRUE(tmux.wait_until([](const std::string& screen) { return glyph_at(screen, 30, 10) == "│"; })) << tmux.screen();
 
   // "d" opens the modal portal, centred over everything; Esc dismisses it.
   tmux.keys("-l d");
@@ -99,7 +90,7 @@ TEST(ContainersInTerminal, DragRaisePortalAndExit) {
   ASSERT_TRUE(tmux.wait_for("dialog open")) << tmux.screen();
   tmux.keys("Escape");
   ASSERT_TRUE(tmux.wait_for("dialog=closed")) << tmux.screen();
-  EXPECT_TRUE(eventually([&] { return tmux.screen().find("dialog open") == std::string::npos; })) << tmux.screen();
+  EXPECT_TRUE(tmux.wait_until_gone("dialog open")) << tmux.screen();
 
   tmux.keys("-l q");
   ASSERT_TRUE(tmux.wait_for("status=0")) << tmux.screen();

@@ -29,15 +29,6 @@ using vantok::testing::ModeRecord;
 constexpr const char* kApp = VANTOK_EFFECTS_APP;
 constexpr std::size_t kViewportTop = 3;  // the card takes the rows above
 
-bool wait_until(const Tmux& tmux, const std::function<bool(const std::vector<std::string>&)>& ready) {
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (!ready(lines_of(tmux.screen()))) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
-}
-
 // The screen row of the bar's thumb: the first viewport row ending in a full block.
 std::optional<std::size_t> thumb_row(const std::vector<std::string>& lines) {
   for (std::size_t y = kViewportTop; y < lines.size(); ++y) {
@@ -48,7 +39,8 @@ std::optional<std::size_t> thumb_row(const std::vector<std::string>& lines) {
 
 // The document line shown at the top of the viewport.
 auto top_line_is(std::string text) {
-  return [text = std::move(text)](const std::vector<std::string>& lines) {
+  return [text = std::move(text)](const std::string& screen) {
+    const std::vector<std::string> lines = lines_of(screen);
     return lines.size() > kViewportTop && lines[kViewportTop].starts_with(text);
   };
 }
@@ -63,26 +55,29 @@ TEST(EffectsInTerminal, CardWipesInViewScrollsByKeysAndWheelQuitsAndRestores) {
   Tmux tmux;
   tmux.start(modes.around(kApp));
   ASSERT_TRUE(tmux.wait_for("welcome card ready")) << tmux.screen();
-  ASSERT_TRUE(wait_until(tmux, top_line_is("doc line 000"))) << tmux.screen();
+  ASSERT_TRUE(tmux.wait_until(top_line_is("doc line 000"))) << tmux.screen();
   EXPECT_EQ(thumb_row(lines_of(tmux.screen())), kViewportTop) << tmux.screen();
 
   tmux.keys("Tab");  // focus the view
   tmux.keys("Down");
-  ASSERT_TRUE(wait_until(tmux, top_line_is("doc line 001"))) << tmux.screen();
+  ASSERT_TRUE(tmux.wait_until(top_line_is("doc line 001"))) << tmux.screen();
   tmux.keys("PageDown");  // a page is the viewport's 21 rows
-  ASSERT_TRUE(wait_until(tmux, top_line_is("doc line 022"))) << tmux.screen();
+  ASSERT_TRUE(tmux.wait_until(top_line_is("doc line 022"))) << tmux.screen();
   const auto paged = thumb_row(lines_of(tmux.screen()));
   ASSERT_TRUE(paged.has_value()) << tmux.screen();
   EXPECT_GT(*paged, kViewportTop) << tmux.screen();
 
   tmux.keys(kWheelDown);
-  ASSERT_TRUE(wait_until(tmux, top_line_is("doc line 023"))) << tmux.screen();
+  ASSERT_TRUE(tmux.wait_until(top_line_is("doc line 023"))) << tmux.screen();
   tmux.keys(kWheelUp);
   tmux.keys(kWheelUp);
-  ASSERT_TRUE(wait_until(tmux, top_line_is("doc line 021"))) << tmux.screen();
+  ASSERT_TRUE(tmux.wait_until(top_line_is("doc line 021"))) << tmux.screen();
   tmux.keys("End");
   // At the end the thumb reaches the track's last cell.
-  ASSERT_TRUE(wait_until(tmux, [](const auto& lines) { return !lines.empty() && lines.back().ends_with("\u2588"); }))
+  ASSERT_TRUE(tmux.wait_until([](const std::string& screen) {
+    const std::vector<std::string> lines = lines_of(screen);
+    return !lines.empty() && lines.back().ends_with("\u2588");
+  }))
       << tmux.screen();
   EXPECT_NE(tmux.screen().find("doc line 199"), std::string::npos) << tmux.screen();
 

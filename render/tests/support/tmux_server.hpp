@@ -49,13 +49,21 @@ class TmuxServer {
     return out;
   }
 
-  bool wait_for(std::string_view text, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const {
+  // Waits until the screen satisfies `ready` (a predicate on the captured text).
+  template <class Ready>
+  bool wait_until(Ready&& ready, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (screen().find(text) == std::string::npos) {
+    while (!ready(screen())) {
       if (std::chrono::steady_clock::now() > deadline) return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return true;
+  }
+  bool wait_for(std::string_view text, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const {
+    return wait_until([&](const std::string& s) { return s.find(text) != std::string::npos; }, timeout);
+  }
+  bool wait_until_gone(std::string_view text, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const {
+    return wait_until([&](const std::string& s) { return s.find(text) == std::string::npos; }, timeout);
   }
 
   static std::string quote(const std::string& text) {
