@@ -1,9 +1,13 @@
 // The voxel picture's hot path: one ray, texel, sky and fog per pixel of a
-// 144 x 44 screen (144 x 74 pixels), from the spawn.
+// 144 x 44 screen (144 x 74 pixels), from the spawn; and the bytes the
+// renderer writes per frame of the sandbox.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <string>
 
+#include "vantok/render/render_builder.hpp"
+#include "voxel/app.hpp"
 #include "voxel/texture.hpp"
 #include "voxel/world.hpp"
 
@@ -57,5 +61,54 @@ void BM_VoxelGenerate(benchmark::State& state) {
 BENCHMARK(BM_VoxelGenerate)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+// The headless runtime's frame, drawn as it is by the renderer.
+struct FrameCopy {
+  const vantok::render::Buffer* frame = nullptr;
+
+  vantok::render::RenderResult<vantok::render::Size> draw(vantok::render::Chunk& chunk) const {
+    const auto cells = frame->cells();
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      if (cells[i].is_continuation()) continue;
+      (void)chunk.buffer().set(static_cast<std::uint16_t>(i % frame->width()),
+                               static_cast<std::uint16_t>(i / frame->width()), cells[i].content, false);
+    }
+    return chunk.area().size();
+  }
+};
+
+// One frame tick and its terminal output per iteration; `bytes_per_frame`
+// is what the renderer wrote on average. Idle, the clouds drift and the
+// water moves; walking, the whole picture changes.
+void frame_bytes(benchmark::State& state, World world) {
+  const vantok::tui::ManualClock clock;
+  VoxelRuntime runtime = headless_voxel(std::move(world), clock, 144, 44);
+  std::string bytes;
+  auto renderer = vantok::render::RenderBuilder().size(144, 44).build_render(
+      FrameCopy{}, vantok::render::TerminalWriter(bytes));
+  std::size_t written = 0;
+  std::size_t frames = 0;
+  for (auto _ : state) {
+    clock.advance(kFrameTick);
+    if (!runtime.step()) state.SkipWithError("step failed");
+    renderer.content().frame = &runtime.frame();
+    if (!renderer.render()) state.SkipWithError("render failed");
+    // The first frame fills the whole screen; the rest are differences.
+    if (frames++ > 0) written += bytes.size();
+    bytes.clear();
+  }
+  state.counters["bytes_per_frame"] = frames > 1 ? static_cast<double>(written) / static_cast<double>(frames - 1) : 0;
+}
+
+void BM_VoxelFrameBytesIdle(benchmark::State& state) { frame_bytes(state, World::generate()); }
+BENCHMARK(BM_VoxelFrameBytesIdle)->Iterations(100)->Unit(benchmark::kMillisecond);
+
+void BM_VoxelFrameBytesWalking(benchmark::State& state) {
+  World world = World::generate();
+  world.keys.independent = true;
+  world.keys.held.insert(vantok::render::KeyCode::character(U'w'));
+  frame_bytes(state, std::move(world));
+}
+BENCHMARK(BM_VoxelFrameBytesWalking)->Iterations(100)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -1,5 +1,7 @@
 #include "vantok/canvas/cell_map.hpp"
 
+#include <algorithm>
+
 namespace vantok::canvas {
 namespace {
 
@@ -11,45 +13,50 @@ std::uint64_t mix(std::uint64_t key) {
   return key;
 }
 
+constexpr std::size_t kFirstCapacity = 64;
+
 }  // namespace
 
 std::size_t CellMap::slot_of(std::uint64_t key) const {
-  const std::size_t mask = entries_.size() - 1;
+  const std::size_t mask = table_.size() - 1;
   std::size_t i = mix(key) & mask;
-  while (entries_[i].used && entries_[i].key != key) i = (i + 1) & mask;
+  while (table_[i] != 0 && items_[table_[i] - 1].key != key) i = (i + 1) & mask;
   return i;
 }
 
 DotSlots& CellMap::operator[](std::uint64_t key) {
   // At most half full, so probes stay short and a free slot always exists.
-  if ((size_ + 1) * 2 > entries_.size()) grow();
-  Entry& e = entries_[slot_of(key)];
-  if (!e.used) {
-    e = Entry{key, DotSlots{}, true};
-    ++size_;
+  if ((items_.size() + 1) * 2 > table_.size()) rehash(table_.empty() ? kFirstCapacity : table_.size() * 2);
+  std::uint32_t& slot = table_[slot_of(key)];
+  if (slot == 0) {
+    items_.push_back(Item{key, DotSlots{}});
+    slot = static_cast<std::uint32_t>(items_.size());
   }
-  return e.dots;
+  return items_[slot - 1].dots;
 }
 
 const DotSlots* CellMap::find(std::uint64_t key) const {
-  if (size_ == 0) return nullptr;
-  const Entry& e = entries_[slot_of(key)];
-  return e.used ? &e.dots : nullptr;
+  if (items_.empty()) return nullptr;
+  const std::uint32_t slot = table_[slot_of(key)];
+  return slot != 0 ? &items_[slot - 1].dots : nullptr;
 }
 
 void CellMap::clear() {
-  if (size_ == 0) return;
-  for (Entry& e : entries_) e.used = false;
-  size_ = 0;
+  if (items_.empty()) return;
+  items_.clear();
+  std::fill(table_.begin(), table_.end(), 0);
 }
 
-void CellMap::grow() {
-  std::vector<Entry> old = std::move(entries_);
-  entries_.assign(old.empty() ? 64 : old.size() * 2, Entry{});
-  size_ = 0;
-  for (const Entry& e : old) {
-    if (e.used) (*this)[e.key] = e.dots;
-  }
+void CellMap::reserve(std::size_t cells) {
+  items_.reserve(cells);
+  std::size_t capacity = table_.empty() ? kFirstCapacity : table_.size();
+  while (capacity < cells * 2) capacity *= 2;
+  if (capacity > table_.size()) rehash(capacity);
+}
+
+void CellMap::rehash(std::size_t capacity) {
+  table_.assign(capacity, 0);
+  for (std::size_t i = 0; i < items_.size(); ++i) table_[slot_of(items_[i].key)] = static_cast<std::uint32_t>(i + 1);
 }
 
 }  // namespace vantok::canvas

@@ -4,119 +4,63 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "pty_program.hpp"
+
 namespace {
 
 using namespace std::chrono_literals;
 
-class FakeTerminal {
+class FakeTerminal : public vantok::playground::PtyProgram {
  public:
   struct Answers {
     bool kitty = true;
     bool sixel = true;
   };
 
-  FakeTerminal(std::vector<std::string> argv, Answers answers) : answers_(answers) {
-    winsize ws{30, 120, 1200, 600};  // 10 × 20-pixel cells
-    pid_ = forkpty(&master_, nullptr, nullptr, &ws);
-    if (pid_ == 0) {
-      std::vector<char*> args;
-      for (auto& a : argv) args.push_back(a.data());
-      args.push_back(nullptr);
-      char term[] = "TERM=xterm-256color", color[] = "COLORTERM=truecolor", path[] = "PATH=/usr/bin:/bin";
-      char* env[] = {term, color, path, nullptr};
-      execve(args[0], args.data(), env);
-      _exit(127);
-    }
-  }
-  ~FakeTerminal() {
-    if (pid_ > 0 && !status_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (master_ >= 0) close(master_);
-  }
-
-  bool started() const { return pid_ > 0 && master_ >= 0; }
+  FakeTerminal(std::vector<std::string> argv, Answers answers)
+      : PtyProgram(std::move(argv), winsize{30, 120, 1200, 600}),  // 10 × 20-pixel cells
+        answers_(answers) {}
 
   // Reads and answers until `text` shows up after the previous match.
   bool wait_for(std::string_view text) {
     const auto deadline = std::chrono::steady_clock::now() + 15s;
     while (std::chrono::steady_clock::now() < deadline) {
-      const std::size_t at = output_.find(text, search_from_);
+      const std::size_t at = output().find(text, search_from_);
       if (at != std::string::npos) {
         search_from_ = at + text.size();
         return true;
       }
-      if (!pump()) return output_.find(text, search_from_) != std::string::npos;
+      if (!pump()) return output().find(text, search_from_) != std::string::npos;
     }
     return false;
   }
 
-  void send(std::string_view bytes) { (void)!write(master_, bytes.data(), bytes.size()); }
-
-  // The exit status, once the program has ended.
-  std::optional<int> wait_exit() {
-    const auto deadline = std::chrono::steady_clock::now() + 15s;
-    while (!status_ && std::chrono::steady_clock::now() < deadline) {
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        // What the program wrote last may still wait in the terminal.
-        while (pump() && std::chrono::steady_clock::now() < deadline) {
-        }
-        break;
-      }
-      pump();
-    }
-    return status_;
-  }
-
-  const std::string& output() const { return output_; }
   std::size_t mark() const { return search_from_; }
 
  private:
-  // One read of what the program wrote; false when the terminal closed.
-  bool pump() {
-    pollfd p{master_, POLLIN, 0};
-    const int ready = poll(&p, 1, 50);
-    if (ready == 0) return !status_;  // after the exit, silence means drained
-    if (ready < 0) return true;
-    char buf[65536];
-    const ssize_t n = read(master_, buf, sizeof buf);
-    if (n <= 0) return false;
-    output_.append(buf, static_cast<std::size_t>(n));
-    answer();
-    return true;
-  }
+  void on_output(std::string_view) override { answer(); }
 
   void answer() {
     while (true) {
-      const std::size_t kitty = output_.find("\x1b_Ga=q,i=", scanned_);
-      const std::size_t attributes = output_.find("\x1b[c", scanned_);
-      const std::size_t cursor = output_.find("\x1b[6n", scanned_);
+      const std::size_t kitty = output().find("\x1b_Ga=q,i=", scanned_);
+      const std::size_t attributes = output().find("\x1b[c", scanned_);
+      const std::size_t cursor = output().find("\x1b[6n", scanned_);
       const std::size_t first = std::min({kitty, attributes, cursor});
       if (first == std::string::npos) {
-        scanned_ = output_.size() > 16 ? std::max(scanned_, output_.size() - 16) : scanned_;
+        scanned_ = output().size() > 16 ? std::max(scanned_, output().size() - 16) : scanned_;
         return;
       }
       if (first == kitty) {
-        const std::size_t comma = output_.find(',', kitty + 9);
+        const std::size_t comma = output().find(',', kitty + 9);
         if (comma == std::string::npos) return;  // the rest has not arrived yet
         // Without Kitty graphics the terminal answers with an error, so no
         // probe has to wait for its deadline.
-        const std::string id = output_.substr(kitty + 9, comma - kitty - 9);
+        const std::string id = output().substr(kitty + 9, comma - kitty - 9);
         send("\x1b_Gi=" + id + (answers_.kitty ? ";OK" : ";ENOTSUPPORTED:no graphics") + "\x1b\\");
         scanned_ = comma;
       } else if (first == attributes) {
@@ -130,12 +74,8 @@ class FakeTerminal {
   }
 
   Answers answers_;
-  pid_t pid_ = -1;
-  int master_ = -1;
-  std::string output_;
   std::size_t scanned_ = 0;
   std::size_t search_from_ = 0;
-  std::optional<int> status_;
 };
 
 TEST(DoctorLabOnPty, BSwitchesBetweenKittyAndSixel) {

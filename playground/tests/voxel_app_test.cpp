@@ -11,6 +11,7 @@
 
 #include <vantok/render/buffer.hpp>
 #include <vantok/render/chunk.hpp>
+#include <vantok/tui/fnv.hpp>
 
 #include "frame_text.hpp"
 #include "voxel/input_log.hpp"
@@ -107,6 +108,10 @@ TEST(VoxelUpdate, CapabilitiesChooseTheInputMode) {
   EXPECT_EQ(world.keys.held.size(), 1u);
   send(world, msg::Focus{false});
   EXPECT_TRUE(world.keys.held.empty());
+  // Its release went to another window; back in focus, the next press walks.
+  send(world, msg::Focus{true});
+  EXPECT_FALSE(translate_key(world, press(KeyCode::character(U'w'))));
+  EXPECT_EQ(world.keys.held.size(), 1u);
 
   World legacy = World::generate();
   send(legacy, msg::Capabilities{{false, true}});
@@ -155,12 +160,53 @@ TEST(VoxelView, ToolSwingsLeftOnAnEdit) {
   // The sleeve's left edge: first sleeve pixel of the bottom row.
   const auto left_edge = [](const Picture& p) {
     for (std::uint16_t c = p.width / 2; c < p.width; ++c) {
-      if (p.at(c, p.height - 1) == Rgbf{56, 157, 167}) return int{c};
+      if (p.at(c, p.height - 1) == render::Rgb{56, 157, 167}) return int{c};
     }
     return -1;
   };
   ASSERT_GT(left_edge(rest), 0);
   EXPECT_EQ(left_edge(rest) - left_edge(swung), 5);
+}
+
+// Whole 144 x 44 frames, pinned as fingerprints of their SVG form (every
+// symbol and colour): the spawn by day and by night, a stone under the
+// crosshair (its outline) with the tool mid-swing, and the lake at night
+// with the water and clouds moved on.
+TEST(VoxelView, FramesKeepTheirFingerprints) {
+  struct Scene {
+    std::string_view name;
+    void (*set_up)(World&);
+    std::uint64_t fingerprint;
+  };
+  const Scene scenes[] = {
+      {"spawn by day", [](World&) {}, 0xe952eeb9958f7e3eull},
+      {"spawn by night", [](World& w) { w.night = true; }, 0x6f4231adc24bca1full},
+      {"aimed stone, tool swinging",
+       [](World& w) {
+         w.player = {28.5, 18.88, 17.5};
+         w.yaw = 0.0;
+         w.pitch = 0.0;
+         w.flying = true;
+         w.set(28, 20, 20, Block::Stone);
+         w.elapsed = 3.7;
+         w.action_flash = 0.5;
+       },
+       0xf2cb07dc82430440ull},
+      {"lake at night",
+       [](World& w) {
+         w.player = {33.5, 5.0, 12.5};
+         w.yaw = 0.3;
+         w.pitch = -0.02;
+         w.night = true;
+         w.elapsed = 12.3;
+       },
+       0x2e7de89d2db79f88ull},
+  };
+  for (const Scene& scene : scenes) {
+    World world = World::generate();
+    scene.set_up(world);
+    EXPECT_EQ(tui::fnv1a64(frame_svg(draw(world, 144, 44))), scene.fingerprint) << scene.name;
+  }
 }
 
 TEST(VoxelSnapshot, EscapesTextAndReplacesCharactersXmlForbids) {

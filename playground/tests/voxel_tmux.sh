@@ -1,7 +1,8 @@
 #!/bin/sh
-# The voxel sandbox in a real terminal emulator (tmux): it starts, W walks,
-# the arrow keys turn the view down, E mines, and `q` quits with the
-# terminal modes as they were.
+# The voxel sandbox in a real terminal emulator (tmux): it starts and tells
+# its input mode, W walks, the arrow keys turn (W then walks along +x) and
+# tilt the view down, E mines, and `q` quits with the terminal modes as they
+# were.
 #
 #   voxel_tmux.sh VANTOK
 set -u
@@ -19,8 +20,14 @@ t -f /dev/null new-session -d -s voxel -x 120 -y 40 "env -i PATH=/usr/bin:/bin T
 t send-keys -t voxel "stty -g > $dir/before; '$vantok' voxel; echo \"status=\$?\"; stty -g > $dir/after" Enter
 wait_for "V O X E L  S A N D B O X"
 wait_for "XYZ 24 / 07 / 10"
+wait_for_match "(Held-key|Legacy) input"
 press w 8
 wait_for "XYZ 26 / "
+# A quarter turn right (0.09 rad a press) from the spawn heading: W now
+# walks along +x and leaves z where it was.
+press Right 12
+press w 8
+wait_for_match "XYZ (29|3[0-9]) / [0-9]+ / 13 "
 press Down 10
 wait_for "m "
 t send-keys -t voxel e

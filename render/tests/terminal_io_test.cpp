@@ -194,6 +194,28 @@ TEST(Terminal, KeyboardQueryTellsSupportApart) {
   }
 }
 
+// The attributes reply that closes a query may come in a read of its own; the
+// next query must still get its own answer.
+TEST(Terminal, KeyboardQueryWaitsForItsClosingReply) {
+  Pty pty;
+  auto raw = RawMode::enable(pty.slave);
+  Terminal terminal(pty.slave, pty.slave);
+  std::thread responder([&] {
+    pty.read_until("\x1b[c");
+    write(pty.master, "\x1b[?0u", 5);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    write(pty.master, "\x1b[?62c", 6);
+    pty.read_until("\x1b[c");
+    write(pty.master, "\x1b[?15u\x1b[?62c", 11);
+  });
+  auto first = terminal.query_keyboard_flags();
+  auto second = terminal.query_keyboard_flags();
+  responder.join();
+  ASSERT_TRUE(first.has_value() && second.has_value());
+  EXPECT_EQ(*first, std::optional<std::uint16_t>(0));
+  EXPECT_EQ(*second, std::optional<std::uint16_t>(15));
+}
+
 TEST(Terminal, SizeOfAPty) {
   Pty pty;
   Terminal terminal(pty.slave, pty.slave);

@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -19,42 +21,37 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 using Tmux = vantok::testing::TmuxServer;
+using vantok::testing::ModeRecord;
 
 constexpr const char* kApp = VANTOK_COLLECTIONS_APP;
 
-bool wait_until_gone(const Tmux& tmux, std::string_view text) {
-  for (int i = 0; i < 200; ++i) {
-    if (tmux.screen().find(text) == std::string::npos) return true;
-    std::this_thread::sleep_for(25ms);
-  }
-  return false;
-}
-
+// A left press and release at a zero-based cell.
+std::string click(int column, int row) { return vantok::testing::sgr_click(column + 1, row + 1); }
 // Ctrl+P, then the query; true once the list has narrowed (the first
 // command gone from it).
 bool open_palette_and_type(Tmux& tmux, const std::string& query) {
   tmux.keys("C-p");
   if (!tmux.wait_for("Type to search commands")) return false;
   tmux.keys("-l " + query);
-  return wait_until_gone(tmux, "Show table");
+  return tmux.wait_until_gone("Show table");
 }
 
 TEST(CollectionsInTerminal, PagesKeysPaletteExitAndRestore) {
   if (!Tmux::available()) GTEST_SKIP() << "tmux is not installed";
-  const fs::path dir = fs::temp_directory_path() / ("vantok-collections-tmux-" + std::to_string(getpid()));
-  const fs::path tree = dir / "tree";
+  const ModeRecord modes("collections");
+  const fs::path tree = modes.dir() / "tree";
   for (const char* file : {"docs/guide.txt", "docs/notes.txt", "src/main.cpp", "readme.md"}) {
     fs::create_directories((tree / file).parent_path());
     std::ofstream(tree / file) << "x\n";
   }
   Tmux tmux;
-  tmux.start_between_mode_snapshots(dir, std::string(kApp) + " " + tree.string());
+  tmux.start(modes.around(std::string(kApp) + " " + tree.string()));
 
   // The table: texts, a click on a row and a key moving the cursor, sorting.
   ASSERT_TRUE(tmux.wait_for("Name    |Size    |Kind")) << tmux.screen();
   EXPECT_NE(tmux.screen().find("[Table]  Files   Input   Toggle"), std::string::npos) << tmux.screen();
   EXPECT_NE(tmux.screen().find("alpha   |12      |file"), std::string::npos) << tmux.screen();
-  tmux.click(3, 7);
+  tmux.keys(click(3, 7));
   ASSERT_TRUE(tmux.wait_for("status row:alpha")) << tmux.screen();
   tmux.keys("Down");
   ASSERT_TRUE(tmux.wait_for("status row:Beta")) << tmux.screen();
@@ -67,7 +64,7 @@ TEST(CollectionsInTerminal, PagesKeysPaletteExitAndRestore) {
   EXPECT_NE(tmux.screen().find("Command Palette"), std::string::npos);
   EXPECT_NE(tmux.screen().find("> Show table"), std::string::npos) << tmux.screen();
   tmux.keys("Escape");
-  ASSERT_TRUE(wait_until_gone(tmux, "Command Palette")) << tmux.screen();
+  ASSERT_TRUE(tmux.wait_until_gone("Command Palette")) << tmux.screen();
   ASSERT_TRUE(open_palette_and_type(tmux, "fil")) << tmux.screen();
   EXPECT_NE(tmux.screen().find("> Show files"), std::string::npos) << tmux.screen();
   tmux.keys("Enter");
@@ -75,7 +72,7 @@ TEST(CollectionsInTerminal, PagesKeysPaletteExitAndRestore) {
   // The explorer over the directory: a click expands a lazy folder.
   ASSERT_TRUE(tmux.wait_for("+ docs")) << tmux.screen();
   EXPECT_NE(tmux.screen().find("  readme.md"), std::string::npos) << tmux.screen();
-  tmux.click(3, 2);
+  tmux.keys(click(3, 2));
   ASSERT_TRUE(tmux.wait_for("    guide.txt")) << tmux.screen();
   EXPECT_NE(tmux.screen().find("- docs"), std::string::npos) << tmux.screen();
   tmux.keys("Down");
@@ -86,10 +83,10 @@ TEST(CollectionsInTerminal, PagesKeysPaletteExitAndRestore) {
   tmux.keys("Enter");
   ASSERT_TRUE(tmux.wait_for("Your name")) << tmux.screen();
   EXPECT_NE(tmux.screen().find("Password"), std::string::npos) << tmux.screen();
-  tmux.click(3, 2);
+  tmux.keys(click(3, 2));
   tmux.keys("-l Ada");
   ASSERT_TRUE(tmux.wait_for("status name:Ada")) << tmux.screen();
-  tmux.click(3, 5);
+  tmux.keys(click(3, 5));
   tmux.keys("-l pw!");
   ASSERT_TRUE(tmux.wait_for("•••")) << tmux.screen();
   EXPECT_EQ(tmux.screen().find("│ pw!"), std::string::npos) << tmux.screen();
@@ -98,19 +95,18 @@ TEST(CollectionsInTerminal, PagesKeysPaletteExitAndRestore) {
   ASSERT_TRUE(open_palette_and_type(tmux, "tog")) << tmux.screen();
   tmux.keys("Enter");
   ASSERT_TRUE(tmux.wait_for("[OFF] Dark mode")) << tmux.screen();
-  tmux.click(1, 1);
+  tmux.keys(click(1, 1));
   ASSERT_TRUE(tmux.wait_for("[ ON] Dark mode")) << tmux.screen();
 
   // No match, Esc closes the palette; Esc again is the exit key.
   ASSERT_TRUE(open_palette_and_type(tmux, "zzz")) << tmux.screen();
   EXPECT_NE(tmux.screen().find("No matching commands"), std::string::npos) << tmux.screen();
   tmux.keys("Escape");
-  ASSERT_TRUE(wait_until_gone(tmux, "Command Palette")) << tmux.screen();
+  ASSERT_TRUE(tmux.wait_until_gone("Command Palette")) << tmux.screen();
   tmux.keys("Escape");
   ASSERT_TRUE(tmux.wait_for("status=0")) << tmux.screen();
   EXPECT_NE(tmux.screen().find("exit reason 1 tab=toggle dark=1 name=Ada"), std::string::npos) << tmux.screen();
-  EXPECT_TRUE(Tmux::modes_restored(dir));
-  fs::remove_all(dir);
+  EXPECT_TRUE(modes.restored()) << modes.modes();
 }
 
 }  // namespace

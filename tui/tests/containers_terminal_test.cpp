@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -23,6 +24,8 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 using Tmux = vantok::testing::TmuxServer;
+using vantok::testing::ModeRecord;
+using vantok::testing::sgr_mouse;
 
 constexpr const char* kApp = VANTOK_CONTAINERS_APP;
 
@@ -44,38 +47,17 @@ std::string glyph_at(const std::string& screen, std::size_t x, std::size_t y) {
   return x < glyphs.size() ? glyphs[x] : " ";
 }
 
-bool eventually(const std::function<bool()>& condition) {
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
-}
-
 // SGR mouse reports of the left button at a one-based cell: press, motion
 // with the button held, release.
-std::string sgr(int code, int column, int row, char final_byte) {
-  std::string text = "\x1b[<" + std::to_string(code) + ";" + std::to_string(column) + ";" + std::to_string(row);
-  text += final_byte;
-  std::string hex = "-H";
-  for (unsigned char c : text) {
-    char byte[4];
-    std::snprintf(byte, sizeof byte, " %02x", c);
-    hex += byte;
-  }
-  return hex;
-}
-std::string press(int column, int row) { return sgr(0, column, row, 'M'); }
-std::string motion(int column, int row) { return sgr(32, column, row, 'M'); }
-std::string release(int column, int row) { return sgr(0, column, row, 'm'); }
+std::string press(int column, int row) { return sgr_mouse(0, column, row, 'M'); }
+std::string motion(int column, int row) { return sgr_mouse(32, column, row, 'M'); }
+std::string release(int column, int row) { return sgr_mouse(0, column, row, 'm'); }
 
 TEST(ContainersInTerminal, DragRaisePortalAndExit) {
   if (!Tmux::available()) GTEST_SKIP() << "tmux is not installed";
-  const fs::path dir = fs::temp_directory_path() / ("vantok-containers-" + std::to_string(getpid()));
-  fs::create_directories(dir);
+  const ModeRecord modes("containers");
   Tmux tmux;
-  tmux.start_between_mode_snapshots(dir, kApp);
+  tmux.start(modes.around(kApp));
 
   // The page: the status row of the grid, the overlay layer in the
   // bottom-right corner, window "one" at (2, 4) and "two" at (30, 7) on
@@ -91,7 +73,7 @@ TEST(ContainersInTerminal, DragRaisePortalAndExit) {
   tmux.keys(motion(19, 10));
   tmux.keys(release(19, 10));
   ASSERT_TRUE(tmux.wait_for("one=12,7 two=30,6 active=one")) << tmux.screen();
-  ASSERT_TRUE(eventually([&] { return glyph_at(tmux.screen(), 12, 8) == "╭"; })) << tmux.screen();
+  ASSERT_TRUE(tmux.wait_until([](const std::string& screen) { return glyph_at(screen, 12, 8) == "╭"; })) << tmux.screen();
   // "one" is active and on top: its frame row covers the left edge of "two".
   EXPECT_EQ(glyph_at(tmux.screen(), 30, 10), " ") << tmux.screen();
 
@@ -100,7 +82,7 @@ TEST(ContainersInTerminal, DragRaisePortalAndExit) {
   tmux.keys(press(41, 9));
   tmux.keys(release(41, 9));
   ASSERT_TRUE(tmux.wait_for("active=two")) << tmux.screen();
-  EXPECT_TRUE(eventually([&] { return glyph_at(tmux.screen(), 30, 10) == "│"; })) << tmux.screen();
+  EXPECT_TRUE(tmux.wait_until([](const std::string& screen) { return glyph_at(screen, 30, 10) == "│"; })) << tmux.screen();
 
   // "d" opens the modal portal, centred over everything; Esc dismisses it.
   tmux.keys("-l d");
@@ -108,14 +90,13 @@ TEST(ContainersInTerminal, DragRaisePortalAndExit) {
   ASSERT_TRUE(tmux.wait_for("dialog open")) << tmux.screen();
   tmux.keys("Escape");
   ASSERT_TRUE(tmux.wait_for("dialog=closed")) << tmux.screen();
-  EXPECT_TRUE(eventually([&] { return tmux.screen().find("dialog open") == std::string::npos; })) << tmux.screen();
+  EXPECT_TRUE(tmux.wait_until_gone("dialog open")) << tmux.screen();
 
   tmux.keys("-l q");
   ASSERT_TRUE(tmux.wait_for("status=0")) << tmux.screen();
   EXPECT_NE(tmux.screen().find("exit reason 1 one=12,7 two=30,6 active=two dialog=closed"), std::string::npos)
       << tmux.screen();
-  EXPECT_TRUE(Tmux::modes_restored(dir));
-  fs::remove_all(dir);
+  EXPECT_TRUE(modes.restored()) << modes.modes();
 }
 
 }  // namespace

@@ -6,8 +6,10 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,18 +23,11 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 using Tmux = vantok::testing::TmuxServer;
+using vantok::testing::lines_of;
+using vantok::testing::ModeRecord;
 
 constexpr const char* kApp = VANTOK_EFFECTS_APP;
 constexpr std::size_t kViewportTop = 3;  // the card takes the rows above
-
-bool wait_until(const Tmux& tmux, const std::function<bool(const std::vector<std::string>&)>& ready) {
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (!ready(tmux.lines())) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
-}
 
 // The screen row of the bar's thumb: the first viewport row ending in a full block.
 std::optional<std::size_t> thumb_row(const std::vector<std::string>& lines) {
@@ -44,49 +39,55 @@ std::optional<std::size_t> thumb_row(const std::vector<std::string>& lines) {
 
 // The document line shown at the top of the viewport.
 auto top_line_is(std::string text) {
-  return [text = std::move(text)](const std::vector<std::string>& lines) {
+  return [text = std::move(text)](const std::string& screen) {
+    const std::vector<std::string> lines = lines_of(screen);
     return lines.size() > kViewportTop && lines[kViewportTop].starts_with(text);
   };
 }
 
-// A wheel notch at column 10, row 10 (one-based) as SGR mouse bytes.
-constexpr const char* kWheelDown = "-H 1b 5b 3c 36 35 3b 31 30 3b 31 30 4d";
-constexpr const char* kWheelUp = "-H 1b 5b 3c 36 34 3b 31 30 3b 31 30 4d";
+// A wheel notch at column 10, row 10 (one-based).
+const std::string kWheelDown = vantok::testing::sgr_mouse(65, 10, 10, 'M');
+const std::string kWheelUp = vantok::testing::sgr_mouse(64, 10, 10, 'M');
 
 TEST(EffectsInTerminal, CardWipesInViewScrollsByKeysAndWheelQuitsAndRestores) {
   if (!Tmux::available()) GTEST_SKIP() << "tmux is not installed";
-  const fs::path dir = fs::temp_directory_path() / ("vantok-effects-" + std::to_string(getpid()));
-  fs::create_directories(dir);
+  const ModeRecord modes("effects");
   Tmux tmux;
-  tmux.start_between_mode_snapshots(dir, kApp);
+  tmux.start(modes.around(kApp));
   ASSERT_TRUE(tmux.wait_for("welcome card ready")) << tmux.screen();
-  ASSERT_TRUE(wait_until(tmux, top_line_is("doc line 000"))) << tmux.screen();
-  EXPECT_EQ(thumb_row(tmux.lines()), kViewportTop) << tmux.screen();
+  ASSERT_TRUE(tmux.wait_until(top_line_is("doc line 000"))) << tmux.screen();
+  EXPECT_EQ(thumb_row(lines_of(tmux.screen())), kViewportTop) << tmux.screen();
 
   tmux.keys("Tab");  // focus the view
   tmux.keys("Down");
-  ASSERT_TRUE(wait_until(tmux, top_line_is("doc line 001"))) << tmux.screen();
+  ASSERT_TRUE(tmux.wait_until(top_line_is("doc line 001"))) << tmux.screen();
   tmux.keys("PageDown");  // a page is the viewport's 21 rows
-  ASSERT_TRUE(wait_until(tmux, top_line_is("doc line 022"))) << tmux.screen();
-  const auto paged = thumb_row(tmux.lines());
+  ASSERT_TRUE(tmux.wait_until(top_line_is("doc line 022"))) << tmux.screen();
+  const auto paged = thumb_row(lines_of(tmux.screen()));
   ASSERT_TRUE(paged.has_value()) << tmux.screen();
   EXPECT_GT(*paged, kViewportTop) << tmux.screen();
 
   tmux.keys(kWheelDown);
-  ASSERT_TRUE(wait_until(tmux, top_line_is("doc line 023"))) << tmux.screen();
+  ASSERT_TRUE(tmux.wait_until(top_line_is("doc line 023"))) << tmux.screen();
   tmux.keys(kWheelUp);
   tmux.keys(kWheelUp);
-  ASSERT_TRUE(wait_until(tmux, top_line_is("doc line 021"))) << tmux.screen();
+  ASSERT_TRUE(tmux.wait_until(top_line_is("doc line 021"))) << tmux.screen();
   tmux.keys("End");
   // At the end the thumb reaches the track's last cell.
-  ASSERT_TRUE(wait_until(tmux, [](const auto& lines) { return !lines.empty() && lines.back().ends_with("\u2588"); }))
+  ASSERT_TRUE(tmux.wait_until([](const std::string& screen) {
+    const std::vector<std::string> lines = lines_of(screen);
+    return !lines.empty() && lines.back().ends_with("\u2588");
+  }))
       << tmux.screen();
   EXPECT_NE(tmux.screen().find("doc line 199"), std::string::npos) << tmux.screen();
-
   // The wipe reveals the card's right edge last: once it shows, a whole
   // card has been composited, however quickly the keys came.
-  ASSERT_TRUE(wait_until(tmux, [](const auto& lines) { return !lines.empty() && lines[0].ends_with("\u2510"); }))
+  ASSERT_TRUE(tmux.wait_until([](const std::string& screen) {
+    const std::vector<std::string> lines = lines_of(screen);
+    return !lines.empty() && lines[0].ends_with("\u2510");
+  }))
       << tmux.screen();
+
   tmux.keys("Escape");
   ASSERT_TRUE(tmux.wait_for("status=0")) << tmux.screen();
   // The first frames drew the card only in part: it came in through its effect.
@@ -94,8 +95,7 @@ TEST(EffectsInTerminal, CardWipesInViewScrollsByKeysAndWheelQuitsAndRestores) {
   EXPECT_NE(screen.find("exit reason 1 card partial="), std::string::npos) << screen;
   EXPECT_EQ(screen.find("partial=0 "), std::string::npos) << screen;
   EXPECT_EQ(screen.find("whole=0"), std::string::npos) << screen;
-  EXPECT_TRUE(Tmux::modes_restored(dir));
-  fs::remove_all(dir);
+  EXPECT_TRUE(modes.restored()) << modes.modes();
 }
 
 }  // namespace

@@ -5,8 +5,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +26,8 @@ namespace fs = std::filesystem;
 constexpr const char* kApp = VANTOK_RUNTIME_APP;
 
 using Tmux = vantok::testing::TmuxServer;
+using vantok::testing::lines_of;
+using vantok::testing::ModeRecord;
 
 // Runs the toy app (with `arguments`) after two shell lines, saving the
 // terminal modes before and after the run.
@@ -30,25 +35,17 @@ class TerminalRun : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!Tmux::available()) GTEST_SKIP() << "tmux is not installed";
-    dir_ = fs::temp_directory_path() / ("vantok-runtime-" + std::to_string(getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    if (!dir_.empty()) fs::remove_all(dir_);
   }
 
   void start(const std::string& arguments) {
-    tmux_.start_between_mode_snapshots(dir_, kApp + arguments, "echo shell line 1; echo shell line 2; ");
+    tmux_.start("echo shell line 1; echo shell line 2; " + modes_.around(kApp + arguments));
   }
   // A left press and release at a one-based cell, as the terminal reports it.
-  void click(int column, int row) { tmux_.click(column - 1, row - 1); }
-  void expect_modes_restored() {
-    EXPECT_TRUE(Tmux::modes_restored(dir_));
-  }
+  void click(int column, int row) { tmux_.keys(vantok::testing::sgr_click(column, row)); }
+  void expect_modes_restored() { EXPECT_TRUE(modes_.restored()) << modes_.modes(); }
 
+  ModeRecord modes_{"runtime"};
   Tmux tmux_;
-  fs::path dir_;
 };
 
 TEST_F(TerminalRun, FullscreenDrawsTakesKeysAndClicksQuitsOnTheExitKeyAndRestores) {
@@ -69,7 +66,7 @@ TEST_F(TerminalRun, FullscreenDrawsTakesKeysAndClicksQuitsOnTheExitKeyAndRestore
 TEST_F(TerminalRun, InlineDrawsBelowTheShellTextTranslatesClicksAndKeepsTheTextAbove) {
   start(" --inline");
   ASSERT_TRUE(tmux_.wait_for("count=0 clicks=0")) << tmux_.screen();
-  std::vector<std::string> lines = tmux_.lines();
+  std::vector<std::string> lines = lines_of(tmux_.screen());
   ASSERT_GE(lines.size(), 5u) << tmux_.screen();
   EXPECT_EQ(lines[0], "shell line 1");
   EXPECT_EQ(lines[1], "shell line 2");
@@ -86,7 +83,7 @@ TEST_F(TerminalRun, InlineDrawsBelowTheShellTextTranslatesClicksAndKeepsTheTextA
   ASSERT_TRUE(tmux_.wait_for("status=0")) << tmux_.screen();
   const std::string screen = tmux_.screen();
   EXPECT_NE(screen.find("exit reason 1 count=1 clicks=1"), std::string::npos) << screen;
-  lines = tmux_.lines();
+  lines = lines_of(screen);
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines[0], "shell line 1") << screen;
   EXPECT_EQ(lines[1], "shell line 2") << screen;

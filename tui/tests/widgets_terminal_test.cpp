@@ -4,13 +4,8 @@
 // keeps Tab inside its dialog, quits on Esc and leaves the terminal as it
 // was.
 
-#include <unistd.h>
-
-#include <chrono>
-#include <filesystem>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -19,9 +14,10 @@
 
 namespace {
 
-using namespace std::chrono_literals;
-namespace fs = std::filesystem;
 using Tmux = vantok::testing::TmuxServer;
+using vantok::testing::lines_of;
+using vantok::testing::ModeRecord;
+using vantok::testing::sgr_click;
 
 constexpr const char* kApp = VANTOK_WIDGETS_APP;
 
@@ -39,12 +35,11 @@ std::string panel_row(std::string_view inside, int width) {
 
 TEST(WidgetsInTerminal, DrawAnswerClicksKeysAndTypingKeepTabInTheDialogAndRestore) {
   if (!Tmux::available()) GTEST_SKIP() << "tmux is not installed";
-  const fs::path dir = fs::temp_directory_path() / ("vantok-widgets-" + std::to_string(getpid()));
-  fs::create_directories(dir);
+  const ModeRecord modes("widgets");
   Tmux tmux;
-  tmux.start_between_mode_snapshots(dir, kApp);
+  tmux.start(modes.around(kApp));
   ASSERT_TRUE(tmux.wait_for("clicks=0 confirmed=0")) << tmux.screen();
-  std::vector<std::string> screen = tmux.lines();
+  std::vector<std::string> screen = lines_of(tmux.screen());
   ASSERT_EQ(screen.size(), 24u) << tmux.screen();
   EXPECT_EQ(screen[0], "┌─Widgets" + repeat("─", 70) + "┐") << tmux.screen();
   EXPECT_EQ(screen[2], panel_row("   Add      Open", 16)) << tmux.screen();
@@ -53,9 +48,9 @@ TEST(WidgetsInTerminal, DrawAnswerClicksKeysAndTypingKeepTabInTheDialogAndRestor
   EXPECT_EQ(screen[10], panel_row(" ┌" + repeat("─", 74) + "┐", 77)) << "the text area's box\n" << tmux.screen();
   EXPECT_EQ(screen[23], "└" + repeat("─", 78) + "┘") << tmux.screen();
 
-  tmux.click(4, 2);  // "Add"
+  tmux.keys(sgr_click(5, 3));  // "Add"
   ASSERT_TRUE(tmux.wait_for("clicks=1 confirmed=0")) << tmux.screen();
-  EXPECT_EQ(tmux.lines().at(8), panel_row(" " + repeat("█", 19) + repeat("░", 57), 77))
+  EXPECT_EQ(lines_of(tmux.screen()).at(8), panel_row(" " + repeat("█", 19) + repeat("░", 57), 77))
       << "a quarter full\n" << tmux.screen();
 
   // Focus is on "Add" after the click: Tab, Tab reaches the check box.
@@ -64,13 +59,13 @@ TEST(WidgetsInTerminal, DrawAnswerClicksKeysAndTypingKeepTabInTheDialogAndRestor
   tmux.keys("Space");
   ASSERT_TRUE(tmux.wait_for("[ ] Sound")) << tmux.screen();
 
-  tmux.click(3, 11);  // the text area's first text cell
+  tmux.keys(sgr_click(4, 12));  // the text area's first text cell
   tmux.keys("-l hello");
   ASSERT_TRUE(tmux.wait_for("│ │hello ")) << tmux.screen();
 
-  tmux.click(13, 2);  // "Open"
+  tmux.keys(sgr_click(14, 3));  // "Open"
   ASSERT_TRUE(tmux.wait_for("╔═Confirm═")) << tmux.screen();
-  screen = tmux.lines();
+  screen = lines_of(tmux.screen());
   ASSERT_EQ(screen.size(), 24u) << tmux.screen();
   // 40 × 9, centred: columns 20 to 59, rows 8 to 16.
   EXPECT_NE(screen[8].find("╔═Confirm" + repeat("═", 30) + "╗"), std::string::npos) << tmux.screen();
@@ -91,8 +86,7 @@ TEST(WidgetsInTerminal, DrawAnswerClicksKeysAndTypingKeepTabInTheDialogAndRestor
   ASSERT_TRUE(tmux.wait_for("status=0")) << tmux.screen();
   EXPECT_NE(tmux.screen().find("exit reason 1 clicks=1 confirmed=1 sound=0 notes=hello"), std::string::npos)
       << tmux.screen();
-  EXPECT_TRUE(Tmux::modes_restored(dir));
-  fs::remove_all(dir);
+  EXPECT_TRUE(modes.restored()) << modes.modes();
 }
 
 }  // namespace

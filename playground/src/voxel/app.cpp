@@ -28,7 +28,7 @@ VoxelBuilder voxel_builder(World world) {
       .key_releases(true)
       .focus_events(true)
       .on_frame(frame_message)
-      .input_observer([](const render::Event& event) { return map_input(RuntimeInput{event}); });
+      .input_observer(map_input);
 }
 
 VoxelRuntime build_voxel(VoxelBuilder builder) {

@@ -51,10 +51,7 @@ Result run_with_log(const std::string& path) {
   const WriteErrorSlot slot = std::make_shared<std::optional<IoError>>();
   auto log = InputLog::create(path, slot);
   if (!log) return std::unexpected(Error(std::move(log.error())));
-  VoxelBuilder builder = voxel_builder(World::generate())
-                             .input_observer([log = std::move(*log)](const render::Event& event) {
-                               return log(RuntimeInput{event});
-                             });
+  VoxelBuilder builder = voxel_builder(World::generate()).input_observer(std::move(*log));
   if (Result ran = run_terminal(std::move(builder)); !ran) return ran;
   if (*slot) return std::unexpected(Error(std::move(**slot)));
   return {};

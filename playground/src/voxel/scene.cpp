@@ -42,11 +42,14 @@ constexpr render::Rgb kSlotOtherBg{48, 50, 43};
 constexpr render::Rgb kSlotNameSelected{236, 236, 219};
 constexpr render::Rgb kSlotNameOther{167, 171, 151};
 
-constexpr Rgbf kSleeve{56, 157, 167};
-constexpr Rgbf kHand{193, 140, 98};
-constexpr Rgbf kHandle{113, 79, 40};
-constexpr Rgbf kHead{183, 194, 187};
+constexpr render::Rgb kSleeve{56, 157, 167};
+constexpr render::Rgb kHand{193, 140, 98};
+constexpr render::Rgb kHandle{113, 79, 40};
+constexpr render::Rgb kHead{183, 194, 187};
 constexpr Rgbf kOutline{248, 244, 209};
+// Picture rows plotted and drawn per pass, even so that both pixels of a cell
+// fall in one band: the canvas of one band stays small and is reused.
+constexpr std::uint16_t kBandRows = 16;
 
 Style colors(render::Rgb fg, render::Rgb bg) {
   Style s;
@@ -86,7 +89,7 @@ Camera camera_of(const World& world) {
 }
 
 // The held tool in sprite coordinates; none where the scene shows through.
-std::optional<Rgbf> tool_pixel(double lx, double ly) {
+std::optional<render::Rgb> tool_pixel(double lx, double ly) {
   if (lx >= 18 && lx < 30 && ly > 24) return kSleeve;
   if (lx >= 16 && lx < 25 && ly >= 18 && ly < 26) return kHand;
   if (ly >= 4 && ly < 25 && std::abs(lx - 0.65 * ly) < 1.9) return kHandle;
@@ -113,15 +116,24 @@ void draw_tool(Picture& picture, double flash) {
 }
 
 void draw_picture(const Picture& picture, render::Chunk& chunk) {
+  auto area = chunk.shrink(1, kHudRows, 0, 0);
+  if (!area) return;
   canvas::Canvas canvas(canvas::PaintMode::HalfBlock);
   canvas.fixed_bounds = true;
   canvas.set_bounds(0, picture.width - 1, 0, picture.height / 2 - 1);
-  for (std::uint16_t r = 0; r < picture.height; ++r) {
-    for (std::uint16_t c = 0; c < picture.width; ++c) {
-      canvas.plot_int(c, picture.height - 1 - r, Color::rgb(to_rgb8(picture.at(c, r))));
+  canvas.reserve(std::size_t{picture.width} * (kBandRows / 2));
+  // Without a background the canvas draws only the cells plotted since it
+  // was cleared, each at its place in the whole picture.
+  for (std::uint16_t top = 0; top < picture.height; top += kBandRows) {
+    canvas.clear();
+    const std::uint16_t end = std::min<std::uint16_t>(top + kBandRows, picture.height);
+    for (std::uint16_t r = top; r < end; ++r) {
+      for (std::uint16_t c = 0; c < picture.width; ++c) {
+        canvas.plot_int(c, picture.height - 1 - r, Color::rgb(picture.at(c, r)));
+      }
     }
+    (void)canvas.render(*area);
   }
-  if (auto area = chunk.shrink(1, kHudRows, 0, 0)) (void)canvas.render(*area);
 }
 
 void draw_title(render::Chunk& chunk, std::uint16_t w) {
@@ -188,7 +200,7 @@ HotbarGeometry hotbar_geometry(std::uint16_t width) {
 }
 
 Picture render_picture(const World& world, std::uint16_t width, std::uint16_t height) {
-  Picture picture{width, height, std::vector<Rgbf>(std::size_t{width} * height)};
+  Picture picture{width, height, std::vector<render::Rgb>(std::size_t{width} * height)};
   const Camera cam = camera_of(world);
   const std::optional<RayHit> aim = world.raycast(cam.eye, cam.forward, World::kReach, false);
   const double f = 0.62 * width;
@@ -197,14 +209,16 @@ Picture render_picture(const World& world, std::uint16_t width, std::uint16_t he
     for (std::uint16_t c = 0; c < width; ++c) {
       const double a = (c + 0.5 - width / 2.0) / f;
       const Vec3 direction = (cam.forward + cam.right * a + cam.up * b).normalized();
-      const Rgbf sky = sky_color(direction, cam.eye, world.elapsed, world.night);
-      Rgbf color = sky;
+      const auto sky = [&] { return sky_color(direction, cam.eye, world.elapsed, world.night); };
+      Rgbf color;
       if (const auto hit = world.raycast(cam.eye, direction, kViewReach, true)) {
         color = block_texel_color(*hit, world.elapsed, world.night);
         if (aim && aim->cell == hit->cell && on_outline(hit->point)) color = kOutline;
-        color = fog_blend(color, sky, hit->distance);
+        if (hit->distance > kFogStart) color = fog_blend(color, sky(), hit->distance);
+      } else {
+        color = sky();
       }
-      picture.pixels[std::size_t{r} * width + c] = color;
+      picture.pixels[std::size_t{r} * width + c] = to_rgb8(color);
     }
   }
   draw_tool(picture, world.action_flash);
@@ -227,7 +241,7 @@ void draw_voxel_view(const World& world, render::Chunk& chunk) {
   }
   const Picture picture = render_picture(world, w, static_cast<std::uint16_t>(2 * h - 2 * (kHudRows + 1)));
   draw_picture(picture, chunk);
-  Style cross = colors(kCrosshair, to_rgb8(picture.at(w / 2, h - 7)));
+  Style cross = colors(kCrosshair, picture.at(w / 2, h - 7));
   cross.attribute(render::Attribute::Bold);
   (void)chunk.set_char(w / 2, static_cast<std::uint16_t>((h - 7) / 2 + 1), U'+', cross);
   draw_aim(world, world.raycast(world.eye(), world.view_direction(), World::kReach, false), chunk, w);

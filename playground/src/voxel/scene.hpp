@@ -15,13 +15,15 @@
 
 namespace vantok::playground::voxel {
 
-// The first-person picture: width x height pixels, row-major, top row first.
+// The first-person picture: width x height pixels, row-major, top row first,
+// each computed in f64 and kept as the screen shows it (clamped to 0..255 and
+// truncated), which keeps a frame's picture small.
 struct Picture {
   std::uint16_t width = 0;
   std::uint16_t height = 0;
-  std::vector<Rgbf> pixels;
+  std::vector<render::Rgb> pixels;
 
-  Rgbf at(std::uint16_t column, std::uint16_t row) const { return pixels[std::size_t{row} * width + column]; }
+  render::Rgb at(std::uint16_t column, std::uint16_t row) const { return pixels[std::size_t{row} * width + column]; }
 };
 
 // The scene seen from the player's eye (pixels are about square: two per

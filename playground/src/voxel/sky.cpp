@@ -55,7 +55,7 @@ Rgbf sky_color(Vec3 direction, Vec3 eye, double time, bool night) {
 }
 
 Rgbf fog_blend(Rgbf surface, Rgbf sky, double distance) {
-  return mix(surface, sky, std::clamp((distance - 22.0) / 44.0, 0.0, 0.8));
+  return mix(surface, sky, std::clamp((distance - kFogStart) / 44.0, 0.0, 0.8));
 }
 
 }  // namespace vantok::playground::voxel

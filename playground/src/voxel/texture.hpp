@@ -18,6 +18,8 @@ std::uint32_t hash_triple(std::int32_t a, std::int32_t b, std::int32_t c);
 Rgbf block_texel_color(const RayHit& hit, double time, bool night);
 // The sky seen along a unit direction from `eye`: gradient, stars, sun or moon, drifting clouds.
 Rgbf sky_color(Vec3 direction, Vec3 eye, double time, bool night);
+// Where the distance fog starts: nearer faces take none of the sky.
+inline constexpr double kFogStart = 22.0;
 // Distance fog: nothing nearer than 22 blocks, at most 80 % sky.
 Rgbf fog_blend(Rgbf surface, Rgbf sky, double distance);
 

@@ -101,6 +101,9 @@ struct Apply {
   void operator()(const msg::Capabilities& m) const { apply_capabilities(world, m.caps); }
   void operator()(const msg::Focus& m) const {
     world.clear_input();
+    // An unfocused window is sent no key releases: a key that was down when
+    // focus went would otherwise swallow its next press as a repeat.
+    world.keys.pressed.clear();
     world.focused = m.gained;
   }
   void operator()(const msg::Frame& m) const { world.tick(seconds(m.time.delta)); }

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include <vantok/render/input_event.hpp>
+#include <vantok/tui/runtime/runtime_input.hpp>
 #include <vantok/tui/runtime/update_context.hpp>
 
 #include "voxel/msg.hpp"
@@ -12,9 +13,7 @@
 
 namespace vantok::playground::voxel {
 
-// What the runtime hands to the app's input observer: one terminal event, or
-// the input capabilities the terminal confirmed once it was entered.
-using RuntimeInput = std::variant<render::Event, render::InputCapabilities>;
+using tui::RuntimeInput;
 
 // The input observer: keys, focus changes and the capability report become
 // messages; mouse input reaches the app through the view only.

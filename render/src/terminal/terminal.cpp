@@ -139,17 +139,17 @@ std::expected<Position, IoError> Terminal::query_cursor_position(std::chrono::mi
 
 std::expected<std::optional<std::uint16_t>, IoError> Terminal::query_keyboard_flags(std::chrono::milliseconds timeout) {
   // Device attributes are answered by every terminal: when their reply comes
-  // first, the keyboard query went unanswered.
+  // without the flags before it, the keyboard query went unanswered. It is
+  // awaited also after the flags, so that it cannot be taken for the answer
+  // to a later query.
   if (auto written = write("\x1b[?u\x1b[c"); !written) return std::unexpected(written.error());
-  auto reply = await_reply(Clock::now() + timeout, [](const TerminalReply& r) {
-    return std::holds_alternative<KeyboardFlagsReply>(r) || std::holds_alternative<DeviceAttributesReply>(r);
+  std::optional<std::uint16_t> flags;
+  auto reply = await_reply(Clock::now() + timeout, [&flags](const TerminalReply& r) {
+    if (const auto* answer = std::get_if<KeyboardFlagsReply>(&r); answer && !flags) flags = answer->flags;
+    return std::holds_alternative<DeviceAttributesReply>(r);
   });
-  if (!reply) {
-    if (reply.error().kind() == IoError::Kind::TimedOut) return std::optional<std::uint16_t>{};
-    return std::unexpected(reply.error());
-  }
-  if (const auto* flags = std::get_if<KeyboardFlagsReply>(&*reply)) return std::optional<std::uint16_t>{flags->flags};
-  return std::optional<std::uint16_t>{};
+  if (!reply && reply.error().kind() != IoError::Kind::TimedOut) return std::unexpected(reply.error());
+  return flags;
 }
 
 }  // namespace vantok::render

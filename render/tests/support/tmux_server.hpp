@@ -32,36 +32,10 @@ class TmuxServer {
     tmux("new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " -s test " +
          quote(shell_command));
   }
-  // Runs `command` (after `prelude`) between two `stty -g` snapshots written
-  // into `dir`, then shows "status=<exit code>" and keeps the pane open; the
-  // status appears once both snapshots are written.
-  void start_between_mode_snapshots(const std::filesystem::path& dir, const std::string& command,
-                                    const std::string& prelude = "") {
-    start(prelude + "stty -g > " + (dir / "before").string() + "; " + command + "; s=$?; stty -g > " +
-          (dir / "after").string() + "; echo status=$s; sleep 60");
-  }
-  // Whether a run started that way left the terminal modes as it found them.
-  static bool modes_restored(const std::filesystem::path& dir) {
-    const std::string before = read_file(dir / "before");
-    return !before.empty() && before == read_file(dir / "after");
-  }
-
   // `arguments` are send-keys' own: "-l text", "-H 1b 5b …", "Escape".
   void keys(const std::string& arguments) { tmux("send-keys -t test " + arguments); }
   void resize(int columns, int rows) {
     tmux("resize-window -t test -x " + std::to_string(columns) + " -y " + std::to_string(rows));
-  }
-
-  // A left press and release at a zero-based cell, as SGR mouse reports.
-  void click(int column, int row) {
-    const std::string at = std::to_string(column + 1) + ";" + std::to_string(row + 1);
-    std::string hex = "-H";
-    for (unsigned char c : "\x1b[<0;" + at + "M\x1b[<0;" + at + "m") {
-      char byte[4];
-      std::snprintf(byte, sizeof byte, " %02x", c);
-      hex += byte;
-    }
-    keys(hex);
   }
 
   std::string screen() const {
@@ -75,29 +49,21 @@ class TmuxServer {
     return out;
   }
 
-  bool wait_for(std::string_view text, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const {
+  // Waits until the screen satisfies `ready` (a predicate on the captured text).
+  template <class Ready>
+  bool wait_until(Ready&& ready, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (screen().find(text) == std::string::npos) {
+    while (!ready(screen())) {
       if (std::chrono::steady_clock::now() > deadline) return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return true;
   }
-
-  // The screen's rows, top to bottom.
-  std::vector<std::string> lines() const {
-    std::vector<std::string> rows;
-    std::istringstream in(screen());
-    for (std::string row; std::getline(in, row);) rows.push_back(row);
-    return rows;
+  bool wait_for(std::string_view text, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const {
+    return wait_until([&](const std::string& s) { return s.find(text) != std::string::npos; }, timeout);
   }
-
-  // A file the session's shell wrote, such as its `stty -g` snapshots.
-  static std::string read_file(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+  bool wait_until_gone(std::string_view text, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const {
+    return wait_until([&](const std::string& s) { return s.find(text) == std::string::npos; }, timeout);
   }
 
   static std::string quote(const std::string& text) {
@@ -116,6 +82,82 @@ class TmuxServer {
   }
 
   std::string socket_;
+};
+
+// The rows of a captured screen.
+inline std::vector<std::string> lines_of(const std::string& screen) {
+  std::vector<std::string> lines;
+  std::istringstream in(screen);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// send-keys arguments for an SGR mouse report at a one-based cell: `code`
+// 0 is the left button, 32 motion with it held, 64/65 the wheel; `end` is
+// 'M' for a press (or motion) and 'm' for a release.
+inline std::string sgr_mouse(int code, int column, int row, char end) {
+  const std::string report =
+      "\x1b[<" + std::to_string(code) + ";" + std::to_string(column) + ";" + std::to_string(row) + end;
+  std::string hex = "-H";
+  for (unsigned char c : report) {
+    char byte[4];
+    std::snprintf(byte, sizeof byte, " %02x", c);
+    hex += byte;
+  }
+  return hex;
+}
+// A left press and release at a one-based cell.
+inline std::string sgr_click(int column, int row) {
+  return sgr_mouse(0, column, row, 'M') + sgr_mouse(0, column, row, 'm').substr(2);
+}
+
+// A scratch directory that records the terminal modes (`stty -g`) before and
+// after a program runs in the session, and the program's status as the
+// screen line "status=N". Removed when the object goes.
+class ModeRecord {
+ public:
+  explicit ModeRecord(const std::string& name)
+      : dir_(std::filesystem::temp_directory_path() /
+             ("vantok-" + name + "-" + std::to_string(getpid()) + "-" + std::to_string(next_id()))) {
+    std::filesystem::create_directories(dir_);
+  }
+  ~ModeRecord() {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+  ModeRecord(const ModeRecord&) = delete;
+  ModeRecord& operator=(const ModeRecord&) = delete;
+
+  const std::filesystem::path& dir() const { return dir_; }
+
+  // The shell command that runs `program`, recording around it; the shell
+  // then waits, so the screen stays readable.
+  std::string around(const std::string& program) const {
+    return "stty -g > " + (dir_ / "before").string() + "; " + program + "; echo status=$?; stty -g > " +
+           (dir_ / "after").string() + "; sleep 60";
+  }
+
+  // The modes after the run are those before it (waits a moment for the
+  // shell to write them).
+  bool restored() const {
+    for (int i = 0; i < 100 && read("after").empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return !read("before").empty() && read("before") == read("after");
+  }
+  std::string modes() const { return "before: " + read("before") + "after: " + read("after"); }
+
+ private:
+  static int next_id() {
+    static std::atomic<int> counter{0};
+    return counter++;
+  }
+  std::string read(const char* name) const {
+    std::ifstream in(dir_ / name);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  std::filesystem::path dir_;
 };
 
 }  // namespace vantok::testing

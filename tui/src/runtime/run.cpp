@@ -19,6 +19,9 @@ class TerminalApp final : public render::Application {
  public:
   explicit TerminalApp(std::unique_ptr<RuntimeCore> core) : core_(std::move(core)) {}
 
+  void set_input_capabilities(render::InputCapabilities capabilities) override {
+    core_->report_input_capabilities(capabilities);
+  }
   std::optional<render::WakeHandle> wake_handle() override { return core_->wake_handle(); }
   std::optional<render::Instant> next_deadline() override {
     std::optional<Instant> at = core_->next_deadline();

@@ -45,6 +45,8 @@ class Canvas {
   void line(double x0, double y0, double x1, double y1, const tui::TuiColor& color) {
     line(x0, y0, x1, y1, tui::to_color(color));
   }
+  // Room for `cells` plotted cells without growing the map.
+  void reserve(std::size_t cells) { cells_.reserve(cells); }
   // Removes the cells but keeps bounds, settings and the map's storage.
   void clear() { cells_.clear(); }
   // Stops the program on inverted bounds.

@@ -1,7 +1,9 @@
 #pragma once
-// The canvas's cells: an open-addressing hash map from a packed cell
-// coordinate to its dot slots. Clearing keeps the table, so a canvas redrawn
-// every frame does not allocate once it has reached its size.
+// The canvas's cells: a map from a packed cell coordinate to its dot slots.
+// The cells live in one vector in the order they were first plotted, so a
+// canvas plotted row by row is also drawn row by row; an open-addressing
+// table of indices finds them. Clearing keeps both, so a canvas redrawn every
+// frame does not allocate once it has reached its size.
 
 #include <cstddef>
 #include <cstdint>
@@ -17,27 +19,29 @@ class CellMap {
   DotSlots& operator[](std::uint64_t key);
   const DotSlots* find(std::uint64_t key) const;
   void clear();
-  std::size_t size() const { return size_; }
+  // Room for `cells` cells without growing, for a caller that knows how many
+  // it will plot.
+  void reserve(std::size_t cells);
+  std::size_t size() const { return items_.size(); }
 
-  // Calls f(key, slots) for every cell, in table order.
+  // Calls f(key, slots) for every cell, in the order they were inserted.
   template <class F>
   void for_each(F&& f) const {
-    for (const Entry& e : entries_) {
-      if (e.used) f(e.key, e.dots);
-    }
+    for (const Item& item : items_) f(item.key, item.dots);
   }
 
  private:
-  struct Entry {
+  struct Item {
     std::uint64_t key = 0;
     DotSlots dots{};
-    bool used = false;
   };
+  // The table slot holding `key`, or the free slot where it belongs.
   std::size_t slot_of(std::uint64_t key) const;
-  void grow();
+  void rehash(std::size_t capacity);
 
-  std::vector<Entry> entries_;
-  std::size_t size_ = 0;
+  std::vector<Item> items_;
+  // One plus the index of a cell in `items_`; 0 marks a free slot.
+  std::vector<std::uint32_t> table_;
 };
 
 }  // namespace vantok::canvas

@@ -85,6 +85,15 @@ void RuntimeCore::dispatch_event(std::span<const render::Event> events) {
   shared_.pointer_override.reset();
 }
 
+void RuntimeCore::report_input_capabilities(render::InputCapabilities capabilities) {
+  observe(RuntimeInput{capabilities});
+}
+
+void RuntimeCore::observe(const RuntimeInput& input) {
+  if (!config_.input_observer) return;
+  if (std::optional<Message> message = config_.input_observer(input)) work_.accept_app(std::move(*message));
+}
+
 bool RuntimeCore::dispatch_event_in_viewport(std::span<const render::Event> events, const render::Rect& viewport) {
   const std::pair<std::uint16_t, std::uint16_t> origin{viewport.x, viewport.y};
   if (last_viewport_origin_ && *last_viewport_origin_ != origin && captured_) {
@@ -146,9 +155,7 @@ void RuntimeCore::dispatch_one(render::Event event) {
     shared_.changed = true;
   }
 
-  if (config_.input_observer) {
-    if (std::optional<Message> message = config_.input_observer(event)) work_.accept_app(std::move(*message));
-  }
+  if (config_.input_observer) observe(RuntimeInput{event});
   if (std::holds_alternative<render::ResizeEvent>(event)) return;
   route_event(event, now);
 }

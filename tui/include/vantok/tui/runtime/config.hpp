@@ -21,6 +21,7 @@
 #include "vantok/tui/runtime/clock.hpp"
 #include "vantok/tui/runtime/core/work.hpp"
 #include "vantok/tui/runtime/executor.hpp"
+#include "vantok/tui/runtime/runtime_input.hpp"
 #include "vantok/tui/runtime/exit.hpp"
 #include "vantok/tui/runtime/subscription.hpp"
 #include "vantok/tui/shell.hpp"
@@ -58,7 +59,7 @@ using KeyBindingMap = std::map<render::KeyCode, std::function<Message()>, KeyCod
 using ThemeProvider = std::function<Theme(const AnyBox&)>;
 using SubscriptionProvider = std::function<SubscriptionTree(const AnyBox&)>;
 using ShellProvider = std::function<std::optional<Shell>(const AnyBox&)>;
-using InputObserver = std::function<std::optional<Message>(const render::Event&)>;
+using InputObserver = std::function<std::optional<Message>(const RuntimeInput&)>;
 
 struct RuntimeConfig {
   std::optional<Shell> shell;

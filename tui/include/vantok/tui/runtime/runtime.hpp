@@ -93,11 +93,12 @@ class RuntimeBuilder {
     config_.executor = std::make_shared<E>(std::move(executor));
     return std::move(*this);
   }
-  // Sees every dispatched event; may answer with a message.
+  // Sees every dispatched event and the terminal's input capabilities; may
+  // answer with a message.
   template <class F>
   RuntimeBuilder&& input_observer(F observer) && {
-    config_.input_observer = [f = std::move(observer)](const render::Event& e) -> std::optional<Message> {
-      std::optional<M> message = f(e);
+    config_.input_observer = [f = std::move(observer)](const RuntimeInput& input) -> std::optional<Message> {
+      std::optional<M> message = f(input);
       return message ? std::optional(Message::of(std::move(*message))) : std::nullopt;
     };
     return std::move(*this);

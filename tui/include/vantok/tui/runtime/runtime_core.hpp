@@ -100,6 +100,9 @@ class RuntimeCore {
   std::optional<Instant> next_deadline() const;
   render::Size draw(render::Chunk& chunk);
   void dispatch_event(std::span<const render::Event> events);
+  // The event loop's one report of what the entered terminal delivers; goes
+  // to the input observer, whose message waits in the inbox.
+  void report_input_capabilities(render::InputCapabilities capabilities);
   bool dispatch_event_in_viewport(std::span<const render::Event> events, const render::Rect& viewport);
   bool process_messages();
   void complete_commit() { work_.complete_commit(); }
@@ -132,6 +135,8 @@ class RuntimeCore {
   std::optional<WidgetPath> hit_test() const;
   std::optional<WidgetPath> mouse_target(const render::Event& event) const;
   void dispatch_one(render::Event event);
+  // Hands the input to the app's input observer, when one is installed.
+  void observe(const RuntimeInput& input);
   void route_event(const render::Event& event, Instant now);
   void handle_unhandled_key(const render::KeyEvent& key, Instant now);
   void process_capture_requests(Instant now);

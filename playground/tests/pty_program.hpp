@@ -1,0 +1,91 @@
+#pragma once
+// The executable on a pseudo terminal whose other side is played by a test:
+// what it writes is collected and handed to the test's `on_output`, which
+// may answer the program's queries.
+
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vantok::playground {
+
+class PtyProgram {
+ public:
+  PtyProgram(std::vector<std::string> argv, winsize size) {
+    pid_ = forkpty(&master_, nullptr, nullptr, &size);
+    if (pid_ == 0) {
+      std::vector<char*> args;
+      for (std::string& arg : argv) args.push_back(arg.data());
+      args.push_back(nullptr);
+      char term[] = "TERM=xterm-256color", color[] = "COLORTERM=truecolor", path[] = "PATH=/usr/bin:/bin";
+      char* env[] = {term, color, path, nullptr};
+      execve(args[0], args.data(), env);
+      _exit(127);
+    }
+  }
+  PtyProgram(const PtyProgram&) = delete;
+  PtyProgram& operator=(const PtyProgram&) = delete;
+  virtual ~PtyProgram() {
+    if (pid_ > 0 && !status_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0) close(master_);
+  }
+
+  bool started() const { return pid_ > 0 && master_ >= 0; }
+  void send(std::string_view bytes) { (void)!write(master_, bytes.data(), bytes.size()); }
+  const std::string& output() const { return output_; }
+  int master() const { return master_; }
+
+  // The exit status, once the program has ended and its output is read.
+  std::optional<int> wait_exit() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!status_ && std::chrono::steady_clock::now() < deadline) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        // What the program wrote last may still wait in the terminal.
+        while (pump() && std::chrono::steady_clock::now() < deadline) {
+        }
+        break;
+      }
+      pump();
+    }
+    return status_;
+  }
+
+ protected:
+  // One read of what the program wrote; false when the terminal closed, or
+  // once the program has ended and nothing more comes.
+  bool pump() {
+    pollfd p{master_, POLLIN, 0};
+    const int ready = poll(&p, 1, 50);
+    if (ready == 0) return !status_;
+    if (ready < 0) return true;
+    char buf[65536];
+    const ssize_t n = read(master_, buf, sizeof buf);
+    if (n <= 0) return false;
+    output_.append(buf, static_cast<std::size_t>(n));
+    on_output(std::string_view(buf, static_cast<std::size_t>(n)));
+    return true;
+  }
+  // The bytes of one read, already appended to `output`.
+  virtual void on_output(std::string_view) {}
+
+ private:
+  pid_t pid_ = -1;
+  int master_ = -1;
+  std::string output_;
+  std::optional<int> status_;
+};
+
+}  // namespace vantok::playground
