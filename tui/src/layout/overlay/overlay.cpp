@@ -90,9 +90,12 @@ Overlay&& Overlay::focus_scope(FocusScope scope) && {
   return std::move(*this);
 }
 
-SizeSpec Overlay::size_spec() const { return children_.front()->size_spec(); }
+// A moved-from overlay has no children; it declares, measures, lays out and
+// draws nothing.
+SizeSpec Overlay::size_spec() const { return children_.empty() ? SizeSpec{} : children_.front()->size_spec(); }
 
 MeasuredSize Overlay::measure(AvailableSize available, const LayoutCtx& ctx) const {
+  if (children_.empty()) return {0, 0};
   const Widget& base = *children_.front();
   return base.measure(available, ctx.child(child_segment(base, 0)));
 }
