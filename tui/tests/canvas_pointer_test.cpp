@@ -6,6 +6,7 @@
 #include "frame_fixture.hpp"
 #include "widget_harness.hpp"
 #include "vantok/tui/widgets/canvas_pointer.hpp"
+#include "vantok/tui/widgets/world_canvas.hpp"
 
 namespace vantok::tui {
 namespace {
@@ -106,23 +107,14 @@ TEST(VoxelView, HotbarGeometryOfOtherWidthsAndOverlays) {
   }
 }
 
-// Stands in for a world canvas: reports the pointer in canvas coordinates.
-class CanvasStandIn final : public WidgetOf<CanvasStandIn> {
- public:
-  explicit CanvasStandIn(WorldCanvasPointer pointer) : pointer_(std::move(pointer)) {}
-  void handle_event(const Event& event, EventCtx& ctx) const override {
-    handle_world_canvas_pointer(pointer_, event, ctx);
-  }
-
- private:
-  WorldCanvasPointer pointer_;
-};
+// Draws nothing: these cases are about the mouse.
+void no_picture(canvas::Canvas&, double, double) {}
 
 TEST(WorldCanvas, ForwardsMouseEventsInCanvasCoordinatesAtTheTarget) {
   Frame frame(10, 5);
-  const WorldCanvasPointer with{CanvasBounds{0, 0, 1, 1}, 0,
-                                handler<const CanvasPointer&>([](const CanvasPointer& p) { return p; })};
-  const CanvasStandIn canvas(with);
+  const auto canvas = WorldCanvas(no_picture).viewport(WorldViewport{0, 0, 1, 1}).on_pointer([](const CanvasPointer& p) {
+    return p;
+  });
   frame.draw(canvas);
   std::vector<Message> messages;
   EventCtx ctx;
@@ -145,7 +137,7 @@ TEST(WorldCanvas, ForwardsMouseEventsInCanvasCoordinatesAtTheTarget) {
   }
   EventCtx without = ctx;
   without.handled = false;
-  CanvasStandIn(WorldCanvasPointer{}).handle_event(mouse(MouseEventKind::Press, 1, 1), without);
+  WorldCanvas(no_picture).handle_event(mouse(MouseEventKind::Press, 1, 1), without);
   EXPECT_FALSE(without.handled) << "no app handler: the mouse is left alone";
   canvas.handle_event(mouse(MouseEventKind::Press, 10, 1), without);
   EXPECT_FALSE(without.handled) << "outside the canvas";

@@ -37,7 +37,9 @@ void handle_world_canvas_pointer(const WorldCanvasPointer& canvas, const render:
   const std::optional<CellPoint> p = ctx.pointer_in_bounds(event);
   const std::optional<Rect> d = ctx.bounds_rect();
   if (!p || !d) return;
-  const auto w = cell_to_canvas_point(CanvasGeometry{d->width, d->height, canvas.paint_mode, canvas.viewport}, p->column, p->row);
+  std::optional<CanvasBounds> bounds;
+  if (const auto& v = canvas.viewport) bounds = CanvasBounds{v->x, v->y, v->width, v->height};
+  const auto w = cell_to_canvas_point(CanvasGeometry{d->width, d->height, canvas.paint_mode, bounds}, p->column, p->row);
   if (!w) return;
   Message m = canvas.on_pointer(CanvasPointer{w->first, w->second, mouse->modifiers, mouse->kind, mouse->button});
   if (m.has_value()) ctx.messages->push_back(std::move(m));

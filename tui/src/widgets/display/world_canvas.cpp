@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "vantok/render/panic.hpp"
+#include "vantok/tui/widgets/world_canvas.hpp"
 #include "vantok/tui/widgets/world_viewport.hpp"
 
 namespace vantok::tui {
@@ -16,6 +17,13 @@ WorldViewport WorldViewport::create(double x, double y, double width, double hei
   std::optional<WorldViewport> viewport = checked(x, y, width, height);
   if (!viewport) panic("invalid canvas viewport");
   return *viewport;
+}
+
+canvas::Canvas world_dot_canvas(std::uint16_t width, std::uint16_t height, canvas::PaintMode mode) {
+  canvas::Canvas picture(mode);
+  picture.fixed_bounds = true;
+  picture.set_bounds(0, width - 1, 0, height - 1);
+  return picture;
 }
 
 }  // namespace vantok::tui

@@ -14,6 +14,7 @@
 #include "vantok/tui/event_ctx.hpp"
 #include "vantok/tui/layout_math.hpp"
 #include "vantok/tui/message.hpp"
+#include "vantok/tui/widgets/world_viewport.hpp"
 
 namespace vantok::tui {
 
@@ -29,7 +30,7 @@ struct CanvasPointer {
 
 // What a world canvas's pointer handling reads of it.
 struct WorldCanvasPointer {
-  std::optional<CanvasBounds> viewport;  // none: the dot grid's own coordinates
+  std::optional<WorldViewport> viewport;  // none: the dot grid's own coordinates
   std::uint8_t paint_mode = 0;
   Handler<const CanvasPointer&> on_pointer;  // empty: the mouse is ignored
 };
