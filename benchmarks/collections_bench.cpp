@@ -7,13 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "vantok/render/buffer.hpp"
-#include "vantok/render/chunk.hpp"
-#include "vantok/tui/animation_store.hpp"
-#include "vantok/tui/event_ctx.hpp"
-#include "vantok/tui/hit_region.hpp"
-#include "vantok/tui/render_ctx.hpp"
-#include "vantok/tui/theme.hpp"
+#include "leaf_harness.hpp"
 #include "vantok/tui/widgets/collections/data_table.hpp"
 #include "vantok/tui/widgets/navigation/command_palette.hpp"
 
@@ -21,34 +15,6 @@ using namespace vantok;
 using namespace vantok::tui;
 
 namespace {
-
-struct Tables {
-  render::Buffer buffer{120, 40};
-  Theme theme = Theme::dark();
-  SharedState shared;
-  BorrowCell<AnimationStore> animations;
-  BoundsTable bounds;
-  HitRegionList hits;
-  std::vector<Message> messages;
-
-  RenderCtx render_ctx() {
-    RenderCtx ctx;
-    ctx.store = &animations;
-    ctx.shared = &shared;
-    ctx.theme = &theme;
-    ctx.bounds = &bounds;
-    ctx.hit_regions = &hits;
-    return ctx;
-  }
-  EventCtx event_ctx() {
-    EventCtx ctx;
-    ctx.shared = &shared;
-    ctx.messages = &messages;
-    ctx.bounds = &bounds;
-    ctx.theme = &theme;
-    return ctx;
-  }
-};
 
 DataTable big_table() {
   DataTable t({TableColumn::create("Name"), TableColumn::create("Owner"), TableColumn::create("State")}, {});
@@ -68,31 +34,25 @@ DataTable big_table() {
 }
 
 void BM_DataTableFrame(benchmark::State& state) {
-  Tables tables;
+  testing::Harness harness(120, 40);
   const DataTable table = big_table();
-  const RenderCtx ctx = tables.render_ctx();
   for (auto _ : state) {
-    render::Chunk chunk(tables.buffer);
-    table.render(chunk, ctx);
+    harness.draw(table);
     benchmark::ClobberMemory();
   }
 }
 BENCHMARK(BM_DataTableFrame)->Unit(benchmark::kMillisecond);
 
 void BM_DataTableDownKey(benchmark::State& state) {
-  Tables tables;
+  testing::Harness harness(120, 40);
   const DataTable table = big_table();
   const render::Event down = render::key_press(render::KeyCode::Kind::Down);
-  for (auto _ : state) {
-    EventCtx ctx = tables.event_ctx();
-    table.handle_event(down, ctx);
-    benchmark::DoNotOptimize(ctx.handled);
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(harness.send(table, down));
 }
 BENCHMARK(BM_DataTableDownKey)->Unit(benchmark::kMillisecond);
 
 void BM_PaletteKeystroke(benchmark::State& state) {
-  Tables tables;
+  testing::Harness harness(120, 40);
   std::vector<PaletteEntry> entries;
   for (int i = 0; i < 1000; ++i) {
     PaletteEntry e = PaletteEntry::create(std::to_string(i), "Open the flow number " + std::to_string(i));
@@ -103,10 +63,8 @@ void BM_PaletteKeystroke(benchmark::State& state) {
   const render::Event typed = render::key_press(render::KeyCode::character(U'o'));
   const render::Event erase = render::key_press(render::KeyCode::Kind::Backspace);
   for (auto _ : state) {
-    EventCtx ctx = tables.event_ctx();
-    palette.handle_event(typed, ctx);
-    palette.handle_event(erase, ctx);
-    benchmark::DoNotOptimize(ctx.handled);
+    benchmark::DoNotOptimize(harness.send(palette, typed));
+    benchmark::DoNotOptimize(harness.send(palette, erase));
   }
   // Two keystrokes an iteration: the counter gives the time of one.
   state.counters["per_keystroke"] =

@@ -4,40 +4,16 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
+#include "counting_allocator.hpp"
+#include "frame_fixture.hpp"
 #include "vantok/render/buffer.hpp"
 #include "vantok/render/chunk.hpp"
-#include "vantok/tui/animation_store.hpp"
-#include "vantok/tui/hit_region.hpp"
-#include "vantok/tui/layout_cache.hpp"
 #include "vantok/tui/offscreen.hpp"
-#include "vantok/tui/render_ctx.hpp"
 #include "vantok/tui/theme.hpp"
 #include "vantok/tui/widgets/scroll_view.hpp"
-
-namespace {
-
-// Bytes requested from the global allocator, for the per-frame figure.
-std::atomic<std::uint64_t> allocated{0};
-
-}  // namespace
-
-// The replacement pair below is malloc/free on both sides; g++ cannot see
-// that through the inlined library allocations and warns.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t n) {
-  allocated.fetch_add(n, std::memory_order_relaxed);
-  if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 using namespace vantok;
 using namespace vantok::tui;
@@ -86,33 +62,14 @@ class Lines final : public WidgetOf<Lines> {
 // One drawn frame of an 80 × 24 scroll view half-way down its content.
 void BM_ScrollViewFrame(benchmark::State& state) {
   const ScrollView view(Lines(static_cast<std::size_t>(state.range(0))));
-  Theme theme = Theme::dark();
-  SharedState shared;
-  BorrowCell<AnimationStore> animations;
-  BoundsTable bounds;
-  HitRegionList hits;
-  LayoutCache cache;
-  render::Buffer frame(80, 24);
-  shared.store.state_mut<ScrollState>(WidgetId{}).scroll_y = static_cast<std::uint64_t>(state.range(0)) / 2;
+  testing::Frame frame(80, 24);
+  frame.shared.store.state_mut<ScrollState>(WidgetId{}).scroll_y = static_cast<std::uint64_t>(state.range(0)) / 2;
   std::uint64_t bytes = 0;
   for (auto _ : state) {
-    frame.swap_frames();
-    shared.records.borrow_mut()->clear();
-    shared.id_to_path.borrow_mut()->clear();
-    bounds.borrow_mut()->clear();
-    hits.borrow_mut()->clear();
-    RenderCtx ctx;
-    ctx.store = &animations;
-    ctx.shared = &shared;
-    ctx.theme = &theme;
-    ctx.bounds = &bounds;
-    ctx.hit_regions = &hits;
-    ctx.layout_cache = &cache;
-    ctx = ctx.with_clip(frame.area());
-    render::Chunk chunk(frame);
-    const std::uint64_t before = allocated.load(std::memory_order_relaxed);
-    view.render(chunk, ctx);
-    bytes += allocated.load(std::memory_order_relaxed) - before;
+    frame.buffer.swap_frames();
+    const std::uint64_t before = bench::allocations_so_far().bytes;
+    frame.draw(view);
+    bytes += bench::allocations_so_far().bytes - before;
   }
   state.counters["bytes_per_frame"] = benchmark::Counter(static_cast<double>(bytes) / state.iterations());
 }

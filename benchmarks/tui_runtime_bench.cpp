@@ -9,37 +9,18 @@
 //   IdleKeyStep     a key nobody handles: a redraw without a rebuild.
 // Each reports the heap allocations per frame in steady state.
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
+
+#include "counting_allocator.hpp"
 
 #include "vantok/tui/child_render.hpp"
 #include "vantok/tui/layout_cache.hpp"
 #include "vantok/tui/render_ctx.hpp"
 #include "vantok/tui/runtime/runtime.hpp"
 #include "vantok/tui/theme.hpp"
-
-namespace {
-
-std::atomic<std::uint64_t> allocations{0};
-
-}  // namespace
-
-// The replacement pair below is malloc/free on both sides; g++ cannot see
-// that through the inlined library allocations and warns.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -109,7 +90,7 @@ Runtime<Model, int> runtime_of(std::size_t size) {
 
 void report_allocations(benchmark::State& state, std::uint64_t before) {
   state.counters["allocs_per_frame"] = benchmark::Counter(
-      static_cast<double>(allocations.load() - before), benchmark::Counter::kAvgIterations);
+      static_cast<double>(bench::allocations_so_far().allocations - before), benchmark::Counter::kAvgIterations);
 }
 
 std::size_t size_of(const benchmark::State& state) { return static_cast<std::size_t>(state.range(0)); }
@@ -118,7 +99,7 @@ void BM_KeyStep(benchmark::State& state) {
   auto runtime = runtime_of(size_of(state));
   const std::vector<render::Event> key{kKey};
   (void)runtime.step(key);
-  const std::uint64_t before = allocations.load();
+  const std::uint64_t before = bench::allocations_so_far().allocations;
   for (auto _ : state) benchmark::DoNotOptimize(runtime.step(key));
   report_allocations(state, before);
 }
@@ -127,7 +108,7 @@ void BM_KeyStepRebuild(benchmark::State& state) {
   auto runtime = runtime_of(size_of(state));
   const std::vector<render::Event> key{kKey};
   RuntimeCore& core = runtime.core();
-  const std::uint64_t before = allocations.load();
+  const std::uint64_t before = bench::allocations_so_far().allocations;
   for (auto _ : state) {
     core.dispatch_event(key);
     benchmark::DoNotOptimize(core.process_messages());
@@ -144,7 +125,7 @@ void BM_KeyStepLayout(benchmark::State& state) {
   ctx.theme = &theme;
   LayoutCache cache;
   const Rect area{0, 0, 200, 60};
-  const std::uint64_t before = allocations.load();
+  const std::uint64_t before = bench::allocations_so_far().allocations;
   for (auto _ : state) {
     cache.clear();
     benchmark::DoNotOptimize(cache.resolve(*root, area, ctx));
@@ -155,7 +136,7 @@ void BM_KeyStepLayout(benchmark::State& state) {
 void BM_KeyStepRender(benchmark::State& state) {
   auto runtime = runtime_of(size_of(state));
   render::Buffer frame(200, 60);
-  const std::uint64_t before = allocations.load();
+  const std::uint64_t before = bench::allocations_so_far().allocations;
   for (auto _ : state) {
     frame.swap_frames();
     render::Chunk chunk(frame);
@@ -168,7 +149,7 @@ void BM_IdleKeyStep(benchmark::State& state) {
   auto runtime = runtime_of(size_of(state));
   const std::vector<render::Event> key{render::key_press(render::KeyCode::character('y'))};
   (void)runtime.step(key);
-  const std::uint64_t before = allocations.load();
+  const std::uint64_t before = bench::allocations_so_far().allocations;
   for (auto _ : state) benchmark::DoNotOptimize(runtime.step(key));
   report_allocations(state, before);
 }
