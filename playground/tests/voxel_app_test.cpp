@@ -14,6 +14,7 @@
 #include <vantok/tui/fnv.hpp>
 
 #include "frame_text.hpp"
+#include "output_file.hpp"
 #include "voxel/input_log.hpp"
 #include "voxel/scene.hpp"
 #include "voxel/snapshot.hpp"

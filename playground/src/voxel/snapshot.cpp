@@ -1,19 +1,14 @@
 #include "voxel/snapshot.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
-#include <cstdlib>
 #include <vector>
 
 #include <fmt/format.h>
 
 #include <vantok/render/text.hpp>
 
+#include "output_file.hpp"
 #include "voxel/app.hpp"
 
 namespace vantok::playground::voxel {
@@ -31,25 +26,6 @@ std::string hex(const std::optional<render::Color>& color, std::string_view unse
   return fmt::format("#{:02x}{:02x}{:02x}", c.r, c.g, c.b);
 }
 
-bool xml_allowed(char32_t c) {
-  return (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
-}
-
-// Escaped for XML text; characters XML forbids (and line breaks, which
-// would split the one-line file) become U+FFFD.
-void append_text(std::string& out, std::string_view text) {
-  while (!text.empty()) {
-    const auto [c, length] = render::text::decode(text);
-    text.remove_prefix(length);
-    switch (c) {
-      case U'&': out += "&amp;"; break;
-      case U'<': out += "&lt;"; break;
-      case U'>': out += "&gt;"; break;
-      default: render::text::append_utf8(out, xml_allowed(c) ? c : U'\uFFFD');
-    }
-  }
-}
-
 void append_cell(std::string& out, const render::Cell& cell, std::size_t x, std::size_t y) {
   const render::Style& style = cell.content.style;
   const std::string bg = hex(style.background(), kDefaultBackground);
@@ -65,22 +41,8 @@ void append_cell(std::string& out, const render::Cell& cell, std::size_t x, std:
     return;
   }
   fmt::format_to(std::back_inserter(out), R"(<text x="{}" y="{}" fill="{}" xml:space="preserve">)", x, y + 16, fg);
-  append_text(out, symbol);
+  append_xml_text(out, symbol);
   out += "</text>";
-}
-
-Result io_failure() { return std::unexpected(Error(IoError::last_os_error())); }
-
-bool write_all(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = ::write(fd, text.data(), text.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
 }
 
 }  // namespace
@@ -97,29 +59,6 @@ std::string frame_svg(const render::Buffer& frame) {
   for (std::size_t i = 0; i < cells.size(); ++i) append_cell(out, cells[i], i % w * 10, i / w * 20);
   out += "</g></svg>";
   return out;
-}
-
-Result write_file_atomically(const std::string& path, std::string_view text) {
-  std::string temp = path + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) return io_failure();
-  // Readable as a freshly created file would be (mkstemp makes it 0600).
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  (void)::fchmod(fd, 0666 & ~mask);
-  const bool written = write_all(fd, text) && ::fsync(fd) == 0;
-  const int saved = errno;
-  if (::close(fd) != 0 || !written) {
-    const IoError error = IoError::from_os(written ? errno : saved);
-    ::unlink(temp.c_str());
-    return std::unexpected(Error(error));
-  }
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
-    const IoError error = IoError::last_os_error();
-    ::unlink(temp.c_str());
-    return std::unexpected(Error(error));
-  }
-  return {};
 }
 
 Result save_snapshot(const std::string& path, bool night) {

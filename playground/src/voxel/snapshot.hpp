@@ -13,9 +13,6 @@ namespace vantok::playground::voxel {
 // The frame as one line of SVG: a 10 x 20 pixel rectangle per cell, half
 // and full blocks as two coloured halves, other symbols as text.
 std::string frame_svg(const render::Buffer& frame);
-// Writes `text` to `path` through a temporary file in the same directory,
-// so a failed write never leaves a partial file behind.
-Result write_file_atomically(const std::string& path, std::string_view text);
 
 // Renders the first frame of a fresh sandbox at 144 x 44 cells into `path`.
 Result save_snapshot(const std::string& path, bool night);
