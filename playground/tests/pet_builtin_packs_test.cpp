@@ -81,6 +81,59 @@ TEST(PetBuiltinPacks, SameCommandsInBothLanguages) {
   EXPECT_EQ(en.group_index.size(), 120u);
 }
 
+TEST(PetBuiltinPacks, FamiliesAndGroupsInOrder) {
+  using Commands = std::vector<std::string>;
+  const std::vector<Commands> families = {
+      {"git"}, {"cargo", "go"}, {"npm", "pnpm", "yarn", "bun", "pip", "pip3", "uv"}, {"docker", "podman"}};
+  const std::vector<Commands> groups = {
+      {"ls", "tree", "eza"},
+      {"pwd"},
+      {"cd", "pushd", "popd"},
+      {"find", "fd", "rg", "grep"},
+      {"cat", "less", "head", "tail", "bat"},
+      {"git status", "git diff", "git log", "git show"},
+      {"git add", "git commit", "git stash"},
+      {"git fetch", "git pull", "git push"},
+      {"cargo test", "npm test", "pnpm test", "yarn test", "go test", "pytest", "python -m pytest", "python3 -m pytest",
+       "uv run pytest", "bun test", "npm run test", "pnpm run test"},
+      {"cargo build", "cargo check", "go build", "make", "cmake", "ninja", "npm run build", "pnpm build", "yarn build",
+       "bun run build"},
+      {"npm install", "pnpm install", "yarn install", "pip install", "pip3 install", "python -m pip install",
+       "python3 -m pip install", "uv sync", "npm ci", "pnpm add", "yarn add", "bun install", "cargo fetch"},
+      {"mkdir", "touch", "cp", "mv"},
+      {"rm", "rmdir", "unlink"},
+      {"vim", "nvim", "nano", "vi", "emacs"},
+      {"man", "info", "tldr", "help"},
+      {"du", "df", "lsblk"},
+      {"ps", "top", "htop", "btop"},
+      {"tar", "zip", "unzip", "gzip", "gunzip"},
+      {"curl", "wget", "ping"},
+      {"ssh", "sftp"},
+      {"git switch", "git checkout", "git branch"},
+      {"git merge", "git rebase", "git cherry-pick"},
+      {"cargo fmt", "rustfmt", "gofmt", "go fmt", "ruff format", "prettier", "black"},
+      {"cargo clippy", "go vet", "ruff check", "eslint", "npm run lint", "pnpm lint"},
+      {"docker ps", "podman ps", "docker compose ps"},
+      {"docker logs", "podman logs", "docker compose logs", "journalctl"},
+  };
+  for (const bool chinese : {false, true}) {
+    const Pack pack = Pack::load(chinese, std::nullopt).value();
+    ASSERT_EQ(pack.rules.size(), families.size() + groups.size());
+    for (std::size_t i = 0; i < families.size(); ++i) {
+      const auto* family = std::get_if<Family>(&pack.rules[i]);
+      ASSERT_NE(family, nullptr) << i;
+      EXPECT_EQ(family->commands, families[i]);
+      EXPECT_EQ(family->editing.size(), 3u);
+    }
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+      const auto* group = std::get_if<Group>(&pack.rules[families.size() + i]);
+      ASSERT_NE(group, nullptr) << i;
+      EXPECT_EQ(group->commands, groups[i]);
+      for (const auto* list : {&group->editing, &group->running, &group->done}) EXPECT_EQ(list->size(), 3u);
+    }
+  }
+}
+
 TEST(PetBuiltinPacks, QuotedLinesArePresent) {
   const std::pair<int, std::string> english[] = {
       {2, R"(["Where did that command swim?", "Missing a letter, maybe?", "I couldn't find that command", "Double-check the spelling?", "I don't recognize that name"])"},

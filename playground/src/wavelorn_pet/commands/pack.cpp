@@ -49,14 +49,16 @@ std::optional<std::string> Pack::merge_document(std::string_view text, bool chin
   if (!read) return std::move(read.error());
   PackDocument& doc = *read;
   if (doc.version != 1) return pack_messages::unsupported_version(doc.version, chinese);
-  const std::pair<std::optional<std::vector<std::string>>*, std::vector<std::string>*> outcomes[] = {
-      {&doc.command_not_found, &command_not_found}, {&doc.failed, &failed}, {&doc.interrupted, &interrupted}};
-  const std::string_view outcome_names[] = {"command_not_found", "failed", "interrupted"};
-  for (std::size_t i = 0; i < 3; ++i) {
-    auto& [given, held] = outcomes[i];
-    if (!*given) continue;
-    if (auto m = validate_reply_lines(outcome_names[i], **given, chinese)) return m;
-    *held = std::move(**given);
+  struct Outcome {
+    std::string_view name;
+    std::optional<std::vector<std::string>>& given;
+    std::vector<std::string>& held;
+  };
+  for (const Outcome& o : {Outcome{"command_not_found", doc.command_not_found, command_not_found},
+                           Outcome{"failed", doc.failed, failed}, Outcome{"interrupted", doc.interrupted, interrupted}}) {
+    if (!o.given) continue;
+    if (auto m = validate_reply_lines(o.name, *o.given, chinese)) return m;
+    o.held = std::move(*o.given);
   }
   std::set<std::string, std::less<>> family_patterns;
   for (Family& family : doc.families) {
