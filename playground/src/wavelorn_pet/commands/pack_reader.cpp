@@ -132,30 +132,30 @@ constexpr std::array<std::string_view, 4> kGroupFields = {"commands", "editing",
 constexpr std::array<std::string_view, 6> kPackFields = {"version",     "command_not_found", "failed",
                                                          "interrupted", "families",          "groups"};
 
+// A mapping whose every key holds a list of strings, read into `lists` in
+// the order of the shape's fields.
+template <std::size_t N>
+Read<void> read_lists(YamlEvents& events, const YamlEvent& start, const Shape& shape,
+                      const std::array<std::vector<std::string>*, N>& lists) {
+  return read_struct(events, start, shape, [&](std::size_t i, const YamlEvent& value) -> Read<void> {
+    auto list = read_strings(events, value);
+    if (!list) return Fail(std::move(list.error()));
+    *lists[i] = std::move(*list);
+    return {};
+  });
+}
+
 Read<Family> read_family(YamlEvents& events, const YamlEvent& start) {
   Family f;
-  const std::array<std::vector<std::string>*, 2> lists = {&f.commands, &f.editing};
-  auto r = read_struct(events, start, {"struct Family", kFamilyFields, 0b11},
-                       [&](std::size_t i, const YamlEvent& value) -> Read<void> {
-                         auto list = read_strings(events, value);
-                         if (!list) return Fail(std::move(list.error()));
-                         *lists[i] = std::move(*list);
-                         return {};
-                       });
+  auto r = read_lists<2>(events, start, {"struct Family", kFamilyFields, 0b11}, {&f.commands, &f.editing});
   if (!r) return Fail(std::move(r.error()));
   return f;
 }
 
 Read<Group> read_group(YamlEvents& events, const YamlEvent& start) {
   Group g;
-  const std::array<std::vector<std::string>*, 4> lists = {&g.commands, &g.editing, &g.running, &g.done};
-  auto r = read_struct(events, start, {"struct Group", kGroupFields, 0b1111},
-                       [&](std::size_t i, const YamlEvent& value) -> Read<void> {
-                         auto list = read_strings(events, value);
-                         if (!list) return Fail(std::move(list.error()));
-                         *lists[i] = std::move(*list);
-                         return {};
-                       });
+  auto r = read_lists<4>(events, start, {"struct Group", kGroupFields, 0b1111},
+                         {&g.commands, &g.editing, &g.running, &g.done});
   if (!r) return Fail(std::move(r.error()));
   return g;
 }
