@@ -255,7 +255,7 @@ TEST_F(PackFiles, LoadReportsEveryKindWithThePath) {
       {fifo, true, IoError::Kind::InvalidInput, fifo + ": not a regular file"},
       {big, false, IoError::Kind::InvalidData, big + ": file is larger than 1048576 bytes"},
       {file("latin1.yaml", "version: 1\nfailed: [\"caf\xe9\"]\n"), false, IoError::Kind::InvalidData,
-       (dir_ / "latin1.yaml").string() + ": stream did not contain valid UTF-8"},
+       (dir_ / "latin1.yaml").string() + ": file is not valid UTF-8"},
       {file("v2.yaml", "version: 2\n"), false, IoError::Kind::InvalidData,
        (dir_ / "v2.yaml").string() + ": unsupported rules version 2"},
       {file("v2zh.yaml", "version: 2\n"), true, IoError::Kind::InvalidData,

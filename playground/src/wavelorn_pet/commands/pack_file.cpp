@@ -75,7 +75,7 @@ std::expected<std::string, IoError> read_pack_file(std::string_view path) {
     return fail(IoError::Kind::InvalidData, fmt::format("file is larger than {} bytes", kMaxPackFileBytes));
   }
   text.resize(size);
-  if (!render::text::is_valid_utf8(text)) return fail(IoError::Kind::InvalidData, "stream did not contain valid UTF-8");
+  if (!render::text::is_valid_utf8(text)) return fail(IoError::Kind::InvalidData, "file is not valid UTF-8");
   return text;
 }
 
