@@ -23,8 +23,10 @@ canvas::PaintMode paint_mode(std::uint8_t encoder) {
   return encoder == kBrailleEncoder ? canvas::PaintMode::Braille : canvas::PaintMode::HalfBlock;
 }
 
+// Clamped to 0..1 (NaN as 0) and rounded to a byte.
 std::uint8_t channel_byte(float sum, float count) {
-  const float v = std::clamp(sum / count, 0.0f, 1.0f);
+  const float average = sum / count;
+  const float v = average > 0.0f ? std::min(average, 1.0f) : 0.0f;
   return static_cast<std::uint8_t>(std::lround(v * 255.0f));
 }
 

@@ -9,8 +9,10 @@ namespace {
 
 constexpr double kMaxFrameSeconds = 0.1;
 
+// Clamped to 0..1 (NaN as 0) and rounded to a byte.
 std::uint8_t channel_byte(float average) {
-  return static_cast<std::uint8_t>(std::lround(std::clamp(average, 0.0f, 1.0f) * 255.0f));
+  const float v = average > 0.0f ? std::min(average, 1.0f) : 0.0f;
+  return static_cast<std::uint8_t>(std::lround(v * 255.0f));
 }
 
 }  // namespace
