@@ -25,6 +25,7 @@ TEST(ClockworkSnapshot, CellsBecomeRectanglesCirclesAndEscapedText) {
   ASSERT_TRUE(chunk.set_char(3, 0, U'⢁', render::Style{}.fg(Color::Red)));  // bits 0 and 7
   ASSERT_TRUE(chunk.set_string(4, 0, "界", style));                      // two columns, one cell skipped
   ASSERT_TRUE(chunk.set_char(0, 1, U'<', style));
+  ASSERT_TRUE(chunk.set_char(1, 1, U'\u3000', style));  // white space too, though two columns wide
   const std::string svg = snapshot_svg(buffer);
 
   EXPECT_TRUE(svg.starts_with(R"(<svg xmlns="http://www.w3.org/2000/svg" width="54" height="36" viewBox="0 0 54 36">)"
@@ -32,8 +33,9 @@ TEST(ClockworkSnapshot, CellsBecomeRectanglesCirclesAndEscapedText) {
                               R"(<g font-family="DejaVu Sans Mono,monospace" font-size="14" xml:space="preserve">)"));
   EXPECT_TRUE(svg.ends_with("</g></svg>\n"));
   EXPECT_EQ(count(svg, "\n"), 1u);
-  // 11 cells (the wide glyph's right half skipped), one half-block rect.
-  EXPECT_EQ(count(svg, R"(width="9" height="18")"), 11u);
+  // 10 cells (the wide glyphs' right halves skipped), one half-block rect.
+  EXPECT_EQ(count(svg, R"(width="9" height="18")"), 10u);
+  EXPECT_EQ(count(svg, "<text"), 3u);
   EXPECT_NE(svg.find(R"(<rect x="18" y="9" width="9" height="9" fill="#abcdef"/>)"), std::string::npos);
   EXPECT_NE(svg.find(R"(<text x="0" y="14" fill="#abcdef">&amp;</text>)"), std::string::npos);
   EXPECT_NE(svg.find(R"(<text x="0" y="32" fill="#abcdef">&lt;</text>)"), std::string::npos);

@@ -47,8 +47,19 @@ std::string hex(const std::optional<render::Color>& color) {
   return fmt::format("{:02x}{:02x}{:02x}", c.r, c.g, c.b);
 }
 
+bool is_white_space(char32_t c) {
+  return c == U' ' || (c >= U'\t' && c <= U'\r') || c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
+         c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+// Nothing is left once the surrounding white space is trimmed.
 bool is_blank(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); });
+  while (!text.empty()) {
+    const auto [c, length] = render::text::decode(text);
+    if (!is_white_space(c)) return false;
+    text.remove_prefix(length);
+  }
+  return true;
 }
 
 void append_cell(std::string& out, const render::Cell& cell, int x, int y) {
