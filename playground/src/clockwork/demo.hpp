@@ -1,0 +1,81 @@
+#pragma once
+// The interactive clockwork: the machine, its camera and controls, and the
+// frame drawing shared by the terminal run and the terminal-free exports.
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "clockwork/machine.hpp"
+#include "clockwork/raster.hpp"
+#include "vantok/canvas/canvas.hpp"
+#include "vantok/render/application.hpp"
+#include "vantok/render/chunk.hpp"
+
+namespace vantok::playground::clockwork {
+
+inline constexpr float kMinPitch = 0.12f;
+inline constexpr float kMaxPitch = 1.15f;
+inline constexpr float kMinDistance = 5.8f;
+inline constexpr float kMaxDistance = 13.0f;
+
+// The paint modes the demo switches between.
+inline constexpr std::uint8_t kBrailleEncoder = 0;
+inline constexpr std::uint8_t kHalfBlockEncoder = 1;
+
+// "MAGNETIC PULSE", "EXPLODED VIEW", "ASSEMBLING", "UNDOCKING" or "ALIVE".
+std::string_view phase_label(const Machine& machine);
+
+class ClockworkDemo final : public render::Application {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  ClockworkDemo() = default;
+
+  Machine machine;
+  MachineRaster raster;
+  std::optional<Clock::time_point> last_frame;
+  canvas::Canvas canvas{canvas::PaintMode::HalfBlock};
+  float yaw = 0.62f;
+  float pitch = 0.38f;
+  float distance = 9.8f;
+  std::optional<std::pair<std::uint16_t, std::uint16_t>> drag_anchor;
+  bool sway = true;
+  bool paused = false;
+  bool clean = false;
+  bool quit = false;
+  std::uint8_t encoder = kHalfBlockEncoder;
+
+  // Switches the paint mode and starts a fresh canvas in it.
+  void set_encoder(std::uint8_t mode);
+  // Form `form` (0..2) from its first assembly, cycling off.
+  void select_form(std::size_t form);
+
+  // Applies the key and mouse tables to the batch in order.
+  void handle_input(std::span<const render::Event> batch);
+  // Advances the machine by the time since the last update (at most 0.1 s).
+  void update_at(Clock::time_point now);
+
+  // The status bar's text for the current state.
+  std::string status_text() const;
+
+  render::RenderResult<void> dispatch_event(std::span<const render::Event> batch) override;
+  // Every turn draws: the machine moves.
+  render::RenderResult<bool> update() override;
+  bool should_quit() override { return quit; }
+  render::RenderResult<render::Size> draw(render::Chunk& chunk);
+
+ private:
+  void handle_key(const render::KeyEvent& key);
+  void handle_mouse(const render::MouseEvent& mouse);
+  // Sway off, the change applied, pitch kept in range.
+  template <class Change>
+  void orbit(Change change);
+  void plot_raster(std::uint16_t width, std::uint16_t rows);
+};
+
+}  // namespace vantok::playground::clockwork

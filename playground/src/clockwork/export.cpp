@@ -1,0 +1,241 @@
+#include "clockwork/export.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <iterator>
+
+#include <fmt/format.h>
+
+#include "number_arg.hpp"
+#include "output_file.hpp"
+#include "vantok/render/panic.hpp"
+#include "vantok/render/text.hpp"
+
+namespace vantok::playground::clockwork {
+namespace {
+
+constexpr std::uint16_t kSnapshotWidth = 144;
+constexpr std::uint16_t kSnapshotHeight = 44;
+constexpr int kCellWidth = 9;
+constexpr int kCellHeight = 18;
+
+Error invalid_input(std::string_view message) {
+  return Error(IoError(IoError::Kind::InvalidInput, std::string(message)));
+}
+
+Result print_help() {
+  fmt::print(
+      "CLOCKWORK — a self-assembling mechanical menagerie\n"
+      "\n"
+      "Run without arguments for fullscreen playback.\n"
+      "--snapshot FILE.svg [auto|1-3] [SECONDS] [block|braille]\n"
+      "--headless\n"
+      "--benchmark\n"
+      "\n"
+      "1-3: form; a: auto; k/right click: magnetic pulse; x: exploded view\n"
+      "drag/arrows: orbit; wheel/+/-: zoom; o: camera sway; b: encoder; h: clean\n"
+      "space/p: pause; q/esc: quit\n");
+  std::fflush(stdout);
+  return {};
+}
+
+std::string hex(const std::optional<render::Color>& color) {
+  if (!color || !color->is_rgb()) return "000000";
+  const render::Rgb c = color->rgb_value();
+  return fmt::format("{:02x}{:02x}{:02x}", c.r, c.g, c.b);
+}
+
+bool is_white_space(char32_t c) {
+  return c == U' ' || (c >= U'\t' && c <= U'\r') || c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
+         c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+// Nothing is left once the surrounding white space is trimmed.
+bool is_blank(std::string_view text) {
+  while (!text.empty()) {
+    const auto [c, length] = render::text::decode(text);
+    if (!is_white_space(c)) return false;
+    text.remove_prefix(length);
+  }
+  return true;
+}
+
+void append_cell(std::string& out, const render::Cell& cell, int x, int y) {
+  const render::Style& style = cell.content.style;
+  const std::string fg = hex(style.foreground());
+  auto sink = std::back_inserter(out);
+  fmt::format_to(sink, R"(<rect x="{}" y="{}" width="9" height="18" fill="#{}"/>)", x, y, hex(style.background()));
+  const render::Symbol& symbol = cell.content.symbol;
+  const char32_t c = symbol.is_scalar() ? symbol.as_scalar() : 0;
+  if (c == U'▀' || c == U'▄' || c == U'█') {
+    fmt::format_to(sink, R"(<rect x="{}" y="{}" width="9" height="{}" fill="#{}"/>)", x, c == U'▄' ? y + 9 : y,
+                   c == U'█' ? 18 : 9, fg);
+    return;
+  }
+  if (c >= 0x2800 && c <= 0x28FF) {
+    static constexpr int kColumn[8] = {0, 0, 0, 1, 1, 1, 0, 1};
+    static constexpr int kRow[8] = {0, 1, 2, 0, 1, 2, 3, 3};
+    const unsigned bits = c - 0x2800;
+    for (int k = 0; k < 8; ++k) {
+      if ((bits >> k & 1u) == 0) continue;
+      fmt::format_to(sink, R"(<circle cx="{}" cy="{}" r="1.55" fill="#{}"/>)", x + 2.25 + 4.5 * kColumn[k],
+                     y + 2.25 + 4.5 * kRow[k], fg);
+    }
+    return;
+  }
+  const std::string text = symbol.text();
+  if (is_blank(text)) return;
+  fmt::format_to(sink, R"(<text x="{}" y="{}" fill="#{}">)", x, y + 14, fg);
+  append_xml_text(out, text);
+  out += "</text>";
+}
+
+struct SnapshotArgs {
+  std::optional<std::size_t> form;  // absent: automatic cycling
+  double seconds = 7.0;
+  std::uint8_t encoder = kHalfBlockEncoder;
+};
+
+// FORM, then SECONDS, then ENCODING; the first failure is the answer.
+std::expected<SnapshotArgs, Error> parse_snapshot(const std::vector<std::string>& args) {
+  SnapshotArgs out;
+  if (args.size() > 2 && args[2] != "auto") {
+    auto form = parse_unsigned_arg(args[2]);
+    if (!form) return std::unexpected(form.error());
+    if (*form < 1 || *form > 3) return std::unexpected(invalid_input("form must be auto or 1 through 3"));
+    out.form = *form - 1;
+  }
+  if (args.size() > 3) {
+    auto seconds = parse_float_arg(args[3]);
+    if (!seconds) return std::unexpected(seconds.error());
+    if (!std::isfinite(*seconds) || *seconds < 0.0 || *seconds > 180.0) {
+      return std::unexpected(invalid_input("seconds must be between 0 and 180"));
+    }
+    out.seconds = *seconds;
+  }
+  if (args.size() > 4) {
+    if (args[4] == "braille") {
+      out.encoder = kBrailleEncoder;
+    } else if (args[4] != "block") {
+      return std::unexpected(invalid_input("encoding must be block or braille"));
+    }
+  }
+  return out;
+}
+
+Result save_snapshot(const std::vector<std::string>& args) {
+  auto parsed = parse_snapshot(args);
+  if (!parsed) return std::unexpected(parsed.error());
+  ClockworkDemo demo;
+  demo.set_encoder(parsed->encoder);
+  if (parsed->form) demo.select_form(*parsed->form);
+  if (!demo.paused) demo.machine.advance(parsed->seconds);
+  auto buffer = render_frame(demo, kSnapshotWidth, kSnapshotHeight);
+  if (!buffer) return std::unexpected(Error(buffer.error()));
+  const std::string& path = args[1];
+  if (Result written = write_file_atomically(path, snapshot_svg(*buffer)); !written) return written;
+  fmt::print("Saved {}: {} / {}s\n", path, form_name(demo.machine.form), shortest_decimal(parsed->seconds));
+  std::fflush(stdout);
+  return {};
+}
+
+Result headless_journey() {
+  ClockworkDemo demo;
+  demo.machine.advance(61.0);
+  if (demo.machine.form != 0) {
+    vantok::panic("assertion `left == right` failed\n  left: {}\n right: 0", demo.machine.form);
+  }
+  auto buffer = render_frame(demo, 80, 24);
+  if (!buffer) return std::unexpected(Error(buffer.error()));
+  const auto cells = buffer->cells();
+  if (!std::all_of(cells.begin(), cells.end(), [](const render::Cell& c) { return !c.content.symbol.is_empty(); })) {
+    vantok::panic("assertion failed: buffer.content().iter().all(|c| !c.content.is_empty())");
+  }
+  demo.machine.pulse();
+  if (!demo.paused) demo.machine.advance(4.0);
+  const auto& parts = demo.machine.parts;
+  if (!std::all_of(parts.begin(), parts.end(), [](const Part& p) { return std::isfinite(p.pose.center.length()); })) {
+    vantok::panic("assertion failed: demo.machine.parts.iter().all(|p| p.pose.center.length().is_finite())");
+  }
+  const std::vector<Pose> poses = solve_poses(demo.machine.form, static_cast<float>(demo.machine.time));
+  float sum = 0.0f;
+  for (std::size_t i = 0; i < parts.size(); ++i) sum += (parts[i].pose.center - poses[i].center).length();
+  if (!(sum / static_cast<float>(kPartCount) < 0.3f)) vantok::panic("magnetic docking failed to recover after the pulse");
+  fmt::print(
+      "Headless journey passed: three assemblies, three releases, cycle wrap, magnetic pulse and reassembly.\n");
+  std::fflush(stdout);
+  return {};
+}
+
+Result benchmark() {
+  constexpr int kFrames = 70;
+  constexpr int kWarmUp = 10;
+  for (std::size_t form = 0; form < kFormCount; ++form) {
+    ClockworkDemo demo;
+    demo.select_form(form);
+    demo.machine.advance(7.0);
+    render::Buffer buffer(kSnapshotWidth, kSnapshotHeight);
+    std::vector<double> samples;
+    samples.reserve(kFrames - kWarmUp);
+    for (int frame = 0; frame < kFrames; ++frame) {
+      const auto start = std::chrono::steady_clock::now();
+      if (!demo.paused) demo.machine.advance(1.0 / 30.0);
+      buffer.swap_frames();
+      render::Chunk chunk(buffer);
+      if (auto drawn = demo.draw(chunk); !drawn) return std::unexpected(Error(drawn.error()));
+      const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
+      if (frame >= kWarmUp) samples.push_back(elapsed.count());
+    }
+    std::sort(samples.begin(), samples.end());
+    double sum = 0.0;
+    for (const double s : samples) sum += s;
+    const double mean = sum / static_cast<double>(samples.size());
+    const double p95 = samples[samples.size() * 95 / 100];
+    fmt::print("{:<18} mean {:6.2f} ms  p95 {:6.2f} ms\n", form_name(form), mean, p95);
+  }
+  fmt::print("144x44 Half-block; simulation + drawing + Canvas encoding, excluding terminal I/O.\n");
+  std::fflush(stdout);
+  return {};
+}
+
+}  // namespace
+
+render::RenderResult<render::Buffer> render_frame(ClockworkDemo& demo, std::uint16_t width, std::uint16_t height) {
+  render::Buffer buffer(width, height);
+  render::Chunk chunk(buffer);
+  if (auto drawn = demo.draw(chunk); !drawn) return std::unexpected(drawn.error());
+  return buffer;
+}
+
+std::string snapshot_svg(const render::Buffer& buffer) {
+  const int w = buffer.width();
+  const int h = buffer.height();
+  std::string out = fmt::format(
+      R"(<svg xmlns="http://www.w3.org/2000/svg" width="{0}" height="{1}" viewBox="0 0 {0} {1}">)"
+      R"(<rect width="100%" height="100%" fill="#000"/>)"
+      R"(<g font-family="DejaVu Sans Mono,monospace" font-size="14" xml:space="preserve">)",
+      kCellWidth * w, kCellHeight * h);
+  const auto cells = buffer.cells();
+  for (int row = 0; row < h; ++row) {
+    for (int column = 0; column < w; ++column) {
+      const render::Cell& cell = cells[static_cast<std::size_t>(row) * static_cast<std::size_t>(w) + column];
+      if (cell.is_occupied) continue;
+      append_cell(out, cell, kCellWidth * column, kCellHeight * row);
+    }
+  }
+  out += "</g></svg>\n";
+  return out;
+}
+
+Result run_export(const std::vector<std::string>& args) {
+  const bool single = args.size() == 1;
+  if (single && (args[0] == "-h" || args[0] == "--help")) return print_help();
+  if (single && args[0] == "--headless") return headless_journey();
+  if (single && args[0] == "--benchmark") return benchmark();
+  if (args.size() >= 2 && args.size() <= 5 && args[0] == "--snapshot") return save_snapshot(args);
+  return std::unexpected(invalid_input("unknown or incomplete arguments; use --help"));
+}
+
+}  // namespace vantok::playground::clockwork

@@ -1,0 +1,41 @@
+#pragma once
+// The aquarium as an inline application: the sea rendered at two pixels per
+// dot, averaged into a half-block canvas, until the user quits.
+
+#include <chrono>
+#include <optional>
+#include <span>
+
+#include "jellyfish/sea.hpp"
+#include "vantok/canvas/canvas.hpp"
+#include "vantok/render/application.hpp"
+#include "vantok/render/chunk.hpp"
+
+namespace vantok::playground::jellyfish {
+
+// A press of Esc or 'q' (any modifiers) or Ctrl+C.
+bool is_quit_key(const render::Event& event);
+
+class JellyfishApp final : public render::Application {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  JellyfishApp() = default;
+
+  SeaRaster sea;
+  std::optional<Clock::time_point> last_frame;
+  canvas::Canvas canvas{canvas::PaintMode::HalfBlock};
+  double time = 0.0;  // scene seconds
+  bool quit = false;
+
+  // Advances scene time by the time since the last update, at most 0.1 s.
+  void update_at(Clock::time_point now);
+
+  render::RenderResult<void> dispatch_event(std::span<const render::Event> batch) override;
+  // Every turn draws: the sea moves.
+  render::RenderResult<bool> update() override;
+  bool should_quit() override { return quit; }
+  render::RenderResult<render::Size> draw(render::Chunk& chunk);
+};
+
+}  // namespace vantok::playground::jellyfish

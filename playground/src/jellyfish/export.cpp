@@ -1,0 +1,150 @@
+#include "jellyfish/export.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "number_arg.hpp"
+#include "output_file.hpp"
+#include "vantok/render/panic.hpp"
+
+namespace vantok::playground::jellyfish {
+namespace {
+
+Error invalid_input(std::string_view message) {
+  return Error(IoError(IoError::Kind::InvalidInput, std::string(message)));
+}
+
+Result print_help() {
+  fmt::print(
+      "JELLYFISH / a quiet deep-sea aquarium\n"
+      "\n"
+      "Run without arguments for automatic inline playback (up to 28 rows).\n"
+      "q / Esc / Ctrl+C: exit\n"
+      "\n"
+      "--headless\n"
+      "--snapshot FILE.ppm [SECONDS]\n"
+      "--frames DIRECTORY  (120 PPM frames at 10 FPS)\n");
+  std::fflush(stdout);
+  return {};
+}
+
+Result write_frame(JellyfishApp& app, const std::string& path) {
+  auto buffer = render_jellyfish_frame(app);
+  if (!buffer) return std::unexpected(Error(buffer.error()));
+  return write_file_atomically(path, frame_to_ppm(*buffer));
+}
+
+Result save_snapshot(const std::vector<std::string>& args) {
+  double seconds = 8.0;
+  if (args.size() == 3) {
+    auto parsed = parse_float_arg(args[2]);
+    if (!parsed) return std::unexpected(parsed.error());
+    seconds = *parsed;
+    if (!std::isfinite(seconds) || seconds < 0.0 || seconds > 86400.0) {
+      return std::unexpected(invalid_input("SECONDS must be finite and between 0 and 86400"));
+    }
+  }
+  JellyfishApp app;
+  app.time = seconds;
+  if (Result written = write_frame(app, args[1]); !written) return written;
+  fmt::print("Saved terminal frame to {} at {}s\n", args[1], shortest_decimal(seconds));
+  std::fflush(stdout);
+  return {};
+}
+
+Result save_frames(const std::string& directory) {
+  std::error_code error;
+  std::filesystem::create_directories(directory, error);
+  if (error) return std::unexpected(Error(IoError::from_os(error.value())));
+  JellyfishApp app;
+  for (int i = 0; i < 120; ++i) {
+    app.time = i / 10.0;
+    const std::string path = (std::filesystem::path(directory) / fmt::format("{:04}.ppm", i)).string();
+    if (Result written = write_frame(app, path); !written) return written;
+  }
+  fmt::print("Saved 12 seconds at 10 FPS to {}\n", directory);
+  std::fflush(stdout);
+  return {};
+}
+
+Result headless_check() {
+  constexpr int kFrames = 90;
+  JellyfishApp app;
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < kFrames; ++i) {
+    app.time = 0.75 * i;
+    auto buffer = render_jellyfish_frame(app);
+    if (!buffer) return std::unexpected(Error(buffer.error()));
+    const auto cells = buffer->cells();
+    if (!std::all_of(cells.begin(), cells.end(), [](const render::Cell& c) { return !c.content.symbol.is_empty(); })) {
+      vantok::panic("assertion failed: buffer.content().iter().all(|cell| !cell.content.is_empty())");
+    }
+    const auto& pixels = app.sea.pixels;
+    if (!std::all_of(pixels.begin(), pixels.end(), [](const SeaPixel& p) {
+          return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
+        })) {
+      vantok::panic("assertion failed: aquarium.sea.pixels.iter().flatten().all(|v| v.is_finite())");
+    }
+  }
+  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+  fmt::print("90 frames passed at {}x{}; mean {:.2f} ms/frame (drawing + encoding; no terminal I/O)\n", kFrameColumns,
+             kFrameRows, elapsed.count() * 1000.0 / kFrames);
+  std::fflush(stdout);
+  return {};
+}
+
+// The colour a covered or uncovered half shows; anything but RGB is black.
+void append_colour(std::string& out, const std::optional<render::Color>& colour) {
+  render::Rgb rgb;
+  if (colour && colour->is_rgb()) rgb = colour->rgb_value();
+  out += static_cast<char>(rgb.r);
+  out += static_cast<char>(rgb.g);
+  out += static_cast<char>(rgb.b);
+}
+
+}  // namespace
+
+render::RenderResult<render::Buffer> render_jellyfish_frame(JellyfishApp& app) {
+  render::Buffer buffer(kFrameColumns, kFrameRows);
+  auto chunk = render::Chunk(buffer).from_area({0, 0, kFrameColumns, kFrameRows});
+  if (!chunk) return std::unexpected(chunk.error());
+  if (auto drawn = app.draw(*chunk); !drawn) return std::unexpected(drawn.error());
+  return buffer;
+}
+
+std::string frame_to_ppm(const render::Buffer& buffer) {
+  const std::size_t width = buffer.width();
+  const std::size_t rows = 2 * std::size_t{buffer.height()};
+  std::string out = fmt::format("P6\n{} {}\n255\n", width, rows);
+  out.reserve(out.size() + width * rows * 3);
+  const auto cells = buffer.cells();
+  for (std::size_t y = 0; y < rows; ++y) {
+    const bool upper = y % 2 == 0;
+    for (std::size_t x = 0; x < width; ++x) {
+      const render::Cell& cell = cells[y / 2 * width + x];
+      const render::Symbol& symbol = cell.content.symbol;
+      const char32_t c = symbol.is_scalar() ? symbol.as_scalar() : 0;
+      const bool covered = c == U'█' || (upper ? c == U'▀' : c == U'▄');
+      const render::Style& style = cell.content.style;
+      append_colour(out, covered ? style.foreground() : style.background());
+    }
+  }
+  return out;
+}
+
+Result run_jellyfish_export(const std::vector<std::string>& args) {
+  const std::size_t n = args.size();
+  if (n == 1 && (args[0] == "-h" || args[0] == "--help")) return print_help();
+  if (n == 1 && args[0] == "--headless") return headless_check();
+  if ((n == 2 || n == 3) && args[0] == "--snapshot") return save_snapshot(args);
+  if (n == 2 && args[0] == "--frames") return save_frames(args[1]);
+  return std::unexpected(invalid_input("Unknown or incomplete arguments; use --help"));
+}
+
+}  // namespace vantok::playground::jellyfish
