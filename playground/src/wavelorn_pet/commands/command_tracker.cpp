@@ -9,7 +9,9 @@ constexpr std::uint8_t kEsc = 0x1B;
 constexpr std::uint8_t kBel = 0x07;
 
 bool is_erase(std::uint8_t b) { return b == 0x08 || b == 0x7F; }
-bool is_shell_metacharacter(std::uint8_t b) { return std::string_view("&();<>`|").find(static_cast<char>(b)) != std::string_view::npos; }
+bool is_shell_metacharacter(std::uint8_t b) {
+  return std::string_view("&();<>`|").find(static_cast<char>(b)) != std::string_view::npos;
+}
 
 }  // namespace
 
