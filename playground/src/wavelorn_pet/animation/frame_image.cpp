@@ -26,11 +26,16 @@ std::vector<std::uint8_t> decode(std::span<const std::uint8_t> png) {
 
 }  // namespace
 
+std::vector<std::uint8_t> decode_frame(std::size_t index) {
+  if (index >= kFrameCount) vantok::panic("animation frame {} out of range", index);
+  return decode(embedded_frame_png(index));
+}
+
 const std::vector<std::uint8_t>& frame_image(std::size_t index) {
   if (index >= kFrameCount) vantok::panic("animation frame {} out of range", index);
   static std::array<std::once_flag, kFrameCount> decoded;
   static std::array<std::vector<std::uint8_t>, kFrameCount> frames;
-  std::call_once(decoded[index], [index] { frames[index] = decode(embedded_frame_png(index)); });
+  std::call_once(decoded[index], [index] { frames[index] = decode_frame(index); });
   return frames[index];
 }
 

@@ -17,6 +17,9 @@ using Rgba = std::array<std::uint8_t, 4>;
 // above 73 or an undecodable frame is an internal error.
 const std::vector<std::uint8_t>& frame_image(std::size_t index);
 
+// Decodes the embedded frame afresh, without keeping it.
+std::vector<std::uint8_t> decode_frame(std::size_t index);
+
 // One pixel of a frame; a pixel outside the frame is an internal error.
 Rgba sprite_pixel(std::size_t frame, std::uint32_t x, std::uint32_t y);
 

@@ -34,24 +34,22 @@ std::vector<std::uint8_t> compose_sprite(std::size_t frame, std::uint32_t size, 
   const std::vector<std::uint8_t>& source = frame_image(frame);
   std::vector<std::uint8_t> out(static_cast<std::size_t>(size) * size * 4);
   const std::uint32_t half = kFrameEdge / 2;
+  std::vector<std::uint32_t> columns(size);  // the frame column of each output column
+  for (std::uint32_t j = 0; j < size; ++j) columns[j] = (2 * (mirror ? size - 1 - j : j) + 1) * half / size;
   std::uint8_t* to = out.data();
   for (std::uint32_t i = 0; i < size; ++i) {
     const std::uint32_t y = (2 * i + 1) * half / size;
-    for (std::uint32_t j = 0; j < size; ++j, to += 4) {
-      const std::uint32_t column = mirror ? size - 1 - j : j;
-      const std::uint32_t x = (2 * column + 1) * half / size;
+    const std::uint8_t* row = &source[static_cast<std::size_t>(y) * kFrameEdge * 4];
+    for (const std::uint32_t x : columns) {
       std::optional<Rgba> replaced;
       if (fish) {
         replaced = fish_pixel(*fish, x, y);
       } else if (swallow) {
         replaced = swallow_pixel(*swallow, frame, x, y);
       }
-      if (replaced) {
-        std::copy(replaced->begin(), replaced->end(), to);
-      } else {
-        const std::uint8_t* from = &source[(static_cast<std::size_t>(y) * kFrameEdge + x) * 4];
-        std::copy(from, from + 4, to);
-      }
+      const std::uint8_t* from = replaced ? replaced->data() : row + static_cast<std::size_t>(x) * 4;
+      std::copy(from, from + 4, to);
+      to += 4;
     }
   }
   return out;
