@@ -194,6 +194,7 @@ TEST(PlotPixels, HalfCoverageBlend) {
   CoverageLayer layer(2, 1);
   layer[0] = 0.5F;
   layer[1] = 1.0F;
+  layer.touch(0, 0, 2);
   composite_layer(layer, image, SERIES_COLOURS[0]);
   EXPECT_EQ(image[0], (Rgb{59, 116, 143}));
   EXPECT_EQ(image[1], SERIES_COLOURS[0]);

@@ -17,6 +17,33 @@ std::uint8_t blend_channel(std::uint8_t old_value, std::uint8_t new_value, float
 
 }  // namespace
 
+CoverageLayer::CoverageLayer(std::uint32_t width, std::uint32_t height, std::vector<float> storage)
+    : values_(std::move(storage)), touched_(height, Span{width, 0}), width_(width) {
+  values_.resize(std::size_t{width} * height, 0.0F);
+}
+
+std::vector<float> CoverageLayer::release() && {
+  clear();
+  return std::move(values_);
+}
+
+void CoverageLayer::touch(std::uint32_t row, std::uint32_t first, std::uint32_t last) {
+  Span& span = touched_[row];
+  span.first = std::min(span.first, first);
+  span.last = std::max(span.last, last);
+}
+
+void CoverageLayer::clear() {
+  for (std::uint32_t row = 0; row < touched_.size(); ++row) {
+    Span& span = touched_[row];
+    if (span.first < span.last) {
+      float* line = values_.data() + std::size_t{row} * width_;
+      std::fill(line + span.first, line + span.last, 0.0F);
+    }
+    span = Span{width_, 0};
+  }
+}
+
 void stroke_segment(CoverageLayer& layer, double x0, double y0, double x1, double y1, const PlotFrame& frame) {
   const std::int32_t first_x = to_i32(max_of(std::ceil(std::min(x0, x1) - 1.25), frame.left));
   const std::int32_t last_x = to_i32(min_of(std::floor(std::max(x0, x1) + 1.25), frame.right));
@@ -24,7 +51,7 @@ void stroke_segment(CoverageLayer& layer, double x0, double y0, double x1, doubl
   const std::int32_t last_y = to_i32(min_of(std::floor(std::max(y0, y1) + 1.25), frame.bottom));
   if (first_x > last_x || first_y > last_y) return;
   // Rows and columns outside the layer cannot hold coverage.
-  const std::int64_t rows = static_cast<std::int64_t>(layer.size() / std::max<std::uint32_t>(layer.width(), 1));
+  const std::int64_t rows = layer.height();
   const std::int64_t x_begin = std::max<std::int64_t>(first_x, 0);
   const std::int64_t x_end = std::min<std::int64_t>(last_x, std::int64_t{layer.width()} - 1);
   const std::int64_t y_begin = std::max<std::int64_t>(first_y, 0);
@@ -32,6 +59,10 @@ void stroke_segment(CoverageLayer& layer, double x0, double y0, double x1, doubl
   const double dx = x1 - x0, dy = y1 - y0;
   const double l2 = dx * dx + dy * dy;
   for (std::int64_t y = y_begin; y <= y_end; ++y) {
+    if (x_begin <= x_end) {
+      layer.touch(static_cast<std::uint32_t>(y), static_cast<std::uint32_t>(x_begin),
+                  static_cast<std::uint32_t>(x_end + 1));
+    }
     for (std::int64_t x = x_begin; x <= x_end; ++x) {
       const double fx = static_cast<double>(x), fy = static_cast<double>(y);
       double d = 0;
@@ -82,13 +113,18 @@ void clip_and_stroke(CoverageLayer& layer, double x0, double y0, double x1, doub
 }
 
 void composite_layer(const CoverageLayer& layer, PixelImage& image, render::Rgb colour) {
-  const std::size_t count = std::min(layer.size(), std::size_t{image.width()} * image.height());
-  for (std::size_t i = 0; i < count; ++i) {
-    const float c = layer[i];
-    if (c == 0.0F) continue;
-    render::Rgb& pixel = image[i];
-    pixel = {blend_channel(pixel.r, colour.r, c), blend_channel(pixel.g, colour.g, c),
-             blend_channel(pixel.b, colour.b, c)};
+  const std::uint32_t rows = std::min(layer.height(), image.height());
+  for (std::uint32_t row = 0; row < rows; ++row) {
+    const auto span = layer.touched(row);
+    const std::uint32_t last = std::min(span.last, image.width());
+    for (std::uint32_t x = span.first; x < last; ++x) {
+      const std::size_t i = std::size_t{row} * layer.width() + x;
+      const float c = layer[i];
+      if (c == 0.0F) continue;
+      render::Rgb& pixel = image[std::size_t{row} * image.width() + x];
+      pixel = {blend_channel(pixel.r, colour.r, c), blend_channel(pixel.g, colour.g, c),
+               blend_channel(pixel.b, colour.b, c)};
+    }
   }
 }
 

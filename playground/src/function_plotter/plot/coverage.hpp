@@ -11,18 +11,34 @@
 
 namespace vantok::playground::function_plotter {
 
+// One f32 per raster pixel, row-major. Each row remembers the columns its
+// strokes touched, so compositing and clearing visit only those.
 class CoverageLayer {
  public:
-  CoverageLayer(std::uint32_t width, std::uint32_t height)
-      : values_(std::size_t{width} * height, 0.0F), width_(width) {}
+  CoverageLayer(std::uint32_t width, std::uint32_t height) : CoverageLayer(width, height, {}) {}
+  // Reuses `storage`, whose values must all be 0.0 (as `release` leaves them).
+  CoverageLayer(std::uint32_t width, std::uint32_t height, std::vector<float> storage);
+  // Clears the layer and hands its storage back for reuse.
+  std::vector<float> release() &&;
   std::uint32_t width() const { return width_; }
+  std::uint32_t height() const { return static_cast<std::uint32_t>(touched_.size()); }
   float& operator[](std::size_t index) { return values_[index]; }
   float operator[](std::size_t index) const { return values_[index]; }
   std::size_t size() const { return values_.size(); }
-  std::vector<float>& values() { return values_; }
+
+  // Columns [first, last) of a row that may hold coverage; empty when first ≥ last.
+  struct Span {
+    std::uint32_t first;
+    std::uint32_t last;
+  };
+  Span touched(std::uint32_t row) const { return touched_[row]; }
+  void touch(std::uint32_t row, std::uint32_t first, std::uint32_t last);
+  // Back to all 0.0, visiting only the touched columns.
+  void clear();
 
  private:
   std::vector<float> values_;
+  std::vector<Span> touched_;
   std::uint32_t width_;
 };
 

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "function_plotter/plot/coverage.hpp"
 #include "function_plotter/plot/label_font.hpp"
@@ -26,6 +27,15 @@ Layout layout_for(const PlotBounds& b, std::uint32_t width, std::uint32_t height
   const double w = width, h = height;
   if (labelled) return {true, {b.x_min, b.x_max, b.y_min, b.y_max, 60, w - 8, 4, h - 14}, 48, 24};
   return {false, {b.x_min, b.x_max, b.y_min, b.y_max, 0, std::max(w - 1, 0.0), 0, std::max(h - 1, 0.0)}, 12, 8};
+}
+
+// Zeroed coverage storage kept between renders on this thread, so a frame
+// does not pay for allocating and clearing a raster-sized layer; large
+// layers are not kept.
+constexpr std::size_t kKeptCoverage = std::size_t{1} << 22;
+std::vector<float>& coverage_scratch() {
+  thread_local std::vector<float> storage;
+  return storage;
 }
 
 // One data unit spans as many pixels across as down, so circles stay round.
@@ -135,10 +145,16 @@ std::expected<render::Raster, render::RasterError> draw_plane(const Plot& plot, 
   if (!image) return std::unexpected(image.error());
   draw_grid(*image, layout);
 
-  CoverageLayer layer(width, height);
+  CoverageLayer layer(width, height, std::exchange(coverage_scratch(), {}));
+  struct Recycle {
+    CoverageLayer& layer;
+    ~Recycle() {
+      if (layer.size() <= kKeptCoverage) coverage_scratch() = std::move(layer).release();
+    }
+  } recycle{layer};
   auto finish_curve = [&](std::size_t k) {
     composite_layer(layer, *image, SERIES_COLOURS[k]);
-    std::ranges::fill(layer.values(), 0.0F);
+    layer.clear();
   };
   const std::size_t count = std::min(parametric ? plot.curves().size() : plot.functions().size(), SERIES_COLOURS.size());
   if (!parametric) {

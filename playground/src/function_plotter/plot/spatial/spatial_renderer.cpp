@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <new>
+#include <utility>
 
 #include "function_plotter/plot/pixel_image.hpp"
 #include "vantok/render/panic.hpp"
@@ -38,6 +39,14 @@ struct Projection {
             frame.bottom - scale_onto(v, frame.y_min, frame.y_max, frame.bottom - frame.top), depth};
   }
 };
+
+// The canvas of the last render on this thread, kept (when small) so that a
+// turning view does not allocate and fault in its buffers every frame.
+constexpr std::size_t kKeptDepth = std::size_t{1} << 21;
+SpatialCanvas& kept_canvas() {
+  thread_local SpatialCanvas canvas;
+  return canvas;
+}
 
 bool finite(const Point3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 bool finite(const ProjectedPoint& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.depth); }
@@ -198,7 +207,15 @@ std::expected<render::Raster, render::RasterError> render_spatial(const SpatialS
 
   auto image = PixelImage::create(width, height, kBackground);
   if (!image) return std::unexpected(image.error());
-  SpatialCanvas canvas;
+  SpatialCanvas canvas = std::exchange(kept_canvas(), {});
+  struct Keep {
+    SpatialCanvas& canvas;
+    ~Keep() {
+      if (canvas.depth.size() > kKeptDepth) return;
+      canvas.fragments.clear();
+      kept_canvas() = std::move(canvas);
+    }
+  } keep{canvas};
   canvas.width = width;
   canvas.height = height;
   try {
