@@ -4,6 +4,7 @@
 // grows to fill (grid panels); `PlotOutput` is the notebook's 70 × 14
 // preview, keyed "output".
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -45,6 +46,10 @@ class PlotOutput final : public tui::WidgetOf<PlotOutput> {
   tui::SizeSpec size_spec() const override { return tui::SizeSpec{std::nullopt, 70, 14, 1, 14}; }
   tui::SizeHint size_hint() const override { return tui::SizeHint::from_spec(size_spec()); }
   tui::SizeHint size_hint_in(const tui::LayoutCtx&) const override { return size_hint(); }
+  // 70 wide unless limited (at least 1); always 14 high.
+  tui::MeasuredSize measure(tui::AvailableSize available, const tui::LayoutCtx&) const override {
+    return {std::max<std::uint16_t>(available.width.resolve(70), 1), 14};
+  }
   std::optional<std::string_view> key() const override { return "output"; }
 
  private:

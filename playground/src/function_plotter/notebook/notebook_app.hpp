@@ -67,6 +67,7 @@ struct NotebookState {
 };
 
 using NotebookRuntime = tui::Runtime<NotebookState, NotebookMessage>;
+using NotebookBuilder = tui::RuntimeBuilder<NotebookState, NotebookMessage>;
 
 void update_notebook(NotebookState& state, NotebookMessage message, tui::UpdateContext& context);
 // The notebook's tree without the key routing.
@@ -77,6 +78,11 @@ tui::WidgetBox notebook_view_closure(const NotebookState& state);
 tui::WidgetBox build_plot_panels(const std::vector<GridPanel>& panels, std::uint16_t cell_width,
                                  std::uint16_t cell_height, double angle, bool submitted);
 tui::Theme notebook_theme();
+// The configured builder (a test may still change its clock), and the
+// runtime it builds with the initial `Add` queued when there is an initial
+// expression.
+NotebookBuilder notebook_builder(NotebookState state, GraphicsSetting graphics);
+NotebookRuntime start_notebook(NotebookBuilder builder);
 NotebookRuntime build_notebook_runtime(NotebookState state, GraphicsSetting graphics);
 // The headless check; prints its verdict on success.
 Result verify_notebook_repl(NotebookState state);

@@ -42,13 +42,12 @@ tui::Theme notebook_theme() {
   return theme;
 }
 
-NotebookRuntime build_notebook_runtime(NotebookState state, GraphicsSetting graphics) {
+NotebookBuilder notebook_builder(NotebookState state, GraphicsSetting graphics) {
   if (graphics) {
     state.cell_width = graphics->cell_pixels.width;
     state.cell_height = graphics->cell_pixels.height;
   }
-  const bool has_initial = state.has_initial;
-  auto builder = tui::RuntimeBuilder<NotebookState, NotebookMessage>(std::move(state))
+  auto builder = NotebookBuilder(std::move(state))
                      .theme(notebook_theme())
                      .inline_mode(true)
                      .mouse_capture(false)
@@ -58,9 +57,20 @@ NotebookRuntime build_notebook_runtime(NotebookState state, GraphicsSetting grap
                      .animations_enabled(false)
                      .fixed_step(false);
   if (graphics) builder = std::move(builder).raster(render::RasterRequest::inline_session(*graphics));
+  return builder;
+}
+
+NotebookRuntime start_notebook(NotebookBuilder builder) {
   NotebookRuntime runtime = std::move(builder).build(notebook_view_closure, update_notebook);
-  if (has_initial && !runtime.sender().send(NotebookMessage::of(Kind::Add))) panic("runtime is alive");
+  if (runtime.core().state().get<NotebookState>() == nullptr) panic("runtime state");
+  if (runtime.state().has_initial && !runtime.sender().send(NotebookMessage::of(Kind::Add))) {
+    panic("runtime is alive");
+  }
   return runtime;
+}
+
+NotebookRuntime build_notebook_runtime(NotebookState state, GraphicsSetting graphics) {
+  return start_notebook(notebook_builder(std::move(state), graphics));
 }
 
 Result verify_notebook_repl(NotebookState state) {
