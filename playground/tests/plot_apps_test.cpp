@@ -127,6 +127,18 @@ TEST(PlotGrid, UpdateTurnsOnlySpatialGrids) {
   EXPECT_EQ(GridState::create(std::vector<std::string>(7, "x"), {-10, 10}).error(), "--grid accepts one to six panels");
 }
 
+TEST(PlotGrid, GraphicsKeepTheState) {
+  const auto graphics = render::RasterSupport::sixel(render::CellPixels{10, 20});
+  GridRuntime grid = build_grid_runtime(*GridState::create({}, {-10, 10}), graphics);
+  EXPECT_EQ(grid.state().panels.size(), 4U);
+  EXPECT_EQ(grid.state().cell_width, 10);
+  EXPECT_EQ(grid.state().cell_height, 20);
+  NotebookRuntime notebook = build_notebook_runtime(*NotebookState::create("x", {-5, 5}), graphics);
+  EXPECT_EQ(notebook.state().draft, "x");
+  EXPECT_EQ(notebook.state().x_range, (std::pair{-5.0, 5.0}));
+  EXPECT_EQ(notebook.state().cell_height, 20);
+}
+
 // A notebook on a manual clock, 100 × 32 cells.
 struct Notebook {
   tui::ManualClock clock;

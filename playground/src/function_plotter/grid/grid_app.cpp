@@ -99,8 +99,10 @@ GridRuntime build_grid_runtime(GridState state, GraphicsSetting graphics) {
                      .animation_speed(1.0)
                      .animations_enabled(false)
                      .fixed_step(false);
-  if (graphics) builder = std::move(builder).raster(render::RasterRequest::inline_session(*graphics));
-  GridRuntime runtime = std::move(builder).build(view_grid, update_grid);
+  // A new builder, never assigned to itself: the setters hand back the builder they were called on.
+  auto configured = graphics ? std::move(builder).raster(render::RasterRequest::inline_session(*graphics))
+                             : std::move(builder);
+  GridRuntime runtime = std::move(configured).build(view_grid, update_grid);
   if (!runtime.sender().send(GridMessage::Tick)) panic("runtime is alive");
   return runtime;
 }

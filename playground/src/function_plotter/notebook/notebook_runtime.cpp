@@ -56,7 +56,8 @@ NotebookBuilder notebook_builder(NotebookState state, GraphicsSetting graphics) 
                      .animation_speed(1.0)
                      .animations_enabled(false)
                      .fixed_step(false);
-  if (graphics) builder = std::move(builder).raster(render::RasterRequest::inline_session(*graphics));
+  // A new builder, never assigned to itself: the setters hand back the builder they were called on.
+  if (graphics) return std::move(builder).raster(render::RasterRequest::inline_session(*graphics));
   return builder;
 }
 
