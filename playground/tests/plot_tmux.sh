@@ -2,7 +2,7 @@
 # The function plotter in a real terminal emulator (tmux, which shows the
 # text rows but not the images): the notebook previews a draft's error after
 # half a second, commits with Enter, recalls inputs with Up and Down, enters
-# grid mode and quits with Esc; the grid app commits on Enter and exits with
+# grid mode and quits with Esc, which leaves only the committed cells; the grid app commits on Enter and exits with
 # status 0. The terminal modes are as they were after each run.
 #
 #   plot_tmux.sh VANTOK
@@ -42,6 +42,11 @@ wait_for "Panel 1 · 2D"
 t send-keys -t plot Escape
 wait_for "status=0"
 modes_restored
+# Esc erases the live viewport: only committed cells stay.
+if t capture-pane -p -t plot | grep -q "Grid · 1 / 6 panels added"; then
+  echo "FAIL: the uncommitted grid stayed on screen"; t capture-pane -p -t plot; exit 1
+fi
+t capture-pane -p -S -200 -t plot | grep -q "In\[1\]:=sin(x)" || { echo "FAIL: the committed cell is gone"; exit 1; }
 
 run --grid --expr "'sin(x)'" --expr "'surface(x*y,-2,2,-2,2)'"
 wait_for "Grid preview · Enter/F5: freeze & commit · Esc: quit"
