@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <numbers>
 
@@ -13,6 +12,7 @@
 
 #include "function_plotter/plot/pixel_image.hpp"
 #include "output_file.hpp"
+#include "vantok/tui/widgets/raster_canvas.hpp"
 
 namespace vantok::playground::function_plotter {
 namespace {
@@ -26,7 +26,7 @@ Result message(std::string text) { return std::unexpected(Error::message(std::mo
 Result os_error(int code) { return std::unexpected(Error(IoError::from_os(code))); }
 
 Result raster_error(render::RasterError e) {
-  return message(fmt::format("graph allocation failed: {}", render::message(e)));
+  return message(fmt::format("graph allocation failed: {}", tui::raster_error_text(e)));
 }
 
 // The path without trailing separators, so "out/" names the directory out.
