@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 
 #include <vantok/render/text.hpp>
@@ -24,12 +25,12 @@ bool write_all(int fd, std::string_view text) {
   return true;
 }
 
-}  // namespace
-
-Result write_file_atomically(const std::string& path, std::string_view text) {
+// Writes `text` to a new temporary file beside `path` and returns its name;
+// nothing is left behind on failure.
+std::expected<std::string, IoError> write_temporary(const std::string& path, std::string_view text) {
   std::string temp = path + ".XXXXXX";
   const int fd = ::mkstemp(temp.data());
-  if (fd < 0) return std::unexpected(Error(IoError::last_os_error()));
+  if (fd < 0) return std::unexpected(IoError::last_os_error());
   // Readable as a freshly created file would be (mkstemp makes it 0600).
   const mode_t mask = ::umask(0);
   ::umask(mask);
@@ -39,11 +40,40 @@ Result write_file_atomically(const std::string& path, std::string_view text) {
   if (::close(fd) != 0 || !written) {
     const IoError error = IoError::from_os(written ? errno : saved);
     ::unlink(temp.c_str());
+    return std::unexpected(error);
+  }
+  return temp;
+}
+
+// Gives the temporary file its final name unless that name exists.
+bool publish_no_replace(const std::string& temp, const std::string& path) {
+  if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // File systems without the flag: link fails on an existing name too.
+  if (::link(temp.c_str(), path.c_str()) != 0) return false;
+  ::unlink(temp.c_str());
+  return true;
+}
+
+}  // namespace
+
+Result write_file_atomically(const std::string& path, std::string_view text) {
+  auto temp = write_temporary(path, text);
+  if (!temp) return std::unexpected(Error(std::move(temp.error())));
+  if (::rename(temp->c_str(), path.c_str()) != 0) {
+    const IoError error = IoError::last_os_error();
+    ::unlink(temp->c_str());
     return std::unexpected(Error(error));
   }
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
+  return {};
+}
+
+Result write_new_file(const std::string& path, std::string_view text) {
+  auto temp = write_temporary(path, text);
+  if (!temp) return std::unexpected(Error(std::move(temp.error())));
+  if (!publish_no_replace(*temp, path)) {
     const IoError error = IoError::last_os_error();
-    ::unlink(temp.c_str());
+    ::unlink(temp->c_str());
     return std::unexpected(Error(error));
   }
   return {};

@@ -12,6 +12,9 @@ namespace vantok::playground {
 // Writes `text` to `path` through a temporary file in the same directory,
 // so a failed write never leaves a partial file behind.
 Result write_file_atomically(const std::string& path, std::string_view text);
+// The same, but never replaces an existing file: an existing name fails
+// with the operating system's "already exists" error.
+Result write_new_file(const std::string& path, std::string_view text);
 
 // Whether XML allows `c` in a document.
 bool xml_allowed(char32_t c);

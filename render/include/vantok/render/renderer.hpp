@@ -39,6 +39,9 @@ class RendererCore {
   IoResult follow_inline_viewport();
   // Deletes the Kitty images the presenter placed; nothing for other kinds.
   IoResult clear_kitty_images();
+  // Erases the inline viewport from its first line down and leaves the
+  // cursor there.
+  IoResult erase_inline_viewport();
 
   // The frame writers, each starting from a fresh SGR state. They neither
   // reset the SGR state at their end nor flush.
