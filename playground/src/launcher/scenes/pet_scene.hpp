@@ -1,0 +1,29 @@
+#pragma once
+// Pieces of the pet preview that tests check on their own.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace vantok::playground::launcher {
+
+// Where the pet is, what it shows and which way it faces.
+struct PetPose {
+  float x = 0.0f;  // sprite centre, pixels
+  float y = 0.0f;
+  std::size_t clip = 0;  // into the preview clips
+  float clip_time = 0.0f;
+  bool mirrored = false;
+};
+
+// The sprite frame clip `clip` shows at clip time `tau` seconds.
+std::size_t preview_clip_frame(std::size_t clip, float tau);
+
+// The choreography of `variant` (mod 3) at time t in a W × H preview,
+// before a pulse and before keeping the sprite in view; r is the
+// horizontal room.
+PetPose pet_choreography(std::uint64_t variant, float t, float width, float height, float room);
+
+// Bubbles drawn by variant (mod 3).
+std::size_t pet_bubble_count(std::uint64_t variant);
+
+}  // namespace vantok::playground::launcher
