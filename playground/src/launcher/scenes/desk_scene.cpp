@@ -70,6 +70,8 @@ void draw_background(const SceneFrame& frame, const DeskPalette& palette, bool p
 
 }  // namespace
 
+std::size_t desk_wave_count(std::size_t width) { return std::max<std::size_t>(width / 2, 16); }
+
 void render_desk_scene(const SceneFrame& frame) {
   const std::uint64_t variant = frame.variant % 3;
   const DeskPalette& palette = kPalettes[variant];
@@ -98,7 +100,7 @@ void render_desk_scene(const SceneFrame& frame) {
   const float y2 = 0.24f - 0.027f * std::cos(1.15f * t);
   draw_window(frame.view, x2, y2, 0.45f, 0.52f, palette.body, palette.border, palette.tint2);
 
-  const std::size_t n = std::max<std::size_t>(frame.width() / 2, 16);
+  const std::size_t n = desk_wave_count(frame.width());
   const PackedColor wave = truncated(palette.tint2);
   for (std::size_t i = 0; i < n; ++i) {
     const float f = static_cast<float>(i) / static_cast<float>(n);

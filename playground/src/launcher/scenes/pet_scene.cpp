@@ -125,12 +125,14 @@ SourceRange source_range(std::int64_t i, std::int64_t s, bool mirrored) {
   return {from, to, samples};
 }
 
-void draw_sprite(const SceneFrame& frame, std::size_t frame_index, float x, float y, std::int64_t s, bool mirrored) {
+}  // namespace
+
+void draw_pet_sprite(PixelView view, std::size_t frame_index, float x, float y, std::int64_t s, bool mirrored) {
   const std::vector<std::uint8_t>& image = wavelorn_pet::frame_image(frame_index);
   const std::int64_t left = saturate_cast<std::int64_t>(std::round(x)) - s / 2;
   const std::int64_t top = saturate_cast<std::int64_t>(std::round(y)) - s / 2;
-  const auto w = static_cast<std::int64_t>(frame.width());
-  const auto h = static_cast<std::int64_t>(frame.height());
+  const auto w = static_cast<std::int64_t>(view.width);
+  const auto h = static_cast<std::int64_t>(view.height);
   for (std::int64_t sr = std::max<std::int64_t>(0, -top); sr < s && top + sr < h; ++sr) {
     const SourceRange rows = source_range(sr, s, false);
     for (std::int64_t sc = std::max<std::int64_t>(0, -left); sc < s && left + sc < w; ++sc) {
@@ -150,11 +152,13 @@ void draw_sprite(const SceneFrame& frame, std::size_t frame_index, float x, floa
       if (sum_a <= 0.00001f) continue;
       const float coverage = std::min(sum_a / static_cast<float>(rows.samples * columns.samples), 1.0f);
       if (coverage <= 0.015f) continue;
-      std::uint8_t* p = frame.view.at(static_cast<std::size_t>(left + sc), static_cast<std::size_t>(top + sr));
+      std::uint8_t* p = view.at(static_cast<std::size_t>(left + sc), static_cast<std::size_t>(top + sr));
       for (int k = 0; k < 3; ++k) p[k] = channel_byte(sum_c[k] / sum_a * coverage + p[k] * (1.0f - coverage));
     }
   }
 }
+
+namespace {
 
 void draw_bubbles(const SceneFrame& frame, std::uint64_t variant) {
   const float t = frame.t;
@@ -254,7 +258,7 @@ void render_pet_scene(const SceneFrame& frame) {
   pose.y = std::min(std::max(pose.y, lower), upper);
 
   add_glow(frame.view, pose.x / w, pose.y / h, 0.28f, pack_rgb(52, 165, 245), 0.24f);
-  draw_sprite(frame, preview_clip_frame(pose.clip, pose.clip_time), pose.x, pose.y,
+  draw_pet_sprite(frame.view, preview_clip_frame(pose.clip, pose.clip_time), pose.x, pose.y,
               static_cast<std::int64_t>(sprite), pose.mirrored);
   draw_bubbles(frame, frame.variant);
   if (pulse) draw_droplets(frame, pose.x, pose.y);

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "launcher/scenes/pixel_buffer.hpp"
+
 namespace vantok::playground::launcher {
 
 // Where the pet is, what it shows and which way it faces.
@@ -22,6 +24,10 @@ std::size_t preview_clip_frame(std::size_t clip, float tau);
 // before a pulse and before keeping the sprite in view; r is the
 // horizontal room.
 PetPose pet_choreography(std::uint64_t variant, float t, float width, float height, float room);
+
+// Sprite frame `frame_index` area-sampled into an s × s square centred on
+// (x, y), mirrored on request, blended by its straight alpha; clipped.
+void draw_pet_sprite(PixelView view, std::size_t frame_index, float x, float y, std::int64_t s, bool mirrored);
 
 // Bubbles drawn by variant (mod 3).
 std::size_t pet_bubble_count(std::uint64_t variant);

@@ -33,6 +33,9 @@ struct PlotSize {
 };
 PlotSize plot_image_size(std::size_t width, std::size_t height);
 
+// Glows along the desk's wave for a preview `width` pixels wide.
+std::size_t desk_wave_count(std::size_t width);
+
 // The HUD list's highlighted row at time t.
 std::size_t hud_selected_row(float t);
 
