@@ -32,7 +32,7 @@ void fill(Chunk& chunk, int x, int y, int w, int h, PackedColor fg, PackedColor 
 }
 
 struct Frame {
-  const LauncherApp& app;
+  LauncherApp& app;
   Chunk& chunk;
   const ScreenLayout& layout;
   Accents accents;
@@ -45,12 +45,11 @@ struct Frame {
 bool warns(const LauncherApp& app, std::uint8_t kind) { return catalog_entry(kind).raster && app.support == 1; }
 
 render::RenderResult<void> draw_logo(Frame& f, int x, int lw_logo) {
-  logo_shader(static_cast<std::size_t>(lw_logo), 4, f.app.time, f.accents.primary, f.accents.secondary,
-              const_cast<LauncherApp&>(f.app).frames.logo);
+  LauncherFrames& frames = f.app.frames;
+  logo_shader(static_cast<std::size_t>(lw_logo), 4, f.app.time, f.accents.primary, f.accents.secondary, frames.logo);
   const Rect area = f.chunk.area();
   auto logo = f.chunk.from_area(Rect{u16(area.x + x), area.y, u16(lw_logo), 2});
   if (!logo) return std::unexpected(logo.error());
-  auto& frames = const_cast<LauncherApp&>(f.app).frames;
   return draw_pixels(*logo, frames.header_canvas, frames.logo, static_cast<std::size_t>(lw_logo), 4, kBand);
 }
 
