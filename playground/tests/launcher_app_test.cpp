@@ -17,7 +17,11 @@ using render::MouseEvent;
 using render::MouseEventKind;
 using Kind = render::KeyCode::Kind;
 
-LauncherApp make_app() { return LauncherApp(0, ScenePreviews{}); }
+// No scenes are drawn here: an empty preview state will do.
+LauncherApp make_app() {
+  ScenePreviews previews;
+  return LauncherApp(0, std::move(previews));
+}
 
 Event key(KeyCode code, KeyEventKind kind = KeyEventKind::Press, std::uint8_t modifiers = 0) {
   return KeyEvent{code, KeyModifiers{modifiers}, kind, {}};
@@ -311,8 +315,12 @@ TEST(LauncherScreenLayout, Sizes) {
     EXPECT_EQ(s.compact, c.compact) << name;
     EXPECT_EQ(s.tall, c.tall) << name;
     EXPECT_EQ(s.hits.preview, c.preview) << name;
-    if (!c.card0.is_empty() || c.tiny) EXPECT_EQ(s.hits.cards[0], c.card0) << name;
-    if (!c.selected_card.is_empty()) EXPECT_EQ(s.hits.cards[c.selected], c.selected_card) << name;
+    if (!c.card0.is_empty() || c.tiny) {
+      EXPECT_EQ(s.hits.cards[0], c.card0) << name;
+    }
+    if (!c.selected_card.is_empty()) {
+      EXPECT_EQ(s.hits.cards[c.selected], c.selected_card) << name;
+    }
   }
   // 100 × 30: launch row on row 28; 100 × 10: one-row cards under the heading.
   EXPECT_EQ(compute_layout(100, 30, 0).launch_row, (render::Rect{1, 28, 33, 1}));
