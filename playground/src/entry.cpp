@@ -8,6 +8,8 @@
 #include "experiences.hpp"
 #include "language.hpp"
 #include "terminal.hpp"
+#include "wavelorn_pet/commands/pack.hpp"
+#include "wavelorn_pet/feature_set.hpp"
 
 namespace vantok::playground {
 namespace {
@@ -33,6 +35,15 @@ Outcome run_pet(const pet::Options& options) {
   const bool chinese = resolve_language(options.lang);
   if (!options.command.empty() && options.command.front().empty()) {
     return std::unexpected(IoError(IoError::Kind::InvalidInput, chinese ? "程序路径为空" : "program path is empty"));
+  }
+  const pet::FeatureSet features = pet::feature_set(options);
+  const bool pack_needed = options.command.empty() && (features.contains(pet::PetFeature::Speech) ||
+                                                       features.contains(pet::PetFeature::CommandReactions));
+  pet::Pack pack;
+  if (options.commands || pack_needed) {
+    auto loaded = pet::Pack::load(chinese, options.commands);
+    if (!loaded) return std::unexpected(std::move(loaded.error()));
+    pack = std::move(*loaded);
   }
   return std::unexpected(Error::message("the pet experience is not built yet"));
 }

@@ -2,6 +2,8 @@
 // geometry the mouth, the swallow and the fish in hand are placed by.
 #include <gtest/gtest.h>
 
+#include <span>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -64,6 +66,25 @@ TEST(PetFrames, DecodesOnceAcrossThreads) {
   for (std::size_t i = 0; i < seen.size(); ++i) threads.emplace_back([&seen, i] { seen[i] = &frame_image(7); });
   for (std::thread& t : threads) t.join();
   for (const auto* image : seen) EXPECT_EQ(image, seen.front());
+}
+
+std::string panic_message(std::span<const std::uint8_t> png) {
+  try {
+    decode_frame_png(png);
+  } catch (const vantok::Panic& p) {
+    return p.message();
+  }
+  return "no panic";
+}
+
+TEST(PetFrames, BrokenPngIsAnInternalError) {
+  const std::span<const std::uint8_t> good = embedded_frame_png(19);
+  const std::vector<std::uint8_t> garbage(100, 0x42);
+  EXPECT_EQ(panic_message(garbage), "embedded animation PNG");
+  EXPECT_EQ(panic_message(good.first(20)), "embedded animation PNG");  // a cut header
+  // Intact header, image data cut short.
+  EXPECT_EQ(panic_message(good.first(good.size() / 2)), "embedded animation pixels");
+  EXPECT_EQ(decode_frame_png(good), frame_image(19));
 }
 
 TEST(PetFrames, OutOfRangeIsAnInternalError) {

@@ -8,9 +8,7 @@
 #include "wavelorn_pet/animation/embedded_frames.hpp"
 
 namespace vantok::playground::wavelorn_pet {
-namespace {
-
-std::vector<std::uint8_t> decode(std::span<const std::uint8_t> png) {
+std::vector<std::uint8_t> decode_frame_png(std::span<const std::uint8_t> png) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&image, png.data(), png.size())) vantok::panic("embedded animation PNG");
@@ -24,11 +22,9 @@ std::vector<std::uint8_t> decode(std::span<const std::uint8_t> png) {
   return pixels;
 }
 
-}  // namespace
-
 std::vector<std::uint8_t> decode_frame(std::size_t index) {
   if (index >= kFrameCount) vantok::panic("animation frame {} out of range", index);
-  return decode(embedded_frame_png(index));
+  return decode_frame_png(embedded_frame_png(index));
 }
 
 const std::vector<std::uint8_t>& frame_image(std::size_t index) {

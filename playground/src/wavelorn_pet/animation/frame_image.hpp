@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace vantok::playground::wavelorn_pet {
@@ -19,6 +20,9 @@ const std::vector<std::uint8_t>& frame_image(std::size_t index);
 
 // Decodes the embedded frame afresh, without keeping it.
 std::vector<std::uint8_t> decode_frame(std::size_t index);
+// Decodes one frame's PNG file; one that is not a 320 x 320 PNG, or whose
+// image data is broken, is an internal error.
+std::vector<std::uint8_t> decode_frame_png(std::span<const std::uint8_t> png);
 
 // One pixel of a frame; a pixel outside the frame is an internal error.
 Rgba sprite_pixel(std::size_t frame, std::uint32_t x, std::uint32_t y);
