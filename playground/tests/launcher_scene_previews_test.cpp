@@ -366,6 +366,25 @@ TEST(LauncherPetPreview, Choreography) {
   EXPECT_EQ(pet_bubble_count(2), 13u);
 }
 
+TEST(LauncherPetPreview, PulseLeapsWithTheCheerClipAndLowPreviewsKeepTheSprite) {
+  // Every variant switches to clip 3 at τ = dt on the leap path; mirroring stays.
+  for (std::uint64_t variant : {0u, 1u, 2u}) {
+    const PetPose calm = pet_pose(variant, 3.0f, std::nullopt, 100, 60);
+    const PetPose leap = pet_pose(variant, 3.0f, 0.575f, 100, 60);
+    EXPECT_EQ(leap.clip, 3u) << variant;
+    EXPECT_FLOAT_EQ(leap.clip_time, 0.575f);
+    EXPECT_NEAR(leap.leap_y, 60 * (0.6f - 0.15f), 1e-3f) << "top of the leap at dt = 1.15 / 2";
+    EXPECT_EQ(leap.mirrored, calm.mirrored);
+    EXPECT_NEAR(leap.x - calm.x, 0.02f * 100 * std::sin(2.5f * 0.575f), 1e-3f);
+  }
+  // A preview lower than the sprite keeps y at 0.5 S + 0.5 (S = 6 here).
+  EXPECT_EQ(pet_sprite_size(40, 4), 6.0f);
+  EXPECT_FLOAT_EQ(pet_pose(2, 1.0f, std::nullopt, 40, 4).y, 3.5f);
+  // At the bottom the sprite stops 0.46 S above the edge.
+  const PetPose low_leap = pet_pose(0, 0.0f, 0.0f, 100, 60);
+  EXPECT_LE(low_leap.y, 60 - 0.46f * pet_sprite_size(100, 60));
+}
+
 TEST(LauncherPetPreview, SpriteBlendsByStraightAlpha) {
   // At 320 pixels each preview pixel takes exactly one texel.
   constexpr std::size_t edge = 320;

@@ -234,6 +234,25 @@ PetPose pet_choreography(std::uint64_t variant, float t, float w, float h, float
   }
 }
 
+float pet_sprite_size(float w, float h) { return std::trunc(std::max(std::min(0.78f * h, 0.64f * w), 6.0f)); }
+
+PetPose pet_pose(std::uint64_t variant, float t, std::optional<float> pulse_dt, float w, float h) {
+  const float sprite = pet_sprite_size(w, h);
+  PetPose pose = pet_choreography(variant, t, w, h, std::max(0.0f, 0.34f * (w - sprite)));
+  if (pulse_dt) {
+    const float dt = *pulse_dt;
+    pose.clip = 3;
+    pose.clip_time = dt;
+    pose.y = h * (0.6f - 0.15f * std::sin(kPi * std::min(dt / 1.15f, 1.0f)));
+    pose.x += 0.02f * w * std::sin(2.5f * dt);
+  }
+  pose.leap_y = pose.y;
+  const float lower = 0.5f * sprite + 0.5f;
+  const float upper = std::max(h - 0.46f * sprite, lower);
+  pose.y = std::min(std::max(pose.y, lower), upper);
+  return pose;
+}
+
 void render_pet_scene(const SceneFrame& frame) {
   const float w = static_cast<float>(frame.width());
   const float h = static_cast<float>(frame.height());
@@ -242,24 +261,13 @@ void render_pet_scene(const SceneFrame& frame) {
   draw_water(frame);
   draw_shell_backdrop(frame.view, t);
 
-  const float sprite = std::trunc(std::max(std::min(0.78f * h, 0.64f * w), 6.0f));
-  const float room = std::max(0.0f, 0.34f * (w - sprite));
-  PetPose pose = pet_choreography(frame.variant, t, w, h, room);
   const bool pulse = frame.pulse_active(2.0);
-  if (pulse) {
-    pose.clip = 3;
-    pose.clip_time = dt;
-    pose.y = h * (0.6f - 0.15f * std::sin(kPi * std::min(dt / 1.15f, 1.0f)));
-    pose.x += 0.02f * w * std::sin(2.5f * dt);
-    draw_splash(frame, pose.x, pose.y);
-  }
-  const float lower = 0.5f * sprite + 0.5f;
-  const float upper = std::max(h - 0.46f * sprite, lower);
-  pose.y = std::min(std::max(pose.y, lower), upper);
-
+  const float sprite = pet_sprite_size(w, h);
+  const PetPose pose = pet_pose(frame.variant, t, pulse ? std::optional<float>(dt) : std::nullopt, w, h);
+  if (pulse) draw_splash(frame, pose.x, pose.leap_y);
   add_glow(frame.view, pose.x / w, pose.y / h, 0.28f, pack_rgb(52, 165, 245), 0.24f);
   draw_pet_sprite(frame.view, preview_clip_frame(pose.clip, pose.clip_time), pose.x, pose.y,
-              static_cast<std::int64_t>(sprite), pose.mirrored);
+                  static_cast<std::int64_t>(sprite), pose.mirrored);
   draw_bubbles(frame, frame.variant);
   if (pulse) draw_droplets(frame, pose.x, pose.y);
 }
