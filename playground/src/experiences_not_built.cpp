@@ -26,7 +26,6 @@ Result not_built(std::string_view name, const std::vector<std::string>& args) {
 }  // namespace
 
 Result desk::run_desk(const std::vector<std::string>& args) { return not_built("desk", args); }
-Result launcher::run_launcher() { return not_built("launcher"); }
 
 Result hud::run_hud(Options options) {
   if (!options.headless) {
