@@ -20,10 +20,10 @@ ScenePreviews& previews() {
 struct DrawnScreen {
   render::Buffer buffer;
   LauncherApp app;
-  DrawnScreen(std::uint16_t w, std::uint16_t h, std::uint8_t support = 1) : buffer(w, h), app(support, ScenePreviews{}) {
-    std::swap(app.previews, previews());
-  }
-  ~DrawnScreen() { std::swap(app.previews, previews()); }
+  // The app borrows the shared previews and hands them back.
+  DrawnScreen(std::uint16_t w, std::uint16_t h, std::uint8_t support = 1)
+      : buffer(w, h), app(support, std::move(previews())) {}
+  ~DrawnScreen() { previews() = std::move(app.previews); }
   DrawnScreen(const DrawnScreen&) = delete;
   DrawnScreen& operator=(const DrawnScreen&) = delete;
 
