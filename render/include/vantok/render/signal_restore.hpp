@@ -18,8 +18,9 @@ namespace vantok::render {
 
 class SignalRestore {
  public:
-  // Longest restore text one registration holds; longer texts are cut.
-  static constexpr std::size_t MAX_BYTES = 256;
+  // Longest restore text one registration holds; longer texts are cut. The
+  // overlay's text with every mode reset and six image deletions is 257.
+  static constexpr std::size_t MAX_BYTES = 512;
 
   // An empty registration for the terminal on `fd`. Installs the handlers
   // when it is the only one. When every registration slot is taken it stays
