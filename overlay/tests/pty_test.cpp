@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -179,6 +181,54 @@ TEST(PtyExitCode, WaitsForAChildNotYetSeenToEnd) {
   auto code = pty->exit_code();
   ASSERT_TRUE(code.has_value());
   EXPECT_EQ(*code, 5u);
+}
+
+// Standard input replaced by a pipe for a scope.
+class StandardInputPipe {
+ public:
+  StandardInputPipe() {
+    EXPECT_EQ(pipe(fds_.data()), 0);
+    saved_ = dup(STDIN_FILENO);
+    dup2(fds_[0], STDIN_FILENO);
+  }
+  ~StandardInputPipe() {
+    dup2(saved_, STDIN_FILENO);
+    close(saved_);
+    close(fds_[0]);
+    close_writer();
+  }
+  void send(std::string_view bytes) { EXPECT_EQ(::write(fds_[1], bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+  void close_writer() {
+    if (fds_[1] >= 0) close(std::exchange(fds_[1], -1));
+  }
+
+ private:
+  std::array<int, 2> fds_{-1, -1};
+  int saved_ = -1;
+};
+
+TEST(PtyWait, WakesForTheConsoleAndItsEnd) {
+  auto pty = shell("read line");
+  ASSERT_TRUE(pty.has_value());
+  StandardInputPipe console;
+  auto ready = pty->wait(true, false, 0ms);
+  ASSERT_TRUE(ready.has_value());
+  EXPECT_FALSE(ready->console_ready) << "nothing typed yet";
+  console.send("x");
+  ready = pty->wait(true, false, 60s);
+  ASSERT_TRUE(ready.has_value());
+  EXPECT_TRUE(ready->console_ready);
+  ready = pty->wait(false, false, 0ms);
+  ASSERT_TRUE(ready.has_value());
+  EXPECT_FALSE(ready->console_ready) << "not asked for";
+  char byte;
+  ASSERT_EQ(::read(STDIN_FILENO, &byte, 1), 1);
+  console.close_writer();
+  ready = pty->wait(true, false, 60s);
+  ASSERT_TRUE(ready.has_value());
+  EXPECT_TRUE(ready->console_ready) << "a hung-up input wakes the session";
+  drain(*pty, "\r");
+  EXPECT_EQ(pty->exit_code().value_or(1), 0u);
 }
 
 // A background job keeps the terminal open; the session must still end
