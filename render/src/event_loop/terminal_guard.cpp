@@ -88,6 +88,20 @@ std::expected<void, IoError> TerminalGuard::enter_keyboard_protocol() {
   return {};
 }
 
+std::expected<void, IoError> TerminalGuard::resume() {
+  std::string bytes;
+  if (alt_screen_) bytes.append(mode_sequence::ENTER_ALT_SCREEN).append(mode_sequence::CLEAR_SCREEN);
+  if (raw_) {
+    if (auto raw = raw_->reenter(); !raw) return raw;
+  }
+  if (bracketed_paste_) bytes += mode_sequence::BRACKETED_PASTE_ON;
+  if (mouse_capture_) bytes += mode_sequence::MOUSE_ON;
+  if (focus_events_) bytes += mode_sequence::FOCUS_ON;
+  if (cursor_hidden_) bytes += mode_sequence::HIDE_CURSOR;
+  if (keyboard_pushed_) bytes += mode_sequence::KEYBOARD_PUSH;
+  return terminal_->write(bytes);
+}
+
 void TerminalGuard::arm_signal_restore() {
   std::string bytes;
   if (keyboard_pushed_) bytes += mode_sequence::KEYBOARD_POP;

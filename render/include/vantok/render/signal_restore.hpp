@@ -8,6 +8,12 @@
 // its handler still runs, with the attributes put back for its duration; the
 // modes' attributes return when it does. Signals the process ignores are left
 // alone. The handlers are in place only while a registration exists.
+//
+// A stop request (SIGTSTP) is handled the same way, except that the
+// registrations stay: the bytes are written, the attributes put back, and the
+// process stops. When it continues (SIGCONT, also after a SIGSTOP), the
+// attributes found before the stop return and the resume notice is raised:
+// whoever entered modes enters them again and repaints.
 
 #include <termios.h>
 
@@ -42,6 +48,14 @@ class SignalRestore {
   // Restores every registration now, as the handler does. Safe in a signal
   // handler.
   static void restore_all() noexcept;
+
+  // Readable while a resume notice is pending; -1 before any registration.
+  static int resume_fd();
+  // True while a resume notice is pending.
+  static bool resume_pending();
+  // True when the process continued after a stop since the last call;
+  // consumes the notice.
+  static bool take_resumed();
 
  private:
   void release();

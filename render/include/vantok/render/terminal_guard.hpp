@@ -55,6 +55,9 @@ class TerminalGuard {
   TerminalGuard& operator=(const TerminalGuard&) = delete;
   ~TerminalGuard() { restore(); }
 
+  // Enters again every mode this guard holds, in the order `enter` used,
+  // after a stop left them (the alternate screen comes back cleared).
+  std::expected<void, IoError> resume();
   // Switches off what was switched on, in reverse order; a failing step is
   // logged and the others still run. Later calls do nothing.
   void restore();
