@@ -407,4 +407,27 @@ TEST_F(TmuxRun, TerminationSignalRestoresTheTerminal) {
   EXPECT_TRUE(mode_unchanged());
 }
 
+// Ctrl+Z in a shell with job control: while stopped the terminal is the
+// shell's; after "fg" the application has it again and ends as usual.
+TEST_F(TmuxRun, CtrlZStopsAndFgContinues) {
+  const std::string stopped = (dir_ / "stopped").string();
+  tmux_.start("stty -g > " + (dir_ / "before").string() + "; set -m; " + APP + " --alt --mouse; echo stopped=$?; " +
+              "stty -g > " + stopped + "; read line; fg; echo status=$?; stty -g > " + (dir_ / "after").string() +
+              "; sleep 60");
+  ASSERT_TRUE(tmux_.wait_for("releases false")) << tmux_.screen();
+  tmux_.keys("C-z");
+  ASSERT_TRUE(tmux_.wait_for("stopped=" + std::to_string(128 + SIGTSTP))) << tmux_.screen();
+  EXPECT_EQ(tmux_.screen().find("frame"), std::string::npos) << "the alternate screen was left";
+  for (int i = 0; i < 100 && read_file(stopped).empty(); ++i) std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(read_file(stopped), read_file(dir_ / "before"));
+  tmux_.keys("Enter");
+  ASSERT_TRUE(tmux_.wait_for("releases false")) << tmux_.screen();
+  tmux_.keys("x");
+  ASSERT_TRUE(tmux_.wait_for("last char 120")) << tmux_.screen();
+  tmux_.keys("q");
+  ASSERT_TRUE(tmux_.wait_for("status=0")) << tmux_.screen();
+  std::this_thread::sleep_for(50ms);
+  EXPECT_TRUE(mode_unchanged());
+}
+
 }  // namespace
