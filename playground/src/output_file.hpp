@@ -9,8 +9,12 @@
 
 namespace vantok::playground {
 
-// Writes `text` to `path` through a temporary file in the same directory,
-// so a failed write never leaves a partial file behind.
+// Writes `text` to `path` whole. A new file, or an existing regular file
+// with one link (symbolic links followed), is replaced through a temporary
+// file beside it that takes its mode, so a failed write never leaves a
+// partial file behind. Anything else that exists (a device, a pipe, a file
+// with several links) is written in place: it is never replaced. Errors name
+// the path.
 Result write_file_atomically(const std::string& path, std::string_view text);
 
 // Whether XML allows `c` in a document.
