@@ -1,3 +1,6 @@
+#include <chrono>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "doctor/lab.hpp"
@@ -83,6 +86,32 @@ TEST(PaintPatterns, RasterSizes) {
   EXPECT_TRUE(paint_pixel_pattern(0, 0, RasterSupport::kitty({10, 20}), {0, 0, 3, 6}, chunk).has_value());
   EXPECT_TRUE(paint_pixel_pattern(0, 0, std::nullopt, {0, 0, 8, 6}, chunk).has_value());
   EXPECT_FALSE(buffer.has_raster_content());
+}
+
+// A paused lab asks for no frame, and a frame drawn anyway (a key pressed)
+// shows the very raster it showed before, which the terminal already has.
+TEST(DoctorLabPause, PausedLabAsksForNothingAndKeepsItsRaster) {
+  DoctorLab lab(plain_profile(), RasterSupport::kitty({10, 20}));
+  ASSERT_TRUE(lab.update().has_value());
+  std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  EXPECT_TRUE(lab.update().value_or(false)) << "a running lab moves";
+  lab.toggle_pause();
+  ASSERT_TRUE(lab.paused());
+  std::optional<std::uint64_t> shown;
+  for (int frame = 0; frame < 3; ++frame) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_FALSE(lab.update().value_or(true)) << "frame " << frame;
+    Buffer buffer(120, 30);
+    Chunk chunk(buffer);
+    ASSERT_TRUE(lab.draw(chunk).has_value());
+    const auto fragments = buffer.raster_fragments();
+    ASSERT_FALSE(fragments.empty());
+    const std::uint64_t identity = fragments.front().second->raster.identity();
+    if (shown) {
+      EXPECT_EQ(identity, *shown) << "frame " << frame;
+    }
+    shown = identity;
+  }
 }
 
 TEST(DoctorLabDraw, TooSmallChunksDrawNothing) {

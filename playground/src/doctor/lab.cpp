@@ -114,9 +114,12 @@ render::RenderResult<void> DoctorLab::dispatch_event(std::span<const render::Eve
   return {};
 }
 
+// Only a moving picture needs a new frame: a paused lab draws and sends
+// nothing until a key changes something.
 render::RenderResult<bool> DoctorLab::update() {
+  const float before = time_;
   advance(std::chrono::steady_clock::now());
-  return true;
+  return time_ != before;
 }
 
 void DoctorLab::advance(std::chrono::steady_clock::time_point now) {
@@ -210,7 +213,7 @@ render::RenderResult<void> DoctorLab::draw_panels(render::Chunk& chunk, std::uin
   if (is_kitty(selected_)) title = can_switch() ? "Kitty Pixel [b:Sixel]" : "Kitty Pixel";
   if (is_sixel(selected_)) title = can_switch() ? "Sixel Pixel [b:Kitty]" : "Sixel Pixel";
   if (auto r = draw_panel_frame(chunk, panels[3], title, {255, 184, 96}); !r) return r;
-  if (selected_) return paint_pixel_pattern(pattern_, time_, selected_, panels[3], chunk);
+  if (selected_) return paint_pixel_pattern(pattern_, time_, selected_, panels[3], chunk, &pixel_cache_);
   draw_raster_help(chunk, panels[3]);
   return {};
 }

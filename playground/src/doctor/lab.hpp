@@ -8,6 +8,7 @@
 #include <optional>
 #include <string_view>
 
+#include "doctor/patterns.hpp"
 #include "doctor/profile.hpp"
 #include "vantok/canvas/canvas.hpp"
 #include "vantok/render/application.hpp"
@@ -71,6 +72,7 @@ class DoctorLab final : public render::Application {
   canvas::Canvas quadrant_{canvas::PaintMode::Quadrant};
   float time_ = 0.0f;
   std::optional<RasterSupport> selected_;
+  PixelPatternCache pixel_cache_;
   std::uint16_t last_height_ = 0;
   bool paused_ = false;
   bool quit_ = false;
