@@ -237,6 +237,23 @@ TEST(PtyRun, EveryWayOutRestoresTheTerminal) {
   }
 }
 
+// A signal that ends an inline run leaves the cursor on a fresh line below
+// the viewport, where the shell's next line goes.
+TEST(PtyRun, SignalEndsAnInlineRunOnAFreshLine) {
+  PtySession session({"--inline"});
+  ASSERT_TRUE(session.wait_for_bytes("\x1b[6n"));
+  session.send("\x1b[1;1R");
+  ASSERT_TRUE(session.wait_for("releases false")) << session.screen();
+  kill(session.pid(), SIGTERM);
+  const int status = session.finish();
+  ASSERT_TRUE(WIFSIGNALED(status));
+  // The terminal's own output processing may add a carriage return.
+  const std::string& out = session.output();
+  EXPECT_NE(out.find("\x1b[?1004l\x1b[?2004l\x1b[?25h\r"), std::string::npos);
+  EXPECT_TRUE(ends_with(out, "\n"));
+  EXPECT_TRUE(session.mode_restored());
+}
+
 // Stopped, the terminal is the shell's again; continued, the application
 // takes it back and draws everything anew.
 TEST(PtyRun, StopGivesTheTerminalBackAndContinueTakesItAgain) {

@@ -73,7 +73,8 @@ EventLoopCore::EventLoopCore(const RenderBuilder& builder)
       terminal_size_(builder.size()),
       inline_height_(builder.inline_height()),
       modes_{builder.raw_mode(),    builder.alt_screen(),           builder.mouse_capture(),
-             builder.hide_cursor(), builder.keyboard_enhancement(), builder.focus_events()},
+             builder.hide_cursor(), builder.keyboard_enhancement(), builder.focus_events(),
+             builder.inline_mode()},
       inline_(builder.inline_mode()),
       reserve_last_line_(builder.reserve_last_line()) {}
 
