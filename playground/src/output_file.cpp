@@ -26,10 +26,7 @@ bool write_all(int fd, std::string_view text) {
   return true;
 }
 
-std::unexpected<Error> path_error(const std::string& path, int code) {
-  const IoError os = IoError::from_os(code);
-  return std::unexpected(Error(IoError(os.kind(), fmt::format("{}: {}", path, os.message()))));
-}
+std::unexpected<Error> path_error(const std::string& path, int code) { return std::unexpected(Error(file_error(path, code))); }
 
 // Through a temporary file beside `target`, renamed over it. `existing`:
 // the file replaced, whose mode and owner the new one takes.
@@ -75,6 +72,11 @@ Result write_in_place(const std::string& path, std::string_view text, int flags)
 }
 
 }  // namespace
+
+IoError file_error(std::string_view path, int code) {
+  const IoError os = IoError::from_os(code);
+  return IoError(os.kind(), fmt::format("{}: {}", path, os.message()));
+}
 
 Result write_file_atomically(const std::string& path, std::string_view text) {
   struct stat target{};

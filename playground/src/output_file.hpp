@@ -17,6 +17,9 @@ namespace vantok::playground {
 // the path.
 Result write_file_atomically(const std::string& path, std::string_view text);
 
+// The OS error `code` met on the file at `path`, its message naming the file.
+IoError file_error(std::string_view path, int code);
+
 // Whether XML allows `c` in a document.
 bool xml_allowed(char32_t c);
 // Appends `text` escaped for XML character data: & < > as entities, and

@@ -297,7 +297,12 @@ TEST(VoxelInputLog, OwnerOnlyFileAndAWriteFailureQuits) {
   const auto m = (*full)(render::Event{render::FocusGained{}});
   ASSERT_TRUE(m);
   EXPECT_TRUE(std::holds_alternative<msg::Quit>(*m));
-  EXPECT_TRUE(slot->has_value());
+  ASSERT_TRUE(slot->has_value());
+  EXPECT_EQ((*slot)->message().rfind("/dev/full: ", 0), 0u) << (*slot)->message();
+
+  auto missing = InputLog::create("/nonexistent/dir/log.txt", slot);
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().message(), "/nonexistent/dir/log.txt: No such file or directory (os error 2)");
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ std::expected<std::optional<RasterSupport>, Error> select_raster(const TerminalP
   if (found) return found;
   if (is_kind(p.preferred_raster, kitty ? Kind::Kitty : Kind::Sixel)) return p.preferred_raster;
   return std::unexpected(Error::message(fmt::format(
-      "\nRequested {} backend is not available on this terminal (detected: {}). Run `vantok doctor --plain` for details.",
+      "Requested {} backend is not available on this terminal (detected: {}). Run `vantok doctor --plain` for details.",
       kitty ? "Kitty" : "Sixel", display_name(p.raster_status))));
 }
 
