@@ -114,6 +114,23 @@ TEST(DoctorLabPause, PausedLabAsksForNothingAndKeepsItsRaster) {
   }
 }
 
+// A note too long for the row is shortened; the hint after it stays whole.
+TEST(DoctorLabDraw, FooterKeepsItsHint) {
+  TerminalProfile profile = plain_profile();
+  profile.ambiguous_width = AmbiguousWidth::TwoCells;
+  profile.multiplexer = "tmux";
+  for (const std::uint16_t width : {std::uint16_t{100}, std::uint16_t{144}}) {
+    DoctorLab lab(profile, std::nullopt);
+    Buffer buffer(width, 28);
+    Chunk chunk(buffer);
+    ASSERT_TRUE(lab.draw(chunk).has_value());
+    std::string footer = row(buffer, 27);
+    footer.erase(footer.find_last_not_of(' ') + 1);
+    EXPECT_TRUE(footer.ends_with("…  (--plain for all notes)")) << width << ": " << footer;
+    EXPECT_TRUE(footer.starts_with(" Note: Ambiguous-width chars")) << footer;
+  }
+}
+
 TEST(DoctorLabDraw, TooSmallChunksDrawNothing) {
   for (const render::Size size : {render::Size{11, 30}, render::Size{40, 5}}) {
     DoctorLab lab(plain_profile(), std::nullopt);

@@ -29,6 +29,18 @@ std::string_view first_chars(std::string_view text, std::size_t count) {
   return text.substr(0, offset);
 }
 
+// " Note: " and the note, shortened with "…" where the row is too narrow,
+// so that `hint` is always shown whole.
+std::string fitted_note(std::string_view note, std::string_view hint, std::size_t width) {
+  constexpr std::string_view prefix = " Note: ";
+  const std::size_t fixed = render::text::display_width(prefix) + render::text::display_width(hint);
+  if (fixed + render::text::display_width(note) <= width || fixed + 1 > width) {
+    return fmt::format("{}{}{}", prefix, note, hint);
+  }
+  const std::string_view shown = render::text::truncate_to_width(4, false, note, width - fixed - 1);
+  return fmt::format("{}{}…{}", prefix, shown, hint);
+}
+
 std::uint16_t u16(int v) { return static_cast<std::uint16_t>(std::clamp(v, 0, 0xFFFF)); }
 
 bool is_sixel(const std::optional<RasterSupport>& r) { return r && r->kind == RasterSupport::Kind::Sixel; }
@@ -243,7 +255,7 @@ void DoctorLab::draw_footer(render::Chunk& chunk, std::uint16_t w, std::uint16_t
       const auto it = std::ranges::find_if(notes, [](const std::string& n) { return n.find("Sixel decoder") != std::string::npos; });
       if (it != notes.end()) shown = &*it;
     }
-    footer = fmt::format(" Note: {}{}", *shown, notes.size() >= 2 ? "  (--plain for all notes)" : "");
+    footer = fitted_note(*shown, notes.size() >= 2 ? "  (--plain for all notes)" : "", w);
     fg = {255, 198, 108};
   } else if (profile_.raster_status == RasterStatus::Unprobed || profile_.raster_status == RasterStatus::UnicodeOnly) {
     footer = " Ready everywhere: voxel · clockwork · desk · hud · jellyfish · doctor (pet/draw need Kitty/Sixel)";
