@@ -114,6 +114,14 @@ TEST(DoctorLabPause, PausedLabAsksForNothingAndKeepsItsRaster) {
   }
 }
 
+// The viewport keeps its cap when a resize gives the loop a taller buffer.
+TEST(DoctorLabDraw, ViewportStaysCappedAfterAResize) {
+  DoctorLab lab(plain_profile(), std::nullopt);
+  EXPECT_EQ(lab.inline_height(144, 28), (render::Size{144, 24}));
+  EXPECT_EQ(lab.inline_height(80, 24), std::nullopt);
+  EXPECT_EQ(lab.inline_height(80, 12), std::nullopt);
+}
+
 // A note too long for the row is shortened; the hint after it stays whole.
 TEST(DoctorLabDraw, FooterKeepsItsHint) {
   TerminalProfile profile = plain_profile();

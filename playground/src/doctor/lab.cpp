@@ -126,6 +126,11 @@ render::RenderResult<void> DoctorLab::dispatch_event(std::span<const render::Eve
   return {};
 }
 
+std::optional<render::Size> DoctorLab::inline_height(std::uint16_t width, std::uint16_t height) {
+  if (height <= VIEWPORT_ROWS) return std::nullopt;
+  return render::Size{width, VIEWPORT_ROWS};
+}
+
 // Only a moving picture needs a new frame: a paused lab draws and sends
 // nothing until a key changes something.
 render::RenderResult<bool> DoctorLab::update() {
