@@ -42,6 +42,10 @@ class RendererCore {
   // Erases the inline viewport from its first line down and leaves the
   // cursor there.
   IoResult erase_inline_viewport();
+  // The screen's content is unknown (the terminal was given back and taken
+  // again): the images the terminal may still hold are deleted, and the next
+  // frame draws every cell and every raster image anew.
+  IoResult forget_screen();
 
   // The frame writers, each starting from a fresh SGR state. They neither
   // reset the SGR state at their end nor flush.
