@@ -61,6 +61,7 @@ TEST(ScreenModel, TextAndControls) {
       {"region", "\x1b[2;3r\x1b[3;1Ha\nb\nc\x1b[r", {"", " b", "  c"}, {0, 0}},
       {"ri at top", "a\x1bMb", {" b", "a", ""}, {0, 2}},
       {"save restore", "ab\x1b" "7\x1b[3;3Hc\x1b" "8d", {"abd", "", "  c"}, {0, 3}},
+      {"csi save restore", "ab\x1b[s\x1b[3;3Hc\x1b[ud", {"abd", "", "  c"}, {0, 3}},
       {"line drawing", "\x1b(0qx\x1b(Bq\x0e\x0f", {"\u2500\u2502q", "", ""}, {0, 3}},
       {"shift out", "\x1b)0a\x0eq\x0fq", {"a\u2500q", "", ""}, {0, 3}},
       {"rep", "ab\x1b[3b", {"abbbb", "", ""}, {0, 5}},

@@ -250,7 +250,11 @@ void Screen::insert_cells(std::size_t n) {
   Row& r = row(cursor_.row);
   const std::size_t x = cursor_.col;
   n = std::min<std::size_t>(n, cols_ - x);
-  if (r.cells[x].is_continuation() && x > 0) r.cells[x - 1] = Cell::blank(r.cells[x - 1].bg);
+  // A wide character split by the insertion goes as a whole.
+  if (r.cells[x].is_continuation()) {
+    if (x > 0) r.cells[x - 1] = Cell::blank(r.cells[x - 1].bg);
+    r.cells[x] = Cell::blank(r.cells[x].bg);
+  }
   auto first = r.cells.begin() + static_cast<std::ptrdiff_t>(x);
   std::rotate(first, r.cells.end() - static_cast<std::ptrdiff_t>(n), r.cells.end());
   std::fill(first, first + static_cast<std::ptrdiff_t>(n), Cell::blank(cursor_.pen.bg));
@@ -271,8 +275,10 @@ void Screen::delete_cells(std::size_t n) {
   cursor_.pending_wrap = false;
 }
 
-std::size_t Screen::top_limit() const { return cursor_.row >= region_top_ ? region_top_ : 0; }
-std::size_t Screen::bottom_limit() const { return cursor_.row <= region_bottom_ ? region_bottom_ : rows_ - 1u; }
+// Vertical moves stop at the region's edges only from inside the region.
+bool Screen::in_region() const { return cursor_.row >= region_top_ && cursor_.row <= region_bottom_; }
+std::size_t Screen::top_limit() const { return in_region() ? region_top_ : 0; }
+std::size_t Screen::bottom_limit() const { return in_region() ? region_bottom_ : rows_ - 1u; }
 
 void Screen::move_to(int r, int c) {
   cursor_.row = static_cast<std::uint16_t>(std::clamp(r, 0, rows_ - 1));
@@ -311,7 +317,15 @@ void Screen::tab(int count) {
 void Screen::save_cursor(std::size_t slot) { saved_[slot] = cursor_; }
 
 void Screen::restore_cursor(std::size_t slot) {
-  cursor_ = saved_[slot].value_or(CursorRecord{});
+  if (saved_[slot]) {
+    cursor_ = *saved_[slot];
+  } else {
+    // Nothing saved: home (inside the region under origin mode), plain pen.
+    const bool origin = cursor_.origin;
+    cursor_ = CursorRecord{};
+    cursor_.origin = origin;
+    cursor_.row = origin ? region_top_ : 0;
+  }
   cursor_.row = std::min<std::uint16_t>(cursor_.row, rows_ - 1u);
   cursor_.col = std::min<std::uint16_t>(cursor_.col, cols_ - 1u);
 }
