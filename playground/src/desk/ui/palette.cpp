@@ -1,6 +1,9 @@
 #include "desk/ui/palette.hpp"
 
 #include <array>
+#include <chrono>
+
+#include "desk/state.hpp"
 
 namespace vantok::playground::desk {
 namespace {
@@ -27,5 +30,13 @@ DeskPalette desk_palette(std::uint64_t theme) { return kPalettes[theme % 3]; }
 
 // Looked up modulo 3 like the colours, so no value indexes past the names.
 std::string_view palette_name(std::uint64_t theme) { return kNames[theme % 3]; }
+
+tui::Theme desk_theme(const DeskApp& app) {
+  const DeskPalette p = desk_palette(app.theme);
+  tui::Theme theme = tui::Theme::from_palette(
+      tui::PaletteColors{p.background, p.surface, p.raised, p.ink, p.muted, p.border, p.accent, p.calm, p.curious});
+  theme.motion[0].duration = app.quiet ? tui::Duration{0} : tui::Duration{std::chrono::milliseconds{160}};
+  return theme;
+}
 
 }  // namespace vantok::playground::desk

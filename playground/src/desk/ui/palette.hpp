@@ -26,4 +26,9 @@ struct DeskPalette {
 DeskPalette desk_palette(std::uint64_t theme);
 std::string_view palette_name(std::uint64_t theme);
 
+struct DeskApp;
+// The runtime theme from the state's palette; its first motion token takes
+// 160 ms, none while quiet.
+tui::Theme desk_theme(const DeskApp& app);
+
 }  // namespace vantok::playground::desk
