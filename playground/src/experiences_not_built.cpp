@@ -26,7 +26,6 @@ Result not_built(std::string_view name, const std::vector<std::string>& args) {
 }  // namespace
 
 Result clockwork::run_clockwork(const std::vector<std::string>& args) { return not_built("clockwork", args); }
-Result desk::run_desk(const std::vector<std::string>& args) { return not_built("desk", args); }
 Result function_plotter::run_function_plotter(std::vector<std::string> args) { return not_built("function-plotter", args); }
 Result jellyfish::run_jellyfish(const std::vector<std::string>& args) { return not_built("jellyfish", args); }
 Result launcher::run_launcher() { return not_built("launcher"); }

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "desk/app.hpp"
 #include "desk/msg.hpp"
 #include "desk/ui/palette.hpp"
 #include "desk/update.hpp"
@@ -20,14 +21,22 @@
 namespace vantok::playground::desk::testing {
 
 using namespace tui::testing;
-using DeskRuntime = tui::Runtime<DeskApp, DeskMsg>;
 
 struct Spot {
   std::uint16_t x = 0;
   std::uint16_t y = 0;
 };
 
+// Asks for the whole desk: its view and every binding of the real runtime.
+struct WholeDesk {};
+
 struct DeskScreen {
+  DeskScreen(DeskApp app, WholeDesk, std::uint16_t width = 120, std::uint16_t height = 44)
+      : runtime(build_desk(desk_builder(std::move(app)).clock(clock).executor(executor))) {
+    step({render::ResizeEvent{width, height}});
+    settle();
+  }
+
   // `page(app, palette)` builds the widget tree shown.
   template <class Page>
   explicit DeskScreen(DeskApp app, Page page, std::uint16_t width = 120, std::uint16_t height = 44)
