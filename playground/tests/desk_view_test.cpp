@@ -265,5 +265,18 @@ TEST(DeskView, F4WalksThePagesAndEachPageHasItsViewport) {
   EXPECT_TRUE(screen.shows("Dusk"));
 }
 
+// Inline, the runtime sizes the viewport by the desk's measured height.
+TEST(DeskView, InlineTakesTheDesksHeight) {
+  tui::ManualClock clock;
+  tui::ManualExecutor executor;
+  DeskRuntime runtime = build_desk(desk_builder(desk_demo_data()).clock(clock).executor(executor).inline_mode(true));
+  const std::vector<render::Event> resize{render::ResizeEvent{120, 44}};
+  ASSERT_TRUE(runtime.step(resize));
+  const std::optional<render::Size> size = runtime.core().inline_height(120, 1);
+  ASSERT_TRUE(size);
+  EXPECT_GE(size->height, 35);
+  EXPECT_LE(size->height, 50);
+}
+
 }  // namespace
 }  // namespace vantok::playground::desk

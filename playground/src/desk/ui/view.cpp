@@ -39,11 +39,11 @@ tui::ScrollView page_viewport(const DeskApp& app, const DeskPalette& palette) {
 
 tui::Grid main_area(const DeskApp& app, const DeskPalette& palette) {
   tui::Grid content =
-      tui::Grid().columns("1fr").rows("3 1fr").gap(1).child(desk_header(app, palette)).child(page_viewport(app, palette));
+      tui::Grid().columns("1fr").rows("3 auto").gap(1).child(desk_header(app, palette)).child(page_viewport(app, palette));
   if (app.viewport.width > kSidebarAbove) {
-    return tui::Grid().columns("22 1fr").rows("1fr").gap(2).child(desk_sidebar(app, palette)).child(std::move(content));
+    return tui::Grid().columns("22 1fr").rows("auto").gap(2).child(desk_sidebar(app, palette)).child(std::move(content));
   }
-  return tui::Grid().columns("1fr").rows("3 1fr").gap(0).child(desk_nav_tabs(app)).child(std::move(content));
+  return tui::Grid().columns("1fr").rows("3 auto").gap(0).child(desk_nav_tabs(app)).child(std::move(content));
 }
 
 tui::Container status_bar(const DeskApp& app, const DeskPalette& palette) {
@@ -56,7 +56,7 @@ tui::Container status_bar(const DeskApp& app, const DeskPalette& palette) {
 tui::Overlay workspace(const DeskApp& app, const DeskPalette& palette) {
   tui::Grid screen = tui::Grid()
                          .columns("1fr")
-                         .rows("1fr 1")
+                         .rows("auto 1")
                          .gap(1)
                          .padding(0, 2, 0, 2)
                          .style(tui::ThemeStyle{palette.ink, palette.background, 0})
