@@ -25,7 +25,6 @@ Result not_built(std::string_view name, const std::vector<std::string>& args) {
 
 }  // namespace
 
-Result desk::run_desk(const std::vector<std::string>& args) { return not_built("desk", args); }
 
 Result hud::run_hud(Options options) {
   if (!options.headless) {
