@@ -14,17 +14,7 @@ Result not_built(std::string_view name) {
   return std::unexpected(Error::message(fmt::format("the {} experience is not built yet", name)));
 }
 
-// An empty argument list is the interactive start; other lists ask for help
-// or for a mode without a terminal, which the real entry answers.
-Result not_built(std::string_view name, const std::vector<std::string>& args) {
-  if (args.empty()) {
-    if (auto guard = require_interactive_terminal(); !guard) return guard;
-  }
-  return not_built(name);
-}
-
 }  // namespace
-
 
 Result hud::run_hud(Options options) {
   if (!options.headless) {
