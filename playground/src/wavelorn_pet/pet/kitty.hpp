@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <expected>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -32,9 +33,14 @@ struct PetKittyImages {
 template <class Write>
 auto append_kitty(std::string& out, Write&& write) {
   std::vector<std::uint8_t> bytes;
-  auto result = std::forward<Write>(write)(bytes);
-  out.append(bytes.begin(), bytes.end());
-  return result;
+  if constexpr (std::is_void_v<decltype(write(bytes))>) {
+    std::forward<Write>(write)(bytes);
+    out.append(bytes.begin(), bytes.end());
+  } else {
+    auto result = std::forward<Write>(write)(bytes);
+    out.append(bytes.begin(), bytes.end());
+    return result;
+  }
 }
 
 // A box's cells as an RGBA8 image: 8 pixels per column (fewer on very wide
