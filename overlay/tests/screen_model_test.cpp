@@ -79,6 +79,24 @@ TEST(ScreenModel, TextAndControls) {
   }
 }
 
+TEST(ScreenModel, RecycledRowsComeBackBlank) {
+  // A cleared row is only wiped up to what it held; every way of putting
+  // something far right must count.
+  const char* fills[] = {
+      "\x1b[1;70Hxyz",         "\x1b[1;79H\u4E00",     "\x1b[44m\x1b[1;75H\x1b[K\x1b[m",
+      "\x1b[44m\x1b[1;5H\x1b[2P\x1b[m", "abc\r\x1b[77@", "\x1b[1;79Ha\u0301",
+  };
+  for (const char* fill : fills) {
+    Screen s(2, 80, 0);
+    s.feed(fill);
+    s.feed("\x1b[2;1H\n\n\n");
+    EXPECT_EQ(screen_text(s), (std::vector<std::string>{"", ""})) << escape_debug(fill);
+    for (std::size_t x = 0; x < 80; ++x) {
+      ASSERT_EQ(s.cell(0, x)->bg, CellColor{}) << escape_debug(fill) << " column " << x;
+    }
+  }
+}
+
 TEST(ScreenModel, GraphemesJoinWhenCodePointsArriveApart) {
   Screen s(2, 8, 0);
   for (std::string_view piece : {"e", "\u0301", "\U0001F44D", "\U0001F3FD", "\U0001F1E9", "\U0001F1EA", "x"}) {
