@@ -97,7 +97,8 @@ const overlay::ScreenMirror* Pet::bite_mirror() const {
 
 // Blanks the bitten text on the terminal only: the mirror keeps it, and
 // restore_erased paints it back once the bite is over.
-void Pet::bite(const PetAnimation& a, std::uint16_t cols, std::string& out) {
+void Pet::bite(std::uint32_t sub, std::uint16_t mouth_col, std::uint16_t cols, std::string& out) {
+  const PetAnimation& a = animation;
   const overlay::ScreenMirror* mirror = bite_mirror();
   switch (forage_kind) {
     case 0: {
@@ -107,14 +108,23 @@ void Pet::bite(const PetAnimation& a, std::uint16_t cols, std::string& out) {
                             : std::nullopt;
       const bool wide = cell && cell->wide;
       fmt::format_to(std::back_inserter(out), "\x1b[49m\x1b[{};{}H{}", bite_row, bite_col, wide ? "\x1b[2X" : "\x1b[X");
-      if (bite_col <= cols) erased.push_back({bite_col, bite_row, static_cast<std::uint16_t>(wide ? 2 : 1)});
+      if (bite_col <= cols) remember_erased({bite_col, bite_row, static_cast<std::uint16_t>(wide ? 2 : 1)});
       repaint = true;
       bite_flag = 0;
       return;
     }
-    case 1:
+    case 1: {
+      if (mirror != nullptr && bite_row >= forage_low && bite_row <= forage_high && pending_bite.pending()) {
+        if (const auto swept = bite_sweep(pending_bite, sub, mouth_col)) {
+          std::vector<ErasedSpan> spans;
+          write_bite(*mirror, bite_col, bite_row, forage_low, forage_high, swept->first, swept->second, out, &spans);
+          for (const ErasedSpan& span : spans) remember_erased(span);
+          if (!spans.empty()) repaint = true;
+        }
+      }
       if (a.counter > kBiteLands) bite_flag = 0;
       return;
+    }
     default:
       if (a.counter > kBiteLands) {
         nibbled = nibble_count;
@@ -122,6 +132,18 @@ void Pet::bite(const PetAnimation& a, std::uint16_t cols, std::string& out) {
       }
       return;
   }
+}
+
+// One span per row, widened to cover every erasure of the bite.
+void Pet::remember_erased(const ErasedSpan& span) {
+  for (ErasedSpan& held : erased) {
+    if (held.row != span.row) continue;
+    const std::uint32_t right = std::max(held.col + held.width, span.col + span.width);
+    held.col = std::min(held.col, span.col);
+    held.width = static_cast<std::uint16_t>(right - held.col);
+    return;
+  }
+  erased.push_back(span);
 }
 
 void Pet::restore_erased(std::string& out) {
@@ -264,7 +286,7 @@ std::expected<void, IoError> Pet::update(std::uint64_t frame, std::uint16_t cols
   const auto mouth_col = sat16(col0 + 1u + (mx * size / 320 + x_offset) / cell_w);
   const auto mouth_row = sat16(row0 + 1u + (my * size / 320 + y_offset) / cell_h);
 
-  if ((bite_flag & 1) != 0 && biting) bite(animation, cols, out);
+  if ((bite_flag & 1) != 0 && biting) bite(sub, mouth_col, cols, out);
   if (animation.action != PetAction::Bite) restore_erased(out);
 
   if (pending_bite.pending()) {

@@ -20,6 +20,7 @@
 #include "wavelorn_pet/animation/sprite.hpp"
 #include "wavelorn_pet/commands/pack.hpp"
 #include "wavelorn_pet/feature_set.hpp"
+#include "wavelorn_pet/food/forage.hpp"
 #include "wavelorn_pet/pet/fish.hpp"
 #include "wavelorn_pet/pet/glyph_font.hpp"
 #include "wavelorn_pet/pet/kitty.hpp"
@@ -42,14 +43,6 @@ struct PetPlacement {
 
 // Mouse events by kind, with a 1-based cell.
 enum class PetMouse : std::uint8_t { LeftPress = 0, LeftDrag = 1, LeftRelease = 2, RightPress = 3, Move = 4, Other = 5 };
-
-// Cells of shell text a bite blanked on the terminal only; they are painted
-// back from the mirror when the bite is over.
-struct ErasedSpan {
-  std::uint16_t col = 0;  // 1-based
-  std::uint16_t row = 0;
-  std::uint16_t width = 0;
-};
 
 class Pet {
  public:
@@ -84,6 +77,7 @@ class Pet {
 
   bool has(PetFeature feature) const { return features_.contains(feature); }
   bool kitty() const { return kitty_.has_value(); }
+  const std::optional<PetKittyImages>& kitty_images() const { return kitty_; }
 
   // The session's restore mirror, lent for one call: erasures repaint from
   // the primary slot; only a bite falls back to the secondary.
@@ -118,6 +112,7 @@ class Pet {
   bool repaint = false;
   bool re_present = false;
   std::uint8_t nibbled = 0;
+  // Bitten text, painted back from the mirror once the bite is over.
   std::vector<ErasedSpan> erased;
 
  private:
@@ -128,7 +123,8 @@ class Pet {
   bool sprite_hit(std::uint16_t col, std::uint16_t row) const;
   void press_on_whale(PetMouse kind, std::uint16_t col, std::uint16_t row, tui::Instant now);
   void chase_pointer(std::uint16_t col, std::uint16_t row);
-  void bite(const PetAnimation& before, std::uint16_t cols, std::string& out);
+  void bite(std::uint32_t sub, std::uint16_t mouth_col, std::uint16_t cols, std::string& out);
+  void remember_erased(const ErasedSpan& span);
   void restore_erased(std::string& out);
   std::expected<void, IoError> erase_overlay(const render::Rect& rect, std::uint16_t cols, std::uint16_t rows,
                                              std::string& out);
