@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "wavelorn_pet/session/pet_clock.hpp"
+#include "wavelorn_pet/overlay_setup.hpp"
 #include "wavelorn_pet/session/pet_session.hpp"
 
 namespace vantok::playground::wavelorn_pet {
@@ -159,6 +160,37 @@ TEST(LocateTypedEcho, FindsTheTailLeftOfTheCursor) {
   w.typed = "\xe4\xb8\xad";
   m.feed("\r\n\xe4\xb8\xad");
   EXPECT_EQ(locate_typed_echo(w, m), (TypedEchoLocation{1, 2, TypedEchoLocation::kFound, 1}));
+}
+
+}  // namespace
+}  // namespace vantok::playground::wavelorn_pet
+
+namespace vantok::playground::wavelorn_pet {
+namespace {
+
+TEST(PetOverlaySetup, OptionsFromTheProbeAndFeatures) {
+  Options options;
+  options.no_restore = true;
+  options.alt_screen = true;
+  options.command = {"sh", "-c", "exit 3"};
+  const auto kitty = render::RasterSupport::kitty({8, 16});
+  auto o = pet_overlay_options(options, {PetFeature::Forage}, kitty);
+  EXPECT_EQ(o.cell_pixels, overlay::CellPixelsSetting::kitty({8, 16}));
+  EXPECT_TRUE(o.restore) << "forage keeps restoring";
+  EXPECT_TRUE(o.alt_screen);
+  EXPECT_FALSE(o.mouse_capture);
+  EXPECT_EQ(o.command, options.command);
+  EXPECT_TRUE(o.hot_key_enabled);
+  o = pet_overlay_options(options, {PetFeature::Mouse}, render::RasterSupport::sixel({10, 20}));
+  EXPECT_EQ(o.cell_pixels, overlay::CellPixelsSetting::sixel({10, 20}));
+  EXPECT_FALSE(o.restore);
+  EXPECT_TRUE(o.mouse_capture);
+
+  const IoError timed_out(IoError::Kind::TimedOut, "no reply");
+  EXPECT_EQ(probe_failure(timed_out, false).kind(), IoError::Kind::TimedOut);
+  EXPECT_EQ(probe_failure(timed_out, false).message(),
+            "failed to detect terminal graphics protocol or cell pixel size; child process not started: no reply");
+  EXPECT_EQ(probe_failure(timed_out, true).message(), "无法确认终端图形协议或字符格像素尺寸，未启动子进程：no reply");
 }
 
 }  // namespace
