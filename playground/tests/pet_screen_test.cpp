@@ -198,6 +198,38 @@ TEST(PetBite, ErasesOnTheTerminalOnlyAndGivesTheTextBack) {
   }
 }
 
+TEST(PetBite, ASweepingOutputBiteGivesTheTextBack) {
+  Shell shell;
+  for (int r = 1; r <= 20; ++r) shell.output(fmt::format("\x1b[{};1Hline {} of the command's output, long enough", r, r));
+  Pet pet = sixel_pet();
+  pet.restore_primary = std::move(shell.restore);
+  std::string all;
+  bool erased = false;
+  for (std::uint16_t counter = 1; counter <= 21; ++counter) {
+    const std::uint64_t frame = 30 + counter * 3u;
+    arm_bite(pet, frame, 20, 10);
+    pet.forage_kind = 1;
+    pet.forage_low = 1;
+    pet.forage_high = 20;
+    pet.pending_bite.state = PendingBite::kSweeping;
+    pet.animation.counter = counter;
+    std::string out;
+    ASSERT_TRUE(pet.update(frame, 80, 24, 8, 16, kT0, out));
+    erased = erased || out.find("\x1b[49m") != std::string::npos;
+    all += out;
+  }
+  EXPECT_TRUE(erased) << "the bite blanked some text";
+  EXPECT_EQ(shell.row(*pet.restore_primary, 9).substr(0, 7), "line 10") << "never in the mirror";
+  pet.animation.start(PetAction::Rest);
+  pet.animation.last_tick = 40;
+  ASSERT_TRUE(pet.update(120, 80, 24, 8, 16, kT0, all));
+  ASSERT_TRUE(pet.clear(80, 24, all));
+  shell.terminal.feed(all);
+  for (std::uint16_t r = 0; r < 24; ++r) {
+    EXPECT_EQ(shell.row(shell.terminal, r), shell.row(*pet.restore_primary, r)) << "row " << r;
+  }
+}
+
 TEST(PetBite, ClearGivesTheTextBackToo) {
   Shell shell;
   shell.output("\x1b[3;1Hhello");
@@ -228,8 +260,10 @@ TEST(PetMouse, PettingDraggingAndTheMenu) {
   EXPECT_TRUE(pet.claims_mouse(PetMouse::LeftPress, 12, 5));
   EXPECT_FALSE(pet.claims_mouse(PetMouse::LeftDrag, 12, 5));
   EXPECT_FALSE(pet.claims_mouse(PetMouse::LeftPress, 15, 5));
-  EXPECT_TRUE(pet.claims_mouse(PetMouse::LeftPress, 0, 0, std::pair{89u, 1u}) == false);
-  EXPECT_TRUE(pet.claims_mouse(PetMouse::LeftPress, 0, 0, std::pair{80u + 9u + 1u, 65u}));
+  // Pixel hits: the sprite's top-left pixel is (81, 65), 1-based.
+  EXPECT_FALSE(pet.claims_mouse(PetMouse::LeftPress, 0, 0, std::pair{89u, 64u})) << "above the image";
+  EXPECT_FALSE(pet.claims_mouse(PetMouse::LeftPress, 0, 0, std::pair{88u, 65u})) << "a clear pixel";
+  EXPECT_TRUE(pet.claims_mouse(PetMouse::LeftPress, 0, 0, std::pair{89u, 65u}));
 
   // Press and release in one cell: petted, never moved.
   pet.handle_mouse(PetMouse::LeftPress, 14, 5, kT0);
