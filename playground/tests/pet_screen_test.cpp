@@ -95,6 +95,15 @@ TEST(PetUpdate, AnUnchangedRestingFrameWritesNothing) {
   pet.re_present = true;
   ASSERT_TRUE(pet.update(2, 80, 24, 8, 16, kT0, out));
   EXPECT_EQ(out, "\x1b[17;64H\x1b_Ga=p,i=2,p=1,z=1000000,X=0,Y=0,C=1,q=2\x1b\\") << "re-placed, not uploaded";
+
+  // Sixel bands make the whale 132 pixels (9 rows) tall.
+  Pet sixel = sixel_pet({});
+  out.clear();
+  ASSERT_TRUE(sixel.update(0, 80, 24, 8, 16, kT0, out));
+  EXPECT_TRUE(out.starts_with("\x1b[16;64H\x1bP0;1q\"1;1;128;128")) << out.substr(0, 40);
+  out.clear();
+  ASSERT_TRUE(sixel.update(1, 80, 24, 8, 16, kT0, out));
+  EXPECT_EQ(out, "");
 }
 
 TEST(PetUpdate, TheMenuFreezesTheWhale) {
