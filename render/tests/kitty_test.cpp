@@ -97,6 +97,10 @@ TEST(KittyImage, PresentsOneFrameAsFourCommands) {
   out.clear();
   image.place(out, 7, 3, 4);
   EXPECT_EQ(text(out), "\x1b_Ga=p,i=11,p=1,z=7,X=3,Y=4,C=1,q=2\x1b\\");
+
+  out.clear();
+  image.destroy(out);
+  EXPECT_EQ(text(out), "\x1b_Ga=d,d=I,i=11,q=2\x1b\\\x1b_Ga=d,d=I,i=22,q=2\x1b\\");
 }
 
 TEST(KittyImage, RefusesBadFramesWithoutChangingAnything) {

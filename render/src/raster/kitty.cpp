@@ -169,4 +169,9 @@ std::expected<void, IoError> KittyImage::place_cells(std::vector<std::uint8_t>& 
   return {};
 }
 
+void KittyImage::destroy(std::vector<std::uint8_t>& out) const {
+  append_kitty_delete_image(out, ids_[0]);
+  append_kitty_delete_image(out, ids_[1]);
+}
+
 }  // namespace vantok::render

@@ -93,6 +93,8 @@ class KittyImage {
   void place(std::vector<std::uint8_t>& out, std::int32_t z, std::uint16_t x, std::uint16_t y) const;
   std::expected<void, IoError> place_cells(std::vector<std::uint8_t>& out, std::int32_t z,
                                            KittyCells cells) const;
+  // Deletes both images and with them every placement.
+  void destroy(std::vector<std::uint8_t>& out) const;
 
  private:
   std::uint32_t ids_[2];

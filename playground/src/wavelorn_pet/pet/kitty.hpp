@@ -1,0 +1,80 @@
+#pragma once
+// The pet's three Kitty images (whale, treat, and the menu or bubble) and
+// the menu or bubble drawn as an image with the glyph font.
+
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "vantok/render/buffer.hpp"
+#include "vantok/render/chunk.hpp"
+#include "vantok/render/io_error.hpp"
+#include "vantok/render/kitty.hpp"
+#include "wavelorn_pet/pet/glyph_font.hpp"
+
+namespace vantok::playground::wavelorn_pet {
+
+inline constexpr std::int32_t kWhaleZ = 1000000;
+inline constexpr std::int32_t kTreatZ = 1000001;
+inline constexpr std::int32_t kOverlayZ = 1000002;
+
+struct PetKittyImages {
+  render::KittyImage whale;
+  render::KittyImage treat;
+  render::KittyImage overlay;  // the menu or the speech bubble
+
+  static std::expected<PetKittyImages, IoError> create();
+};
+
+// Runs a Kitty writer on a byte vector and appends what it wrote to `out`.
+template <class Write>
+auto append_kitty(std::string& out, Write&& write) {
+  std::vector<std::uint8_t> bytes;
+  if constexpr (std::is_void_v<decltype(write(bytes))>) {
+    std::forward<Write>(write)(bytes);
+    out.append(bytes.begin(), bytes.end());
+  } else {
+    auto result = std::forward<Write>(write)(bytes);
+    out.append(bytes.begin(), bytes.end());
+    return result;
+  }
+}
+
+// A box's cells as an RGBA8 image: 8 pixels per column (fewer on very wide
+// boxes) and 16 per row, glyphs in one colour on transparency.
+struct BoxImage {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::vector<std::uint8_t> pixels;
+};
+BoxImage box_image(const render::Buffer& cells, const GlyphFont& font);
+
+// Draws a box (the menu or the bubble, 0-based x, y, width, height) into a
+// buffer of its size; a box that does not fit is an I/O error.
+template <class Box>
+std::expected<render::Buffer, IoError> draw_box(const Box& box) {
+  render::Buffer buffer(box.width, box.height);
+  render::Chunk chunk(buffer);
+  if (auto drawn = box.draw(chunk); !drawn) return std::unexpected(std::move(drawn.error()).into_io_error());
+  return buffer;
+}
+
+// The box as a Kitty image over its cells.
+template <class Box>
+std::expected<void, IoError> render_box_kitty(const Box& box, const GlyphFont& font, render::KittyImage& overlay,
+                                              std::string& out) {
+  auto cells = draw_box(box);
+  if (!cells) return std::unexpected(std::move(cells.error()));
+  const BoxImage image = box_image(*cells, font);
+  out += fmt::format("\x1b[{};{}H", box.y + 1, box.x + 1);
+  return append_kitty(out, [&](std::vector<std::uint8_t>& bytes) {
+    return overlay.present_cells(bytes, static_cast<std::uint16_t>(image.width),
+                                 static_cast<std::uint16_t>(image.height), image.pixels, kOverlayZ,
+                                 {box.width, box.height});
+  });
+}
+
+}  // namespace vantok::playground::wavelorn_pet

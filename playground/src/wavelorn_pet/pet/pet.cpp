@@ -1,0 +1,428 @@
+#include "wavelorn_pet/pet/pet.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <limits>
+#include <random>
+
+#include <fmt/format.h>
+
+#include "wavelorn_pet/animation/bite_motion.hpp"
+#include "wavelorn_pet/dialogue.hpp"
+#include "wavelorn_pet/pet/box_text.hpp"
+
+namespace vantok::playground::wavelorn_pet {
+namespace {
+
+// The drawn treat moves at most once per frame period.
+constexpr tui::Duration kTreatThrottle = std::chrono::nanoseconds(33'333'334);
+constexpr tui::Duration kHintLife = std::chrono::seconds(3);
+// Steps into `Bite` after which the mouth has closed on its target.
+constexpr std::uint16_t kBiteLands = 19;
+
+std::uint16_t sat16(std::uint64_t v) { return static_cast<std::uint16_t>(std::min<std::uint64_t>(v, 65535)); }
+std::uint32_t ceil_div(std::uint32_t a, std::uint32_t b) { return (a + b - 1) / b; }
+
+std::uint32_t sprite_edge(std::uint16_t cols, std::uint16_t rows, std::uint16_t cell_w, std::uint16_t cell_h,
+                          std::uint32_t band) {
+  const std::uint32_t tall = std::uint32_t{rows} * cell_h;
+  const std::uint32_t wide = (cols > 1 ? cols - 1u : 0u) * std::uint32_t{cell_w};
+  return std::min({std::clamp<std::uint32_t>(tall / 3, 48, 192), wide, tall / band * band});
+}
+
+std::uint8_t mouth_left(const PetAnimation& a, std::uint16_t col, std::uint16_t cols, std::uint16_t wc) {
+  if (col <= wc) return 1;
+  if (col >= cols - std::min(cols, wc)) return 0;
+  const std::uint32_t middle = std::uint32_t{a.x} + wc / 2 + 1;
+  if (col < middle) return 1;
+  if (col > middle) return 0;
+  return a.facing;
+}
+
+bool fish_touches(const FishPlacement& fish, const render::Rect& rect) {
+  const render::Rect widened{static_cast<std::uint16_t>(fish.col > 1 ? fish.col - 2 : 0),
+                             static_cast<std::uint16_t>(fish.row - 1), sat16(fish.cells + 2u), 1};
+  return rect.width != 0 && rect.height != 0 && widened.intersection(rect).has_value();
+}
+
+render::Rect rect_of(const SpeechBubble& b) { return {b.x, b.y, b.width, b.height}; }
+render::Rect rect_of(const PetMenu& m) { return {m.x, m.y, m.width, m.height}; }
+
+}  // namespace
+
+Pet Pet::create(const Pack& pack, FeatureSet features, bool chinese, std::optional<PetKittyImages> kitty,
+                std::shared_ptr<const GlyphFont> font, tui::Instant now) {
+  std::random_device device;
+  const auto seed = static_cast<std::uint32_t>(device());
+  Pet pet(pack, std::move(features));
+  pet.animation = PetAnimation::create(seed, pet.features_);
+  if (pet.has(PetFeature::Speech)) pet.speech.emplace();
+  pet.treat_stamp = now;
+  pet.chinese = chinese;
+  pet.kitty_ = std::move(kitty);
+  pet.font_ = std::move(font);
+  return pet;
+}
+
+void Pet::arm_hint(tui::Instant now) {
+  if (!hint_deadline) hint_deadline = now + kHintLife;
+}
+
+void Pet::set_forage_target(std::uint16_t col, std::uint16_t row, std::uint8_t kind, std::uint8_t count,
+                            std::uint16_t low, std::uint16_t high) {
+  if (animation.forage_state == PetAnimation::kDisabled) return;
+  bool keep = false;
+  if ((bite_flag & 1) != 0 && kind == forage_kind) {
+    switch (kind) {
+      case 0: keep = col == bite_col && row == bite_row; break;
+      case 1: keep = bite_row >= low && bite_row <= high; break;
+      default: keep = row == bite_row && (col > bite_col ? col - bite_col : bite_col - col) <= 3; break;
+    }
+  }
+  if (!keep) bite_flag = 0;
+  forage_kind = kind;
+  nibble_count = count;
+  forage_low = low;
+  forage_high = high;
+  animation.forage_state = PetAnimation::kActive;
+  animation.forage_col = col;
+  animation.forage_row = row;
+}
+
+const overlay::ScreenMirror* Pet::bite_mirror() const {
+  if (restore_primary) return &*restore_primary;
+  return restore_secondary ? &*restore_secondary : nullptr;
+}
+
+// Blanks the bitten text on the terminal only: the mirror keeps it, and
+// restore_erased paints it back once the bite is over.
+void Pet::bite(std::uint32_t sub, std::uint16_t mouth_col, std::uint16_t cols, std::string& out) {
+  const PetAnimation& a = animation;
+  const overlay::ScreenMirror* mirror = bite_mirror();
+  switch (forage_kind) {
+    case 0: {
+      if (a.counter <= kBiteLands) return;
+      const auto cell = mirror && bite_row > 0 && bite_col > 0
+                            ? mirror->cell(static_cast<std::uint16_t>(bite_row - 1), static_cast<std::uint16_t>(bite_col - 1))
+                            : std::nullopt;
+      const bool wide = cell && cell->wide;
+      fmt::format_to(std::back_inserter(out), "\x1b[49m\x1b[{};{}H{}", bite_row, bite_col, wide ? "\x1b[2X" : "\x1b[X");
+      if (bite_col <= cols) remember_erased({bite_col, bite_row, static_cast<std::uint16_t>(wide ? 2 : 1)});
+      repaint = true;
+      bite_flag = 0;
+      return;
+    }
+    case 1: {
+      if (mirror != nullptr && bite_row >= forage_low && bite_row <= forage_high && pending_bite.pending()) {
+        if (const auto swept = bite_sweep(pending_bite, sub, mouth_col)) {
+          std::vector<ErasedSpan> spans;
+          write_bite(*mirror, bite_col, bite_row, forage_low, forage_high, swept->first, swept->second, out, &spans);
+          for (const ErasedSpan& span : spans) remember_erased(span);
+          if (!spans.empty()) repaint = true;
+        }
+      }
+      if (a.counter > kBiteLands) bite_flag = 0;
+      return;
+    }
+    default:
+      if (a.counter > kBiteLands) {
+        nibbled = nibble_count;
+        bite_flag = 0;
+      }
+      return;
+  }
+}
+
+// One span per row, widened to cover every erasure of the bite.
+void Pet::remember_erased(const ErasedSpan& span) {
+  for (ErasedSpan& held : erased) {
+    if (held.row != span.row) continue;
+    const std::uint32_t right = std::max(held.col + held.width, span.col + span.width);
+    held.col = std::min(held.col, span.col);
+    held.width = static_cast<std::uint16_t>(right - held.col);
+    return;
+  }
+  erased.push_back(span);
+}
+
+void Pet::restore_erased(std::string& out) {
+  if (erased.empty()) return;
+  out += "\x1b[0m";
+  for (const ErasedSpan& span : erased) {
+    overlay::ScreenMirror::repaint_row(bite_mirror(), span.col, span.row, span.width, out);
+  }
+  erased.clear();
+}
+
+std::expected<void, IoError> Pet::erase_overlay(const render::Rect& rect, std::uint16_t cols, std::uint16_t rows,
+                                                std::string& out) {
+  if (kitty_) {
+    append_kitty(out, [&](std::vector<std::uint8_t>& bytes) { kitty_->overlay.destroy(bytes); });
+  } else {
+    overlay::ScreenMirror::repaint_area(rect, cols, rows, primary(), out);
+  }
+  return {};
+}
+
+std::expected<void, IoError> Pet::erase_fish(std::uint16_t cols, std::uint16_t rows, std::string& out) {
+  const FishPlacement fish = *drawn_fish;
+  drawn_fish.reset();
+  if (kitty_) {
+    append_kitty(out, [&](std::vector<std::uint8_t>& bytes) { kitty_->treat.destroy(bytes); });
+  } else if (fish.col >= 1 && fish.col <= cols && fish.row >= 1 && fish.row <= rows) {
+    out += "\x1b[0m";
+    overlay::ScreenMirror::repaint_row(primary(), fish.col, fish.row,
+                                       std::min<std::uint16_t>(fish.cells, static_cast<std::uint16_t>(cols - fish.col + 1)),
+                                       out);
+  }
+  return {};
+}
+
+std::expected<void, IoError> Pet::clear(std::uint16_t cols, std::uint16_t rows, std::string& out) {
+  re_present = false;
+  if (drawn_menu.shown()) {
+    const render::Rect rect = rect_of(drawn_menu);
+    drawn_menu = PetMenu{};
+    if (auto r = erase_overlay(rect, cols, rows, out); !r) return r;
+  }
+  if (drawn_fish) {
+    if (auto r = erase_fish(cols, rows, out); !r) return r;
+  }
+  if (drawn_bubble.side != SpeechBubble::None) {
+    const render::Rect rect = rect_of(drawn_bubble);
+    drawn_bubble = SpeechBubble{};
+    if (auto r = erase_overlay(rect, cols, rows, out); !r) return r;
+  }
+  if (drawn_sprite) {
+    const DrawnSprite sprite = *drawn_sprite;
+    drawn_sprite.reset();
+    composed_ = ComposedSprite{};
+    if (kitty_) {
+      append_kitty(out, [&](std::vector<std::uint8_t>& bytes) { kitty_->whale.destroy(bytes); });
+    } else {
+      restore_under_sprite(sprite, nullptr, cols, rows, primary(), out);
+    }
+  }
+  restore_erased(out);
+  return {};
+}
+
+std::expected<void, IoError> Pet::update(std::uint64_t frame, std::uint16_t cols, std::uint16_t rows,
+                                         std::uint16_t cell_w, std::uint16_t cell_h, tui::Instant now,
+                                         std::string& out) {
+  if (cell_w == 0 || cell_h == 0) return {};
+  const std::uint32_t band = kitty_ ? 1 : 6;
+  const std::uint32_t size = sprite_edge(cols, rows, cell_w, cell_h, band);
+  if (size == 0) {
+    tween.reset();
+    if (animation.chase_state != PetAnimation::kDisabled) animation.chase_state = PetAnimation::kIdle;
+    drag_state = kNoDrag;
+    animation.treat_state = PetAnimation::kNoTreat;
+    menu_open = false;
+    treat_record.reset();
+    auto cleared = clear(cols, rows, out);
+    repaint = true;
+    return cleared;
+  }
+  const std::uint32_t height = ceil_div(size, band) * band;
+  const auto wc = static_cast<std::uint16_t>(ceil_div(size, cell_w));
+  const auto hr = static_cast<std::uint16_t>(ceil_div(height, cell_h));
+  const auto max_x = static_cast<std::uint16_t>(cols > wc ? cols - wc - 1 : 0);
+  const auto max_y = static_cast<std::uint16_t>(rows > hr ? rows - hr : 0);
+
+  // Behaviour.
+  const std::uint64_t tick = frame / 3;
+  if (menu_open) animation.last_tick = tick;
+  if (const auto bitten = animation.update(tick, max_x, max_y, wc, hr)) {
+    bite_flag = 1;
+    bite_col = bitten->col;
+    bite_row = bitten->row;
+    pending_bite = {bitten->col, bitten->row, 0, mouth_left(animation, bitten->col, cols, wc),
+                    forage_kind == 1 ? PendingBite::kSweeping : PendingBite::kSingle};
+  }
+  const bool biting = animation.action == PetAction::Bite && pending_bite.pending();
+  if (!biting) {
+    pending_bite.state = PendingBite::kNone;
+    bite_flag = 0;
+  }
+  const auto sub = static_cast<std::uint32_t>(std::uint64_t{animation.counter} * 3 + frame % 3);
+
+  // Pose and position in pixels.
+  const std::uint32_t room = max_y - std::min(max_y, animation.lift);
+  const auto lift_rows = animation.pose_lift(static_cast<double>(frame % 3) / 3.0, room);
+  std::uint32_t lift_px = 0;
+  if (lift_rows) {
+    const double px = std::round(*lift_rows * cell_h);
+    lift_px = px <= 0 ? 0 : px >= 4294967295.0 ? std::numeric_limits<std::uint32_t>::max() : static_cast<std::uint32_t>(px);
+  }
+  const MotionMode mode = menu_open           ? MotionMode::MenuOpen
+                          : animation.held    ? MotionMode::Dragged
+                          : animation.drift ? MotionMode::Drifting
+                                              : MotionMode::Normal;
+  auto [x, y] = tween.advance(frame, animation.x, static_cast<std::uint16_t>(max_y - std::min(max_y, animation.lift)),
+                              {cols, rows, cell_w, cell_h}, mode,
+                              lift_rows ? std::optional(animation.action) : std::nullopt, lift_px);
+  if (pending_bite.pending()) {
+    std::tie(x, y) = bite_motion(pending_bite, sub, x, y,
+                                 {std::uint32_t{max_x} * cell_w, std::uint32_t{max_y} * cell_h, size, cell_w, cell_h});
+  }
+
+  // Cells.
+  const auto col0 = static_cast<std::uint16_t>(std::min<std::uint32_t>(x / cell_w, 65535));
+  const auto x_offset = static_cast<std::uint16_t>(x % cell_w);
+  y = std::min(y, std::uint32_t{max_y} * cell_h);
+  const auto row0 = static_cast<std::uint16_t>(y / cell_h);
+  const std::uint32_t below = (std::uint32_t{rows} - row0) * cell_h / band * band;
+  const auto y_offset = static_cast<std::uint16_t>(std::min<std::uint32_t>(y % cell_h, below - std::min(below, size)));
+  const render::Rect whale{col0, row0, sat16(ceil_div(x_offset + size, cell_w)),
+                           sat16(ceil_div(y_offset + size, cell_h))};
+  if (drag_state == kNoDrag && has(PetFeature::Roam)) animation.held = 0;
+  std::uint32_t mx = 159, my = 175;
+  if (pending_bite.pending()) {
+    mx = pending_bite.mouth_left ? 39 : 280;
+    my = 194;
+  }
+  const auto mouth_col = sat16(col0 + 1u + (mx * size / 320 + x_offset) / cell_w);
+  const auto mouth_row = sat16(row0 + 1u + (my * size / 320 + y_offset) / cell_h);
+
+  if ((bite_flag & 1) != 0 && biting) bite(sub, mouth_col, cols, out);
+  if (animation.action != PetAction::Bite) restore_erased(out);
+
+  if (pending_bite.pending()) {
+    placement = PetPlacement{mouth_col, mouth_row, col0, row0, wc, hr};
+  } else {
+    placement = PetPlacement{mouth_col, mouth_row, animation.x, static_cast<std::uint16_t>(max_y - std::min(max_y, animation.lift)),
+                             wc, hr};
+  }
+
+  // Menu.
+  PetMenu menu;
+  if (menu_open) {
+    menu = layout_menu(whale, cols, rows, chinese);
+    if (!menu.shown()) menu_open = false;
+  }
+  bool menu_changed = menu != drawn_menu;
+  if (drawn_menu.shown() && menu_changed) {
+    const render::Rect rect = rect_of(drawn_menu);
+    drawn_menu = PetMenu{};
+    if (auto r = erase_overlay(rect, cols, rows, out); !r) return r;
+    repaint = true;
+  } else if (!drawn_menu.shown() && menu.shown()) {
+    repaint = true;
+  }
+
+  // Bubble.
+  SpeechBubble bubble;
+  if (hint_deadline && now < *hint_deadline) {
+    bubble = bubble_geometry(hint_text(chinese), whale, cols, rows);
+  } else if (speech) {
+    bubble = layout_bubble(*speech, whale, cols, rows, now);
+  }
+  const bool bubble_changed = bubble != drawn_bubble;
+  if (drawn_bubble.side != SpeechBubble::None && bubble_changed) {
+    const render::Rect rect = rect_of(drawn_bubble);
+    drawn_bubble = SpeechBubble{};
+    if (auto r = erase_overlay(rect, cols, rows, out); !r) return r;
+    repaint = true;
+  } else if (drawn_bubble.side == SpeechBubble::None && bubble.side != SpeechBubble::None) {
+    repaint = true;
+  }
+
+  // Treat.
+  std::optional<FishPlacement> fish;
+  if (animation.treat_state != PetAnimation::kNoTreat) {
+    const PetCell treat{animation.treat_col, animation.treat_row};
+    if (treat_record != treat && (!treat_record || now >= treat_stamp)) {
+      treat_record = treat;
+      treat_stamp = now + kTreatThrottle;
+    }
+    fish = fish_placement(treat_record->col, treat_record->row, cols, rows, cell_w, cell_h,
+                          static_cast<std::uint16_t>(band));
+  } else {
+    treat_record.reset();
+  }
+  if (drawn_fish && drawn_fish != fish) {
+    if (auto r = erase_fish(cols, rows, out); !r) return r;
+  }
+  if (!kitty_ && drawn_fish &&
+      (fish_touches(*drawn_fish, whale) || (bubble.side != SpeechBubble::None && fish_touches(*drawn_fish, rect_of(bubble))) ||
+       (menu.shown() && fish_touches(*drawn_fish, rect_of(menu))))) {
+    repaint = true;
+  }
+
+  // The whale's image and everything on top of it.
+  const bool recomposed = composed_.refresh(sprite_key(animation, pending_bite, frame, size));
+  const DrawnSprite sprite{composed_.pixels, std::size_t{size} * size, size, x_offset, y_offset,
+                           static_cast<std::uint16_t>(col0 + 1), static_cast<std::uint16_t>(row0 + 1), cell_w, cell_h};
+  const bool moved = !drawn_sprite || drawn_sprite->col != sprite.col || drawn_sprite->row != sprite.row ||
+                     drawn_sprite->x_offset != x_offset || drawn_sprite->y_offset != y_offset ||
+                     drawn_sprite->cell_w != cell_w || drawn_sprite->cell_h != cell_h || drawn_sprite->size != size;
+  if (!recomposed && !moved && !repaint && !re_present) {
+    if (fish && fish != drawn_fish) {
+      if (auto r = draw_fish(*fish, kitty_ ? &kitty_->treat : nullptr, out); !r) return r;
+      drawn_fish = fish;
+    }
+    return {};
+  }
+  menu_changed = menu != drawn_menu;
+  return draw(sprite, recomposed || repaint, menu_changed, bubble, fish, menu, cols, rows, out);
+}
+
+std::expected<void, IoError> Pet::draw(const DrawnSprite& sprite, bool upload, bool menu_changed,
+                                       const SpeechBubble& bubble, const std::optional<FishPlacement>& fish,
+                                       const PetMenu& menu, std::uint16_t cols, std::uint16_t rows, std::string& out) {
+  if (kitty_) {
+    fmt::format_to(std::back_inserter(out), "\x1b[{};{}H", sprite.row, sprite.col);
+    if (upload) {
+      const auto written = append_kitty(out, [&](std::vector<std::uint8_t>& bytes) {
+        return kitty_->whale.present_at(bytes, static_cast<std::uint16_t>(sprite.size),
+                                        static_cast<std::uint16_t>(sprite.size), *sprite.pixels, kWhaleZ,
+                                        sprite.x_offset, sprite.y_offset);
+      });
+      if (!written) return written;
+    } else {
+      append_kitty(out, [&](std::vector<std::uint8_t>& bytes) {
+        kitty_->whale.place(bytes, kWhaleZ, sprite.x_offset, sprite.y_offset);
+      });
+    }
+  } else {
+    if (drawn_sprite) restore_under_sprite(*drawn_sprite, &sprite, cols, rows, primary(), out);
+    encode_sixel(out, sprite.col, sprite.row, sprite.size, *sprite.pixels, sprite.x_offset, sprite.y_offset);
+  }
+  drawn_sprite = sprite;
+
+  // Under Kitty a box is uploaded when it changed and only re-placed after
+  // the terminal dropped its placements; as text it is drawn every time.
+  const auto draw_box_now = [&](const auto& box, bool changed) -> std::expected<void, IoError> {
+    if (!kitty_) return render_box_text(box, out);
+    if (changed || repaint) return render_box_kitty(box, *font_, kitty_->overlay, out);
+    if (!re_present) return {};
+    fmt::format_to(std::back_inserter(out), "\x1b[{};{}H", box.y + 1, box.x + 1);
+    return append_kitty(out, [&](std::vector<std::uint8_t>& bytes) {
+      return kitty_->overlay.place_cells(bytes, kOverlayZ, {box.width, box.height});
+    });
+  };
+  if (bubble.side != SpeechBubble::None) {
+    if (auto r = draw_box_now(bubble, bubble != drawn_bubble); !r) return r;
+  }
+  drawn_bubble = bubble;
+  if (fish) {
+    if (fish != drawn_fish || repaint || !kitty_) {
+      if (auto r = draw_fish(*fish, kitty_ ? &kitty_->treat : nullptr, out); !r) return r;
+    } else if (re_present) {
+      fmt::format_to(std::back_inserter(out), "\x1b[{};{}H", fish->row, fish->col);
+      append_kitty(out, [&](std::vector<std::uint8_t>& bytes) { kitty_->treat.place(bytes, kTreatZ, 0, 0); });
+    }
+  }
+  drawn_fish = fish;
+  if (menu.shown()) {
+    if (auto r = draw_box_now(menu, menu_changed); !r) return r;
+  }
+  drawn_menu = menu;
+  repaint = false;
+  re_present = false;
+  return {};
+}
+
+}  // namespace vantok::playground::wavelorn_pet

@@ -1,0 +1,143 @@
+#pragma once
+// The pet on screen: the behaviour machine, where the whale, its speech, its
+// menu and the treat were drawn, and the per-frame update that draws them
+// over the shell. Mouse handling and reactions are in pet_mouse.cpp and
+// pet_react.cpp.
+
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "vantok/overlay/screen_mirror.hpp"
+#include "vantok/render/io_error.hpp"
+#include "vantok/tui/time.hpp"
+#include "wavelorn_pet/animation/motion_tween.hpp"
+#include "wavelorn_pet/animation/pending_bite.hpp"
+#include "wavelorn_pet/animation/pet_animation.hpp"
+#include "wavelorn_pet/animation/sprite.hpp"
+#include "wavelorn_pet/commands/pack.hpp"
+#include "wavelorn_pet/feature_set.hpp"
+#include "wavelorn_pet/food/forage.hpp"
+#include "wavelorn_pet/pet/fish.hpp"
+#include "wavelorn_pet/pet/glyph_font.hpp"
+#include "wavelorn_pet/pet/kitty.hpp"
+#include "wavelorn_pet/pet/menu.hpp"
+#include "wavelorn_pet/pet/sixel.hpp"
+#include "wavelorn_pet/pet/speech.hpp"
+
+namespace vantok::playground::wavelorn_pet {
+
+// The whale's cells of the last frame, read by the session.
+struct PetPlacement {
+  std::uint16_t mouth_col = 0;  // 1-based
+  std::uint16_t mouth_row = 0;
+  std::uint16_t whale_col = 0;  // 0-based top-left
+  std::uint16_t whale_row = 0;
+  std::uint16_t width = 0;
+  std::uint16_t height = 0;
+  friend bool operator==(const PetPlacement&, const PetPlacement&) = default;
+};
+
+// Mouse events by kind, with a 1-based cell.
+enum class PetMouse : std::uint8_t { LeftPress = 0, LeftDrag = 1, LeftRelease = 2, RightPress = 3, Move = 4, Other = 5 };
+
+class Pet {
+ public:
+  static constexpr std::uint8_t kDragPressed = 0;
+  static constexpr std::uint8_t kDragging = 1;
+  static constexpr std::uint8_t kNoDrag = 2;
+
+  // `kitty` and `font` come together: the Kitty path draws its boxes with
+  // the glyph font. The pack outlives the pet.
+  static Pet create(const Pack& pack, FeatureSet features, bool chinese, std::optional<PetKittyImages> kitty = {},
+                    std::shared_ptr<const GlyphFont> font = {}, tui::Instant now = tui::Instant{});
+
+  // One frame: `frame` counts 30 per second from the session's start.
+  std::expected<void, IoError> update(std::uint64_t frame, std::uint16_t cols, std::uint16_t rows,
+                                      std::uint16_t cell_w, std::uint16_t cell_h, tui::Instant now,
+                                      std::string& out);
+  // Takes everything the pet drew off the screen.
+  std::expected<void, IoError> clear(std::uint16_t cols, std::uint16_t rows, std::string& out);
+  void set_forage_target(std::uint16_t col, std::uint16_t row, std::uint8_t kind, std::uint8_t count,
+                         std::uint16_t low, std::uint16_t high);
+  void arm_hint(tui::Instant now);
+
+  // 'e' editing, 'r' running, '+' done, '-' failed, 'i' interrupted, 'n' not
+  // found; `rule` 1-based, 0 for none.
+  void react(char event, std::uint32_t rule, tui::Instant now);
+  void startle();
+  void look_up();
+
+  bool claims_mouse(PetMouse kind, std::uint16_t col, std::uint16_t row,
+                    std::optional<std::pair<std::uint32_t, std::uint32_t>> pixel = std::nullopt) const;
+  void handle_mouse(PetMouse kind, std::uint16_t col, std::uint16_t row, tui::Instant now);
+
+  bool has(PetFeature feature) const { return features_.contains(feature); }
+  bool kitty() const { return kitty_.has_value(); }
+  const std::optional<PetKittyImages>& kitty_images() const { return kitty_; }
+
+  // The session's restore mirror, lent for one call: erasures repaint from
+  // the primary slot; only a bite falls back to the secondary.
+  std::optional<overlay::ScreenMirror> restore_primary;
+  std::optional<overlay::ScreenMirror> restore_secondary;
+
+  PetAnimation animation;
+  MotionTween tween;
+  PendingBite pending_bite;
+  std::optional<PetPlacement> placement;
+  std::optional<PetCell> treat_record;
+  tui::Instant treat_stamp{};
+  std::optional<tui::Instant> hint_deadline;
+  std::optional<Speech> speech;
+  std::optional<DrawnSprite> drawn_sprite;
+  std::optional<FishPlacement> drawn_fish;
+  SpeechBubble drawn_bubble;
+  PetMenu drawn_menu;
+  std::uint16_t bite_flag = 0;
+  std::uint16_t bite_col = 0;
+  std::uint16_t bite_row = 0;
+  std::uint8_t forage_kind = 0;
+  std::uint8_t nibble_count = 0;
+  std::uint16_t forage_low = 0;
+  std::uint16_t forage_high = 0;
+  std::uint16_t drag_anchor_col = 0;
+  std::uint16_t drag_anchor_row = 0;
+  std::pair<std::uint16_t, std::uint16_t> drag_offset{};
+  std::uint8_t drag_state = kNoDrag;
+  bool chinese = false;
+  bool menu_open = false;
+  bool repaint = false;
+  bool re_present = false;
+  std::uint8_t nibbled = 0;
+  // Bitten text, painted back from the mirror once the bite is over.
+  std::vector<ErasedSpan> erased;
+
+ private:
+  Pet(const Pack& pack, FeatureSet features) : pack_(&pack), features_(std::move(features)) {}
+
+  const overlay::ScreenMirror* primary() const { return restore_primary ? &*restore_primary : nullptr; }
+  const overlay::ScreenMirror* bite_mirror() const;
+  bool sprite_hit(std::uint16_t col, std::uint16_t row) const;
+  void press_on_whale(PetMouse kind, std::uint16_t col, std::uint16_t row, tui::Instant now);
+  void chase_pointer(std::uint16_t col, std::uint16_t row);
+  void bite(std::uint32_t sub, std::uint16_t mouth_col, std::uint16_t cols, std::string& out);
+  void remember_erased(const ErasedSpan& span);
+  void restore_erased(std::string& out);
+  std::expected<void, IoError> erase_overlay(const render::Rect& rect, std::uint16_t cols, std::uint16_t rows,
+                                             std::string& out);
+  std::expected<void, IoError> erase_fish(std::uint16_t cols, std::uint16_t rows, std::string& out);
+  std::expected<void, IoError> draw(const DrawnSprite& sprite, bool upload, bool menu_changed,
+                                    const SpeechBubble& bubble, const std::optional<FishPlacement>& fish,
+                                    const PetMenu& menu, std::uint16_t cols, std::uint16_t rows, std::string& out);
+
+  const Pack* pack_;
+  FeatureSet features_;
+  std::optional<PetKittyImages> kitty_;
+  std::shared_ptr<const GlyphFont> font_;
+  ComposedSprite composed_;
+};
+
+}  // namespace vantok::playground::wavelorn_pet

@@ -1,0 +1,38 @@
+#pragma once
+// The whale and the treat as Sixel images of our own encoder (3-3-2 colours,
+// transparent background), and the repaint of what a moved whale uncovers.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "vantok/overlay/screen_mirror.hpp"
+
+namespace vantok::playground::wavelorn_pet {
+
+// The whale as last drawn.
+struct DrawnSprite {
+  std::shared_ptr<const std::vector<std::uint8_t>> pixels;  // S x S RGBA8
+  std::size_t pixel_count = 0;
+  std::uint32_t size = 0;
+  std::uint16_t x_offset = 0;
+  std::uint16_t y_offset = 0;
+  std::uint16_t col = 0;  // 1-based
+  std::uint16_t row = 0;
+  std::uint16_t cell_w = 0;
+  std::uint16_t cell_h = 0;
+};
+
+// One Sixel image with its top-left at the 1-based cell, the picture shifted
+// right and down by the offsets. `width` is at most 192 pixels.
+void encode_sixel(std::string& out, std::uint16_t col, std::uint16_t row, std::uint32_t width,
+                  std::span<const std::uint8_t> rgba, std::uint16_t x_offset, std::uint16_t y_offset);
+
+// Repaints from the mirror the cells where the old whale showed pixels that
+// the new one (none: nothing) does not cover.
+void restore_under_sprite(const DrawnSprite& old, const DrawnSprite* next, std::uint16_t cols, std::uint16_t rows,
+                          const overlay::ScreenMirror* mirror, std::string& out);
+
+}  // namespace vantok::playground::wavelorn_pet

@@ -1,0 +1,78 @@
+#pragma once
+// The pet's overlay handler: the 30-per-second clock, lending the restore
+// mirror to the pet, following the shell's output for food, and the mouse.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "vantok/overlay/overlay_handler.hpp"
+#include "wavelorn_pet/commands/command_tracker.hpp"
+#include "wavelorn_pet/food/prompt_echo.hpp"
+#include "wavelorn_pet/pet/pet.hpp"
+#include "wavelorn_pet/session/typed_echo.hpp"
+
+namespace vantok::playground::wavelorn_pet {
+
+// What the program shell builds for a session and keeps for the run.
+struct PetSessionState {
+  explicit PetSessionState(Pet p) : pet(std::move(p)) {}
+
+  Pet pet;
+  std::optional<CommandTracker> tracker;
+  TypedEchoWatcher watcher;
+  std::optional<PromptEchoTracker> echo;  // with `forage`
+  overlay::OverlayClock::time_point start;
+  std::optional<overlay::OverlayClock::time_point> forage_window;
+  std::shared_ptr<const Pack> pack;
+  struct ReachCache {
+    bool valid = false;
+    std::uint16_t origin_col = 0, origin_row = 0;
+    render::Rect reach;
+  } reach_cache;
+  TypedEchoLocation typed_echo;
+  bool start_tag_set = false;
+  bool explicit_command = false;
+  bool lend_to_primary = true;
+  bool kitty_mode = false;
+  bool pointer_activity = false;
+
+  static PetSessionState create(Pet pet, std::shared_ptr<const Pack> pack, bool explicit_command, bool no_restore,
+                                overlay::OverlayClock::time_point now);
+};
+
+class PetSession final : public overlay::OverlayHandler {
+ public:
+  explicit PetSession(PetSessionState& state) : s_(&state) {}
+
+  std::expected<void, IoError> on_start(const overlay::OverlayStart& start) override;
+  void exit_sequence(std::string& out) override;
+  void on_resize() override;
+  void invalidate() override { s_->pet.repaint = true; }
+  void clear(const overlay::OverlayFrame& frame, std::string& out) override;
+  void reset_pointer() override;
+  void on_bell() override { s_->pet.startle(); }
+  void on_damage() override;
+  void on_output(std::string_view bytes, const overlay::OverlayFrame& frame) override;
+  std::expected<void, IoError> tick(const overlay::OverlayFrame& frame, std::string& out) override;
+  std::optional<std::string> take_input() override;
+  std::optional<overlay::OverlayClock::time_point> next_deadline(overlay::OverlayClock::time_point now) override;
+  void on_input(std::string_view bytes) override;
+  bool claims_mouse(const overlay::MouseReport& report) override;
+  void handle_mouse(const overlay::MouseReport& report) override;
+  void on_mouse_passthrough(const overlay::MouseReport& report) override;
+  void on_pointer_move(const overlay::MouseReport& report) override;
+
+ private:
+  // Stops any forage: no bite, nothing owed, no target, no window.
+  void drop_target();
+  void search_food(const overlay::OverlayFrame& frame);
+  // Runs `body` with the frame's restore mirror lent to the pet.
+  template <class Body>
+  auto with_mirror(const overlay::OverlayFrame& frame, Body&& body);
+
+  PetSessionState* s_;
+  overlay::OverlayClock::time_point last_now_{};
+};
+
+}  // namespace vantok::playground::wavelorn_pet
