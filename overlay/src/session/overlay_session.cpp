@@ -77,8 +77,9 @@ class Session {
     if (auto raw = state_.enter_raw(); !raw) return raw;
     if (options_.mouse_capture) scrollback_ = ScreenMirror::create(rows_, cols_, options_.alt_screen);
     if (options_.restore) restore_ = ScreenMirror::new_restore(rows_, cols_, 1, 1);
-    write_modes();
+    if (options_.alt_screen) writer_.write("\x1b[?1049h");
     writer_.write("\x1b[2J\x1b[H");
+    if (options_.mouse_capture) writer_.write("\x1b[?1006h\x1b[?1003h");
     return {};
   }
 
