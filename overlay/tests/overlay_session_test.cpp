@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include <sys/resource.h>
+
 #include <gtest/gtest.h>
 
 #include "support/session_terminal.hpp"
@@ -196,20 +198,78 @@ TEST(SessionOutput, NoByteOfACatIsLost) {
   EXPECT_TRUE(text == expected);
 }
 
-TEST(SessionInput, HotKeyEndsAChildThatNeverReadsAPaste) {
-  SessionTerminal terminal([] {
+// The handler's drawing "<T>" as the session frames it.
+constexpr std::string_view kDrawn = "\x1b" "7\x0f\x1b(B\x1b[?6l\x1b[4l<T>\x1b" "8";
+
+struct ComposeCase {
+  const char* name;
+  // Printed before and after the test's Enter; the child does not echo.
+  const char* first;
+  const char* second;
+  std::string expected;
+};
+
+class SessionCompose : public ::testing::TestWithParam<ComposeCase> {};
+
+TEST_P(SessionCompose, DrawsWhereTheChildsStreamAllows) {
+  const ComposeCase& c = GetParam();
+  SessionTerminal terminal([&] {
     ScriptedHandler handler;
-    return run_checked(command({"sleep", "60"}), handler);
+    handler.draw = "<T>";
+    const std::string script = std::string("stty -echo; printf '") + c.first + "'; read x; printf '" + c.second +
+                               "'; read x";
+    return run_checked(command({"sh", "-c", script}), handler);
   });
-  ASSERT_TRUE(terminal.wait_for("\x1b[2J\x1b[H"));
+  ASSERT_TRUE(terminal.wait_for("READY")) << ::testing::PrintToString(terminal.host());
+  terminal.send("\r");
+  ASSERT_TRUE(terminal.wait_for(c.expected)) << ::testing::PrintToString(terminal.host());
+  terminal.send("\x1d");
+  EXPECT_EQ(terminal.wait_exit(), 0) << terminal.error();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, SessionCompose,
+    ::testing::Values(
+        // Quiet before and after: output and drawing in one update of the session's.
+        ComposeCase{"wrapped", "READY", "abc", "\x1b[?2026habc" + std::string(kDrawn) + "\x1b[?2026l"},
+        // Inside the child's update: its end is taken out and the session closes it after drawing.
+        ComposeCase{"patched_sync_end", "READY\\033[?2026h", "abc\\033[?2026l",
+                    "abc" + std::string(kDrawn) + "\x1b[?2026l"},
+        // An end split over two batches stays; the drawing follows in an update of its own.
+        ComposeCase{"unpatched_sync_end", "READY\\033[?2026habc\\033[?20", "26l",
+                    "26l\x1b[?2026h" + std::string(kDrawn) + "\x1b[?2026l"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The session's peak resident size after a paste of `blocks` times 64 KiB
+// into a child that never reads, ended by the hot key.
+std::optional<long> peak_after_paste(int blocks) {
+  SessionTerminal terminal([] () -> std::expected<std::uint32_t, IoError> {
+    ScriptedHandler handler;
+    auto result = run_checked(command({"sleep", "60"}), handler);
+    if (!result) return result;
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    // The peak travels back as the error's message.
+    return std::unexpected(IoError(IoError::Kind::Other, std::to_string(usage.ru_maxrss)));
+  });
+  if (!terminal.wait_for("\x1b[2J\x1b[H")) return std::nullopt;
   std::thread paste([&] {
-    terminal.send(std::string(6 * 65536, 'a'));
+    terminal.send(std::string(static_cast<std::size_t>(blocks) * 65536, 'a'));
     terminal.send("\x1d");
   });
   // The host stream is read meanwhile so that the session's writes never block.
   const auto status = terminal.wait_exit(std::chrono::seconds(60));
   paste.join();
-  EXPECT_EQ(status, 0) << terminal.error();
+  if (status != testing::kErrorStatus) return std::nullopt;
+  return std::stol(terminal.error());
+}
+
+TEST(SessionInput, HotKeyEndsAPasteIntoAChildThatNeverReadsInBoundedMemory) {
+  const auto small = peak_after_paste(2);
+  const auto large = peak_after_paste(32);
+  ASSERT_TRUE(small && large);
+  // Two MiB more pasted; the peak stays within a quarter of it.
+  EXPECT_LT(*large - *small, 512) << *small << " KiB, then " << *large << " KiB";
 }
 
 }  // namespace
