@@ -240,6 +240,37 @@ INSTANTIATE_TEST_SUITE_P(
                     "26l\x1b[?2026h" + std::string(kDrawn) + "\x1b[?2026l"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(SessionScrollback, OutputWhileScrolledBackIsWrittenInOneUpdate) {
+  const auto flag = std::filesystem::temp_directory_path() / ("vantok-overlay-flag-" + std::to_string(getpid()));
+  SessionTerminal terminal([&] {
+    ScriptedHandler handler;
+    auto options = command({"sh", "-c", "seq 1 60; echo READY; while [ ! -e " + flag.string() +
+                                            " ]; do sleep 0.02; done; echo more; sleep 30"});
+    options.mouse_capture = true;
+    return run_checked(std::move(options), handler);
+  });
+  ASSERT_TRUE(terminal.wait_for("READY"));
+  terminal.send("\x1b[<64;10;10M");
+  // The view is drawn on the host's alternate screen.
+  ASSERT_TRUE(terminal.wait_for("\x1b[?1049h")) << ::testing::PrintToString(terminal.host());
+  std::ofstream{flag};
+  const bool more = terminal.wait_for("more");
+  std::filesystem::remove(flag);
+  ASSERT_TRUE(more);
+  terminal.send("\x1d");
+  ASSERT_EQ(terminal.wait_exit(), 0) << terminal.error();
+  // Live screen back, the output, the view again: one synchronized update.
+  const std::string& host = terminal.host();
+  const std::size_t at = host.find("more");
+  const std::size_t open = host.rfind("\x1b[?2026h", at);
+  const std::size_t close = host.find("\x1b[?2026l", at);
+  ASSERT_NE(open, std::string::npos);
+  ASSERT_NE(close, std::string::npos);
+  const std::string update = host.substr(open, close - open);
+  EXPECT_LT(update.find("\x1b[?1049l"), update.find("more")) << ::testing::PrintToString(update);
+  EXPECT_NE(update.find("\x1b[?1049h", update.find("more")), std::string::npos) << ::testing::PrintToString(update);
+}
+
 // The session's peak resident size after a paste of `blocks` times 64 KiB
 // into a child that never reads, ended by the hot key.
 std::optional<long> peak_after_paste(int blocks) {
