@@ -8,6 +8,7 @@
 #include "experiences.hpp"
 #include "language.hpp"
 #include "terminal.hpp"
+#include "vantok/render/panic.hpp"
 
 namespace vantok::playground {
 namespace {
@@ -84,6 +85,17 @@ int run_main(std::span<const std::string> args) {
     return 1;
   }
   return *outcome;
+}
+
+int exit_status_of(const std::function<int()>& body) {
+  try {
+    return body();
+  } catch (const vantok::Panic& stop) {
+    // Whatever took over the terminal has restored it while unwinding.
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s\n", stop.what());
+    return 101;
+  }
 }
 
 }  // namespace vantok::playground
