@@ -72,6 +72,25 @@ class FakeTerminal {
   }
   // Bytes the program could still read from the terminal, also those a
   // line-mode terminal holds back until a line ends.
+  // What the program's side can read until it ends with `tail` (raw mode
+  // for the read only); empty when that never comes.
+  std::string read_input_until(std::string_view tail) const {
+    const termios saved = mode();
+    termios raw = saved;
+    cfmakeraw(&raw);
+    tcsetattr(slave_, TCSANOW, &raw);
+    std::string got;
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (!got.ends_with(tail) && std::chrono::steady_clock::now() < deadline) {
+      pollfd p{slave_, POLLIN, 0};
+      if (::poll(&p, 1, 100) <= 0) continue;
+      char chunk[4096];
+      const ssize_t n = ::read(slave_, chunk, sizeof chunk);
+      if (n > 0) got.append(chunk, static_cast<std::size_t>(n));
+    }
+    tcsetattr(slave_, TCSANOW, &saved);
+    return got.ends_with(tail) ? got : std::string();
+  }
   bool input_pending() const {
     const termios saved = mode();
     termios raw = saved;
@@ -206,6 +225,30 @@ TEST(TerminalProbe, LateRepliesNeverReachTheApplication) {
   auto again = probe_detail::probe_raster(stale.terminal(), RasterBackend::Kitty, CellPixels{8, 16}, 100ms);
   ASSERT_FALSE(again);
   EXPECT_EQ(again.error().kind(), IoError::Kind::TimedOut);
+}
+
+// A reply far longer than any real one ends the exchange at a bound long
+// before the deadline; what follows it is the application's input again.
+TEST(TerminalProbe, OverlongRepliesEndTheExchange) {
+  std::string attributes = "\x1b[?";
+  for (int i = 0; i < 50'000; ++i) attributes += "1;";
+  const struct {
+    const char* name;
+    Replies replies;
+    RasterBackend backend;
+  } cases[] = {
+      {"device attributes", {std::nullopt, attributes + "c<end>"}, RasterBackend::Sixel},
+      {"kitty", {"\x1b_Gi={id};" + std::string(100'000, 'A') + "\x1b\\<end>"}, RasterBackend::Kitty},
+  };
+  for (const auto& c : cases) {
+    FakeTerminal fake(c.replies);
+    const termios before = fake.mode();
+    auto found = probe_detail::probe_raster(fake.terminal(), c.backend, CellPixels{8, 16}, 60s);
+    ASSERT_FALSE(found) << c.name;
+    EXPECT_EQ(found.error().kind(), IoError::Kind::InvalidData) << c.name;
+    EXPECT_TRUE(same_mode(before, fake.mode())) << c.name;
+    EXPECT_FALSE(fake.read_input_until("<end>").empty()) << c.name;
+  }
 }
 
 TEST(TerminalProbe, CellSizeFromTheWindowOrTheQuery) {
