@@ -142,6 +142,54 @@ const BrokenClause kVoxelClauses[] = {
        }), .frame = {}});
      },
      "player\\[1\\] > spawn\\[1\\]"},
+    {"mouse_drag_does_not_turn",
+     [] {
+       return voxel_with({.update = after<voxel::msg::MouseLook>([](const World& before, World& world) {
+         world.yaw = before.yaw;
+         world.pitch = before.pitch;
+       }), .frame = {}});
+     },
+     "yaw_before_drag"},
+    {"hotbar_ignores_selection",
+     [] {
+       return voxel_with({.update = [](const World& before, World& world, const Msg&) {
+         world.selected_slot = before.selected_slot;
+       }, .frame = {}});
+     },
+     "selected_slot == 3"},
+    {"night_never_falls",
+     [] {
+       return voxel_with({.update = [](const World& before, World& world, const Msg&) { world.night = before.night; },
+                          .frame = {}});
+     },
+     "world.night"},
+    {"guide_does_not_open",
+     [] {
+       return voxel_with({.update = after_key(U'?', [](const World& before, World& world) { world.help = before.help; }),
+                          .frame = {}});
+     },
+     "focused_key"},
+    {"frame_keeps_its_size",
+     [] {
+       return voxel_with({.update = {}, .frame = [](render::Buffer& b) {
+         if (b.width() == 80) b.resize(81, b.height());
+       }});
+     },
+     R"(frame\(\)\.width\(\) == width)"},
+    {"edits_are_lost",
+     [] {
+       return voxel_with({.update = [](const World& before, World& world, const Msg&) { world.blocks = before.blocks; },
+                          .frame = {}});
+     },
+     "left == right"},
+    {"home_does_not_respawn",
+     [] {
+       return voxel_with({.update = [](const World& before, World& world, const Msg& m) {
+         const auto* key = std::get_if<voxel::msg::Key>(&m);
+         if (key && key->event.code == render::KeyCode(render::KeyCode::Kind::Home)) world = before;
+       }, .frame = {}});
+     },
+     "left == right"},
     {"pause_keeps_input", [] { return voxel_with({.update = after_key(U'p', keep_input), .frame = {}}); },
      "reset by the freeze key"},
     {"guide_keeps_input", [] { return voxel_with({.update = after_key(U'?', keep_input), .frame = {}}); },

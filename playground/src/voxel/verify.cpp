@@ -196,7 +196,7 @@ Result verify_resize_and_quit(Script& s, VoxelRuntime& a) {
   const std::pair<std::uint16_t, std::uint16_t> sizes[] = {{80, 24}, {32, 10}, {20, 8}, {1, 1}, {120, 40}};
   for (const auto& [w, h] : sizes) {
     VOXEL_TRY(s.step(a, {render::ResizeEvent{w, h}}));
-    check(a.frame().width() == w, "runtime.frame().width() == width");
+    check(s.frame(a).width() == w, "runtime.frame().width() == width");
   }
   VOXEL_TRY(s.step(a, {chr(U'q')}));
   check(a.exit_reason().has_value(), "runtime.exit_reason().is_some()");

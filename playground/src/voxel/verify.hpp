@@ -14,7 +14,7 @@ namespace vantok::playground::voxel {
 // change nothing.
 struct VerifySeams {
   UpdateSeam update;
-  // Alters a copy of the frame before the picture checks read it.
+  // Alters a copy of the frame before the frame checks read it.
   std::function<void(render::Buffer&)> frame;
 };
 
