@@ -21,4 +21,8 @@ __attribute__((no_instrument_function, no_sanitize("address", "undefined"))) voi
 
 __attribute__((no_instrument_function)) void __cyg_profile_func_exit(void*, void*) {}
 
+// g++ also traces floating-point comparisons, which libFuzzer does not take.
+__attribute__((no_instrument_function)) void __sanitizer_cov_trace_cmpf(float, float) {}
+__attribute__((no_instrument_function)) void __sanitizer_cov_trace_cmpd(double, double) {}
+
 }  // extern "C"
