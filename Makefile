@@ -1,10 +1,15 @@
 # make run [ARGS="..."]   install what is missing, build, start vantok
 # make test               install what is missing, build, run every test
+# make sanitize           build under AddressSanitizer + UndefinedBehaviorSanitizer, run every test
+# make fuzz [FUZZ_SECONDS=60]  build the libFuzzer harnesses of fuzz/ and run each for a bounded time
 BUILD ?= build
 JOBS ?= $(shell nproc)
 ARGS ?=
+SANITIZE_BUILD ?= build-sanitize
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
 
-.PHONY: run test deps configure build
+.PHONY: run test deps configure build sanitize fuzz
 
 # Only the program: tests and benchmarks are built by `make test`.
 run: configure
@@ -22,3 +27,17 @@ configure: deps
 
 deps:
 	@scripts/install-deps
+
+sanitize: deps
+	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOK_SANITIZE=ON \
+	  -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	cd $(SANITIZE_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
+
+fuzz:
+	@scripts/install-deps fuzz
+	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOK_FUZZ=ON -DBUILD_TESTING=OFF \
+	  -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_harnesses
+	fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)

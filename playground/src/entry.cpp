@@ -10,6 +10,7 @@
 #include "terminal.hpp"
 #include "wavelorn_pet/commands/pack.hpp"
 #include "wavelorn_pet/feature_set.hpp"
+#include "vantok/render/panic.hpp"
 
 namespace vantok::playground {
 namespace {
@@ -95,6 +96,17 @@ int run_main(std::span<const std::string> args) {
     return 1;
   }
   return *outcome;
+}
+
+int exit_status_of(const std::function<int()>& body) {
+  try {
+    return body();
+  } catch (const vantok::Panic& stop) {
+    // Whatever took over the terminal has restored it while unwinding.
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s\n", stop.what());
+    return 101;
+  }
 }
 
 }  // namespace vantok::playground

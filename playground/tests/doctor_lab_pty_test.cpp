@@ -23,12 +23,14 @@ class FakeTerminal : public vantok::playground::PtyProgram {
   };
 
   FakeTerminal(std::vector<std::string> argv, Answers answers)
-      : PtyProgram(std::move(argv), winsize{30, 120, 1200, 600}),  // 10 × 20-pixel cells
+      // 10 × 20-pixel cells; every probe this terminal answers ends with its
+      // answer, so a deadline no loaded machine reaches costs nothing.
+      : PtyProgram(std::move(argv), winsize{30, 120, 1200, 600}, {"VANTOK_TEST_PROBE_TIMEOUT_MS=60000"}),
         answers_(answers) {}
 
   // Reads and answers until `text` shows up after the previous match.
   bool wait_for(std::string_view text) {
-    const auto deadline = std::chrono::steady_clock::now() + 15s;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
     while (std::chrono::steady_clock::now() < deadline) {
       const std::size_t at = output().find(text, search_from_);
       if (at != std::string::npos) {

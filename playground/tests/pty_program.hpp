@@ -19,15 +19,18 @@ namespace vantok::playground {
 
 class PtyProgram {
  public:
-  PtyProgram(std::vector<std::string> argv, winsize size) {
+  // `extra_env`: NAME=value entries beside the fixed terminal variables.
+  PtyProgram(std::vector<std::string> argv, winsize size, std::vector<std::string> extra_env = {}) {
     pid_ = forkpty(&master_, nullptr, nullptr, &size);
     if (pid_ == 0) {
       std::vector<char*> args;
       for (std::string& arg : argv) args.push_back(arg.data());
       args.push_back(nullptr);
       char term[] = "TERM=xterm-256color", color[] = "COLORTERM=truecolor", path[] = "PATH=/usr/bin:/bin";
-      char* env[] = {term, color, path, nullptr};
-      execve(args[0], args.data(), env);
+      std::vector<char*> env = {term, color, path};
+      for (std::string& entry : extra_env) env.push_back(entry.data());
+      env.push_back(nullptr);
+      execve(args[0], args.data(), env.data());
       _exit(127);
     }
   }

@@ -6,7 +6,7 @@ t() { tmux -L "$sock" "$@"; }
 cleanup() { t kill-server 2>/dev/null; rm -rf "$dir"; }
 trap cleanup EXIT
 
-# Waits (up to about fifteen seconds) until the screen shows TEXT.
+# Waits (up to about a minute, for slow sanitizer builds) until the screen shows TEXT.
 wait_for() { wait_screen -F "$1" "showed"; }
 # The same until a line matches the extended regular expression PATTERN.
 wait_for_match() { wait_screen -E "$1" "matched"; }
@@ -14,7 +14,7 @@ wait_for_match() { wait_screen -E "$1" "matched"; }
 # wait_screen GREP-FLAG TEXT VERB: polls the screen with `grep GREP-FLAG`.
 wait_screen() {
   i=0
-  while [ $i -lt 150 ]; do
+  while [ $i -lt 600 ]; do
     if t capture-pane -p -t "$session" | grep -q "$1" -- "$2"; then return 0; fi
     sleep 0.1
     i=$((i + 1))

@@ -30,6 +30,7 @@ bool is_ambiguous(char32_t c) {
 bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 bool is_regional_indicator(char32_t c) { return c >= 0x1F1E6 && c <= 0x1F1FF; }
 bool is_skin_tone(char32_t c) { return c >= 0x1F3FB && c <= 0x1F3FF; }
+bool is_hangul_leading(char32_t c) { return (c >= 0x1100 && c <= 0x115F) || (c >= 0xA960 && c <= 0xA97F); }
 // Hangul vowels and trailing consonants join a leading consonant's syllable.
 bool is_hangul_medial(char32_t c) { return (c >= 0x1160 && c <= 0x11FF) || (c >= 0xD7B0 && c <= 0xD7FF); }
 // Pictographs that a text presentation selector narrows to one column.
@@ -57,8 +58,9 @@ std::size_t cluster_width(std::string_view g, bool east_asian) {
       if (width == 2 && is_emoji_base(base)) width = 1;
     } else if (is_regional_indicator(c)) {
       if (++regional == 2) width = 2;
-    } else if (joined || is_skin_tone(c) || is_hangul_medial(c)) {
-      // part of the base's glyph
+    } else if (joined || is_skin_tone(c) || is_hangul_medial(c) || (is_hangul_leading(base) && is_hangul_leading(c))) {
+      // part of the base's glyph (leading jamo, vowels and finals build one
+      // syllable block)
     } else {
       width += char_width(c, east_asian);
     }

@@ -158,7 +158,8 @@ TEST(Terminal, CursorQueryKeepsInputReadAheadOfTheReply) {
     std::string reply = "x\x1b[5;7R";
     write(pty.master, reply.data(), reply.size());
   });
-  auto position = terminal.query_cursor_position();
+  // The query ends with the reply; the deadline only bounds a broken run.
+  auto position = terminal.query_cursor_position(std::chrono::seconds(30));
   responder.join();
   ASSERT_TRUE(position.has_value()) << position.error().message();
   EXPECT_EQ(*position, (Position{6, 4}));
@@ -189,7 +190,7 @@ TEST(Terminal, KeyboardQueryTellsSupportApart) {
       pty.read_until("\x1b[c");
       write(pty.master, c.reply, std::strlen(c.reply));
     });
-    auto flags = terminal.query_keyboard_flags();
+    auto flags = terminal.query_keyboard_flags(std::chrono::seconds(30));
     responder.join();
     ASSERT_TRUE(flags.has_value());
     EXPECT_EQ(*flags, c.flags);

@@ -29,6 +29,12 @@ namespace {
 using namespace std::chrono_literals;
 using probe_console::Terminal;
 
+// An exchange ends as soon as its answer is in, so an answered probe gets a
+// deadline no loaded machine reaches; only a probe that must time out waits
+// for its deadline, and only it has a short one.
+constexpr std::chrono::nanoseconds kAnswered = 30s;
+constexpr std::chrono::nanoseconds kUnanswered = 150ms;
+
 struct Replies {
   Replies(std::optional<std::string> kitty = {}, std::optional<std::string> device_attributes = {},
           std::optional<std::string> cell_size = {}, std::chrono::milliseconds delay = 0ms)
@@ -72,6 +78,25 @@ class FakeTerminal {
   }
   // Bytes the program could still read from the terminal, also those a
   // line-mode terminal holds back until a line ends.
+  // What the program's side can read until it ends with `tail` (raw mode
+  // for the read only); empty when that never comes.
+  std::string read_input_until(std::string_view tail) const {
+    const termios saved = mode();
+    termios raw = saved;
+    cfmakeraw(&raw);
+    tcsetattr(slave_, TCSANOW, &raw);
+    std::string got;
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (!got.ends_with(tail) && std::chrono::steady_clock::now() < deadline) {
+      pollfd p{slave_, POLLIN, 0};
+      if (::poll(&p, 1, 100) <= 0) continue;
+      char chunk[4096];
+      const ssize_t n = ::read(slave_, chunk, sizeof chunk);
+      if (n > 0) got.append(chunk, static_cast<std::size_t>(n));
+    }
+    tcsetattr(slave_, TCSANOW, &saved);
+    return got.ends_with(tail) ? got : std::string();
+  }
   bool input_pending() const {
     const termios saved = mode();
     termios raw = saved;
@@ -150,6 +175,7 @@ struct ProbeCase {
   IoError::Kind error_kind = IoError::Kind::Other;
   std::string_view message = "";
   bool kitty_sent = true, attributes_sent = true;
+  std::chrono::nanoseconds timeout = kAnswered;
 };
 
 TEST(TerminalProbe, FindsProtocolsOnAPseudoTerminal) {
@@ -159,20 +185,21 @@ TEST(TerminalProbe, FindsProtocolsOnAPseudoTerminal) {
        RasterSupport::Kind::Sixel, {}, "", false, true},
       {"kitty only asks for Kitty", {kKittyOk, kSixelAttributes}, RasterBackend::Kitty, RasterSupport::Kind::Kitty,
        {}, "", true, false},
+      // The attributes reply must come before the deadline the Kitty query waits for.
       {"auto: Sixel after the deadline", {std::nullopt, kSixelAttributes}, RasterBackend::Auto,
-       RasterSupport::Kind::Sixel},
+       RasterSupport::Kind::Sixel, {}, "", true, true, 2s},
       {"neither", {"\x1b_Gi={id};EINVAL:unsupported\x1b\\", "\x1b[?1;2c"}, RasterBackend::Auto, std::nullopt,
        IoError::Kind::Unsupported, "terminal advertised neither Kitty graphics nor Sixel"},
       {"no Kitty", {"\x1b_Gi={id};ENOENT\x1b\\"}, RasterBackend::Kitty, std::nullopt, IoError::Kind::Unsupported,
        "terminal did not advertise Kitty graphics", true, false},
       {"no Sixel", {std::nullopt, "\x1b[?4;6c"}, RasterBackend::Sixel, std::nullopt, IoError::Kind::Unsupported,
        "terminal did not advertise Sixel", false, true},
-      {"silent", {}, RasterBackend::Auto, std::nullopt, IoError::Kind::TimedOut, "timed out"},
+      {"silent", {}, RasterBackend::Auto, std::nullopt, IoError::Kind::TimedOut, "timed out", true, true, kUnanswered},
   };
   for (const ProbeCase& c : cases) {
     FakeTerminal fake(c.replies);
     const termios before = fake.mode();
-    auto found = probe_detail::probe_raster(fake.terminal(), c.backend, CellPixels{8, 16}, 150ms);
+    auto found = probe_detail::probe_raster(fake.terminal(), c.backend, CellPixels{8, 16}, c.timeout);
     if (c.found) {
       ASSERT_TRUE(found) << c.name << ": " << found.error().message();
       EXPECT_EQ(found->kind, *c.found) << c.name;
@@ -208,6 +235,30 @@ TEST(TerminalProbe, LateRepliesNeverReachTheApplication) {
   EXPECT_EQ(again.error().kind(), IoError::Kind::TimedOut);
 }
 
+// A reply far longer than any real one ends the exchange at a bound long
+// before the deadline; what follows it is the application's input again.
+TEST(TerminalProbe, OverlongRepliesEndTheExchange) {
+  std::string attributes = "\x1b[?";
+  for (int i = 0; i < 50'000; ++i) attributes += "1;";
+  const struct {
+    const char* name;
+    Replies replies;
+    RasterBackend backend;
+  } cases[] = {
+      {"device attributes", {std::nullopt, attributes + "c<end>"}, RasterBackend::Sixel},
+      {"kitty", {"\x1b_Gi={id};" + std::string(100'000, 'A') + "\x1b\\<end>"}, RasterBackend::Kitty},
+  };
+  for (const auto& c : cases) {
+    FakeTerminal fake(c.replies);
+    const termios before = fake.mode();
+    auto found = probe_detail::probe_raster(fake.terminal(), c.backend, CellPixels{8, 16}, 60s);
+    ASSERT_FALSE(found) << c.name;
+    EXPECT_EQ(found.error().kind(), IoError::Kind::InvalidData) << c.name;
+    EXPECT_TRUE(same_mode(before, fake.mode())) << c.name;
+    EXPECT_FALSE(fake.read_input_until("<end>").empty()) << c.name;
+  }
+}
+
 TEST(TerminalProbe, CellSizeFromTheWindowOrTheQuery) {
   struct Case {
     const char* name;
@@ -217,12 +268,13 @@ TEST(TerminalProbe, CellSizeFromTheWindowOrTheQuery) {
     IoError::Kind kind = IoError::Kind::Other;
     std::string_view message = "";
     bool queried = true;
+    std::chrono::nanoseconds timeout = kAnswered;
   } cases[] = {
       {"window pixels", 80, 24, 640, 384, std::nullopt, CellPixels{8, 16}, {}, "", false},
       {"window pixels not a multiple", 80, 24, 641, 384, "\x1b[6;18;9t", CellPixels{9, 18}},
       {"no window pixels", 80, 24, 0, 0, "\x1b[6;16;8t", CellPixels{8, 16}},
       {"neither", 80, 24, 0, 0, std::nullopt, std::nullopt, IoError::Kind::TimedOut,
-       "OS metrics: OS window pixels or character grid are zero; CSI 16 t query: timed out"},
+       "OS metrics: OS window pixels or character grid are zero; CSI 16 t query: timed out", true, kUnanswered},
       {"query out of range", 80, 24, 641, 384, "\x1b[6;20;2000t", std::nullopt, IoError::Kind::Unsupported,
        "OS metrics: OS window pixels are not an integral multiple of columns and rows; CSI 16 t query: "
        "unsupported cell pixels 2000x20: dimensions must be 1..=1024 and area <=65536; use actual physical pixels "
@@ -233,7 +285,7 @@ TEST(TerminalProbe, CellSizeFromTheWindowOrTheQuery) {
     FakeTerminal fake({std::nullopt, std::nullopt, c.reply});
     fake.set_window(c.cols, c.rows, c.xpixel, c.ypixel);
     const termios before = fake.mode();
-    auto cell = probe_detail::probe_cell_pixels(fake.terminal(), 100ms);
+    auto cell = probe_detail::probe_cell_pixels(fake.terminal(), c.timeout);
     if (c.cell) {
       ASSERT_TRUE(cell) << c.name << ": " << cell.error().message();
       EXPECT_EQ(*cell, *c.cell) << c.name;
@@ -250,13 +302,13 @@ TEST(TerminalProbe, CellSizeFromTheWindowOrTheQuery) {
 TEST(TerminalProbe, MeasuresCellsWhenNotGiven) {
   FakeTerminal fake({kKittyOk, std::nullopt, "\x1b[6;16;8t"});
   fake.set_window(80, 24, 0, 0);
-  auto found = probe_detail::probe_raster(fake.terminal(), RasterBackend::Kitty, std::nullopt, 200ms);
+  auto found = probe_detail::probe_raster(fake.terminal(), RasterBackend::Kitty, std::nullopt, kAnswered);
   ASSERT_TRUE(found) << found.error().message();
   EXPECT_EQ(found->cell_pixels, (CellPixels{8, 16}));
 
   FakeTerminal mute({kKittyOk});
   mute.set_window(80, 24, 0, 0);
-  auto unmeasured = probe_detail::probe_raster(mute.terminal(), RasterBackend::Kitty, std::nullopt, 100ms);
+  auto unmeasured = probe_detail::probe_raster(mute.terminal(), RasterBackend::Kitty, std::nullopt, kUnanswered);
   ASSERT_FALSE(unmeasured);
   EXPECT_EQ(unmeasured.error().kind(), IoError::Kind::TimedOut);
   EXPECT_EQ(unmeasured.error().message(),
@@ -265,7 +317,7 @@ TEST(TerminalProbe, MeasuresCellsWhenNotGiven) {
             "measured physical pixels per character cell, not terminal columns x rows");
 
   FakeTerminal given({kKittyOk});
-  auto bad = probe_detail::probe_raster(given.terminal(), RasterBackend::Kitty, CellPixels{1024, 65}, 100ms);
+  auto bad = probe_detail::probe_raster(given.terminal(), RasterBackend::Kitty, CellPixels{1024, 65}, kAnswered);
   ASSERT_FALSE(bad);
   EXPECT_TRUE(bad.error().message().starts_with("unsupported cell pixels 1024x65"));
 }
@@ -304,7 +356,7 @@ int in_child(Body body) {
 TEST(TerminalProbe, ManagedInputEndsProbing) {
   FakeTerminal fake({kKittyOk, kSixelAttributes});
   const int status = in_child([&] {
-    if (!probe_detail::probe_raster(fake.terminal(), RasterBackend::Auto, CellPixels{8, 16}, 500ms)) return 1;
+    if (!probe_detail::probe_raster(fake.terminal(), RasterBackend::Auto, CellPixels{8, 16}, kAnswered)) return 1;
     if (!begin_managed_input() || !begin_managed_input()) return 2;
     auto refused = probe_detail::probe_raster(fake.terminal(), RasterBackend::Auto, CellPixels{8, 16}, 500ms);
     if (refused || refused.error().kind() != IoError::Kind::AlreadyExists ||

@@ -20,6 +20,8 @@ TEST(TextWidth, TableOfGraphemesInBothModes) {
       {"ascii", "abc", 3, 3},
       {"cjk ideograph", "\u4E00", 2, 2},
       {"hangul syllable from jamo", "\u1100\u1161\u11A8", 2, 2},
+      {"hangul block of two leading jamo", "\u1100\u1100\u1161", 2, 2},
+      {"hangul leading jamo alone in a cluster", "\u1100\u1100", 2, 2},
       {"combining acute", "e\u0301", 1, 1},
       {"lone combining mark", "\u0301", 0, 0},
       {"greek alpha is ambiguous", "\u03B1", 1, 2},

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "outside_text.hpp"
 #include "vantok/render/text.hpp"
 
 namespace vantok::playground::cli {
@@ -212,7 +213,7 @@ Exit error_exit(const Command& command, std::string_view path, std::string_view 
               true};
 }
 
-std::string shown(std::string_view value) { return text::sanitize_utf8(value); }
+std::string shown(std::string_view value) { return outside_text(value); }
 
 bool looks_like_option(std::string_view tok) { return tok.size() > 1 && tok.front() == '-'; }
 

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "doctor/headless.hpp"
 #include "doctor/lab.hpp"
 #include "doctor/patterns.hpp"
 #include "doctor/probe.hpp"
@@ -32,17 +33,6 @@ Result print(std::string_view text) {
     return std::unexpected(IoError::last_os_error());
   }
   return {};
-}
-
-TerminalProfile headless_profile() {
-  TerminalProfile p;
-  p.term = "xterm-256color";
-  p.terminal_name = "Unknown";
-  p.shell = "shell";
-  p.columns = 100;
-  p.rows = 28;
-  p.truecolor = true;
-  return p;
 }
 
 using render::RasterSupport;
@@ -189,26 +179,6 @@ std::string doctor_usage() {
          "--backend <protocol>    Select native raster backend: auto (default), kitty, or sixel\n"
          "\n"
          "Interactive keys: 1-4 / ←→ switch pattern · b switch Kitty/Sixel · Space pause · q / Esc quit\n";
-}
-
-Result run_headless_check() {
-  const TerminalProfile profile = headless_profile();
-  const std::string report = doctor_report(profile);
-  if (report.find("vantok doctor") == std::string::npos) panic("assertion failed: report.contains(\"vantok doctor\")");
-  if (report.find("vantok voxel") == std::string::npos) panic("assertion failed: report.contains(\"vantok voxel\")");
-
-  DoctorLab lab(profile, std::nullopt);
-  constexpr std::array<render::Size, 3> kSizes = {{{110, 24}, {72, 20}, {40, 12}}};
-  for (int pattern = 0; pattern < kPatternCount; ++pattern) {
-    lab.set_pattern(pattern);
-    lab.set_time(1.25f);
-    for (const render::Size size : kSizes) {
-      render::Buffer buffer(size.width, size.height);
-      render::Chunk chunk(buffer);
-      if (auto drawn = lab.draw(chunk); !drawn) return std::unexpected(std::move(drawn.error()));
-    }
-  }
-  return print("Doctor headless verified: report formatting and 4-backend calibration lab across all patterns.\n");
 }
 
 Result run_doctor(const std::vector<std::string>& args) {

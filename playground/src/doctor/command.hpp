@@ -33,10 +33,6 @@ struct ClearPlan {
 };
 ClearPlan plan_clearing(std::uint16_t rows, std::uint16_t last_height, std::optional<std::uint16_t> sixel_cell_height);
 
-// Draws the lab at every pattern and size without a terminal; a failed check
-// stops the program with the condition that failed.
-Result run_headless_check();
-
 Result run_doctor(const std::vector<std::string>& args);
 
 }  // namespace vantok::playground::doctor

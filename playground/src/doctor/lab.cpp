@@ -196,7 +196,7 @@ void DoctorLab::draw_header(render::Chunk& chunk, std::uint16_t w, std::uint16_t
   (void)chunk.set_string(1, 2, first_chars(keys, w - 2u), style({138, 156, 188}, kHeaderBackground));
 }
 
-render::RenderResult<void> DoctorLab::draw_panels(render::Chunk& chunk, std::uint16_t w, std::uint16_t h) {
+std::array<render::Rect, 4> lab_panels(std::uint16_t w, std::uint16_t h) {
   const int area_h = h - 5;
   std::array<Rect, 4> panels;
   if (w >= 84) {
@@ -210,7 +210,11 @@ render::RenderResult<void> DoctorLab::draw_panels(render::Chunk& chunk, std::uin
     panels[2] = {1, u16(4 + top), u16(p), u16(area_h - top)};
     panels[3] = {u16(p + 2), u16(4 + top), u16(p), u16(area_h - top)};
   }
+  return panels;
+}
 
+render::RenderResult<void> DoctorLab::draw_panels(render::Chunk& chunk, std::uint16_t w, std::uint16_t h) {
+  const std::array<Rect, 4> panels = lab_panels(w, h);
   struct UnicodePanel {
     const char* title;
     Rgb color;

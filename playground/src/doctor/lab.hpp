@@ -3,6 +3,7 @@
 // one animated pattern drawn four ways side by side (braille, half block,
 // quadrant, native raster) and a footer with the most relevant note.
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -83,6 +84,10 @@ class DoctorLab final : public render::Application {
   bool switch_ = false;
   int pattern_ = 0;
 };
+
+// The four panels' rectangles in a width x height lab whose panels show
+// (at least 12 x 10).
+std::array<render::Rect, 4> lab_panels(std::uint16_t width, std::uint16_t height);
 
 // A rounded frame in `color` with a bold title on its top row; `panel` is
 // chunk-local.

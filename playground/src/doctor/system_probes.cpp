@@ -1,13 +1,34 @@
+#include <charconv>
+#include <optional>
+
 #include "doctor/probe.hpp"
+#include "environment.hpp"
 
 namespace vantok::playground::doctor {
+namespace {
+
+// A test seam: tests that drive the executable on a loaded machine set
+// VANTOK_TEST_PROBE_TIMEOUT_MS (1 to 600000) to give every probe that
+// deadline instead of the one asked for; an answered probe ends with its
+// answer either way.
+std::optional<std::chrono::nanoseconds> test_probe_timeout() {
+  const std::optional<std::string> text = ProcessEnvironment().text("VANTOK_TEST_PROBE_TIMEOUT_MS");
+  if (!text) return std::nullopt;
+  unsigned value = 0;
+  const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
+  if (error != std::errc() || end != text->data() + text->size() || value == 0 || value > 600'000) return std::nullopt;
+  return std::chrono::milliseconds(value);
+}
+
+}  // namespace
 
 GraphicsProbes GraphicsProbes::system() {
+  const std::optional<std::chrono::nanoseconds> seam = test_probe_timeout();
   return {
-      [](render::RasterBackend backend, std::chrono::nanoseconds timeout) {
-        return render::RasterCapabilities::probe(backend, std::nullopt, timeout);
+      [seam](render::RasterBackend backend, std::chrono::nanoseconds timeout) {
+        return render::RasterCapabilities::probe(backend, std::nullopt, seam.value_or(timeout));
       },
-      [](std::chrono::nanoseconds timeout) { return render::CellPixels::probe(timeout); },
+      [seam](std::chrono::nanoseconds timeout) { return render::CellPixels::probe(seam.value_or(timeout)); },
   };
 }
 

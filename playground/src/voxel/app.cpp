@@ -31,15 +31,24 @@ VoxelBuilder voxel_builder(World world) {
       .input_observer(map_input);
 }
 
-VoxelRuntime build_voxel(VoxelBuilder builder) {
-  return std::move(builder).build([](const World& world) { return voxel_view(world); },
-                                  [](World& world, Msg message, tui::UpdateContext& ctx) {
-                                    voxel_update(world, std::move(message), ctx);
-                                  });
+VoxelRuntime build_voxel(VoxelBuilder builder, UpdateSeam seam) {
+  auto view = [](const World& world) { return voxel_view(world); };
+  if (!seam) {
+    return std::move(builder).build(view, [](World& world, Msg message, tui::UpdateContext& ctx) {
+      voxel_update(world, std::move(message), ctx);
+    });
+  }
+  return std::move(builder).build(view, [seam = std::move(seam)](World& world, Msg message, tui::UpdateContext& ctx) {
+    const World before = world;
+    const Msg seen = message;
+    voxel_update(world, std::move(message), ctx);
+    seam(before, world, seen);
+  });
 }
 
-VoxelRuntime headless_voxel(World world, const tui::ManualClock& clock, std::uint16_t width, std::uint16_t height) {
-  VoxelRuntime runtime = build_voxel(voxel_builder(std::move(world)).clock(clock));
+VoxelRuntime headless_voxel(World world, const tui::ManualClock& clock, std::uint16_t width, std::uint16_t height,
+                            UpdateSeam seam) {
+  VoxelRuntime runtime = build_voxel(voxel_builder(std::move(world)).clock(clock), std::move(seam));
   runtime.resize(width, height);
   return runtime;
 }

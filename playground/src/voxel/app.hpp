@@ -3,6 +3,7 @@
 // view, for the terminal run and for the headless runs.
 
 #include <cstdint>
+#include <functional>
 
 #include <vantok/tui/runtime/clock.hpp>
 #include <vantok/tui/runtime/runtime.hpp>
@@ -15,6 +16,8 @@ namespace vantok::playground::voxel {
 
 using VoxelBuilder = tui::RuntimeBuilder<World, Msg>;
 using VoxelRuntime = tui::Runtime<World, Msg>;
+// Runs after each update with the world before it; tests break features here.
+using UpdateSeam = std::function<void(const World& before, World& after, const Msg& message)>;
 
 // The dark theme in the sandbox's colours.
 tui::Theme voxel_theme();
@@ -23,9 +26,10 @@ tui::Theme voxel_theme();
 // subscription and `map_input` as the input observer.
 VoxelBuilder voxel_builder(World world);
 // Builds the runtime with the voxel's view and update.
-VoxelRuntime build_voxel(VoxelBuilder builder);
+VoxelRuntime build_voxel(VoxelBuilder builder, UpdateSeam seam = {});
 // A runtime without a terminal, on `clock`, drawing into a width x height frame.
-VoxelRuntime headless_voxel(World world, const tui::ManualClock& clock, std::uint16_t width, std::uint16_t height);
+VoxelRuntime headless_voxel(World world, const tui::ManualClock& clock, std::uint16_t width, std::uint16_t height,
+                            UpdateSeam seam = {});
 
 // One frame tick: 1/60 s.
 inline constexpr tui::Duration kFrameTick{16'666'667};

@@ -49,12 +49,18 @@ void check_eq(const T& left, const T& right, std::string_view message = {}) {
 // run with their draw error.
 class Script {
  public:
-  explicit Script(const tui::ManualClock& clock) : clock_(clock) {}
+  Script(const tui::ManualClock& clock, const VerifySeams& seams) : clock_(clock), seams_(seams) {}
 
   Result step(VoxelRuntime& runtime, std::initializer_list<Event> events = {}) {
     const std::vector<Event> batch(events);
     if (auto outcome = runtime.step(batch); !outcome) return std::unexpected(Error(outcome.error()));
     return {};
+  }
+  // The frame as the checks see it.
+  render::Buffer frame(const VoxelRuntime& runtime) const {
+    render::Buffer frame = runtime.frame();
+    if (seams_.frame) seams_.frame(frame);
+    return frame;
   }
   Result tick(VoxelRuntime& runtime) { return after(runtime, kFrameTick); }
   // The clock moves on by `span`, then one step with the events.
@@ -65,6 +71,7 @@ class Script {
 
  private:
   tui::ManualClock clock_;
+  const VerifySeams& seams_;
 };
 
 std::size_t block_cells(const render::Buffer& frame) {
@@ -76,15 +83,42 @@ std::size_t block_cells(const render::Buffer& frame) {
   return n;
 }
 
+bool is_sky(render::Rgb c) { return c.b >= 150 && c.b > c.g && c.g > c.r; }
+bool is_terrain(render::Rgb c) { return c.g > c.r && c.g > c.b + 20; }
+
+// Cells with a colour of the sky and of grass, on either side of the glyph.
+std::pair<std::size_t, std::size_t> sky_and_terrain_cells(const render::Buffer& frame) {
+  std::size_t sky = 0;
+  std::size_t terrain = 0;
+  for (const render::Cell& cell : frame.cells()) {
+    const auto& colors = cell.content.style.colors;
+    if (!colors) continue;
+    bool has_sky = false;
+    bool has_terrain = false;
+    for (const auto& c : {colors->foreground, colors->background}) {
+      if (!c || !c->is_rgb()) continue;
+      has_sky = has_sky || is_sky(c->rgb_value());
+      has_terrain = has_terrain || is_terrain(c->rgb_value());
+    }
+    sky += has_sky;
+    terrain += has_terrain;
+  }
+  return {sky, terrain};
+}
+
 #define VOXEL_TRY(expr) \
   if (Result r = (expr); !r) return r
 
-Result verify_walk_and_look(Script& s, VoxelRuntime& a) {
+Result verify_walk_and_look(Script& s, VoxelRuntime& a, Vec3& spawn) {
   VOXEL_TRY(s.step(a));
-  check(row_text(a.frame().cells()).find("V O X E L  S A N D B O X") != std::string::npos,
+  const render::Buffer first = s.frame(a);
+  check(row_text(first.cells()).find("V O X E L  S A N D B O X") != std::string::npos,
         "frame_text.contains(\"V O X E L  S A N D B O X\")");
-  check(block_cells(a.frame()) > 2500, "block_cells > 2500");
-  const Vec3 spawn = a.state().player;
+  check(block_cells(first) > 2500, "block_cells > 2500");
+  // A picture, not just glyphs: sky above, grass below.
+  const auto [sky, terrain] = sky_and_terrain_cells(first);
+  check(sky > 500 && terrain > 500, "sky_cells > 500 && terrain_cells > 500");
+  spawn = a.state().player;
 
   VOXEL_TRY(s.step(a, {chr(U'w')}));
   check_eq(a.state().player, spawn, "input must wait for frame time");
@@ -100,12 +134,15 @@ Result verify_walk_and_look(Script& s, VoxelRuntime& a) {
   VOXEL_TRY(s.tick(a));
   const double dyaw = a.state().yaw - yaw;
   const double dpitch = a.state().pitch - pitch;
-  check(dyaw > 0.0 && dyaw < 0.09, "yaw grew by more than 0 and less than 0.09");
-  check(dpitch > 0.0 && dpitch < 0.075, "pitch grew by more than 0 and less than 0.075");
+  // The margin keeps a whole step applied at once from passing by rounding:
+  // (0.5 + 0.09) - 0.5 < 0.09 in doubles.
+  constexpr double kMargin = 1e-6;
+  check(dyaw > 0.0 && dyaw < 0.09 - kMargin, "yaw grew by more than 0 and less than 0.09");
+  check(dpitch > 0.0 && dpitch < 0.075 - kMargin, "pitch grew by more than 0 and less than 0.075");
   return {};
 }
 
-Result verify_mouse_and_modes(Script& s, VoxelRuntime& a) {
+Result verify_mouse_and_modes(Script& s, VoxelRuntime& a, Vec3 spawn) {
   const double yaw = a.state().yaw;
   VOXEL_TRY(s.step(a, {mouse(MouseEventKind::Press, MouseButton::Middle, 50, 15),
                        mouse(MouseEventKind::Drag, MouseButton::Middle, 54, 13),
@@ -116,11 +153,10 @@ Result verify_mouse_and_modes(Script& s, VoxelRuntime& a) {
   VOXEL_TRY(s.step(a, {mouse(MouseEventKind::Press, MouseButton::Left, 32, 36)}));
   check(a.state().selected_slot == 1, "world.selected_slot == 1");
 
-  const double y = a.state().player.y;
   VOXEL_TRY(s.step(a, {chr(U'f'), chr(U' '), chr(U'n')}));
   check(a.state().flying && a.state().night, "world.flying && world.night");
   VOXEL_TRY(s.tick(a));
-  check(a.state().player.y > y, "world.player[1] > spawn[1]");
+  check(a.state().player.y > spawn.y, "world.player[1] > spawn[1]");
   return {};
 }
 
@@ -144,6 +180,10 @@ Result verify_guide_and_pause(Script& s, VoxelRuntime& a) {
   check_eq(a.state().yaw, rest_yaw);
   for (const char32_t freeze : {U'p', U'?'}) {
     VOXEL_TRY(s.step(a, {chr(U'w'), key(KeyCode::Kind::Right), chr(freeze)}));
+    // Right after the freeze key: Esc below resets the input as well.
+    const World& w = a.state();
+    check(w.move_input == MoveInput{} && w.look_input == LookInput{} && w.vertical_input == 0.0,
+          "world.move_input and world.look_input are reset by the freeze key");
     VOXEL_TRY(s.step(a, {key(KeyCode::Kind::Esc)}));
     VOXEL_TRY(s.after(a, std::chrono::milliseconds(80)));
     check_eq(a.state().player, rest);
@@ -156,7 +196,7 @@ Result verify_resize_and_quit(Script& s, VoxelRuntime& a) {
   const std::pair<std::uint16_t, std::uint16_t> sizes[] = {{80, 24}, {32, 10}, {20, 8}, {1, 1}, {120, 40}};
   for (const auto& [w, h] : sizes) {
     VOXEL_TRY(s.step(a, {render::ResizeEvent{w, h}}));
-    check(a.frame().width() == w, "runtime.frame().width() == width");
+    check(s.frame(a).width() == w, "runtime.frame().width() == width");
   }
   VOXEL_TRY(s.step(a, {chr(U'q')}));
   check(a.exit_reason().has_value(), "runtime.exit_reason().is_some()");
@@ -196,15 +236,16 @@ World facing_stone() {
 
 }  // namespace
 
-Result verify_voxel() {
+Result verify_voxel(const VerifySeams& seams) {
   const tui::ManualClock clock;
-  Script script(clock);
-  VoxelRuntime a = headless_voxel(World::generate(), clock, 120, 40);
-  VOXEL_TRY(verify_walk_and_look(script, a));
-  VOXEL_TRY(verify_mouse_and_modes(script, a));
+  Script script(clock, seams);
+  VoxelRuntime a = headless_voxel(World::generate(), clock, 120, 40, seams.update);
+  Vec3 spawn;
+  VOXEL_TRY(verify_walk_and_look(script, a, spawn));
+  VOXEL_TRY(verify_mouse_and_modes(script, a, spawn));
   VOXEL_TRY(verify_guide_and_pause(script, a));
   VOXEL_TRY(verify_resize_and_quit(script, a));
-  VoxelRuntime b = headless_voxel(facing_stone(), clock, 80, 24);
+  VoxelRuntime b = headless_voxel(facing_stone(), clock, 80, 24, seams.update);
   VOXEL_TRY(verify_editing_and_spawn(script, b));
   fmt::print("{}", kVerdict);
   std::fflush(stdout);

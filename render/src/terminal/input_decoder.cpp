@@ -73,6 +73,12 @@ KeyEventKind event_kind(std::optional<std::uint32_t> e) {
   return KeyEventKind::Press;
 }
 
+// A code point a character key may carry: a Unicode scalar value that is not
+// a control, so no text field ever receives a control character.
+bool is_key_character(std::uint32_t c) {
+  return c >= 0x20 && !(c >= 0x7F && c < 0xA0) && !(c >= 0xD800 && c <= 0xDFFF) && c <= 0x10FFFF;
+}
+
 // A character key as legacy input gives it: an uppercase letter can only
 // have been typed with Shift.
 KeyEvent char_key(char32_t c) {
@@ -167,7 +173,7 @@ std::optional<CodedKey> coded_key(std::uint32_t code) {
   }
   if (code >= 57428 && code <= 57440) return CodedKey{KeyCode::media(static_cast<MediaKeyCode>(code - 57428))};
   if (code >= 57441 && code <= 57454) return CodedKey{KeyCode::modifier(static_cast<ModifierKeyCode>(code - 57441))};
-  if (code < 0x20 || (code >= 0xD800 && code <= 0xDFFF) || (code >= 57344 && code <= 63743)) return std::nullopt;
+  if (!is_key_character(code) || (code >= 57344 && code <= 63743)) return std::nullopt;
   return CodedKey{KeyCode::character(static_cast<char32_t>(code))};
 }
 
@@ -339,10 +345,10 @@ void InputDecoder::utf8(unsigned char byte, std::vector<DecodedInput>& out) {
   if (utf8_.size() <= utf8_needed_) return;
   state_ = State::Ground;
   auto [c, length] = text::decode(utf8_);
-  if (length == utf8_.size() && (c != U'\uFFFD' || utf8_ == "\xEF\xBF\xBD")) {
+  if (length == utf8_.size() && (c != U'\uFFFD' || utf8_ == "\xEF\xBF\xBD") && is_key_character(c)) {
     emit_key(char_key(c), out);
   } else {
-    alt_ = false;  // overlong or surrogate encodings are dropped
+    alt_ = false;  // overlong or surrogate encodings and C1 controls are dropped
   }
 }
 
@@ -474,7 +480,7 @@ void InputDecoder::dispatch_csi(unsigned char final_byte, std::vector<DecodedInp
     auto coded = coded_key(param(*params, 0).value_or(0));
     if (!coded) return;
     auto shifted = param(*params, 0, 1);
-    if (coded->code.is(Kind::Char) && mods.modifiers.contains(KeyModifiers::SHIFT) && shifted && *shifted >= 0x20) {
+    if (coded->code.is(Kind::Char) && mods.modifiers.contains(KeyModifiers::SHIFT) && shifted && is_key_character(*shifted)) {
       coded->code = KeyCode::character(static_cast<char32_t>(*shifted));
     }
     emit_key(coded_event(*coded, mods, kind), out);

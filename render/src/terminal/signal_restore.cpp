@@ -234,7 +234,8 @@ void SignalRestore::set(std::string_view bytes, const termios* attributes, int a
   int next = slot.current.load() == 0 ? 1 : 0;
   Action& action = slot.actions[next];
   action.length = std::min(bytes.size(), action.bytes.size());
-  std::memcpy(action.bytes.data(), bytes.data(), action.length);
+  // An empty view may carry a null pointer, which memcpy must not see.
+  if (action.length > 0) std::memcpy(action.bytes.data(), bytes.data(), action.length);
   action.has_attributes = attributes != nullptr;
   action.attributes_fd = attributes_fd >= 0 ? attributes_fd : slot.fd;
   if (attributes) action.attributes = *attributes;

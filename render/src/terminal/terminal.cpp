@@ -4,6 +4,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 
@@ -43,7 +44,7 @@ std::expected<Size, IoError> Terminal::size() const {
   if (ws->ws_col == 0 || ws->ws_row == 0) {
     return std::unexpected(IoError(IoError::Kind::Unsupported, "the terminal reports no window size"));
   }
-  return Size{ws->ws_col, ws->ws_row};
+  return Size{std::min(ws->ws_col, kMaxTerminalSize.width), std::min(ws->ws_row, kMaxTerminalSize.height)};
 }
 
 std::expected<bool, IoError> Terminal::wait_for_input(Instant deadline) const {

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <optional>
 
+#include <fmt/format.h>
+
 #include <termios.h>
 #include <unistd.h>
 
@@ -38,13 +40,20 @@ std::expected<std::optional<std::uint8_t>, IoError> read_byte(int fd) {
 std::expected<void, IoError> read_replies(const Terminal& terminal, Instant deadline,
                                           const std::function<bool(std::uint8_t)>& scan) {
   // Input that keeps coming never stretches the deadline.
+  std::size_t read = 0;
   while (Clock::now() < deadline) {
+    if (read == kMaxReplyBytes) {
+      return std::unexpected(IoError(IoError::Kind::InvalidData,
+                                     fmt::format("the terminal's reply exceeds {} bytes", kMaxReplyBytes)));
+    }
     auto ready = terminal.wait_for_input(deadline);
     if (!ready) return std::unexpected(ready.error());
     if (!*ready) break;
     auto byte = read_byte(terminal.input_fd());
     if (!byte) return std::unexpected(byte.error());
-    if (*byte && scan(**byte)) return {};
+    if (!*byte) continue;
+    ++read;
+    if (scan(**byte)) return {};
   }
   return std::unexpected(IoError(IoError::Kind::TimedOut));
 }

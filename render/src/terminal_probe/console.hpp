@@ -24,8 +24,13 @@ using Terminal = render::Terminal;
 // for this long, so that they never reach an application as keys.
 inline constexpr std::chrono::milliseconds kLateReplyGrace{100};
 
+// The most reply bytes one exchange reads: a terminal that sends more is not
+// answering the query, and what follows reaches the application as input.
+inline constexpr std::size_t kMaxReplyBytes = 4096;
+
 // Feeds reply bytes to `scan` until it returns true. Fails with TimedOut when
-// the deadline passes first.
+// the deadline passes first, and with InvalidData after `kMaxReplyBytes`
+// bytes that did not satisfy it.
 std::expected<void, IoError> exchange(const Terminal& terminal, std::string_view query,
                                       std::chrono::nanoseconds timeout,
                                       const std::function<bool(std::uint8_t)>& scan);

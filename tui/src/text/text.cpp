@@ -79,32 +79,39 @@ void for_each_word(std::string_view line, F f) {
   if (word_start != std::string_view::npos) f(line.substr(word_start));
 }
 
+std::string_view row_text(std::string_view line, const WrapRow& row) { return line.substr(row.start, row.end - row.start); }
+
 void wrap_words(std::string_view line, std::uint16_t width, const TextMetrics& metrics,
                 std::vector<std::string>& out) {
   std::string current;
   std::uint16_t current_width = 0;
+  std::string spaced;
   for_each_word(line, [&](std::string_view word) {
     const std::uint16_t w = width_u16(word, metrics);
+    // A word that starts with a mark or selector joins the space before it
+    // into one cluster, so the space and the word are measured together.
+    spaced.assign(1, ' ');
+    spaced += word;
+    const std::uint16_t joined = width_u16(spaced, metrics);
     if (w > width) {
       if (!current.empty()) {
         out.push_back(std::move(current));
         current.clear();
       }
       std::vector<WrapRow> rows = char_wrap_ranges(word, metrics, width);
-      for (std::size_t r = 0; r + 1 < rows.size(); ++r) out.emplace_back(word.substr(rows[r].start, rows[r].end - rows[r].start));
-      current = std::string(word.substr(rows.back().start, rows.back().end - rows.back().start));
+      for (std::size_t r = 0; r + 1 < rows.size(); ++r) out.emplace_back(row_text(word, rows[r]));
+      current = std::string(row_text(word, rows.back()));
       current_width = cap16(rows.back().width);
     } else if (current.empty()) {
       current = std::string(word);
       current_width = w;
-    } else if (std::uint32_t{current_width} + 1 + w > width) {
+    } else if (std::uint32_t{current_width} + joined > width) {
       out.push_back(std::move(current));
       current = std::string(word);
       current_width = w;
     } else {
-      current += ' ';
-      current += word;
-      current_width = cap16(std::uint32_t{current_width} + 1 + w);
+      current += spaced;
+      current_width = cap16(std::uint32_t{current_width} + joined);
     }
   });
   out.push_back(std::move(current));
@@ -139,7 +146,7 @@ std::vector<std::string> wrap(std::string_view text, TabOverride tab, WrapMode m
           out.emplace_back();
           break;
         }
-        for (const WrapRow& r : char_wrap_ranges(l, metrics, width)) out.emplace_back(l.substr(r.start, r.end - r.start));
+        for (const WrapRow& r : char_wrap_ranges(l, metrics, width)) out.emplace_back(row_text(l, r));
         break;
     }
   });

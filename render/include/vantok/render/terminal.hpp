@@ -21,6 +21,11 @@
 
 namespace vantok::render {
 
+// The largest window we draw: far beyond real screens, yet a bound on every
+// buffer allocated from a size the terminal reports. A larger window is
+// drawn in its top-left area of this size.
+inline constexpr Size kMaxTerminalSize{2048, 1024};
+
 class Terminal {
  public:
   static constexpr std::chrono::milliseconds CURSOR_QUERY_TIMEOUT{2000};
@@ -37,7 +42,7 @@ class Terminal {
   // The window as the terminal driver reports it: cells, and pixels where
   // the terminal tells them (zero otherwise).
   std::expected<winsize, IoError> window() const;
-  // The window size in cells.
+  // The window size in cells, at most `kMaxTerminalSize`.
   std::expected<Size, IoError> size() const;
   // Waits until the input has bytes to read, at most until `deadline`; true
   // when it has. A deadline already passed still looks once.

@@ -1,0 +1,47 @@
+// The command-line parsers on any arguments (NUL separates them): every
+// message is valid UTF-8 without a control byte but the line end, so no
+// argument can reach the user's terminal as a control sequence.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "command_line.hpp"
+#include "doctor/command.hpp"
+#include "fuzz_check.hpp"
+#include "vantok/render/text.hpp"
+
+namespace {
+
+void check_message(std::string_view text) {
+  FUZZ_CHECK(vantok::render::text::is_valid_utf8(text));
+  for (std::size_t i = 0; i < text.size();) {
+    const auto [c, n] = vantok::render::text::decode(text.substr(i));
+    FUZZ_CHECK(c == '\n' || !(c < 0x20 || (c >= 0x7F && c < 0xA0)));
+    i += n;
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::vector<std::string> args(1);
+  for (std::size_t i = 0; i < size && args.size() <= 16; ++i) {
+    if (data[i] == 0) {
+      args.emplace_back();
+    } else {
+      args.back() += static_cast<char>(data[i]);
+    }
+  }
+  using namespace vantok::playground;
+  const auto outcome = cli::parse(build_command(), args);
+  if (const auto* exit = std::get_if<cli::Exit>(&outcome)) {
+    check_message(exit->text);
+  } else {
+    (void)read_args(std::get<cli::Matches>(outcome));
+  }
+  if (const auto doctor = doctor::parse_doctor_args(args); !doctor) check_message(doctor.error().debug());
+  return 0;
+}
