@@ -19,6 +19,7 @@
 
 #include "support/session_terminal.hpp"
 #include "vantok/overlay/overlay_session.hpp"
+#include "vantok/render/panic.hpp"
 
 namespace vantok::overlay {
 namespace {
@@ -36,10 +37,12 @@ class ScriptedHandler : public OverlayHandler {
   std::string exit_bytes;
   std::string draw;
   bool fail_tick = false;
+  bool panic_tick = false;
 
   void exit_sequence(std::string& out) override { out += exit_bytes; }
   std::expected<void, IoError> tick(const OverlayFrame&, std::string& out) override {
     if (fail_tick) return std::unexpected(IoError(IoError::Kind::Other, "tick failed"));
+    if (panic_tick) vantok::panic("tick panicked");
     out += draw;
     return {};
   }
@@ -152,6 +155,25 @@ TEST(SessionEnd, TickErrorEndsWithItAndTheTerminalRestored) {
   ASSERT_EQ(terminal.wait_exit(), testing::kErrorStatus);
   EXPECT_EQ(terminal.error(), "tick failed");
   EXPECT_TRUE(terminal.host().ends_with(std::string(kLeftBehind) + std::string(kAttributesRestored))) << ::testing::PrintToString(terminal.host());
+}
+
+TEST(SessionEnd, APanicUnwindsWithTheTerminalRestored) {
+  SessionTerminal terminal([]() -> std::expected<std::uint32_t, IoError> {
+    ScriptedHandler handler;
+    handler.panic_tick = true;
+    try {
+      return run_checked(command({"sleep", "30"}), handler);
+    } catch (const vantok::Panic&) {
+      termios now{};
+      tcgetattr(STDIN_FILENO, &now);
+      // Raw mode has no echo; the saved attributes have.
+      return std::unexpected(IoError(IoError::Kind::Other, (now.c_lflag & ECHO) ? "restored" : "raw"));
+    }
+  });
+  ASSERT_EQ(terminal.wait_exit(), testing::kErrorStatus);
+  EXPECT_EQ(terminal.error(), "restored");
+  EXPECT_TRUE(terminal.host().ends_with(std::string(kLeftBehind) + std::string(kAttributesRestored)))
+      << ::testing::PrintToString(terminal.host());
 }
 
 struct EmptyProgramCase {
