@@ -158,7 +158,8 @@ void BM_EchoLatency(benchmark::State& state) {
     const auto begin = Clock::now();
     terminal.send("Q");
     seen.clear();
-    const auto limit = begin + std::chrono::seconds(5);
+    // tmux draws only the latest screen: under a flood the key may scroll away unseen.
+    const auto limit = begin + std::chrono::seconds(1);
     while (seen.find('Q') == std::string::npos && Clock::now() < limit) {
       terminal.drain(50, &seen);
       if (seen.size() > (1 << 20)) seen.erase(0, seen.size() - 1);
@@ -216,7 +217,7 @@ BENCHMARK(BM_EchoLatency)
     })
     ->ArgNames({"runner", "flood"})
     ->UseManualTime()
-    ->Iterations(200)
+    ->Iterations(100)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IdleSwitches)
     ->Apply([](auto* b) { runners(b, {}); })

@@ -19,6 +19,7 @@
 
 #include "support/session_terminal.hpp"
 #include "vantok/overlay/overlay_session.hpp"
+#include "vantok/render/panic.hpp"
 
 namespace vantok::overlay {
 namespace {
@@ -36,10 +37,12 @@ class ScriptedHandler : public OverlayHandler {
   std::string exit_bytes;
   std::string draw;
   bool fail_tick = false;
+  bool panic_tick = false;
 
   void exit_sequence(std::string& out) override { out += exit_bytes; }
   std::expected<void, IoError> tick(const OverlayFrame&, std::string& out) override {
     if (fail_tick) return std::unexpected(IoError(IoError::Kind::Other, "tick failed"));
+    if (panic_tick) vantok::panic("tick panicked");
     out += draw;
     return {};
   }
@@ -152,6 +155,25 @@ TEST(SessionEnd, TickErrorEndsWithItAndTheTerminalRestored) {
   ASSERT_EQ(terminal.wait_exit(), testing::kErrorStatus);
   EXPECT_EQ(terminal.error(), "tick failed");
   EXPECT_TRUE(terminal.host().ends_with(std::string(kLeftBehind) + std::string(kAttributesRestored))) << ::testing::PrintToString(terminal.host());
+}
+
+TEST(SessionEnd, APanicUnwindsWithTheTerminalRestored) {
+  SessionTerminal terminal([]() -> std::expected<std::uint32_t, IoError> {
+    ScriptedHandler handler;
+    handler.panic_tick = true;
+    try {
+      return run_checked(command({"sleep", "30"}), handler);
+    } catch (const vantok::Panic&) {
+      termios now{};
+      tcgetattr(STDIN_FILENO, &now);
+      // Raw mode has no echo; the saved attributes have.
+      return std::unexpected(IoError(IoError::Kind::Other, (now.c_lflag & ECHO) ? "restored" : "raw"));
+    }
+  });
+  ASSERT_EQ(terminal.wait_exit(), testing::kErrorStatus);
+  EXPECT_EQ(terminal.error(), "restored");
+  EXPECT_TRUE(terminal.host().ends_with(std::string(kLeftBehind) + std::string(kAttributesRestored)))
+      << ::testing::PrintToString(terminal.host());
 }
 
 struct EmptyProgramCase {
@@ -271,17 +293,60 @@ TEST(SessionScrollback, OutputWhileScrolledBackIsWrittenInOneUpdate) {
   EXPECT_NE(update.find("\x1b[?1049h", update.find("more")), std::string::npos) << ::testing::PrintToString(update);
 }
 
-// The session's peak resident size after a paste of `blocks` times 64 KiB
+// Offers "<I>" after every tick from the child's "ARM" until the child
+// accepts typed input again.
+class InjectingHandler : public ScriptedHandler {
+ public:
+  void on_output(std::string_view bytes, const OverlayFrame&) override {
+    if (bytes.find("ARM") != std::string_view::npos) armed_ = true;
+  }
+  void on_input(std::string_view) override { armed_ = false; }
+  std::optional<std::string> take_input() override {
+    if (!armed_) return std::nullopt;
+    return "<I>";
+  }
+
+ private:
+  bool armed_ = false;
+};
+
+TEST(SessionInput, HandlerInputIsDiscardedWhileTypedInputWaits) {
+  const auto flag = std::filesystem::temp_directory_path() / ("vantok-overlay-arm-" + std::to_string(getpid()));
+  SessionTerminal terminal([&] {
+    InjectingHandler handler;
+    // The child reads nothing until armed, then exactly what was typed: a
+    // handler's bytes queued behind it would complete the last read.
+    return run_checked(command({"sh", "-c",
+                                "stty raw -echo; printf READY; while [ ! -e " + flag.string() +
+                                    " ]; do sleep 0.02; done; printf ARM; sleep 0.5; head -c 20000 >/dev/null; "
+                                    "printf DONE; head -c 1 >/dev/null; printf LEAKED; sleep 30"}),
+                       handler);
+  });
+  ASSERT_TRUE(terminal.wait_for("READY"));
+  // Typed while the child reads nothing: it waits in the session.
+  terminal.send(std::string(20000, 'a'));
+  std::ofstream{flag};
+  const bool done = terminal.wait_for("DONE");
+  std::filesystem::remove(flag);
+  ASSERT_TRUE(done) << ::testing::PrintToString(terminal.host());
+  EXPECT_FALSE(terminal.wait_for("LEAKED", std::chrono::seconds(1)));
+  terminal.send("\x1d");
+  EXPECT_EQ(terminal.wait_exit(), 0) << terminal.error();
+}
+
+// How much the session's peak resident size grew with a paste of `blocks` times 64 KiB
 // into a child that never reads, ended by the hot key.
 std::optional<long> peak_after_paste(int blocks) {
   SessionTerminal terminal([] () -> std::expected<std::uint32_t, IoError> {
     ScriptedHandler handler;
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
     auto result = run_checked(command({"sleep", "60"}), handler);
     if (!result) return result;
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    // The peak travels back as the error's message.
-    return std::unexpected(IoError(IoError::Kind::Other, std::to_string(usage.ru_maxrss)));
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    // The peak's growth travels back as the error's message.
+    return std::unexpected(IoError(IoError::Kind::Other, std::to_string(after.ru_maxrss - before.ru_maxrss)));
   });
   if (!terminal.wait_for("\x1b[2J\x1b[H")) return std::nullopt;
   std::thread paste([&] {

@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "vantok/render/io_error.hpp"
 
@@ -72,7 +73,9 @@ class SessionTerminal {
   bool wait_for(std::string_view text, std::chrono::seconds timeout = std::chrono::seconds(20)) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (host_.find(text) == std::string::npos) {
-      if (std::chrono::steady_clock::now() > deadline || !pump(100)) return host_.find(text) != std::string::npos;
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      // A hung-up terminal reports no input at once: do not spin on it.
+      if (!pump(100)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return true;
   }
