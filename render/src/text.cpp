@@ -161,15 +161,29 @@ std::size_t Graphemes::iterator::boundary_after(std::size_t pos) const {
     if (first == '\r' && end < text_.size() && text_[end] == '\n') return end + 1;
     return end;
   }
-  utf8proc_int32_t state = 0;
-  auto prev = static_cast<utf8proc_int32_t>(first);
+  GraphemeBreaker breaker;
+  breaker.starts_cluster(first);
   while (end < text_.size()) {
     auto [c, len] = decode(text_.substr(end));
-    if (utf8proc_grapheme_break_stateful(prev, static_cast<utf8proc_int32_t>(c), &state)) break;
-    prev = static_cast<utf8proc_int32_t>(c);
+    if (breaker.starts_cluster(c)) break;
     end += len;
   }
   return end;
+}
+
+bool GraphemeBreaker::starts_cluster(char32_t c) {
+  if (!started_) {
+    started_ = true;
+    previous_ = c;
+    state_ = 0;
+    return true;
+  }
+  utf8proc_int32_t state = state_;
+  bool breaks = utf8proc_grapheme_break_stateful(static_cast<utf8proc_int32_t>(previous_),
+                                                 static_cast<utf8proc_int32_t>(c), &state);
+  state_ = state;
+  previous_ = c;
+  return breaks;
 }
 
 std::size_t char_width(char32_t c, bool east_asian) {

@@ -62,6 +62,34 @@ TEST(TextGraphemes, SplitsClustersAndKeepsCrLfTogether) {
   EXPECT_EQ(got, (std::vector<std::string>{"a", "e\u0301", "\r\n", "\U0001F44D\U0001F3FD", "x"}));
 }
 
+TEST(TextGraphemes, BreakerAgreesWhenCodePointsArriveOneAtATime) {
+  const char* texts[] = {
+      "ae\u0301\r\n\U0001F44D\U0001F3FDx",
+      "\U0001F1E9\U0001F1EA\U0001F1EB\U0001F1F7\U0001F1EE",  // flags pair up, the third stays alone
+      "\U0001F468\u200D\U0001F469\u200D\U0001F467 \u2764\uFE0F",
+      "\u1100\u1161\u11A8\u4E00",
+      "\u0600" "1a",  // a prepended mark joins what follows
+  };
+  for (const char* t : texts) {
+    std::vector<std::string> whole;
+    for (auto g : Graphemes(t)) whole.emplace_back(g);
+    std::vector<std::string> pieces;
+    GraphemeBreaker breaker;
+    std::string_view rest = t;
+    while (!rest.empty()) {
+      auto [c, n] = decode(rest);
+      if (breaker.starts_cluster(c)) pieces.emplace_back();
+      pieces.back() += rest.substr(0, n);
+      rest.remove_prefix(n);
+    }
+    EXPECT_EQ(pieces, whole) << escape_debug(t);
+  }
+  GraphemeBreaker breaker;
+  breaker.starts_cluster('e');
+  breaker.reset();
+  EXPECT_TRUE(breaker.starts_cluster(0x0301));
+}
+
 TEST(TextOffsets, WidthBeforeSnapsIntoGraphemes) {
   const std::string s = "a\u4E00b";  // 1 + 3 + 1 bytes
   EXPECT_EQ(width_before(4, false, s, 2), 1u);  // inside the ideograph: snaps to its start

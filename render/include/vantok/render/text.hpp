@@ -61,6 +61,21 @@ class Graphemes {
   std::string_view text_;
 };
 
+// Finds cluster boundaries as code points arrive one at a time (a terminal
+// receives text in pieces): `starts_cluster(c)` tells whether `c` begins a new
+// grapheme cluster or joins the one before it.
+class GraphemeBreaker {
+ public:
+  bool starts_cluster(char32_t c);
+  // The next code point starts a cluster whatever came before.
+  void reset() { started_ = false; }
+
+ private:
+  char32_t previous_ = 0;
+  int state_ = 0;
+  bool started_ = false;
+};
+
 // Width of one scalar on its own (0, 1 or 2), without the tab and control rules.
 std::size_t char_width(char32_t c, bool east_asian);
 

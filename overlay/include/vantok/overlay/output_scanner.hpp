@@ -1,0 +1,105 @@
+#pragma once
+// A byte-level recogniser of the child's output: it tracks what the child has
+// switched on (alternate screen, mouse modes, synchronized output, a saved
+// cursor, an unfinished sequence or Kitty transfer) and reports per-chunk
+// events. It never interprets text; the screen mirror does. A copyable value:
+// its fields are read directly by the session, the mouse router and the pet.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "vantok/overlay/bounded_bytes.hpp"
+
+namespace vantok::overlay {
+
+struct OutputSplice;
+
+// Recogniser states; the numbering is fixed.
+enum class ScanState : std::uint8_t {
+  IgnoredString = 0,  // DCS, SOS, PM, a non-Kitty APC or a Kitty payload
+  Osc = 1,
+  Ground = 2,
+  Escape = 3,
+  EscapeIntermediate = 4,
+  Csi = 5,
+  ApcStart = 6,
+  KittyApc = 7,  // the control keys of "\x1b_G"
+};
+
+// Where the session splices its own sequences into the forwarded output.
+struct CutPoint {
+  enum Kind : std::uint8_t {
+    SyncEndUnpatchable = 0,  // a synchronized-output end begun in an earlier chunk
+    SyncEnd = 1,             // a synchronized-output end wholly in this chunk
+    MouseModes = 2,          // the child changed its mouse modes or screen
+    Clear = 3,               // a pending clear lands here
+  };
+  std::uint8_t kind = Clear;
+  // Where the cut's sequence began (kinds 0 and 1).
+  std::size_t start = 0;
+  // What may stand in place of the sequence (kinds 0 and 1).
+  std::optional<std::string> replacement;
+  std::size_t at = 0;
+};
+
+struct OutputScanner {
+  static constexpr std::size_t kParamsCapacity = 128;
+  static constexpr std::size_t kApcCapacity = 1024;
+
+  BoundedBytes<kParamsCapacity> params;
+  BoundedBytes<kApcCapacity> apc;
+  std::uint16_t mouse_mode = 0;
+  std::uint16_t mouse_encoding = 0;
+  // Per screen: index 0 primary, 1 alternate.
+  std::array<bool, 2> clear_pending{};
+  std::array<bool, 2> cursor_saved{};
+  ScanState state = ScanState::Ground;
+  bool after_escape = false;
+  bool kitty_chunking = false;
+  bool synchronized = false;
+  bool alternate = false;
+  // Per scan: cleared at the start of every scan.
+  bool screen_switched = false;
+  bool content_moved = false;
+  bool screen_cleared = false;
+  bool string_started = false;
+  bool reset_seen = false;
+  std::uint8_t utf8_pending = 0;
+  // Insert mode (CSI 4 h / CSI 4 l).
+  bool insert_mode = false;
+  // Bit 0: a keyboard protocol push or set (CSI > ... u, CSI = ... u) was
+  // seen; bit 1: modified keys (CSI > 4 ; ... m) were asked for.
+  std::uint8_t keyboard_modes = 0;
+  // Where the sequence being read began, and whether in the current chunk.
+  std::size_t sequence_start = 0;
+  bool sequence_in_chunk = false;
+
+  // Scans a chunk; true when a BEL was seen in ground state outside a UTF-8
+  // character.
+  bool scan(std::string_view chunk);
+  // The same scan, calling `splice.cut` at every cut point.
+  bool scan_with_cuts(std::string_view chunk, OutputSplice& splice);
+  // One DEC private mode parameter; true when a mouse mode or encoding changed.
+  bool apply_private_mode(std::string_view piece, bool set);
+  // Interprets the Kitty control keys collected in `apc`.
+  void parse_kitty_keys();
+
+ private:
+  template <bool Cuts>
+  bool scan_chunk(std::string_view chunk, OutputSplice* splice);
+  template <bool Cuts>
+  void check_pending_clear(std::size_t at, OutputSplice* splice);
+  template <bool Cuts>
+  void dispatch_csi(char final_byte, std::size_t i, OutputSplice* splice);
+  void transition(unsigned char b, std::size_t i);
+};
+
+// The "\x1b[?...l" that stands for a child's synchronized-output end once
+// "2026" is taken out of its parameters; absent when nothing remains.
+std::optional<std::string> build_sync_end_replacement(std::string_view params_after_question);
+
+}  // namespace vantok::overlay

@@ -1,0 +1,54 @@
+#pragma once
+// The application that runs on top of an overlay session. The session calls
+// it per batch of child output or per mouse report, never per byte, so one
+// compiled session serves every application through this interface. Every
+// operation does nothing and succeeds unless the application overrides it.
+
+#include <chrono>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "vantok/overlay/mouse_report.hpp"
+#include "vantok/overlay/overlay_frame.hpp"
+#include "vantok/render/io_error.hpp"
+
+namespace vantok::overlay {
+
+class OverlayHandler {
+ public:
+  virtual ~OverlayHandler() = default;
+
+  // Once, before the console modes change; an error ends the session.
+  virtual std::expected<void, IoError> on_start(const OverlayStart&) { return {}; }
+  // Once after on_start: bytes written on every way out of the session.
+  virtual void exit_sequence(std::string& /*out*/) {}
+  virtual void on_resize() {}
+  // The whole overlay must be drawn again.
+  virtual void invalidate() {}
+  // Take the overlay off the screen.
+  virtual void clear(const OverlayFrame&, std::string& /*out*/) {}
+  virtual void reset_pointer() {}
+  virtual void on_bell() {}
+  // The child moved or erased content on its alternate screen.
+  virtual void on_damage() {}
+  virtual void on_output(std::string_view /*bytes*/, const OverlayFrame&) {}
+  // Update and draw; an error ends the session.
+  virtual std::expected<void, IoError> tick(const OverlayFrame&, std::string& /*out*/) { return {}; }
+  // Bytes to type into the child, asked right after each tick.
+  virtual std::optional<std::string> take_input() { return std::nullopt; }
+  // When the next tick is needed while the loop is idle.
+  virtual std::optional<OverlayClock::time_point> next_deadline(OverlayClock::time_point /*now*/) {
+    return std::nullopt;
+  }
+  // Bytes the child's input accepted.
+  virtual void on_input(std::string_view /*bytes*/) {}
+
+  virtual bool claims_mouse(const MouseReport&) { return false; }
+  virtual void handle_mouse(const MouseReport&) {}
+  virtual void on_mouse_passthrough(const MouseReport&) {}
+  virtual void on_pointer_move(const MouseReport&) {}
+};
+
+}  // namespace vantok::overlay

@@ -1,0 +1,47 @@
+#pragma once
+// What the caller of an overlay session chooses: the child's command, how the
+// cell size is learnt, the hot key, the host screen and mouse handling.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "vantok/render/terminal_probe.hpp"
+
+namespace vantok::overlay {
+
+// The graphics protocol of the terminal together with its cell size.
+struct CellPixelsSetting {
+  enum class Kind : std::uint8_t { Kitty = 0, Sixel = 1, Auto = 2 };
+
+  Kind kind = Kind::Auto;
+  // Given by the caller for Kitty and Sixel; unused for Auto.
+  render::CellPixels cell_pixels{};
+
+  static CellPixelsSetting kitty(render::CellPixels cell) { return {Kind::Kitty, cell}; }
+  static CellPixelsSetting sixel(render::CellPixels cell) { return {Kind::Sixel, cell}; }
+  static CellPixelsSetting automatic() { return {}; }
+  friend bool operator==(const CellPixelsSetting&, const CellPixelsSetting&) = default;
+};
+
+struct OverlayOptions {
+  // Program and arguments; empty runs the default shell.
+  std::vector<std::string> command;
+  CellPixelsSetting cell_pixels;
+  bool hot_key_enabled = true;
+  // A key press with this code ends the session (Ctrl+]).
+  std::uint8_t hot_key = 0x1D;
+  bool alt_screen = false;
+  bool restore = true;
+  bool mouse_capture = false;
+
+  static OverlayOptions defaults() { return {}; }
+  // Consuming builder: the options with the command replaced.
+  OverlayOptions with_command(std::vector<std::string> args) && {
+    command = std::move(args);
+    return std::move(*this);
+  }
+  friend bool operator==(const OverlayOptions&, const OverlayOptions&) = default;
+};
+
+}  // namespace vantok::overlay

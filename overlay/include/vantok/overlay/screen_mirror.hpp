@@ -1,0 +1,106 @@
+#pragma once
+// A copy of the child's screen, fed with the same bytes as the terminal: the
+// scrollback mirror paints scrolled-back views on the host and puts the live
+// screen back; the restore mirror is what the overlay repaints from.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "vantok/overlay/screen_cell.hpp"
+#include "vantok/render/geometry.hpp"
+
+namespace vantok::overlay {
+
+namespace screen {
+class Screen;
+}
+
+// The last command's output rows of the visible screen, from 0.
+struct CommandMarks {
+  std::optional<std::uint16_t> output_start;
+  std::optional<std::uint16_t> output_end;
+  friend bool operator==(const CommandMarks&, const CommandMarks&) = default;
+};
+
+class ScreenMirror {
+ public:
+  // The most cells a screen, and separately its scrollback, may hold.
+  static constexpr std::size_t kMaxCells = 262144;
+  static constexpr std::size_t kMaxScrollbackRows = 1000;
+
+  // The scrollback mirror; absent for an empty size or one beyond the limit.
+  static std::optional<ScreenMirror> create(std::uint16_t rows, std::uint16_t columns, bool alt_session);
+  // The restore mirror: no scrollback, command marks kept, the cursor at the
+  // given 1-based position.
+  static std::optional<ScreenMirror> new_restore(std::uint16_t rows, std::uint16_t columns, std::uint16_t cursor_row,
+                                                 std::uint16_t cursor_column);
+
+  ScreenMirror(ScreenMirror&&) noexcept;
+  ScreenMirror& operator=(ScreenMirror&&) noexcept;
+  ~ScreenMirror();
+
+  void feed(std::string_view bytes);
+  // Feeds bytes, then puts back the cursor, its visibility and the pen the
+  // child had (the pending wrap survives).
+  void feed_preserving_state(std::string_view bytes);
+  // False, changing nothing, for a size beyond the limits.
+  bool resize(std::uint16_t rows, std::uint16_t columns);
+
+  void scroll_to_live();
+  // Negative: three rows back into older output; otherwise three toward live.
+  void wheel_scroll(std::int8_t direction);
+  bool is_scrolled_back() const;
+  bool view_changed() const;
+  // (output start, end): the last command's rows, the end capped by the cursor.
+  std::pair<std::optional<std::uint16_t>, std::uint16_t> row_bounds() const;
+
+  // Paints the current scrollback view on the host, or the live screen back.
+  void sync_host_view(std::string& out, const ScreenMirror* restore);
+  void restore_host_view(std::string& out, const ScreenMirror* restore);
+
+  // Repaints `rect` (clipped to columns x rows) as ANSI text from `mirror`;
+  // without a mirror the area is only erased.
+  static void repaint_area(render::Rect rect, std::uint16_t columns, std::uint16_t rows, const ScreenMirror* mirror,
+                           std::string& out);
+  // Repaints `width` cells of one row from 1-based (column, row).
+  static void repaint_row(const ScreenMirror* mirror, std::uint16_t column, std::uint16_t row, std::uint16_t width,
+                          std::string& out);
+
+  // The cell at 0-based (row, column) of the view; absent outside the grid.
+  std::optional<ScreenCell> cell(std::uint16_t row, std::uint16_t column) const;
+  std::uint16_t rows() const;
+  std::uint16_t columns() const;
+  std::uint16_t cursor_row() const;
+  std::uint16_t cursor_column() const;
+  bool cursor_hidden() const;
+  bool alternate_active() const;
+  std::uint64_t scroll_offset() const;
+  std::uint64_t scrollback_rows() const { return scrollback_rows_; }
+  std::uint64_t shown_offset() const { return shown_offset_; }
+  bool alt_session() const { return alt_session_; }
+  const CommandMarks& marks() const { return marks_; }
+
+  // The model itself, for tests and the session's own reading.
+  const screen::Screen& model() const { return *screen_; }
+
+ private:
+  class MarkKeeper;
+
+  ScreenMirror(std::uint16_t rows, std::uint16_t columns, std::uint64_t scrollback_rows, bool alt_session,
+               bool keeps_marks);
+  static bool size_allowed(std::uint16_t rows, std::uint16_t columns);
+  void feed_model(std::string_view bytes);
+
+  std::unique_ptr<screen::Screen> screen_;
+  std::uint64_t scrollback_rows_ = 0;
+  std::uint64_t shown_offset_ = 0;
+  bool alt_session_ = false;
+  CommandMarks marks_;
+  bool keeps_marks_ = false;
+};
+
+}  // namespace vantok::overlay

@@ -1,0 +1,70 @@
+#pragma once
+// The screen model's storage: 16-byte cells in rows; a cell's text is one code
+// point, or an index into its row's clusters when several code points joined.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "vantok/overlay/screen_cell.hpp"
+
+namespace vantok::overlay::screen {
+
+// Colour packed as kind << 24 | payload (index, or r | g << 8 | b << 16).
+using PackedColor = std::uint32_t;
+constexpr PackedColor kDefaultColor = 0;
+constexpr PackedColor indexed_color(unsigned i) { return 1u << 24 | (i & 0xFF); }
+constexpr PackedColor rgb_color(unsigned r, unsigned g, unsigned b) {
+  return 2u << 24 | (r & 0xFF) | (g & 0xFF) << 8 | (b & 0xFF) << 16;
+}
+CellColor unpack_color(PackedColor c);
+
+enum Attr : std::uint8_t { Bold = 1, Dim = 2, Italic = 4, Underline = 8, Inverse = 16 };
+
+struct Pen {
+  PackedColor fg = kDefaultColor;
+  PackedColor bg = kDefaultColor;
+  std::uint8_t attrs = 0;
+  bool is_default() const { return fg == kDefaultColor && bg == kDefaultColor && attrs == 0; }
+  friend bool operator==(const Pen&, const Pen&) = default;
+};
+
+// Marks `Cell::ch` as an index into `Row::clusters`.
+constexpr char32_t kClusterFlag = 0x80000000u;
+
+struct Cell {
+  enum Flags : std::uint8_t { Wide = 1, Continuation = 2 };
+
+  char32_t ch = 0;  // 0: no text
+  PackedColor fg = kDefaultColor;
+  PackedColor bg = kDefaultColor;
+  std::uint8_t attrs = 0;
+  std::uint8_t flags = 0;
+
+  static Cell blank(PackedColor bg = kDefaultColor) { return Cell{0, kDefaultColor, bg, 0, 0}; }
+  Pen pen() const { return {fg, bg, attrs}; }
+  bool is_wide() const { return flags & Wide; }
+  bool is_continuation() const { return flags & Continuation; }
+  bool is_cluster() const { return ch & kClusterFlag; }
+  // No text and nothing that shows: the erase of a repaint covers it.
+  bool is_blank() const { return ch == 0 && fg == kDefaultColor && bg == kDefaultColor && attrs == 0; }
+};
+
+struct Row {
+  std::vector<Cell> cells;
+  std::vector<std::string> clusters;
+
+  void clear(std::size_t columns, PackedColor bg) {
+    cells.assign(columns, Cell::blank(bg));
+    clusters.clear();
+  }
+  // Appends the cell's text (nothing for a blank cell) as UTF-8.
+  void append_text(const Cell& cell, std::string& out) const;
+  // Stores a cluster for a cell, dropping clusters no cell refers to when
+  // the row has collected too many.
+  char32_t store_cluster(std::string text);
+  // Cuts or pads to `columns`; a wide character cut by the edge becomes blank.
+  void fit(std::size_t columns);
+};
+
+}  // namespace vantok::overlay::screen

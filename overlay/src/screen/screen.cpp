@@ -1,0 +1,430 @@
+#include "screen/screen.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "vantok/render/panic.hpp"
+
+namespace vantok::overlay::screen {
+namespace {
+
+// DEC special graphics for 0x60..0x7E.
+constexpr char32_t kLineDrawing[31] = {
+    0x25C6, 0x2592, 0x2409, 0x240C, 0x240D, 0x240A, 0x00B0, 0x00B1, 0x2424, 0x240B, 0x2518,
+    0x2510, 0x250C, 0x2514, 0x253C, 0x23BA, 0x23BB, 0x2500, 0x23BC, 0x23BD, 0x251C, 0x2524,
+    0x2534, 0x252C, 0x2502, 0x2264, 0x2265, 0x03C0, 0x2260, 0x00A3, 0x00B7,
+};
+
+Grid make_grid(std::size_t rows, std::size_t cols) {
+  Grid g;
+  g.rows.resize(rows);
+  for (auto& r : g.rows) r.clear(cols, kDefaultColor);
+  return g;
+}
+
+}  // namespace
+
+void Scrollback::push(Row& row) {
+  if (capacity == 0) return;
+  if (rows.size() < capacity) rows.resize(capacity);
+  if (count < capacity) {
+    std::swap(rows[(head + count) % capacity], row);
+    ++count;
+  } else {
+    std::swap(rows[head], row);
+    head = (head + 1) % capacity;
+  }
+}
+
+Screen::Screen(std::uint16_t rows, std::uint16_t columns, std::size_t scrollback_capacity)
+    : rows_(rows), cols_(columns) {
+  if (rows == 0 || columns == 0) panic("screen of {}x{} cells", rows, columns);
+  primary_ = make_grid(rows, columns);
+  alternate_ = make_grid(rows, columns);
+  scrollback_.capacity = scrollback_capacity;
+  region_bottom_ = static_cast<std::uint16_t>(rows - 1);
+  default_tab_stops(0);
+}
+
+void Screen::default_tab_stops(std::size_t from) {
+  tab_stops_.resize(cols_);
+  for (std::size_t x = from; x < cols_; ++x) tab_stops_[x] = x % 8 == 0 && x > 0;
+}
+
+// Printing.
+
+void Screen::print_ascii(const unsigned char* p, std::size_t n) {
+  const bool line_drawing = cursor_.line_drawing[cursor_.shift];
+  if (join_.valid && !join_.ascii) {
+    // After a non-ASCII cluster the first byte may still join it.
+    print(line_drawing && p[0] >= 0x60 ? kLineDrawing[p[0] - 0x60] : p[0]);
+    ++p;
+    --n;
+  }
+  if (n == 0) return;
+  if (line_drawing || insert_) {
+    for (std::size_t i = 0; i < n; ++i) print(line_drawing && p[i] >= 0x60 ? kLineDrawing[p[i] - 0x60] : p[i]);
+    return;
+  }
+  Row* r = &row(cursor_.row);
+  const Pen pen = cursor_.pen;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (cursor_.pending_wrap) {
+      wrap();
+      r = &row(cursor_.row);
+    }
+    Cell& c = r->cells[cursor_.col];
+    if (c.flags != 0) clear_overlap(*r, cursor_.col, 1);
+    // A space is stored as no text: the erase of a repaint covers it.
+    c = Cell{p[i] == ' ' ? 0u : p[i], pen.fg, pen.bg, pen.attrs, 0};
+    join_ = {true, true, cursor_.row, cursor_.col};
+    if (cursor_.col + 1 < cols_) {
+      ++cursor_.col;
+    } else {
+      cursor_.pending_wrap = autowrap_;
+    }
+  }
+  last_char_ = p[n - 1];
+  breaker_.reset();
+  breaker_.starts_cluster(last_char_);
+}
+
+void Screen::print(char32_t c) {
+  if (c < 0x20 || (c >= 0x7F && c < 0xA0)) return;  // a cell never holds a control
+  if (join_.valid) {
+    if (!breaker_.starts_cluster(c)) return join(c);
+  } else {
+    breaker_.reset();
+    breaker_.starts_cluster(c);
+  }
+  const auto width = render::text::char_width(c, false);
+  if (width == 0) {
+    // Nothing to join and nothing to show.
+    join_.valid = false;
+    return;
+  }
+  put(c, static_cast<unsigned>(std::min<std::size_t>(width, 2)));
+}
+
+void Screen::put(char32_t c, unsigned width) {
+  if (cursor_.pending_wrap) wrap();
+  if (width == 2 && cursor_.col + 2u > cols_) {
+    if (cols_ < 2) {
+      join_.valid = false;
+      return;
+    }
+    if (autowrap_) {
+      wrap();
+    } else {
+      cursor_.col = static_cast<std::uint16_t>(cols_ - 2);
+    }
+  }
+  if (insert_) insert_cells(width);
+  Row& r = row(cursor_.row);
+  clear_overlap(r, cursor_.col, width);
+  const Pen& p = cursor_.pen;
+  r.cells[cursor_.col] = Cell{c == ' ' ? 0 : c, p.fg, p.bg, p.attrs, static_cast<std::uint8_t>(width == 2 ? Cell::Wide : 0)};
+  if (width == 2) r.cells[cursor_.col + 1u] = Cell{0, p.fg, p.bg, p.attrs, Cell::Continuation};
+  join_ = {true, c < 0x80, cursor_.row, cursor_.col};
+  last_char_ = c;
+  if (cursor_.col + width < cols_) {
+    cursor_.col = static_cast<std::uint16_t>(cursor_.col + width);
+  } else {
+    cursor_.col = static_cast<std::uint16_t>(cols_ - 1);
+    cursor_.pending_wrap = autowrap_;
+  }
+}
+
+void Screen::join(char32_t c) {
+  Row& r = row(join_.row);
+  Cell& cell = r.cells[join_.col];
+  std::string text;
+  r.append_text(cell, text);
+  const std::size_t before = text.size();
+  render::text::append_utf8(text, c);
+  if (text.size() > kClusterCapacity || before == 0) return;
+  join_.ascii = false;
+  const auto width = render::text::grapheme_width(4, false, text, 0);
+  if (cell.is_cluster()) {
+    r.clusters[cell.ch & ~kClusterFlag] = std::move(text);
+  } else {
+    cell.ch = r.store_cluster(std::move(text));
+  }
+  // A presentation selector may widen the cluster while the cursor is still
+  // right after it.
+  const bool right_after = cursor_.row == join_.row && cursor_.col == join_.col + 1u && !cursor_.pending_wrap;
+  if (width >= 2 && !cell.is_wide() && right_after) {
+    clear_overlap(r, cursor_.col, 1);
+    cell.flags = Cell::Wide;
+    r.cells[cursor_.col] = Cell{0, cell.fg, cell.bg, cell.attrs, Cell::Continuation};
+    if (cursor_.col + 1u < cols_) {
+      ++cursor_.col;
+    } else {
+      cursor_.pending_wrap = autowrap_;
+    }
+  }
+}
+
+// Writing `width` cells at x breaks any wide character it overlaps: the other
+// half becomes blank.
+void Screen::clear_overlap(Row& r, std::size_t x, unsigned width) {
+  auto& cells = r.cells;
+  if (cells[x].is_continuation() && x > 0) cells[x - 1] = Cell::blank(cells[x - 1].bg);
+  const std::size_t last = std::min<std::size_t>(x + width, cols_) - 1;
+  if (cells[last].is_wide() && last + 1 < cols_) cells[last + 1] = Cell::blank(cells[last + 1].bg);
+  if (last != x && cells[x].is_wide()) cells[x].flags = 0;
+}
+
+// Cursor movement and scrolling.
+
+void Screen::wrap() {
+  cursor_.pending_wrap = false;
+  cursor_.col = 0;
+  line_feed();
+}
+
+void Screen::line_feed() {
+  cursor_.pending_wrap = false;
+  if (cursor_.row == region_bottom_) {
+    scroll_up(region_top_, region_bottom_, 1, region_top_ == 0);
+  } else if (cursor_.row + 1u < rows_) {
+    ++cursor_.row;
+  }
+}
+
+void Screen::reverse_index() {
+  cursor_.pending_wrap = false;
+  if (cursor_.row == region_top_) {
+    scroll_down(region_top_, region_bottom_, 1);
+  } else if (cursor_.row > 0) {
+    --cursor_.row;
+  }
+}
+
+void Screen::scroll_up(std::size_t top, std::size_t bottom, std::size_t n, bool off_top) {
+  n = std::min(n, bottom - top + 1);
+  const bool keep = off_top && active_ == &primary_;
+  const bool whole = top == 0 && bottom + 1u == rows_;
+  const PackedColor bg = cursor_.pen.bg;
+  for (std::size_t k = 0; k < n; ++k) {
+    if (off_top && events_ != nullptr) events_->on_scroll_off(alternate_active());
+    Row& leaving = active_->at(top);
+    if (keep) scrollback_.push(leaving);
+    if (whole) {
+      active_->top = (active_->top + 1) % rows_;
+    } else {
+      for (std::size_t y = top; y < bottom; ++y) std::swap(active_->at(y), active_->at(y + 1));
+    }
+    active_->at(bottom).clear(cols_, bg);
+  }
+}
+
+void Screen::scroll_down(std::size_t top, std::size_t bottom, std::size_t n) {
+  n = std::min(n, bottom - top + 1);
+  const bool whole = top == 0 && bottom + 1u == rows_;
+  const PackedColor bg = cursor_.pen.bg;
+  for (std::size_t k = 0; k < n; ++k) {
+    if (whole) {
+      active_->top = (active_->top + rows_ - 1) % rows_;
+    } else {
+      for (std::size_t y = bottom; y > top; --y) std::swap(active_->at(y), active_->at(y - 1));
+    }
+    active_->at(top).clear(cols_, bg);
+  }
+}
+
+void Screen::erase_cells(Row& r, std::size_t from, std::size_t to) {
+  to = std::min<std::size_t>(to, cols_);
+  if (from >= to) return;
+  if (r.cells[from].is_continuation() && from > 0) r.cells[from - 1] = Cell::blank(r.cells[from - 1].bg);
+  if (r.cells[to - 1].is_wide() && to < cols_) r.cells[to] = Cell::blank(r.cells[to].bg);
+  std::fill(r.cells.begin() + static_cast<std::ptrdiff_t>(from), r.cells.begin() + static_cast<std::ptrdiff_t>(to),
+            Cell::blank(cursor_.pen.bg));
+}
+
+void Screen::erase_rows(std::size_t from, std::size_t to) {
+  for (std::size_t y = from; y < to && y < rows_; ++y) row(y).clear(cols_, cursor_.pen.bg);
+}
+
+void Screen::insert_cells(std::size_t n) {
+  Row& r = row(cursor_.row);
+  const std::size_t x = cursor_.col;
+  n = std::min<std::size_t>(n, cols_ - x);
+  if (r.cells[x].is_continuation() && x > 0) r.cells[x - 1] = Cell::blank(r.cells[x - 1].bg);
+  auto first = r.cells.begin() + static_cast<std::ptrdiff_t>(x);
+  std::rotate(first, r.cells.end() - static_cast<std::ptrdiff_t>(n), r.cells.end());
+  std::fill(first, first + static_cast<std::ptrdiff_t>(n), Cell::blank(cursor_.pen.bg));
+  if (r.cells[cols_ - 1u].is_wide()) r.cells[cols_ - 1u] = Cell::blank(r.cells[cols_ - 1u].bg);
+  if (r.cells[x].is_continuation()) r.cells[x] = Cell::blank(r.cells[x].bg);
+  cursor_.pending_wrap = false;
+}
+
+void Screen::delete_cells(std::size_t n) {
+  Row& r = row(cursor_.row);
+  const std::size_t x = cursor_.col;
+  n = std::min<std::size_t>(n, cols_ - x);
+  if (r.cells[x].is_continuation() && x > 0) r.cells[x - 1] = Cell::blank(r.cells[x - 1].bg);
+  auto first = r.cells.begin() + static_cast<std::ptrdiff_t>(x);
+  std::rotate(first, first + static_cast<std::ptrdiff_t>(n), r.cells.end());
+  std::fill(r.cells.end() - static_cast<std::ptrdiff_t>(n), r.cells.end(), Cell::blank(cursor_.pen.bg));
+  if (r.cells[x].is_continuation()) r.cells[x] = Cell::blank(r.cells[x].bg);
+  cursor_.pending_wrap = false;
+}
+
+std::size_t Screen::top_limit() const { return cursor_.row >= region_top_ ? region_top_ : 0; }
+std::size_t Screen::bottom_limit() const { return cursor_.row <= region_bottom_ ? region_bottom_ : rows_ - 1u; }
+
+void Screen::move_to(int r, int c) {
+  cursor_.row = static_cast<std::uint16_t>(std::clamp(r, 0, rows_ - 1));
+  cursor_.col = static_cast<std::uint16_t>(std::clamp(c, 0, cols_ - 1));
+  cursor_.pending_wrap = false;
+}
+
+void Screen::move_rows(int delta) {
+  const int r = std::clamp(cursor_.row + delta, static_cast<int>(top_limit()), static_cast<int>(bottom_limit()));
+  cursor_.row = static_cast<std::uint16_t>(r);
+  cursor_.pending_wrap = false;
+}
+
+void Screen::tab(int count) {
+  int x = cursor_.col;
+  for (; count > 0; --count) {
+    do ++x;
+    while (x < cols_ - 1 && !tab_stops_[x]);
+    if (x >= cols_ - 1) {
+      x = cols_ - 1;
+      break;
+    }
+  }
+  for (; count < 0; ++count) {
+    do --x;
+    while (x > 0 && !tab_stops_[x]);
+    if (x <= 0) {
+      x = 0;
+      break;
+    }
+  }
+  cursor_.col = static_cast<std::uint16_t>(x);
+  cursor_.pending_wrap = false;
+}
+
+void Screen::save_cursor(std::size_t slot) { saved_[slot] = cursor_; }
+
+void Screen::restore_cursor(std::size_t slot) {
+  cursor_ = saved_[slot].value_or(CursorRecord{});
+  cursor_.row = std::min<std::uint16_t>(cursor_.row, rows_ - 1u);
+  cursor_.col = std::min<std::uint16_t>(cursor_.col, cols_ - 1u);
+}
+
+void Screen::switch_screen(bool alternate, bool clear) {
+  active_ = alternate ? &alternate_ : &primary_;
+  if (alternate && clear) erase_rows(0, rows_);
+  cursor_.pending_wrap = false;
+}
+
+void Screen::reset_modes() {
+  cursor_.pen = Pen{};
+  cursor_.origin = false;
+  cursor_.line_drawing = {};
+  cursor_.shift = 0;
+  cursor_.pending_wrap = false;
+  insert_ = false;
+  autowrap_ = true;
+  cursor_hidden_ = false;
+  region_top_ = 0;
+  region_bottom_ = static_cast<std::uint16_t>(rows_ - 1);
+  saved_ = {};
+}
+
+void Screen::full_reset() {
+  reset_modes();
+  active_ = &primary_;
+  primary_ = make_grid(rows_, cols_);
+  alternate_ = make_grid(rows_, cols_);
+  cursor_ = CursorRecord{};
+  default_tab_stops(0);
+  join_.valid = false;
+  last_char_ = 0;
+}
+
+// Size.
+
+void Screen::resize(std::uint16_t rows, std::uint16_t columns) {
+  if (rows == 0 || columns == 0) panic("screen of {}x{} cells", rows, columns);
+  // Lines above the cursor leave first, so the cursor's line stays in view.
+  const std::size_t pushed = cursor_.row + 1u > rows ? cursor_.row + 1u - rows : 0;
+  for (Grid* g : {&primary_, &alternate_}) {
+    std::vector<Row> lines;
+    lines.reserve(rows);
+    for (std::size_t y = 0; y < rows_; ++y) {
+      Row& r = g->at(y);
+      if (y < pushed) {
+        if (g == &primary_) scrollback_.push(r);
+        continue;
+      }
+      if (lines.size() < rows) lines.push_back(std::move(r));
+    }
+    while (lines.size() < rows) lines.emplace_back().clear(columns, kDefaultColor);
+    for (auto& r : lines) r.fit(columns);
+    g->rows = std::move(lines);
+    g->top = 0;
+  }
+  for (auto& r : scrollback_.rows) r.fit(columns);
+  const auto old_cols = cols_;
+  rows_ = rows;
+  cols_ = columns;
+  cursor_.row = static_cast<std::uint16_t>(std::min<std::size_t>(cursor_.row - pushed, rows - 1u));
+  cursor_.col = std::min<std::uint16_t>(cursor_.col, columns - 1u);
+  cursor_.pending_wrap = false;
+  for (auto& s : saved_) {
+    if (!s) continue;
+    s->row = std::min<std::uint16_t>(s->row, rows - 1u);
+    s->col = std::min<std::uint16_t>(s->col, columns - 1u);
+  }
+  region_top_ = 0;
+  region_bottom_ = static_cast<std::uint16_t>(rows - 1);
+  default_tab_stops(old_cols);
+  offset_ = 0;
+  join_.valid = false;
+}
+
+// Reading.
+
+const Row* Screen::view_row(std::size_t y) const {
+  if (y >= rows_) return nullptr;
+  if (y < offset_) return &scrollback_.from_newest(offset_ - 1 - y);
+  return &active_->at(y - offset_);
+}
+
+const Cell* Screen::view_cell(std::size_t y, std::size_t x) const {
+  const Row* r = view_row(y);
+  if (r == nullptr || x >= cols_ || x >= r->cells.size()) return nullptr;
+  return &r->cells[x];
+}
+
+std::optional<ScreenCell> Screen::cell(std::size_t y, std::size_t x) const {
+  const Cell* c = view_cell(y, x);
+  if (c == nullptr) return std::nullopt;
+  ScreenCell out;
+  view_row(y)->append_text(*c, out.text);
+  out.fg = unpack_color(c->fg);
+  out.bg = unpack_color(c->bg);
+  out.bold = c->attrs & Bold;
+  out.dim = c->attrs & Dim;
+  out.italic = c->attrs & Italic;
+  out.underline = c->attrs & Underline;
+  out.inverse = c->attrs & Inverse;
+  out.wide = c->is_wide();
+  out.continuation = c->is_continuation();
+  return out;
+}
+
+void Screen::restore_state(const State& s) {
+  cursor_ = s.cursor;
+  cursor_hidden_ = s.hidden;
+  cursor_.row = std::min<std::uint16_t>(cursor_.row, rows_ - 1u);
+  cursor_.col = std::min<std::uint16_t>(cursor_.col, cols_ - 1u);
+  join_.valid = false;
+}
+
+}  // namespace vantok::overlay::screen

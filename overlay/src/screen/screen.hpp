@@ -1,0 +1,213 @@
+#pragma once
+// The terminal screen model behind a mirror: primary and alternate grids kept
+// as rings of rows (a full-screen scroll costs one row), a scrollback ring,
+// the cursor, modes and pen, and a parser whose states and strings follow the
+// output scanner exactly, so both always agree about what is text.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "screen/cell.hpp"
+#include "vantok/overlay/bounded_bytes.hpp"
+#include "vantok/overlay/output_scanner.hpp"
+#include "vantok/render/text.hpp"
+
+namespace vantok::overlay::screen {
+
+// What a screen tells its owner while it processes bytes.
+class ScreenEvents {
+ public:
+  virtual ~ScreenEvents() = default;
+  // An OSC string (the model handles none itself).
+  virtual void on_osc(std::string_view payload) = 0;
+  // A line left the top of the screen by scrolling.
+  virtual void on_scroll_off(bool alternate) = 0;
+};
+
+// A ring of rows: row y of the grid is rows[(top + y) mod size].
+struct Grid {
+  std::vector<Row> rows;
+  std::size_t top = 0;
+
+  Row& at(std::size_t y) {
+    std::size_t i = top + y;
+    return rows[i < rows.size() ? i : i - rows.size()];
+  }
+  const Row& at(std::size_t y) const { return const_cast<Grid*>(this)->at(y); }
+};
+
+// Rows scrolled off the primary grid, oldest first.
+struct Scrollback {
+  std::vector<Row> rows;
+  std::size_t capacity = 0;
+  std::size_t head = 0;  // the oldest row
+  std::size_t count = 0;
+
+  // The newest row, k rows back (0 = newest).
+  const Row& from_newest(std::size_t k) const { return rows[(head + count - 1 - k) % capacity]; }
+  // Swaps `row` into the ring as the newest; `row` gets the recycled oldest.
+  void push(Row& row);
+  void clear() { head = count = 0; }
+};
+
+class Screen {
+ public:
+  static constexpr std::size_t kOscCapacity = 2048;
+  static constexpr std::size_t kClusterCapacity = 64;
+
+  // What the cursor carries: put back by DECRC, by the alternate screen's
+  // exit and by a caller that feeds bytes without disturbing the child.
+  struct CursorRecord {
+    std::uint16_t row = 0;
+    std::uint16_t col = 0;
+    bool pending_wrap = false;
+    Pen pen;
+    bool origin = false;
+    std::array<bool, 2> line_drawing{};  // G0, G1
+    std::uint8_t shift = 0;              // 0: G0 in GL, 1: G1
+  };
+
+  Screen(std::uint16_t rows, std::uint16_t columns, std::size_t scrollback_capacity);
+
+  void feed(std::string_view bytes, ScreenEvents* events = nullptr);
+  // No reflow: columns cut or padded, lines above the cursor pushed out when
+  // rows shrink, blank lines added below when they grow.
+  void resize(std::uint16_t rows, std::uint16_t columns);
+
+  std::uint16_t rows() const { return rows_; }
+  std::uint16_t columns() const { return cols_; }
+  std::uint16_t cursor_row() const { return cursor_.row; }
+  std::uint16_t cursor_col() const { return cursor_.col; }
+  bool cursor_hidden() const { return cursor_hidden_; }
+  bool alternate_active() const { return active_ == &alternate_; }
+  ScanState parser_state() const { return state_; }
+  std::uint8_t utf8_pending() const { return utf8_pending_; }
+
+  std::size_t scrollback_count() const { return scrollback_.count; }
+  std::size_t scroll_offset() const { return offset_; }
+  void set_scroll_offset(std::size_t offset) { offset_ = std::min(offset, scrollback_.count); }
+
+  // Row `y` of the view (scrollback rows while scrolled back); null outside.
+  const Row* view_row(std::size_t y) const;
+  const Cell* view_cell(std::size_t y, std::size_t x) const;
+  std::optional<ScreenCell> cell(std::size_t y, std::size_t x) const;
+
+  // Bytes that redraw view row `y` from its first column, default pen first.
+  void dump_row(std::size_t y, std::string& out) const;
+  // Clear and redraw of the whole view, then the cursor and the pen.
+  void dump_screen(std::string& out) const;
+  void dump_cursor_state(std::string& out) const;
+  void dump_attributes(std::string& out) const;
+
+  struct State {
+    CursorRecord cursor;
+    bool hidden = false;
+  };
+  State state() const { return {cursor_, cursor_hidden_}; }
+  void restore_state(const State& s);
+
+ private:
+  // Parsing.
+  void step(unsigned char b);
+  void step_ground(unsigned char b);
+  void step_sequence(unsigned char b);
+  bool step_c1(unsigned char b);
+  void enter(ScanState s);
+  void execute_c0(unsigned char b);
+  void esc_dispatch(unsigned char final_byte);
+  void csi_dispatch(unsigned char final_byte);
+  void osc_dispatch();
+  void set_modes(bool private_modes, bool set);
+  void set_private_mode(unsigned mode, bool set);
+  void apply_sgr();
+
+  // Printing.
+  void print_ascii(const unsigned char* p, std::size_t n);
+  void print(char32_t c);
+  void put(char32_t c, unsigned width);
+  void join(char32_t c);
+  void clear_overlap(Row& row, std::size_t x, unsigned width);
+
+  // Cursor and grid.
+  Row& row(std::size_t y) { return active_->at(y); }
+  const Pen& pen() const { return cursor_.pen; }
+  void wrap();
+  void line_feed();
+  void reverse_index();
+  void scroll_up(std::size_t top, std::size_t bottom, std::size_t n, bool off_top);
+  void scroll_down(std::size_t top, std::size_t bottom, std::size_t n);
+  void erase_cells(Row& row, std::size_t from, std::size_t to);
+  void erase_rows(std::size_t from, std::size_t to);
+  void insert_cells(std::size_t n);
+  void delete_cells(std::size_t n);
+  void move_to(int row, int col);
+  void move_rows(int delta);
+  void tab(int count);
+  void save_cursor(std::size_t slot);
+  void restore_cursor(std::size_t slot);
+  void switch_screen(bool alternate, bool clear);
+  void reset_modes();
+  void full_reset();
+  std::size_t top_limit() const;
+  std::size_t bottom_limit() const;
+  void default_tab_stops(std::size_t from);
+
+  std::uint16_t rows_;
+  std::uint16_t cols_;
+  Grid primary_;
+  Grid alternate_;
+  Grid* active_ = &primary_;
+  Scrollback scrollback_;
+  std::size_t offset_ = 0;
+
+  CursorRecord cursor_;
+  bool cursor_hidden_ = false;
+  bool autowrap_ = true;
+  bool insert_ = false;
+  std::uint16_t region_top_ = 0;
+  std::uint16_t region_bottom_ = 0;  // inclusive
+  std::array<std::optional<CursorRecord>, 2> saved_;
+  std::vector<bool> tab_stops_;
+
+  // The last printed cell, while a following code point may still join it.
+  struct JoinTarget {
+    bool valid = false;
+    bool ascii = false;
+    std::uint16_t row = 0;
+    std::uint16_t col = 0;
+  } join_;
+  render::text::GraphemeBreaker breaker_;
+  char32_t last_char_ = 0;
+
+  ScanState state_ = ScanState::Ground;
+  bool after_escape_ = false;
+  std::uint8_t utf8_pending_ = 0;
+  std::uint8_t utf8_length_ = 0;
+  std::array<unsigned char, 4> utf8_{};
+  unsigned char intermediate_ = 0;
+  BoundedBytes<OutputScanner::kParamsCapacity> params_;
+  BoundedBytes<kOscCapacity> osc_;
+  bool osc_overflow_ = false;
+  ScreenEvents* events_ = nullptr;
+
+  // Parsed CSI parameters.
+  struct Param {
+    std::uint16_t value = 0;
+    bool present = false;
+    bool sub = false;  // joined to the previous one by ':'
+  };
+  static constexpr std::size_t kMaxParams = 32;
+  std::array<Param, kMaxParams> args_{};
+  std::size_t arg_count_ = 0;
+  unsigned arg(std::size_t i, unsigned fallback) const {
+    return i < arg_count_ && args_[i].present && args_[i].value != 0 ? args_[i].value : fallback;
+  }
+  unsigned arg_or_zero(std::size_t i) const { return i < arg_count_ && args_[i].present ? args_[i].value : 0; }
+};
+
+}  // namespace vantok::overlay::screen

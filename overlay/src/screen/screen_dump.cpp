@@ -1,0 +1,53 @@
+// The formatted dumps of the screen model: bytes that reproduce what it holds
+// on another terminal.
+
+#include <fmt/format.h>
+
+#include "screen/screen.hpp"
+#include "screen/style_sgr.hpp"
+
+namespace vantok::overlay::screen {
+
+void Screen::dump_row(std::size_t y, std::string& out) const {
+  const Row* r = view_row(y);
+  if (r == nullptr) return;
+  std::size_t end = std::min<std::size_t>(r->cells.size(), cols_);
+  while (end > 0 && r->cells[end - 1].is_blank()) --end;
+  Pen current;
+  for (std::size_t x = 0; x < end; ++x) {
+    const Cell& c = r->cells[x];
+    if (c.is_continuation()) continue;
+    if (c.pen() != current) {
+      current = c.pen();
+      append_style(out, current);
+    }
+    if (c.ch == 0) {
+      out += ' ';
+    } else {
+      r->append_text(c, out);
+    }
+  }
+  if (!current.is_default()) out += "\x1b[0m";
+}
+
+void Screen::dump_screen(std::string& out) const {
+  out += "\x1b[?25l\x1b[0m\x1b[H\x1b[2J";
+  for (std::size_t y = 0; y < rows_; ++y) {
+    fmt::format_to(std::back_inserter(out), "\x1b[{};1H", y + 1);
+    dump_row(y, out);
+  }
+  dump_cursor_state(out);
+  dump_attributes(out);
+}
+
+void Screen::dump_cursor_state(std::string& out) const {
+  out += cursor_hidden_ ? "\x1b[?25l" : "\x1b[?25h";
+  fmt::format_to(std::back_inserter(out), "\x1b[{};{}H", cursor_.row + 1, cursor_.col + 1);
+}
+
+void Screen::dump_attributes(std::string& out) const {
+  out += "\x1b[m";
+  if (!cursor_.pen.is_default()) append_style(out, cursor_.pen);
+}
+
+}  // namespace vantok::overlay::screen

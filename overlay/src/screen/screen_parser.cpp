@@ -1,0 +1,538 @@
+// The screen model's byte parser: the output scanner's states and strings,
+// with the actions of a terminal attached.
+
+#include <algorithm>
+
+#include "screen/screen.hpp"
+
+namespace vantok::overlay::screen {
+namespace {
+
+constexpr unsigned char kBel = 0x07;
+constexpr unsigned char kEsc = 0x1B;
+constexpr unsigned char kCan = 0x18;
+constexpr unsigned char kSub = 0x1A;
+constexpr unsigned char kSt = 0x9C;
+constexpr char32_t kReplacement = 0xFFFD;
+
+bool is_continuation(unsigned char b) { return b >= 0x80 && b <= 0xBF; }
+
+std::uint8_t continuations_after(unsigned char b) {
+  return b >= 0xC2 && b <= 0xDF ? 1 : b >= 0xE0 && b <= 0xEF ? 2 : b >= 0xF0 && b <= 0xF4 ? 3 : 0;
+}
+
+}  // namespace
+
+void Screen::feed(std::string_view bytes, ScreenEvents* events) {
+  events_ = events;
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t n = bytes.size();
+  for (std::size_t i = 0; i < n;) {
+    if (state_ == ScanState::Ground && utf8_pending_ == 0) {
+      std::size_t j = i;
+      while (j < n && p[j] >= 0x20 && p[j] < 0x7F) ++j;
+      if (j > i) {
+        print_ascii(p + i, j - i);
+        i = j;
+        continue;
+      }
+    }
+    step(p[i++]);
+  }
+  events_ = nullptr;
+}
+
+void Screen::enter(ScanState s) {
+  state_ = s;
+  after_escape_ = false;
+  if (s == ScanState::Csi) params_.clear();
+  if (s == ScanState::Osc) {
+    osc_.clear();
+    osc_overflow_ = false;
+  }
+  if (s == ScanState::Escape) intermediate_ = 0;
+}
+
+void Screen::step(unsigned char b) {
+  // UTF-8, as the scanner counts it: continuation bytes belong to their
+  // character; C1 controls count only where none is expected.
+  if (b == kBel && state_ == ScanState::Ground) {
+    if (utf8_pending_ > 0) print(kReplacement);
+    utf8_pending_ = 0;
+    execute_c0(b);
+    return;
+  }
+  if (is_continuation(b) && utf8_pending_ > 0) {
+    utf8_[utf8_length_++] = b;
+    if (state_ == ScanState::Osc && !osc_.push(static_cast<char>(b))) osc_overflow_ = true;
+    if (--utf8_pending_ == 0 && state_ == ScanState::Ground) {
+      std::string_view s(reinterpret_cast<const char*>(utf8_.data()), utf8_length_);
+      auto [c, len] = render::text::decode(s);
+      print(len == utf8_length_ ? c : kReplacement);
+    }
+    return;
+  }
+  if (utf8_pending_ > 0 && state_ == ScanState::Ground) print(kReplacement);
+  utf8_pending_ = continuations_after(b);
+  if (utf8_pending_ > 0) {
+    utf8_[0] = b;
+    utf8_length_ = 1;
+  }
+  if (state_ == ScanState::Ground) {
+    step_ground(b);
+  } else {
+    step_sequence(b);
+  }
+}
+
+void Screen::step_ground(unsigned char b) {
+  if (b < 0x20) {
+    if (b == kEsc) return enter(ScanState::Escape);
+    return execute_c0(b);
+  }
+  if (b < 0x7F) {
+    print_ascii(&b, 1);
+    return;
+  }
+  if (b >= 0x80 && b <= 0x9F) {
+    step_c1(b);
+    return;
+  }
+  // A lead byte waits for its continuation; any other byte is not UTF-8.
+  if (utf8_pending_ == 0 && b != 0x7F) print(kReplacement);
+}
+
+// The C1 controls that open strings and sequences, from ground, an escape's
+// intermediate, a CSI or the Kitty control keys; plus IND, NEL, HTS and RI
+// from ground.
+bool Screen::step_c1(unsigned char b) {
+  switch (b) {
+    case 0x90:
+    case 0x98:
+    case 0x9E: enter(ScanState::IgnoredString); return true;
+    case 0x9B: enter(ScanState::Csi); return true;
+    case 0x9D: enter(ScanState::Osc); return true;
+    case 0x9F: enter(ScanState::ApcStart); return true;
+    default: break;
+  }
+  if (state_ != ScanState::Ground) return false;
+  join_.valid = false;
+  switch (b) {
+    case 0x84: line_feed(); break;
+    case 0x85:
+      cursor_.col = 0;
+      line_feed();
+      break;
+    case 0x88: tab_stops_[cursor_.col] = true; break;
+    case 0x8D: reverse_index(); break;
+    default: break;
+  }
+  return true;
+}
+
+void Screen::step_sequence(unsigned char b) {
+  if (b == kCan || b == kSub || b == kSt) {
+    if (b == kSt && state_ == ScanState::Osc) osc_dispatch();
+    state_ = ScanState::Ground;
+    return;
+  }
+  switch (state_) {
+    case ScanState::IgnoredString:
+    case ScanState::Osc:
+      if (b == '\\' && after_escape_) {
+        if (state_ == ScanState::Osc) osc_dispatch();
+        state_ = ScanState::Ground;
+      } else if (state_ == ScanState::Osc && b == kBel) {
+        osc_dispatch();
+        state_ = ScanState::Ground;
+      } else {
+        after_escape_ = b == kEsc;
+        if (state_ == ScanState::Osc && b != kEsc && !osc_.push(static_cast<char>(b))) osc_overflow_ = true;
+      }
+      return;
+    case ScanState::ApcStart:
+      if (b == 'G') {
+        state_ = ScanState::KittyApc;
+        after_escape_ = false;
+      } else {
+        state_ = ScanState::IgnoredString;
+        after_escape_ = b == kEsc;
+      }
+      return;
+    case ScanState::KittyApc:
+      if (b == kEsc || b == ';') {
+        state_ = ScanState::IgnoredString;
+        after_escape_ = b == kEsc;
+      } else if (b >= 0x80) {
+        step_c1(b);
+      }
+      return;
+    case ScanState::Escape:
+      if (b == kEsc) return enter(ScanState::Escape);
+      if (b == 'P' || b == 'X' || b == '^' || b == 0x90 || b == 0x98 || b == 0x9E) {
+        return enter(ScanState::IgnoredString);
+      }
+      if (b == '[' || b == 0x9B) return enter(ScanState::Csi);
+      if (b == ']' || b == 0x9D) return enter(ScanState::Osc);
+      if (b == '_' || b == 0x9F) return enter(ScanState::ApcStart);
+      if (b >= 0x20 && b <= 0x2F) {
+        intermediate_ = b;
+        state_ = ScanState::EscapeIntermediate;
+      } else if (b >= 0x30 && b <= 0x7E) {
+        state_ = ScanState::Ground;
+        esc_dispatch(b);
+      } else if (b < 0x20) {
+        execute_c0(b);
+      }
+      return;
+    case ScanState::EscapeIntermediate:
+    case ScanState::Csi:
+      if (b >= 0x80 && b <= 0x9F && step_c1(b)) return;
+      if (b == kEsc) return enter(ScanState::Escape);
+      if (state_ == ScanState::EscapeIntermediate) {
+        if (b >= 0x20 && b <= 0x2F) {
+          intermediate_ = 0xFF;  // two intermediates: nothing this model knows
+        } else if (b >= 0x30 && b <= 0x7E) {
+          state_ = ScanState::Ground;
+          esc_dispatch(b);
+        } else if (b < 0x20) {
+          execute_c0(b);
+        }
+        return;
+      }
+      if (b < 0x40 || b >= 0x7F) {
+        params_.push(static_cast<char>(b));
+        if (b < 0x20) execute_c0(b);
+      } else {
+        state_ = ScanState::Ground;
+        if (!params_.full()) csi_dispatch(b);
+      }
+      return;
+    default: return;
+  }
+}
+
+void Screen::execute_c0(unsigned char b) {
+  join_.valid = false;
+  switch (b) {
+    case 0x08:
+      if (cursor_.col > 0) --cursor_.col;
+      cursor_.pending_wrap = false;
+      break;
+    case 0x09: tab(1); break;
+    case 0x0A:
+    case 0x0B:
+    case 0x0C: line_feed(); break;
+    case 0x0D:
+      cursor_.col = 0;
+      cursor_.pending_wrap = false;
+      break;
+    case 0x0E: cursor_.shift = 1; break;
+    case 0x0F: cursor_.shift = 0; break;
+    default: break;
+  }
+}
+
+void Screen::esc_dispatch(unsigned char f) {
+  join_.valid = false;
+  if (intermediate_ == '(' || intermediate_ == ')') {
+    cursor_.line_drawing[intermediate_ == ')'] = f == '0';
+    return;
+  }
+  if (intermediate_ != 0) return;
+  switch (f) {
+    case '7': save_cursor(alternate_active()); break;
+    case '8': restore_cursor(alternate_active()); break;
+    case 'D': line_feed(); break;
+    case 'E':
+      cursor_.col = 0;
+      line_feed();
+      break;
+    case 'M': reverse_index(); break;
+    case 'H': tab_stops_[cursor_.col] = true; break;
+    case 'c': full_reset(); break;
+    default: break;
+  }
+}
+
+void Screen::osc_dispatch() {
+  if (events_ != nullptr && !osc_overflow_) events_->on_osc(osc_.view());
+}
+
+void Screen::csi_dispatch(unsigned char f) {
+  join_.valid = false;
+  // Parameters: an optional private marker, numbers split by ';' (':' joins
+  // sub-parameters), intermediates last. C0 bytes were executed already.
+  std::string_view p = params_.view();
+  unsigned char marker = 0;
+  if (!p.empty() && p[0] >= 0x3C && p[0] <= 0x3F) {
+    marker = static_cast<unsigned char>(p[0]);
+    p.remove_prefix(1);
+  }
+  unsigned char inter = 0;
+  arg_count_ = 0;
+  Param current;
+  bool any = false;
+  for (unsigned char c : p) {
+    if (c >= '0' && c <= '9') {
+      if (inter != 0) return;
+      current.value = static_cast<std::uint16_t>(std::min<unsigned>(current.value * 10u + (c - '0'), 0xFFFF));
+      current.present = any = true;
+    } else if (c == ';' || c == ':') {
+      if (inter != 0) return;
+      if (arg_count_ < kMaxParams) args_[arg_count_++] = current;
+      current = Param{0, false, c == ':'};
+      any = true;
+    } else if (c >= 0x20 && c <= 0x2F) {
+      inter = c;
+    } else if (c >= 0x3C && c <= 0x3F) {
+      return;  // a marker in the middle: not a sequence this model knows
+    }
+  }
+  if (any && arg_count_ < kMaxParams) args_[arg_count_++] = current;
+
+  if (inter == '!' && f == 'p' && marker == 0 && arg_count_ == 0) {
+    reset_modes();
+    return;
+  }
+  if (inter != 0) return;
+  if (marker == '?') {
+    if (f == 'h' || f == 'l') set_modes(true, f == 'h');
+    return;
+  }
+  if (marker != 0) return;
+
+  const int n = static_cast<int>(arg(0, 1));
+  const int here_row = cursor_.row;
+  const int here_col = cursor_.col;
+  const int origin_top = cursor_.origin ? region_top_ : 0;
+  switch (f) {
+    case '@': insert_cells(n); break;
+    case 'A': move_rows(-n); break;
+    case 'B':
+    case 'e': move_rows(n); break;
+    case 'C':
+    case 'a': move_to(here_row, here_col + n); break;
+    case 'D': move_to(here_row, here_col - n); break;
+    case 'E':
+      move_rows(n);
+      cursor_.col = 0;
+      break;
+    case 'F':
+      move_rows(-n);
+      cursor_.col = 0;
+      break;
+    case 'G':
+    case '`': move_to(here_row, n - 1); break;
+    case 'H':
+    case 'f': {
+      int r = static_cast<int>(arg(0, 1)) - 1 + origin_top;
+      if (cursor_.origin) r = std::min(r, static_cast<int>(region_bottom_));
+      move_to(r, static_cast<int>(arg(1, 1)) - 1);
+      break;
+    }
+    case 'I': tab(n); break;
+    case 'Z': tab(-n); break;
+    case 'd': {
+      int r = n - 1 + origin_top;
+      if (cursor_.origin) r = std::min(r, static_cast<int>(region_bottom_));
+      move_to(r, here_col);
+      break;
+    }
+    case 'J':
+      switch (arg_or_zero(0)) {
+        case 0:
+          erase_cells(row(cursor_.row), cursor_.col, cols_);
+          erase_rows(cursor_.row + 1u, rows_);
+          break;
+        case 1:
+          erase_rows(0, cursor_.row);
+          erase_cells(row(cursor_.row), 0, cursor_.col + 1u);
+          break;
+        case 2: erase_rows(0, rows_); break;
+        case 3:
+          scrollback_.clear();
+          offset_ = 0;
+          break;
+        default: break;
+      }
+      cursor_.pending_wrap = false;
+      break;
+    case 'K': {
+      Row& r = row(cursor_.row);
+      switch (arg_or_zero(0)) {
+        case 0: erase_cells(r, cursor_.col, cols_); break;
+        case 1: erase_cells(r, 0, cursor_.col + 1u); break;
+        case 2: erase_cells(r, 0, cols_); break;
+        default: break;
+      }
+      cursor_.pending_wrap = false;
+      break;
+    }
+    case 'L':
+    case 'M':
+      if (cursor_.row < region_top_ || cursor_.row > region_bottom_) break;
+      if (f == 'L') {
+        scroll_down(cursor_.row, region_bottom_, n);
+      } else {
+        scroll_up(cursor_.row, region_bottom_, n, false);
+      }
+      cursor_.col = 0;
+      cursor_.pending_wrap = false;
+      break;
+    case 'P': delete_cells(n); break;
+    case 'S': scroll_up(region_top_, region_bottom_, n, region_top_ == 0); break;
+    case 'T': scroll_down(region_top_, region_bottom_, n); break;
+    case 'X': {
+      erase_cells(row(cursor_.row), cursor_.col, std::min<std::size_t>(cols_, cursor_.col + std::size_t(n)));
+      cursor_.pending_wrap = false;
+      break;
+    }
+    case 'b':
+      if (last_char_ != 0) {
+        for (int i = 0; i < n; ++i) print(last_char_);
+      }
+      break;
+    case 'g':
+      if (arg_or_zero(0) == 0) tab_stops_[cursor_.col] = false;
+      if (arg_or_zero(0) == 3) std::fill(tab_stops_.begin(), tab_stops_.end(), false);
+      break;
+    case 'h':
+    case 'l': set_modes(false, f == 'h'); break;
+    case 'm': apply_sgr(); break;
+    case 'r': {
+      unsigned top = arg(0, 1), bottom = arg(1, rows_);
+      bottom = std::min<unsigned>(bottom, rows_);
+      if (top < bottom) {
+        region_top_ = static_cast<std::uint16_t>(top - 1);
+        region_bottom_ = static_cast<std::uint16_t>(bottom - 1);
+        move_to(cursor_.origin ? region_top_ : 0, 0);
+      }
+      break;
+    }
+    case 's': save_cursor(alternate_active()); break;
+    case 'u': restore_cursor(alternate_active()); break;
+    default: break;
+  }
+}
+
+void Screen::set_modes(bool private_modes, bool set) {
+  for (std::size_t i = 0; i < arg_count_; ++i) {
+    if (!args_[i].present) continue;
+    if (private_modes) {
+      set_private_mode(args_[i].value, set);
+    } else if (args_[i].value == 4) {
+      insert_ = set;
+    }
+  }
+}
+
+void Screen::set_private_mode(unsigned mode, bool set) {
+  switch (mode) {
+    case 6:
+      cursor_.origin = set;
+      move_to(set ? region_top_ : 0, 0);
+      break;
+    case 7:
+      autowrap_ = set;
+      if (!set) cursor_.pending_wrap = false;
+      break;
+    case 25: cursor_hidden_ = !set; break;
+    case 47: switch_screen(set, false); break;
+    case 1047:
+      // Leaving clears the alternate screen, so the next entry starts blank.
+      if (!set && alternate_active()) erase_rows(0, rows_);
+      switch_screen(set, false);
+      break;
+    case 1049:
+      if (set) {
+        save_cursor(0);
+        switch_screen(true, true);
+      } else {
+        switch_screen(false, false);
+        restore_cursor(0);
+      }
+      break;
+    case 1048:
+      if (set) {
+        save_cursor(alternate_active());
+      } else {
+        restore_cursor(alternate_active());
+      }
+      break;
+    default: break;
+  }
+}
+
+void Screen::apply_sgr() {
+  Pen& p = cursor_.pen;
+  if (arg_count_ == 0) {
+    p = Pen{};
+    return;
+  }
+  // A colour given as 5;n / 2;r;g;b after 38 or 48, with ';' or ':'.
+  auto extended = [&](std::size_t& i) -> std::optional<PackedColor> {
+    const bool colon = i + 1 < arg_count_ && args_[i + 1].sub;
+    auto at = [&](std::size_t k) { return k < arg_count_ ? args_[k].value : 0u; };
+    const unsigned kind = at(i + 1);
+    if (kind == 5 && i + 2 < arg_count_) {
+      i += 2;
+      return indexed_color(at(i));
+    }
+    if (kind == 2) {
+      // The colon form may carry a colour-space id before r:g:b.
+      std::size_t first = i + 2;
+      if (colon) {
+        std::size_t subs = 0;
+        while (i + 2 + subs < arg_count_ && args_[i + 2 + subs].sub) ++subs;
+        if (subs >= 4) first = i + 3;
+      }
+      if (first + 2 < arg_count_) {
+        auto c = rgb_color(at(first), at(first + 1), at(first + 2));
+        i = first + 2;
+        return c;
+      }
+    }
+    i = arg_count_;
+    return std::nullopt;
+  };
+  for (std::size_t i = 0; i < arg_count_; ++i) {
+    if (args_[i].sub) continue;  // sub-parameters of a code this model ignores
+    const unsigned v = args_[i].present ? args_[i].value : 0;
+    switch (v) {
+      case 0: p = Pen{}; break;
+      case 1: p.attrs |= Bold; break;
+      case 2: p.attrs |= Dim; break;
+      case 3: p.attrs |= Italic; break;
+      case 4:
+        // 4:0 turns underline off; any other style turns it on.
+        if (i + 1 < arg_count_ && args_[i + 1].sub && args_[i + 1].value == 0) {
+          p.attrs &= ~Underline;
+        } else {
+          p.attrs |= Underline;
+        }
+        break;
+      case 7: p.attrs |= Inverse; break;
+      case 22: p.attrs &= ~(Bold | Dim); break;
+      case 23: p.attrs &= ~Italic; break;
+      case 24: p.attrs &= ~Underline; break;
+      case 27: p.attrs &= ~Inverse; break;
+      case 38:
+        if (auto c = extended(i)) p.fg = *c;
+        break;
+      case 39: p.fg = kDefaultColor; break;
+      case 48:
+        if (auto c = extended(i)) p.bg = *c;
+        break;
+      case 49: p.bg = kDefaultColor; break;
+      default:
+        if (v >= 30 && v <= 37) p.fg = indexed_color(v - 30);
+        if (v >= 40 && v <= 47) p.bg = indexed_color(v - 40);
+        if (v >= 90 && v <= 97) p.fg = indexed_color(v - 90 + 8);
+        if (v >= 100 && v <= 107) p.bg = indexed_color(v - 100 + 8);
+        break;
+    }
+  }
+}
+
+}  // namespace vantok::overlay::screen

@@ -1,0 +1,284 @@
+#include "vantok/overlay/output_scanner.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "vantok/overlay/output_splice.hpp"
+#include "vantok/render/text.hpp"
+
+namespace vantok::overlay {
+namespace {
+
+using render::text::escape_debug;
+
+// What a scan leaves visible to the session, per chunk or for good.
+struct Seen {
+  ScanState state = ScanState::Ground;
+  bool bell = false;
+  bool alternate = false;
+  bool screen_switched = false;
+  bool content_moved = false;
+  bool screen_cleared = false;
+  bool string_started = false;
+  bool reset_seen = false;
+  bool kitty_chunking = false;
+  bool synchronized = false;
+  std::uint16_t mouse_mode = 0;
+  std::uint16_t mouse_encoding = 0;
+  std::uint8_t utf8_pending = 0;
+  friend bool operator==(const Seen&, const Seen&) = default;
+};
+
+void PrintTo(const Seen& s, std::ostream* os) {
+  *os << "{state " << int(s.state) << " bell " << s.bell << " alt " << s.alternate << " switched "
+      << s.screen_switched << " moved " << s.content_moved << " cleared " << s.screen_cleared << " string "
+      << s.string_started << " reset " << s.reset_seen << " kitty " << s.kitty_chunking << " sync "
+      << s.synchronized << " mouse " << s.mouse_mode << "/" << s.mouse_encoding << " utf8 " << int(s.utf8_pending)
+      << "}";
+}
+
+Seen seen(const OutputScanner& s, bool bell) {
+  return {s.state,          bell,          s.alternate,     s.screen_switched, s.content_moved,
+          s.screen_cleared, s.string_started, s.reset_seen, s.kitty_chunking,  s.synchronized,
+          s.mouse_mode,     s.mouse_encoding, s.utf8_pending};
+}
+
+struct FlagCase {
+  std::vector<std::string> before;  // scanned first; their per-scan flags are not checked
+  std::string chunk;
+  Seen expected;
+};
+
+TEST(OutputScanner, FlagsPerChunk) {
+  const std::string long_csi = "\x1b[" + std::string(200, '1') + "J";
+  const FlagCase cases[] = {
+      {{}, "plain text", {}},
+      {{}, "\n", {.content_moved = true}},
+      {{}, "\x0b\x0c", {.content_moved = true}},
+      {{}, "\x07", {.bell = true}},
+      {{}, "\x1b]0;title\x07", {.string_started = true}},
+      // BEL inside a UTF-8 character ends the character, not a bell.
+      {{}, "\xe2\x07", {}},
+      {{}, "\x1b[2J", {.content_moved = true, .screen_cleared = true}},
+      {{}, "\x1b[J", {.content_moved = true}},
+      {{}, "\x1b[3L\x1b[M", {.content_moved = true}},
+      {{}, "\x1b[?5S", {}},
+      {{}, "\x1b[>1T", {}},
+      {{}, long_csi, {}},
+      {{}, "\x1b" "D", {.content_moved = true}},
+      {{}, "\x1bM", {.content_moved = true}},
+      {{}, "\x85", {.content_moved = true}},
+      // The same byte as a continuation is part of a character.
+      {{}, "\xc3\x85", {}},
+      {{}, "\x1b" "c", {.reset_seen = true}},
+      {{}, "\x1b[!p", {.reset_seen = true}},
+      {{}, "\x1b[?1049h", {.alternate = true, .screen_switched = true}},
+      {{"\x1b[?1049h"}, "\x1b[?47l", {.screen_switched = true}},
+      {{}, "\x9b?1047h", {.alternate = true, .screen_switched = true}},
+      {{}, "\x1b[?104", {.state = ScanState::Csi}},
+      {{"\x1b[?104"}, "9h", {.alternate = true, .screen_switched = true}},
+      {{}, "\x1b[?1000;1006h", {.mouse_mode = 1000, .mouse_encoding = 1006}},
+      {{"\x1b[?1000;1006h"}, "\x1b[?1002l", {.mouse_encoding = 1006}},
+      {{"\x1b[?9;1015h"}, "\x1b[?1005l", {.mouse_mode = 9}},
+      {{}, "\x1b[?2026h", {.synchronized = true}},
+      {{"\x1b[?2026h"}, "\x1b[?25;2026l", {}},
+      {{}, "\x1b_Ga=t,m=1;AAAA\x1b\\", {.string_started = true, .kitty_chunking = true}},
+      {{"\x1b_Ga=t,m=1;AAAA\x1b\\"}, "\x1b_Gm=0;AAAA\x1b\\", {.string_started = true}},
+      {{"\x1b_Ga=t,m=1;AAAA\x1b\\"}, "\x1b_Ga=d\x1b\\", {.string_started = true, .reset_seen = true}},
+      {{"\x1b_Ga=t,m=1;AAAA\x1b\\"}, "\x1b_Ga=p,i=3\x1b\\", {.string_started = true, .kitty_chunking = true}},
+      {{}, "\x1b_Ga=T,m=1\x9c", {.string_started = true, .kitty_chunking = true}},
+      {{}, "\x1b_Ga=t,m=1;AA", {.state = ScanState::IgnoredString, .string_started = true, .kitty_chunking = true}},
+      {{}, "\x1bPq#0\x1b\\", {.string_started = true}},
+      {{}, "\x1b^private\x1b\\x\n", {.content_moved = true}},
+      {{}, "\x1bXsos\n\x1b\\", {}},
+      {{}, "\x1b]0;a\xe2\x9c\x9c", {.state = ScanState::Osc, .string_started = true}},
+      {{"\x1b]0;a\xe2\x9c\x9c"}, "b\x07", {}},
+      {{}, "\x1b]0;x\x9c\n", {.content_moved = true, .string_started = true}},
+      {{}, "\x1b]0;x\x18\n", {.content_moved = true, .string_started = true}},
+      {{}, "\x1b[1\x1a", {}},
+      {{}, "\x1b(", {.state = ScanState::EscapeIntermediate}},
+      {{}, "\x1b(0", {}},
+      {{}, "\xe2\x9c", {.utf8_pending = 1}},
+      {{"\xe2\x9c"}, "\x9c", {}},
+      {{}, "\x9d" "0;t\x07", {.string_started = true}},
+      {{}, "\x1b\x1b[2J", {.content_moved = true, .screen_cleared = true}},
+  };
+  for (const auto& c : cases) {
+    OutputScanner s;
+    for (const auto& b : c.before) s.scan(b);
+    const bool bell = s.scan(c.chunk);
+    EXPECT_EQ(seen(s, bell), c.expected) << escape_debug(c.chunk);
+  }
+}
+
+TEST(OutputScanner, SavedCursorPerScreen) {
+  OutputScanner s;
+  s.scan("\x1b" "7");
+  EXPECT_EQ(s.cursor_saved, (std::array<bool, 2>{true, false}));
+  s.scan("\x1b[?1049h\x1b[?1048h");
+  EXPECT_EQ(s.cursor_saved, (std::array<bool, 2>{true, true}));
+  s.scan("\x1b[?1049l\x1b" "8");
+  EXPECT_EQ(s.cursor_saved, (std::array<bool, 2>{false, true}));
+  s.scan("\x1b[?1049h");  // a new alternate screen has no saved cursor
+  EXPECT_EQ(s.cursor_saved, (std::array<bool, 2>{false, false}));
+}
+
+TEST(OutputScanner, ParametersAreBounded) {
+  OutputScanner s;
+  s.scan("\x1b[" + std::string(127, '0') + "2J");
+  EXPECT_EQ(s.params.size(), 128u);
+  EXPECT_FALSE(s.content_moved);  // the filled buffer is not dispatched
+  s.scan("\x1b[" + std::string(126, '0') + "2J");
+  EXPECT_TRUE(s.content_moved);
+  s.scan("\x1b_G" + std::string(5000, 'k') + ",m=1;");
+  EXPECT_EQ(s.apc.size(), OutputScanner::kApcCapacity);
+}
+
+TEST(OutputScanner, InsertAndKeyboardModes) {
+  OutputScanner s;
+  s.scan("\x1b[4h");
+  EXPECT_TRUE(s.insert_mode);
+  s.scan("\x1b[20;4l");
+  EXPECT_FALSE(s.insert_mode);
+  s.scan("\x1b[?4h");
+  EXPECT_FALSE(s.insert_mode);
+  EXPECT_EQ(s.keyboard_modes, 0);
+  s.scan("\x1b[>1u");
+  EXPECT_EQ(s.keyboard_modes, 1);
+  s.scan("\x1b[>4;2m");
+  EXPECT_EQ(s.keyboard_modes, 3);
+  OutputScanner t;
+  t.scan("\x1b[=5;1u\x1b[>4m");
+  EXPECT_EQ(t.keyboard_modes, 3);
+}
+
+TEST(OutputScanner, SyncEndReplacement) {
+  EXPECT_EQ(build_sync_end_replacement("25;2026"), "\x1b[?25l");
+  EXPECT_EQ(build_sync_end_replacement("2026;1;2026;7"), "\x1b[?1;7l");
+  EXPECT_EQ(build_sync_end_replacement("2026"), std::nullopt);
+  EXPECT_EQ(build_sync_end_replacement("2026;2026"), std::nullopt);
+}
+
+struct SpliceCase {
+  const char* name;
+  bool capture;
+  bool force;
+  std::vector<std::string> before;  // earlier chunks, spliced the same way
+  std::string chunk;
+  std::string added;  // what the splice writes after the chunk's own bytes
+};
+
+TEST(OutputSplice, MouseModeCuts) {
+  const SpliceCase cases[] = {
+      {"alternate screen without mouse", true, false, {}, "\x1b[?1049h", "\x1b[?1003l\x1b[?1006l"},
+      {"child mouse", true, false, {}, "\x1b[?1000;1006h", "\x1b[?1003l\x1b[?1006l\x1b[?1006h\x1b[?1000h"},
+      {"child already active", true, false, {"\x1b[?1000;1006h"}, "\x1b[?1002h", ""},
+      {"child mouse off", true, false, {"\x1b[?1000;1006h"}, "\x1b[?1000l",
+       "\x1b[?1003l\x1b[?1006l\x1b[?1006h\x1b[?1003h"},
+      {"forced", true, true, {}, "\x1b[?1000h", "\x1b[?1003l\x1b[?1006l\x1b[?1006h\x1b[?1003h"},
+      {"forced 1016", true, true, {}, "\x1b[?1000;1016h", "\x1b[?1003l\x1b[?1006l\x1b[?1016h\x1b[?1003h"},
+      {"no capture", false, false, {}, "\x1b[?1000h", ""},
+      {"other private modes", true, false, {}, "\x1b[?25h", ""},
+  };
+  for (const auto& c : cases) {
+    OutputScanner s;
+    OutputSplice last;
+    bool active = false;
+    auto splice = [&](const std::string& chunk) {
+      last = OutputSplice{};
+      last.chunk = chunk;
+      last.capture = c.capture;
+      last.force = c.force;
+      last.child_mouse_active = active;
+      s.scan_with_cuts(chunk, last);
+      last.finish();
+      active = last.child_mouse_active;
+    };
+    for (const auto& b : c.before) splice(b);
+    splice(c.chunk);
+    EXPECT_EQ(last.output, c.chunk + c.added) << c.name;
+  }
+}
+
+TEST(OutputSplice, MouseCutLandsRightAfterTheChildsSequence) {
+  OutputScanner s;
+  OutputSplice sp;
+  sp.capture = true;
+  const std::string chunk = "a\x1b[?1049hb";
+  sp.chunk = chunk;
+  s.scan_with_cuts(chunk, sp);
+  sp.finish();
+  EXPECT_EQ(sp.output, "a\x1b[?1049h\x1b[?1003l\x1b[?1006lb");
+  EXPECT_TRUE(sp.child_mouse_active);
+}
+
+TEST(OutputSplice, SyncEnds) {
+  OutputScanner s;
+  OutputSplice one;
+  const std::string chunk = "ab\x1b[?25;2026lc";
+  one.chunk = chunk;
+  s.scan_with_cuts(chunk, one);
+  one.finish();
+  EXPECT_EQ(one.output, chunk);
+  ASSERT_EQ(one.patches.size(), 1u);
+  EXPECT_EQ(one.patches[0], (SyncPatch{"\x1b[?25l", 2, 13}));
+  EXPECT_FALSE(one.sync_end_unpatched);
+
+  OutputSplice plain;
+  const std::string end = "\x1b[?2026l";
+  plain.chunk = end;
+  s.scan_with_cuts(end, plain);
+  EXPECT_EQ(plain.patches, (std::vector<SyncPatch>{{std::nullopt, 0, 8}}));
+
+  OutputSplice first, second;
+  const std::string a = "\x1b[?20", b = "26l";
+  first.chunk = a;
+  second.chunk = b;
+  s.scan_with_cuts(a, first);
+  s.scan_with_cuts(b, second);
+  second.finish();
+  EXPECT_TRUE(second.patches.empty());
+  EXPECT_TRUE(second.sync_end_unpatched);
+  EXPECT_EQ(second.output, b);
+}
+
+TEST(OutputSplice, PendingClearWaitsForASafeBoundary) {
+  struct Case {
+    std::string before;  // scanned before the clear is asked for
+    std::string chunk;
+    std::string output;
+    std::vector<std::size_t> points;
+  };
+  const std::string clear(OutputSplice::kClear);
+  const Case cases[] = {
+      {"", "ab", clear + "ab", {0}},
+      {"\x1b[", "1mX", "1m" + clear + "X", {2}},
+      {"\xe2\x9c", "\x9cZ", "\x9c" + clear + "Z", {1}},
+      {"\x1b]0;", "t\x07", "t\x07" + clear, {2}},
+      {"\x1b]0;", "t", "t", {}},
+      {"\x1bP", "q\x1b\\", "q\x1b\\" + clear, {3}},
+  };
+  for (const auto& c : cases) {
+    OutputScanner s;
+    s.scan(c.before);
+    s.clear_pending[0] = true;
+    OutputSplice sp;
+    sp.chunk = c.chunk;
+    s.scan_with_cuts(c.chunk, sp);
+    sp.finish();
+    EXPECT_EQ(sp.output, c.output) << escape_debug(c.before + c.chunk);
+    EXPECT_EQ(sp.clear_points, c.points);
+    EXPECT_EQ(s.screen_cleared, !c.points.empty());
+  }
+  OutputScanner s;
+  s.clear_pending[1] = true;  // waits for the alternate screen
+  EXPECT_FALSE((s.scan("x"), s.screen_cleared));
+  s.scan("\x1b[?1049h");
+  EXPECT_TRUE(s.screen_cleared);
+  EXPECT_FALSE(s.clear_pending[1]);
+}
+
+}  // namespace
+}  // namespace vantok::overlay

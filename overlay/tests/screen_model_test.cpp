@@ -1,0 +1,215 @@
+// The screen model's own behaviour where a terminal's conventions leave a
+// choice, and the faults it must not have.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "screen/screen.hpp"
+#include "vantok/render/text.hpp"
+
+namespace vantok::overlay::screen {
+namespace {
+
+using render::text::escape_debug;
+
+std::string row_text(const Screen& s, std::size_t y) {
+  std::string out;
+  for (std::size_t x = 0; x < s.columns(); ++x) {
+    auto c = s.cell(y, x);
+    if (c->continuation) continue;
+    out += c->has_text() ? c->text : " ";
+  }
+  return out.substr(0, out.find_last_not_of(' ') + 1);
+}
+
+std::vector<std::string> screen_text(const Screen& s) {
+  std::vector<std::string> rows;
+  for (std::size_t y = 0; y < s.rows(); ++y) rows.push_back(row_text(s, y));
+  return rows;
+}
+
+struct TextCase {
+  const char* name;
+  std::string bytes;
+  std::vector<std::string> rows;  // a 3 x 6 screen
+  std::pair<int, int> cursor;
+};
+
+TEST(ScreenModel, TextAndControls) {
+  const TextCase cases[] = {
+      {"apc skipped", "A\x1b_Ga=t,m=1;AAAA\x1b\\X", {"AX", "", ""}, {0, 2}},
+      {"pm sos dcs skipped", "A\x1b^pm\x1b\\B\x1bXsos\x9c" "C\x1bPq#\x1b\\D", {"ABCD", "", ""}, {0, 4}},
+      {"c1 as utf-8 is no text", "a\xc2\x9c" "b\xc2\x85", {"ab", "", ""}, {0, 2}},
+      {"raw c1 controls", "a\x85" "b\x84" "c", {"a", "b", " c"}, {2, 2}},
+      {"raw st ends a string", "\x9dtitle\x9cok", {"ok", "", ""}, {0, 2}},
+      {"can aborts", "\x1b]0;x\x18y\x1b[2\x1az", {"yz", "", ""}, {0, 2}},
+      {"broken utf-8", "a\xe2\x9c" "b\xff", {"a\uFFFDb\uFFFD", "", ""}, {0, 4}},
+      {"wrap and pending wrap", "abcdefg", {"abcdef", "g", ""}, {1, 1}},
+      {"no autowrap", "\x1b[?7labcdefgh", {"abcdeh", "", ""}, {0, 5}},
+      {"wide wraps whole", "abcde\u4E00", {"abcde", "\u4E00", ""}, {1, 2}},
+      {"wide at 2x", "\u4E00\u4E00\u4E00\u4E00", {"\u4E00\u4E00\u4E00", "\u4E00", ""}, {1, 2}},
+      {"overwrite half a wide char", "\u4E00\x1b[1;2Hx", {" x", "", ""}, {0, 2}},
+      {"scroll", "1\n2\n3\n4", {" 2", "  3", "   4"}, {2, 4}},
+      {"crlf and bs", "ab\bc\r\nd", {"ac", "d", ""}, {1, 1}},
+      {"tabs", "ab\x1bH\r\tc\x1b[3g\r\td", {"abc  d", "", ""}, {0, 5}},
+      {"insert mode", "abc\r\x1b[4hX\x1b[4lY", {"XYbc", "", ""}, {0, 2}},
+      {"ich dch ech", "abcdef\r\x1b[2@\x1b[3C\x1b[P\x1b[X", {"  a d", "", ""}, {0, 3}},
+      {"el ed", "abc\r\ndef\x1b[1;2H\x1b[K\x1b[2;2H\x1b[1J", {"", "  f", ""}, {1, 1}},
+      {"il dl", "1\r\n2\r\n3\x1b[2;1H\x1b[L\x1b[3;1H\x1b[2M", {"1", "", ""}, {2, 0}},
+      {"region", "\x1b[2;3r\x1b[3;1Ha\nb\nc\x1b[r", {"", " b", "  c"}, {0, 0}},
+      {"ri at top", "a\x1bMb", {" b", "a", ""}, {0, 2}},
+      {"save restore", "ab\x1b" "7\x1b[3;3Hc\x1b" "8d", {"abd", "", "  c"}, {0, 3}},
+      {"line drawing", "\x1b(0qx\x1b(Bq\x0e\x0f", {"\u2500\u2502q", "", ""}, {0, 3}},
+      {"shift out", "\x1b)0a\x0eq\x0fq", {"a\u2500q", "", ""}, {0, 3}},
+      {"rep", "ab\x1b[3b", {"abbbb", "", ""}, {0, 5}},
+      {"alternate screen", "main\x1b[?1049halt\x1b[?1049l", {"main", "", ""}, {0, 4}},
+      {"origin mode", "\x1b[2;3r\x1b[?6h\x1b[1;1Hx\x1b[9;1Hy", {"", "x", "y"}, {2, 1}},
+      {"soft reset", "\x1b[?7l\x1b[4h\x1b[!pabcdefg", {"abcdef", "g", ""}, {1, 1}},
+      {"cha cup vpa hpa", "\x1b[2;5Ha\x1b[2Gb\x1b[3dc\x1b[1`d", {"", " b  a", "d c"}, {2, 1}},
+      {"no reply to queries", "\x1b[6n\x1b[c\x1b]11;?\x07", {"", "", ""}, {0, 0}},
+  };
+  for (const auto& c : cases) {
+    Screen s(3, 6, 10);
+    s.feed(c.bytes);
+    EXPECT_EQ(screen_text(s), c.rows) << c.name;
+    EXPECT_EQ((std::pair<int, int>{s.cursor_row(), s.cursor_col()}), c.cursor) << c.name;
+  }
+}
+
+TEST(ScreenModel, GraphemesJoinWhenCodePointsArriveApart) {
+  Screen s(2, 8, 0);
+  for (std::string_view piece : {"e", "\u0301", "\U0001F44D", "\U0001F3FD", "\U0001F1E9", "\U0001F1EA", "x"}) {
+    s.feed(piece);
+  }
+  EXPECT_EQ(s.cell(0, 0)->text, "e\u0301");
+  EXPECT_EQ(s.cell(0, 1)->text, "\U0001F44D\U0001F3FD");
+  EXPECT_TRUE(s.cell(0, 2)->continuation);
+  EXPECT_EQ(s.cell(0, 3)->text, "\U0001F1E9\U0001F1EA");
+  EXPECT_EQ(s.cell(0, 5)->text, "x");
+  // A byte at a time, too.
+  Screen t(1, 8, 0);
+  for (char b : std::string("a\u0301\u2764\uFE0Fz")) t.feed(std::string_view(&b, 1));
+  EXPECT_EQ(t.cell(0, 0)->text, "a\u0301");
+  EXPECT_EQ(t.cell(0, 1)->text, "\u2764\uFE0F");
+  EXPECT_TRUE(t.cell(0, 1)->wide);  // the emoji selector widened it
+  EXPECT_EQ(t.cell(0, 3)->text, "z");
+  // A control between them ends the cluster; a mark with nothing to join is dropped.
+  Screen u(1, 8, 0);
+  u.feed("e\r\u0301\x1b[5G\u0301");
+  EXPECT_EQ(u.cell(0, 0)->text, "e");
+  EXPECT_FALSE(u.cell(0, 4)->has_text());
+}
+
+TEST(ScreenModel, WidthsComeFromRenderText) {
+  Screen s(1, 10, 0);
+  s.feed("\U0001FA77|\u00E9|\u3042");
+  EXPECT_TRUE(s.cell(0, 0)->wide);
+  EXPECT_EQ(s.cell(0, 2)->text, "|");
+  EXPECT_EQ(s.cell(0, 3)->text, "\u00E9");
+  EXPECT_TRUE(s.cell(0, 5)->wide);
+}
+
+TEST(ScreenModel, BuffersFilledByTheChildAreBounded) {
+  struct Osc : ScreenEvents {
+    std::vector<std::string> seen;
+    void on_osc(std::string_view p) override { seen.emplace_back(p); }
+    void on_scroll_off(bool) override {}
+  } events;
+  Screen s(2, 10, 0);
+  s.feed("\x1b]7;" + std::string(Screen::kOscCapacity, 'p') + "\x07", &events);
+  EXPECT_TRUE(events.seen.empty());  // cut short, so not passed on
+  s.feed("\x1b]133;C\x07\x1b]8;;\xe2\x9c\x9c\x1b\\", &events);
+  EXPECT_EQ(events.seen, (std::vector<std::string>{"133;C", "8;;\u271C"}));
+  // An endless cluster stops growing; the cell keeps its first part.
+  std::string marks = "a";
+  for (int i = 0; i < 200; ++i) marks += "\u0301";
+  s.feed(marks);
+  EXPECT_LE(s.cell(0, 0)->text.size(), Screen::kClusterCapacity);
+  EXPECT_EQ(s.cursor_col(), 1);
+  // A parameter run of any length is one ignored sequence.
+  s.feed("\x1b[" + std::string(100000, '1') + "Cz");
+  EXPECT_EQ(s.cell(0, 1)->text, "z");
+}
+
+TEST(ScreenModel, ScrollbackRingAndOffset) {
+  Screen s(3, 4, 3);
+  s.feed("1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7");
+  EXPECT_EQ(s.scrollback_count(), 3u);  // 1 fell out of the ring
+  s.set_scroll_offset(99);
+  EXPECT_EQ(s.scroll_offset(), 3u);
+  EXPECT_EQ(screen_text(s), (std::vector<std::string>{"2", "3", "4"}));
+  s.set_scroll_offset(1);
+  EXPECT_EQ(screen_text(s), (std::vector<std::string>{"4", "5", "6"}));
+  s.set_scroll_offset(0);
+  s.feed("\x1b[3J");
+  EXPECT_EQ(s.scrollback_count(), 0u);
+  EXPECT_EQ(screen_text(s), (std::vector<std::string>{"5", "6", "7"}));
+  // Neither the alternate screen nor a region below the first row keeps lines.
+  s.feed("\x1b[?1049h\n\n\n\n\x1b[?1049l\x1b[2;3r\x1b[3;1H\n\x1b[r");
+  EXPECT_EQ(s.scrollback_count(), 0u);
+  EXPECT_EQ(screen_text(s), (std::vector<std::string>{"5", "7", ""}));
+  s.feed("\x1b[1;2r\x1b[2;1H\n\x1b[r\x1b[S");  // a region from the first row does, as does SU
+  EXPECT_EQ(s.scrollback_count(), 2u);
+  s.set_scroll_offset(2);
+  EXPECT_EQ(screen_text(s), (std::vector<std::string>{"5", "7", ""}));
+}
+
+TEST(ScreenModel, ResizeWithoutReflow) {
+  Screen s(4, 6, 10);
+  s.feed("a\r\nb\r\nc\r\nd\u4E00\u4E00x\x1b[1;1H");
+  s.resize(2, 6);  // cursor on the first row: the bottom rows go
+  EXPECT_EQ(screen_text(s), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(s.scrollback_count(), 0u);
+
+  Screen t(4, 6, 10);
+  t.feed("a\r\nb\r\nc\r\nd\u4E00\u4E00x");
+  t.resize(2, 4);  // the cursor's row stays; the cut wide character becomes blank
+  EXPECT_EQ(screen_text(t), (std::vector<std::string>{"c", "d\u4E00"}));
+  EXPECT_EQ(t.scrollback_count(), 2u);
+  EXPECT_EQ((std::pair<int, int>{t.cursor_row(), t.cursor_col()}), (std::pair<int, int>{1, 3}));
+  t.resize(3, 5);  // growing adds blank rows below
+  EXPECT_EQ(screen_text(t), (std::vector<std::string>{"c", "d\u4E00", ""}));
+  t.set_scroll_offset(2);
+  EXPECT_EQ(row_text(t, 0), "a");
+}
+
+TEST(ScreenModel, AttributesAndColours) {
+  Screen s(1, 12, 0);
+  s.feed("\x1b[1;2;3;4;7;31;42ma\x1b[22;23;24;27;39;49mb\x1b[38:2::1:2:3;48:5:200mc\x1b[38;2;4;5;6;4:0md"
+         "\x1b[95;101me\x1b[0;1;2m\x1b[22mf");
+  auto a = *s.cell(0, 0);
+  EXPECT_TRUE(a.bold && a.dim && a.italic && a.underline && a.inverse);
+  EXPECT_EQ(a.fg, CellColor::indexed(1));
+  EXPECT_EQ(a.bg, CellColor::indexed(2));
+  auto b = *s.cell(0, 1);
+  EXPECT_FALSE(b.bold || b.dim || b.italic || b.underline || b.inverse);
+  EXPECT_EQ(b.fg, CellColor{});
+  EXPECT_EQ(s.cell(0, 2)->fg, CellColor::rgb(1, 2, 3));
+  EXPECT_EQ(s.cell(0, 2)->bg, CellColor::indexed(200));
+  EXPECT_EQ(s.cell(0, 3)->fg, CellColor::rgb(4, 5, 6));
+  EXPECT_FALSE(s.cell(0, 3)->underline);
+  EXPECT_EQ(s.cell(0, 4)->fg, CellColor::indexed(13));
+  EXPECT_EQ(s.cell(0, 4)->bg, CellColor::indexed(9));
+  EXPECT_FALSE(s.cell(0, 5)->bold || s.cell(0, 5)->dim);
+}
+
+TEST(ScreenModel, Dumps) {
+  Screen s(2, 6, 0);
+  s.feed("a\x1b[1;31mb\x1b[0m \x1b[44m \x1b[0m\r\n\u4E00\x1b[?25l\x1b[3m");
+  std::string row;
+  s.dump_row(0, row);
+  EXPECT_EQ(row, "a\x1b[0;1;38;5;1mb\x1b[0m \x1b[0;48;5;4m \x1b[0m");
+  std::string state, attrs;
+  s.dump_cursor_state(state);
+  s.dump_attributes(attrs);
+  EXPECT_EQ(state, "\x1b[?25l\x1b[2;3H");
+  EXPECT_EQ(attrs, "\x1b[m\x1b[0;3m");
+  std::string full;
+  s.dump_screen(full);
+  EXPECT_EQ(full, "\x1b[?25l\x1b[0m\x1b[H\x1b[2J\x1b[1;1H" + row + "\x1b[2;1H\u4E00" + state + attrs);
+}
+
+}  // namespace
+}  // namespace vantok::overlay::screen
