@@ -29,11 +29,4 @@ Result desk::run_desk(const std::vector<std::string>& args) { return not_built("
 Result function_plotter::run_function_plotter(std::vector<std::string> args) { return not_built("function-plotter", args); }
 Result launcher::run_launcher() { return not_built("launcher"); }
 
-Result hud::run_hud(Options options) {
-  if (!options.headless) {
-    if (auto guard = require_interactive_terminal(); !guard) return guard;
-  }
-  return not_built("hud");
-}
-
 }  // namespace vantok::playground
