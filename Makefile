@@ -4,17 +4,21 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 ARGS ?=
 
-.PHONY: run test deps build
+.PHONY: run test deps configure build
 
-run: build
+# Only the program: tests and benchmarks are built by `make test`.
+run: configure
+	cmake --build $(BUILD) -j $(JOBS) --target vantok
 	./$(BUILD)/vantok $(ARGS)
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-build: deps
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+build: configure
 	cmake --build $(BUILD) -j $(JOBS)
+
+configure: deps
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 deps:
 	@scripts/install-deps

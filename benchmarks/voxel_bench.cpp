@@ -111,4 +111,35 @@ void BM_VoxelFrameBytesWalking(benchmark::State& state) {
 }
 BENCHMARK(BM_VoxelFrameBytesWalking)->Iterations(100)->Unit(benchmark::kMillisecond);
 
+// The paused game at its frame ticks: renders and bytes per second, drawn
+// only when the runtime drew a frame (as the event loop does). The goal is
+// none of either.
+void BM_VoxelPaused(benchmark::State& state) {
+  const vantok::tui::ManualClock clock;
+  World world = World::generate();
+  world.paused = true;
+  VoxelRuntime runtime = headless_voxel(std::move(world), clock, 144, 44);
+  std::string bytes;
+  auto renderer = vantok::render::RenderBuilder().size(144, 44).build_render(
+      FrameCopy{}, vantok::render::TerminalWriter(bytes));
+  if (!runtime.step()) state.SkipWithError("step failed");
+  renderer.content().frame = &runtime.frame();
+  if (!renderer.render()) state.SkipWithError("render failed");
+  bytes.clear();
+  std::size_t renders = 0, ticks = 0;
+  for (auto _ : state) {
+    ++ticks;
+    clock.advance(kFrameTick);
+    auto stepped = runtime.step();
+    if (!stepped) state.SkipWithError("step failed");
+    if (!stepped || !stepped->drawn) continue;
+    ++renders;
+    if (!renderer.render()) state.SkipWithError("render failed");
+  }
+  const double seconds = std::chrono::duration<double>(kFrameTick * static_cast<long>(ticks)).count();
+  state.counters["renders_per_second"] = static_cast<double>(renders) / seconds;
+  state.counters["bytes_per_second"] = static_cast<double>(bytes.size()) / seconds;
+}
+BENCHMARK(BM_VoxelPaused)->Iterations(600);
+
 BENCHMARK_MAIN();

@@ -36,5 +36,6 @@ function(vantok_test_binary library target sources properties)
   target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR}/tests
     ${PROJECT_SOURCE_DIR}/render/tests)
   target_link_libraries(${target} PRIVATE vantok::${library} ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock)
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 180 ${properties})
+  # Parameterised cases are named by their name generator, never by their bytes.
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES TIMEOUT 180 ${properties})
 endfunction()

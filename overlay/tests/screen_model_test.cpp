@@ -61,6 +61,7 @@ TEST(ScreenModel, TextAndControls) {
       {"region", "\x1b[2;3r\x1b[3;1Ha\nb\nc\x1b[r", {"", " b", "  c"}, {0, 0}},
       {"ri at top", "a\x1bMb", {" b", "a", ""}, {0, 2}},
       {"save restore", "ab\x1b" "7\x1b[3;3Hc\x1b" "8d", {"abd", "", "  c"}, {0, 3}},
+      {"csi save restore", "ab\x1b[s\x1b[3;3Hc\x1b[ud", {"abd", "", "  c"}, {0, 3}},
       {"line drawing", "\x1b(0qx\x1b(Bq\x0e\x0f", {"\u2500\u2502q", "", ""}, {0, 3}},
       {"shift out", "\x1b)0a\x0eq\x0fq", {"a\u2500q", "", ""}, {0, 3}},
       {"rep", "ab\x1b[3b", {"abbbb", "", ""}, {0, 5}},
@@ -75,6 +76,24 @@ TEST(ScreenModel, TextAndControls) {
     s.feed(c.bytes);
     EXPECT_EQ(screen_text(s), c.rows) << c.name;
     EXPECT_EQ((std::pair<int, int>{s.cursor_row(), s.cursor_col()}), c.cursor) << c.name;
+  }
+}
+
+TEST(ScreenModel, RecycledRowsComeBackBlank) {
+  // A cleared row is only wiped up to what it held; every way of putting
+  // something far right must count.
+  const char* fills[] = {
+      "\x1b[1;70Hxyz",         "\x1b[1;79H\u4E00",     "\x1b[44m\x1b[1;75H\x1b[K\x1b[m",
+      "\x1b[44m\x1b[1;5H\x1b[2P\x1b[m", "abc\r\x1b[77@", "\x1b[1;79Ha\u0301",
+  };
+  for (const char* fill : fills) {
+    Screen s(2, 80, 0);
+    s.feed(fill);
+    s.feed("\x1b[2;1H\n\n\n");
+    EXPECT_EQ(screen_text(s), (std::vector<std::string>{"", ""})) << escape_debug(fill);
+    for (std::size_t x = 0; x < 80; ++x) {
+      ASSERT_EQ(s.cell(0, x)->bg, CellColor{}) << escape_debug(fill) << " column " << x;
+    }
   }
 }
 

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include <fmt/format.h>
+
 #include <vantok/render/text.hpp>
 
 namespace vantok::playground {
@@ -24,29 +26,73 @@ bool write_all(int fd, std::string_view text) {
   return true;
 }
 
-}  // namespace
+std::unexpected<Error> path_error(const std::string& path, int code) { return std::unexpected(Error(file_error(path, code))); }
 
-Result write_file_atomically(const std::string& path, std::string_view text) {
-  std::string temp = path + ".XXXXXX";
+// Through a temporary file beside `target`, renamed over it. `existing`:
+// the file replaced, whose mode and owner the new one takes.
+Result replace_file(const std::string& path, const std::string& target, std::string_view text,
+                    const struct stat* existing) {
+  std::string temp = target + ".XXXXXX";
   const int fd = ::mkstemp(temp.data());
-  if (fd < 0) return std::unexpected(Error(IoError::last_os_error()));
-  // Readable as a freshly created file would be (mkstemp makes it 0600).
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  (void)::fchmod(fd, 0666 & ~mask);
+  if (fd < 0) return path_error(path, errno);
+  if (existing) {
+    // Best effort: only the owner's own group or root can keep them.
+    (void)!::fchown(fd, existing->st_uid, existing->st_gid);
+    (void)::fchmod(fd, existing->st_mode & 07777);
+  } else {
+    // Readable as a freshly created file would be (mkstemp makes it 0600).
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    (void)::fchmod(fd, 0666 & ~mask);
+  }
   const bool written = write_all(fd, text) && ::fsync(fd) == 0;
   const int saved = errno;
   if (::close(fd) != 0 || !written) {
-    const IoError error = IoError::from_os(written ? errno : saved);
+    const int code = written ? errno : saved;
     ::unlink(temp.c_str());
-    return std::unexpected(Error(error));
+    return path_error(path, code);
   }
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
-    const IoError error = IoError::last_os_error();
+  if (::rename(temp.c_str(), target.c_str()) != 0) {
+    const int code = errno;
     ::unlink(temp.c_str());
-    return std::unexpected(Error(error));
+    return path_error(path, code);
   }
   return {};
+}
+
+// Devices, pipes and files with several links keep being what they are.
+Result write_in_place(const std::string& path, std::string_view text, int flags) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | flags, 0666);
+  if (fd < 0) return path_error(path, errno);
+  const bool written = write_all(fd, text);
+  const int saved = errno;
+  if (::close(fd) != 0 && written) return path_error(path, errno);
+  if (!written) return path_error(path, saved);
+  return {};
+}
+
+}  // namespace
+
+IoError file_error(std::string_view path, int code) {
+  const IoError os = IoError::from_os(code);
+  return IoError(os.kind(), fmt::format("{}: {}", path, os.message()));
+}
+
+Result write_file_atomically(const std::string& path, std::string_view text) {
+  struct stat target{};
+  if (::stat(path.c_str(), &target) != 0) {
+    if (errno != ENOENT) return path_error(path, errno);
+    struct stat link{};
+    // A symbolic link to nothing yet: the file is created where it points.
+    if (::lstat(path.c_str(), &link) == 0) return write_in_place(path, text, O_CREAT);
+    return replace_file(path, path, text, nullptr);
+  }
+  if (!S_ISREG(target.st_mode) || target.st_nlink != 1) return write_in_place(path, text, 0);
+  char* resolved = ::realpath(path.c_str(), nullptr);
+  if (!resolved) return path_error(path, errno);
+  const std::string real(resolved);
+  std::free(resolved);
+  return replace_file(path, real, text, &target);
 }
 
 bool xml_allowed(char32_t c) {

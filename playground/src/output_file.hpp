@@ -9,9 +9,16 @@
 
 namespace vantok::playground {
 
-// Writes `text` to `path` through a temporary file in the same directory,
-// so a failed write never leaves a partial file behind.
+// Writes `text` to `path` whole. A new file, or an existing regular file
+// with one link (symbolic links followed), is replaced through a temporary
+// file beside it that takes its mode, so a failed write never leaves a
+// partial file behind. Anything else that exists (a device, a pipe, a file
+// with several links) is written in place: it is never replaced. Errors name
+// the path.
 Result write_file_atomically(const std::string& path, std::string_view text);
+
+// The OS error `code` met on the file at `path`, its message naming the file.
+IoError file_error(std::string_view path, int code);
 
 // Whether XML allows `c` in a document.
 bool xml_allowed(char32_t c);

@@ -96,7 +96,7 @@ TEST(DoctorLabOnPty, UnavailableBackendFailsBeforeTheLab) {
   FakeTerminal term({VANTOK_EXECUTABLE, "doctor", "--backend", "kitty"}, {.kitty = false, .sixel = true});
   ASSERT_TRUE(term.started());
   EXPECT_EQ(term.wait_exit(), 1);
-  EXPECT_NE(term.output().find("Error: \"\\nRequested Kitty backend is not available on this terminal (detected: "
+  EXPECT_NE(term.output().find("Error: \"Requested Kitty backend is not available on this terminal (detected: "
                                "Sixel). Run `vantok doctor --plain` for details.\""),
             std::string::npos)
       << term.output();

@@ -1,3 +1,6 @@
+#include <chrono>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "doctor/lab.hpp"
@@ -83,6 +86,57 @@ TEST(PaintPatterns, RasterSizes) {
   EXPECT_TRUE(paint_pixel_pattern(0, 0, RasterSupport::kitty({10, 20}), {0, 0, 3, 6}, chunk).has_value());
   EXPECT_TRUE(paint_pixel_pattern(0, 0, std::nullopt, {0, 0, 8, 6}, chunk).has_value());
   EXPECT_FALSE(buffer.has_raster_content());
+}
+
+// A paused lab asks for no frame, and a frame drawn anyway (a key pressed)
+// shows the very raster it showed before, which the terminal already has.
+TEST(DoctorLabPause, PausedLabAsksForNothingAndKeepsItsRaster) {
+  DoctorLab lab(plain_profile(), RasterSupport::kitty({10, 20}));
+  ASSERT_TRUE(lab.update().has_value());
+  std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  EXPECT_TRUE(lab.update().value_or(false)) << "a running lab moves";
+  lab.toggle_pause();
+  ASSERT_TRUE(lab.paused());
+  std::optional<std::uint64_t> shown;
+  for (int frame = 0; frame < 3; ++frame) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_FALSE(lab.update().value_or(true)) << "frame " << frame;
+    Buffer buffer(120, 30);
+    Chunk chunk(buffer);
+    ASSERT_TRUE(lab.draw(chunk).has_value());
+    const auto fragments = buffer.raster_fragments();
+    ASSERT_FALSE(fragments.empty());
+    const std::uint64_t identity = fragments.front().second->raster.identity();
+    if (shown) {
+      EXPECT_EQ(identity, *shown) << "frame " << frame;
+    }
+    shown = identity;
+  }
+}
+
+// The viewport keeps its cap when a resize gives the loop a taller buffer.
+TEST(DoctorLabDraw, ViewportStaysCappedAfterAResize) {
+  DoctorLab lab(plain_profile(), std::nullopt);
+  EXPECT_EQ(lab.inline_height(144, 28), (render::Size{144, 24}));
+  EXPECT_EQ(lab.inline_height(80, 24), std::nullopt);
+  EXPECT_EQ(lab.inline_height(80, 12), std::nullopt);
+}
+
+// A note too long for the row is shortened; the hint after it stays whole.
+TEST(DoctorLabDraw, FooterKeepsItsHint) {
+  TerminalProfile profile = plain_profile();
+  profile.ambiguous_width = AmbiguousWidth::TwoCells;
+  profile.multiplexer = "tmux";
+  for (const std::uint16_t width : {std::uint16_t{100}, std::uint16_t{144}}) {
+    DoctorLab lab(profile, std::nullopt);
+    Buffer buffer(width, 28);
+    Chunk chunk(buffer);
+    ASSERT_TRUE(lab.draw(chunk).has_value());
+    std::string footer = row(buffer, 27);
+    footer.erase(footer.find_last_not_of(' ') + 1);
+    EXPECT_TRUE(footer.ends_with("…  (--plain for all notes)")) << width << ": " << footer;
+    EXPECT_TRUE(footer.starts_with(" Note: Ambiguous-width chars")) << footer;
+  }
 }
 
 TEST(DoctorLabDraw, TooSmallChunksDrawNothing) {

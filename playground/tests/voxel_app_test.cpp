@@ -15,6 +15,7 @@
 
 #include "frame_text.hpp"
 #include "output_file.hpp"
+#include "voxel/app.hpp"
 #include "voxel/input_log.hpp"
 #include "voxel/scene.hpp"
 #include "voxel/snapshot.hpp"
@@ -97,6 +98,30 @@ TEST(VoxelUpdate, PauseGuideAndSlots) {
   send(world, msg::Frame{tui::FrameTime{0, {}, std::chrono::milliseconds(50), {}}});
   EXPECT_EQ(world.selected_slot, 0u);
   EXPECT_EQ(world.player, before);
+}
+
+// A paused game's frames change nothing: no view is built, no frame drawn,
+// until it runs again.
+TEST(VoxelRuntime, PausedGameDrawsNothing) {
+  World world = World::generate();
+  world.paused = true;
+  const tui::ManualClock clock;
+  VoxelRuntime runtime = headless_voxel(std::move(world), clock, 144, 44);
+  ASSERT_TRUE(runtime.step());  // the first frame
+  for (int frame = 0; frame < 30; ++frame) {
+    clock.advance(std::chrono::milliseconds(20));
+    auto stepped = runtime.step();
+    ASSERT_TRUE(stepped);
+    EXPECT_FALSE(stepped->drawn) << "frame " << frame;
+  }
+  const render::KeyEvent unpause = press(KeyCode::character(U'p'));
+  auto stepped = runtime.step(std::span<const render::Event>(std::vector<render::Event>{unpause}));
+  ASSERT_TRUE(stepped);
+  EXPECT_TRUE(stepped->drawn) << "input counts as a change";
+  clock.advance(std::chrono::milliseconds(20));
+  stepped = runtime.step();
+  ASSERT_TRUE(stepped);
+  EXPECT_TRUE(stepped->drawn) << "a running game draws its frames";
 }
 
 TEST(VoxelUpdate, CapabilitiesChooseTheInputMode) {
@@ -272,7 +297,12 @@ TEST(VoxelInputLog, OwnerOnlyFileAndAWriteFailureQuits) {
   const auto m = (*full)(render::Event{render::FocusGained{}});
   ASSERT_TRUE(m);
   EXPECT_TRUE(std::holds_alternative<msg::Quit>(*m));
-  EXPECT_TRUE(slot->has_value());
+  ASSERT_TRUE(slot->has_value());
+  EXPECT_EQ((*slot)->message().rfind("/dev/full: ", 0), 0u) << (*slot)->message();
+
+  auto missing = InputLog::create("/nonexistent/dir/log.txt", slot);
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().message(), "/nonexistent/dir/log.txt: No such file or directory (os error 2)");
 }
 
 }  // namespace

@@ -127,10 +127,14 @@ class KeyboardTerminal : public vantok::playground::PtyProgram {
 };
 
 struct ModeCase {
+  std::string_view name;
   Protocol protocol;
   std::string_view status;
   std::string_view quit;  // how Q arrives in that terminal
 };
+
+// Test names and their listing show the case's name, not its bytes.
+void PrintTo(const ModeCase& c, std::ostream* out) { *out << c.name; }
 
 class VoxelInputMode : public testing::TestWithParam<ModeCase> {};
 
@@ -146,9 +150,11 @@ TEST_P(VoxelInputMode, FollowsWhatTheTerminalConfirmed) {
 
 INSTANTIATE_TEST_SUITE_P(
     Terminals, VoxelInputMode,
-    testing::Values(ModeCase{Protocol::Releases, "Held-key input on / [?] controls", "\x1b[113u"},
-                    ModeCase{Protocol::NoReleases, "Legacy input: multi-key hold unavailable / [?] controls", "q"},
-                    ModeCase{Protocol::None, "Legacy input: multi-key hold unavailable / [?] controls", "q"}));
+    testing::Values(
+        ModeCase{"releases", Protocol::Releases, "Held-key input on / [?] controls", "\x1b[113u"},
+        ModeCase{"no_releases", Protocol::NoReleases, "Legacy input: multi-key hold unavailable / [?] controls", "q"},
+        ModeCase{"no_protocol", Protocol::None, "Legacy input: multi-key hold unavailable / [?] controls", "q"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // One press of W walks on until its release: a legacy press would move the
 // player a third of a block.

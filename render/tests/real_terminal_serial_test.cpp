@@ -139,12 +139,13 @@ bool have(const char* program) { return std::system(fmt::format("command -v {} >
 // exited, so the whole process group is ended then rather than awaited.
 std::string run_in(const fs::path& dir, const std::string& terminal) {
   fs::remove_all(dir);  // nothing left from an earlier run
-  fs::create_directories(dir);
+  fs::create_directories(dir / "tmp");
   const std::string command =
       // Display numbers are searched from one of our own: two servers that
-      // start at once from the same number may both take it.
-      fmt::format("{}='{}' exec xvfb-run -a -n {} -s '-screen 0 800x600x24' {} '{}' >/dev/null 2>&1",
-                  kHelperVariable, dir.string(), 100 + getpid() % 800, terminal,
+      // start at once from the same number may both take it. xvfb-run's own
+      // folder goes into ours, which is removed even when xvfb-run is ended.
+      fmt::format("{}='{}' TMPDIR='{}' exec xvfb-run -a -n {} -s '-screen 0 800x600x24' {} '{}' >/dev/null 2>&1",
+                  kHelperVariable, dir.string(), (dir / "tmp").string(), 100 + getpid() % 800, terminal,
                   fs::read_symlink("/proc/self/exe").string());
   const pid_t child = fork();
   if (child == 0) {

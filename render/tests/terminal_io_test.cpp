@@ -68,6 +68,8 @@ TEST(SignalRestore, WritesRestoreBytesOnTerminationAndCrash) {
   for (SignalCase c : {SignalCase{"SIGTERM", SIGTERM, false}, SignalCase{"SIGINT", SIGINT, false},
                        SignalCase{"SIGHUP", SIGHUP, false}, SignalCase{"abort", SIGABRT, true}}) {
     SCOPED_TRACE(c.name);
+    // As long as the overlay's restore text with every mode and image.
+    const std::string inner_text = std::string(300, '.') + "[inner]";
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     pid_t child = fork();
@@ -77,7 +79,7 @@ TEST(SignalRestore, WritesRestoreBytesOnTerminationAndCrash) {
       outer.set("[outer]", nullptr);
       SignalRestore inner(fds[1]);
       inner.set("[first]", nullptr);
-      inner.set("[inner]", nullptr);
+      inner.set(inner_text, nullptr);
       SignalRestore forgotten(fds[1]);
       forgotten.set("[forgotten]", nullptr);
       forgotten.clear();
@@ -90,7 +92,7 @@ TEST(SignalRestore, WritesRestoreBytesOnTerminationAndCrash) {
     close(fds[0]);
     int status = 0;
     waitpid(child, &status, 0);
-    EXPECT_EQ(written, "[inner][outer]");  // the latest registration first
+    EXPECT_EQ(written, inner_text + "[outer]");  // the latest registration first
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), c.signal);
   }

@@ -67,21 +67,58 @@ bool same_attributes(const termios& a, const termios& b) {
          std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
+// A shell's job control in miniature: runs the application as a job in the
+// foreground, and when it stops takes the terminal back, says "[stopped]"
+// and continues it in the foreground after a line is typed.
+[[noreturn]] void run_as_job(char* const* argv) {
+  signal(SIGTTOU, SIG_IGN);
+  pid_t app = fork();
+  if (app == 0) {
+    setpgid(0, 0);
+    tcsetpgrp(STDIN_FILENO, getpid());
+    signal(SIGTTOU, SIG_DFL);
+    execv(APP, argv);
+    _exit(127);
+  }
+  setpgid(app, app);
+  tcsetpgrp(STDIN_FILENO, app);
+  for (;;) {
+    int status = 0;
+    if (waitpid(app, &status, WUNTRACED) < 0) _exit(126);
+    if (!WIFSTOPPED(status)) {
+      if (WIFSIGNALED(status)) {
+        signal(WTERMSIG(status), SIG_DFL);
+        raise(WTERMSIG(status));
+      }
+      _exit(WEXITSTATUS(status));
+    }
+    tcsetpgrp(STDIN_FILENO, getpgrp());
+    (void)!write(STDOUT_FILENO, "[stopped]\r\n", 11);
+    char line[64];
+    (void)!read(STDIN_FILENO, line, sizeof line);
+    tcsetpgrp(STDIN_FILENO, app);
+    kill(-app, SIGCONT);
+  }
+}
+
 // The application on a pseudo terminal whose other side is the test.
 class PtySession {
  public:
-  explicit PtySession(std::vector<std::string> args) : initial_(fresh_attributes()) {
+  explicit PtySession(std::vector<std::string> args, bool as_job = false) : initial_(fresh_attributes()) {
     winsize ws{24, 80, 0, 0};
     pid_ = forkpty(&master_, nullptr, &initial_, &ws);
     if (pid_ == 0) {
       std::vector<char*> argv{const_cast<char*>(APP)};
       for (auto& arg : args) argv.push_back(arg.data());
       argv.push_back(nullptr);
+      if (as_job) run_as_job(argv.data());
       execv(APP, argv.data());
       _exit(127);
     }
     side_.emplace(master_, ws.ws_row, ws.ws_col);
   }
+  // The process group in the terminal's foreground.
+  pid_t foreground() const { return tcgetpgrp(master_); }
   ~PtySession() {
     if (pid_ > 0 && !finished_) {
       kill(pid_, SIGKILL);
@@ -90,9 +127,10 @@ class PtySession {
     close(master_);
   }
 
-  bool wait_for_bytes(std::string_view bytes) { return side_->wait_for_bytes(bytes); }
+  bool wait_for_bytes(std::string_view bytes, std::size_t from = 0) { return side_->wait_for_bytes(bytes, from); }
   bool wait_for(std::string_view text) { return side_->wait_for(text); }
   std::string screen() const { return side_->screen(); }
+  std::string screen_row(int row) const { return side_->screen_row(row); }
   void send(std::string_view bytes) { side_->type(bytes); }
   void resize(unsigned short columns, unsigned short rows) { side_->resize(columns, rows); }
   pid_t pid() const { return pid_; }
@@ -196,6 +234,81 @@ TEST(PtyRun, EveryWayOutRestoresTheTerminal) {
     }
     EXPECT_TRUE(session.mode_restored());
     EXPECT_NE(session.output().find(RESTORE), std::string::npos);
+  }
+}
+
+// A signal that ends an inline run leaves the cursor on a fresh line below
+// the viewport, where the shell's next line goes.
+TEST(PtyRun, SignalEndsAnInlineRunOnAFreshLine) {
+  PtySession session({"--inline"});
+  ASSERT_TRUE(session.wait_for_bytes("\x1b[6n"));
+  session.send("\x1b[1;1R");
+  ASSERT_TRUE(session.wait_for("releases false")) << session.screen();
+  kill(session.pid(), SIGTERM);
+  const int status = session.finish();
+  ASSERT_TRUE(WIFSIGNALED(status));
+  // The terminal's own output processing may add a carriage return.
+  const std::string& out = session.output();
+  EXPECT_NE(out.find("\x1b[?1004l\x1b[?2004l\x1b[?25h\r"), std::string::npos);
+  EXPECT_TRUE(ends_with(out, "\n"));
+  EXPECT_TRUE(session.mode_restored());
+}
+
+// Stopped, the terminal is the shell's again; continued, the application
+// takes it back and draws everything anew.
+TEST(PtyRun, StopGivesTheTerminalBackAndContinueTakesItAgain) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    bool by_key;  // Ctrl+Z typed, else SIGTSTP from outside
+    std::string_view entered;
+    bool inline_viewport;
+  };
+  const std::string_view FULLSCREEN_MODES =
+      "\x1b[?1049h\x1b[2J\x1b[?2004h\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h\x1b[?1004h\x1b[?25l";
+  const Case cases[] = {
+      {"fullscreen, SIGTSTP", {"--alt", "--mouse"}, false, FULLSCREEN_MODES, false},
+      {"fullscreen, Ctrl+Z", {"--alt", "--mouse"}, true, FULLSCREEN_MODES, false},
+      {"inline, Ctrl+Z", {"--inline"}, true, "\x1b[?2004h\x1b[?1004h\x1b[?25l", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PtySession session(c.args, true);
+    if (c.inline_viewport) {
+      ASSERT_TRUE(session.wait_for_bytes("\x1b[6n"));
+      session.send("\x1b[1;1R");
+    }
+    ASSERT_TRUE(session.wait_for("releases false")) << session.screen();
+    if (c.by_key) {
+      session.send("\x1a");
+    } else {
+      kill(-session.foreground(), SIGTSTP);
+    }
+    ASSERT_TRUE(session.wait_for("[stopped]")) << session.screen();
+    EXPECT_TRUE(session.mode_restored()) << "the shell's attributes while stopped";
+    const std::size_t stopped_at = session.output().size();
+
+    session.send("fg\n");
+    ASSERT_TRUE(session.wait_for_bytes("\x1b[?25l", stopped_at)) << "modes entered again";
+    if (c.inline_viewport) {
+      // A new viewport where the shell left the cursor: below "fg" (row 7).
+      ASSERT_TRUE(session.wait_for_bytes("\x1b[6n", stopped_at));
+      session.send("\x1b[7;1R");
+    }
+    // No Enter: raw input is back.
+    session.send("x");
+    ASSERT_TRUE(session.wait_for("last char 120 mods 0 press")) << session.screen();
+    EXPECT_NE(session.screen().find("releases false"), std::string::npos) << "the unchanged row drawn again";
+    if (c.inline_viewport) {
+      EXPECT_EQ(session.screen_row(6).rfind("frame", 0), 0u) << session.screen();
+    }
+    EXPECT_NE(session.output().find(c.entered, stopped_at), std::string::npos);
+
+    session.send("q");
+    int status = session.finish();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(session.mode_restored());
   }
 }
 
@@ -307,6 +420,29 @@ TEST_F(TmuxRun, TerminationSignalRestoresTheTerminal) {
   kill(pid, SIGTERM);
   ASSERT_TRUE(tmux_.wait_for("status=143")) << tmux_.screen();
   EXPECT_EQ(tmux_.screen().find("frame"), std::string::npos);
+  std::this_thread::sleep_for(50ms);
+  EXPECT_TRUE(mode_unchanged());
+}
+
+// Ctrl+Z in a shell with job control: while stopped the terminal is the
+// shell's; after "fg" the application has it again and ends as usual.
+TEST_F(TmuxRun, CtrlZStopsAndFgContinues) {
+  const std::string stopped = (dir_ / "stopped").string();
+  tmux_.start("stty -g > " + (dir_ / "before").string() + "; set -m; " + APP + " --alt --mouse; echo stopped=$?; " +
+              "stty -g > " + stopped + "; read line; fg; echo status=$?; stty -g > " + (dir_ / "after").string() +
+              "; sleep 60");
+  ASSERT_TRUE(tmux_.wait_for("releases false")) << tmux_.screen();
+  tmux_.keys("C-z");
+  ASSERT_TRUE(tmux_.wait_for("stopped=" + std::to_string(128 + SIGTSTP))) << tmux_.screen();
+  EXPECT_EQ(tmux_.screen().find("frame"), std::string::npos) << "the alternate screen was left";
+  for (int i = 0; i < 100 && read_file(stopped).empty(); ++i) std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(read_file(stopped), read_file(dir_ / "before"));
+  tmux_.keys("Enter");
+  ASSERT_TRUE(tmux_.wait_for("releases false")) << tmux_.screen();
+  tmux_.keys("x");
+  ASSERT_TRUE(tmux_.wait_for("last char 120")) << tmux_.screen();
+  tmux_.keys("q");
+  ASSERT_TRUE(tmux_.wait_for("status=0")) << tmux_.screen();
   std::this_thread::sleep_for(50ms);
   EXPECT_TRUE(mode_unchanged());
 }

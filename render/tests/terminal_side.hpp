@@ -25,9 +25,10 @@ class TerminalSide {
     rows_ = rows;
     ioctl(master_, TIOCSWINSZ, &ws);
   }
-  // Reads until the output holds `bytes`; false when they do not come.
-  bool wait_for_bytes(std::string_view bytes) {
-    return read_until([&] { return output_.find(bytes) != std::string::npos; });
+  // Reads until the output from `from` on holds `bytes`; false when they do
+  // not come.
+  bool wait_for_bytes(std::string_view bytes, std::size_t from = 0) {
+    return read_until([&] { return output_.find(bytes, from) != std::string::npos; });
   }
   // Reads until the screen shows `text`.
   bool wait_for(std::string_view text) {
@@ -43,6 +44,7 @@ class TerminalSide {
     for (int row = 0; row < rows_; ++row) rows += screen_.row_text(row) + "\n";
     return rows;
   }
+  std::string screen_row(int row) const { return screen_.row_text(row); }
   const std::string& output() const { return output_; }
 
  private:

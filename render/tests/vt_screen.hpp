@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "vantok/render/text.hpp"
 
@@ -19,6 +20,9 @@ class VtScreen {
     screen_ = vterm_obtain_screen(vt_.get());
     vterm_screen_reset(screen_, 1);
   }
+  // Keeps a separate alternate screen (off by default, as the renderer's
+  // tests expect).
+  void enable_alternate_screen() { vterm_screen_enable_altscreen(screen_, 1); }
   void feed(std::string_view bytes) { vterm_input_write(vt_.get(), bytes.data(), bytes.size()); }
   void resize(int rows, int columns) { vterm_set_size(vt_.get(), rows, columns); }
 
@@ -26,6 +30,12 @@ class VtScreen {
     VTermScreenCell c{};
     vterm_screen_get_cell(screen_, VTermPos{row, column}, &c);
     return c;
+  }
+  // (row, column) of the cursor.
+  std::pair<int, int> cursor() const {
+    VTermPos pos{};
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_.get()), &pos);
+    return {pos.row, pos.col};
   }
   // The text of one cell; a blank cell is a space.
   static std::string text_of(const VTermScreenCell& c) {

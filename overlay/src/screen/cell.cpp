@@ -48,6 +48,7 @@ void Row::fit(std::size_t columns) {
     cells[columns - 1] = Cell::blank(cells[columns - 1].bg);
   }
   cells.resize(columns, Cell::blank());
+  used = std::min(used, columns);
 }
 
 }  // namespace screen

@@ -2,6 +2,7 @@
 // The screen model's storage: 16-byte cells in rows; a cell's text is one code
 // point, or an index into its row's clusters when several code points joined.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -53,9 +54,18 @@ struct Cell {
 struct Row {
   std::vector<Cell> cells;
   std::vector<std::string> clusters;
+  // Cells from here on are all Cell::blank(): a clear need not touch them,
+  // so a scroll costs what the line held, not the screen's width.
+  std::size_t used = 0;
 
+  void touch(std::size_t end) { used = std::max(used, std::min(end, cells.size())); }
   void clear(std::size_t columns, PackedColor bg) {
-    cells.assign(columns, Cell::blank(bg));
+    if (bg == kDefaultColor && cells.size() == columns) {
+      std::fill(cells.begin(), cells.begin() + static_cast<std::ptrdiff_t>(used), Cell::blank());
+    } else {
+      cells.assign(columns, Cell::blank(bg));
+    }
+    used = bg == kDefaultColor ? 0 : columns;
     clusters.clear();
   }
   // Appends the cell's text (nothing for a blank cell) as UTF-8.

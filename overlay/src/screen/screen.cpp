@@ -73,6 +73,7 @@ void Screen::print_ascii(const unsigned char* p, std::size_t n) {
       wrap();
       r = &row(cursor_.row);
     }
+    r->touch(cursor_.col + 1u);
     Cell& c = r->cells[cursor_.col];
     if (c.flags != 0) clear_overlap(*r, cursor_.col, 1);
     // A space is stored as no text: the erase of a repaint covers it.
@@ -123,6 +124,7 @@ void Screen::put(char32_t c, unsigned width) {
   Row& r = row(cursor_.row);
   clear_overlap(r, cursor_.col, width);
   const Pen& p = cursor_.pen;
+  r.touch(cursor_.col + width);
   r.cells[cursor_.col] = Cell{c == ' ' ? 0 : c, p.fg, p.bg, p.attrs, static_cast<std::uint8_t>(width == 2 ? Cell::Wide : 0)};
   if (width == 2) r.cells[cursor_.col + 1u] = Cell{0, p.fg, p.bg, p.attrs, Cell::Continuation};
   join_ = {true, c < 0x80, cursor_.row, cursor_.col};
@@ -156,6 +158,7 @@ void Screen::join(char32_t c) {
   if (width >= 2 && !cell.is_wide() && right_after) {
     clear_overlap(r, cursor_.col, 1);
     cell.flags = Cell::Wide;
+    r.touch(cursor_.col + 1u);
     r.cells[cursor_.col] = Cell{0, cell.fg, cell.bg, cell.attrs, Cell::Continuation};
     if (cursor_.col + 1u < cols_) {
       ++cursor_.col;
@@ -240,6 +243,7 @@ void Screen::erase_cells(Row& r, std::size_t from, std::size_t to) {
   if (r.cells[to - 1].is_wide() && to < cols_) r.cells[to] = Cell::blank(r.cells[to].bg);
   std::fill(r.cells.begin() + static_cast<std::ptrdiff_t>(from), r.cells.begin() + static_cast<std::ptrdiff_t>(to),
             Cell::blank(cursor_.pen.bg));
+  if (cursor_.pen.bg != kDefaultColor) r.touch(to);
 }
 
 void Screen::erase_rows(std::size_t from, std::size_t to) {
@@ -250,7 +254,12 @@ void Screen::insert_cells(std::size_t n) {
   Row& r = row(cursor_.row);
   const std::size_t x = cursor_.col;
   n = std::min<std::size_t>(n, cols_ - x);
-  if (r.cells[x].is_continuation() && x > 0) r.cells[x - 1] = Cell::blank(r.cells[x - 1].bg);
+  // A wide character split by the insertion goes as a whole.
+  if (r.cells[x].is_continuation()) {
+    if (x > 0) r.cells[x - 1] = Cell::blank(r.cells[x - 1].bg);
+    r.cells[x] = Cell::blank(r.cells[x].bg);
+  }
+  r.touch(cols_);
   auto first = r.cells.begin() + static_cast<std::ptrdiff_t>(x);
   std::rotate(first, r.cells.end() - static_cast<std::ptrdiff_t>(n), r.cells.end());
   std::fill(first, first + static_cast<std::ptrdiff_t>(n), Cell::blank(cursor_.pen.bg));
@@ -265,14 +274,17 @@ void Screen::delete_cells(std::size_t n) {
   n = std::min<std::size_t>(n, cols_ - x);
   if (r.cells[x].is_continuation() && x > 0) r.cells[x - 1] = Cell::blank(r.cells[x - 1].bg);
   auto first = r.cells.begin() + static_cast<std::ptrdiff_t>(x);
+  if (cursor_.pen.bg != kDefaultColor) r.touch(cols_);
   std::rotate(first, first + static_cast<std::ptrdiff_t>(n), r.cells.end());
   std::fill(r.cells.end() - static_cast<std::ptrdiff_t>(n), r.cells.end(), Cell::blank(cursor_.pen.bg));
   if (r.cells[x].is_continuation()) r.cells[x] = Cell::blank(r.cells[x].bg);
   cursor_.pending_wrap = false;
 }
 
-std::size_t Screen::top_limit() const { return cursor_.row >= region_top_ ? region_top_ : 0; }
-std::size_t Screen::bottom_limit() const { return cursor_.row <= region_bottom_ ? region_bottom_ : rows_ - 1u; }
+// Vertical moves stop at the region's edges only from inside the region.
+bool Screen::in_region() const { return cursor_.row >= region_top_ && cursor_.row <= region_bottom_; }
+std::size_t Screen::top_limit() const { return in_region() ? region_top_ : 0; }
+std::size_t Screen::bottom_limit() const { return in_region() ? region_bottom_ : rows_ - 1u; }
 
 void Screen::move_to(int r, int c) {
   cursor_.row = static_cast<std::uint16_t>(std::clamp(r, 0, rows_ - 1));
@@ -311,7 +323,15 @@ void Screen::tab(int count) {
 void Screen::save_cursor(std::size_t slot) { saved_[slot] = cursor_; }
 
 void Screen::restore_cursor(std::size_t slot) {
-  cursor_ = saved_[slot].value_or(CursorRecord{});
+  if (saved_[slot]) {
+    cursor_ = *saved_[slot];
+  } else {
+    // Nothing saved: home (inside the region under origin mode), plain pen.
+    const bool origin = cursor_.origin;
+    cursor_ = CursorRecord{};
+    cursor_.origin = origin;
+    cursor_.row = origin ? region_top_ : 0;
+  }
   cursor_.row = std::min<std::uint16_t>(cursor_.row, rows_ - 1u);
   cursor_.col = std::min<std::uint16_t>(cursor_.col, cols_ - 1u);
 }

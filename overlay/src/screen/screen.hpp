@@ -153,6 +153,7 @@ class Screen {
   void switch_screen(bool alternate, bool clear);
   void reset_modes();
   void full_reset();
+  bool in_region() const;
   std::size_t top_limit() const;
   std::size_t bottom_limit() const;
   void default_tab_stops(std::size_t from);

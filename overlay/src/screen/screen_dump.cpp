@@ -16,7 +16,7 @@ void Screen::dump_row(std::size_t y, std::string& out) const {
   Pen current;
   for (std::size_t x = 0; x < end; ++x) {
     const Cell& c = r->cells[x];
-    if (c.is_continuation()) continue;
+    if (c.is_continuation() && x > 0 && r->cells[x - 1].is_wide()) continue;
     if (c.pen() != current) {
       current = c.pen();
       append_style(out, current);

@@ -72,6 +72,12 @@ bool OutputScanner::scan_chunk(std::string_view chunk, OutputSplice* splice) {
   for (std::size_t i = 0; i < chunk.size(); ++i) {
     const auto b = static_cast<unsigned char>(chunk[i]);
     check_pending_clear<Cuts>(i, splice);
+    if (b >= 0x20 && b < 0x7F && state == ScanState::Ground && utf8_pending == 0) {
+      // Plain text changes nothing; skip the run.
+      params.clear();
+      while (i + 1 < chunk.size() && chunk[i + 1] >= 0x20 && chunk[i + 1] < 0x7F) ++i;
+      continue;
+    }
 
     // UTF-8: continuation bytes belong to their character and nothing else,
     // so C1 controls count only where no continuation is expected.

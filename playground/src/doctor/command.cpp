@@ -59,7 +59,7 @@ std::expected<std::optional<RasterSupport>, Error> select_raster(const TerminalP
   if (found) return found;
   if (is_kind(p.preferred_raster, kitty ? Kind::Kitty : Kind::Sixel)) return p.preferred_raster;
   return std::unexpected(Error::message(fmt::format(
-      "\nRequested {} backend is not available on this terminal (detected: {}). Run `vantok doctor --plain` for details.",
+      "Requested {} backend is not available on this terminal (detected: {}). Run `vantok doctor --plain` for details.",
       kitty ? "Kitty" : "Sixel", display_name(p.raster_status))));
 }
 
@@ -123,7 +123,7 @@ Result run_lab(const TerminalProfile& profile, render::RasterBackend backend) {
     if (!size) return std::unexpected(std::move(size.error()));
     const std::uint16_t rows = size->height;
     auto loop = lab_builder(size->width, rows, lab.selected()).build_event_loop(std::move(lab));
-    loop.set_viewport_lines(rows == 0 ? 1 : std::min<std::uint16_t>(rows, 24));
+    loop.set_viewport_lines(rows == 0 ? 1 : std::min(rows, DoctorLab::VIEWPORT_ROWS));
     auto ran = std::move(loop).run();
     if (!ran) return std::unexpected(std::move(ran.error()));
     lab = std::move(*ran);

@@ -29,6 +29,18 @@ std::string_view first_chars(std::string_view text, std::size_t count) {
   return text.substr(0, offset);
 }
 
+// " Note: " and the note, shortened with "…" where the row is too narrow,
+// so that `hint` is always shown whole.
+std::string fitted_note(std::string_view note, std::string_view hint, std::size_t width) {
+  constexpr std::string_view prefix = " Note: ";
+  const std::size_t fixed = render::text::display_width(prefix) + render::text::display_width(hint);
+  if (fixed + render::text::display_width(note) <= width || fixed + 1 > width) {
+    return fmt::format("{}{}{}", prefix, note, hint);
+  }
+  const std::string_view shown = render::text::truncate_to_width(4, false, note, width - fixed - 1);
+  return fmt::format("{}{}…{}", prefix, shown, hint);
+}
+
 std::uint16_t u16(int v) { return static_cast<std::uint16_t>(std::clamp(v, 0, 0xFFFF)); }
 
 bool is_sixel(const std::optional<RasterSupport>& r) { return r && r->kind == RasterSupport::Kind::Sixel; }
@@ -114,9 +126,17 @@ render::RenderResult<void> DoctorLab::dispatch_event(std::span<const render::Eve
   return {};
 }
 
+std::optional<render::Size> DoctorLab::inline_height(std::uint16_t width, std::uint16_t height) {
+  if (height <= VIEWPORT_ROWS) return std::nullopt;
+  return render::Size{width, VIEWPORT_ROWS};
+}
+
+// Only a moving picture needs a new frame: a paused lab draws and sends
+// nothing until a key changes something.
 render::RenderResult<bool> DoctorLab::update() {
+  const float before = time_;
   advance(std::chrono::steady_clock::now());
-  return true;
+  return time_ != before;
 }
 
 void DoctorLab::advance(std::chrono::steady_clock::time_point now) {
@@ -210,7 +230,7 @@ render::RenderResult<void> DoctorLab::draw_panels(render::Chunk& chunk, std::uin
   if (is_kitty(selected_)) title = can_switch() ? "Kitty Pixel [b:Sixel]" : "Kitty Pixel";
   if (is_sixel(selected_)) title = can_switch() ? "Sixel Pixel [b:Kitty]" : "Sixel Pixel";
   if (auto r = draw_panel_frame(chunk, panels[3], title, {255, 184, 96}); !r) return r;
-  if (selected_) return paint_pixel_pattern(pattern_, time_, selected_, panels[3], chunk);
+  if (selected_) return paint_pixel_pattern(pattern_, time_, selected_, panels[3], chunk, &pixel_cache_);
   draw_raster_help(chunk, panels[3]);
   return {};
 }
@@ -240,7 +260,7 @@ void DoctorLab::draw_footer(render::Chunk& chunk, std::uint16_t w, std::uint16_t
       const auto it = std::ranges::find_if(notes, [](const std::string& n) { return n.find("Sixel decoder") != std::string::npos; });
       if (it != notes.end()) shown = &*it;
     }
-    footer = fmt::format(" Note: {}{}", *shown, notes.size() >= 2 ? "  (--plain for all notes)" : "");
+    footer = fitted_note(*shown, notes.size() >= 2 ? "  (--plain for all notes)" : "", w);
     fg = {255, 198, 108};
   } else if (profile_.raster_status == RasterStatus::Unprobed || profile_.raster_status == RasterStatus::UnicodeOnly) {
     footer = " Ready everywhere: voxel · clockwork · desk · hud · jellyfish · doctor (pet/draw need Kitty/Sixel)";

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string_view>
 
+#include "doctor/patterns.hpp"
 #include "doctor/profile.hpp"
 #include "vantok/canvas/canvas.hpp"
 #include "vantok/render/application.hpp"
@@ -20,6 +21,8 @@ std::string_view pattern_name(int pattern);
 // Runs in the render event loop as its application.
 class DoctorLab final : public render::Application {
  public:
+  static constexpr std::uint16_t VIEWPORT_ROWS = 24;
+
   DoctorLab(TerminalProfile profile, std::optional<RasterSupport> selected);
 
   const TerminalProfile& profile() const { return profile_; }
@@ -52,6 +55,8 @@ class DoctorLab final : public render::Application {
   // Every turn draws: the patterns move.
   render::RenderResult<bool> update() override;
   bool should_quit() override { return quit_; }
+  // The viewport stays at most VIEWPORT_ROWS high, also after a resize.
+  std::optional<render::Size> inline_height(std::uint16_t width, std::uint16_t height) override;
 
   // Selects the raster for the next run of the lab and clears the stop.
   void restart_with(std::optional<RasterSupport> selected);
@@ -71,6 +76,7 @@ class DoctorLab final : public render::Application {
   canvas::Canvas quadrant_{canvas::PaintMode::Quadrant};
   float time_ = 0.0f;
   std::optional<RasterSupport> selected_;
+  PixelPatternCache pixel_cache_;
   std::uint16_t last_height_ = 0;
   bool paused_ = false;
   bool quit_ = false;

@@ -167,8 +167,28 @@ render::RenderResult<void> paint_unicode_pattern(canvas::Canvas& canvas, int pat
   return {};
 }
 
+namespace {
+
+std::optional<render::Raster> pattern_raster(int pattern, float t, std::uint32_t columns, std::uint32_t rows) {
+  std::vector<Rgb> pixels;
+  pixels.reserve(std::size_t{columns} * rows);
+  for (std::uint32_t i = 0; i < rows; ++i) {
+    for (std::uint32_t k = 0; k < columns; ++k) {
+      const float x = (static_cast<float>(k) + 0.5f) / static_cast<float>(columns) * 2.0f - 1.0f;
+      const float y = (static_cast<float>(i) + 0.5f) / static_cast<float>(rows) * 2.0f - 1.0f;
+      pixels.push_back(unpack_rgb(calibration_pattern_color(pattern, x, y, t)));
+    }
+  }
+  auto raster = render::Raster::from_pixels(columns, rows, kPanelBackground, std::move(pixels));
+  if (!raster) return std::nullopt;
+  return std::move(*raster);
+}
+
+}  // namespace
+
 render::RenderResult<void> paint_pixel_pattern(int pattern, float t, const std::optional<render::RasterSupport>& selected,
-                                               const render::Rect& panel, render::Chunk& chunk) {
+                                               const render::Rect& panel, render::Chunk& chunk,
+                                               PixelPatternCache* cache) {
   const int iw = std::max(0, panel.width - 2);
   const int ih = std::max(0, panel.height - 2);
   if (iw < 2 || ih < 2 || !selected) return {};
@@ -186,17 +206,16 @@ render::RenderResult<void> paint_pixel_pattern(int pattern, float t, const std::
     columns = 360;
     rows = std::max<std::uint32_t>(16, ph * 360 / pw);
   }
-  std::vector<Rgb> pixels;
-  pixels.reserve(std::size_t{columns} * rows);
-  for (std::uint32_t i = 0; i < rows; ++i) {
-    for (std::uint32_t k = 0; k < columns; ++k) {
-      const float x = (static_cast<float>(k) + 0.5f) / static_cast<float>(columns) * 2.0f - 1.0f;
-      const float y = (static_cast<float>(i) + 0.5f) / static_cast<float>(rows) * 2.0f - 1.0f;
-      pixels.push_back(unpack_rgb(calibration_pattern_color(pattern, x, y, t)));
-    }
+  const bool cached = cache && cache->raster && cache->pattern == pattern && cache->t == t &&
+                      cache->columns == columns && cache->rows == rows;
+  std::optional<render::Raster> raster;
+  if (cached) {
+    raster = cache->raster;
+  } else {
+    raster = pattern_raster(pattern, t, columns, rows);
+    if (!raster) return {};
+    if (cache) *cache = PixelPatternCache{pattern, t, columns, rows, raster};
   }
-  auto raster = render::Raster::from_pixels(columns, rows, kPanelBackground, std::move(pixels));
-  if (!raster) return {};
   auto interior = interior_of(chunk, panel, iw, ih);
   if (!interior) return std::unexpected(std::move(interior.error()));
   // A fragment the buffer refuses leaves that cell as text; the lab goes on.

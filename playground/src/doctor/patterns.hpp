@@ -29,10 +29,22 @@ constexpr render::Rgb unpack_rgb(std::uint32_t packed) {
 render::RenderResult<void> paint_unicode_pattern(canvas::Canvas& canvas, int pattern, float t, const render::Rect& panel,
                                                  render::Chunk& chunk);
 
+// The last pattern raster painted: an unchanged picture keeps its raster,
+// so the terminal is not sent the same pixels again.
+struct PixelPatternCache {
+  int pattern = -1;
+  float t = 0.0f;
+  std::uint32_t columns = 0;
+  std::uint32_t rows = 0;
+  std::optional<render::Raster> raster;
+};
+
 // Paints the pattern as one raster over the panel's interior, sized from the
-// selected protocol's cell pixels; nothing without a selected raster.
+// selected protocol's cell pixels; nothing without a selected raster. With a
+// cache, the same pattern, time and size reuse the raster painted before.
 render::RenderResult<void> paint_pixel_pattern(int pattern, float t, const std::optional<render::RasterSupport>& selected,
-                                               const render::Rect& panel, render::Chunk& chunk);
+                                               const render::Rect& panel, render::Chunk& chunk,
+                                               PixelPatternCache* cache = nullptr);
 
 // Covers the whole chunk with one raster, one fragment per cell.
 render::RenderResult<void> fill_raster(render::Chunk& chunk, const render::Raster& raster, render::RasterFit fit,

@@ -1,5 +1,7 @@
 #include "voxel/input_log.hpp"
 
+#include "output_file.hpp"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -117,7 +119,8 @@ struct EventText {
 
 struct InputLog::File {
   int fd;
-  explicit File(int descriptor) : fd(descriptor) {}
+  std::string path;  // named in its errors
+  File(int descriptor, std::string name) : fd(descriptor), path(std::move(name)) {}
   File(const File&) = delete;
   File& operator=(const File&) = delete;
   ~File() { ::close(fd); }
@@ -128,7 +131,7 @@ struct InputLog::File {
       const ssize_t n = ::write(fd, line.data(), line.size());
       if (n < 0) {
         if (errno == EINTR) continue;
-        return IoError::last_os_error();
+        return file_error(path, errno);
       }
       line.remove_prefix(static_cast<std::size_t>(n));
     }
@@ -145,8 +148,8 @@ std::string input_log_line(const RuntimeInput& input) {
 
 std::expected<InputLog, IoError> InputLog::create(const std::string& path, WriteErrorSlot slot) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return std::unexpected(IoError::last_os_error());
-  auto file = std::make_shared<File>(fd);
+  if (fd < 0) return std::unexpected(file_error(path, errno));
+  auto file = std::make_shared<File>(fd, path);
   // A log that existed before keeps no wider permissions than a new one.
   struct stat info {};
   if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & 0077) != 0) (void)::fchmod(fd, 0600);

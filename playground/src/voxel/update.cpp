@@ -168,7 +168,10 @@ std::optional<Msg> translate_key(World& world, const render::KeyEvent& event) {
 }
 
 void voxel_update(World& world, Msg message, tui::UpdateContext& ctx) {
-  if (gated(message) && world.frozen()) return;
+  if (gated(message) && world.frozen()) {
+    ctx.mark_unchanged();
+    return;
+  }
   std::visit(Apply{world, ctx}, message);
 }
 

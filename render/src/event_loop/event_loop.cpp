@@ -1,6 +1,7 @@
 #include "vantok/render/event_loop.hpp"
 
 #include <poll.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <array>
@@ -43,6 +44,12 @@ struct KittyCleanup {
   }
 };
 
+bool is_suspend_key(const Event& event) {
+  const auto* key = std::get_if<KeyEvent>(&event);
+  return key && key->kind == KeyEventKind::Press && key->code == KeyCode::character(U'z') &&
+         key->modifiers == KeyModifiers{KeyModifiers::CONTROL};
+}
+
 }  // namespace
 
 bool exit_key_matches(const Event& event, const std::optional<KeyCombination>& exit_key) {
@@ -66,7 +73,8 @@ EventLoopCore::EventLoopCore(const RenderBuilder& builder)
       terminal_size_(builder.size()),
       inline_height_(builder.inline_height()),
       modes_{builder.raw_mode(),    builder.alt_screen(),           builder.mouse_capture(),
-             builder.hide_cursor(), builder.keyboard_enhancement(), builder.focus_events()},
+             builder.hide_cursor(), builder.keyboard_enhancement(), builder.focus_events(),
+             builder.inline_mode()},
       inline_(builder.inline_mode()),
       reserve_last_line_(builder.reserve_last_line()) {}
 
@@ -96,6 +104,7 @@ WaitOutcome EventLoopCore::wait(std::optional<Instant> deadline, const WakeHandl
         }
         case 1:
           if (deadline && Clock::now() >= *deadline) return WaitTick{};
+          if (SignalRestore::resume_pending()) return WaitTick{};
           break;
         default:
           if (wake && wake->take()) return WaitTick{};
@@ -106,6 +115,7 @@ WaitOutcome EventLoopCore::wait(std::optional<Instant> deadline, const WakeHandl
     fds.clear();
     input.watch(fds);
     if (wake) fds.push_back({wake->fd(), POLLIN, 0});
+    if (SignalRestore::resume_fd() >= 0) fds.push_back({SignalRestore::resume_fd(), POLLIN, 0});
     std::optional<Instant> until = deadline;
     if (auto escape = input.deadline(); escape && (!until || *escape < *until)) until = escape;
     int timeout = poll_timeout(until ? &*until : nullptr, Clock::now());
@@ -231,7 +241,7 @@ RenderResult<void> EventLoopCore::run(RendererCore& renderer, Application& app, 
   RenderResult<void> outcome = start(renderer, app, terminal, *guard);
   if (outcome) {
     if (auto input = InputStream::create(terminal)) {
-      outcome = cycles(renderer, app, *input, runtime);
+      outcome = cycles(renderer, app, *input, runtime, terminal, *guard);
     } else {
       outcome = std::unexpected(Io{input.error()});
     }
@@ -279,8 +289,25 @@ RenderResult<void> EventLoopCore::start(RendererCore& renderer, Application& app
   return {};
 }
 
+RenderResult<void> EventLoopCore::resume(RendererCore& renderer, Terminal& terminal, TerminalGuard& guard) const {
+  log::info(LIFECYCLE, "continued after a stop");
+  if (auto entered = guard.resume(); !entered) return std::unexpected(Io{entered.error()});
+  if (auto forgotten = renderer.forget_screen(); !forgotten) return std::unexpected(Io{forgotten.error()});
+  if (!inline_) return {};
+  // The shell wrote below the old viewport meanwhile: start a new one.
+  auto position = terminal.query_cursor_position();
+  if (!position) {
+    log::warn(DIAGNOSTICS, "Failed to get cursor position after a stop: {}", position.error());
+    return {};
+  }
+  if (auto placed = set_inline_origin(renderer, terminal, position->x, position->y); !placed) {
+    return std::unexpected(Io{placed.error()});
+  }
+  return {};
+}
+
 RenderResult<void> EventLoopCore::cycles(RendererCore& renderer, Application& app, InputStream& input,
-                                         Runtime& runtime) {
+                                         Runtime& runtime, Terminal& terminal, TerminalGuard& guard) {
   std::optional<Clock::duration> interval;
   if (fps_ && *fps_ != 0) {
     interval = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / *fps_));
@@ -316,6 +343,19 @@ RenderResult<void> EventLoopCore::cycles(RendererCore& renderer, Application& ap
         case BurstOutcome::InputEnded: stop_requested = true; break;
         case BurstOutcome::Done: break;
       }
+    }
+    // With raw input the terminal sends the suspend key instead of stopping
+    // the program: stop as it would have.
+    if (guard.raw_mode()) {
+      std::erase_if(batch, [](const Event& event) {
+        if (!is_suspend_key(event)) return false;
+        ::kill(0, SIGTSTP);
+        return true;
+      });
+    }
+    if (SignalRestore::take_resumed()) {
+      if (auto resumed = resume(renderer, terminal, guard); !resumed) return resumed;
+      needs_render = true;
     }
     Instant woken = Clock::now();
     for (Event& event : batch) pending.push_back(std::move(event));

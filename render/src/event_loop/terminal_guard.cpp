@@ -26,7 +26,8 @@ TerminalGuard::TerminalGuard(TerminalGuard&& other) noexcept
       bracketed_paste_(std::exchange(other.bracketed_paste_, false)),
       focus_events_(std::exchange(other.focus_events_, false)),
       keyboard_pushed_(std::exchange(other.keyboard_pushed_, false)),
-      key_releases_(std::exchange(other.key_releases_, false)) {}
+      key_releases_(std::exchange(other.key_releases_, false)),
+      inline_viewport_(other.inline_viewport_) {}
 
 std::expected<void, IoError> TerminalGuard::run(std::string_view command, bool& flag) {
   auto written = terminal_->write(command);
@@ -40,6 +41,7 @@ std::expected<void, IoError> TerminalGuard::run(std::string_view command, bool& 
 RenderResult<TerminalGuard> TerminalGuard::enter(Terminal& terminal, const TerminalModes& modes) {
   if (auto managed = begin_managed_input(); !managed) return std::unexpected(TerminalSetup{managed.error()});
   TerminalGuard guard(terminal);
+  guard.inline_viewport_ = modes.inline_viewport;
   auto step = [&]() -> std::expected<void, IoError> {
     bool cleared = false;
     if (modes.alt_screen) {
@@ -88,6 +90,20 @@ std::expected<void, IoError> TerminalGuard::enter_keyboard_protocol() {
   return {};
 }
 
+std::expected<void, IoError> TerminalGuard::resume() {
+  std::string bytes;
+  if (alt_screen_) bytes.append(mode_sequence::ENTER_ALT_SCREEN).append(mode_sequence::CLEAR_SCREEN);
+  if (raw_) {
+    if (auto raw = raw_->reenter(); !raw) return raw;
+  }
+  if (bracketed_paste_) bytes += mode_sequence::BRACKETED_PASTE_ON;
+  if (mouse_capture_) bytes += mode_sequence::MOUSE_ON;
+  if (focus_events_) bytes += mode_sequence::FOCUS_ON;
+  if (cursor_hidden_) bytes += mode_sequence::HIDE_CURSOR;
+  if (keyboard_pushed_) bytes += mode_sequence::KEYBOARD_PUSH;
+  return terminal_->write(bytes);
+}
+
 void TerminalGuard::arm_signal_restore() {
   std::string bytes;
   if (keyboard_pushed_) bytes += mode_sequence::KEYBOARD_POP;
@@ -96,6 +112,7 @@ void TerminalGuard::arm_signal_restore() {
   if (cursor_hidden_) bytes += mode_sequence::SHOW_CURSOR;
   if (mouse_capture_) bytes += mode_sequence::MOUSE_OFF;
   if (alt_screen_) bytes += mode_sequence::LEAVE_ALT_SCREEN;
+  if (inline_viewport_) bytes += "\r\n";
   // Raw mode was entered on the input side, which need not be the output.
   signal_restore_.set(bytes, raw_ ? &raw_->saved() : nullptr, raw_ ? raw_->fd() : -1);
 }

@@ -362,4 +362,16 @@ IoResult RendererCore::clear_kitty_images() {
   return presenter_.clear_kitty_images(sink_of(writer_));
 }
 
+IoResult RendererCore::forget_screen() {
+  IoResult cleared = clear_kitty_images();
+  presenter_.reset_after_commit();
+  buffer_.drop_previous_frame();
+  buffer_.mark_dirty();
+  prev_lines_ = 0;
+  lines_below_ = 0;
+  saved_cursor_lines_.reset();
+  uncertain_ = false;
+  return cleared;
+}
+
 }  // namespace vantok::render

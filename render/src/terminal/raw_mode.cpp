@@ -56,6 +56,11 @@ RawMode::~RawMode() {
   }
 }
 
+std::expected<void, IoError> RawMode::reenter() const {
+  if (fd_ < 0) return {};
+  return set_attributes(fd_, raw_attributes(saved_));
+}
+
 std::expected<void, IoError> RawMode::restore() {
   if (fd_ < 0) return {};
   int fd = std::exchange(fd_, -1);

@@ -1,5 +1,6 @@
 #include "vantok/render/signal_restore.hpp"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -16,7 +17,8 @@
 namespace vantok::render {
 namespace {
 
-constexpr std::array<int, 9> SIGNALS{SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr std::array<int, 11> SIGNALS{SIGINT, SIGTERM, SIGHUP,  SIGQUIT, SIGSEGV, SIGBUS,
+                                      SIGFPE, SIGILL,  SIGABRT, SIGTSTP, SIGCONT};
 constexpr int SLOTS = 8;
 
 struct Action {
@@ -47,6 +49,10 @@ struct Handlers {
   std::array<struct sigaction, SIGNALS.size()> previous{};
 };
 Handlers handlers;
+
+// The resume notice: a flag, and a pipe that wakes a waiting loop.
+std::atomic<bool> resumed{false};
+std::array<int, 2> resume_pipe{-1, -1};
 
 void write_all(int fd, const char* data, std::size_t length) noexcept {
   while (length > 0) {
@@ -87,11 +93,62 @@ void forward(const struct sigaction& previous, int sig, siginfo_t* info, void* c
   }
 }
 
+void notify_resumed() noexcept {
+  resumed.store(true);
+  if (resume_pipe[1] >= 0) {
+    const char byte = 1;
+    // A full pipe already holds a notice.
+    (void)!::write(resume_pipe[1], &byte, 1);
+  }
+}
+
+// Leaves every registration's modes without forgetting them, stops, and
+// after the continue puts back the attributes the modes had.
+void stop(int sig) noexcept {
+  std::array<termios, SLOTS> entered{};
+  std::array<int, SLOTS> attributes_fd{};
+  attributes_fd.fill(-1);
+  for (int i = SLOTS - 1; i >= 0; --i) {
+    const int current = slots[i].current.load();
+    if (current < 0) continue;
+    const Action& action = slots[i].actions[current];
+    write_all(slots[i].fd, action.bytes.data(), action.length);
+    if (!action.has_attributes || tcgetattr(action.attributes_fd, &entered[i]) != 0) continue;
+    if (tcsetattr(action.attributes_fd, TCSANOW, &action.attributes) == 0) attributes_fd[i] = action.attributes_fd;
+  }
+  // The default action stops the process as soon as the signal is unblocked.
+  struct sigaction ours{};
+  sigaction(sig, nullptr, &ours);
+  ::signal(sig, SIG_DFL);
+  sigset_t just;
+  sigemptyset(&just);
+  sigaddset(&just, sig);
+  ::raise(sig);
+  pthread_sigmask(SIG_UNBLOCK, &just, nullptr);
+  // Continued.
+  pthread_sigmask(SIG_BLOCK, &just, nullptr);
+  sigaction(sig, &ours, nullptr);
+  for (int i = 0; i < SLOTS; ++i) {
+    if (attributes_fd[i] >= 0) tcsetattr(attributes_fd[i], TCSANOW, &entered[i]);
+  }
+  notify_resumed();
+}
+
 extern "C" void on_signal(int sig, siginfo_t* info, void* context) {
   const int saved_errno = errno;
   const auto at = std::find(SIGNALS.begin(), SIGNALS.end(), sig) - SIGNALS.begin();
   const struct sigaction& previous = handlers.previous[static_cast<std::size_t>(at)];
-  if (is_default(previous)) {
+  if (sig == SIGCONT) {
+    // Also after a stop nobody could catch (SIGSTOP).
+    notify_resumed();
+    if (previous.sa_flags & SA_SIGINFO) {
+      previous.sa_sigaction(sig, info, context);
+    } else if (!is_default(previous)) {
+      previous.sa_handler(sig);
+    }
+  } else if (sig == SIGTSTP && is_default(previous)) {
+    stop(sig);
+  } else if (is_default(previous)) {
     SignalRestore::restore_all();
     // The default action runs once this handler returns (the signal is
     // blocked until then).
@@ -107,6 +164,7 @@ extern "C" void on_signal(int sig, siginfo_t* info, void* context) {
 void install_handlers() {
   std::lock_guard lock(handlers.mutex);
   if (handlers.registrations++ > 0) return;
+  if (resume_pipe[0] < 0 && pipe2(resume_pipe.data(), O_NONBLOCK | O_CLOEXEC) != 0) resume_pipe = {-1, -1};
   for (std::size_t i = 0; i < SIGNALS.size(); ++i) {
     struct sigaction& previous = handlers.previous[i];
     if (sigaction(SIGNALS[i], nullptr, &previous) != 0) continue;
@@ -197,6 +255,18 @@ void SignalRestore::restore_all() noexcept {
     write_all(slot.fd, action.bytes.data(), action.length);
     if (action.has_attributes) tcsetattr(action.attributes_fd, TCSANOW, &action.attributes);
   }
+}
+
+int SignalRestore::resume_fd() { return resume_pipe[0]; }
+
+bool SignalRestore::resume_pending() { return resumed.load(); }
+
+bool SignalRestore::take_resumed() {
+  if (!resumed.exchange(false)) return false;
+  char bytes[64];
+  while (resume_pipe[0] >= 0 && ::read(resume_pipe[0], bytes, sizeof bytes) > 0) {
+  }
+  return true;
 }
 
 }  // namespace vantok::render

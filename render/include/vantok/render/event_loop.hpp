@@ -68,7 +68,11 @@ class EventLoopCore {
   struct Cycle;
   RenderResult<void> start(RendererCore& renderer, Application& app, Terminal& terminal,
                            const TerminalGuard& guard);
-  RenderResult<void> cycles(RendererCore& renderer, Application& app, InputStream& input, Runtime& runtime);
+  RenderResult<void> cycles(RendererCore& renderer, Application& app, InputStream& input, Runtime& runtime,
+                            Terminal& terminal, TerminalGuard& guard);
+  // After the process continued from a stop: the modes again, and a frame
+  // drawn in full (inline: below where the cursor is now).
+  RenderResult<void> resume(RendererCore& renderer, Terminal& terminal, TerminalGuard& guard) const;
   void after_inline_frame(RendererCore& renderer, bool commit) const;
 
   std::size_t max_events_;

@@ -29,6 +29,9 @@ class RawMode {
   RawMode& operator=(const RawMode&) = delete;
   ~RawMode();
 
+  // Switches raw input on again, after something put the saved attributes
+  // back (a stop and continue). Does nothing once restored.
+  std::expected<void, IoError> reenter() const;
   // Puts the saved attributes back; later calls do nothing.
   std::expected<void, IoError> restore();
   int fd() const { return fd_; }

@@ -39,6 +39,10 @@ class RendererCore {
   IoResult follow_inline_viewport();
   // Deletes the Kitty images the presenter placed; nothing for other kinds.
   IoResult clear_kitty_images();
+  // The screen's content is unknown (the terminal was given back and taken
+  // again): the images the terminal may still hold are deleted, and the next
+  // frame draws every cell and every raster image anew.
+  IoResult forget_screen();
 
   // The frame writers, each starting from a fresh SGR state. They neither
   // reset the SGR state at their end nor flush.

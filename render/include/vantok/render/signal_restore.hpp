@@ -8,6 +8,12 @@
 // its handler still runs, with the attributes put back for its duration; the
 // modes' attributes return when it does. Signals the process ignores are left
 // alone. The handlers are in place only while a registration exists.
+//
+// A stop request (SIGTSTP) is handled the same way, except that the
+// registrations stay: the bytes are written, the attributes put back, and the
+// process stops. When it continues (SIGCONT, also after a SIGSTOP), the
+// attributes found before the stop return and the resume notice is raised:
+// whoever entered modes enters them again and repaints.
 
 #include <termios.h>
 
@@ -18,8 +24,9 @@ namespace vantok::render {
 
 class SignalRestore {
  public:
-  // Longest restore text one registration holds; longer texts are cut.
-  static constexpr std::size_t MAX_BYTES = 256;
+  // Longest restore text one registration holds; longer texts are cut. The
+  // overlay's text with every mode reset and six image deletions is 257.
+  static constexpr std::size_t MAX_BYTES = 512;
 
   // An empty registration for the terminal on `fd`. Installs the handlers
   // when it is the only one. When every registration slot is taken it stays
@@ -41,6 +48,14 @@ class SignalRestore {
   // Restores every registration now, as the handler does. Safe in a signal
   // handler.
   static void restore_all() noexcept;
+
+  // Readable while a resume notice is pending; -1 before any registration.
+  static int resume_fd();
+  // True while a resume notice is pending.
+  static bool resume_pending();
+  // True when the process continued after a stop since the last call;
+  // consumes the notice.
+  static bool take_resumed();
 
  private:
   void release();

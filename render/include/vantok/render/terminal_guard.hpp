@@ -23,6 +23,9 @@ struct TerminalModes {
   // needs raw mode, since the terminal answers on the input.
   bool keyboard_enhancement = false;
   bool focus_events = false;
+  // An inline viewport: a signal that takes the terminal leaves the cursor
+  // on a fresh line below it, as a normal end does.
+  bool inline_viewport = false;
 };
 
 // The bytes of the mode commands.
@@ -55,6 +58,9 @@ class TerminalGuard {
   TerminalGuard& operator=(const TerminalGuard&) = delete;
   ~TerminalGuard() { restore(); }
 
+  // Enters again every mode this guard holds, in the order `enter` used,
+  // after a stop left them (the alternate screen comes back cleared).
+  std::expected<void, IoError> resume();
   // Switches off what was switched on, in reverse order; a failing step is
   // logged and the others still run. Later calls do nothing.
   void restore();
@@ -86,6 +92,7 @@ class TerminalGuard {
   bool focus_events_ = false;
   bool keyboard_pushed_ = false;
   bool key_releases_ = false;
+  bool inline_viewport_ = false;
 };
 
 }  // namespace vantok::render

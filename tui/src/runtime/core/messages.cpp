@@ -57,6 +57,7 @@ void RuntimeCore::deliver(Message message, UpdateContext& context) {
   AnyBox model = std::move(state_mut());
   update_(model, std::move(message), context);
   state_ = std::move(model);
+  if (context.unchanged) return;
   mark_stale();
   rebuild(false);
 }

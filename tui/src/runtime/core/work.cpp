@@ -100,7 +100,7 @@ bool Work::run_inbox(const std::function<void(Message, UpdateContext&)>& update)
       }, entry.value);
       UpdateContext context = update_context();
       update(std::move(message), context);
-      delivered = true;
+      delivered = delivered || !context.unchanged;
       for (RuntimeCommand& command : context.commands) {
         apply_command(std::move(command), {});
         if (quit) return delivered;

@@ -23,7 +23,12 @@ struct UpdateContext {
   // The newest task started under each (scope, key).
   std::map<core::ScopedKey, std::uint64_t> task_keys;
 
+  // Set by an update that left the model as it was (a paused game's
+  // frame): no new view and no frame follow from it.
+  bool unchanged = false;
+
   void command(RuntimeCommand c) { commands.push_back(std::move(c)); }
+  void mark_unchanged() { unchanged = true; }
 };
 
 }  // namespace vantok::tui

@@ -1,0 +1,101 @@
+// The doctor's lab at its frame rate: what a paused lab costs per second in
+// frames and bytes (the goal is nothing), and what one frame forced while
+// paused (a key that changes nothing) sends through the Kitty and the Sixel
+// presenters (the goal is nothing too: the raster is unchanged).
+#include <benchmark/benchmark.h>
+
+#include "doctor/lab.hpp"
+#include "vantok/render/kitty_presenter.hpp"
+#include "vantok/render/sixel_presenter.hpp"
+
+using namespace vantok::playground::doctor;
+using namespace vantok::render;
+
+namespace {
+
+constexpr double kLabFps = 30.0;
+constexpr CellPixels kCell{10, 20};
+
+TerminalProfile lab_profile() {
+  TerminalProfile p;
+  p.term = "xterm-kitty";
+  p.terminal_name = "Bench";
+  p.truecolor = true;
+  return p;
+}
+
+// The bytes one frame of `buffer` sends through the presenter, which then
+// counts it as shown.
+std::size_t kitty_frame(KittyPresenter& presenter, const Buffer& buffer) {
+  auto plan = presenter.prepare(buffer, kCell, 0, 0, false, 1);
+  if (!plan) return 0;
+  const std::size_t bytes = plan->output.size();
+  presenter.begin_write(*plan);
+  presenter.commit(std::move(*plan));
+  return bytes;
+}
+
+std::size_t sixel_frame(SixelPresenter& presenter, const Buffer& buffer) {
+  auto plan = presenter.prepare(buffer, 0, 0, false, false, false);
+  if (!plan) return 0;
+  std::size_t bytes = 0;
+  for (const SixelTile& tile : plan->tiles) bytes += tile.bytes->size();
+  presenter.accept(std::move(*plan));
+  return bytes;
+}
+
+// One lab tick per iteration, paused after the first frame; `forced`
+// draws every tick as if a key had been pressed.
+template <class Frame>
+void paused_lab(benchmark::State& state, RasterSupport support, Frame frame, bool forced) {
+  DoctorLab lab(lab_profile(), support);
+  Buffer buffer(144, 28);
+  const auto draw = [&] {
+    buffer.swap_frames();
+    Chunk chunk(buffer);
+    (void)lab.draw(chunk);
+    return frame(buffer);
+  };
+  (void)lab.update();
+  draw();
+  lab.toggle_pause();
+  std::size_t renders = 0, bytes = 0, ticks = 0;
+  for (auto _ : state) {
+    ++ticks;
+    const bool asked = lab.update().value_or(true);
+    if (!asked && !forced) continue;
+    ++renders;
+    bytes += draw();
+  }
+  const double seconds = static_cast<double>(ticks) / kLabFps;
+  state.counters["renders_per_second"] = static_cast<double>(renders) / seconds;
+  state.counters["bytes_per_second"] = static_cast<double>(bytes) / seconds;
+}
+
+void BM_PausedLabKitty(benchmark::State& state) {
+  KittyPresenter presenter;
+  paused_lab(state, RasterSupport::kitty(kCell), [&](const Buffer& b) { return kitty_frame(presenter, b); }, false);
+}
+BENCHMARK(BM_PausedLabKitty)->Iterations(300);
+
+void BM_PausedLabSixel(benchmark::State& state) {
+  SixelPresenter presenter(RasterCapabilities{kCell, true, true, true}, false);
+  paused_lab(state, RasterSupport::sixel(kCell), [&](const Buffer& b) { return sixel_frame(presenter, b); }, false);
+}
+BENCHMARK(BM_PausedLabSixel)->Iterations(300);
+
+void BM_PausedLabForcedFramesKitty(benchmark::State& state) {
+  KittyPresenter presenter;
+  paused_lab(state, RasterSupport::kitty(kCell), [&](const Buffer& b) { return kitty_frame(presenter, b); }, true);
+}
+BENCHMARK(BM_PausedLabForcedFramesKitty)->Iterations(30)->Unit(benchmark::kMillisecond);
+
+void BM_PausedLabForcedFramesSixel(benchmark::State& state) {
+  SixelPresenter presenter(RasterCapabilities{kCell, true, true, true}, false);
+  paused_lab(state, RasterSupport::sixel(kCell), [&](const Buffer& b) { return sixel_frame(presenter, b); }, true);
+}
+BENCHMARK(BM_PausedLabForcedFramesSixel)->Iterations(30)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,58 @@
+#pragma once
+// Sits on the terminal's input while the overlay captures the mouse: every
+// byte that is not an SGR mouse report goes to the child unchanged; each
+// report goes to the application, the scrollback mirror or the child.
+
+#include <cstdint>
+#include <deque>
+#include <string_view>
+
+#include "vantok/overlay/bounded_bytes.hpp"
+#include "vantok/overlay/mouse_report.hpp"
+#include "vantok/overlay/output_scanner.hpp"
+#include "vantok/overlay/overlay_handler.hpp"
+#include "vantok/overlay/screen_mirror.hpp"
+
+namespace vantok::overlay {
+
+// Input waiting to be written to the child.
+using ChildInputQueue = std::deque<char>;
+
+// What the session lends the router for one call.
+struct MouseRouteContext {
+  const OutputScanner& scanner;
+  // The session routes the mouse itself even while the child tracks it.
+  bool force = false;
+  ScreenMirror* scrollback = nullptr;
+  OverlayHandler& app;
+  // Bit i: the app owns button i ((buttons AND 3) + 4 for extended buttons).
+  std::uint16_t& owned_buttons;
+};
+
+class MouseRouter {
+ public:
+  // Longest report: "\x1b[<" three five-digit numbers, two ';' and the final.
+  static constexpr std::size_t kPendingCapacity = 24;
+
+  void route(std::string_view input, ChildInputQueue& queue, MouseRouteContext& context);
+  // Moves a held-back start of a sequence (a lone ESC) to the child.
+  void flush(ChildInputQueue& queue);
+
+  std::string_view pending() const { return pending_.view(); }
+  bool in_paste() const { return in_paste_; }
+
+ private:
+  void route_byte(char b, ChildInputQueue& queue, MouseRouteContext& context);
+  void decide(const MouseReport& report, ChildInputQueue& queue, MouseRouteContext& context);
+
+  BoundedBytes<kPendingCapacity> pending_;
+  bool in_paste_ = false;
+};
+
+// Appends the report in the form the child asked for (mode 9, 1000 to 1003;
+// encoding 0, 1005, 1006, 1015, 1016); nothing when the mode or the encoding
+// cannot carry it.
+void encode_mouse_report(const MouseReport& report, std::uint16_t mode, std::uint16_t encoding,
+                         ChildInputQueue& queue);
+
+}  // namespace vantok::overlay

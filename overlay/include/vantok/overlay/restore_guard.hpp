@@ -1,0 +1,40 @@
+#pragma once
+// Puts the user's terminal back on every way out of a session: the normal
+// end, an error, a panic unwinding, and (through the signal restore) a
+// signal. The bytes follow what the session knows at the time.
+
+#include <cstdint>
+#include <string>
+
+#include "vantok/overlay/output_compose.hpp"
+#include "vantok/overlay/terminal_state.hpp"
+#include "vantok/render/signal_restore.hpp"
+
+namespace vantok::overlay {
+
+class RestoreGuard {
+ public:
+  // Registers the restore with the signal handlers at once, so it is in
+  // place before the terminal enters raw mode.
+  RestoreGuard(int output_fd, TerminalState state, std::string exit_bytes);
+  RestoreGuard(const RestoreGuard&) = delete;
+  RestoreGuard& operator=(const RestoreGuard&) = delete;
+  // Writes the restore bytes (errors ignored) and puts the attributes back.
+  ~RestoreGuard();
+
+  // What the end depends on changed: the bytes a signal would write follow.
+  void update(bool view_shown, bool host_alternate, bool child_alternate, std::uint8_t keyboard_modes);
+  const std::string& bytes() const { return bytes_; }
+
+ private:
+  void rebuild();
+
+  int fd_;
+  TerminalState state_;
+  std::string exit_bytes_;
+  ExitRestore flags_;
+  std::string bytes_;
+  render::SignalRestore signal_;
+};
+
+}  // namespace vantok::overlay

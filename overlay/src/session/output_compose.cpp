@@ -1,0 +1,92 @@
+#include "vantok/overlay/output_compose.hpp"
+
+namespace vantok::overlay {
+
+FilterResult filter_output(OutputScanner& scanner, std::string& output, bool capture, bool force,
+                           std::string& filtered, std::vector<SyncPatch>& patches) {
+  patches.clear();
+  OutputSplice splice;
+  splice.output = std::move(filtered);
+  splice.chunk = output;
+  splice.patches = std::move(patches);
+  splice.capture = capture;
+  splice.force = force;
+  splice.child_mouse_active = scanner.mouse_mode != 0 || scanner.alternate;
+  FilterResult result;
+  result.bell = scanner.scan_with_cuts(output, splice);
+  splice.finish();
+  filtered = std::move(splice.output);
+  patches = std::move(splice.patches);
+  // The last point first, so earlier indices stay valid.
+  for (auto it = splice.clear_points.rbegin(); it != splice.clear_points.rend(); ++it) {
+    output.insert(*it, OutputSplice::kClear);
+  }
+  result.unpatched = splice.sync_end_unpatched;
+  return result;
+}
+
+void write_overlay(std::string_view bytes, bool insert_mode, std::string& out) {
+  if (bytes.empty()) return;
+  // DECRC puts the child's character sets and origin mode back.
+  out += "\x1b" "7\x0f\x1b(B\x1b[?6l\x1b[4l";
+  out += bytes;
+  out += "\x1b" "8";
+  if (insert_mode) out += "\x1b[4h";
+}
+
+void write_patched(std::string_view filtered, std::span<const SyncPatch> patches, std::string& out) {
+  std::size_t from = 0;
+  for (const auto& p : patches) {
+    out += filtered.substr(from, p.out_start - from);
+    if (p.replacement) out += *p.replacement;
+    from = p.out_end;
+  }
+  out += filtered.substr(from);
+}
+
+void compose_output(std::string_view clear_bytes, std::string_view filtered, std::span<const SyncPatch> patches,
+                    std::string_view tick_bytes, ComposeMode mode, bool insert_mode, std::string& out) {
+  auto bracket = [&](std::string_view bytes) {
+    out += "\x1b[?2026h";
+    write_overlay(bytes, insert_mode, out);
+    out += "\x1b[?2026l";
+  };
+  switch (mode) {
+    case ComposeMode::Wrapped:
+      if (clear_bytes.empty() && tick_bytes.empty()) {
+        out += filtered;
+        return;
+      }
+      out += "\x1b[?2026h";
+      write_overlay(clear_bytes, insert_mode, out);
+      write_patched(filtered, patches, out);
+      write_overlay(tick_bytes, insert_mode, out);
+      out += "\x1b[?2026l";
+      return;
+    case ComposeMode::InsideChild:
+      write_patched(filtered, patches, out);
+      write_overlay(tick_bytes, insert_mode, out);
+      out += "\x1b[?2026l";
+      return;
+    case ComposeMode::Separate:
+      if (!clear_bytes.empty()) bracket(clear_bytes);
+      out += filtered;
+      if (!tick_bytes.empty()) bracket(tick_bytes);
+      return;
+  }
+}
+
+void append_exit_restore(const ExitRestore& s, std::string& out) {
+  out += "\x18\x1b[?2026l\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1006l\x1b[?1016l";
+  out += "\x1b[?9001l\x1b[?1004l";
+  out += s.exit_bytes;
+  out += "\x1b[0m";
+  if (s.view_shown) out += "\x1b[?25h";
+  if (s.view_shown || s.host_alternate || s.child_alternate) out += "\x1b[?1049l";
+  // What a child ended by the hot key may have left set.
+  out += "\x1b[?25h\x1b[?2004l\x1b[?1l\x1b>\x1b[4l\x1b[?7h\x0f\x1b(B\x1b" "7\x1b[r\x1b" "8";
+  if (s.keyboard_modes & 1) out += "\x1b[=0;1u";
+  if (s.keyboard_modes & 2) out += "\x1b[>4;0m";
+}
+
+}  // namespace vantok::overlay

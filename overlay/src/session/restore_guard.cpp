@@ -1,0 +1,50 @@
+#include "vantok/overlay/restore_guard.hpp"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+namespace vantok::overlay {
+namespace {
+
+void write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // nothing more can be done on the way out
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+}  // namespace
+
+RestoreGuard::RestoreGuard(int output_fd, TerminalState state, std::string exit_bytes)
+    : fd_(output_fd), state_(state), exit_bytes_(std::move(exit_bytes)), signal_(output_fd) {
+  rebuild();
+}
+
+RestoreGuard::~RestoreGuard() {
+  write_all(fd_, bytes_);
+  state_.restore();
+  signal_.clear();
+}
+
+void RestoreGuard::update(bool view_shown, bool host_alternate, bool child_alternate, std::uint8_t keyboard_modes) {
+  const ExitRestore next{{}, view_shown, host_alternate, child_alternate, keyboard_modes};
+  if (next.view_shown == flags_.view_shown && next.host_alternate == flags_.host_alternate &&
+      next.child_alternate == flags_.child_alternate && next.keyboard_modes == flags_.keyboard_modes) {
+    return;
+  }
+  flags_ = next;
+  rebuild();
+}
+
+void RestoreGuard::rebuild() {
+  flags_.exit_bytes = exit_bytes_;
+  bytes_.clear();
+  append_exit_restore(flags_, bytes_);
+  signal_.set(bytes_, &state_.attributes(), state_.input_fd());
+}
+
+}  // namespace vantok::overlay

@@ -1,0 +1,185 @@
+#include "vantok/overlay/mouse_router.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "vantok/render/text.hpp"
+
+namespace vantok::overlay {
+namespace {
+
+using render::text::escape_debug;
+
+// An app over cells (x0..x1, y0..y1), 1-based, that notes every call.
+struct Recorder : OverlayHandler {
+  std::uint16_t x0 = 8, x1 = 12, y0 = 4, y1 = 6;
+  std::vector<std::string> calls;
+
+  bool claims_mouse(const MouseReport& r) override {
+    return r.column >= x0 && r.column <= x1 && r.row >= y0 && r.row <= y1;
+  }
+  void handle_mouse(const MouseReport& r) override { calls.push_back("handle " + r.raw); }
+  void on_mouse_passthrough(const MouseReport& r) override { calls.push_back("passthrough " + r.raw); }
+  void on_pointer_move(const MouseReport& r) override { calls.push_back("move " + r.raw); }
+};
+
+struct Routing {
+  OutputScanner scanner;
+  Recorder app;
+  std::optional<ScreenMirror> mirror;
+  std::uint16_t owned = 0;
+  bool force = false;
+  MouseRouter router;
+  ChildInputQueue queue;
+
+  std::string child() {
+    std::string s(queue.begin(), queue.end());
+    queue.clear();
+    return s;
+  }
+  void route(std::string_view bytes) {
+    MouseRouteContext ctx{scanner, force, mirror ? &*mirror : nullptr, app, owned};
+    router.route(bytes, queue, ctx);
+  }
+};
+
+TEST(MouseRouter, PlainInputPassesAtOnce) {
+  Routing r;
+  r.route("abc");
+  EXPECT_EQ(r.child(), "abc");
+  r.route("\x1b");
+  EXPECT_EQ(r.child(), "");  // a lone ESC waits for the session's delay
+  r.router.flush(r.queue);
+  EXPECT_EQ(r.child(), "\x1b");
+  r.route("\x1b[A\x1b" "b\x1b[2~");
+  EXPECT_EQ(r.child(), "\x1b[A\x1b" "b\x1b[2~");
+}
+
+TEST(MouseRouter, AppOwnsTheButtonItPressed) {
+  Routing r;
+  r.scanner.mouse_mode = 1003;
+  r.scanner.mouse_encoding = 1006;
+  r.route("\x1b[<0;10;5M\x1b[<32;40;20M\x1b[<0;40;20m");
+  EXPECT_EQ(r.app.calls, (std::vector<std::string>{"handle \x1b[<0;10;5M", "handle \x1b[<32;40;20M",
+                                                    "handle \x1b[<0;40;20m"}));
+  EXPECT_EQ(r.child(), "");
+  EXPECT_EQ(r.owned, 0);
+}
+
+TEST(MouseRouter, ReportsOutsideTheAppReachTheChild) {
+  Routing r;
+  r.scanner.mouse_mode = 1003;
+  r.scanner.mouse_encoding = 1006;
+  r.route("\x1b[<0;20;5M\x1b[<0;20;5m");
+  EXPECT_EQ(r.app.calls,
+            (std::vector<std::string>{"passthrough \x1b[<0;20;5M", "passthrough \x1b[<0;20;5m"}));
+  EXPECT_EQ(r.child(), "\x1b[<0;20;5M\x1b[<0;20;5m");
+  r.app.calls.clear();
+  r.route("\x1b[<35;20;5M");  // plain motion: the app follows it and the child sees it
+  EXPECT_EQ(r.app.calls, (std::vector<std::string>{"move \x1b[<35;20;5M"}));
+  EXPECT_EQ(r.child(), "\x1b[<35;20;5M");
+}
+
+TEST(MouseRouter, WheelScrollsTheMirrorAtAnIdlePrompt) {
+  Routing r;
+  r.mirror = ScreenMirror::create(3, 10, false);
+  for (int i = 0; i < 10; ++i) r.mirror->feed("line\r\n");
+  r.route("\x1b[<64;20;5M");
+  EXPECT_EQ(r.mirror->scroll_offset(), 3u);
+  EXPECT_EQ(r.child(), "");
+  r.route("\x1b[<0;20;5M");  // scrolled back: a click is dropped
+  EXPECT_EQ(r.child(), "");
+  EXPECT_TRUE(r.app.calls.empty());
+  r.route("\x1b[<65;10;5M");  // over the app, but the view is scrolled back
+  EXPECT_EQ(r.mirror->scroll_offset(), 0u);
+  r.route("\x1b[<64;10;5M");  // over the app at live view: the app hears of it
+  EXPECT_EQ(r.app.calls, (std::vector<std::string>{"move \x1b[<64;10;5M"}));
+  EXPECT_EQ(r.mirror->scroll_offset(), 0u);
+
+  Routing busy;  // the child is not idle: the wheel goes the usual way
+  busy.mirror = ScreenMirror::create(3, 10, false);
+  busy.scanner.alternate = true;
+  busy.scanner.mouse_mode = 1000;
+  busy.scanner.mouse_encoding = 1006;
+  busy.route("\x1b[<64;20;5M");
+  EXPECT_EQ(busy.child(), "\x1b[<64;20;5M");
+}
+
+TEST(MouseRouter, ClaimedWheelGoesToTheAppUnlessForced) {
+  Routing r;
+  r.route("\x1b[<65;10;5M");
+  EXPECT_EQ(r.app.calls, (std::vector<std::string>{"handle \x1b[<65;10;5M"}));
+  Routing f;
+  f.force = true;
+  f.route("\x1b[<65;10;5M");
+  EXPECT_EQ(f.app.calls, (std::vector<std::string>{"passthrough \x1b[<65;10;5M"}));
+}
+
+TEST(MouseRouter, MalformedReportsAndPastesReachTheChildUnchanged) {
+  const char* inputs[] = {
+      "\x1b[<0;0;5M", "\x1b[<123456;1;1M", "\x1b[<0;1M", "\x1b[<;1;1M", "\x1b[<0;1;1;1M", "\x1b[<0;1;1x",
+      "\x1b[<70000;1;1M",
+  };
+  for (const char* in : inputs) {
+    Routing r;
+    r.scanner.mouse_mode = 1003;
+    r.route(in);
+    r.router.flush(r.queue);
+    EXPECT_EQ(r.child(), in) << escape_debug(in);
+    EXPECT_TRUE(r.app.calls.empty());
+  }
+  Routing p;
+  p.scanner.mouse_mode = 1003;
+  p.route("\x1b[200~\x1b[<0;10;5M\x1b[201~\x1b[<0;10;5M");
+  EXPECT_EQ(p.child(), "\x1b[200~\x1b[<0;10;5M\x1b[201~");
+  EXPECT_EQ(p.app.calls, (std::vector<std::string>{"handle \x1b[<0;10;5M"}));
+  EXPECT_FALSE(p.router.in_paste());
+}
+
+TEST(MouseRouter, SplitReportsAreStillRecognised) {
+  Routing r;
+  for (char c : std::string("\x1b[<0;10;5M")) r.route(std::string_view(&c, 1));
+  EXPECT_EQ(r.app.calls, (std::vector<std::string>{"handle \x1b[<0;10;5M"}));
+}
+
+TEST(EncodeMouseReport, ModesAndEncodings) {
+  struct Case {
+    std::string raw;
+    std::uint16_t buttons, column, row;
+    bool release;
+    std::uint16_t mode, encoding;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"\x1b[<0;10;5M", 0, 10, 5, false, 0, 1006, ""},
+      {"\x1b[<0;10;5M", 0, 10, 5, false, 1000, 0, "\x1b[M\x20\x2a\x25"},
+      {"\x1b[<32;10;5M", 32, 10, 5, false, 1000, 1006, ""},
+      {"\x1b[<32;10;5M", 32, 10, 5, false, 1002, 1006, "\x1b[<32;10;5M"},
+      {"\x1b[<35;10;5M", 35, 10, 5, false, 1002, 1006, ""},
+      {"\x1b[<35;10;5M", 35, 10, 5, false, 1003, 1016, "\x1b[<35;10;5M"},
+      {"\x1b[<0;224;5M", 0, 224, 5, false, 1003, 0, ""},
+      {"\x1b[<0;223;5M", 0, 223, 5, false, 1003, 0, "\x1b[M\x20\xff\x25"},
+      {"\x1b[<0;200;5M", 0, 200, 5, false, 1003, 1005, "\x1b[M\x20\xc3\xa8\x25"},
+      {"\x1b[<0;2016;5M", 0, 2016, 5, false, 1003, 1005, ""},
+      {"\x1b[<16;10;5m", 16, 10, 5, true, 1000, 0, "\x1b[M\x33\x2a\x25"},
+      {"\x1b[<2;10;5m", 2, 10, 5, true, 1000, 1015, "\x1b[35;10;5M"},
+      {"\x1b[<1;10;5M", 1, 10, 5, false, 1000, 1015, "\x1b[33;10;5M"},
+      {"\x1b[<2;10;5M", 2, 10, 5, false, 9, 1006, "\x1b[<2;10;5M"},
+      {"\x1b[<18;10;5M", 18, 10, 5, false, 9, 1006, "\x1b[<2;10;5M"},
+      {"\x1b[<18;10;5M", 18, 10, 5, false, 9, 0, "\x1b[M\x22\x2a\x25"},
+      {"\x1b[<0;10;5m", 0, 10, 5, true, 9, 1006, ""},
+      {"\x1b[<64;10;5M", 64, 10, 5, false, 9, 1006, ""},
+      {"\x1b[<64;10;5M", 64, 10, 5, false, 1001, 0, "\x1b[M\x60\x2a\x25"},
+      {"\x1b[<0;10;5M", 0, 10, 5, false, 1004, 1006, ""},
+  };
+  for (const auto& c : cases) {
+    ChildInputQueue q;
+    encode_mouse_report(MouseReport::make(c.raw, c.buttons, c.column, c.row, c.release), c.mode, c.encoding, q);
+    EXPECT_EQ(std::string(q.begin(), q.end()), c.expected) << escape_debug(c.raw) << " " << c.mode << "/" << c.encoding;
+  }
+}
+
+}  // namespace
+}  // namespace vantok::overlay

@@ -1,0 +1,84 @@
+// The screen model and the output scanner read the child's bytes the same
+// way: the same state after every byte, and no cell changes while the
+// scanner is inside a string.
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "screen/screen.hpp"
+#include "vantok/overlay/output_scanner.hpp"
+#include "vantok/render/text.hpp"
+
+namespace vantok::overlay {
+namespace {
+
+using render::text::escape_debug;
+
+bool in_string(ScanState s) {
+  return s == ScanState::IgnoredString || s == ScanState::Osc || s == ScanState::ApcStart || s == ScanState::KittyApc;
+}
+
+std::string cells(const screen::Screen& s) {
+  std::string out;
+  for (std::size_t y = 0; y < s.rows(); ++y) {
+    s.dump_row(y, out);
+    out += '\n';
+  }
+  return out;
+}
+
+// Random bytes weighted toward what opens, ends and breaks sequences.
+std::string random_bytes(std::mt19937& rng, std::size_t n) {
+  static const std::string pieces[] = {
+      "\x1b", "[", "]", "_", "P", "X", "^", "\\", "G", "\x07", "\x18", "\x1a", "\x9c", "\x9b", "\x9d", "\x9f",
+      "\x90", "\x98", "\x9e", "\xc2\x9c", "\xe2\x9c\x9c", "\xe2", "\xf0\x9f", "\x85", ";", "?", "1049", "2026",
+      "a=t,m=1", "0", "9", "m", "h", "l", "H", "J", "K", "a", "b", " ", "\r", "\n", "\u4E00", "e\u0301", "(", "#",
+  };
+  std::string out;
+  while (out.size() < n) {
+    if (rng() % 4 == 0) {
+      out += static_cast<char>(rng() % 256);
+    } else {
+      out += pieces[rng() % std::size(pieces)];
+    }
+  }
+  return out;
+}
+
+TEST(ScreenAgreement, ScannerAndModelReadBytesAlike) {
+  std::mt19937 rng(42);
+  for (int round = 0; round < 200; ++round) {
+    const std::string bytes = random_bytes(rng, 400);
+    OutputScanner scanner;
+    screen::Screen model(6, 16, 20);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      const bool was_in_string = in_string(scanner.state);
+      const std::string before = was_in_string ? cells(model) : std::string();
+      scanner.scan(bytes.substr(i, 1));
+      model.feed(bytes.substr(i, 1));
+      ASSERT_EQ(scanner.state, model.parser_state())
+          << "round " << round << " byte " << i << " of " << escape_debug(bytes.substr(0, i + 1));
+      ASSERT_EQ(scanner.utf8_pending, model.utf8_pending()) << "round " << round << " byte " << i;
+      if (was_in_string && in_string(scanner.state)) {
+        ASSERT_EQ(cells(model), before) << "round " << round << " byte " << i;
+      }
+    }
+    // However the bytes are cut into chunks, the model ends the same.
+    screen::Screen whole(6, 16, 20), chunked(6, 16, 20);
+    whole.feed(bytes);
+    for (std::size_t i = 0; i < bytes.size();) {
+      std::size_t n = 1 + rng() % 37;
+      chunked.feed(std::string_view(bytes).substr(i, n));
+      i += n;
+    }
+    std::string a, b;
+    whole.dump_screen(a);
+    chunked.dump_screen(b);
+    ASSERT_EQ(a, b) << "round " << round;
+  }
+}
+
+}  // namespace
+}  // namespace vantok::overlay

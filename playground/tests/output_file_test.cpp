@@ -1,0 +1,185 @@
+#include "output_file.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+namespace vantok::playground {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view NEW_TEXT = "<svg>new</svg>";
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void write_plain(const fs::path& path, std::string_view text) { std::ofstream(path, std::ios::binary) << text; }
+
+struct stat lstat_of(const fs::path& path) {
+  struct stat st{};
+  EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+  return st;
+}
+
+mode_t file_mode(const fs::path& path) { return lstat_of(path).st_mode & 07777; }
+
+mode_t umask_now() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mask;
+}
+
+// Names in `dir` besides the expected ones: a temporary file left over.
+std::size_t entries(const fs::path& dir) {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir)) ++count;
+  return count;
+}
+
+class OutputFileTarget : public ::testing::Test {
+ protected:
+  void SetUp() override { fs::create_directories(dir_); }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::permissions(dir_ / "readonly", fs::perms::owner_all, ignored);
+    fs::remove_all(dir_);
+  }
+  fs::path dir_ = fs::temp_directory_path() / ("vantok-output-file-" + std::to_string(::getpid()));
+};
+
+TEST_F(OutputFileTarget, ReplacesOnlyLoneRegularFilesAndWritesEverythingElseInPlace) {
+  struct Case {
+    const char* name;
+    // Prepares the target; the path to write, or none when this system
+    // cannot make it.
+    std::function<std::optional<fs::path>(const fs::path&)> make;
+    bool succeeds;
+    std::function<void(const fs::path&)> check;
+  };
+  const Case cases[] = {
+      {"new file",
+       [](const fs::path& dir) { return std::optional(dir / "new.svg"); }, true,
+       [](const fs::path& dir) {
+         EXPECT_EQ(read_file(dir / "new.svg"), NEW_TEXT);
+         EXPECT_EQ(file_mode(dir / "new.svg"), 0666 & ~umask_now());
+         EXPECT_EQ(entries(dir), 1u) << "no temporary file left";
+       }},
+      {"regular file, mode 0640",
+       [](const fs::path& dir) {
+         write_plain(dir / "old.svg", "old");
+         ::chmod((dir / "old.svg").c_str(), 0640);
+         return std::optional(dir / "old.svg");
+       },
+       true,
+       [](const fs::path& dir) {
+         EXPECT_EQ(read_file(dir / "old.svg"), NEW_TEXT);
+         EXPECT_EQ(file_mode(dir / "old.svg"), 0640u);
+         EXPECT_EQ(entries(dir), 1u);
+       }},
+      {"symbolic link",
+       [](const fs::path& dir) {
+         fs::create_directories(dir / "elsewhere");
+         write_plain(dir / "elsewhere" / "target.svg", "old");
+         fs::create_symlink(dir / "elsewhere" / "target.svg", dir / "link.svg");
+         return std::optional(dir / "link.svg");
+       },
+       true,
+       [](const fs::path& dir) {
+         EXPECT_TRUE(fs::is_symlink(dir / "link.svg")) << "the link stays a link";
+         EXPECT_EQ(read_file(dir / "elsewhere" / "target.svg"), NEW_TEXT);
+         EXPECT_EQ(entries(dir / "elsewhere"), 1u);
+       }},
+      {"symbolic link to nothing yet",
+       [](const fs::path& dir) {
+         fs::create_symlink(dir / "later.svg", dir / "dangling.svg");
+         return std::optional(dir / "dangling.svg");
+       },
+       true,
+       [](const fs::path& dir) {
+         EXPECT_TRUE(fs::is_symlink(dir / "dangling.svg"));
+         EXPECT_EQ(read_file(dir / "later.svg"), NEW_TEXT);
+       }},
+      {"hard link",
+       [](const fs::path& dir) {
+         write_plain(dir / "first.svg", "old");
+         fs::create_hard_link(dir / "first.svg", dir / "second.svg");
+         return std::optional(dir / "first.svg");
+       },
+       true,
+       [](const fs::path& dir) {
+         EXPECT_EQ(read_file(dir / "second.svg"), NEW_TEXT) << "the link is not broken";
+         EXPECT_EQ(lstat_of(dir / "first.svg").st_ino, lstat_of(dir / "second.svg").st_ino);
+       }},
+      {"character device",
+       [](const fs::path& dir) -> std::optional<fs::path> {
+         // The null device's numbers, on a node of the test's own.
+         if (::mknod((dir / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) return std::nullopt;
+         return dir / "null";
+       },
+       true, [](const fs::path& dir) { EXPECT_TRUE(S_ISCHR(lstat_of(dir / "null").st_mode)); }},
+      {"full character device",
+       [](const fs::path& dir) -> std::optional<fs::path> {
+         if (::mknod((dir / "full").c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) return std::nullopt;
+         return dir / "full";
+       },
+       false, [](const fs::path& dir) { EXPECT_TRUE(S_ISCHR(lstat_of(dir / "full").st_mode)) << "not replaced"; }},
+      {"read-only folder",
+       [](const fs::path& dir) -> std::optional<fs::path> {
+         fs::create_directories(dir / "readonly");
+         write_plain(dir / "readonly" / "kept.svg", "old");
+         ::chmod((dir / "readonly").c_str(), 0555);
+         // Permissions do not stop the superuser.
+         if (::geteuid() == 0) return std::nullopt;
+         return dir / "readonly" / "kept.svg";
+       },
+       false, [](const fs::path& dir) { EXPECT_EQ(read_file(dir / "readonly" / "kept.svg"), "old"); }},
+      {"missing folder",
+       [](const fs::path& dir) { return std::optional(dir / "missing" / "x.svg"); }, false,
+       [](const fs::path& dir) { EXPECT_FALSE(fs::exists(dir / "missing")); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    const std::optional<fs::path> path = c.make(dir_);
+    if (!path) continue;
+    const Result written = write_file_atomically(path->string(), NEW_TEXT);
+    ASSERT_EQ(written.has_value(), c.succeeds) << (written ? "" : written.error().display());
+    if (!written) {
+      EXPECT_EQ(written.error().display().rfind(path->string() + ": ", 0), 0u) << written.error().display();
+    }
+    c.check(dir_);
+  }
+}
+
+// A named pipe's reader gets the whole text; the pipe stays a pipe.
+TEST_F(OutputFileTarget, NamedPipeReaderGetsTheText) {
+  const fs::path fifo = dir_ / "pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string received;
+  std::thread reader([&] { received = read_file(fifo); });
+  const Result written = write_file_atomically(fifo.string(), NEW_TEXT);
+  reader.join();
+  EXPECT_TRUE(written.has_value());
+  EXPECT_EQ(received, NEW_TEXT);
+  EXPECT_TRUE(S_ISFIFO(lstat_of(fifo).st_mode));
+}
+
+}  // namespace
+}  // namespace vantok::playground
