@@ -1,12 +1,12 @@
 // The `hud` subcommand: the HUD over the user's shell, or its headless check.
 
-#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
 #include "experiences.hpp"
 #include "hud/headless.hpp"
 #include "terminal.hpp"
+#include "vantok/overlay/pty.hpp"
 
 namespace vantok::playground::hud {
 namespace {
@@ -20,9 +20,7 @@ std::expected<std::string, IoError> current_directory() {
 
 // The program the session runs; cd lines are quoted for it.
 std::string session_program(const Options& options) {
-  if (!options.command.empty()) return options.command.front();
-  const char* shell = std::getenv("SHELL");
-  return shell ? std::string(shell) : std::string("/bin/sh");
+  return options.command.empty() ? overlay::default_shell() : options.command.front();
 }
 
 Result run_live(Options options) {
