@@ -169,9 +169,14 @@ std::expected<CellPixels, IoError> CellPixels::resolve(std::optional<CellPixels>
   return create(measured->width, measured->height);
 }
 
-bool CellPixels::os_metrics_usable() {
+bool CellPixels::os_metrics_usable() { return os_metrics().has_value(); }
+
+std::optional<CellPixels> CellPixels::os_metrics() {
   // The range of the derived cell is not part of the question.
-  return probe_console::window_metrics(Terminal::standard()).has_value();
+  auto m = probe_console::window_metrics(Terminal::standard());
+  if (!m) return std::nullopt;
+  return CellPixels{static_cast<std::uint16_t>(m->pixel_width / m->columns),
+                    static_cast<std::uint16_t>(m->pixel_height / m->rows)};
 }
 
 std::expected<RasterSupport, IoError> RasterCapabilities::probe(RasterBackend backend,
