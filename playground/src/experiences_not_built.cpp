@@ -25,8 +25,5 @@ Result not_built(std::string_view name, const std::vector<std::string>& args) {
 
 }  // namespace
 
-Result desk::run_desk(const std::vector<std::string>& args) { return not_built("desk", args); }
-Result function_plotter::run_function_plotter(std::vector<std::string> args) { return not_built("function-plotter", args); }
-Result launcher::run_launcher() { return not_built("launcher"); }
 
 }  // namespace vantok::playground

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 
 #include <fmt/format.h>
@@ -28,13 +29,14 @@ bool write_all(int fd, std::string_view text) {
 
 std::unexpected<Error> path_error(const std::string& path, int code) { return std::unexpected(Error(file_error(path, code))); }
 
-// Through a temporary file beside `target`, renamed over it. `existing`:
-// the file replaced, whose mode and owner the new one takes.
-Result replace_file(const std::string& path, const std::string& target, std::string_view text,
-                    const struct stat* existing) {
+// Writes `text` to a new temporary file beside `target` and returns its name;
+// nothing is left behind on failure. `existing`: the file to be replaced,
+// whose mode and owner the new one takes.
+std::expected<std::string, int> write_temporary(const std::string& target, std::string_view text,
+                                                const struct stat* existing) {
   std::string temp = target + ".XXXXXX";
   const int fd = ::mkstemp(temp.data());
-  if (fd < 0) return path_error(path, errno);
+  if (fd < 0) return std::unexpected(errno);
   if (existing) {
     // Best effort: only the owner's own group or root can keep them.
     (void)!::fchown(fd, existing->st_uid, existing->st_gid);
@@ -50,14 +52,32 @@ Result replace_file(const std::string& path, const std::string& target, std::str
   if (::close(fd) != 0 || !written) {
     const int code = written ? errno : saved;
     ::unlink(temp.c_str());
-    return path_error(path, code);
+    return std::unexpected(code);
   }
-  if (::rename(temp.c_str(), target.c_str()) != 0) {
+  return temp;
+}
+
+// Through a temporary file beside `target`, renamed over it.
+Result replace_file(const std::string& path, const std::string& target, std::string_view text,
+                    const struct stat* existing) {
+  const auto temp = write_temporary(target, text, existing);
+  if (!temp) return path_error(path, temp.error());
+  if (::rename(temp->c_str(), target.c_str()) != 0) {
     const int code = errno;
-    ::unlink(temp.c_str());
+    ::unlink(temp->c_str());
     return path_error(path, code);
   }
   return {};
+}
+
+// Gives the temporary file its final name unless that name exists.
+bool publish_no_replace(const std::string& temp, const std::string& path) {
+  if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // File systems without the flag: link fails on an existing name too.
+  if (::link(temp.c_str(), path.c_str()) != 0) return false;
+  ::unlink(temp.c_str());
+  return true;
 }
 
 // Devices, pipes and files with several links keep being what they are.
@@ -93,6 +113,17 @@ Result write_file_atomically(const std::string& path, std::string_view text) {
   const std::string real(resolved);
   std::free(resolved);
   return replace_file(path, real, text, &target);
+}
+
+Result write_new_file(const std::string& path, std::string_view text) {
+  const auto temp = write_temporary(path, text, nullptr);
+  if (!temp) return std::unexpected(Error(IoError::from_os(temp.error())));
+  if (!publish_no_replace(*temp, path)) {
+    const IoError error = IoError::last_os_error();
+    ::unlink(temp->c_str());
+    return std::unexpected(Error(error));
+  }
+  return {};
 }
 
 bool xml_allowed(char32_t c) {

@@ -205,6 +205,16 @@ TEST(WindowHost, RefusesWindowsWithoutOrWithRepeatedKeys) {
                Panic);
 }
 
+TEST(WindowHost, MeasuresAsItsBase) {
+  const Grid base = Grid().columns("10").rows("7");
+  const WindowHost host =
+      WindowHost(Grid().columns("10").rows("7")).window(FloatingWindow(Probe("c", nullptr)).key("w"));
+  const AvailableSize available{AxisLimit::at_most(40), AxisLimit::at_most(30)};
+  const LayoutCtx ctx{};
+  EXPECT_EQ(host.measure(available, ctx), base.measure(available, ctx));
+  EXPECT_EQ(host.measure(available, ctx).height, 7);
+}
+
 TEST(WindowHost, OrderKeepsTheActiveWindowOnTop) {
   std::vector<WindowEntry> entries;
   for (int i = 0; i < 25; ++i) entries.push_back(WindowEntry{std::to_string(i), std::make_shared<WindowCells>(), {}, {}});

@@ -76,7 +76,8 @@ EventLoopCore::EventLoopCore(const RenderBuilder& builder)
              builder.hide_cursor(), builder.keyboard_enhancement(), builder.focus_events(),
              builder.inline_mode()},
       inline_(builder.inline_mode()),
-      reserve_last_line_(builder.reserve_last_line()) {}
+      reserve_last_line_(builder.reserve_last_line()),
+      erase_inline_on_exit_(builder.erase_inline_on_exit()) {}
 
 WaitOutcome EventLoopCore::wait(std::optional<Instant> deadline, const WakeHandle* wake, bool immediate,
                                 InputStream& input, Runtime& runtime) const {
@@ -256,6 +257,9 @@ RenderResult<void> EventLoopCore::run(RendererCore& renderer, Application& app, 
     }
   } else {
     (void)renderer.clear_kitty_images();
+  }
+  if (outcome && inline_ && erase_inline_on_exit_) {
+    if (auto erased = renderer.erase_inline_viewport(); !erased) outcome = std::unexpected(Io{erased.error()});
   }
   guard->restore();
   renderer.writer().flush();

@@ -357,6 +357,15 @@ IoResult RendererCore::follow_inline_viewport() {
   return {};
 }
 
+IoResult RendererCore::erase_inline_viewport() {
+  if (!inline_) return {};
+  command::move_to(writer_, 0, origin_row_);
+  writer_.write("\x1b[J");
+  writer_.flush();
+  if (!writer_.ok()) return std::unexpected(take_write_error());
+  return {};
+}
+
 IoResult RendererCore::clear_kitty_images() {
   if (!presenter_.kitty()) return {};
   return presenter_.clear_kitty_images(sink_of(writer_));

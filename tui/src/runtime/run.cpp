@@ -90,7 +90,7 @@ TuiResult<std::unique_ptr<RuntimeCore>> run_in_terminal(std::unique_ptr<RuntimeC
       .keyboard_enhancement(config.key_releases)
       .focus_events(config.focus_events)
       .exit_key(std::nullopt);
-  if (config.inline_mode) builder.inline_height(config.max_inline_height);
+  if (config.inline_mode) builder.inline_height(config.max_inline_height).erase_inline_on_exit(true);
   if (config.raster) builder.raster_request(*config.raster);
 
   render::EventLoop<TerminalApp> loop = builder.build_event_loop(TerminalApp(std::move(core)));

@@ -86,6 +86,7 @@ void Panel::render(Chunk& chunk, const RenderCtx& ctx) const {
   const Theme& theme = *ctx.theme;
   const ThemeStyle base = merge_style(theme.style(PaletteStyle::panel), style_);
   ThemeStyle edge = merge_style(base, theme.style(PaletteStyle::border));
+  if (border_style_) edge = merge_style(edge, *border_style_);
   if (hover_style_) {
     const double t = ctx.animated_value(kHover).value_or(ctx.is_hover_within() ? 1.0 : 0.0);
     edge = lerp_style(edge, merge_style(edge, *hover_style_), t);

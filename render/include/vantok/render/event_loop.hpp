@@ -83,6 +83,7 @@ class EventLoopCore {
   TerminalModes modes_;
   bool inline_;
   bool reserve_last_line_;
+  bool erase_inline_on_exit_;
 };
 
 template <class App>

@@ -45,6 +45,9 @@ class RenderBuilder {
   // Largest buffer height of an inline renderer sized to the terminal.
   RenderBuilder& inline_height(std::uint16_t lines) { return set(inline_height_, lines); }
   RenderBuilder& reserve_last_line(bool on) { return set(reserve_last_line_, on); }
+  // Inline: a normal end erases the live (uncommitted) viewport and leaves
+  // the cursor where it began, so the shell continues on a clean line.
+  RenderBuilder& erase_inline_on_exit(bool on) { return set(erase_inline_on_exit_, on); }
   // A press of exactly this key ends the event loop; absent: no key does.
   RenderBuilder& exit_key(std::optional<KeyCombination> key) { return set(exit_key_, key); }
 
@@ -64,6 +67,7 @@ class RenderBuilder {
   bool focus_events() const { return focus_events_; }
   std::uint16_t inline_height() const { return inline_height_; }
   bool reserve_last_line() const { return reserve_last_line_; }
+  bool erase_inline_on_exit() const { return erase_inline_on_exit_; }
   std::optional<KeyCombination> exit_key() const { return exit_key_; }
 
   // A stand-alone renderer drawing `drawable` into `writer`; logs the build.
@@ -104,6 +108,7 @@ class RenderBuilder {
   bool keyboard_enhancement_ = false;
   bool focus_events_ = false;
   bool reserve_last_line_ = false;
+  bool erase_inline_on_exit_ = false;
   std::optional<KeyCombination> exit_key_ = KeyCombination{KeyCode::Kind::Esc, {}};
 };
 

@@ -39,6 +39,9 @@ class RendererCore {
   IoResult follow_inline_viewport();
   // Deletes the Kitty images the presenter placed; nothing for other kinds.
   IoResult clear_kitty_images();
+  // Erases the inline viewport from its first line down and leaves the
+  // cursor there.
+  IoResult erase_inline_viewport();
   // The screen's content is unknown (the terminal was given back and taken
   // again): the images the terminal may still hold are deleted, and the next
   // frame draws every cell and every raster image anew.

@@ -103,6 +103,11 @@ void WindowHost::sync_state(SyncCtx& ctx) const {
   }
 }
 
+MeasuredSize WindowHost::measure(AvailableSize available, const LayoutCtx& ctx) const {
+  const Widget& base = *children_.front();
+  return base.measure(available, ctx.child(child_segment(base, 0)));
+}
+
 LayoutNode WindowHost::layout(const Rect& a, const LayoutCtx& ctx) const {
   const Rect inner{add(a.x, padding_.left), add(a.y, padding_.top),
                    sub0(a.width, std::uint32_t{padding_.left} + padding_.right),

@@ -70,6 +70,8 @@ class WindowHost final : public WidgetOf<WindowHost> {
   void handle_event(const Event& event, EventCtx& ctx) const override;
   void focus_gained(EventCtx& ctx) const override;
   SizeSpec size_spec() const override { return children_.front()->size_spec(); }
+  // The base's size: the windows float over it and take no room.
+  MeasuredSize measure(AvailableSize available, const LayoutCtx& ctx) const override;
   std::span<const WidgetBox> children() const override { return children_; }
   std::optional<std::string_view> key() const override {
     return key_ ? std::optional<std::string_view>(*key_) : std::nullopt;

@@ -32,6 +32,7 @@ class ScrolledTextView : public Widget {
   SizeSpec size_spec() const override;
   MeasuredSize measure(AvailableSize available, const LayoutCtx& ctx) const override;
   FocusPolicy focus_policy() const override { return FocusPolicy::focusable_list(); }
+  std::optional<std::string_view> key() const override { return key_; }
 
  protected:
   ScrolledTextView(std::uint16_t height, std::uint8_t border) : height_(height), border_(border) {}
@@ -42,6 +43,7 @@ class ScrolledTextView : public Widget {
   std::uint16_t height_;
   std::uint8_t border_;
   std::optional<ThemeStyle> style_;
+  std::optional<std::string> key_;  // none by default: the position identifies the view
 };
 
 class ContentViewer final : public ScrolledTextView {
@@ -49,6 +51,7 @@ class ContentViewer final : public ScrolledTextView {
   ContentViewer(std::string text, std::uint16_t height, std::uint8_t border = kNoBorder)
       : ScrolledTextView(height, border), text_(std::move(text)) {}
   ContentViewer style(ThemeStyle s) && { return set_field(*this, style_, std::optional(s)); }
+  ContentViewer key(std::string k) && { return set_field(*this, key_, std::optional(std::move(k))); }
 
   TypeId type_id() const override { return tui::type_id<ContentViewer>(); }
   void render(Chunk& chunk, const RenderCtx& ctx) const override;
@@ -65,6 +68,7 @@ class LogView final : public ScrolledTextView {
   LogView(std::vector<LogEntry> entries, std::uint16_t height, std::uint8_t border = kNoBorder)
       : ScrolledTextView(height, border), entries_(std::move(entries)) {}
   LogView style(ThemeStyle s) && { return set_field(*this, style_, std::optional(s)); }
+  LogView key(std::string k) && { return set_field(*this, key_, std::optional(std::move(k))); }
 
   TypeId type_id() const override { return tui::type_id<LogView>(); }
   void render(Chunk& chunk, const RenderCtx& ctx) const override;

@@ -29,6 +29,8 @@ class Panel final : public WidgetOf<Panel> {
   Panel border(std::optional<BorderKind> kind) && { return set_field(*this, border_, kind); }
   Panel style(ThemeStyle s) && { return set_field(*this, style_, s); }
   Panel hover_style(ThemeStyle s) && { return set_field(*this, hover_style_, std::optional(s)); }
+  // Border and title, over the theme's border style.
+  Panel border_style(ThemeStyle s) && { return set_field(*this, border_style_, std::optional(s)); }
   template <class W>
   Panel child(W widget) && {
     children_.push_back(box_widget(std::move(widget)));
@@ -54,6 +56,7 @@ class Panel final : public WidgetOf<Panel> {
   std::optional<BorderKind> border_ = BorderKind::Plain;
   ThemeStyle style_;
   std::optional<ThemeStyle> hover_style_;
+  std::optional<ThemeStyle> border_style_;
 };
 
 // A title cut to the top edge of a box W columns wide (W − 4 columns), written

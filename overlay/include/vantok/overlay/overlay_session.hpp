@@ -1,0 +1,35 @@
+#pragma once
+// Runs a child program on a pseudo terminal behind the user's terminal: the
+// child's output passes through nearly unchanged, the user's keys and mouse
+// reach the child, and the handler draws over the child's screen at quiet
+// points of its output.
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+
+#include "vantok/overlay/overlay_handler.hpp"
+#include "vantok/overlay/overlay_options.hpp"
+#include "vantok/render/io_error.hpp"
+#include "vantok/tui/channel.hpp"
+
+namespace vantok::overlay {
+
+using InjectedInput = tui::ChannelReceiver<std::string>;
+
+class OverlaySession {
+ public:
+  // Bytes of child output processed at once, and of typed input held for it.
+  static constexpr std::size_t kOutputCapacity = 65536;
+  static constexpr std::size_t kInputCapacity = 65536;
+
+  // Runs on standard input and output until the child's output ends or the
+  // hot key is pressed. The child's exit code when a given command ended by
+  // itself; 0 for the default shell or the hot key. `input` is typed into the
+  // child as if the user had typed it.
+  static std::expected<std::uint32_t, IoError> run(OverlayOptions options, OverlayHandler& handler,
+                                                   std::optional<InjectedInput> input = std::nullopt);
+};
+
+}  // namespace vantok::overlay

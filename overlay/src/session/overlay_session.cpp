@@ -1,0 +1,525 @@
+#include "vantok/overlay/overlay_session.hpp"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "screen/screen.hpp"
+#include "vantok/overlay/mouse_router.hpp"
+#include "vantok/overlay/output_compose.hpp"
+#include "vantok/overlay/output_scanner.hpp"
+#include "vantok/overlay/pty.hpp"
+#include "vantok/overlay/restore_guard.hpp"
+#include "vantok/overlay/screen_mirror.hpp"
+#include "vantok/overlay/terminal_input.hpp"
+#include "vantok/overlay/terminal_state.hpp"
+#include "vantok/render/signal_restore.hpp"
+#include "vantok/render/terminal.hpp"
+#include "vantok/render/terminal_probe.hpp"
+#include "vantok/render/terminal_writer.hpp"
+
+namespace vantok::overlay {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = OverlayClock;
+
+constexpr std::size_t kWriterCapacity = 65536;
+constexpr auto kCoalesce = 20ms;
+constexpr auto kPeriod = 100ms;
+constexpr auto kRouterFlush = 100ms;
+
+struct ManagedInput {
+  ~ManagedInput() { render::end_managed_input(); }
+};
+
+// The window's cell size when the window metrics give a valid one.
+std::optional<render::CellPixels> measured_cell() {
+  const auto metrics = render::CellPixels::os_metrics();
+  if (!metrics) return std::nullopt;
+  auto resolved = render::CellPixels::resolve(*metrics);
+  if (!resolved) return std::nullopt;
+  return *resolved;
+}
+
+bool ignorable(const IoError& e) {
+  return e.kind() == IoError::Kind::Interrupted || e.kind() == IoError::Kind::WouldBlock;
+}
+
+class Session {
+ public:
+  Session(OverlayOptions& options, OverlayHandler& handler, std::optional<InjectedInput>& input, Pty pty,
+          TerminalState state, std::string exit_bytes, render::CellPixels cell, std::uint8_t kind,
+          std::uint16_t cols, std::uint16_t rows, Clock::time_point start)
+      : options_(options),
+        app_(handler),
+        input_(input),
+        pty_(std::move(pty)),
+        state_(state),
+        guard_(STDOUT_FILENO, state, std::move(exit_bytes)),
+        writer_(std::make_unique<render::FdSink>(STDOUT_FILENO), kWriterCapacity),
+        cell_(cell),
+        cell_kind_(kind),
+        kitty_mode_(kind == CellPixelsKitty),
+        cols_(cols),
+        rows_(rows),
+        start_(start) {
+    guard_.update(false, options_.alt_screen, false, 0);
+    output_.reserve(OverlaySession::kOutputCapacity);
+  }
+
+  // Raw mode, the mirrors and the start-up bytes.
+  std::expected<void, IoError> begin() {
+    if (auto raw = state_.enter_raw(); !raw) return raw;
+    if (options_.mouse_capture) scrollback_ = ScreenMirror::create(rows_, cols_, options_.alt_screen);
+    if (options_.restore) restore_ = ScreenMirror::new_restore(rows_, cols_, 1, 1);
+    if (options_.alt_screen) writer_.write("\x1b[?1049h");
+    writer_.write("\x1b[2J\x1b[H");
+    if (options_.mouse_capture) writer_.write("\x1b[?1006h\x1b[?1003h");
+    return {};
+  }
+
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+  // The writer's buffered bytes go out before the restore; errors ignored.
+  ~Session() { writer_.flush(); }
+
+  // The loop; true when the child's output ended, false for the hot key.
+  std::expected<bool, IoError> loop();
+  void finish();
+  Pty& pty() { return pty_; }
+
+ private:
+  void write_modes() {
+    if (options_.alt_screen) writer_.write("\x1b[?1049h");
+    if (options_.mouse_capture) writer_.write("\x1b[?1006h\x1b[?1003h");
+  }
+  bool quiet() const {
+    return scanner_.state == ScanState::Ground && scanner_.utf8_pending == 0 && !scanner_.kitty_chunking &&
+           !scanner_.synchronized && !scanner_.cursor_saved[scanner_.alternate ? 1 : 0];
+  }
+  bool child_owns_mouse() const { return scanner_.alternate || scanner_.mouse_mode != 0; }
+  bool draws() const { return !scanner_.alternate || kitty_mode_; }
+  OverlayFrame frame(Clock::time_point now) {
+    return OverlayFrame{now, start_, restore_ ? &*restore_ : nullptr, cell_, cols_, rows_, scanner_.alternate,
+                        cell_kind_};
+  }
+  const ScreenMirror* restore_ptr() const { return restore_ ? &*restore_ : nullptr; }
+  void write_overlay_bytes(std::string_view bytes) {
+    scratch_.clear();
+    write_overlay(bytes, scanner_.insert_mode, scratch_);
+    writer_.write(scratch_);
+  }
+  void update_guard() {
+    guard_.update(view_shown_, options_.alt_screen, child_alternate_, scanner_.keyboard_modes);
+  }
+  void set_view_shown(bool shown) {
+    view_shown_ = shown;
+    update_guard();
+  }
+  void restore_view() {
+    if (!scrollback_) return;
+    scratch_.clear();
+    scrollback_->restore_host_view(scratch_, restore_ptr());
+    writer_.write(scratch_);
+    set_view_shown(false);
+  }
+  void sync_view(bool shown) {
+    set_view_shown(shown);
+    scratch_.clear();
+    scrollback_->sync_host_view(scratch_, restore_ptr());
+    writer_.write(scratch_);
+  }
+  void reset_mouse_owner() {
+    owned_buttons_ = 0;
+    router_.flush(pending_input_);
+    app_.reset_pointer();
+    router_deadline_.reset();
+  }
+
+  std::expected<void, IoError> check_size(Clock::time_point now);
+  std::expected<void, IoError> resize(std::uint16_t cols, std::uint16_t rows);
+  std::expected<void, IoError> process_output(bool periodic, bool due, bool holding);
+  void append_input(std::string_view bytes) { pending_input_.insert(pending_input_.end(), bytes.begin(), bytes.end()); }
+  std::expected<void, IoError> write_child(Clock::time_point now);
+  // True when the hot key or the terminal's end stops the session.
+  std::expected<bool, IoError> read_terminal(Clock::time_point now, bool stalled);
+  void resumed();
+
+  OverlayOptions& options_;
+  OverlayHandler& app_;
+  std::optional<InjectedInput>& input_;
+  Pty pty_;
+  TerminalState state_;
+  RestoreGuard guard_;
+  render::TerminalWriter writer_;
+  std::optional<ScreenMirror> scrollback_;
+  std::optional<ScreenMirror> restore_;
+  OutputScanner scanner_;
+  MouseRouter router_;
+  std::uint16_t owned_buttons_ = 0;
+  std::optional<Clock::time_point> router_deadline_;
+  std::optional<Clock::time_point> output_deadline_;
+  ChildInputQueue pending_input_;
+  std::string output_;
+  std::string filtered_;
+  std::vector<SyncPatch> patches_;
+  std::string clear_bytes_;
+  std::string tick_bytes_;
+  std::string scratch_;
+  std::string composed_;
+  render::CellPixels cell_;
+  std::uint8_t cell_kind_;
+  bool kitty_mode_;
+  std::uint16_t cols_;
+  std::uint16_t rows_;
+  Clock::time_point start_;
+  std::optional<std::int64_t> period_;
+  bool view_shown_ = false;
+  bool child_alternate_ = false;
+  bool damage_pending_ = false;
+  // The last instant the child accepted input or had none waiting.
+  Clock::time_point input_moved_;
+  FilterResult last_filter_;
+};
+
+std::expected<void, IoError> Session::check_size(Clock::time_point) {
+  auto window = render::Terminal::standard().window();
+  if (!window) return std::unexpected(window.error());
+  if (window->ws_col == cols_ && window->ws_row == rows_) return {};
+  return resize(window->ws_col, window->ws_row);
+}
+
+std::expected<void, IoError> Session::resize(std::uint16_t cols, std::uint16_t rows) {
+  bool resized = false;
+  if (scrollback_) {
+    restore_view();
+    resized = scrollback_->resize(rows, cols);
+  } else {
+    set_view_shown(false);
+  }
+  if (!resized) {
+    scrollback_.reset();
+    if (options_.mouse_capture) scrollback_ = ScreenMirror::create(rows, cols, options_.alt_screen);
+    if (scrollback_ && scanner_.alternate) scrollback_->feed("\x1b[?1049h");
+  }
+  if (auto r = pty_.resize(winsize{rows, cols, 0, 0}); !r) return r;
+  if (auto cell = measured_cell()) cell_ = *cell;
+  if (restore_ && !restore_->resize(rows, cols)) restore_.reset();
+  // A pseudo terminal repaints nothing after a resize: put the child's screen
+  // back from a mirror rather than clearing what the user sees.
+  const ScreenMirror* source = restore_ ? &*restore_ : (scrollback_ ? &*scrollback_ : nullptr);
+  if (quiet() && source != nullptr) {
+    scratch_.assign("\x1b[?2026h");
+    source->model().dump_screen(scratch_);
+    scratch_ += "\x1b[?2026l";
+    writer_.write(scratch_);
+  } else {
+    scanner_.clear_pending[0] = true;
+    scanner_.clear_pending[1] = scanner_.alternate;
+  }
+  app_.on_resize();
+  app_.invalidate();
+  cols_ = cols;
+  rows_ = rows;
+  return {};
+}
+
+std::expected<void, IoError> Session::process_output(bool periodic, bool due, bool holding) {
+  const bool quiet_before = quiet();
+  const bool sync_before = scanner_.synchronized;
+  const bool alternate_before = scanner_.alternate;
+  const bool mouse_before = scanner_.mouse_mode != 0;
+  filtered_.clear();
+  const FilterResult result =
+      filter_output(scanner_, output_, options_.mouse_capture, kitty_mode_, filtered_, patches_);
+  if (result.bell) app_.on_bell();
+  if (!kitty_mode_ && (scanner_.screen_switched ||
+                       (!scanner_.alternate && (mouse_before || alternate_before) != (scanner_.mouse_mode != 0)))) {
+    reset_mouse_owner();
+  }
+  const bool quiet_after = quiet();
+  const bool bracket = holding && quiet_before && quiet_after && !scanner_.screen_switched && !result.unpatched &&
+                       !output_.empty();
+  if (bracket) writer_.write("\x1b[?2026h");
+  if (!output_.empty() && scrollback_) restore_view();
+  clear_bytes_.clear();
+  const auto now = Clock::now();
+  if (!holding && quiet_before && !output_.empty() && (scanner_.screen_switched || !alternate_before)) {
+    app_.clear(frame(now), clear_bytes_);
+  }
+  if (alternate_before) {
+    if (scanner_.reset_seen) {
+      app_.invalidate();
+      damage_pending_ = true;
+    } else if (scanner_.content_moved) {
+      app_.on_damage();
+      damage_pending_ = true;
+    }
+  }
+  if (!output_.empty()) {
+    if (scrollback_) {
+      scrollback_->feed(output_);
+      if (scanner_.alternate || scanner_.mouse_mode != 0 || scanner_.screen_switched) scrollback_->scroll_to_live();
+    }
+    if (restore_) restore_->feed(output_);
+    app_.on_output(output_, frame(now));
+  }
+  tick_bytes_.clear();
+  child_alternate_ = scanner_.alternate;
+  update_guard();
+  const bool scrolled_now = scrollback_ && scrollback_->is_scrolled_back();
+  damage_pending_ = damage_pending_ && scanner_.alternate && !scanner_.screen_switched;
+  const bool tick = quiet_after && !scrolled_now && draws() && !scanner_.screen_switched &&
+                    (periodic || (due && output_.empty()) ||
+                     ((!scanner_.alternate || damage_pending_) && output_.size() < OverlaySession::kOutputCapacity));
+  if (tick) {
+    if (auto r = app_.tick(frame(now), tick_bytes_); !r) return r;
+    if (auto typed = app_.take_input(); typed && pending_input_.empty() && router_.pending().empty()) {
+      append_input(*typed);
+    }
+    damage_pending_ = false;
+  }
+  ComposeMode mode = ComposeMode::Separate;
+  if (quiet_before && quiet_after && !result.unpatched && !scanner_.screen_switched) {
+    mode = ComposeMode::Wrapped;
+  } else if (sync_before && quiet_after && !scanner_.screen_switched && !result.unpatched && !tick_bytes_.empty()) {
+    mode = ComposeMode::InsideChild;
+  }
+  composed_.clear();
+  if (bracket) {
+    write_patched(filtered_, patches_, composed_);
+    write_overlay(tick_bytes_, scanner_.insert_mode, composed_);
+  } else {
+    compose_output(clear_bytes_, filtered_, patches_, tick_bytes_, mode, scanner_.insert_mode, composed_);
+  }
+  writer_.write(composed_);
+  if (scrollback_ && quiet_after) sync_view(scrolled_now);
+  if (bracket) writer_.write("\x1b[?2026l");
+  output_.clear();
+  output_deadline_.reset();
+  return {};
+}
+
+std::expected<void, IoError> Session::write_child(Clock::time_point now) {
+  // The first contiguous run: a deque's is at most one of its blocks.
+  std::string run;
+  run.reserve(std::min<std::size_t>(pending_input_.size(), 4096));
+  for (auto it = pending_input_.begin(); it != pending_input_.end() && run.size() < 4096; ++it) run.push_back(*it);
+  auto n = pty_.write(run);
+  if (!n) return ignorable(n.error()) ? std::expected<void, IoError>{} : std::unexpected(n.error());
+  if (*n == 0) return {};
+  pending_input_.erase(pending_input_.begin(), pending_input_.begin() + static_cast<std::ptrdiff_t>(*n));
+  input_moved_ = now;
+  app_.on_input(std::string_view(run).substr(0, *n));
+  return {};
+}
+
+std::expected<bool, IoError> Session::read_terminal(Clock::time_point now, bool stalled) {
+  std::array<char, TERMINAL_READ_MAX> buffer;
+  auto input = read_terminal_input(buffer, options_.hot_key_enabled, options_.hot_key);
+  if (!input) return ignorable(input.error()) ? std::expected<bool, IoError>{false} : std::unexpected(input.error());
+  if (std::holds_alternative<HotKeyPressed>(*input) || std::holds_alternative<TerminalGone>(*input)) return true;
+  const auto* bytes = std::get_if<TerminalBytes>(&*input);
+  // A child that accepts nothing loses what is typed, as a full input queue does.
+  if (bytes == nullptr || stalled) return false;
+  const std::string_view typed(buffer.data(), bytes->count);
+  if (!options_.mouse_capture || (!kitty_mode_ && child_owns_mouse())) {
+    append_input(typed);
+    return false;
+  }
+  MouseRouteContext context{scanner_, kitty_mode_, scrollback_ ? &*scrollback_ : nullptr, app_, owned_buttons_};
+  router_.route(typed, pending_input_, context);
+  router_deadline_ = router_.pending().empty() ? std::nullopt : std::optional(now + kRouterFlush);
+  return false;
+}
+
+void Session::resumed() {
+  // Back from a stop: the signal restore put the terminal back for the shell.
+  (void)state_.enter_raw();
+  write_modes();
+  if (scrollback_) set_view_shown(false);
+  const ScreenMirror* source = restore_ptr();
+  if (source != nullptr && quiet()) {
+    scratch_.assign("\x1b[?2026h");
+    source->model().dump_screen(scratch_);
+    scratch_ += "\x1b[?2026l";
+    writer_.write(scratch_);
+  }
+  app_.invalidate();
+}
+
+std::expected<bool, IoError> Session::loop() {
+  input_moved_ = Clock::now();
+  for (bool first = true;; first = false) {
+    auto now = Clock::now();
+    if (render::SignalRestore::take_resumed()) resumed();
+    if (router_deadline_ && now >= *router_deadline_) {
+      router_.flush(pending_input_);
+      router_deadline_.reset();
+    }
+    const auto period = std::chrono::duration_cast<std::chrono::nanoseconds>(now - start_).count() / 100'000'000;
+    const bool periodic = first || period_ != period;
+    if (periodic) {
+      if (auto r = check_size(now); !r) return std::unexpected(r.error());
+      period_ = period;
+    }
+    if (!pending_input_.empty() && scrollback_) scrollback_->scroll_to_live();
+    bool holding = false;
+    if (scrollback_) {
+      const bool scrolled = scrollback_->is_scrolled_back();
+      if (quiet() && scrollback_->view_changed()) {
+        writer_.write("\x1b[?2026h");
+        if (scrolled && scrollback_->shown_offset() == 0) {
+          clear_bytes_.clear();
+          app_.clear(frame(now), clear_bytes_);
+          write_overlay_bytes(clear_bytes_);
+          app_.reset_pointer();
+          owned_buttons_ = 0;
+          app_.invalidate();
+        }
+        sync_view(scrolled);
+        writer_.write("\x1b[?2026l");
+      }
+      holding = scrolled;
+    }
+    std::optional<Clock::time_point> handler_deadline;
+    if (!holding && output_.empty() && quiet() && draws()) handler_deadline = app_.next_deadline(now);
+    const bool due = handler_deadline && now >= *handler_deadline;
+    if (periodic || due || (output_deadline_ && now >= *output_deadline_) ||
+        output_.size() >= OverlaySession::kOutputCapacity) {
+      if (auto r = process_output(periodic, due, holding); !r) return std::unexpected(r.error());
+      if (!(scrollback_ && scrollback_->is_scrolled_back()) && quiet() && draws()) {
+        handler_deadline = app_.next_deadline(Clock::now());
+      } else {
+        handler_deadline.reset();
+      }
+    }
+    writer_.flush();
+    if (auto e = writer_.take_error()) return std::unexpected(*e);
+    if (input_ && pending_input_.empty()) {
+      if (auto injected = input_->try_recv()) append_input(*injected);
+      if (holding && !pending_input_.empty()) continue;
+    }
+    auto deadline = start_ + (period + 1) * kPeriod;
+    for (const auto& d : {output_deadline_, handler_deadline, router_deadline_}) {
+      if (d) deadline = std::min(deadline, *d);
+    }
+    const auto timeout = std::max<Clock::duration>(deadline - Clock::now(), Clock::duration::zero());
+    // Typed input waits in the terminal while the child is behind, unless the
+    // child took nothing for a whole period: then the hot key must still work.
+    if (pending_input_.empty()) input_moved_ = now;
+    const bool stalled = !pending_input_.empty() && now - input_moved_ >= kPeriod;
+    const bool want_console = pending_input_.size() < OverlaySession::kInputCapacity || stalled;
+    auto ready = pty_.wait(want_console, !pending_input_.empty(), timeout,
+                           output_.size() < OverlaySession::kOutputCapacity);
+    if (!ready) return std::unexpected(ready.error());
+    now = Clock::now();
+    if (ready->output_ready && output_.size() < OverlaySession::kOutputCapacity) {
+      const std::size_t have = output_.size();
+      output_.resize(std::min(OverlaySession::kOutputCapacity, have + Pty::READ_CHUNK));
+      auto n = pty_.read(std::span(output_).subspan(have));
+      output_.resize(have + (n ? *n : 0));
+      if (!n && !ignorable(n.error())) return std::unexpected(n.error());
+      if (n && *n == 0) return true;
+      if (n && !output_deadline_) output_deadline_ = now + kCoalesce;
+    }
+    if (ready->write_ready && !pending_input_.empty()) {
+      if (auto r = write_child(now); !r) return std::unexpected(r.error());
+    }
+    if (ready->console_ready) {
+      auto stop = read_terminal(now, stalled && pending_input_.size() >= OverlaySession::kInputCapacity);
+      if (!stop) return std::unexpected(stop.error());
+      if (*stop) return false;
+    }
+  }
+}
+
+void Session::finish() {
+  restore_view();
+  clear_bytes_.clear();
+  const bool was_quiet = quiet();
+  if (was_quiet) app_.clear(frame(Clock::now()), clear_bytes_);
+  filtered_.clear();
+  const FilterResult result = filter_output(scanner_, output_, false, kitty_mode_, filtered_, patches_);
+  child_alternate_ = scanner_.alternate;
+  update_guard();
+  const bool wrapped = !clear_bytes_.empty() && quiet() && !scanner_.screen_switched && !result.unpatched;
+  composed_.clear();
+  compose_output(clear_bytes_, filtered_, patches_, {}, wrapped ? ComposeMode::Wrapped : ComposeMode::Separate,
+                 scanner_.insert_mode, composed_);
+  if (scanner_.state != ScanState::Ground || scanner_.utf8_pending != 0) composed_ += '\x18';
+  writer_.write(composed_);
+  writer_.flush();
+  output_.clear();
+}
+
+}  // namespace
+
+std::expected<std::uint32_t, IoError> OverlaySession::run(OverlayOptions options, OverlayHandler& handler,
+                                                          std::optional<InjectedInput> input) {
+  std::string program;
+  std::vector<std::string> arguments;
+  if (!options.command.empty()) {
+    program = options.command.front();
+    arguments.assign(options.command.begin() + 1, options.command.end());
+  } else {
+    program = default_shell();
+  }
+  if (program.empty()) return std::unexpected(IoError(IoError::Kind::InvalidInput, "empty program path"));
+
+  render::CellPixels cell{};
+  std::uint8_t kind = CellPixelsMeasured;
+  switch (options.cell_pixels.kind) {
+    case CellPixelsSetting::Kind::Sixel:
+      cell = options.cell_pixels.cell_pixels;
+      kind = CellPixelsSixel;
+      break;
+    case CellPixelsSetting::Kind::Kitty:
+      cell = options.cell_pixels.cell_pixels;
+      kind = CellPixelsKitty;
+      break;
+    case CellPixelsSetting::Kind::Auto:
+      cell = measured_cell().value_or(render::CellPixels{});
+      break;
+  }
+  auto window = render::Terminal::standard().window();
+  if (!window) return std::unexpected(window.error());
+  const std::uint16_t cols = window->ws_col;
+  const std::uint16_t rows = window->ws_row;
+
+  const auto start = Clock::now();
+  if (auto r = handler.on_start(OverlayStart{start, cell, cols, rows, kind}); !r) return std::unexpected(r.error());
+  std::string exit_bytes;
+  handler.exit_sequence(exit_bytes);
+  auto state = TerminalState::save();
+  if (!state) return std::unexpected(state.error());
+  if (auto managed = render::begin_managed_input(); !managed) return std::unexpected(managed.error());
+  ManagedInput managed;
+  auto pty = Pty::spawn(program, arguments, state->attributes(), winsize{rows, cols, 0, 0});
+  if (!pty) {
+    state->restore();
+    return std::unexpected(pty.error());
+  }
+
+  std::optional<Pty> child;
+  {
+    Session session(options, handler, input, std::move(*pty), *state, std::move(exit_bytes), cell, kind, cols, rows,
+                    start);
+    if (auto r = session.begin(); !r) return std::unexpected(r.error());
+    auto ended = session.loop();
+    if (!ended) return std::unexpected(ended.error());
+    session.finish();
+    if (*ended && !options.command.empty()) child.emplace(std::move(session.pty()));
+  }
+  // The terminal is restored before waiting for the child.
+  input.reset();
+  if (!child) return 0;
+  return child->exit_code();
+}
+
+}  // namespace vantok::overlay

@@ -1,0 +1,106 @@
+// overlay_app (a real shell behind the overlay's marker box) in tmux: keys,
+// the wheel, a resize and the hot key, with the terminal put back each time.
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "support/tmux_server.hpp"
+
+namespace {
+
+using vantok::testing::lines_of;
+using vantok::testing::ModeRecord;
+using vantok::testing::sgr_mouse;
+using vantok::testing::TmuxServer;
+
+const std::string kApp = VANTOK_OVERLAY_APP;
+constexpr const char* kBox = "| ov |";
+
+void trim_right(std::string& line) {
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+}
+
+// A screen line equal to `line` once the marker box beside it is taken off.
+bool has_line(const std::string& screen, const std::string& line) {
+  for (std::string l : lines_of(screen)) {
+    trim_right(l);
+    if (l.ends_with(kBox) || l.ends_with("+----+")) l.resize(l.size() - 6);
+    trim_right(l);
+    if (l == line) return true;
+  }
+  return false;
+}
+
+class OverlayAppTmux : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!TmuxServer::available()) GTEST_SKIP() << "tmux is not installed";
+  }
+  // The app over sh with a plain prompt, recorded around.
+  void start(const std::string& arguments) {
+    tmux_.start(record_.around("PS1='$ ' " + kApp + " " + arguments));
+    ASSERT_TRUE(tmux_.wait_for(kBox)) << tmux_.screen();
+  }
+  void type(const std::string& line) {
+    tmux_.keys("-l " + TmuxServer::quote(line));
+    tmux_.keys("Enter");
+  }
+  void quit() {
+    tmux_.keys("C-]");
+    ASSERT_TRUE(tmux_.wait_for("status=0")) << tmux_.screen();
+    EXPECT_TRUE(record_.restored()) << record_.modes();
+  }
+
+  TmuxServer tmux_;
+  ModeRecord record_{"overlay-app"};
+};
+
+TEST_F(OverlayAppTmux, KeysReachTheShellAndTheHotKeyQuits) {
+  start("sh");
+  type("echo $((6 * 7))");
+  ASSERT_TRUE(tmux_.wait_until([](const std::string& s) { return has_line(s, "42"); })) << tmux_.screen();
+  quit();
+}
+
+TEST_F(OverlayAppTmux, TheWheelScrollsBackAtAPrompt) {
+  start("--mouse sh");
+  type("seq 1 100");
+  ASSERT_TRUE(tmux_.wait_until([](const std::string& s) { return has_line(s, "100"); })) << tmux_.screen();
+  ASSERT_FALSE(has_line(tmux_.screen(), "70"));
+  for (int i = 0; i < 3; ++i) tmux_.keys(sgr_mouse(64, 10, 10, 'M'));
+  ASSERT_TRUE(tmux_.wait_until([](const std::string& s) { return has_line(s, "70"); })) << tmux_.screen();
+  // Typing returns the view to the live screen.
+  type("echo back");
+  ASSERT_TRUE(tmux_.wait_until([](const std::string& s) { return has_line(s, "back") && !has_line(s, "70"); }))
+      << tmux_.screen();
+  quit();
+}
+
+TEST_F(OverlayAppTmux, AResizeKeepsTheScreensText) {
+  start("sh");
+  type("echo kept text");
+  ASSERT_TRUE(tmux_.wait_until([](const std::string& s) { return has_line(s, "kept text"); })) << tmux_.screen();
+  tmux_.resize(100, 30);
+  // The box moves to the new right edge; the shell's text stays.
+  ASSERT_TRUE(tmux_.wait_until([](const std::string& s) {
+    const auto lines = lines_of(s);
+    return lines.size() > 1 && lines[1].size() >= 100 && lines[1].substr(94, 6) == kBox && has_line(s, "kept text");
+  })) << tmux_.screen();
+  quit();
+}
+
+TEST_F(OverlayAppTmux, TheHotKeyPutsBackWhatTheChildSet) {
+  tmux_.start(record_.around(kApp + " sh -c " +
+                             TmuxServer::quote("printf '\\033[?25l\\033[4h\\033[?1h\\033=\\033[?1000h\\033[?7l"
+                                               "\\033[?1049h\\033[5;10rset'; sleep 60") +
+                             "; tmux display -p 'flags=#{cursor_flag} #{insert_flag} #{keypad_cursor_flag} "
+                             "#{keypad_flag} #{mouse_any_flag} #{wrap_flag} #{alternate_on} #{scroll_region_upper}'"));
+  ASSERT_TRUE(tmux_.wait_for("set")) << tmux_.screen();
+  tmux_.keys("C-]");
+  ASSERT_TRUE(tmux_.wait_for("status=0")) << tmux_.screen();
+  EXPECT_TRUE(has_line(tmux_.screen(), "flags=1 0 0 0 0 1 0 0")) << tmux_.screen();
+  EXPECT_TRUE(record_.restored()) << record_.modes();
+}
+
+}  // namespace

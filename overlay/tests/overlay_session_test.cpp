@@ -1,0 +1,307 @@
+// The overlay session on a pseudo terminal pair: the test plays the user's
+// terminal, a scripted handler plays the application.
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/resource.h>
+
+#include <gtest/gtest.h>
+
+#include "support/session_terminal.hpp"
+#include "vantok/overlay/overlay_session.hpp"
+
+namespace vantok::overlay {
+namespace {
+
+using testing::SessionTerminal;
+
+constexpr std::string_view kModeResets =
+    "\x18\x1b[?2026l\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1006l\x1b[?1016l\x1b[?9001l\x1b[?1004l";
+constexpr std::string_view kLeftBehind = "\x1b[?25h\x1b[?2004l\x1b[?1l\x1b>\x1b[4l\x1b[?7h\x0f\x1b(B\x1b" "7\x1b[r\x1b" "8";
+// The attributes' restore shows the cursor once more.
+constexpr std::string_view kAttributesRestored = "\x1b[?25h";
+
+class ScriptedHandler : public OverlayHandler {
+ public:
+  std::string exit_bytes;
+  std::string draw;
+  bool fail_tick = false;
+
+  void exit_sequence(std::string& out) override { out += exit_bytes; }
+  std::expected<void, IoError> tick(const OverlayFrame&, std::string& out) override {
+    if (fail_tick) return std::unexpected(IoError(IoError::Kind::Other, "tick failed"));
+    out += draw;
+    return {};
+  }
+};
+
+bool same_attributes(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag;
+}
+
+// Runs the session; a terminal left with other attributes is an error of its own.
+std::expected<std::uint32_t, IoError> run_checked(OverlayOptions options, OverlayHandler& handler) {
+  termios before{};
+  tcgetattr(STDIN_FILENO, &before);
+  auto result = OverlaySession::run(std::move(options), handler);
+  termios after{};
+  tcgetattr(STDIN_FILENO, &after);
+  if (!same_attributes(before, after)) return std::unexpected(IoError(IoError::Kind::Other, "attributes changed"));
+  return result;
+}
+
+OverlayOptions command(std::vector<std::string> args) { return OverlayOptions::defaults().with_command(std::move(args)); }
+
+// The host stream without escape sequences and the session's CAN and SI.
+std::string text_only(std::string_view host) {
+  std::string text;
+  for (std::size_t i = 0; i < host.size(); ++i) {
+    const char c = host[i];
+    if (c == '\x18' || c == '\x0f') continue;
+    if (c != '\x1b') {
+      text += c;
+      continue;
+    }
+    if (++i >= host.size()) break;
+    if (host[i] == '[') {
+      while (++i < host.size() && !(host[i] >= 0x40 && host[i] <= 0x7e)) {
+      }
+    } else if (host[i] == '(' || host[i] == ')') {
+      ++i;
+    }
+  }
+  return text;
+}
+
+struct StartCase {
+  const char* name;
+  bool alt_screen;
+  bool mouse_capture;
+  std::string_view start;
+  std::string_view end;
+};
+
+class SessionStart : public ::testing::TestWithParam<StartCase> {};
+
+TEST_P(SessionStart, WritesTheStartBytesAndRestoresExactlyAtTheEnd) {
+  const StartCase& c = GetParam();
+  SessionTerminal terminal([&] {
+    ScriptedHandler handler;
+    handler.exit_bytes = "<exit>";
+    auto options = command({"sh", "-c", "exit 3"});
+    options.alt_screen = c.alt_screen;
+    options.mouse_capture = c.mouse_capture;
+    return run_checked(std::move(options), handler);
+  });
+  ASSERT_TRUE(terminal.started());
+  ASSERT_EQ(terminal.wait_exit(), 3) << terminal.error();
+  const std::string& host = terminal.host();
+  EXPECT_TRUE(host.starts_with(c.start)) << ::testing::PrintToString(host);
+  const std::string end = std::string(kModeResets) + "<exit>\x1b[0m" + std::string(c.end) + std::string(kLeftBehind) +
+                          std::string(kAttributesRestored);
+  EXPECT_TRUE(host.ends_with(end)) << ::testing::PrintToString(host);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, SessionStart,
+    ::testing::Values(StartCase{"plain", false, false, "\x1b[2J\x1b[H", ""},
+                      StartCase{"alternate", true, false, "\x1b[?1049h\x1b[2J\x1b[H", "\x1b[?1049l"},
+                      StartCase{"mouse", false, true, "\x1b[2J\x1b[H\x1b[?1006h\x1b[?1003h", ""},
+                      StartCase{"both", true, true, "\x1b[?1049h\x1b[2J\x1b[H\x1b[?1006h\x1b[?1003h", "\x1b[?1049l"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SessionEnd, HotKeyEndsWithZeroAfterTypedKeysReachedTheChild) {
+  SessionTerminal terminal([] {
+    ScriptedHandler handler;
+    return run_checked(command({"cat"}), handler);
+  });
+  ASSERT_TRUE(terminal.wait_for("\x1b[2J\x1b[H"));
+  terminal.send("typed\r");
+  // cat echoes the line back after the terminal's own echo.
+  ASSERT_TRUE(terminal.wait_for("typed\r\ntyped\r\n")) << ::testing::PrintToString(terminal.host());
+  terminal.send("\x1d");
+  EXPECT_EQ(terminal.wait_exit(), 0) << terminal.error();
+}
+
+TEST(SessionEnd, OutputEndingInsideASequenceIsCancelledBeforeTheRestore) {
+  SessionTerminal terminal([] {
+    ScriptedHandler handler;
+    return run_checked(command({"printf", "\\033[1"}), handler);
+  });
+  ASSERT_EQ(terminal.wait_exit(), 0) << terminal.error();
+  EXPECT_NE(terminal.host().find("\x1b[1\x18" + std::string(kModeResets)), std::string::npos)
+      << ::testing::PrintToString(terminal.host());
+}
+
+TEST(SessionEnd, TickErrorEndsWithItAndTheTerminalRestored) {
+  SessionTerminal terminal([] {
+    ScriptedHandler handler;
+    handler.fail_tick = true;
+    return run_checked(command({"sleep", "30"}), handler);
+  });
+  ASSERT_EQ(terminal.wait_exit(), testing::kErrorStatus);
+  EXPECT_EQ(terminal.error(), "tick failed");
+  EXPECT_TRUE(terminal.host().ends_with(std::string(kLeftBehind) + std::string(kAttributesRestored))) << ::testing::PrintToString(terminal.host());
+}
+
+struct EmptyProgramCase {
+  const char* name;
+  std::vector<std::string> command;
+  const char* shell;
+};
+
+class EmptyProgram : public ::testing::TestWithParam<EmptyProgramCase> {};
+
+TEST_P(EmptyProgram, FailsWithoutTouchingTheTerminal) {
+  const EmptyProgramCase& c = GetParam();
+  SessionTerminal terminal([&] {
+    if (c.shell) setenv("SHELL", c.shell, 1);
+    ScriptedHandler handler;
+    return run_checked(command(c.command), handler);
+  });
+  ASSERT_EQ(terminal.wait_exit(), testing::kErrorStatus);
+  EXPECT_EQ(terminal.error(), "empty program path");
+  EXPECT_EQ(terminal.host(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, EmptyProgram,
+                         ::testing::Values(EmptyProgramCase{"empty_first_element", {"", "x"}, nullptr},
+                                           EmptyProgramCase{"empty_shell", {}, ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SessionOutput, NoByteOfACatIsLost) {
+  const auto path = std::filesystem::temp_directory_path() / ("vantok-overlay-cat-" + std::to_string(getpid()));
+  std::string file;
+  for (int i = 0; file.size() < 600000; ++i) file += "line " + std::to_string(i) + " of the file, some text\n";
+  std::ofstream(path) << file;
+  SessionTerminal terminal([&] {
+    ScriptedHandler handler;
+    return run_checked(command({"cat", path.string()}), handler);
+  });
+  const auto status = terminal.wait_exit();
+  std::filesystem::remove(path);
+  ASSERT_EQ(status, 0) << terminal.error();
+  std::string expected;
+  for (char c : file) expected += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  const std::string text = text_only(terminal.host());
+  ASSERT_EQ(text.size(), expected.size());
+  EXPECT_TRUE(text == expected);
+}
+
+// The handler's drawing "<T>" as the session frames it.
+constexpr std::string_view kDrawn = "\x1b" "7\x0f\x1b(B\x1b[?6l\x1b[4l<T>\x1b" "8";
+
+struct ComposeCase {
+  const char* name;
+  // Printed before and after the test's Enter; the child does not echo.
+  const char* first;
+  const char* second;
+  std::string expected;
+};
+
+class SessionCompose : public ::testing::TestWithParam<ComposeCase> {};
+
+TEST_P(SessionCompose, DrawsWhereTheChildsStreamAllows) {
+  const ComposeCase& c = GetParam();
+  SessionTerminal terminal([&] {
+    ScriptedHandler handler;
+    handler.draw = "<T>";
+    const std::string script = std::string("stty -echo; printf '") + c.first + "'; read x; printf '" + c.second +
+                               "'; read x";
+    return run_checked(command({"sh", "-c", script}), handler);
+  });
+  ASSERT_TRUE(terminal.wait_for("READY")) << ::testing::PrintToString(terminal.host());
+  terminal.send("\r");
+  ASSERT_TRUE(terminal.wait_for(c.expected)) << ::testing::PrintToString(terminal.host());
+  terminal.send("\x1d");
+  EXPECT_EQ(terminal.wait_exit(), 0) << terminal.error();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, SessionCompose,
+    ::testing::Values(
+        // Quiet before and after: output and drawing in one update of the session's.
+        ComposeCase{"wrapped", "READY", "abc", "\x1b[?2026habc" + std::string(kDrawn) + "\x1b[?2026l"},
+        // Inside the child's update: its end is taken out and the session closes it after drawing.
+        ComposeCase{"patched_sync_end", "READY\\033[?2026h", "abc\\033[?2026l",
+                    "abc" + std::string(kDrawn) + "\x1b[?2026l"},
+        // An end split over two batches stays; the drawing follows in an update of its own.
+        ComposeCase{"unpatched_sync_end", "READY\\033[?2026habc\\033[?20", "26l",
+                    "26l\x1b[?2026h" + std::string(kDrawn) + "\x1b[?2026l"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SessionScrollback, OutputWhileScrolledBackIsWrittenInOneUpdate) {
+  const auto flag = std::filesystem::temp_directory_path() / ("vantok-overlay-flag-" + std::to_string(getpid()));
+  SessionTerminal terminal([&] {
+    ScriptedHandler handler;
+    auto options = command({"sh", "-c", "seq 1 60; echo READY; while [ ! -e " + flag.string() +
+                                            " ]; do sleep 0.02; done; echo more; sleep 30"});
+    options.mouse_capture = true;
+    return run_checked(std::move(options), handler);
+  });
+  ASSERT_TRUE(terminal.wait_for("READY"));
+  terminal.send("\x1b[<64;10;10M");
+  // The view is drawn on the host's alternate screen.
+  ASSERT_TRUE(terminal.wait_for("\x1b[?1049h")) << ::testing::PrintToString(terminal.host());
+  std::ofstream{flag};
+  const bool more = terminal.wait_for("more");
+  std::filesystem::remove(flag);
+  ASSERT_TRUE(more);
+  terminal.send("\x1d");
+  ASSERT_EQ(terminal.wait_exit(), 0) << terminal.error();
+  // Live screen back, the output, the view again: one synchronized update.
+  const std::string& host = terminal.host();
+  const std::size_t at = host.find("more");
+  const std::size_t open = host.rfind("\x1b[?2026h", at);
+  const std::size_t close = host.find("\x1b[?2026l", at);
+  ASSERT_NE(open, std::string::npos);
+  ASSERT_NE(close, std::string::npos);
+  const std::string update = host.substr(open, close - open);
+  EXPECT_LT(update.find("\x1b[?1049l"), update.find("more")) << ::testing::PrintToString(update);
+  EXPECT_NE(update.find("\x1b[?1049h", update.find("more")), std::string::npos) << ::testing::PrintToString(update);
+}
+
+// The session's peak resident size after a paste of `blocks` times 64 KiB
+// into a child that never reads, ended by the hot key.
+std::optional<long> peak_after_paste(int blocks) {
+  SessionTerminal terminal([] () -> std::expected<std::uint32_t, IoError> {
+    ScriptedHandler handler;
+    auto result = run_checked(command({"sleep", "60"}), handler);
+    if (!result) return result;
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    // The peak travels back as the error's message.
+    return std::unexpected(IoError(IoError::Kind::Other, std::to_string(usage.ru_maxrss)));
+  });
+  if (!terminal.wait_for("\x1b[2J\x1b[H")) return std::nullopt;
+  std::thread paste([&] {
+    terminal.send(std::string(static_cast<std::size_t>(blocks) * 65536, 'a'));
+    terminal.send("\x1d");
+  });
+  // The host stream is read meanwhile so that the session's writes never block.
+  const auto status = terminal.wait_exit(std::chrono::seconds(60));
+  paste.join();
+  if (status != testing::kErrorStatus) return std::nullopt;
+  return std::stol(terminal.error());
+}
+
+TEST(SessionInput, HotKeyEndsAPasteIntoAChildThatNeverReadsInBoundedMemory) {
+  const auto small = peak_after_paste(2);
+  const auto large = peak_after_paste(32);
+  ASSERT_TRUE(small && large);
+  // Two MiB more pasted; the peak stays within a quarter of it.
+  EXPECT_LT(*large - *small, 512) << *small << " KiB, then " << *large << " KiB";
+}
+
+}  // namespace
+}  // namespace vantok::overlay

@@ -1,0 +1,122 @@
+#pragma once
+// A forked process whose standard input, output and error are a fresh pseudo
+// terminal; the test plays the terminal on the other side. The process runs
+// a body (an overlay session) and ends with the body's result as its status;
+// an error's message comes back through a pipe.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <expected>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "vantok/render/io_error.hpp"
+
+namespace vantok::overlay::testing {
+
+// The status a body's error ends with.
+inline constexpr int kErrorStatus = 99;
+
+class SessionTerminal {
+ public:
+  using Body = std::function<std::expected<std::uint32_t, IoError>()>;
+
+  SessionTerminal(const Body& body, winsize size = {24, 80, 0, 0}) {
+    int errors[2];
+    if (pipe2(errors, O_CLOEXEC) != 0) return;
+    pid_ = forkpty(&master_, nullptr, nullptr, &size);
+    if (pid_ == 0) {
+      close(errors[0]);
+      auto result = body();
+      if (!result) {
+        const std::string message = result.error().message();
+        (void)!write(errors[1], message.data(), message.size());
+        _exit(kErrorStatus);
+      }
+      _exit(static_cast<int>(*result));
+    }
+    close(errors[1]);
+    errors_ = errors[0];
+  }
+  SessionTerminal(const SessionTerminal&) = delete;
+  SessionTerminal& operator=(const SessionTerminal&) = delete;
+  ~SessionTerminal() {
+    if (pid_ > 0 && !status_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0) close(master_);
+    if (errors_ >= 0) close(errors_);
+  }
+
+  bool started() const { return pid_ > 0 && master_ >= 0; }
+  void send(std::string_view bytes) {
+    while (!bytes.empty()) {
+      const ssize_t n = write(master_, bytes.data(), bytes.size());
+      if (n <= 0) return;
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+  }
+  const std::string& host() const { return host_; }
+  int master() const { return master_; }
+
+  // Reads the host stream until it holds `text` (generous time-out).
+  bool wait_for(std::string_view text, std::chrono::seconds timeout = std::chrono::seconds(20)) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (host_.find(text) == std::string::npos) {
+      if (std::chrono::steady_clock::now() > deadline || !pump(100)) return host_.find(text) != std::string::npos;
+    }
+    return true;
+  }
+
+  // The process's status once it ended, with everything it wrote read.
+  std::optional<int> wait_exit(std::chrono::seconds timeout = std::chrono::seconds(30)) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!status_ && std::chrono::steady_clock::now() < deadline) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        while (pump(0)) {
+        }
+        break;
+      }
+      pump(50);
+    }
+    return status_;
+  }
+  // The message of the body's error.
+  std::string error() const {
+    std::string text;
+    char buffer[512];
+    for (ssize_t n; (n = read(errors_, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+    return text;
+  }
+
+  // Reads what is there within `wait_ms`; false when nothing came.
+  bool pump(int wait_ms) {
+    pollfd fd{master_, POLLIN, 0};
+    if (poll(&fd, 1, wait_ms) <= 0 || !(fd.revents & POLLIN)) return false;
+    char buffer[65536];
+    const ssize_t n = read(master_, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    host_.append(buffer, static_cast<std::size_t>(n));
+    return true;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int master_ = -1;
+  int errors_ = -1;
+  std::string host_;
+  std::optional<int> status_;
+};
+
+}  // namespace vantok::overlay::testing

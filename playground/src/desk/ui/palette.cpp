@@ -1,0 +1,42 @@
+#include "desk/ui/palette.hpp"
+
+#include <array>
+#include <chrono>
+
+#include "desk/state.hpp"
+
+namespace vantok::playground::desk {
+namespace {
+
+using tui::TuiColor;
+
+constexpr std::array<std::string_view, 3> kNames{"Moon", "Dusk", "Paper"};
+
+const std::array<DeskPalette, 3> kPalettes{{
+    {TuiColor::rgb(15, 22, 29), TuiColor::rgb(21, 31, 40), TuiColor::rgb(31, 45, 55), TuiColor::rgb(226, 235, 235),
+     TuiColor::rgb(135, 157, 166), TuiColor::rgb(62, 83, 96), TuiColor::rgb(151, 220, 190),
+     TuiColor::rgb(177, 166, 227), TuiColor::rgb(229, 185, 150)},
+    {TuiColor::rgb(24, 21, 34), TuiColor::rgb(33, 29, 45), TuiColor::rgb(46, 40, 61), TuiColor::rgb(235, 228, 245),
+     TuiColor::rgb(164, 151, 183), TuiColor::rgb(66, 54, 83), TuiColor::rgb(180, 204, 164),
+     TuiColor::rgb(191, 165, 238), TuiColor::rgb(236, 177, 156)},
+    {TuiColor::rgb(238, 237, 230), TuiColor::rgb(249, 248, 242), TuiColor::rgb(225, 229, 217),
+     TuiColor::rgb(40, 55, 53), TuiColor::rgb(98, 110, 104), TuiColor::rgb(192, 201, 188),
+     TuiColor::rgb(38, 115, 91), TuiColor::rgb(116, 87, 159), TuiColor::rgb(171, 92, 56)},
+}};
+
+}  // namespace
+
+DeskPalette desk_palette(std::uint64_t theme) { return kPalettes[theme % 3]; }
+
+// Looked up modulo 3 like the colours, so no value indexes past the names.
+std::string_view palette_name(std::uint64_t theme) { return kNames[theme % 3]; }
+
+tui::Theme desk_theme(const DeskApp& app) {
+  const DeskPalette p = desk_palette(app.theme);
+  tui::Theme theme = tui::Theme::from_palette(
+      tui::PaletteColors{p.background, p.surface, p.raised, p.ink, p.muted, p.border, p.accent, p.calm, p.curious});
+  theme.motion[0].duration = app.quiet ? tui::Duration{0} : tui::Duration{std::chrono::milliseconds{160}};
+  return theme;
+}
+
+}  // namespace vantok::playground::desk

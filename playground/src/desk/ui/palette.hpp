@@ -1,0 +1,34 @@
+#pragma once
+// The desk's three palettes of nine colour roles. The view and the theme
+// provider take every colour from here, in this order.
+
+#include <cstdint>
+#include <string_view>
+
+#include <vantok/tui/theme.hpp>
+
+namespace vantok::playground::desk {
+
+struct DeskPalette {
+  tui::TuiColor background;
+  tui::TuiColor surface;
+  tui::TuiColor raised;
+  tui::TuiColor ink;
+  tui::TuiColor muted;
+  tui::TuiColor border;
+  tui::TuiColor accent;
+  tui::TuiColor calm;
+  tui::TuiColor curious;
+  friend bool operator==(const DeskPalette&, const DeskPalette&) = default;
+};
+
+// Moon, Dusk or Paper by `theme` modulo 3.
+DeskPalette desk_palette(std::uint64_t theme);
+std::string_view palette_name(std::uint64_t theme);
+
+struct DeskApp;
+// The runtime theme from the state's palette; its first motion token takes
+// 160 ms, none while quiet.
+tui::Theme desk_theme(const DeskApp& app);
+
+}  // namespace vantok::playground::desk

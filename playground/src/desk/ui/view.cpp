@@ -1,0 +1,129 @@
+#include "desk/ui/view.hpp"
+
+#include <algorithm>
+#include <chrono>
+
+#include <fmt/format.h>
+#include <vantok/tui/layout/overlay.hpp>
+#include <vantok/tui/widgets/scroll_view.hpp>
+
+#include "desk/msg.hpp"
+#include "desk/ui/flows_page.hpp"
+#include "desk/ui/home_card.hpp"
+#include "desk/ui/modal.hpp"
+#include "desk/ui/motion_page.hpp"
+#include "desk/ui/navigation.hpp"
+#include "desk/ui/notes_page.hpp"
+#include "desk/ui/overview_page.hpp"
+#include "desk/ui/spatial_layer.hpp"
+
+namespace vantok::playground::desk {
+namespace {
+
+constexpr std::uint16_t kToastWidth = 48;
+constexpr std::uint16_t kModalWidth = 60;
+
+std::uint16_t less(std::uint16_t value, std::uint16_t by) { return value > by ? value - by : 0; }
+
+tui::ScrollView page_viewport(const DeskApp& app, const DeskPalette& palette) {
+  const std::optional<std::uint16_t> min_width =
+      app.viewport.width < kNarrowPageBelow ? std::optional<std::uint16_t>(78) : std::nullopt;
+  return tui::ScrollView(page_content(app, palette))
+      .key(fmt::format("viewport-{}", app.page))
+      .scroll_axis(tui::ScrollAxis::Both)
+      .bars(tui::ScrollbarMode::Auto)
+      .step_by(3)
+      .content_size(min_width, 35)
+      .focusable_view(true);
+}
+
+tui::Grid main_area(const DeskApp& app, const DeskPalette& palette) {
+  tui::Grid content =
+      tui::Grid().columns("1fr").rows("3 auto").gap(1).child(desk_header(app, palette)).child(page_viewport(app, palette));
+  if (app.viewport.width > kSidebarAbove) {
+    return tui::Grid().columns("22 1fr").rows("auto").gap(2).child(desk_sidebar(app, palette)).child(std::move(content));
+  }
+  return tui::Grid().columns("1fr").rows("3 auto").gap(0).child(desk_nav_tabs(app)).child(std::move(content));
+}
+
+tui::Container status_bar(const DeskApp& app, const DeskPalette& palette) {
+  return tui::Container(tui::FlexDirection::Row)
+      .child(text_label("  F1 commands  F2 palette  F3 motion  F4 explore  F5 float", palette.muted))
+      .child(growing_spacer())
+      .child(text_label(app.quiet ? "STILL  ·  Esc exit " : "LIVE  ·  Esc exit ", palette.accent));
+}
+
+tui::Overlay workspace(const DeskApp& app, const DeskPalette& palette) {
+  tui::Grid screen = tui::Grid()
+                         .columns("1fr")
+                         .rows("auto 1")
+                         .gap(1)
+                         .padding(0, 2, 0, 2)
+                         .style(tui::ThemeStyle{palette.ink, palette.background, 0})
+                         .child(main_area(app, palette))
+                         .child(status_bar(app, palette));
+  return tui::Overlay(std::move(screen)).key("workspace");
+}
+
+tui::AnimatedBox toast_box(const DeskApp& app, const DeskPalette& palette, const Toast& toast) {
+  tui::Panel panel = tui::Panel()
+                         .title("  ✓  A LITTLE UPDATE")
+                         .border(tui::BorderKind::Rounded)
+                         .padding(0, 2, 0, 2)
+                         .gap(0)
+                         .style(tui::ThemeStyle{palette.ink, palette.surface, 0})
+                         .hover_style(tui::ThemeStyle{palette.accent, std::nullopt, 0})
+                         .child(tui::Label(toast.text).wrap(tui::text::WrapMode::Word))
+                         .child(text_label("Saved in this session", palette.muted));
+  return desk_card(app.quiet, fmt::format("toast-{}", toast.id), Millis{0}, std::move(panel));
+}
+
+tui::Timeline modal_scale(bool quiet) {
+  const tui::Animation animation{quiet ? tui::Duration{0} : tui::Duration{Millis{220}}, tui::Duration{0},
+                                 tui::Easing::cubic_bezier(0.22, 1, 0.36, 1)};
+  return tui::Timeline::step(animation, tui::StepEffect::code(3));
+}
+
+tui::Portal modal_portal(const DeskApp& app, const DeskPalette& palette, DeskModal modal) {
+  const bool palette_open = modal == DeskModal::Commands;
+  WidgetBox content = palette_open ? tui::box_widget(command_palette()) : tui::box_widget(new_flow_dialog(app, palette));
+  const std::uint16_t rows = palette_open ? kPaletteRows : kDialogRows;
+  tui::AnimatedBox scaling = tui::AnimatedBox(std::move(content)).enter(modal_scale(app.quiet)).exit(modal_scale(app.quiet));
+  tui::AnimatedBox outer =
+      tui::AnimatedBox(std::move(scaling)).key("modal").enter(entrance(app.quiet, Millis{0})).exit(entrance(app.quiet, Millis{0}));
+  return tui::Portal(std::move(outer))
+      .key("nimbra-modal")
+      .modal(true)
+      .dismiss_on_outside_press(false)
+      .on_dismiss([] { return DeskMsg{msg::CloseModal{}}; })
+      .size(std::min(less(app.viewport.width, 2), kModalWidth), std::min(rows, app.viewport.height));
+}
+
+// The layer container: the toast, when there is one, over the desk.
+tui::Overlay with_toast(tui::Overlay layers, const DeskApp& app, const DeskPalette& palette) {
+  if (!app.toast) return layers;
+  const std::uint16_t width = std::min(less(app.viewport.width, 4), kToastWidth);
+  return std::move(layers).layer(
+      toast_box(app, palette, *app.toast),
+      tui::LayerPlacement::anchored({width, 5, -3, -2, tui::LayerAnchor::BottomRight, tui::LayerAnchor::BottomRight}), 0);
+}
+
+}  // namespace
+
+WidgetBox page_content(const DeskApp& app, const DeskPalette& palette) {
+  if (app.page == "desk") return tui::box_widget(desk_home_card(app, palette));
+  if (app.page == "flows") return tui::box_widget(flows_page(app, palette));
+  if (app.page == "notes") return tui::box_widget(notes_page(app, palette));
+  if (app.page == "motion") return tui::box_widget(motion_page(app, palette));
+  return tui::box_widget(overview_page(app, palette));
+}
+
+tui::PortalHost desk_view(const DeskApp& app) {
+  const DeskPalette palette = desk_palette(app.theme);
+  tui::PortalHost root(with_toast(
+      tui::Overlay(spatial_desk_layer(tui::box_widget(workspace(app, palette)), app, palette)), app, palette));
+  if (!app.modal) return root;
+  return std::move(root).portal(modal_portal(app, palette, *app.modal));
+}
+
+}  // namespace vantok::playground::desk

@@ -1,0 +1,88 @@
+// The `function-plotter` subcommand: export, help, headless checks, and the
+// grid and notebook apps in the terminal.
+
+#include <cstdio>
+
+#include <fmt/format.h>
+
+#include "experiences.hpp"
+#include "function_plotter/export.hpp"
+#include "function_plotter/grid/grid_app.hpp"
+#include "function_plotter/help_text.hpp"
+#include "function_plotter/notebook/notebook_app.hpp"
+#include "function_plotter/options.hpp"
+#include "terminal.hpp"
+
+namespace vantok::playground::function_plotter {
+namespace {
+
+constexpr std::pair<double, double> kDefaultXRange{-10.0, 10.0};
+constexpr std::size_t kMaxGridExpressions = 6;
+
+Result message(std::string text) { return std::unexpected(Error::message(std::move(text))); }
+
+Result run_headless(const PlotterOptions& o, std::pair<double, double> x_range) {
+  if (o.grid) {
+    auto state = GridState::create(o.expressions, x_range);
+    if (!state) return message(std::move(state.error()));
+    return verify_grid(std::move(*state));
+  }
+  auto state = NotebookState::create(o.initial_expression, x_range);
+  if (!state) return message(std::move(state.error()));
+  return verify_notebook_repl(std::move(*state));
+}
+
+// The graphics the terminal run uses: an explicit protocol and the
+// resolved cell size; the protocol is not probed.
+std::expected<render::RasterSupport, Error> terminal_graphics(const PlotterOptions& o) {
+  if (!o.backend || *o.backend == render::RasterBackend::Auto) {
+    return std::unexpected(Error::message("select --backend kitty or --backend sixel for a verified terminal"));
+  }
+  std::optional<render::CellPixels> given;
+  if (o.cell_pixels) given = render::CellPixels{o.cell_pixels->first, o.cell_pixels->second};
+  auto cell = render::CellPixels::resolve(given);
+  if (!cell) return std::unexpected(Error(std::move(cell.error())));
+  return *o.backend == render::RasterBackend::Kitty ? render::RasterSupport::kitty(*cell)
+                                                    : render::RasterSupport::sixel(*cell);
+}
+
+template <class Runtime>
+Result run_to_end(Runtime runtime) {
+  auto ran = std::move(runtime).run();
+  if (!ran) return std::unexpected(Error(std::move(ran.error())));
+  return {};
+}
+
+Result run_terminal(const PlotterOptions& o, std::pair<double, double> x_range) {
+  if (Result guard = require_interactive_terminal(); !guard) return guard;
+  auto graphics = terminal_graphics(o);
+  if (!graphics) return std::unexpected(std::move(graphics.error()));
+  if (o.grid) {
+    auto state = GridState::create(o.expressions, x_range);
+    if (!state) return message(std::move(state.error()));
+    return run_to_end(build_grid_runtime(std::move(*state), *graphics));
+  }
+  auto state = NotebookState::create(o.initial_expression, x_range);
+  if (!state) return message(std::move(state.error()));
+  return run_to_end(build_notebook_runtime(std::move(*state), *graphics));
+}
+
+}  // namespace
+
+Result run_function_plotter(std::vector<std::string> args) {
+  if (!args.empty() && (args[0] == "--frames" || args[0] == "--snapshot")) return export_plot(args);
+  auto options = parse_plotter_options(args);
+  if (!options) return message(std::move(options.error()));
+  const PlotterOptions& o = *options;
+  if (o.grid && o.expressions.size() > kMaxGridExpressions) return message("--grid accepts at most six --expr panels");
+  if (o.help) {
+    fmt::print("{}\n", kHelpText);
+    std::fflush(stdout);
+    return {};
+  }
+  const auto x_range = o.x_range.value_or(kDefaultXRange);
+  if (o.headless) return run_headless(o, x_range);
+  return run_terminal(o, x_range);
+}
+
+}  // namespace vantok::playground::function_plotter

@@ -1,0 +1,129 @@
+#include <cstdio>
+
+#include <fmt/format.h>
+
+#include "function_plotter/notebook/notebook_app.hpp"
+#include "vantok/render/panic.hpp"
+#include "vantok/tui/theme.hpp"
+
+namespace vantok::playground::function_plotter {
+namespace {
+
+using Kind = NotebookMessage::Kind;
+
+template <class A, class B>
+void check_equal(const A& actual, const B& expected, std::string_view what) {
+  if (!(actual == expected)) panic("notebook check failed: {}: got {}, expected {}", what, actual, expected);
+}
+void check(bool condition, std::string_view what) {
+  if (!condition) panic("notebook check failed: {}", what);
+}
+
+render::Event paste(std::string text) { return render::PasteEvent{std::move(text)}; }
+render::Event press(render::KeyCode code) { return render::KeyEvent{code, {}, render::KeyEventKind::Press, {}}; }
+
+std::expected<tui::StepOutcome, Error> step(NotebookRuntime& runtime, std::vector<render::Event> events = {}) {
+  auto outcome = runtime.step(events);
+  if (!outcome) return std::unexpected(Error(std::move(outcome.error())));
+  return *outcome;
+}
+
+std::string focused(const NotebookRuntime& runtime) { return std::string(runtime.focused_key().value_or("(none)")); }
+
+}  // namespace
+
+tui::Theme notebook_theme() {
+  using P = tui::PaletteStyle;
+  tui::Theme theme = tui::Theme::dark();
+  for (P p : {P::input, P::input_focused, P::base}) theme.style(p).bg.reset();
+  const tui::ThemeStyle text = theme.style(P::text);
+  theme.style(P::inverse) = {text.fg, text.bg, static_cast<std::uint8_t>(text.modifiers | tui::ThemeStyle::UNDERLINED)};
+  theme.style(P::selection_bg) = {std::nullopt, std::nullopt, tui::ThemeStyle::UNDERLINED};
+  return theme;
+}
+
+NotebookBuilder notebook_builder(NotebookState state, GraphicsSetting graphics) {
+  if (graphics) {
+    state.cell_width = graphics->cell_pixels.width;
+    state.cell_height = graphics->cell_pixels.height;
+  }
+  auto builder = NotebookBuilder(std::move(state))
+                     .theme(notebook_theme())
+                     .inline_mode(true)
+                     .mouse_capture(false)
+                     .exit_key(tui::ExitKeySetting::code(render::KeyCode::Kind::Esc))
+                     .frame_interval(std::chrono::milliseconds(16))
+                     .animation_speed(1.0)
+                     .animations_enabled(false)
+                     .fixed_step(false);
+  // A new builder, never assigned to itself: the setters hand back the builder they were called on.
+  if (graphics) return std::move(builder).raster(render::RasterRequest::inline_session(*graphics));
+  return builder;
+}
+
+NotebookRuntime start_notebook(NotebookBuilder builder) {
+  NotebookRuntime runtime = std::move(builder).build(notebook_view_closure, update_notebook);
+  if (runtime.core().state().get<NotebookState>() == nullptr) panic("runtime state");
+  if (runtime.state().has_initial && !runtime.sender().send(NotebookMessage::of(Kind::Add))) {
+    panic("runtime is alive");
+  }
+  return runtime;
+}
+
+NotebookRuntime build_notebook_runtime(NotebookState state, GraphicsSetting graphics) {
+  return start_notebook(notebook_builder(std::move(state), graphics));
+}
+
+Result verify_notebook_repl(NotebookState state) {
+  const bool has_initial = state.has_initial;
+  NotebookRuntime runtime = build_notebook_runtime(std::move(state), std::nullopt);
+  runtime.resize(100, 32);
+  auto first = step(runtime);
+  if (!first) return std::unexpected(std::move(first.error()));
+  check_equal(first->committed, has_initial, "the first step commits exactly an initial expression");
+  if (has_initial) {
+    if (auto next = step(runtime); !next) return std::unexpected(std::move(next.error()));
+  } else {
+    check_equal(runtime.state().prompt_number, 1U, "prompt number of a fresh notebook");
+    check(runtime.state().history.empty(), "a fresh notebook has no history");
+    check(!runtime.frame().has_raster_content(), "a fresh notebook shows no graphics");
+  }
+  check_equal(focused(runtime), "editor", "focused widget");
+
+  const std::string_view sources[] = {"sin(x); x^2/8", "polar(1+cos(theta), 0, 2*pi)",
+                                      "param(sin(3*t), sin(2*t), 0, 2*pi)",
+                                      "sin(x); polar(2, 0, 2*pi); param(t, t^2, -1, 1)", "unknown(x)", "cos(x)"};
+  for (std::string_view source : sources) {
+    auto added = step(runtime, {paste(std::string(source)), press(render::KeyCode::Kind::Enter)});
+    if (!added) return std::unexpected(std::move(added.error()));
+    check(added->committed, "Enter commits a single plot");
+    check_equal(runtime.frame().has_raster_content(), source != "unknown(x)", "graphics in the committed cell");
+    auto after = step(runtime);
+    if (!after) return std::unexpected(std::move(after.error()));
+    check(runtime.state().draft.empty(), "the draft is empty after a commit");
+    check(!runtime.frame().has_raster_content(), "no graphics after a commit");
+    check_equal(focused(runtime), "editor", "focused widget after a commit");
+  }
+  for (std::string_view source : {":grid", "sin(x); cos(x)", "surface(x*y,-2,2,-2,2)"}) {
+    auto added = step(runtime, {paste(std::string(source)), press(render::KeyCode::Kind::Enter)});
+    if (!added) return std::unexpected(std::move(added.error()));
+    check(!added->committed, "grid composition commits nothing");
+  }
+  check_equal(runtime.state().panels.size(), 2U, "panels added");
+  auto submitted = step(runtime, {press(render::KeyCode::function(5))});
+  if (!submitted) return std::unexpected(std::move(submitted.error()));
+  check(submitted->committed, "F5 commits the grid");
+  check(runtime.frame().has_raster_content(), "the frozen grid is drawn as graphics");
+  if (auto after = step(runtime); !after) return std::unexpected(std::move(after.error()));
+  check(runtime.state().grid_mode, "grid mode stays on after a grid commit");
+  check(runtime.state().panels.empty(), "a grid commit releases the panels");
+  auto plot_mode = step(runtime, {paste(":plot"), press(render::KeyCode::Kind::Enter)});
+  if (!plot_mode) return std::unexpected(std::move(plot_mode.error()));
+  check(!runtime.state().grid_mode, ":plot leaves grid mode");
+  check_equal(focused(runtime), "editor", "focused widget after :plot");
+  fmt::print("Inline REPL passed: repeated commits, errors, focus, grid composition, frozen commit and mode switching\n");
+  std::fflush(stdout);
+  return {};
+}
+
+}  // namespace vantok::playground::function_plotter

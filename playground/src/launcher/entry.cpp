@@ -1,0 +1,90 @@
+// The launcher: the start screen shown when no subcommand is given.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "doctor/probe.hpp"
+#include "experiences.hpp"
+#include "launcher/child_process.hpp"
+#include "launcher/launcher_app.hpp"
+#include "terminal.hpp"
+#include "vantok/render/event_loop.hpp"
+#include "vantok/render/render_builder.hpp"
+
+namespace vantok::playground::launcher {
+namespace {
+
+constexpr std::uint16_t kMaxInlineRows = 26;
+constexpr std::uint16_t kFirstViewportRows = 24;
+
+Result write_out(const std::string& bytes) {
+  if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() || std::fflush(stdout) != 0) {
+    return std::unexpected(Error(IoError::last_os_error()));
+  }
+  return {};
+}
+
+// Erases the viewport bottom-up and leaves the cursor at its top-left cell.
+std::string erase_viewport(std::uint16_t rows) {
+  std::string out = "\x1b[0m\r\x1b[1G";
+  for (std::uint16_t i = 0; i < rows; ++i) {
+    if (i > 0) out += "\x1b[1F";
+    out += "\x1b[2K";
+  }
+  out += "\x1b[1G";
+  return out;
+}
+
+std::uint8_t support_value(doctor::RasterStatus status) {
+  return std::min<std::uint8_t>(static_cast<std::uint8_t>(status), 3);
+}
+
+}  // namespace
+
+Result run_launcher() {
+  if (Result guard = require_interactive_terminal(); !guard) return guard;
+  const doctor::TerminalProfile profile = doctor::probe_graphics_support(std::chrono::milliseconds(120));
+  auto size = window_size();
+  if (!size) return std::unexpected(Error(std::move(size.error())));
+  const std::uint16_t rows = size->rows;
+
+  render::RenderBuilder builder;
+  builder.size(size->columns, rows == 0 ? 1 : std::min(rows, kMaxInlineRows))
+      .pos(0, 0)
+      .inline_mode(true)
+      .inline_height(kMaxInlineRows)
+      .alt_screen(false)
+      .clear(false)
+      .fps(30)
+      .max_events(10)
+      .exit_key(std::nullopt)
+      .raw_mode(true)
+      .mouse_capture(true)
+      .keyboard_enhancement(true)
+      .hide_cursor(true);
+
+  LauncherApp app(support_value(profile.raster_status), ScenePreviews::create());
+  auto loop = builder.build_event_loop(std::move(app));
+  loop.set_viewport_lines(rows == 0 ? 1 : std::min(rows, kFirstViewportRows));
+  std::vector<std::string> args;
+  std::uint16_t erase = 0;
+  {
+    auto ran = std::move(loop).run();
+    if (!ran) return std::unexpected(Error(std::move(ran.error())));
+    // The app (and its preview world) is gone before a child starts.
+    const LauncherApp finished = std::move(*ran);
+    if (finished.request.kind != LaunchRequest::Kind::Launch || !finished.request.plan) {
+      // The last frame stays above the new prompt.
+      return write_out("\x1b[0m\r\n");
+    }
+    args = finished.request.plan->args;
+    erase = finished.viewport_rows;
+  }
+  if (auto now = window_size()) erase = std::min(erase, now->rows);
+  if (Result erased = write_out(erase_viewport(erase)); !erased) return erased;
+  return run_experience_child(args);
+}
+
+}  // namespace vantok::playground::launcher

@@ -1,0 +1,56 @@
+#include "launcher/scenes/scene_previews.hpp"
+
+#include <cmath>
+
+#include "launcher/scenes/scene_frame.hpp"
+#include "vantok/render/panic.hpp"
+
+namespace vantok::playground::launcher {
+
+std::vector<PlotPreset> build_plot_presets() {
+  std::vector<PlotPreset> presets;
+  presets.reserve(LAUNCHER_PLOT_PRESETS.size());
+  for (std::size_t i = 0; i < LAUNCHER_PLOT_PRESETS.size(); ++i) {
+    auto plot = function_plotter::Plot::parse(LAUNCHER_PLOT_PRESETS[i]);
+    if (!plot) vantok::panic("builtin launcher plot preset must parse");
+    const function_plotter::PlotBounds bounds = (*plot)->bounds(-10.0, 10.0);
+    const bool is_3d = (*plot)->is_spatial();
+    presets.push_back(PlotPreset{std::move(*plot), bounds, is_3d, i == 2});
+  }
+  return presets;
+}
+
+ScenePreviews ScenePreviews::create() {
+  ScenePreviews previews;
+  previews.presets = build_plot_presets();
+  previews.world = voxel::World::generate();
+  return previews;
+}
+
+void render_scene_preview(ScenePreviews& previews, ExperienceKind kind, std::size_t width, std::size_t height,
+                          double time, const CardState& card, PixelBuffer& pixels) {
+  if (!std::isfinite(time)) time = 0.0;
+  pixels.resize(width * height * 3);
+  if (width == 0 || height == 0) return;
+  const SceneFrame frame{
+      .view = PixelView{pixels, width, height},
+      .time = time,
+      .dt = time - card.pulse_time,
+      .t = static_cast<float>(time),
+      .variant = card.variant,
+      .pulsed = card.pulses != 0 || card.pulse_time > 0.0,
+  };
+  switch (kind) {
+    case ExperienceKind::Voxel: return render_voxel_scene(previews, frame);
+    case ExperienceKind::Clockwork: return render_clockwork_scene(previews, frame);
+    case ExperienceKind::Desk: return render_desk_scene(frame);
+    case ExperienceKind::Hud: return render_hud_scene(frame);
+    case ExperienceKind::Pet: return render_pet_scene(frame);
+    case ExperienceKind::Plotter: return render_plotter_scene(previews, frame);
+    case ExperienceKind::Jellyfish: return render_jellyfish_scene(previews, frame);
+    case ExperienceKind::Doctor: return render_doctor_scene(frame);
+  }
+  vantok::panic("scene preview of an unknown experience kind {}", static_cast<int>(kind));
+}
+
+}  // namespace vantok::playground::launcher

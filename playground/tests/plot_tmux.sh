@@ -1,0 +1,58 @@
+#!/bin/sh
+# The function plotter in a real terminal emulator (tmux, which shows the
+# text rows but not the images): the notebook previews a draft's error after
+# half a second, commits with Enter, recalls inputs with Up and Down, enters
+# grid mode and quits with Esc, which leaves only the committed cells; the grid app commits on Enter and exits with
+# status 0. The terminal modes are as they were after each run.
+#
+#   plot_tmux.sh VANTOK
+set -u
+vantok=$1
+session=plot
+. "$(dirname "$0")/tmux_session.sh"
+
+run() {
+  rm -f "$dir/before" "$dir/after"
+  t send-keys -t plot "clear; stty -g > $dir/before; '$vantok' draw --backend kitty --cell-pixels 8x16 $*; echo \"status=\$?\"; stty -g > $dir/after" Enter
+}
+
+t -f /dev/null new-session -d -s plot -x 120 -y 50 "env -i PATH=/usr/bin:/bin TERM=xterm-256color COLORTERM=truecolor sh"
+run
+wait_for "In[1]:="
+wait_for "Enter/F5: submit · :grid: compose grid"
+t send-keys -t plot "y+"
+wait_for "Preview error: Function 1: Parse error: Missing argument at the end of expression."
+t send-keys -t plot BSpace BSpace "sin(x)"
+wait_for "Preview (not submitted)"
+t send-keys -t plot Enter
+wait_for "In[1]:=sin(x)"
+wait_for "Out[1]="
+wait_for "In[2]:="
+t send-keys -t plot "cos"
+wait_for "│ cos"
+t send-keys -t plot Up
+wait_for "│ sin(x)"
+t send-keys -t plot Down
+wait_for "│ cos"
+t send-keys -t plot BSpace BSpace BSpace ":grid" Enter
+wait_for "Grid · 0 / 6 panels added"
+t send-keys -t plot "x^2" Enter
+wait_for "Grid · 1 / 6 panels added"
+wait_for "Panel 1 · 2D"
+t send-keys -t plot Escape
+wait_for "status=0"
+modes_restored
+# Esc erases the live viewport: only committed cells stay.
+if t capture-pane -p -t plot | grep -q "Grid · 1 / 6 panels added"; then
+  echo "FAIL: the uncommitted grid stayed on screen"; t capture-pane -p -t plot; exit 1
+fi
+t capture-pane -p -S -200 -t plot | grep -q "In\[1\]:=sin(x)" || { echo "FAIL: the committed cell is gone"; exit 1; }
+
+run --grid --expr "'sin(x)'" --expr "'surface(x*y,-2,2,-2,2)'"
+wait_for "Grid preview · Enter/F5: freeze & commit · Esc: quit"
+wait_for "Panel 2 · 3D"
+t send-keys -t plot Enter
+wait_for "Grid · submitted (static)"
+wait_for "status=0"
+modes_restored
+echo "plotter in tmux: ok"
