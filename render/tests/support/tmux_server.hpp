@@ -38,16 +38,9 @@ class TmuxServer {
     tmux("resize-window -t test -x " + std::to_string(columns) + " -y " + std::to_string(rows));
   }
 
-  std::string screen() const {
-    std::string out;
-    FILE* pipe = popen(("tmux -L " + socket_ + " capture-pane -p -t test").c_str(), "r");
-    if (!pipe) return out;
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
-    pclose(pipe);
-    return out;
-  }
+  std::string screen() const { return read("capture-pane -p -t test"); }
+  // A format of the session's pane, e.g. "#{alternate_on}", with its newline.
+  std::string display(const std::string& format) const { return read("display -p -t test " + quote(format)); }
 
   // Waits until the screen satisfies `ready` (a predicate on the captured text).
   template <class Ready>
@@ -76,6 +69,16 @@ class TmuxServer {
   static std::string next_socket_name() {
     static std::atomic<int> counter{0};
     return "vantok-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+  }
+  std::string read(const std::string& arguments) const {
+    std::string out;
+    FILE* pipe = popen(("tmux -L " + socket_ + " " + arguments).c_str(), "r");
+    if (!pipe) return out;
+    char buf[4096];
+    std::size_t n;
+    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
+    pclose(pipe);
+    return out;
   }
   int tmux(const std::string& arguments) const {
     return std::system(("tmux -L " + socket_ + " -f /dev/null " + arguments + " >/dev/null 2>&1").c_str());

@@ -1,0 +1,79 @@
+#include "hud/headless.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "frame_text.hpp"
+#include "hud/runtime.hpp"
+#include "vantok/render/panic.hpp"
+#include "vantok/render/text.hpp"
+
+namespace vantok::playground::hud {
+namespace {
+
+using M = HudMessage;
+
+constexpr std::string_view kVerdict =
+    "HUD headless verified: files tree + cd injection, shell status timer, tasks checklist, and quick macros.";
+
+render::RenderResult<void> post(HudRuntime& runtime, M::Variant message) {
+  return tui::send_and_step(runtime, M{std::move(message)});
+}
+
+std::string frame_text(const HudRuntime& runtime) { return row_text(runtime.frame().cells()); }
+
+void require_on_frame(const HudRuntime& runtime, std::string_view text) {
+  if (frame_text(runtime).find(text) == std::string::npos) {
+    panic("assertion failed: text.contains({})", render::text::escape_debug(text));
+  }
+}
+
+}  // namespace
+
+Result run_headless(const Options& options, std::string root, std::string shell) {
+  const tui::ManualClock clock;
+  auto [injection, injected] = tui::make_channel<std::string>();
+  HudRuntime runtime =
+      build_hud_runtime(HudState(std::move(root), options.tab, options.todo), std::move(injection), std::move(shell), clock);
+
+  const auto run = [&]() -> render::RenderResult<void> {
+    if (auto stepped = runtime.step(); !stepped) return std::unexpected(std::move(stepped.error()));
+    if (auto r = post(runtime, M::CommandStarted{"cargo test"}); !r) return r;
+    clock.advance(std::chrono::milliseconds(300));
+    if (auto stepped = runtime.step(); !stepped) return std::unexpected(std::move(stepped.error()));
+    if (auto r = post(runtime, M::CommandFinished{0}); !r) return r;
+    require_on_frame(runtime, "✔ cargo test");
+
+    if (auto r = post(runtime, M::CdSelected{}); !r) return r;
+    const std::optional<std::string> cd = injected.try_recv();
+    if (!cd) panic("cd command must be sent");
+    if (cd->empty()) panic("assertion failed: !injected.is_empty()");
+
+    if (auto r = post(runtime, M::SelectTab{HudTab::Tasks}); !r) return r;
+    if (auto r = post(runtime, M::SetTaskDone{0, true}); !r) return r;
+    if (auto r = post(runtime, M::ClearDone{}); !r) return r;
+    const std::vector<HudTask>& tasks = runtime.state().tasks;
+    if (tasks.size() != 2 || std::ranges::any_of(tasks, [](const HudTask& t) { return t.done; })) {
+      panic("assertion failed: state.tasks.len() == 2 && state.tasks.iter().all(|task| !task.done)");
+    }
+
+    if (auto r = post(runtime, M::SelectTab{HudTab::Quick}); !r) return r;
+    if (auto r = post(runtime, M::RunMacro{"yes", "yes, continue\r"}); !r) return r;
+    require_on_frame(runtime, "✓ Sent: » yes, continue");
+    const std::optional<std::string> macro = injected.try_recv();
+    if (!macro) panic("quick macro must be sent");
+    if (*macro != "yes, continue\r") {
+      panic("assertion `left == right` failed\n  left: {}\n right: {}", render::text::escape_debug(*macro),
+            render::text::escape_debug("yes, continue\r"));
+    }
+    require_on_frame(runtime, "vantok HUD");
+    return {};
+  };
+  if (render::RenderResult<void> checked = run(); !checked) return std::unexpected(Error(std::move(checked.error())));
+  fmt::print("{}\n", kVerdict);
+  return {};
+}
+
+}  // namespace vantok::playground::hud

@@ -1,0 +1,119 @@
+// The HUD over a real shell in a real terminal emulator (tmux): the box in
+// the top-right corner, typing that reaches the shell, clicks on its tabs
+// and on a quick macro the shell then runs, dragging it by its title, hiding
+// while a full-screen program runs, a resize that keeps the shell's text,
+// and Ctrl+] leaving the terminal and tmux's modes as they were.
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include <gtest/gtest.h>
+
+#include "support/tmux_server.hpp"
+
+namespace {
+
+using Tmux = vantok::testing::TmuxServer;
+using vantok::testing::lines_of;
+using vantok::testing::ModeRecord;
+using vantok::testing::sgr_click;
+using vantok::testing::sgr_mouse;
+
+constexpr std::string_view kTitle = "╭─vantok HUD  ·  drag title";
+// The modes a program could leave behind in the pane.
+constexpr const char* kPaneModes =
+    "#{cursor_flag} #{insert_flag} #{keypad_cursor_flag} #{keypad_flag} #{mouse_any_flag} #{mouse_sgr_flag} "
+    "#{wrap_flag} #{alternate_on} #{scroll_region_upper}";
+
+// Every character on these screens is one column wide: the column of a byte
+// offset is the count of characters before it.
+int column_at(std::string_view line, std::size_t offset) {
+  int column = 0;
+  for (std::size_t i = 0; i < offset; ++i) column += (static_cast<unsigned char>(line[i]) & 0xC0) != 0x80;
+  return column;
+}
+
+// The 0-based (column, row) where `text` starts on the screen.
+std::optional<std::pair<int, int>> locate(const std::string& screen, std::string_view text) {
+  const std::vector<std::string> rows = lines_of(screen);
+  for (std::size_t y = 0; y < rows.size(); ++y) {
+    if (const std::size_t at = rows[y].find(text); at != std::string::npos) {
+      return std::pair(column_at(rows[y], at), static_cast<int>(y));
+    }
+  }
+  return std::nullopt;
+}
+
+TEST(HudInTerminal, FloatsOverTheShellAnswersTheMouseAndRestores) {
+  if (!Tmux::available()) GTEST_SKIP() << "tmux is not installed";
+  const ModeRecord modes("hud");
+  std::ofstream(modes.dir() / "hudmark") << "x";
+  Tmux tmux;
+  tmux.start("cd " + Tmux::quote(modes.dir().string()) +
+                 " && exec env -i PATH=/usr/bin:/bin TERM=xterm-256color SHELL=/bin/sh PS1='$ ' /bin/sh",
+             100, 30);
+  ASSERT_TRUE(tmux.wait_for("$")) << tmux.screen();
+  const std::string pane_modes = tmux.display(kPaneModes);
+  tmux.keys("-l " + Tmux::quote(modes.around(std::string("'") + VANTOK_EXECUTABLE + "' hud")));
+  tmux.keys("Enter");
+
+  // Top right: 46 columns with one free column to the right.
+  ASSERT_TRUE(tmux.wait_for(kTitle)) << tmux.screen();
+  EXPECT_EQ(locate(tmux.screen(), kTitle), std::pair(53, 0)) << tmux.screen();
+  EXPECT_EQ(locate(tmux.screen(), "● Shell ready · Ctrl+] exit"), std::pair(55, 1)) << tmux.screen();
+
+  tmux.keys("-l 'echo typed-$((40+2))'");
+  tmux.keys("Enter");
+  ASSERT_TRUE(tmux.wait_for("typed-42")) << tmux.screen();
+
+  const auto click = [&](std::string_view label) {
+    const auto at = locate(tmux.screen(), label);
+    ASSERT_TRUE(at) << label << "\n" << tmux.screen();
+    tmux.keys(sgr_click(at->first + 1, at->second + 1));
+  };
+  click("Tasks 0/3");
+  ASSERT_TRUE(tmux.wait_for("[ ] Review git status & diff")) << tmux.screen();
+  click("Quick");
+  ASSERT_TRUE(tmux.wait_for("One-click commands injected into shell:")) << tmux.screen();
+  click("ls -la");
+  // The button's "✓ Sent: ls -la" lasts 700 ms: checked on the box's own
+  // bytes, not against this terminal's timing.
+  ASSERT_TRUE(tmux.wait_for("hudmark")) << "the shell ran it\n" << tmux.screen();
+
+  // The title row drags: from box column 5 to terminal column 30, row 10.
+  tmux.keys(sgr_mouse(0, 54 + 5, 1, 'M'));
+  tmux.keys(sgr_mouse(32, 30, 10, 'M'));
+  tmux.keys(sgr_mouse(0, 30, 10, 'm'));
+  ASSERT_TRUE(tmux.wait_until([](const std::string& s) { return locate(s, kTitle) == std::pair(24, 9); }))
+      << tmux.screen();
+
+  // A full-screen program hides the box; it comes back after.
+  // The typed line spells the space as \040, so only the program's own
+  // screen reads "[full screen]".
+  tmux.keys("-l \"printf '\\033[?1049h[full\\040screen]'; sleep 3; printf '\\033[?1049l'\"");
+  tmux.keys("Enter");
+  ASSERT_TRUE(tmux.wait_until([](const std::string& s) {
+    return s.find("[full screen]") != std::string::npos && s.find("vantok HUD") == std::string::npos;
+  })) << tmux.screen();
+  ASSERT_TRUE(tmux.wait_until([](const std::string& s) {
+    return s.find("[full screen]") == std::string::npos && s.find("vantok HUD") != std::string::npos;
+  })) << tmux.screen();
+
+  // A smaller terminal clamps the dragged box; the shell's text stays.
+  tmux.resize(80, 24);
+  ASSERT_TRUE(tmux.wait_until([](const std::string& s) { return locate(s, kTitle) == std::pair(24, 8); }))
+      << tmux.screen();
+  EXPECT_TRUE(tmux.wait_for("typed-42")) << tmux.screen();
+
+  tmux.keys("C-]");
+  ASSERT_TRUE(tmux.wait_for("status=0")) << tmux.screen();
+  EXPECT_EQ(tmux.screen().find("vantok HUD"), std::string::npos) << tmux.screen();
+  EXPECT_TRUE(modes.restored()) << modes.modes();
+  EXPECT_EQ(tmux.display(kPaneModes), pane_modes);
+}
+
+}  // namespace
