@@ -122,6 +122,26 @@ TEST(DeskRuntime, EditsRestartTheAutosaveAndOnlyTheNewestSaveReports) {
   EXPECT_EQ(screen.state().saved_version, screen.state().notes_version);
 }
 
+TEST(DeskRuntime, TheFirstFrameNeedsNoInputAndQuittingDropsThePendingAutosave) {
+  tui::ManualClock clock;
+  tui::ManualExecutor jobs;
+  DeskRuntime runtime = build_desk(desk_builder(desk_demo_data()).clock(clock).executor(jobs));
+  auto first = runtime.step();
+  ASSERT_TRUE(first);
+  EXPECT_TRUE(first->drawn);
+  EXPECT_NE(verify::text(runtime).find_first_not_of(" \n"), std::string::npos) << "something is drawn";
+
+  ASSERT_TRUE(verify::send_and_step(runtime, DeskMsg{msg::EditNotes{"unsaved"}}));
+  clock.advance(200ms);
+  auto quit = runtime.step(std::vector<render::Event>{render::key_press(KeyCode::Kind::Esc)});
+  ASSERT_TRUE(quit);
+  EXPECT_TRUE(quit->should_quit);
+  EXPECT_EQ(runtime.next_deadline(), std::nullopt) << "no timer outlives the quit";
+  clock.advance(1s);
+  ASSERT_TRUE(runtime.step());
+  EXPECT_EQ(jobs.pending(), 0u) << "the debounce died with the run";
+}
+
 TEST(DeskRuntime, AStallGivesOneTickAndABacklogIsHandledInOrder) {
   DeskScreen screen(desk_demo_data(), WholeDesk{});
   const double uptime = screen.state().uptime;
