@@ -4,7 +4,10 @@ namespace vantok::playground {
 
 std::string row_text(std::span<const render::Cell> cells) {
   std::string out;
-  for (const render::Cell& c : cells) c.content.symbol.append_to(out);
+  for (const render::Cell& c : cells) {
+    // A cell covered by a wide glyph further left adds nothing of its own.
+    if (!c.owner) c.content.symbol.append_to(out);
+  }
   return out;
 }
 

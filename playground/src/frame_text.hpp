@@ -9,7 +9,8 @@
 
 namespace vantok::playground {
 
-// The symbols in order, without separators; empty symbols add nothing.
+// The symbols in order, without separators; empty symbols and cells
+// covered by a wide glyph add nothing.
 std::string row_text(std::span<const render::Cell> cells);
 
 }  // namespace vantok::playground

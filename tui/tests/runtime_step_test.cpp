@@ -268,6 +268,44 @@ TEST(Step, HoverFollowsThePointerAndTheWidgetsDrawnUnderIt) {
   EXPECT_EQ(row(runtime.frame(), 1), "a");
 }
 
+// The read-only queries of the last draw: the focused path, the hovered
+// path and the drawn rectangles, which a widget leaves when it is gone.
+TEST(Step, QueriesReportTheFocusedAndHoveredPathsAndTheDrawnRectangles) {
+  Script s;
+  Rt runtime = s.build();
+  EXPECT_EQ(runtime.focused_path(), std::nullopt) << "nothing is mounted before the first step";
+  EXPECT_EQ(runtime.widget_bounds(WidgetPath()), std::nullopt);
+  step(runtime);
+  const WidgetPath a = WidgetPath::of(IdSegment::key("a"));
+  const WidgetPath b = a.with_segment(IdSegment::key("b"));
+  EXPECT_EQ(runtime.focused_path(), a);
+  EXPECT_EQ(runtime.widget_bounds(WidgetPath()), (render::Rect{0, 0, 80, 24}));
+  const std::optional<render::Rect> a_rect = runtime.widget_bounds(a);
+  const std::optional<render::Rect> b_rect = runtime.widget_bounds(b);
+  ASSERT_TRUE(a_rect && b_rect);
+  EXPECT_EQ(a_rect->y, 1);
+  EXPECT_EQ(b_rect->y, 2);
+  EXPECT_EQ(runtime.hovered(), std::nullopt) << "no pointer yet";
+
+  step(runtime, {mouse(MouseEventKind::Move, 1, 2)});
+  EXPECT_EQ(runtime.hovered(), b);
+  EXPECT_EQ(runtime.focused_path(), a) << "hover never moves the focus";
+  step(runtime, {key(KeyCode::Kind::Tab)});
+  EXPECT_EQ(runtime.focused_path(), b);
+
+  runtime.post("open");  // the modal takes the focus
+  step(runtime);
+  const WidgetPath field = WidgetPath::of(IdSegment::key("m"), IdSegment::key("f"));
+  EXPECT_EQ(runtime.focused_path(), field);
+  EXPECT_TRUE(runtime.widget_bounds(field));
+  runtime.post("close");
+  step(runtime);
+  EXPECT_EQ(runtime.widget_bounds(field), std::nullopt) << "the last draw no longer drew it";
+  step(runtime, {render::ResizeEvent{40, 10}});
+  EXPECT_EQ(runtime.hovered(), std::nullopt) << "a resize forgets the pointer";
+  EXPECT_EQ(runtime.widget_bounds(WidgetPath()), (render::Rect{0, 0, 40, 10}));
+}
+
 // Notes the frame time of every draw and transition pass, in milliseconds
 // after `start`.
 class Clocked final : public WidgetOf<Clocked> {

@@ -10,6 +10,7 @@
 
 #include "desk/app.hpp"
 #include "desk/snapshot.hpp"
+#include "desk/verify/verify.hpp"
 #include "experiences.hpp"
 #include "terminal.hpp"
 
@@ -30,6 +31,10 @@ constexpr std::string_view kHelp =
     "F1 / Ctrl+K commands · F2 palette · F3 motion · F4 next page · F5 floating desk\n"
     "Window title: arrows move · Shift+arrows resize · Enter fold · Delete close\n"
     "Tab / Shift+Tab focus · Esc close / exit · Ctrl+C exit\n";
+
+constexpr std::string_view kVerdict =
+    "Nimbra desk verified: navigation, mouse, flows, modals, autosave, effects, floating windows, 3D scenes, themes "
+    "and resize.";
 
 // The desk's own options: never taken as the snapshot's file name.
 constexpr std::array<std::string_view, 4> kOptions{"--page", "--inline", "--reduced-motion", "--snapshot"};
@@ -89,7 +94,10 @@ Result run_desk(const std::vector<std::string>& args) {
     return {};
   }
   if (has(args, "--headless")) {
-    return std::unexpected(Error::message("the desk experience is not built yet"));
+    if (Result verified = verify_desk_pages(); !verified) return verified;
+    fmt::print("{}\n", kVerdict);
+    std::fflush(stdout);
+    return {};
   }
   DeskApp app = desk_demo_data();
   app.quiet = has(args, "--reduced-motion");

@@ -74,6 +74,21 @@ std::optional<std::string_view> RuntimeCore::focused_key() const {
   return last->as_key();
 }
 
+std::optional<WidgetPath> RuntimeCore::focused_path() const {
+  const std::optional<WidgetId>& focused = focus_.focused();
+  if (!focused) return std::nullopt;
+  const WidgetPath* path = focus_.registry().path_of(*focused);
+  if (!path) return std::nullopt;
+  return *path;
+}
+
+std::optional<render::Rect> RuntimeCore::widget_bounds(const WidgetPath& path) const {
+  auto table = drawn_rects_.borrow();
+  const auto it = table->find(path);
+  if (it == table->end() || it->second.width == 0 || it->second.height == 0) return std::nullopt;
+  return it->second;
+}
+
 void RuntimeCore::resize(std::uint16_t width, std::uint16_t height) {
   frame_ = render::Buffer(width, height);
   needs_draw_ = true;

@@ -31,6 +31,9 @@ class Runtime {
   const render::Buffer& frame() const { return core_->frame(); }
   std::optional<ExitReason> exit_reason() const { return core_->exit_reason(); }
   std::optional<std::string_view> focused_key() const { return core_->focused_key(); }
+  std::optional<WidgetPath> focused_path() const { return core_->focused_path(); }
+  const std::optional<WidgetPath>& hovered() const { return core_->hovered(); }
+  std::optional<render::Rect> widget_bounds(const WidgetPath& path) const { return core_->widget_bounds(path); }
   std::optional<Instant> next_deadline() const { return core_->next_deadline(); }
   render::RenderResult<StepOutcome> step(std::span<const render::Event> events = {}) { return core_->step(events); }
   void resize(std::uint16_t width, std::uint16_t height) { core_->resize(width, height); }

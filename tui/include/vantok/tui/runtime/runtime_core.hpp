@@ -85,6 +85,12 @@ class RuntimeCore {
   bool should_quit() const { return work_.quit; }
   // The focused widget's own key (the root's key when the root is focused).
   std::optional<std::string_view> focused_key() const;
+  // Read-only views of the last draw, for headless checks: the focused
+  // widget's path, the widget under the remembered pointer, and where a
+  // widget was drawn (none when the last draw did not draw it).
+  std::optional<WidgetPath> focused_path() const;
+  const std::optional<WidgetPath>& hovered() const { return shared_.hovered; }
+  std::optional<render::Rect> widget_bounds(const WidgetPath& path) const;
   // A sender for messages from outside the runtime (other threads too).
   const MessageSender& sender() const { return channel_.sender; }
   const render::WakeHandle& wake_handle() const { return wake_; }

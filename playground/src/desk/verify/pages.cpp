@@ -1,0 +1,224 @@
+// The first scenario set: overview, flows, modals, palette, notes, motion,
+// themes and sizes on a runtime with a manual clock and job queue.
+
+#include <array>
+#include <utility>
+
+#include "desk/verify/harness.hpp"
+#include "desk/verify/verify.hpp"
+
+namespace vantok::playground::desk {
+namespace {
+
+using render::KeyCode;
+using render::KeyModifiers;
+using render::MouseEventKind;
+using namespace verify;
+
+constexpr render::Color kHighlight = render::Color::rgb(151, 220, 190);
+constexpr std::array<std::pair<std::uint16_t, std::uint16_t>, 5> kSweep{
+    {{60, 20}, {80, 24}, {100, 30}, {120, 44}, {160, 50}}};
+constexpr std::array<std::string_view, 5> kPages{"overview", "flows", "motion", "notes", "desk"};
+
+bool contains(const std::string& haystack, std::string_view needle) { return haystack.find(needle) != std::string::npos; }
+
+Result overview(DeskRuntime& rt, const tui::ManualClock& clock) {
+  const std::string landing = text(rt);
+  if (!contains(landing, "Less noise. More possibility.")) panic("check failed: landing text\n{}", landing);
+
+  const Snapshot before(rt);
+  DESK_TRY(advance_frames(rt, clock, 2));
+  check(before.changed(rt), "frame changed", "The canvas must actually animate");
+
+  const std::optional<std::string> k0(rt.focused_key());
+  const render::Color f0 = foreground(rt, 26, 4);
+  DESK_TRY(act(rt, {pointer(MouseEventKind::Move, 40, 8)}));
+  DESK_TRY(advance_frames(rt, clock, 6));
+  check(std::optional<std::string>(rt.focused_key()) == k0, "a pointer move keeps the focus");
+  check(foreground(rt, 26, 4) == kHighlight, "cell (26, 4) is highlighted under the hover");
+  DESK_TRY(act(rt, {pointer(MouseEventKind::Move, 119, 43)}));
+  DESK_TRY(advance_frames(rt, clock, 6));
+  check(foreground(rt, 26, 4) == f0, "cell (26, 4) returns to its colour when the hover ends");
+
+  DESK_TRY(act(rt, {pointer(MouseEventKind::Press, 95, 10)}));
+  check(rt.state().orbit_pointer.has_value(), "orbit_pointer is set", "The hero orbit must receive pointer input");
+  check_eq(rt.state().ripple_age, 0.0, "ripple_age == 0.0");
+  return {};
+}
+
+Result flows(DeskRuntime& rt, const tui::ManualClock& clock) {
+  DESK_TRY(tab_until_focused(rt, "run"));
+  DESK_TRY(act(rt, {key(KeyCode::Kind::Enter)}));
+  check(rt.state().running == std::optional<std::string>("orbit"), "running == Some(\"orbit\")");
+  DESK_TRY(act(rt, {key(KeyCode::function(4))}));
+  check_eq(rt.state().page, std::string("flows"), "page == \"flows\"");
+  DESK_TRY(advance_frames(rt, clock, 185));
+  check(!rt.state().running, "running is None");
+  check_eq(rt.state().completed, 1u, "completed == 1");
+  check_eq(rt.state().flows.front().runs, 129u, "flows[0].runs == 129");
+  check(rt.state().toast.has_value(), "toast is set");
+
+  const std::uint64_t completion_toast = rt.state().next_id;
+  DESK_TRY(send_and_step(rt, DeskMsg{msg::Notify{"A newer notification"}}));
+  DESK_TRY(send_and_step(rt, DeskMsg{msg::DismissToast{completion_toast}}));
+  check(rt.state().toast && contains(rt.state().toast->text, "newer"), "the newer toast stays");
+
+  DESK_TRY(tab_until_focused(rt, "flow-filter"));
+  DESK_TRY(act(rt, {paste("Prism")}));
+  const std::string filtered = text(rt);
+  check(contains(filtered, "Prism / design sync"), "text contains \"Prism / design sync\"");
+  check(!contains(filtered, "Tide / inbox sweep"), "text does not contain \"Tide / inbox sweep\"");
+
+  DESK_TRY(tab_until_focused(rt, "flows-table"));
+  DESK_TRY(act(rt, {key(KeyCode::Kind::Enter)}));
+  check_eq(rt.state().selected, std::string("prism"), "selected == \"prism\"");
+  DESK_TRY(tab_until_focused(rt, "sort"));
+  DESK_TRY(act(rt, {key(KeyCode::Kind::Enter)}));
+  check(rt.state().sort_desc, "sort_desc");
+  return {};
+}
+
+Result new_flow(DeskRuntime& rt, const tui::ManualClock& clock) {
+  DESK_TRY(tab_until_focused(rt, "new"));
+  DESK_TRY(act(rt, {key(KeyCode::Kind::Enter)}));
+  DESK_TRY(advance_frames(rt, clock, 30));
+  check(rt.state().modal == std::optional(DeskModal::NewFlow), "modal == Some(NewFlow)");
+
+  DESK_TRY(act(rt, {pointer(MouseEventKind::Move, 30, 6)}));
+  DESK_TRY(advance_frames(rt, clock, 6));
+  bool in_modal = false;
+  if (const std::optional<tui::WidgetPath>& hovered = rt.hovered()) {
+    for (const tui::IdSegment& segment : hovered->segments()) {
+      in_modal = in_modal || (segment.is_key() && segment.as_key() == "nimbra-modal");
+    }
+  }
+  check(in_modal, "the hovered widget lies in \"nimbra-modal\"", "The modal layer owns backdrop hit testing");
+
+  const std::uint64_t t0 = rt.state().theme;
+  DESK_TRY(act(rt, {pointer(MouseEventKind::Press, 95, 1)}));
+  check_eq(rt.state().theme, t0, "theme unchanged by the backdrop click");
+
+  DESK_TRY(tab_until_focused(rt, "flow-name"));
+  DESK_TRY(act(rt, {paste("云端之外 / local first")}));
+  for (int i = 0; i < 8; ++i) {
+    const std::optional<std::string_view> focused = rt.focused_key();
+    check(focused == "flow-name" || focused == "cancel" || focused == "create", "the focus stays in the modal");
+    DESK_TRY(act(rt, {key(KeyCode::Kind::Tab)}));
+  }
+  DESK_TRY(tab_until_focused(rt, "create"));
+  DESK_TRY(act(rt, {key(KeyCode::Kind::Enter)}));
+  check_eq(rt.state().flows.size(), std::size_t{5}, "flows.len() == 5");
+  check(!rt.state().modal, "modal is None");
+  check(rt.state().filter.empty(), "filter is empty");
+  return {};
+}
+
+Result palette_and_notes(DeskRuntime& rt, const tui::ManualClock& clock, const tui::ManualExecutor& jobs) {
+  DESK_TRY(act(rt, {key(KeyCode::character(U'k'), KeyModifiers{KeyModifiers::CONTROL})}));
+  DESK_TRY(advance_frames(rt, clock, 30));
+  check(rt.focused_key() == "palette", "focused key == \"palette\"");
+  for (const char c : std::string_view("Notebook")) {
+    DESK_TRY(act(rt, {key(KeyCode::character(static_cast<char32_t>(c)))}));
+  }
+  DESK_TRY(act(rt, {key(KeyCode::Kind::Enter)}));
+  check_eq(rt.state().page, std::string("notes"), "page == \"notes\"");
+  DESK_TRY(advance_frames(rt, clock, 30));
+
+  DESK_TRY(tab_until_focused(rt, "notes-editor"));
+  DESK_TRY(act(rt, {paste("\n\u4E2D\u6587 \U0001F469\U0001F3FD\u200D\U0001F4BB e\u0301")}));
+  const std::uint64_t g1 = rt.state().notes_version;
+  DESK_TRY(advance_frames(rt, clock, 7));
+  check_eq(jobs.pending(), std::size_t{0}, "pending jobs == 0");
+  DESK_TRY(act(rt, {paste(" / another thought")}));
+  DESK_TRY(advance_frames(rt, clock, 7));
+  check_eq(jobs.pending(), std::size_t{0}, "pending jobs == 0", "Second edit must reset debounce");
+
+  DESK_TRY(send_and_step(rt, DeskMsg{msg::ShowPage{"overview"}}));
+  DESK_TRY(advance_frames(rt, clock, 7));
+  check(jobs.run_next(), "run_next ran the save job");
+  DESK_TRY(act(rt));
+  check_eq(rt.state().saved_notes, rt.state().notes, "saved_notes == notes");
+  DESK_TRY(send_and_step(rt, DeskMsg{msg::NotesSaved{g1, "stale"}}));
+  check_eq(rt.state().saved_notes, rt.state().notes, "saved_notes == notes after a stale report");
+  return {};
+}
+
+Result motion(DeskRuntime& rt, const tui::ManualClock& clock) {
+  DESK_TRY(send_and_step(rt, DeskMsg{msg::ShowPage{"motion"}}));
+  DESK_TRY(advance_frames(rt, clock, 30));
+  DESK_TRY(tab_until_focused(rt, "effect-1"));
+  DESK_TRY(act(rt, {key(KeyCode::Kind::Enter)}));
+  check_eq(rt.state().motion_tab, std::uint64_t{1}, "motion_tab == 1");
+  DESK_TRY(tab_until_focused(rt, "expand"));
+  DESK_TRY(act(rt, {key(KeyCode::Kind::Enter)}));
+  check(rt.state().expanded, "expanded");
+  DESK_TRY(advance_frames(rt, clock, 20));
+  DESK_TRY(tab_until_focused(rt, "quiet"));
+  DESK_TRY(act(rt, {key(KeyCode::character(U' '))}));
+  check(rt.state().quiet, "quiet");
+  const double m0 = rt.state().clock;
+  DESK_TRY(advance_frames(rt, clock, 30));
+  check_eq(rt.state().clock, m0, "clock stands still while quiet");
+  DESK_TRY(tab_until_focused(rt, "replay"));
+  DESK_TRY(act(rt, {key(KeyCode::Kind::Enter)}));
+  check_eq(rt.state().motion_time, 0.0, "motion_time == 0.0");
+  const std::string replayed = text(rt);
+  check(contains(replayed, "Something") || contains(replayed, "S o m e t h i n g"), "text shows \"Something\"");
+
+  DESK_TRY(act(rt, {resize(80, 24)}));
+  DESK_TRY(tab_until_focused(rt, "viewport-motion"));
+  const Snapshot before(rt);
+  DESK_TRY(act(rt, {key(KeyCode::Kind::PageDown)}));
+  check(before.changed(rt), "frame changed", "The compact viewport must scroll");
+  check(contains(text(rt), "FIND YOUR RHYTHM"), "text contains \"FIND YOUR RHYTHM\"");
+  return {};
+}
+
+Result themes_and_sizes(DeskRuntime& rt) {
+  for (std::uint64_t t = 0; t < 3; ++t) {
+    DESK_TRY(send_and_step(rt, DeskMsg{msg::CycleTheme{}}));
+    check_eq(rt.state().theme % 3, (t + 1) % 3, "theme == (t + 1) % 3");
+    for (const std::string_view page : kPages) {
+      DESK_TRY(send_and_step(rt, DeskMsg{msg::ShowPage{std::string(page)}}));
+      for (const auto& [w, h] : kSweep) {
+        DESK_TRY(act(rt, {resize(w, h)}));
+        check(rt.state().viewport == Viewport{w, h}, "viewport == the new size");
+        check_eq(rt.frame().cells().size(), std::size_t{w} * h, "the frame holds w × h cells");
+      }
+    }
+  }
+  return {};
+}
+
+Result escape(DeskRuntime& rt) {
+  DESK_TRY(act(rt, {key(KeyCode::function(1))}));
+  auto first = step(rt, {key(KeyCode::Kind::Esc)});
+  if (!first) return std::unexpected(std::move(first.error()));
+  check(!first->should_quit, "the first Esc does not quit");
+  check(!rt.state().modal, "modal is None");
+  auto second = step(rt, {key(KeyCode::Kind::Esc)});
+  if (!second) return std::unexpected(std::move(second.error()));
+  check(second->should_quit, "the second Esc quits");
+  return {};
+}
+
+}  // namespace
+
+Result verify_desk_pages() {
+  const tui::ManualClock clock;
+  const tui::ManualExecutor jobs;
+  auto runtime = set_up(clock, &jobs);
+  if (!runtime) return std::unexpected(std::move(runtime.error()));
+  DeskRuntime& rt = *runtime;
+  DESK_TRY(advance_frames(rt, clock, 40));
+  DESK_TRY(overview(rt, clock));
+  DESK_TRY(flows(rt, clock));
+  DESK_TRY(new_flow(rt, clock));
+  DESK_TRY(palette_and_notes(rt, clock, jobs));
+  DESK_TRY(motion(rt, clock));
+  DESK_TRY(themes_and_sizes(rt));
+  DESK_TRY(escape(rt));
+  return verify_desk_windows();
+}
+
+}  // namespace vantok::playground::desk

@@ -1,0 +1,51 @@
+#!/bin/sh
+# The desk's pointer and autosave in tmux at 120 × 44: an SGR press, drag and
+# release on the "Spatial lens" title moves the window by the drag; F5 puts
+# the windows away; SIGTERM ends the run with the terminal modes as they were.
+#
+#   desk_pointer_tmux.sh VANTOK
+set -u
+vantok=$1
+session=deskptr
+. "$(dirname "$0")/tmux_session.sh"
+
+# Where TEXT starts on screen, as "column row" counted from 0.
+locate() {
+  t capture-pane -p -t deskptr |
+    NEEDLE="$1" perl -CSD -ne 'BEGIN { utf8::decode($ENV{NEEDLE}) } my $i = index($_, $ENV{NEEDLE}); if ($i >= 0) { print $i, " ", $. - 1, "\n"; exit }'
+}
+# An SGR 1006 mouse report: sgr BUTTON COLUMN ROW FINAL (M press/drag, m release).
+sgr() {
+  t send-keys -t deskptr -H $(printf '\033[<%d;%d;%d%s' "$1" $(($2 + 1)) $(($3 + 1)) "$4" | od -An -tx1)
+}
+
+t -f /dev/null new-session -d -s deskptr -x 120 -y 44 "env -i PATH=/usr/bin:/bin TERM=xterm-256color COLORTERM=truecolor sh"
+t send-keys -t deskptr "stty -g > $dir/before; echo \$\$ > $dir/shell; '$vantok' desk; echo \"status=\$?\"; stty -g > $dir/after" Enter
+wait_for "Spatial lens"
+sleep 1  # the windows' entrance settles
+set -- $(locate "Spatial lens")
+x=$1 y=$2
+sgr 0 "$x" "$y" M
+sgr 32 $((x + 6)) $((y + 3)) M
+sgr 0 $((x + 6)) $((y + 3)) m
+i=0
+while [ "$(locate "Spatial lens")" != "$((x + 6)) $((y + 3))" ]; do
+  i=$((i + 1))
+  [ $i -lt 150 ] || { echo "FAIL: the lens did not follow the drag from $x $y"; t capture-pane -p -t deskptr; exit 1; }
+  sleep 0.1
+done
+
+# F5 puts the windows away, so they cover nothing of the notebook.
+t send-keys -t deskptr F5
+i=0
+while t capture-pane -p -t deskptr | grep -qF "Spatial lens"; do
+  i=$((i + 1))
+  [ $i -lt 150 ] || { echo "FAIL: F5 left the windows up"; exit 1; }
+  sleep 0.1
+done
+pid=$(pgrep -P "$(t display -p -t deskptr '#{pane_pid}')" -x vantok)
+[ -n "$pid" ] || { echo "FAIL: no desk process"; exit 1; }
+kill -TERM "$pid"
+wait_for "status="
+modes_restored
+echo "desk pointer in tmux: ok"
