@@ -72,7 +72,7 @@ void RuntimeCore::prepare_tree() {
   rebuild(true);
   if (!fresh) {
     core::mount_tree(root(), shared_, true);
-    core::sync_focus(focus_, root());
+    sync_focus(root());
   }
   validate_capture();
 }
