@@ -34,7 +34,11 @@ std::optional<Rgb> stacked_sample(const std::vector<RasterFragment>* list, std::
   return std::nullopt;
 }
 
-bool cells_differ(const Cell& a, const Cell& b) { return !(a == b); }
+// `!(a == b)` with the cheap fields first, for the diff's inner loop.
+bool cells_differ(const Cell& a, const Cell& b) {
+  if (a.columns != b.columns || a.is_occupied != b.is_occupied || a.owner != b.owner) return true;
+  return !(a.content.symbol == b.content.symbol) || !(a.content.style == b.content.style);
+}
 
 }  // namespace
 
