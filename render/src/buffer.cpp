@@ -34,7 +34,11 @@ std::optional<Rgb> stacked_sample(const std::vector<RasterFragment>* list, std::
   return std::nullopt;
 }
 
-bool cells_differ(const Cell& a, const Cell& b) { return !(a == b); }
+// `!(a == b)` with the cheap fields first, for the diff's inner loop.
+bool cells_differ(const Cell& a, const Cell& b) {
+  if (a.columns != b.columns || a.is_occupied != b.is_occupied || a.owner != b.owner) return true;
+  return !(a.content.symbol == b.content.symbol) || !(a.content.style == b.content.style);
+}
 
 }  // namespace
 
@@ -102,11 +106,22 @@ RenderResult<std::size_t> Buffer::set_measured(std::uint16_t x, std::uint16_t y,
   if (w == 0) return 0;
 
   const std::size_t i = index_of(x, y);
+  const bool has_raster = raster_.slots || !raster_.anchors.empty();
+  const bool is_tab = content.symbol.is_scalar() && content.symbol.as_scalar() == U'\t';
+  // The common case: one column over a one-column glyph, nothing to erase.
+  if (Cell& plain = cells_[i]; w == 1 && !is_tab && !has_raster && !plain.is_occupied && plain.columns <= 1) {
+    if (merge) content.style = content.style.merged_over(plain.content.style);
+    plain.content = std::move(content);
+    plain.owner.reset();
+    plain.columns = 1;
+    dirty_ = true;
+    return w;
+  }
+
   const Cell& at = cells_[i];
   const Style old_style = cells_[at.owner ? *at.owner : i].content.style;
   // Only glyphs wider than one column need erasing as a whole; every cell
   // under the new glyph is overwritten below anyway.
-  const bool has_raster = raster_.slots || !raster_.anchors.empty();
   for (std::size_t k = i; k < i + w; ++k) {
     const Cell& old = cells_[k];
     if (old.is_occupied || old.columns > 1) {
@@ -117,7 +132,6 @@ RenderResult<std::size_t> Buffer::set_measured(std::uint16_t x, std::uint16_t y,
   }
   if (merge) content.style = content.style.merged_over(old_style);
 
-  const bool is_tab = content.symbol.is_scalar() && content.symbol.as_scalar() == U'\t';
   if (is_tab) {
     for (std::size_t k = i; k < i + w; ++k) {
       cells_[k] = Cell{Stylized{Symbol::scalar(U' '), content.style}, false, std::nullopt, 1};

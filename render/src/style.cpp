@@ -41,6 +41,9 @@ Style& Style::attribute(Attribute a) {
 }
 
 Style Style::merged_over(const Style& under) const {
+  // A complete style hides everything under it; nothing under keeps it.
+  if (attr && colors && colors->foreground && colors->background) return *this;
+  if (!under.attr && !under.colors) return *this;
   Style out;
   out.attr = attr ? attr : under.attr;
   if (!under.colors) {

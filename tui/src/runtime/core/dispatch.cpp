@@ -66,9 +66,14 @@ std::optional<WidgetPath> RuntimeCore::mouse_target(const render::Event& event) 
 }
 
 void RuntimeCore::prepare_tree() {
+  // A fresh tree was just mounted with every widget synced and focus
+  // settled; syncing the same tree again at once changes nothing.
+  const bool fresh = !root_;
   rebuild(true);
-  core::mount_tree(root(), shared_, true);
-  core::sync_focus(focus_, root());
+  if (!fresh) {
+    core::mount_tree(root(), shared_, true);
+    sync_focus(root());
+  }
   validate_capture();
 }
 

@@ -7,7 +7,6 @@
 #include "vantok/render/panic.hpp"
 #include "vantok/tui/render_ctx.hpp"
 #include "vantok/tui/runtime/core/exit_area.hpp"
-#include "vantok/tui/runtime/core/focus_sync.hpp"
 #include "vantok/tui/runtime/core/reconcile.hpp"
 #include "vantok/tui/runtime/core/tree_walk.hpp"
 #include "vantok/tui/runtime/runtime_core.hpp"
@@ -106,8 +105,9 @@ render::Size RuntimeCore::draw(render::Chunk& chunk) {
   layout_ctx.shared = &shared_;
   layout_ctx.theme = &config_.theme;
   layout_ctx.frame_counter = draw_count_;
+  // Layout reads the tree and leaves it as it is: the focus settled by
+  // `prepare_tree` holds.
   layout_cache_.resolve(root(), area, layout_ctx);
-  core::sync_focus(focus_, root());
 
   shared_.records.borrow_mut()->clear();
   shared_.id_to_path.borrow_mut()->clear();

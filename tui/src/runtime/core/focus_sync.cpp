@@ -13,9 +13,9 @@ std::optional<WidgetId> first_under(const FocusRegistry& registry, const WidgetP
 
 }  // namespace
 
-void sync_focus(FocusManager& focus, const Widget& root) {
+void sync_focus(FocusManager& focus, const Widget& root, bool keep_registry) {
   std::optional<WidgetId> candidate = focus.focused();
-  focus.set_registry(FocusRegistry::of_tree(root));
+  if (!keep_registry) focus.set_registry(FocusRegistry::of_tree(root));
   const FocusRegistry& registry = focus.registry();
   std::vector<ModalEntry>& stack = focus.modal_stack();
 

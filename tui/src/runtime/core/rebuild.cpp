@@ -34,6 +34,15 @@ void collect_shared_names(const Widget& widget, std::unordered_set<std::string>&
 
 }  // namespace
 
+void RuntimeCore::sync_focus(const Widget& root) {
+  try {
+    core::sync_focus(focus_, root, focus_shape_.record(root, tree_version_));
+  } catch (...) {
+    focus_shape_.forget();
+    throw;
+  }
+}
+
 Instant RuntimeCore::frame_time() {
   if (std::optional<Instant> fixed = fixed_step_time(config_.motion, created_at_, frame_count_)) {
     ++frame_count_;
@@ -73,7 +82,8 @@ void RuntimeCore::rebuild(bool resync) {
   work_.timers.retain(work_.scope_check());
   core::retain_mounted(shared_, identities);
   core::mount_tree(*next, shared_, resync);
-  core::sync_focus(focus_, *next);
+  ++tree_version_;
+  sync_focus(*next);
   if (config_.shell) config_.shell->reset_on_path_change(focus_.focused());
   root_ = std::move(next);
   validate_capture();

@@ -31,6 +31,7 @@
 #include "vantok/tui/layout_cache.hpp"
 #include "vantok/tui/message_sender.hpp"
 #include "vantok/tui/runtime/config.hpp"
+#include "vantok/tui/runtime/core/focus_shape.hpp"
 #include "vantok/tui/runtime/core/route.hpp"
 #include "vantok/tui/runtime/core/tree_walk.hpp"
 #include "vantok/tui/runtime/core/work.hpp"
@@ -147,6 +148,8 @@ class RuntimeCore {
   void handle_unhandled_key(const render::KeyEvent& key, Instant now);
   void process_capture_requests(Instant now);
   void prepare_tree();
+  // Settles focus on `root`; the registry is rebuilt only when its shape changed.
+  void sync_focus(const Widget& root);
 
   // Rebuild helpers.
   void mark_stale();
@@ -190,6 +193,8 @@ class RuntimeCore {
   WidgetBox stale_root_;
   SharedState shared_;
   FocusManager focus_;
+  core::FocusShape focus_shape_;
+  std::uint64_t tree_version_ = 0;
   BorrowCell<AnimationStore> animations_;
   LayoutCache layout_cache_;
   std::vector<core::Layer> layers_;
