@@ -11,6 +11,7 @@
 #include "wavelorn_pet/commands/pack.hpp"
 #include "wavelorn_pet/feature_set.hpp"
 #include "vantok/render/panic.hpp"
+#include "wavelorn_pet/pet_run.hpp"
 
 namespace vantok::playground {
 namespace {
@@ -30,14 +31,15 @@ Outcome run_watch() {
   return std::unexpected(IoError(IoError::Kind::Unsupported, "the watch prototype requires macOS or Linux"));
 }
 
-// The pet path up to the parts of the pet that are not built yet.
+// The pet path: checks, the pack, then the pet over the shell. A COMMAND's
+// non-zero exit code becomes the process's.
 Outcome run_pet(const pet::Options& options) {
   if (auto guard = require_interactive_terminal(); !guard) return std::unexpected(std::move(guard.error()));
   const bool chinese = resolve_language(options.lang);
   if (!options.command.empty() && options.command.front().empty()) {
     return std::unexpected(IoError(IoError::Kind::InvalidInput, chinese ? "程序路径为空" : "program path is empty"));
   }
-  const pet::FeatureSet features = pet::feature_set(options);
+  pet::FeatureSet features = pet::feature_set(options);
   const bool pack_needed = options.command.empty() && (features.contains(pet::PetFeature::Speech) ||
                                                        features.contains(pet::PetFeature::CommandReactions));
   pet::Pack pack;
@@ -46,7 +48,9 @@ Outcome run_pet(const pet::Options& options) {
     if (!loaded) return std::unexpected(std::move(loaded.error()));
     pack = std::move(*loaded);
   }
-  return std::unexpected(Error::message("the pet experience is not built yet"));
+  auto code = pet::run_pet_session(options, std::move(features), chinese, std::move(pack));
+  if (!code) return std::unexpected(std::move(code.error()));
+  return static_cast<int>(*code);
 }
 
 Outcome run_no_command() {

@@ -1,0 +1,57 @@
+#include "wavelorn_pet/pet_run.hpp"
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "vantok/overlay/overlay_session.hpp"
+#include "vantok/render/terminal_probe.hpp"
+#include "wavelorn_pet/overlay_setup.hpp"
+#include "wavelorn_pet/pet/glyph_font.hpp"
+#include "wavelorn_pet/pet/kitty.hpp"
+#include "wavelorn_pet/pet/pet.hpp"
+#include "wavelorn_pet/session/pet_session.hpp"
+
+namespace vantok::playground::wavelorn_pet {
+namespace {
+
+constexpr std::chrono::milliseconds kProbeTimeout{500};
+
+// What only the Kitty path draws with: the three images and the glyph font.
+struct KittyKit {
+  std::optional<PetKittyImages> images;
+  std::shared_ptr<const GlyphFont> font;
+};
+
+std::expected<KittyKit, Error> kitty_kit(const render::RasterSupport& support) {
+  if (support.kind != render::RasterSupport::Kind::Kitty) return KittyKit{};
+  auto images = PetKittyImages::create();
+  if (!images) return std::unexpected(std::move(images.error()));
+  auto font = GlyphFont::load(std::string(kGlyphFontPath));
+  if (!font) return std::unexpected(Error::message(std::move(font.error())));
+  return KittyKit{std::move(*images), std::make_shared<const GlyphFont>(std::move(*font))};
+}
+
+}  // namespace
+
+std::expected<std::uint32_t, Error> run_pet_session(const Options& options, FeatureSet features, bool chinese,
+                                                    Pack pack) {
+  auto support = render::RasterCapabilities::probe(options.backend, std::nullopt, kProbeTimeout);
+  if (!support) return std::unexpected(probe_failure(support.error(), chinese));
+  auto kit = kitty_kit(*support);
+  if (!kit) return std::unexpected(std::move(kit.error()));
+
+  overlay::OverlayOptions overlay_options = pet_overlay_options(options, features, *support);
+  const auto shared_pack = std::make_shared<const Pack>(std::move(pack));
+  const auto now = std::chrono::steady_clock::now();
+  Pet pet = Pet::create(*shared_pack, std::move(features), chinese, std::move(kit->images), std::move(kit->font), now);
+  PetSessionState state = PetSessionState::create(std::move(pet), shared_pack, !options.command.empty(),
+                                                  options.no_restore, now);
+  PetSession session(state);
+  auto code = overlay::OverlaySession::run(std::move(overlay_options), session);
+  if (!code) return std::unexpected(std::move(code.error()));
+  return options.command.empty() ? 0 : *code;
+}
+
+}  // namespace vantok::playground::wavelorn_pet
