@@ -12,8 +12,13 @@ session=suspend
 
 # suspend_and_resume ARGS SHOWN KEY CHANGED: runs `vantok ARGS` until it
 # shows SHOWN, stops and continues it, then KEY must show CHANGED.
+run=0
 suspend_and_resume() {
   t kill-server 2>/dev/null
+  # A fresh server for every run: a new one on the socket of a server that is
+  # still shutting down can exit at once.
+  run=$((run + 1))
+  sock="vantok-$session-$$-$run"
   rm -f "$dir/before" "$dir/stopped" "$dir/after"
   t -f /dev/null new-session -d -s suspend -x 120 -y 40 "env -i PATH=/usr/bin:/bin TERM=xterm-256color COLORTERM=truecolor sh"
   t send-keys -t suspend "stty -g > $dir/before; '$vantok' $1; echo \"stopped=\$?\"; stty -g > $dir/stopped; read line; clear; fg; echo \"status=\$?\"; stty -g > $dir/after" Enter
