@@ -2,7 +2,18 @@
 # a scratch directory $dir, and waiting for text on the session's screen.
 sock="vantok-$session-$$"
 dir=$(mktemp -d)
-t() { tmux -L "$sock" "$@"; }
+t() {
+  if [ "$1" = kill-server ]; then
+    # A new server on this socket must not meet the old one still exiting
+    # ("server exited unexpectedly"): wait until it is gone.
+    pid=$(tmux -L "$sock" display-message -p '#{pid}' 2>/dev/null)
+    tmux -L "$sock" kill-server 2>/dev/null
+    i=0
+    while [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null && [ $i -lt 100 ]; do sleep 0.05; i=$((i + 1)); done
+    return 0
+  fi
+  tmux -L "$sock" "$@"
+}
 cleanup() { t kill-server 2>/dev/null; rm -rf "$dir"; }
 trap cleanup EXIT
 
