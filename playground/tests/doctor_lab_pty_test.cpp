@@ -28,6 +28,13 @@ TEST(DoctorLabOnPty, BSwitchesBetweenKittyAndSixel) {
   EXPECT_EQ(term.wait_exit(), 0);
 }
 
+// A key typed while the doctor probes the terminal acts once the lab runs.
+TEST(DoctorLabOnPty, KeyTypedDuringTheProbeActsInTheLab) {
+  FakeTerminal term({VANTOK_EXECUTABLE, "doctor"}, {.typed_during_probe = "q"});
+  ASSERT_TRUE(term.started());
+  EXPECT_EQ(term.wait_exit(), 0) << term.output().substr(0, 2000);
+}
+
 TEST(DoctorLabOnPty, UnavailableBackendFailsBeforeTheLab) {
   FakeTerminal term({VANTOK_EXECUTABLE, "doctor", "--backend", "kitty"}, {.kitty = false, .sixel = true});
   ASSERT_TRUE(term.started());

@@ -18,6 +18,8 @@ class FakeTerminal : public vantok::playground::PtyProgram {
   struct Answers {
     bool kitty = true;
     bool sixel = true;
+    // Keys the user types while the first probe waits, sent just before its reply.
+    std::string typed_during_probe = "";
   };
 
   // 120 × 30 cells of 10 × 20 pixels unless given. Every probe this
@@ -55,6 +57,10 @@ class FakeTerminal : public vantok::playground::PtyProgram {
         scanned_ = output().size() > 16 ? std::max(scanned_, output().size() - 16) : scanned_;
         return;
       }
+      if (!typed_sent_) {
+        send(answers_.typed_during_probe);
+        typed_sent_ = true;
+      }
       if (first == kitty) {
         const std::size_t comma = output().find(',', kitty + 9);
         if (comma == std::string::npos) return;  // the rest has not arrived yet
@@ -74,6 +80,7 @@ class FakeTerminal : public vantok::playground::PtyProgram {
   }
 
   Answers answers_;
+  bool typed_sent_ = false;
   std::size_t scanned_ = 0;
   std::size_t search_from_ = 0;
 };

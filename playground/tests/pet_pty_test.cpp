@@ -82,7 +82,13 @@ INSTANTIATE_TEST_SUITE_P(
     Runs, PetOnPty,
     testing::Values(PetRun{"KittyHello", {.kitty = true, .sixel = true}, "printf hello; sleep 1", 0, "hello"},
                     PetRun{"SixelHello", {.kitty = false, .sixel = true}, "printf hello; sleep 1", 0, "hello"},
-                    PetRun{"ExitCode", {.kitty = true, .sixel = true}, "exit 3", 3, ""}),
+                    PetRun{"ExitCode", {.kitty = true, .sixel = true}, "exit 3", 3, ""},
+                    // A line typed while the pet probed the terminal reaches the command.
+                    PetRun{"TypedDuringProbe",
+                           {.kitty = true, .sixel = true, .typed_during_probe = "yes\r"},
+                           "read line; printf \"got:%s\" \"$line\"",
+                           0,
+                           "got:yes"}),
     [](const testing::TestParamInfo<PetRun>& info) { return std::string(info.param.name); });
 
 TEST(PetOnPtyProbe, NoGraphicsFailsBeforeTheCommand) {

@@ -9,6 +9,7 @@
 #include <regex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include "terminal/held_input.hpp"
 #include "terminal_probe/probe.hpp"
 
 namespace vantok::render {
@@ -55,6 +57,9 @@ class FakeTerminal {
     thread_ = std::thread([this] { serve(); });
   }
   ~FakeTerminal() {
+    // What a probe kept for this terminal goes with it: a later one may get
+    // the same descriptor and device.
+    (void)held_input::take(slave_);
     stop_ = true;
     thread_.join();
     close(master_);
@@ -256,6 +261,86 @@ TEST(TerminalProbe, OverlongRepliesEndTheExchange) {
     EXPECT_EQ(found.error().kind(), IoError::Kind::InvalidData) << c.name;
     EXPECT_TRUE(same_mode(before, fake.mode())) << c.name;
     EXPECT_FALSE(fake.read_input_until("<end>").empty()) << c.name;
+  }
+}
+
+// Keys typed while a probe waits reach the application's reads afterwards,
+// in the order typed; the replies between them never do, nor does the rest
+// of a reply too long to read.
+TEST(TerminalProbe, KeysTypedMeanwhileReachTheApplication) {
+  using Kind = KeyCode::Kind;
+  auto chars = [](std::u32string_view text) {
+    std::vector<Event> events;
+    for (char32_t c : text) events.emplace_back(key_press(KeyCode::character(c)));
+    return events;
+  };
+  const std::vector<Event> typed = {
+      key_press(KeyCode::character(U'a')), key_press(Kind::Up),   key_press(KeyCode::character(U'é')),
+      key_press(KeyCode::character(U'b')), key_press(Kind::Down), key_press(KeyCode::character(U'c')),
+  };
+  const struct {
+    const char* name;
+    Replies replies;
+    RasterBackend backend;
+    std::optional<CellPixels> cell;
+    std::chrono::nanoseconds timeout;
+    std::optional<IoError::Kind> error;
+    std::vector<Event> events;
+  } cases[] = {
+      {"before, between and after replies",
+       {"a\x1b[A" + kKittyOk + "é", "b" + kSixelAttributes + "\x1b[Bc"},
+       RasterBackend::Auto,
+       CellPixels{8, 16},
+       kAnswered,
+       std::nullopt,
+       typed},
+      {"around the cell size reply",
+       {kKittyOk + "a\x1b[Aé", std::nullopt, "b\x1b[6;16;8t\x1b[Bc"},
+       RasterBackend::Kitty,
+       std::nullopt,
+       kAnswered,
+       std::nullopt,
+       typed},
+      {"no reply comes",
+       {"a\x1b[Aéb\x1b[Bc"},
+       RasterBackend::Kitty,
+       CellPixels{8, 16},
+       kUnanswered,
+       IoError::Kind::TimedOut,
+       typed},
+      {"a reply too long to read",
+       {"x\x1b_Gi={id};" + std::string(100'000, 'A') + "\x1b\\<end>"},
+       RasterBackend::Kitty,
+       CellPixels{8, 16},
+       kAnswered,
+       IoError::Kind::InvalidData,
+       chars(U"x<end>")},
+  };
+  for (const auto& c : cases) {
+    FakeTerminal fake(c.replies);
+    fake.set_window(80, 24, 0, 0);
+    const termios before = fake.mode();
+    auto found = probe_detail::probe_raster(fake.terminal(), c.backend, c.cell, c.timeout);
+    ASSERT_EQ(found ? std::nullopt : std::optional(found.error().kind()), c.error) << c.name;
+    EXPECT_TRUE(same_mode(before, fake.mode())) << c.name;
+
+    // The application reads in raw mode, as the event loop does.
+    termios raw = before;
+    cfmakeraw(&raw);
+    tcsetattr(fake.slave(), TCSANOW, &raw);
+    Terminal terminal = fake.terminal();
+    const auto give_up = std::chrono::steady_clock::now() + 30s;
+    // Up to the last key expected, so that nothing stays unread.
+    auto done = [&] {
+      const auto& events = terminal.events();
+      return events.size() >= c.events.size() && events.back() == c.events.back();
+    };
+    while (!done() && std::chrono::steady_clock::now() < give_up) {
+      ASSERT_TRUE(terminal.read_input(100ms)) << c.name;
+    }
+    tcsetattr(fake.slave(), TCSANOW, &before);
+    EXPECT_EQ(std::vector<Event>(terminal.events().begin(), terminal.events().end()), c.events) << c.name;
+    EXPECT_FALSE(fake.input_pending()) << c.name;
   }
 }
 

@@ -86,6 +86,33 @@ TEST(ProbeWire, CellSizeReplies) {
   }
 }
 
+TEST(ProbeWire, KeysBesideRepliesAreKept) {
+  struct Case {
+    const char* name;
+    std::string input;
+    std::string kept;
+  } cases[] = {
+      {"replies alone", "\x1b_Gi=7;OK\x1b\\\x1b[?62;4c\x1b[6;16;8t", ""},
+      {"keys around replies", "q\x1b_Gi=7;OK\x1b\\\x1b[A\x1b[?62;4cé\x1b[6;16;8tz", "q\x1b[Aéz"},
+      {"keys that look like sequences", "\x1bOP\x1b[1;5D\x1b[200~\x1b[I", "\x1bOP\x1b[1;5D\x1b[200~\x1b[I"},
+      {"a plain c or t", "\x1b[c\x1b[2c", "\x1b[c\x1b[2c"},
+      {"other reports and strings", "\x1b[>1;10;0c\x1b]11;rgb:0/0/0\x07\x1bP1$r0m\x1b\\\x1b[4;600;800t", ""},
+      {"Esc keys and Alt", "\x1b\x1b\x1bx", "\x1b\x1b\x1bx"},
+      {"a control inside a reply", "\x1b[?62;\r4c", ""},
+      {"a sequence cut by ESC", "\x1b[1\x1b[?62;4c", "\x1b[1"},
+      {"a string cut by ESC", "\x1b_Gi=7\x1bx", "\x1bx"},
+      {"unfinished at the end", "a\x1b[?62;4", "a\x1b[?62;4"},
+      {"an unfinished string stays for the decoder", "\x1b_Gi=7;AAA", "\x1b_Gi=7;AAA"},
+      {"a high byte ends a sequence", "\x1b[1\xc3\xa9", "\x1b[1\xc3\xa9"},
+  };
+  for (const Case& c : cases) {
+    ReplySeparator separator;
+    for (char ch : c.input) separator.feed(static_cast<std::uint8_t>(ch));
+    EXPECT_EQ(separator.finish(), c.kept) << c.name;
+    EXPECT_EQ(separator.finish(), "") << c.name << ": taken once";
+  }
+}
+
 TEST(CellPixels, ValidityAndMessages) {
   EXPECT_TRUE(CellPixels::create(1024, 64));
   EXPECT_TRUE(CellPixels::create(1, 1));

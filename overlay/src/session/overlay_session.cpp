@@ -149,6 +149,11 @@ class Session {
   std::expected<void, IoError> write_child(Clock::time_point now);
   // True when the hot key or the terminal's end stops the session.
   std::expected<bool, IoError> read_terminal(Clock::time_point now, bool stalled);
+  // Keys typed while the terminal was probed, before anything read later;
+  // true when they hold the hot key.
+  bool take_keys_typed_during_probe(Clock::time_point now);
+  // Typed bytes to the child, through the mouse router when it is on.
+  void pass_typed(std::string_view typed, Clock::time_point now);
   void resumed();
 
   OverlayOptions& options_;
@@ -328,15 +333,26 @@ std::expected<bool, IoError> Session::read_terminal(Clock::time_point now, bool 
   const auto* bytes = std::get_if<TerminalBytes>(&*input);
   // A child that accepts nothing loses what is typed, as a full input queue does.
   if (bytes == nullptr || stalled) return false;
-  const std::string_view typed(buffer.data(), bytes->count);
+  pass_typed(std::string_view(buffer.data(), bytes->count), now);
+  return false;
+}
+
+bool Session::take_keys_typed_during_probe(Clock::time_point now) {
+  const std::string typed = render::take_keys_read_by_probe(STDIN_FILENO);
+  if (typed.empty()) return false;
+  if (options_.hot_key_enabled && holds_hot_key(typed, options_.hot_key)) return true;
+  pass_typed(typed, now);
+  return false;
+}
+
+void Session::pass_typed(std::string_view typed, Clock::time_point now) {
   if (!options_.mouse_capture || (!kitty_mode_ && child_owns_mouse())) {
     append_input(typed);
-    return false;
+    return;
   }
   MouseRouteContext context{scanner_, kitty_mode_, scrollback_ ? &*scrollback_ : nullptr, app_, owned_buttons_};
   router_.route(typed, pending_input_, context);
   router_deadline_ = router_.pending().empty() ? std::nullopt : std::optional(now + kRouterFlush);
-  return false;
 }
 
 void Session::resumed() {
@@ -356,6 +372,7 @@ void Session::resumed() {
 
 std::expected<bool, IoError> Session::loop() {
   input_moved_ = Clock::now();
+  if (take_keys_typed_during_probe(input_moved_)) return false;
   for (bool first = true;; first = false) {
     auto now = Clock::now();
     if (render::SignalRestore::take_resumed()) resumed();

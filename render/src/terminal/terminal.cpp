@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <string>
 
+#include "terminal/held_input.hpp"
 #include "vantok/render/raw_mode.hpp"
 
 namespace vantok::render {
@@ -61,21 +63,27 @@ std::expected<bool, IoError> Terminal::wait_for_input(Instant deadline) const {
 
 std::expected<Terminal::ReadStatus, IoError> Terminal::read_input(
     std::chrono::milliseconds wait, const std::function<void(const TerminalReply&)>& on_reply) {
-  auto ready = wait_for_input(Clock::now() + wait);
-  if (!ready) return std::unexpected(ready.error());
-  if (!*ready) return ReadStatus::NothingReady;
+  // Keys a probe read before come first.
+  const std::string held = held_input::take(input_fd_);
   std::array<char, 4096> bytes;
-  ssize_t n;
-  do {
-    n = ::read(input_fd_, bytes.data(), bytes.size());
-  } while (n < 0 && errno == EINTR);
-  if (n == 0) return ReadStatus::Ended;
-  if (n < 0) {
-    if (errno == EAGAIN) return ReadStatus::NothingReady;
-    return std::unexpected(IoError::last_os_error());
+  std::string_view input = held;
+  if (input.empty()) {
+    auto ready = wait_for_input(Clock::now() + wait);
+    if (!ready) return std::unexpected(ready.error());
+    if (!*ready) return ReadStatus::NothingReady;
+    ssize_t n;
+    do {
+      n = ::read(input_fd_, bytes.data(), bytes.size());
+    } while (n < 0 && errno == EINTR);
+    if (n == 0) return ReadStatus::Ended;
+    if (n < 0) {
+      if (errno == EAGAIN) return ReadStatus::NothingReady;
+      return std::unexpected(IoError::last_os_error());
+    }
+    input = std::string_view(bytes.data(), static_cast<std::size_t>(n));
   }
   std::vector<DecodedInput> decoded;
-  decoder_.feed(std::string_view(bytes.data(), static_cast<std::size_t>(n)), decoded);
+  decoder_.feed(input, decoded);
   escape_deadline_.reset();
   if (decoder_.awaiting_timeout()) escape_deadline_ = Clock::now() + InputDecoder::ESCAPE_TIMEOUT;
   for (auto& item : decoded) {

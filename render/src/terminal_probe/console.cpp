@@ -6,9 +6,10 @@
 
 #include <fmt/format.h>
 
-#include <termios.h>
 #include <unistd.h>
 
+#include "terminal/held_input.hpp"
+#include "terminal_probe/wire.hpp"
 #include "vantok/render/raw_mode.hpp"
 #include "vantok/render/signal_restore.hpp"
 
@@ -38,7 +39,8 @@ std::expected<std::optional<std::uint8_t>, IoError> read_byte(int fd) {
 }
 
 std::expected<void, IoError> read_replies(const Terminal& terminal, Instant deadline,
-                                          const std::function<bool(std::uint8_t)>& scan) {
+                                          const std::function<bool(std::uint8_t)>& scan,
+                                          probe_wire::ReplySeparator& rest) {
   // Input that keeps coming never stretches the deadline.
   std::size_t read = 0;
   while (Clock::now() < deadline) {
@@ -53,21 +55,26 @@ std::expected<void, IoError> read_replies(const Terminal& terminal, Instant dead
     if (!byte) return std::unexpected(byte.error());
     if (!*byte) continue;
     ++read;
+    rest.feed(**byte);
     if (scan(**byte)) return {};
   }
   return std::unexpected(IoError(IoError::Kind::TimedOut));
 }
 
-// Reads and drops whatever arrives within the grace period, then discards
-// what the driver still holds.
-void drain_late_replies(const Terminal& terminal) {
+// Reads whatever arrives within the grace period and then what is already
+// there, so that late replies never reach an application as keys; keys
+// among them are kept. Input that keeps coming ends it after a bound.
+void drain_late_replies(const Terminal& terminal, probe_wire::ReplySeparator& rest) {
   const auto until = Clock::now() + kLateReplyGrace;
-  while (Clock::now() < until) {
+  for (std::size_t read = 0; read < kMaxReplyBytes;) {
     auto ready = terminal.wait_for_input(until);
     if (!ready || !*ready) break;
-    if (!read_byte(terminal.input_fd())) break;
+    auto byte = read_byte(terminal.input_fd());
+    if (!byte) break;
+    if (!*byte) continue;
+    ++read;
+    rest.feed(**byte);
   }
-  tcflush(terminal.input_fd(), TCIFLUSH);
 }
 
 std::expected<Instant, IoError> deadline_after(std::chrono::nanoseconds timeout) {
@@ -91,12 +98,14 @@ std::expected<void, IoError> exchange(const Terminal& terminal, std::string_view
   auto raw = RawMode::enable(terminal.input_fd(), &on_signal);
   if (!raw) return std::unexpected(raw.error());
   std::expected<void, IoError> outcome;
+  probe_wire::ReplySeparator rest;
   {
     StdoutLock lock;
     outcome = terminal.write(query);
-    if (outcome) outcome = read_replies(terminal, *deadline, scan);
+    if (outcome) outcome = read_replies(terminal, *deadline, scan, rest);
   }
-  if (!outcome && outcome.error().kind() == IoError::Kind::TimedOut) drain_late_replies(terminal);
+  if (!outcome && outcome.error().kind() == IoError::Kind::TimedOut) drain_late_replies(terminal, rest);
+  held_input::keep(terminal.input_fd(), rest.finish());
   if (auto restored = raw->restore(); !restored) return restored;
   return outcome;
 }

@@ -30,7 +30,8 @@ inline constexpr std::size_t kMaxReplyBytes = 4096;
 
 // Feeds reply bytes to `scan` until it returns true. Fails with TimedOut when
 // the deadline passes first, and with InvalidData after `kMaxReplyBytes`
-// bytes that did not satisfy it.
+// bytes that did not satisfy it. Bytes read that are no reply (keys typed
+// meanwhile) are held for the terminal layer's next read of the input.
 std::expected<void, IoError> exchange(const Terminal& terminal, std::string_view query,
                                       std::chrono::nanoseconds timeout,
                                       const std::function<bool(std::uint8_t)>& scan);

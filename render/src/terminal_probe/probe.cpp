@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "terminal/held_input.hpp"
 #include "terminal_probe/wire.hpp"
 
 namespace vantok::render {
@@ -193,6 +194,8 @@ std::string debug_string(const InputCapabilities& caps, bool alternate) {
   return fmt::format("InputCapabilities {{ key_releases: {}, focus_events: {} }}", caps.key_releases,
                      caps.focus_events);
 }
+
+std::string take_keys_read_by_probe(int fd) { return held_input::take(fd); }
 
 std::expected<void, IoError> begin_managed_input() {
   TerminalInputLifecycle& state = lifecycle();

@@ -1,6 +1,7 @@
 #include "terminal_probe/wire.hpp"
 
 #include <charconv>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -128,6 +129,96 @@ std::optional<CellPixels> CellSizeReplyParser::feed(std::uint8_t byte) {
       break;
   }
   return std::nullopt;
+}
+
+void ReplySeparator::feed(std::uint8_t byte) {
+  switch (state_) {
+    case State::Ground:
+      if (byte == kEsc) {
+        pending_.assign(1, static_cast<char>(kEsc));
+        state_ = State::Escape;
+      } else {
+        kept_.push_back(static_cast<char>(byte));
+      }
+      return;
+    case State::Escape: escape(byte); return;
+    case State::Csi:
+      if (byte == kEsc) {
+        // An unfinished sequence is abandoned; the input decoder does the same.
+        kept_ += pending_;
+        pending_.assign(1, static_cast<char>(kEsc));
+        state_ = State::Escape;
+      } else if (byte >= 0x40 && byte < 0x7F) {
+        pending_.push_back(static_cast<char>(byte));
+        end_csi();
+      } else if (byte >= 0x7F) {
+        kept_ += pending_;
+        pending_.clear();
+        state_ = State::Ground;
+        feed(byte);
+      } else {
+        pending_.push_back(static_cast<char>(byte));
+      }
+      return;
+    case State::String:
+      pending_.push_back(static_cast<char>(byte));
+      if (byte == kEsc) {
+        state_ = State::StringEscape;
+      } else if (byte == 0x07 || byte == 0x18 || byte == 0x1A) {
+        pending_.clear();
+        state_ = State::Ground;
+      }
+      return;
+    case State::StringEscape:
+      // ST ends the string; any other byte ends it too and follows an ESC.
+      pending_.assign(1, static_cast<char>(kEsc));
+      state_ = State::Escape;
+      if (byte == '\\') {
+        pending_.clear();
+        state_ = State::Ground;
+      } else {
+        escape(byte);
+      }
+      return;
+  }
+}
+
+void ReplySeparator::escape(std::uint8_t byte) {
+  pending_.push_back(static_cast<char>(byte));
+  switch (byte) {
+    case '[': state_ = State::Csi; return;
+    case ']':
+    case 'P':
+    case '_':
+    case '^':
+    case 'X': state_ = State::String; return;
+    case kEsc:
+      // The first ESC stands alone (the Esc key); the second may start a sequence.
+      kept_.push_back(static_cast<char>(kEsc));
+      pending_.assign(1, static_cast<char>(kEsc));
+      return;
+    default:
+      kept_ += pending_;
+      pending_.clear();
+      state_ = State::Ground;
+  }
+}
+
+void ReplySeparator::end_csi() {
+  const std::string_view sequence(pending_);
+  const char final_byte = sequence.back();
+  const bool marked = sequence.size() > 3 && (sequence[2] == '?' || sequence[2] == '>' || sequence[2] == '=');
+  const bool reply = final_byte == 't' || (final_byte == 'c' && marked);
+  if (!reply) kept_ += pending_;
+  pending_.clear();
+  state_ = State::Ground;
+}
+
+std::string ReplySeparator::finish() {
+  kept_ += pending_;
+  pending_.clear();
+  state_ = State::Ground;
+  return std::exchange(kept_, {});
 }
 
 }  // namespace vantok::render::probe_wire

@@ -64,4 +64,27 @@ class CellSizeReplyParser {
   bool second_digits_ = false;
 };
 
+// Splits what the terminal sends while a probe waits into replies and the
+// rest (keys typed meanwhile), which is kept in order for the application.
+// Replies are control strings (APC, DCS, OSC, PM, SOS), attribute reports
+// (CSI with a private marker ending in `c`) and window reports (CSI ... `t`);
+// no key sends any of these.
+class ReplySeparator {
+ public:
+  void feed(std::uint8_t byte);
+  // The kept bytes; an unfinished sequence stays at their end, for the input
+  // decoder that reads on to settle as it would have.
+  std::string finish();
+
+ private:
+  enum class State : std::uint8_t { Ground, Escape, Csi, String, StringEscape };
+
+  void escape(std::uint8_t byte);
+  void end_csi();
+
+  State state_ = State::Ground;
+  std::string kept_;
+  std::string pending_;  // the sequence under way, ESC included
+};
+
 }  // namespace vantok::render::probe_wire

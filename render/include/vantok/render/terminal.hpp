@@ -59,6 +59,7 @@ class Terminal {
   enum class ReadStatus : std::uint8_t { Data, NothingReady, Ended };
   // Reads what the input holds, waiting up to `wait` for it, and decodes it:
   // events are queued, replies are handed to `on_reply` (dropped without one).
+  // Keys a capability probe read while it waited come first.
   std::expected<ReadStatus, IoError> read_input(std::chrono::milliseconds wait,
                                                 const std::function<void(const TerminalReply&)>& on_reply = {});
   // Settles an escape prefix whose timeout has passed.

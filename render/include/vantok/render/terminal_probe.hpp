@@ -88,6 +88,11 @@ std::expected<void, IoError> begin_managed_input();
 // that a later component of the process may probe again.
 void end_managed_input();
 
+// Keys a probe read from the terminal on `fd` while it waited for replies,
+// taken once. The terminal layer's own reads hand them on first by
+// themselves; a component that reads the terminal directly takes them here.
+std::string take_keys_read_by_probe(int fd);
+
 // The Unsupported messages of the probe and of the cell-size rules.
 inline constexpr std::string_view kManagedInputMessage = "terminal probing must precede managed input initialization";
 inline constexpr std::string_view kLifecyclePoisonedMessage = "terminal input lifecycle lock poisoned";
