@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "vantok/render/text.hpp"
 
@@ -24,6 +25,18 @@ class VtScreen {
   // tests expect).
   void enable_alternate_screen() { vterm_screen_enable_altscreen(screen_, 1); }
   void feed(std::string_view bytes) { vterm_input_write(vt_.get(), bytes.data(), bytes.size()); }
+  // Keeps the lines that scroll off the top; a window that grows taller
+  // takes them back at its top, as some terminals do. The screen must not
+  // move afterwards.
+  void keep_scrollback() {
+    static const VTermScreenCallbacks callbacks = [] {
+      VTermScreenCallbacks c{};
+      c.sb_pushline = &push_line;
+      c.sb_popline = &pop_line;
+      return c;
+    }();
+    vterm_screen_set_callbacks(screen_, &callbacks, this);
+  }
   void resize(int rows, int columns) { vterm_set_size(vt_.get(), rows, columns); }
 
   VTermScreenCell cell(int row, int column) const {
@@ -54,6 +67,24 @@ class VtScreen {
   }
 
  private:
+  static int push_line(int columns, const VTermScreenCell* cells, void* self) {
+    static_cast<VtScreen*>(self)->scrollback_.emplace_back(cells, cells + columns);
+    return 1;
+  }
+  static int pop_line(int columns, VTermScreenCell* cells, void* self) {
+    auto& lines = static_cast<VtScreen*>(self)->scrollback_;
+    if (lines.empty()) return 0;
+    const std::vector<VTermScreenCell>& line = lines.back();
+    for (int x = 0; x < columns; ++x) {
+      VTermScreenCell blank{};
+      blank.width = 1;
+      cells[x] = x < static_cast<int>(line.size()) ? line[static_cast<std::size_t>(x)] : blank;
+    }
+    lines.pop_back();
+    return 1;
+  }
+
+  std::vector<std::vector<VTermScreenCell>> scrollback_;
   std::unique_ptr<VTerm, void (*)(VTerm*)> vt_;
   VTermScreen* screen_ = nullptr;
 };

@@ -1,0 +1,127 @@
+// The doctor's inline lab on a pseudo terminal whose screen is an
+// independent VT model: when the window grows, the screen shows one lab,
+// capped in height, and nothing of the smaller one it replaced.
+
+#include <gtest/gtest.h>
+
+#include <sys/ioctl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "pty_program.hpp"
+#include "vt_screen.hpp"
+
+namespace vantok::playground {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kHistory = 30;
+
+class ModelTerminal : public PtyProgram {
+ public:
+  // A terminal of `rows` × `columns` whose shell printed `kHistory` lines;
+  // it speaks no raster protocol.
+  ModelTerminal(int rows, int columns, bool scrollback)
+      : PtyProgram({VANTOK_EXECUTABLE, "doctor"}, size(rows, columns), {"VANTOK_TEST_PROBE_TIMEOUT_MS=60000"}),
+        screen_(rows, columns),
+        rows_(rows) {
+    if (scrollback) screen_.keep_scrollback();
+    for (int i = 1; i <= kHistory; ++i) screen_.feed(fmt::format("line {}\r\n", i));
+  }
+
+  const render::VtScreen& screen() const { return screen_; }
+  int rows() const { return rows_; }
+
+  void resize(int rows, int columns) {
+    screen_.resize(rows, columns);
+    rows_ = rows;
+    const winsize grown = size(rows, columns);
+    ioctl(master(), TIOCSWINSZ, &grown);
+  }
+
+  int row_with(std::string_view text) const {
+    for (int row = 0; row < rows_; ++row) {
+      if (screen_.row_text(row).find(text) != std::string::npos) return row;
+    }
+    return -1;
+  }
+
+  template <class Done>
+  bool pump_until(Done done) {
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline || !pump()) return done();
+    }
+    return true;
+  }
+
+ private:
+  static winsize size(int rows, int columns) {
+    return {static_cast<unsigned short>(rows), static_cast<unsigned short>(columns),
+            static_cast<unsigned short>(columns * 10), static_cast<unsigned short>(rows * 20)};
+  }
+
+  void on_output(std::string_view bytes) override {
+    // The queries end a write: the program waits for their answers.
+    screen_.feed(bytes);
+    if (bytes.find("\x1b_Ga=q") != std::string_view::npos) {
+      const std::size_t id = bytes.find("i=", bytes.find("\x1b_Ga=q"));
+      const std::size_t comma = bytes.find(',', id);
+      send(fmt::format("\x1b_Gi={};ENOTSUPPORTED:no graphics\x1b\\", bytes.substr(id + 2, comma - id - 2)));
+    }
+    if (bytes.find("\x1b[c") != std::string_view::npos) send("\x1b[?62;22c");
+    if (bytes.find("\x1b[6n") != std::string_view::npos) {
+      const auto [row, column] = screen_.cursor();
+      send(fmt::format("\x1b[{};{}R", row + 1, column + 1));
+    }
+  }
+
+  render::VtScreen screen_;
+  int rows_;
+};
+
+TEST(DoctorLabResize, GrowingTheWindowLeavesOneLab) {
+  const struct {
+    int rows, columns, grown_rows, grown_columns;
+  } sizes[] = {{12, 80, 40, 140}, {30, 80, 45, 120}, {20, 100, 30, 100}};
+  for (const auto& size : sizes) {
+    for (const bool scrollback : {false, true}) {
+      SCOPED_TRACE(fmt::format("{}x{} to {}x{}, {}", size.columns, size.rows, size.grown_columns, size.grown_rows,
+                               scrollback ? "lines come back from the scrollback" : "blank lines are added below"));
+      ModelTerminal term(size.rows, size.columns, scrollback);
+      ASSERT_TRUE(term.started());
+      const std::string before = fmt::format("{}×{}", size.columns, std::min(size.rows, 24));
+      ASSERT_TRUE(term.pump_until([&] { return term.row_with(before) >= 0 && term.row_with("Pattern:") >= 0; }));
+      term.resize(size.grown_rows, size.grown_columns);
+      const std::string after = fmt::format("{}×24", size.grown_columns);
+      ASSERT_TRUE(term.pump_until([&] { return term.row_with(after) >= 0; }));
+      // Paused, the lab stands still: the frame that shows it is the last.
+      term.send(" ");
+      ASSERT_TRUE(term.pump_until([&] { return term.row_with("Space resume") >= 0; }));
+
+      const int top = term.row_with("VANTOK DOCTOR");
+      ASSERT_GE(top, 0);
+      EXPECT_EQ(top + 1, term.row_with(after));
+      std::string screen;
+      for (int row = 0; row < term.rows(); ++row) screen += term.screen().row_text(row) + "\n";
+      SCOPED_TRACE(screen);
+      for (int row = 0; row < term.rows(); ++row) {
+        if (row >= top && row < top + 24) continue;
+        // Outside the lab only the shell's lines, or nothing.
+        const std::string text = term.screen().row_text(row);
+        EXPECT_TRUE(text.empty() || text.starts_with("line ")) << "row " << row << ": " << text;
+    }
+    EXPECT_FALSE(term.screen().row_text(top + 23).empty()) << "the lab's last row";
+    term.send("q");
+    EXPECT_EQ(term.wait_exit(), 0);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vantok::playground
