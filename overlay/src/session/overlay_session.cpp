@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "screen/screen.hpp"
+#include "session/host_sink.hpp"
 #include "vantok/overlay/mouse_router.hpp"
 #include "vantok/overlay/output_compose.hpp"
 #include "vantok/overlay/output_scanner.hpp"
@@ -47,6 +48,12 @@ std::optional<render::CellPixels> measured_cell() {
   return *resolved;
 }
 
+std::unique_ptr<render::OutputSink> host_sink(HostSink*& host) {
+  auto sink = std::make_unique<HostSink>(STDOUT_FILENO);
+  host = sink.get();
+  return sink;
+}
+
 bool ignorable(const IoError& e) {
   return e.kind() == IoError::Kind::Interrupted || e.kind() == IoError::Kind::WouldBlock;
 }
@@ -62,7 +69,7 @@ class Session {
         pty_(std::move(pty)),
         state_(state),
         guard_(STDOUT_FILENO, state, std::move(exit_bytes)),
-        writer_(std::make_unique<render::FdSink>(STDOUT_FILENO), kWriterCapacity),
+        writer_(host_sink(host_), kWriterCapacity),
         cell_(cell),
         cell_kind_(kind),
         kitty_mode_(kind == CellPixelsKitty),
@@ -86,7 +93,8 @@ class Session {
 
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
-  // The writer's buffered bytes go out before the restore; errors ignored.
+  // The writer's buffered and held bytes go out before the restore; errors
+  // ignored.
   ~Session() { writer_.flush(); }
 
   // The loop; true when the child's output ended, false for the hot key.
@@ -157,6 +165,8 @@ class Session {
   Pty pty_;
   TerminalState state_;
   RestoreGuard guard_;
+  // Owned by the writer; declared first so that the writer can set it.
+  HostSink* host_ = nullptr;
   render::TerminalWriter writer_;
   std::optional<ScreenMirror> scrollback_;
   std::optional<ScreenMirror> restore_;
@@ -417,9 +427,12 @@ std::expected<bool, IoError> Session::loop() {
     const bool stalled = !pending_input_.empty() && now - input_moved_ >= kPeriod;
     const bool want_console = pending_input_.size() < OverlaySession::kInputCapacity || stalled;
     auto ready = pty_.wait(want_console, !pending_input_.empty(), timeout,
-                           output_.size() < OverlaySession::kOutputCapacity);
+                           output_.size() < OverlaySession::kOutputCapacity, host_->holding() ? host_->fd() : -1);
     if (!ready) return std::unexpected(ready.error());
     now = Clock::now();
+    if (ready->host_ready) {
+      if (auto r = host_->write_held(); !r) return std::unexpected(r.error());
+    }
     if (ready->output_ready && output_.size() < OverlaySession::kOutputCapacity) {
       const std::size_t have = output_.size();
       output_.resize(std::min(OverlaySession::kOutputCapacity, have + Pty::READ_CHUNK));
@@ -456,6 +469,7 @@ void Session::finish() {
   if (scanner_.state != ScanState::Ground || scanner_.utf8_pending != 0) composed_ += '\x18';
   writer_.write(composed_);
   writer_.flush();
+  (void)host_->drain();
   output_.clear();
 }
 
