@@ -335,6 +335,8 @@ BENCHMARK(BM_IdleSwitches)
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Named before the exit handler is registered, so that the name outlives it.
+  (void)tmux_socket();
   std::atexit(cleanup_tmux);
   for (const int sig : {SIGINT, SIGTERM, SIGHUP}) std::signal(sig, on_interrupt);
   benchmark::Initialize(&argc, argv);

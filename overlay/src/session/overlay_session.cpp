@@ -1,5 +1,6 @@
 #include "vantok/overlay/overlay_session.hpp"
 
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -37,6 +38,23 @@ constexpr auto kRouterFlush = 100ms;
 
 struct ManagedInput {
   ~ManagedInput() { render::end_managed_input(); }
+};
+
+// Output waits for its coalescing deadline, not for the deadline plus the
+// kernel's default timer slack; the caller's slack comes back at the end.
+class PreciseTimers {
+ public:
+  PreciseTimers() : previous_(::prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0)) {
+    if (previous_ > 0) ::prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
+  }
+  ~PreciseTimers() {
+    if (previous_ > 0) ::prctl(PR_SET_TIMERSLACK, static_cast<unsigned long>(previous_), 0, 0, 0);
+  }
+  PreciseTimers(const PreciseTimers&) = delete;
+  PreciseTimers& operator=(const PreciseTimers&) = delete;
+
+ private:
+  int previous_;
 };
 
 // The window's cell size when the window metrics give a valid one.
@@ -515,6 +533,7 @@ std::expected<std::uint32_t, IoError> OverlaySession::run(OverlayOptions options
   if (!state) return std::unexpected(state.error());
   if (auto managed = render::begin_managed_input(); !managed) return std::unexpected(managed.error());
   ManagedInput managed;
+  PreciseTimers precise;
   auto pty = Pty::spawn(program, arguments, state->attributes(), winsize{rows, cols, 0, 0});
   if (!pty) {
     state->restore();
