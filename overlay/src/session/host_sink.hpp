@@ -37,6 +37,11 @@ class HostSink : public render::OutputSink {
   bool holding() const { return held_.size() > start_; }
   // Writes what the terminal takes now of the held bytes.
   render::IoResult write_held();
+  // Forgets the held bytes.
+  void drop_held() {
+    held_.clear();
+    start_ = 0;
+  }
   // Waits until nothing is held.
   render::IoResult drain() { return drain_to(0); }
 

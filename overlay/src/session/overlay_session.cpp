@@ -370,9 +370,12 @@ std::expected<bool, IoError> Session::read_terminal(Clock::time_point now, bool 
 void Session::resumed() {
   // Back from a stop: the signal restore put the terminal back for the shell.
   (void)state_.enter_raw();
+  const ScreenMirror* source = restore_ptr();
+  // Output the terminal had not taken yet was cut by the restore and would
+  // now land outside the modes; the repaint below shows its effect instead.
+  if (source != nullptr && quiet()) host_->drop_held();
   write_modes();
   if (scrollback_) set_view_shown(false);
-  const ScreenMirror* source = restore_ptr();
   if (source != nullptr && quiet()) {
     scratch_.assign("\x1b[?2026h");
     source->model().dump_screen(scratch_);
