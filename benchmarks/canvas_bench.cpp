@@ -143,8 +143,11 @@ class RecordingReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const auto& run : runs) {
       if (run.error_occurred || run.iterations == 0) continue;
+      // With repetitions, the median stands for the benchmark.
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
+      const std::string name = run.run_name.str();
       const auto bytes = run.counters.find("bytes");
-      figures[run.benchmark_name()] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime(),
+      figures[name] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime(),
                                        bytes == run.counters.end() ? 0.0 : double(bytes->second)};
     }
     ConsoleReporter::ReportRuns(runs);

@@ -154,8 +154,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.error_occurred) continue;
+      // With repetitions, the median stands for the benchmark.
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
+      const std::string name = run.run_name.str();
       const auto bytes = run.counters.find("bytes");
-      figures_[run.benchmark_name()] = {run.GetAdjustedRealTime() * time_scale(run.time_unit),
+      figures_[name] = {run.GetAdjustedRealTime() * time_scale(run.time_unit),
                                         bytes == run.counters.end() ? 0.0 : double(bytes->second)};
     }
     ConsoleReporter::ReportRuns(runs);
