@@ -46,6 +46,22 @@ TEST(OutputFence, ATerminalThatDoesNotAnswerIsNotWaitedForAgain) {
   EXPECT_EQ(fence.deadline(), std::nullopt);
 }
 
+TEST(OutputFence, ASlowAnswerLetsOneFrameGoAndPacingGoesOn) {
+  OutputFence fence;
+  fence.sent(kStart);
+  fence.answered(1);
+  fence.sent(kMs(10));
+  EXPECT_FALSE(fence.blocks(kMs(10) + OutputFence::TIMEOUT));  // this frame goes
+  EXPECT_FALSE(fence.off());
+  EXPECT_EQ(fence.outstanding(), 1u);  // its answer is still to come
+  fence.sent(kMs(2000));
+  EXPECT_TRUE(fence.blocks(kMs(2001)));
+  fence.answered(1);  // the late answer to the older request
+  EXPECT_TRUE(fence.blocks(kMs(2002)));
+  fence.answered(1);
+  EXPECT_FALSE(fence.blocks(kMs(2003)));
+}
+
 TEST(OutputFence, ForgetsRequestsOfATerminalGivenAway) {
   OutputFence fence;
   fence.sent(kStart);

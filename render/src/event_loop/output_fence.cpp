@@ -11,6 +11,8 @@ void OutputFence::sent(Instant now) {
 }
 
 void OutputFence::answered(std::size_t replies) {
+  if (replies == 0) return;
+  heard_ = true;
   outstanding_ -= std::min(outstanding_, replies);
   if (outstanding_ == 0) until_.reset();
 }
@@ -18,8 +20,9 @@ void OutputFence::answered(std::size_t replies) {
 bool OutputFence::blocks(Instant now) {
   if (off_ || !until_) return false;
   if (now < *until_) return true;
-  off_ = true;
+  // A slow answer is still counted when it comes; none at all means none will.
   until_.reset();
+  if (!heard_) off_ = true;
   return false;
 }
 

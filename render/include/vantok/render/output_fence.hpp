@@ -5,8 +5,9 @@
 // frame that starts while the last one is still being drawn shows panels
 // half old, half new. So a device-attributes request follows every frame
 // with Sixel images, and the next such frame waits for the answer, which the
-// terminal gives once it has drawn everything before it. A terminal that
-// does not answer within the time-out is not waited for again.
+// terminal gives once it has drawn everything before it. A frame waits at
+// most for the time-out; a terminal that never answered by then is not
+// waited for again.
 
 #include <chrono>
 #include <cstddef>
@@ -26,8 +27,8 @@ class OutputFence {
   void sent(Instant now);
   // `replies` device-attributes answers arrived.
   void answered(std::size_t replies);
-  // Whether a new Sixel frame must wait at `now`; a time-out that passed
-  // turns the fence off for good.
+  // Whether a new Sixel frame must wait at `now`. Once the time-out passed
+  // it goes; without any answer so far, the fence turns off for good.
   bool blocks(Instant now);
   // When a waiting frame may go at the latest.
   std::optional<Instant> deadline() const;
@@ -41,6 +42,7 @@ class OutputFence {
  private:
   std::optional<Instant> until_;
   std::size_t outstanding_ = 0;
+  bool heard_ = false;
   bool off_ = false;
 };
 
