@@ -1,50 +1,54 @@
 // Plot and render of a full 200 × 60 braille chunk (96,000 dots), and the
-// same picture through chafa's braille output for comparison. Run by hand;
-// prints the time ratio at the end.
+// same picture through libchafa's braille output in-process for comparison:
+// ours to terminal bytes on one thread, libchafa on one thread and on its
+// thread pool (CPU time and wall time), bytes beside every time. Run by
+// hand; prints the ratios at the end.
 
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "vantok/canvas/canvas.hpp"
+#include "vantok/render/render_builder.hpp"
+#include "vantok/render/renderer.hpp"
 
-extern char** environ;
+#ifdef VANTOK_BENCH_CHAFA
+#include <chafa.h>
+#endif
 
 namespace {
+
+using namespace vantok;
 
 constexpr int kColumns = 200;
 constexpr int kRows = 60;
 constexpr int kDotsWide = kColumns * 2;
 constexpr int kDotsHigh = kRows * 4;
 
-vantok::render::Rgb picture(int x, int y) {
+render::Rgb picture(int x, int y) {
   return {static_cast<std::uint8_t>(x * 255 / kDotsWide), static_cast<std::uint8_t>(y * 255 / kDotsHigh),
           static_cast<std::uint8_t>((x ^ y) & 0xFF)};
 }
 
+void plot(canvas::Canvas& canvas) {
+  canvas.clear();
+  canvas.set_bounds(0, kColumns - 1, 0, kRows - 1);
+  canvas.fixed_bounds = true;
+  for (int y = 0; y < kDotsHigh; ++y) {
+    for (int x = 0; x < kDotsWide; ++x) {
+      canvas.plot_int(x, kDotsHigh - 1 - y, render::Color::rgb(picture(x, y)));
+    }
+  }
+}
+
 void BM_CanvasBraillePlotAndRender(benchmark::State& state) {
-  using namespace vantok;
   canvas::Canvas canvas(canvas::PaintMode::Braille);
   render::Buffer buffer(kColumns, kRows);
   for (auto _ : state) {
-    canvas.clear();
-    canvas.set_bounds(0, kColumns - 1, 0, kRows - 1);
-    canvas.fixed_bounds = true;
-    for (int y = 0; y < kDotsHigh; ++y) {
-      for (int x = 0; x < kDotsWide; ++x) {
-        canvas.plot_int(x, kDotsHigh - 1 - y, render::Color::rgb(picture(x, y)));
-      }
-    }
+    plot(canvas);
     render::Chunk chunk(buffer);
     auto drawn = canvas.render(chunk);
     benchmark::DoNotOptimize(drawn);
@@ -53,81 +57,125 @@ void BM_CanvasBraillePlotAndRender(benchmark::State& state) {
 }
 BENCHMARK(BM_CanvasBraillePlotAndRender)->Unit(benchmark::kMillisecond);
 
-std::string write_picture() {
-  char path[] = "/tmp/vantok-canvas-bench-XXXXXX";
-  const int fd = mkstemp(path);
-  if (fd < 0) return {};
-  close(fd);
-  std::ofstream out(path, std::ios::binary);
-  out << "P6 " << kDotsWide << ' ' << kDotsHigh << " 255\n";
-  for (int y = 0; y < kDotsHigh; ++y) {
-    for (int x = 0; x < kDotsWide; ++x) {
-      const auto p = picture(x, y);
-      out.put(static_cast<char>(p.r)).put(static_cast<char>(p.g)).put(static_cast<char>(p.b));
-    }
+// The canvas as a renderer's content: plotted and drawn every frame.
+struct CanvasPicture {
+  canvas::Canvas* canvas;
+  render::RenderResult<render::Size> draw(render::Chunk& chunk) {
+    plot(*canvas);
+    return canvas->render(chunk);
   }
-  return path;
-}
+};
 
-// Runs chafa on the picture with its output discarded; false when it fails.
-bool run_chafa(const std::string& path) {
-  std::vector<std::string> args = {"chafa", "--symbols", "braille", "--size", "200x60", "--format", "symbols",
-                                   "--colors", "full", "--animate", "off", path};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, "chafa", &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return false;
-  int status = 0;
-  if (waitpid(pid, &status, 0) < 0) return false;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-void BM_ChafaBraille(benchmark::State& state) {
-  const std::string path = write_picture();
-  if (path.empty()) {
-    state.SkipWithError("cannot write the picture");
-    return;
-  }
+// Pixels to terminal bytes, as libchafa is measured below: the whole frame
+// written every time (the screen forgotten before each frame).
+void BM_CanvasBrailleToBytes(benchmark::State& state) {
+  canvas::Canvas canvas(canvas::PaintMode::Braille);
+  std::string bytes;
+  auto renderer =
+      render::RenderBuilder().size(kColumns, kRows).build_render(CanvasPicture{&canvas}, render::TerminalWriter(bytes));
+  std::size_t written = 0;
   for (auto _ : state) {
-    if (!run_chafa(path)) {
-      state.SkipWithError("chafa failed (is it installed?)");
+    bytes.clear();
+    if (!renderer.forget_screen() || !renderer.render()) {
+      state.SkipWithError("render failed");
       break;
     }
+    written = bytes.size();
   }
-  std::remove(path.c_str());
+  state.counters["bytes"] = static_cast<double>(written);
 }
-BENCHMARK(BM_ChafaBraille)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CanvasBrailleToBytes)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
-// Keeps the real time per iteration of every run for the ratio.
+#ifdef VANTOK_BENCH_CHAFA
+// libchafa on the same pixels (one RGB pixel per braille dot), braille
+// symbols only, 24-bit colour, printed for an xterm-compatible truecolour
+// terminal. Argument: worker threads, 0 for its default pool.
+void BM_ChafaBraille(benchmark::State& state) {
+  std::vector<std::uint8_t> pixels;
+  pixels.reserve(std::size_t{kDotsWide} * kDotsHigh * 3);
+  for (int y = 0; y < kDotsHigh; ++y) {
+    for (int x = 0; x < kDotsWide; ++x) {
+      const render::Rgb p = picture(x, y);
+      pixels.insert(pixels.end(), {p.r, p.g, p.b});
+    }
+  }
+  chafa_set_n_threads(state.range(0) == 0 ? -1 : static_cast<gint>(state.range(0)));
+  ChafaSymbolMap* symbols = chafa_symbol_map_new();
+  chafa_symbol_map_add_by_tags(symbols, CHAFA_SYMBOL_TAG_BRAILLE);
+  ChafaCanvasConfig* config = chafa_canvas_config_new();
+  chafa_canvas_config_set_geometry(config, kColumns, kRows);
+  chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
+  chafa_canvas_config_set_symbol_map(config, symbols);
+  ChafaCanvas* canvas = chafa_canvas_new(config);
+  gchar* env[] = {const_cast<gchar*>("TERM=xterm-256color"), const_cast<gchar*>("COLORTERM=truecolor"), nullptr};
+  ChafaTermInfo* term = chafa_term_db_detect(chafa_term_db_get_default(), env);
+  std::size_t written = 0;
+  for (auto _ : state) {
+    chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGB8, pixels.data(), kDotsWide, kDotsHigh, kDotsWide * 3);
+    GString* text = chafa_canvas_print(canvas, term);
+    written = text->len;
+    benchmark::DoNotOptimize(text->str);
+    g_string_free(text, TRUE);
+  }
+  state.counters["workers"] = chafa_get_n_actual_threads();
+  state.counters["bytes"] = static_cast<double>(written);
+  chafa_term_info_unref(term);
+  chafa_canvas_unref(canvas);
+  chafa_canvas_config_unref(config);
+  chafa_symbol_map_unref(symbols);
+  chafa_set_n_threads(-1);
+}
+BENCHMARK(BM_ChafaBraille)
+    ->Arg(1)
+    ->Arg(0)
+    ->ArgName("workers")
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+#endif
+
+// Keeps the wall time, CPU time and bytes of every run for the ratios.
 class RecordingReporter : public benchmark::ConsoleReporter {
  public:
+  struct Figures {
+    double wall = 0, cpu = 0, bytes = 0;
+  };
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const auto& run : runs) {
-      if (!run.error_occurred && run.iterations > 0) times[run.benchmark_name()] = run.GetAdjustedRealTime();
+      if (run.error_occurred || run.iterations == 0) continue;
+      // With repetitions, the median stands for the benchmark.
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
+      const std::string name = run.run_name.str();
+      const auto bytes = run.counters.find("bytes");
+      figures[name] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime(),
+                                       bytes == run.counters.end() ? 0.0 : double(bytes->second)};
     }
     ConsoleReporter::ReportRuns(runs);
   }
-  std::map<std::string, double> times;
+  std::map<std::string, Figures> figures;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RecordingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  const auto ours = reporter.times.find("BM_CanvasBraillePlotAndRender");
-  const auto chafa = reporter.times.find("BM_ChafaBraille");
-  if (ours != reporter.times.end() && chafa != reporter.times.end() && ours->second > 0) {
-    std::printf("canvas braille 200x60: %.3f ms, chafa --symbols braille: %.3f ms, ratio chafa/canvas: %.2f\n",
-                ours->second, chafa->second, chafa->second / ours->second);
+  const auto& f = reporter.figures;
+  const auto ours = f.find("BM_CanvasBrailleToBytes/process_time/real_time");
+  if (ours == f.end()) return 0;
+  std::printf("canvas braille 200x60 to bytes, one thread: %.3f ms wall, %.3f ms CPU, %.0f bytes\n",
+              ours->second.wall, ours->second.cpu, ours->second.bytes);
+  for (const char* name : {"BM_ChafaBraille/workers:1/process_time/real_time",
+                           "BM_ChafaBraille/workers:0/process_time/real_time"}) {
+    const auto chafa = f.find(name);
+    if (chafa == f.end()) continue;
+    std::printf("%s: %.3f ms wall, %.3f ms CPU, %.0f bytes; libchafa/canvas wall %.2f, CPU %.2f, bytes %.2f\n",
+                name, chafa->second.wall, chafa->second.cpu, chafa->second.bytes,
+                chafa->second.wall / ours->second.wall, chafa->second.cpu / ours->second.cpu,
+                chafa->second.bytes / ours->second.bytes);
   }
   return 0;
 }

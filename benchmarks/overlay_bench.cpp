@@ -3,6 +3,10 @@
 // Throughput of a large cat (every byte must arrive), the echo latency of a
 // key (idle and under an output flood) and the context switches of an idle
 // session. Run by hand: build/benchmarks/overlay_bench
+//
+// tmux runs on a server of this process's own, with every session destroyed
+// when its client goes; the server is killed after each benchmark and when
+// this process ends or is interrupted.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -13,7 +17,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -33,25 +40,90 @@ enum Runner : int { Direct = 0, Tmux = 1, Session = 2 };
 
 bool tmux_available() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
 
-std::string tmux_socket() { return "vantok-bench-" + std::to_string(getpid()); }
+// Named after this process, not after the forked client.
+const std::string& tmux_socket() {
+  static const std::string socket = "vantok-bench-" + std::to_string(getpid());
+  return socket;
+}
+
+void cleanup_tmux() {
+  (void)!std::system(("tmux -L " + tmux_socket() + " kill-server >/dev/null 2>&1").c_str());
+}
+
+// The tmux client running now: an interrupted run kills it, and its session
+// goes with it.
+std::atomic<pid_t> tmux_client{-1};
+
+extern "C" void on_interrupt(int sig) {
+  if (const pid_t client = tmux_client.load(); client > 0) kill(client, SIGKILL);
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+// The server's pid, or -1 when it is not running.
+pid_t tmux_server_pid() {
+  FILE* out = popen(("tmux -L " + tmux_socket() + " display-message -p '#{pid}' 2>/dev/null").c_str(), "r");
+  if (out == nullptr) return -1;
+  long pid = -1;
+  if (std::fscanf(out, "%ld", &pid) != 1) pid = -1;
+  pclose(out);
+  return static_cast<pid_t>(pid);
+}
+
+// Voluntary context switches of a running process so far.
+long voluntary_switches(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.starts_with("voluntary_ctxt_switches:")) return std::stol(line.substr(line.find(':') + 1));
+  }
+  return 0;
+}
+
+// Counts the bytes of a host stream outside escape sequences, CAN and SI:
+// what a cat must show, whatever was put around it.
+struct TextCounter {
+  enum { Text, Escape, Csi, Charset } state = Text;
+  std::size_t text = 0;
+
+  void feed(std::string_view bytes) {
+    for (const char c : bytes) {
+      switch (state) {
+        case Text:
+          if (c == '\x1b') state = Escape;
+          else if (c != '\x18' && c != '\x0f') ++text;
+          break;
+        case Escape: state = c == '[' ? Csi : (c == '(' || c == ')') ? Charset : Text; break;
+        case Csi:
+          if (c >= 0x40 && c <= 0x7e) state = Text;
+          break;
+        case Charset: state = Text; break;
+      }
+    }
+  }
+};
 
 // A process on a fresh pseudo terminal running `shell_command` as `runner` does.
 struct Terminal {
   int master = -1;
   pid_t pid = -1;
+  Runner runner_;
 
-  Terminal(Runner runner, const std::string& shell_command, std::uint16_t cols, std::uint16_t rows) {
+  Terminal(Runner runner, const std::string& shell_command, std::uint16_t cols, std::uint16_t rows)
+      : runner_(runner) {
     winsize size{rows, cols, 0, 0};
     pid = forkpty(&master, nullptr, nullptr, &size);
     if (pid != 0) {
       fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+      if (runner == Tmux) tmux_client.store(pid);
       return;
     }
     setenv("TERM", "xterm-256color", 1);
     if (runner == Direct) execl("/bin/sh", "sh", "-c", shell_command.c_str(), nullptr);
     if (runner == Tmux) {
-      const std::string socket = tmux_socket();
-      execlp("tmux", "tmux", "-L", socket.c_str(), "-f", "/dev/null", "new-session", shell_command.c_str(), nullptr);
+      execlp("tmux", "tmux", "-L", tmux_socket().c_str(), "-f", "/dev/null", "new-session", shell_command.c_str(),
+             ";", "set-option", "destroy-unattached", "on", nullptr);
+      _exit(127);
     }
     overlay::OverlayHandler handler;
     auto result = overlay::OverlaySession::run(
@@ -60,34 +132,41 @@ struct Terminal {
   }
   ~Terminal() {
     if (pid > 0) {
+      // The direct runner's whole group; the session's and tmux's children
+      // are hung up when their pseudo terminals close.
       kill(pid, SIGKILL);
+      if (runner_ == Direct) kill(-pid, SIGKILL);
       waitpid(pid, nullptr, 0);
     }
     if (master >= 0) close(master);
+    tmux_client.store(-1);
   }
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
 
-  // Reads what is there within `wait_ms`; appends to `seen` when given.
-  std::size_t drain(int wait_ms, std::string* seen = nullptr) {
+  // Reads what is there within `wait_ms`; appends to `seen` when given. -1
+  // once every writer has closed the terminal.
+  long drain(int wait_ms, std::string* seen = nullptr) {
     pollfd fd{master, POLLIN, 0};
     if (poll(&fd, 1, wait_ms) <= 0) return 0;
     static char buffer[1 << 16];
     const ssize_t n = read(master, buffer, sizeof buffer);
-    if (n <= 0) return 0;
+    if (n < 0) return errno == EAGAIN || errno == EINTR ? 0 : -1;
+    if (n == 0) return -1;
+    text.feed(std::string_view(buffer, static_cast<std::size_t>(n)));
     if (seen) seen->append(buffer, static_cast<std::size_t>(n));
-    return static_cast<std::size_t>(n);
+    return n;
   }
-  // Drains until the process ends; its resource use.
+  // Drains until every writer has closed the terminal, the same for every
+  // runner; the process's resource use.
   rusage finish(std::size_t& bytes) {
+    for (long n; (n = drain(100)) >= 0;) bytes += static_cast<std::size_t>(n);
     rusage usage{};
-    for (;;) {
-      bytes += drain(10);
-      int status = 0;
-      if (wait4(pid, &status, WNOHANG, &usage) == pid) break;
-    }
-    while (const std::size_t n = drain(0)) bytes += n;
+    wait4(pid, nullptr, 0, &usage);
     pid = -1;
     return usage;
   }
+  TextCounter text;
   void send(std::string_view bytes) { (void)!write(master, bytes.data(), bytes.size()); }
 };
 
@@ -115,8 +194,6 @@ std::filesystem::path text_file(std::size_t megabytes) {
   return path;
 }
 
-void cleanup_tmux() { (void)!std::system(("tmux -L " + tmux_socket() + " kill-server >/dev/null 2>&1").c_str()); }
-
 // args: runner, columns, rows, megabytes
 void BM_Cat(benchmark::State& state) {
   const auto runner = static_cast<Runner>(state.range(0));
@@ -125,7 +202,14 @@ void BM_Cat(benchmark::State& state) {
   const auto rows = static_cast<std::uint16_t>(state.range(2));
   const auto file = text_file(static_cast<std::size_t>(state.range(3)));
   const std::size_t size = std::filesystem::file_size(file);
+  std::size_t lines = 0;
+  {
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line)) ++lines;
+  }
   std::size_t bytes = 0;
+  std::size_t text = 0;
   long peak = 0;
   for (auto _ : state) {
     const auto begin = Clock::now();
@@ -134,11 +218,14 @@ void BM_Cat(benchmark::State& state) {
     const rusage usage = terminal.finish(bytes);
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - begin).count());
     peak = std::max(peak, usage.ru_maxrss);
+    text = terminal.text.text;
     if (runner == Tmux) cleanup_tmux();
   }
   state.counters["host_bytes"] = static_cast<double>(bytes);
   state.counters["file_bytes"] = static_cast<double>(size);
-  // Direct and the session: the file with LF as CR LF at least; tmux redraws.
+  // The file with LF as CR LF, outside the escape sequences: 0 when every
+  // byte arrived (tmux redraws the screen instead and skips).
+  state.counters["missing_bytes"] = static_cast<double>(size + lines) - static_cast<double>(text);
   state.counters["peak_rss_kib"] = static_cast<double>(peak);
   state.SetBytesProcessed(static_cast<std::int64_t>(size) * state.iterations());
 }
@@ -148,44 +235,64 @@ void BM_EchoLatency(benchmark::State& state) {
   const auto runner = static_cast<Runner>(state.range(0));
   if (runner == Tmux && !tmux_available()) return state.SkipWithError("tmux is not installed");
   const bool flood = state.range(1) != 0;
-  Terminal terminal(runner, flood ? "yes & exec cat" : "exec cat", 80, 24);
-  std::string seen;
-  // Started once the shell's first bytes are through.
-  const auto settle = Clock::now() + std::chrono::seconds(1);
-  while (Clock::now() < settle) terminal.drain(20);
   std::vector<double> samples;
-  for (auto _ : state) {
-    const auto begin = Clock::now();
-    terminal.send("Q");
-    seen.clear();
-    // tmux draws only the latest screen: under a flood the key may scroll away unseen.
-    const auto limit = begin + std::chrono::seconds(1);
-    while (seen.find('Q') == std::string::npos && Clock::now() < limit) {
-      terminal.drain(50, &seen);
-      if (seen.size() > (1 << 20)) seen.erase(0, seen.size() - 1);
+  int missed = 0;
+  {
+    Terminal terminal(runner, flood ? "yes & exec cat" : "exec cat", 80, 24);
+    std::string seen;
+    // Started once the shell's first bytes are through.
+    const auto settle = Clock::now() + std::chrono::seconds(1);
+    while (Clock::now() < settle) terminal.drain(20);
+    for (auto _ : state) {
+      const auto begin = Clock::now();
+      terminal.send("Q");
+      seen.clear();
+      // tmux draws only the latest screen: under a flood the key may scroll away unseen.
+      const auto limit = begin + std::chrono::seconds(1);
+      bool found = false;
+      while (!found && Clock::now() < limit) {
+        const std::size_t from = seen.size();
+        terminal.drain(50, &seen);
+        found = seen.find('Q', from) != std::string::npos;
+        seen.clear();
+      }
+      missed += found ? 0 : 1;
+      const double elapsed = std::chrono::duration<double>(Clock::now() - begin).count();
+      state.SetIterationTime(elapsed);
+      samples.push_back(elapsed * 1000);
     }
-    const double elapsed = std::chrono::duration<double>(Clock::now() - begin).count();
-    state.SetIterationTime(elapsed);
-    samples.push_back(elapsed * 1000);
   }
+  if (runner == Tmux) cleanup_tmux();
   std::sort(samples.begin(), samples.end());
   state.counters["p50_ms"] = samples[samples.size() / 2];
   state.counters["p99_ms"] = samples[samples.size() * 99 / 100];
-  if (runner == Tmux) cleanup_tmux();
+  // Keys never seen within a second (counted as a second above).
+  state.counters["missed"] = missed;
 }
 
-// Voluntary context switches per idle minute (measured over five seconds).
+// Voluntary context switches per idle minute of what runs the program (the
+// session; tmux's client and server; nothing directly), measured over ten
+// seconds once the start is over.
 void BM_IdleSwitches(benchmark::State& state) {
   const auto runner = static_cast<Runner>(state.range(0));
   if (runner == Tmux && !tmux_available()) return state.SkipWithError("tmux is not installed");
   double per_minute = 0;
   for (auto _ : state) {
-    Terminal terminal(runner, "sleep 5", 80, 24);
-    std::size_t bytes = 0;
-    const rusage usage = terminal.finish(bytes);
-    per_minute = static_cast<double>(usage.ru_nvcsw) * 12;
-    if (runner == Tmux) cleanup_tmux();
+    Terminal terminal(runner, "exec sleep 60", 80, 24);
+    const auto settle = Clock::now() + std::chrono::seconds(1);
+    while (Clock::now() < settle) terminal.drain(20);
+    std::vector<pid_t> pids;
+    if (runner != Direct) pids.push_back(terminal.pid);
+    if (runner == Tmux) pids.push_back(tmux_server_pid());
+    long before = 0;
+    for (const pid_t p : pids) before += voluntary_switches(p);
+    const auto window_end = Clock::now() + std::chrono::seconds(10);
+    while (Clock::now() < window_end) terminal.drain(50);
+    long after = 0;
+    for (const pid_t p : pids) after += voluntary_switches(p);
+    per_minute = static_cast<double>(after - before) * 6;
   }
+  if (runner == Tmux) cleanup_tmux();
   state.counters["switches_per_minute"] = per_minute;
 }
 
@@ -227,4 +334,13 @@ BENCHMARK(BM_IdleSwitches)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  // Named before the exit handler is registered, so that the name outlives it.
+  (void)tmux_socket();
+  std::atexit(cleanup_tmux);
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP}) std::signal(sig, on_interrupt);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+}

@@ -1,7 +1,8 @@
 // The pet on screen at 200 x 60 cells of 8 x 16 pixels: one `Pet::update`
 // under Kitty and Sixel, swimming and resting (time and bytes per frame,
 // against the 1/30 s frame period), loading the reply pack, and the Sixel
-// encoder against img2sixel on the same 192 x 192 sprite.
+// encoder on the same 192 x 192 sprite beside libsixel's encoder in-process
+// (bytes beside time) and beside img2sixel run as a process.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -10,9 +11,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "wavelorn_pet/animation/sprite.hpp"
 #include "wavelorn_pet/pet/pet.hpp"
+
+#ifdef VANTOK_BENCH_LIBSIXEL
+#include "libsixel_peer.hpp"
+#endif
 
 using namespace vantok::playground::wavelorn_pet;
 
@@ -80,6 +88,38 @@ void BM_EncodeSixel192(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(out.size());
 }
 
+#ifdef VANTOK_BENCH_LIBSIXEL
+// libsixel on the same RGBA pixels with the same 3-3-2 palette and no
+// dithering. It draws every pixel by its colour, so the transparent ones
+// (zero) are left out as its key colour, black, which no opaque pixel of the
+// sprite comes near (the run stops if one did). The faint edge pixels (alpha
+// below one half, not zero) it draws where ours leaves them out:
+// `extra_pixels`.
+void BM_LibsixelEncode192(benchmark::State& state) {
+  const std::vector<std::uint8_t>& pixels = sprite();
+  std::size_t extra = 0;
+  for (std::size_t i = 0; i < pixels.size(); i += 4) {
+    const bool shown = pixels[i + 3] >= 128;
+    const bool black = pixels[i] < 18 && pixels[i + 1] < 18 && pixels[i + 2] < 43;
+    if (shown && black) {
+      state.SkipWithError("an opaque pixel of the sprite would be libsixel's key colour");
+      return;
+    }
+    if (!shown && !black) ++extra;
+  }
+  vantok::bench::LibsixelPeer peer(SIXEL_PIXELFORMAT_RGBA8888, 0);
+  for (auto _ : state) {
+    if (!peer.encode(pixels, 192, 192)) {
+      state.SkipWithError("sixel_encode failed");
+      break;
+    }
+    benchmark::DoNotOptimize(peer.bytes().data());
+  }
+  state.counters["bytes"] = static_cast<double>(peer.bytes().size());
+  state.counters["extra_pixels"] = static_cast<double>(extra);
+}
+#endif
+
 // The same sprite as a PPM file (transparent pixels black), converted by
 // img2sixel per run (its process start included, as a user would run it).
 void BM_Img2Sixel192(benchmark::State& state) {
@@ -108,6 +148,52 @@ void BM_Img2Sixel192(benchmark::State& state) {
   std::remove(path);
 }
 
+// Prints the Sixel encoders side by side after the table, time and bytes.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.error_occurred) continue;
+      // With repetitions, the median stands for the benchmark.
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
+      const std::string name = run.run_name.str();
+      const auto bytes = run.counters.find("bytes");
+      figures_[name] = {run.GetAdjustedRealTime() * time_scale(run.time_unit),
+                                        bytes == run.counters.end() ? 0.0 : double(bytes->second)};
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    const auto ours = figures_.find("BM_EncodeSixel192");
+    if (ours == figures_.end()) return;
+    std::printf("encode_sixel 192x192: %.1f us, %.0f bytes\n", ours->second.us, ours->second.bytes);
+    if (const auto peer = figures_.find("BM_LibsixelEncode192"); peer != figures_.end()) {
+      std::printf("libsixel sixel_encode in-process: %.1f us, %.0f bytes; ours / libsixel: time %.3f, bytes %.2f\n",
+                  peer->second.us, peer->second.bytes, ours->second.us / peer->second.us,
+                  ours->second.bytes / peer->second.bytes);
+    }
+    if (const auto process = figures_.find("BM_Img2Sixel192"); process != figures_.end()) {
+      std::printf("img2sixel as a process: %.1f us; ours / img2sixel: time %.4f\n", process->second.us,
+                  ours->second.us / process->second.us);
+    }
+  }
+
+ private:
+  struct Figures {
+    double us = 0, bytes = 0;
+  };
+  static double time_scale(benchmark::TimeUnit unit) {
+    switch (unit) {
+      case benchmark::kNanosecond: return 1e-3;
+      case benchmark::kMicrosecond: return 1.0;
+      case benchmark::kMillisecond: return 1e3;
+      default: return 1e6;
+    }
+  }
+  std::map<std::string, Figures> figures_;
+};
+
 }  // namespace
 
 BENCHMARK(BM_UpdateKittySwimming);
@@ -115,6 +201,17 @@ BENCHMARK(BM_UpdateKittyResting);
 BENCHMARK(BM_UpdateSixelSwimming);
 BENCHMARK(BM_UpdateSixelResting);
 BENCHMARK(BM_PackLoad);
-BENCHMARK(BM_EncodeSixel192);
+BENCHMARK(BM_EncodeSixel192)->Unit(benchmark::kMicrosecond);
+#ifdef VANTOK_BENCH_LIBSIXEL
+BENCHMARK(BM_LibsixelEncode192)->Unit(benchmark::kMicrosecond);
+#endif
 BENCHMARK(BM_Img2Sixel192)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}

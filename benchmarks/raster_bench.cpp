@@ -1,20 +1,21 @@
-// Raster output: Sixel encoding of a 512x512 image beside img2sixel (Debian
-// libsixel-bin) on the same image, a cached Sixel tile, and Kitty planning of
-// unchanged rasters, which must write nothing.
+// Raster output: Sixel encoding of a 512x512 image beside libsixel's encoder
+// in-process on the same pixels (bytes beside time), a cached Sixel tile, and
+// Kitty planning of unchanged rasters, which must write nothing.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <map>
+#include <optional>
+#include <span>
 #include <string>
-
-#include <unistd.h>
+#include <vector>
 
 #include "vantok/render/kitty_presenter.hpp"
 #include "vantok/render/sixel.hpp"
+
+#ifdef VANTOK_BENCH_LIBSIXEL
+#include "libsixel_peer.hpp"
+#endif
 
 using namespace vantok::render;
 
@@ -73,32 +74,25 @@ void BM_SixelCachedTile(benchmark::State& state) {
 }
 BENCHMARK(BM_SixelCachedTile);
 
-void BM_Img2Sixel512(benchmark::State& state) {
-  if (std::system("command -v img2sixel >/dev/null 2>&1") != 0) {
-    state.SkipWithError("img2sixel (libsixel-bin) is not installed");
-    return;
-  }
+#ifdef VANTOK_BENCH_LIBSIXEL
+// libsixel's encoder in-process on the same pixels, with the same fixed
+// palette and no dithering: the whole image in one call.
+void BM_LibsixelEncode512(benchmark::State& state) {
   const Raster image = test_image();
-  const auto path = std::filesystem::temp_directory_path() / ("vantok-bench-" + std::to_string(getpid()) + ".ppm");
-  {
-    std::ofstream out(path, std::ios::binary);
-    out << "P6\n" << kSide << " " << kSide << "\n255\n";
-    out.write(reinterpret_cast<const char*>(image.pixels().data()), static_cast<std::streamsize>(kSide * kSide * 3));
-  }
-  // A fixed 256-colour palette without dithering, like ours.
-  const std::string command = "img2sixel -b xterm256 -d none '" + path.string() + "'";
-  std::size_t bytes = 0;
+  const std::span<const std::uint8_t> pixels(reinterpret_cast<const std::uint8_t*>(image.pixels().data()),
+                                             std::size_t{kSide} * kSide * 3);
+  vantok::bench::LibsixelPeer peer(SIXEL_PIXELFORMAT_RGB888, std::nullopt);
   for (auto _ : state) {
-    FILE* pipe = popen(command.c_str(), "r");
-    char chunk[65536];
-    bytes = 0;
-    while (const std::size_t n = std::fread(chunk, 1, sizeof chunk, pipe)) bytes += n;
-    pclose(pipe);
+    if (!peer.encode(pixels, kSide, kSide)) {
+      state.SkipWithError("sixel_encode failed");
+      break;
+    }
+    benchmark::DoNotOptimize(peer.bytes().data());
   }
-  std::filesystem::remove(path);
-  state.counters["bytes"] = static_cast<double>(bytes);
+  state.counters["bytes"] = static_cast<double>(peer.bytes().size());
 }
-BENCHMARK(BM_Img2Sixel512)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LibsixelEncode512)->Unit(benchmark::kMillisecond);
+#endif
 
 // N rasters that neither change nor move: a frame costs planning only.
 void BM_KittyPlanUnchanged(benchmark::State& state) {
@@ -132,26 +126,36 @@ void BM_KittyPlanUnchanged(benchmark::State& state) {
 }
 BENCHMARK(BM_KittyPlanUnchanged)->Arg(1)->Arg(10)->Arg(100)->Arg(600);
 
-// Prints our Sixel encode time beside img2sixel's after the table.
+// Prints our Sixel encode beside libsixel's after the table, time and bytes.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      if (!run.error_occurred) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+      if (run.error_occurred) continue;
+      // With repetitions, the median stands for the benchmark.
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
+      const std::string name = run.run_name.str();
+      const auto bytes = run.counters.find("bytes");
+      figures_[name] = {run.GetAdjustedRealTime(),
+                                        bytes == run.counters.end() ? 0.0 : double(bytes->second)};
     }
     ConsoleReporter::ReportRuns(runs);
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    const auto ours = times_.find("BM_SixelEncode512"), theirs = times_.find("BM_Img2Sixel512");
-    if (ours == times_.end() || theirs == times_.end()) return;
-    std::printf("Sixel encode of the same 512x512 image: ours %.2f ms, img2sixel %.2f ms (process included), "
-                "ours / img2sixel = %.2f\n",
-                ours->second, theirs->second, ours->second / theirs->second);
+    const auto ours = figures_.find("BM_SixelEncode512"), theirs = figures_.find("BM_LibsixelEncode512");
+    if (ours == figures_.end() || theirs == figures_.end()) return;
+    std::printf("Sixel encode of the same 512x512 image: ours %.2f ms %.0f bytes, libsixel %.2f ms %.0f bytes; "
+                "ours / libsixel: time %.2f, bytes %.2f\n",
+                ours->second.time, ours->second.bytes, theirs->second.time, theirs->second.bytes,
+                ours->second.time / theirs->second.time, ours->second.bytes / theirs->second.bytes);
   }
 
  private:
-  std::map<std::string, double> times_;
+  struct Figures {
+    double time = 0, bytes = 0;
+  };
+  std::map<std::string, Figures> figures_;
 };
 
 }  // namespace

@@ -334,6 +334,52 @@ TEST(SessionInput, HandlerInputIsDiscardedWhileTypedInputWaits) {
   EXPECT_EQ(terminal.wait_exit(), 0) << terminal.error();
 }
 
+// Counts the batches of output that filled the session's buffer and the ticks
+// that followed such a batch.
+class BurstHandler : public ScriptedHandler {
+ public:
+  OverlayClock::time_point start;
+  int full_batches = 0;
+  int ticks_after_full = 0;
+
+  std::expected<void, IoError> on_start(const OverlayStart& s) override {
+    start = s.start;
+    return {};
+  }
+  void on_output(std::string_view bytes, const OverlayFrame&) override {
+    last_batch_ = bytes.size();
+    if (last_batch_ == OverlaySession::kOutputCapacity) ++full_batches;
+  }
+  std::expected<void, IoError> tick(const OverlayFrame&, std::string&) override {
+    if (last_batch_ == OverlaySession::kOutputCapacity) ++ticks_after_full;
+    last_batch_ = 0;
+    return {};
+  }
+
+ private:
+  std::size_t last_batch_ = 0;
+};
+
+TEST(SessionOutput, FullBatchesTickOnlyOnceAPeriod) {
+  SessionTerminal terminal([]() -> std::expected<std::uint32_t, IoError> {
+    BurstHandler handler;
+    auto result = run_checked(command({"sh", "-c", "yes 'a line of output' | head -c 8388608"}), handler);
+    if (!result) return result;
+    // Each 100 ms period since the start has one periodic iteration.
+    const auto periods = (OverlayClock::now() - handler.start) / std::chrono::milliseconds(100) + 1;
+    return std::unexpected(IoError(IoError::Kind::Other, std::to_string(handler.ticks_after_full) + " " +
+                                                             std::to_string(handler.full_batches) + " " +
+                                                             std::to_string(periods)));
+  });
+  ASSERT_EQ(terminal.wait_exit(std::chrono::seconds(120)), testing::kErrorStatus);
+  const std::string figures = terminal.error();
+  long ticks = -1, full = -1, periods = -1;
+  ASSERT_EQ(std::sscanf(figures.c_str(), "%ld %ld %ld", &ticks, &full, &periods), 3) << figures;
+  // The child writes far faster than a buffer per period: most batches fill it.
+  ASSERT_GT(full, 2 * periods) << figures;
+  EXPECT_LE(ticks, periods) << figures;
+}
+
 // How much the session's peak resident size grew with a paste of `blocks` times 64 KiB
 // into a child that never reads, ended by the hot key.
 std::optional<long> peak_after_paste(int blocks) {

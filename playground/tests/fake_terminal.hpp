@@ -24,9 +24,10 @@ class FakeTerminal : public vantok::playground::PtyProgram {
 
   // 120 × 30 cells of 10 × 20 pixels unless given. Every probe this
   // terminal answers ends with its answer, so a deadline no loaded machine
-  // reaches costs nothing.
-  FakeTerminal(std::vector<std::string> argv, Answers answers, winsize size = {30, 120, 1200, 600})
-      : PtyProgram(std::move(argv), size, {"VANTOK_TEST_PROBE_TIMEOUT_MS=60000"}), answers_(answers) {}
+  // reaches costs nothing. `extra_env`: further NAME=value entries.
+  FakeTerminal(std::vector<std::string> argv, Answers answers, winsize size = {30, 120, 1200, 600},
+               std::vector<std::string> extra_env = {})
+      : PtyProgram(std::move(argv), size, with_probe_timeout(std::move(extra_env))), answers_(answers) {}
 
   // Reads and answers until `text` shows up after the previous match.
   bool wait_for(std::string_view text) {
@@ -45,6 +46,11 @@ class FakeTerminal : public vantok::playground::PtyProgram {
   std::size_t mark() const { return search_from_; }
 
  private:
+  static std::vector<std::string> with_probe_timeout(std::vector<std::string> env) {
+    env.push_back("VANTOK_TEST_PROBE_TIMEOUT_MS=60000");
+    return env;
+  }
+
   void on_output(std::string_view) override { answer(); }
 
   void answer() {

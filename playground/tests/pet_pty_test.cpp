@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 #include <termios.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -22,6 +26,10 @@ struct PetRun {
   const char* script;
   int status;
   const char* printed;  // shown on the screen at the end; empty for none
+  // The first whale image's cursor position and the bytes that open it;
+  // empty when the run ends before the whale is drawn.
+  const char* whale_at;
+  const char* whale_image;
 };
 
 class PetOnPty : public testing::TestWithParam<PetRun> {};
@@ -76,19 +84,43 @@ TEST_P(PetOnPty, CommandRunsUnderThePetAndTheTerminalIsRestored) {
   } else {
     EXPECT_NE(out.find("\x1bP"), std::string::npos) << "the whale is a Sixel image";
   }
+  if (*run.whale_at != '\0') {
+    // The image goes where the cursor was put last before it.
+    const std::size_t image = out.find(run.whale_image);
+    ASSERT_NE(image, std::string::npos) << out;
+    const std::size_t cursor = out.rfind("\x1b[", image);
+    ASSERT_NE(cursor, std::string::npos);
+    EXPECT_EQ(out.substr(cursor, out.find('H', cursor) + 1 - cursor), run.whale_at);
+    if (run.answers.kitty) {
+      // Placed at the cell's own top-left pixel, at the whale's depth.
+      const std::size_t placement = out.find("\x1b_Ga=p,", image);
+      ASSERT_NE(placement, std::string::npos);
+      EXPECT_NE(out.substr(placement, out.find("\x1b\\", placement) - placement).find(",z=1000000,X=0,Y=0,"),
+                std::string::npos)
+          << out.substr(placement, 80);
+    }
+  }
 }
 
+// 120 x 30 cells of 10 x 20 pixels: the whale is min(600 / 3 capped to 48..192,
+// 119 x 10, 600) = 192 pixels square, 20 columns by 10 rows. Without `roam`
+// it stays at the bottom-right: left column 120 - 20 - 1 = 99 and top row
+// 30 - 10 = 20 (0-based), so it is drawn at row 21, column 100.
 INSTANTIATE_TEST_SUITE_P(
     Runs, PetOnPty,
-    testing::Values(PetRun{"KittyHello", {.kitty = true, .sixel = true}, "printf hello; sleep 1", 0, "hello"},
-                    PetRun{"SixelHello", {.kitty = false, .sixel = true}, "printf hello; sleep 1", 0, "hello"},
-                    PetRun{"ExitCode", {.kitty = true, .sixel = true}, "exit 3", 3, ""},
+    testing::Values(PetRun{"KittyHello", {.kitty = true, .sixel = true}, "printf hello; sleep 1", 0, "hello",
+                           "\x1b[21;100H", "\x1b_Ga=t,f=32,t=d,i="},
+                    PetRun{"SixelHello", {.kitty = false, .sixel = true}, "printf hello; sleep 1", 0, "hello",
+                           "\x1b[21;100H", "\x1bP0;1q\"1;1;192;192"},
+                    PetRun{"ExitCode", {.kitty = true, .sixel = true}, "exit 3", 3, "", "", ""},
                     // A line typed while the pet probed the terminal reaches the command.
                     PetRun{"TypedDuringProbe",
                            {.kitty = true, .sixel = true, .typed_during_probe = "yes\r"},
                            "read line; printf \"got:%s\" \"$line\"",
                            0,
-                           "got:yes"}),
+                           "got:yes",
+                           "",
+                           ""}),
     [](const testing::TestParamInfo<PetRun>& info) { return std::string(info.param.name); });
 
 TEST(PetOnPtyProbe, NoGraphicsFailsBeforeTheCommand) {
@@ -102,5 +134,55 @@ TEST(PetOnPtyProbe, NoGraphicsFailsBeforeTheCommand) {
       << term.output();
   EXPECT_EQ(term.output().find("ran"), std::string::npos);
 }
+
+struct FontCase {
+  const char* name;
+  std::optional<std::string> contents;  // none: the file is missing
+  const char* error;                    // after "{path}: "
+};
+
+class PetFont : public testing::TestWithParam<FontCase> {};
+
+// The glyph font is read before the command starts: a font that cannot be
+// read stops the pet with the file's path and the reason, and the command
+// (which would leave a file behind) never runs.
+TEST_P(PetFont, BadFontStopsBeforeTheCommand) {
+  const FontCase& font = GetParam();
+  std::string dir_template = (std::filesystem::temp_directory_path() / "vantok-pet-font-XXXXXX").string();
+  ASSERT_NE(mkdtemp(dir_template.data()), nullptr);
+  const std::filesystem::path dir = dir_template;
+  const std::filesystem::path path = dir / "font.hex", marker = dir / "ran";
+  if (font.contents) std::ofstream(path, std::ios::binary) << *font.contents;
+  {
+    FakeTerminal term({VANTOK_EXECUTABLE, "pet", "--lang", "en", "--features", "", "--", "sh", "-c",
+                       "touch '" + marker.string() + "'"},
+                      {.kitty = true, .sixel = true}, {30, 120, 1200, 600},
+                      {"VANTOK_TEST_GLYPH_FONT=" + path.string()});
+    ASSERT_TRUE(term.started());
+    EXPECT_EQ(term.wait_exit(), 1);
+    // The last thing written, on a line of its own on the screen.
+    const std::string line = "Error: \"" + path.string() + ": " + font.error + "\"";
+    const std::string& out = term.output();
+    EXPECT_TRUE(out.ends_with(line + "\r\n")) << out;
+    vantok::render::VtScreen screen(30, 120);
+    screen.feed(without_apc(out));
+    bool shown = false;
+    for (int row = 0; row < 30; ++row) shown = shown || screen.row_text(row) == line;
+    EXPECT_TRUE(shown) << out;
+    termios modes{};
+    ASSERT_EQ(tcgetattr(term.master(), &modes), 0);
+    EXPECT_TRUE(modes.c_lflag & ICANON);
+    EXPECT_TRUE(modes.c_lflag & ECHO);
+  }
+  EXPECT_FALSE(std::filesystem::exists(marker));
+  std::filesystem::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fonts, PetFont,
+    testing::Values(FontCase{"Missing", std::nullopt, "No such file or directory (os error 2)"},
+                    FontCase{"MalformedLine",
+                             "FFFD:" + std::string(32, '0') + "\n0041:00\n", "malformed glyph on line 2"}),
+    [](const testing::TestParamInfo<FontCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -2,8 +2,9 @@
 # The function plotter in a real terminal emulator (tmux, which shows the
 # text rows but not the images): the notebook previews a draft's error after
 # half a second, commits with Enter, recalls inputs with Up and Down, enters
-# grid mode and quits with Esc, which leaves only the committed cells; the grid app commits on Enter and exits with
-# status 0. The terminal modes are as they were after each run.
+# grid mode, shows the first key typed after a wide 3D panel was added and
+# quits with Esc, which leaves only the committed cells; the grid app commits
+# on Enter and exits with status 0. The terminal modes are as they were after each run.
 #
 #   plot_tmux.sh VANTOK
 set -u
@@ -39,11 +40,18 @@ wait_for "Grid · 0 / 6 panels added"
 t send-keys -t plot "x^2" Enter
 wait_for "Grid · 1 / 6 panels added"
 wait_for "Panel 1 · 2D"
+# A 3D panel's text is wider than the input field: once it is added and the
+# field emptied, the next key shows at the field's left edge.
+t send-keys -t plot "surface(x*y,-2,2,-2,2)" Enter
+wait_for "Grid · 2 / 6 panels added"
+wait_for "Panel 2 · 3D"
+t send-keys -t plot "q"
+wait_for_match "│ q +│"
 t send-keys -t plot Escape
 wait_for "status=0"
 modes_restored
 # Esc erases the live viewport: only committed cells stay.
-if t capture-pane -p -t plot | grep -q "Grid · 1 / 6 panels added"; then
+if t capture-pane -p -t plot | grep -q "Grid · 2 / 6 panels added"; then
   echo "FAIL: the uncommitted grid stayed on screen"; t capture-pane -p -t plot; exit 1
 fi
 t capture-pane -p -S -200 -t plot | grep -q "In\[1\]:=sin(x)" || { echo "FAIL: the committed cell is gone"; exit 1; }

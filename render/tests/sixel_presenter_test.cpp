@@ -131,10 +131,13 @@ TEST(SixelPresenter, SendsOnlyChangedTilesAndErasesWhatLeft) {
   });
   EXPECT_TRUE(with_text.tiles.empty());
 
-  image.set_pixel(0, 0, {0, 0, 255});  // a new version: both cells change
+  // A new version: both cells hold new fragments, but only the first one's
+  // picture changed. Its opaque tile covers the old image: nothing is erased.
+  image.set_pixel(0, 0, {0, 0, 255});
   SixelPlan changed = f.frame(draw(0));
-  EXPECT_EQ(changed.tiles.size(), 2u);
-  EXPECT_TRUE(changed.erase);  // what the terminal shows is stale
+  ASSERT_EQ(changed.tiles.size(), 1u);
+  EXPECT_EQ(changed.tiles[0].column, 0);
+  EXPECT_FALSE(changed.erase);
 
   SixelPlan moved = f.frame(draw(1));  // cell (0, 0) lost its image
   EXPECT_TRUE(moved.erase);
@@ -150,7 +153,49 @@ TEST(SixelPresenter, SendsOnlyChangedTilesAndErasesWhatLeft) {
   SixelPlan quiet = f.frame([](Buffer&) {});
   EXPECT_FALSE(quiet.erase);
   EXPECT_FALSE(quiet.change_parameter.has_value());
-  EXPECT_EQ(f.presenter.tiles_written(), 6u);
+  EXPECT_EQ(f.presenter.tiles_written(), 5u);
+}
+
+// A raster redrawn every frame (a turning plot) with parts whose pictures
+// stay the same: only the cells whose pictures changed are sent again, also
+// when the picture changes back to one sent before.
+TEST(SixelPresenter, ResendsOnlyCellsWhosePicturesChanged) {
+  Frames f;
+  const auto frame_of = [&](Rgb left, Rgb right) {
+    Raster image = *Raster::create(8, 6, kRed);
+    for (int y = 0; y < 6; ++y) {
+      for (int x = 0; x < 8; ++x) image.set_pixel(x, y, x < 4 ? left : right);
+    }
+    return f.frame([image](Buffer& b) { testing::place(b, image, 0, 0, 2, 1); });
+  };
+  const Rgb blue{0, 0, 255};
+  const Rgb green{0, 255, 0};
+  struct Step {
+    Rgb left, right;
+    std::vector<std::uint16_t> sent;
+  };
+  const std::vector<Step> steps{
+      {kRed, blue, {0, 1}},   // the first frame draws everything
+      {kRed, blue, {}},       // another raster, the same pictures
+      {green, blue, {0}},     // the left picture changed
+      {kRed, blue, {0}},      // and back again: the cached tile is sent
+      {kRed, green, {1}},
+  };
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    SCOPED_TRACE(i);
+    SixelPlan plan = frame_of(steps[i].left, steps[i].right);
+    EXPECT_FALSE(plan.erase);
+    std::vector<std::uint16_t> sent;
+    for (const SixelTile& tile : plan.tiles) sent.push_back(tile.column);
+    EXPECT_EQ(sent, steps[i].sent);
+    ASSERT_EQ(plan.current.size(), 2u);
+    for (const SixelCellFragment& cell : plan.current) EXPECT_NE(cell.shown, nullptr);
+  }
+  // A moved image still erases what the terminal showed under the cell it left.
+  Raster image = *Raster::create(4, 6, kRed);
+  SixelPlan moved = f.frame([&](Buffer& b) { testing::place(b, image, 1, 0, 1, 1); });
+  EXPECT_TRUE(moved.erase);
+  EXPECT_EQ(moved.tiles.size(), 1u);
 }
 
 TEST(SixelPresenter, UnacceptedOutputErasesNextFrame) {

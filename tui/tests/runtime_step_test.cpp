@@ -8,6 +8,8 @@
 #include "runtime_test_widgets.hpp"
 #include "vantok/tui/runtime/runtime.hpp"
 #include "vantok/tui/transition_ctx.hpp"
+#include "vantok/tui/widgets/container.hpp"
+#include "vantok/tui/widgets/label.hpp"
 
 namespace vantok::tui {
 namespace {
@@ -304,6 +306,36 @@ TEST(Step, QueriesReportTheFocusedAndHoveredPathsAndTheDrawnRectangles) {
   step(runtime, {render::ResizeEvent{40, 10}});
   EXPECT_EQ(runtime.hovered(), std::nullopt) << "a resize forgets the pointer";
   EXPECT_EQ(runtime.widget_bounds(WidgetPath()), (render::Rect{0, 0, 40, 10}));
+}
+
+// A theme the provider answers differently drops every cached layout and
+// repaints, although no message and no rebuild came with it; an equal theme
+// leaves the layouts and asks for no frame.
+TEST(Step, ANewThemeDropsTheCachedLayoutsAndAnEqualOneChangesNothing) {
+  auto palette = std::make_shared<int>(0);
+  ManualClock clock;
+  Runtime<int, int> runtime =
+      RuntimeBuilder<int, int>(0)
+          .clock(clock)
+          .theme_provider([palette](const int&) { return *palette == 0 ? Theme::dark() : Theme::tokyo_night(); })
+          .build([](const int&) { return box_widget(Container().child(Label("one")).child(Label("two"))); },
+                 [](int&, int, UpdateContext&) {});
+  step(runtime);
+  const LayoutCache& cache = runtime.core().layout_cache();
+  ASSERT_GT(cache.size(), 0u);
+  const std::uint64_t misses = cache.misses();
+
+  auto outcome = runtime.step();
+  ASSERT_TRUE(outcome);
+  EXPECT_FALSE(outcome->drawn) << "an equal theme asks for no frame";
+  EXPECT_EQ(cache.misses(), misses);
+
+  *palette = 1;
+  outcome = runtime.step();
+  ASSERT_TRUE(outcome);
+  EXPECT_TRUE(outcome->drawn);
+  EXPECT_EQ(runtime.core().config().theme, Theme::tokyo_night());
+  EXPECT_EQ(cache.misses() - misses, cache.size()) << "every layout of the new frame was computed afresh";
 }
 
 // Notes the frame time of every draw and transition pass, in milliseconds

@@ -87,6 +87,44 @@ TEST(TextInput, ClickAndDragSelectWithHorizontalScroll) {
   EXPECT_EQ(TextInput::scroll_for_cursor("\u4e2d\u4e2d", 6, 0, 3, {}, TextInputVariant::Masked), 0u);
 }
 
+// The app empties a field that had scrolled (a submitted long entry): what is
+// typed next shows from the first column, whatever key it is.
+TEST(TextInput, TypingAfterTheAppShortenedAScrolledTextStartsAtTheLeft) {
+  struct Case {
+    render::Event key;
+    std::string value;
+    std::string row;
+  };
+  const std::vector<Case> cases{
+      {render::key_press(KeyCode::character(U'a')), "a", "\u2502 a      \u2502"},
+      {render::key_press(KeyCode::character(U'\u4e2d')), "\u4e2d", "\u2502 \u4e2d     \u2502"},
+      {render::PasteEvent{"xy"}, "xy", "\u2502 xy     \u2502"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    Harness h(10, 3);  // six inner columns
+    TextInput t = field("");
+    h.sync(t, SyncPhase::Mounted);
+    h.draw(t);
+    EXPECT_TRUE(h.send(t, render::PasteEvent{"surface(x*y,-2,2,-2,2)"}));
+    t.value = "surface(x*y,-2,2,-2,2)";
+    h.sync(t, SyncPhase::Resynced);
+    h.draw(t);
+    EXPECT_EQ(h.state<TextInputState>().scroll, 17u);
+    t.value.clear();
+    h.sync(t, SyncPhase::Resynced);
+    h.draw(t);
+    (void)h.take();
+    (void)h.send(t, c.key);
+    t.value = c.value;
+    h.sync(t, SyncPhase::Resynced);
+    h.frame.buffer = render::Buffer(10, 3);
+    h.draw(t);
+    EXPECT_EQ(h.state<TextInputState>().scroll, 0u);
+    EXPECT_EQ(h.row(1), c.row);
+  }
+}
+
 TEST(DrawTextSpan, WindowCutsWideCharactersAndHighlightsTheSelection) {
   render::Buffer buffer(8, 1);
   render::Chunk chunk(buffer);

@@ -1,5 +1,6 @@
 #include "vantok/overlay/overlay_session.hpp"
 
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "screen/screen.hpp"
+#include "session/host_sink.hpp"
 #include "vantok/overlay/mouse_router.hpp"
 #include "vantok/overlay/output_compose.hpp"
 #include "vantok/overlay/output_scanner.hpp"
@@ -38,6 +40,23 @@ struct ManagedInput {
   ~ManagedInput() { render::end_managed_input(); }
 };
 
+// Output waits for its coalescing deadline, not for the deadline plus the
+// kernel's default timer slack; the caller's slack comes back at the end.
+class PreciseTimers {
+ public:
+  PreciseTimers() : previous_(::prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0)) {
+    if (previous_ > 0) ::prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
+  }
+  ~PreciseTimers() {
+    if (previous_ > 0) ::prctl(PR_SET_TIMERSLACK, static_cast<unsigned long>(previous_), 0, 0, 0);
+  }
+  PreciseTimers(const PreciseTimers&) = delete;
+  PreciseTimers& operator=(const PreciseTimers&) = delete;
+
+ private:
+  int previous_;
+};
+
 // The window's cell size when the window metrics give a valid one.
 std::optional<render::CellPixels> measured_cell() {
   const auto metrics = render::CellPixels::os_metrics();
@@ -45,6 +64,12 @@ std::optional<render::CellPixels> measured_cell() {
   auto resolved = render::CellPixels::resolve(*metrics);
   if (!resolved) return std::nullopt;
   return *resolved;
+}
+
+std::unique_ptr<render::OutputSink> host_sink(HostSink*& host) {
+  auto sink = std::make_unique<HostSink>(STDOUT_FILENO);
+  host = sink.get();
+  return sink;
 }
 
 bool ignorable(const IoError& e) {
@@ -62,7 +87,7 @@ class Session {
         pty_(std::move(pty)),
         state_(state),
         guard_(STDOUT_FILENO, state, std::move(exit_bytes)),
-        writer_(std::make_unique<render::FdSink>(STDOUT_FILENO), kWriterCapacity),
+        writer_(host_sink(host_), kWriterCapacity),
         cell_(cell),
         cell_kind_(kind),
         kitty_mode_(kind == CellPixelsKitty),
@@ -86,7 +111,8 @@ class Session {
 
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
-  // The writer's buffered bytes go out before the restore; errors ignored.
+  // The writer's buffered and held bytes go out before the restore; errors
+  // ignored.
   ~Session() { writer_.flush(); }
 
   // The loop; true when the child's output ended, false for the hot key.
@@ -162,6 +188,8 @@ class Session {
   Pty pty_;
   TerminalState state_;
   RestoreGuard guard_;
+  // Owned by the writer; declared first so that the writer can set it.
+  HostSink* host_ = nullptr;
   render::TerminalWriter writer_;
   std::optional<ScreenMirror> scrollback_;
   std::optional<ScreenMirror> restore_;
@@ -358,9 +386,12 @@ void Session::pass_typed(std::string_view typed, Clock::time_point now) {
 void Session::resumed() {
   // Back from a stop: the signal restore put the terminal back for the shell.
   (void)state_.enter_raw();
+  const ScreenMirror* source = restore_ptr();
+  // Output the terminal had not taken yet was cut by the restore and would
+  // now land outside the modes; the repaint below shows its effect instead.
+  if (source != nullptr && quiet()) host_->drop_held();
   write_modes();
   if (scrollback_) set_view_shown(false);
-  const ScreenMirror* source = restore_ptr();
   if (source != nullptr && quiet()) {
     scratch_.assign("\x1b[?2026h");
     source->model().dump_screen(scratch_);
@@ -434,9 +465,12 @@ std::expected<bool, IoError> Session::loop() {
     const bool stalled = !pending_input_.empty() && now - input_moved_ >= kPeriod;
     const bool want_console = pending_input_.size() < OverlaySession::kInputCapacity || stalled;
     auto ready = pty_.wait(want_console, !pending_input_.empty(), timeout,
-                           output_.size() < OverlaySession::kOutputCapacity);
+                           output_.size() < OverlaySession::kOutputCapacity, host_->holding() ? host_->fd() : -1);
     if (!ready) return std::unexpected(ready.error());
     now = Clock::now();
+    if (ready->host_ready) {
+      if (auto r = host_->write_held(); !r) return std::unexpected(r.error());
+    }
     if (ready->output_ready && output_.size() < OverlaySession::kOutputCapacity) {
       const std::size_t have = output_.size();
       output_.resize(std::min(OverlaySession::kOutputCapacity, have + Pty::READ_CHUNK));
@@ -473,6 +507,7 @@ void Session::finish() {
   if (scanner_.state != ScanState::Ground || scanner_.utf8_pending != 0) composed_ += '\x18';
   writer_.write(composed_);
   writer_.flush();
+  (void)host_->drain();
   output_.clear();
 }
 
@@ -518,6 +553,7 @@ std::expected<std::uint32_t, IoError> OverlaySession::run(OverlayOptions options
   if (!state) return std::unexpected(state.error());
   if (auto managed = render::begin_managed_input(); !managed) return std::unexpected(managed.error());
   ManagedInput managed;
+  PreciseTimers precise;
   auto pty = Pty::spawn(program, arguments, state->attributes(), winsize{rows, cols, 0, 0});
   if (!pty) {
     state->restore();

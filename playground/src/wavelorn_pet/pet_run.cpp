@@ -6,6 +6,7 @@
 #include <string>
 
 #include "vantok/overlay/overlay_session.hpp"
+#include "environment.hpp"
 #include "vantok/render/terminal_probe.hpp"
 #include "wavelorn_pet/overlay_setup.hpp"
 #include "wavelorn_pet/pet/glyph_font.hpp"
@@ -18,6 +19,13 @@ namespace {
 
 constexpr std::chrono::milliseconds kProbeTimeout{500};
 
+// A test seam: tests set VANTOK_TEST_GLYPH_FONT to read another file in
+// place of the system font, to show that a missing or malformed font stops
+// the pet before its command starts.
+std::string glyph_font_path() {
+  return ProcessEnvironment().text("VANTOK_TEST_GLYPH_FONT").value_or(std::string(kGlyphFontPath));
+}
+
 // What only the Kitty path draws with: the three images and the glyph font.
 struct KittyKit {
   std::optional<PetKittyImages> images;
@@ -28,7 +36,7 @@ std::expected<KittyKit, Error> kitty_kit(const render::RasterSupport& support) {
   if (support.kind != render::RasterSupport::Kind::Kitty) return KittyKit{};
   auto images = PetKittyImages::create();
   if (!images) return std::unexpected(std::move(images.error()));
-  auto font = GlyphFont::load(std::string(kGlyphFontPath));
+  auto font = GlyphFont::load(glyph_font_path());
   if (!font) return std::unexpected(Error::message(std::move(font.error())));
   return KittyKit{std::move(*images), std::make_shared<const GlyphFont>(std::move(*font))};
 }

@@ -101,6 +101,8 @@ WaitOutcome EventLoopCore::wait(std::optional<Instant> deadline, const WakeHandl
             retry = true;
           }
           if (std::holds_alternative<StreamEnded>(item)) return InputEnded{};
+          // The terminal drew the last frame: a waiting one may go.
+          if (input.has_device_replies()) return WaitTick{};
           break;
         }
         case 1:
@@ -243,6 +245,7 @@ RenderResult<void> EventLoopCore::run(RendererCore& renderer, Application& app, 
   if (outcome) {
     if (auto input = InputStream::create(terminal)) {
       outcome = cycles(renderer, app, *input, runtime, terminal, *guard);
+      settle_fence(terminal, *input);
     } else {
       outcome = std::unexpected(Io{input.error()});
     }
@@ -265,6 +268,18 @@ RenderResult<void> EventLoopCore::run(RendererCore& renderer, Application& app, 
   renderer.writer().flush();
   (void)renderer.writer().take_error();
   return outcome;
+}
+
+void EventLoopCore::settle_fence(Terminal& terminal, InputStream& input) {
+  const Instant until = Clock::now() + OutputFence::TIMEOUT;
+  while (fence_.outstanding() != 0) {
+    terminal.events().clear();
+    if (std::holds_alternative<StreamEnded>(input.poll_next())) return;
+    fence_.answered(input.take_device_replies());
+    if (fence_.outstanding() == 0) return;
+    auto ready = terminal.wait_for_input(until);
+    if (!ready || !*ready) return;
+  }
 }
 
 RenderResult<void> EventLoopCore::start(RendererCore& renderer, Application& app, Terminal& terminal,
@@ -327,6 +342,10 @@ RenderResult<void> EventLoopCore::cycles(RendererCore& renderer, Application& ap
   for (;;) {
     std::vector<Event> batch;
     std::optional<Instant> deadline = wake ? app.next_deadline() : interval ? std::optional(next_frame) : std::nullopt;
+    // A frame held back for the fence goes at the latest when it times out.
+    if (auto fenced = fence_.deadline(); needs_render && fenced && (!deadline || *fenced < *deadline)) {
+      deadline = fenced;
+    }
     bool immediate = first_cycle || just_committed || !pending.empty() || stop_requested || app.pending_commit();
     WaitOutcome waited = wait(deadline, wake ? &*wake : nullptr, immediate, input, runtime);
     if (auto* event = std::get_if<Event>(&waited)) {
@@ -357,7 +376,9 @@ RenderResult<void> EventLoopCore::cycles(RendererCore& renderer, Application& ap
         return true;
       });
     }
+    fence_.answered(input.take_device_replies());
     if (SignalRestore::take_resumed()) {
+      fence_.forget();
       if (auto resumed = resume(renderer, terminal, guard); !resumed) return resumed;
       needs_render = true;
     }
@@ -407,7 +428,12 @@ RenderResult<void> EventLoopCore::cycles(RendererCore& renderer, Application& ap
     needs_render = needs_render || (inline_ && reserve_last_line_) || changed_by_dispatch || changed_by_update ||
                    renderer.buffer().dirty();
 
-    if (commit || (needs_render && (was_committed || pending.empty()))) {
+    // Frames wait while the terminal still draws the last Sixel images;
+    // a commit does not.
+    const bool fenced = !commit && needs_render && fence_.blocks(Clock::now());
+    if (commit || (needs_render && !fenced && (was_committed || pending.empty()))) {
+      const SixelPresenter* sixel = renderer.presenter().sixel();
+      const std::uint64_t tiles_before = sixel != nullptr ? sixel->tiles_written() : 0;
       if (auto rendered = renderer.render(); !rendered) {
         // A terminal that is gone will not come back: end instead of retrying.
         if (commit || rendered.error().kind() == IoError::Kind::Unsupported || rendered.error().is_disconnect()) {
@@ -416,6 +442,9 @@ RenderResult<void> EventLoopCore::cycles(RendererCore& renderer, Application& ap
         log::error(DIAGNOSTICS, "Error rendering: {}", rendered.error());
       } else {
         needs_render = false;
+        if (sixel != nullptr && sixel->tiles_written() != tiles_before && !fence_.off()) {
+          if (auto asked = terminal.write(OutputFence::REQUEST); asked) fence_.sent(Clock::now());
+        }
         if (inline_) after_inline_frame(renderer, commit);
         if (commit) {
           if (auto committed = renderer.commit(); !committed) return std::unexpected(Io{committed.error()});

@@ -117,15 +117,16 @@ std::expected<SixelPlan, IoError> SixelPresenter::prepare(const Buffer& buffer, 
       for (std::size_t i = 0; i < slots->size(); ++i) {
         if (!(*slots)[i]) continue;
         plan.current.push_back({static_cast<std::uint16_t>(i % buffer.width()),
-                                static_cast<std::uint16_t>(i / buffer.width()), *(*slots)[i]});
+                                static_cast<std::uint16_t>(i / buffer.width()), *(*slots)[i], nullptr});
       }
     }
   }
 
-  // What the terminal shows that this frame no longer has.
+  // Images on screen that this frame no longer has a tile over. A cell that
+  // holds another fragment now is not among them: its new tile fills every
+  // pixel of the cell (transparent pixels take the fragment's background).
   const bool stale = std::ranges::any_of(committed_tiles_, [&](const SixelCellFragment& old) {
-    const RasterFragment* now = buffer.raster_at(old.column, old.row);
-    return now == nullptr || !(*now == old.fragment);
+    return buffer.raster_at(old.column, old.row) == nullptr;
   });
   plan.anchored = !buffer.raster_layer().anchors.empty();
   const bool same_geometry = buffer.has_previous_frame() && plan.geometry == committed_geometry_;
@@ -188,12 +189,33 @@ std::expected<SixelPlan, IoError> SixelPresenter::prepare(const Buffer& buffer, 
     plan.tiles.push_back({column, static_cast<std::uint16_t>(row - lift), std::move(*bytes)});
     return {};
   };
-  for (const SixelCellFragment& cell : plan.current) {
+  // The images on screen by cell, when they are where this frame puts its tiles.
+  std::vector<SharedBytes> on_screen;
+  if (!redraw_all && same_geometry) {
+    on_screen.resize(buffer.cells().size());
+    for (const SixelCellFragment& old : committed_tiles_) {
+      on_screen[buffer.index_of(old.column, old.row)] = old.shown;
+    }
+  }
+  for (SixelCellFragment& cell : plan.current) {
     const std::size_t index = buffer.index_of(cell.column, cell.row);
+    const SharedBytes shown = on_screen.empty() ? nullptr : on_screen[index];
+    const bool keep = !redraw_all && !is_dirty(index);
     const RasterFragment* before = buffer.previous_raster_at(cell.column, cell.row);
-    if (!redraw_all && !is_dirty(index) && before != nullptr && *before == cell.fragment) continue;
+    if (keep && before != nullptr && *before == cell.fragment) {
+      cell.shown = shown;
+      continue;
+    }
+    const std::size_t tiles_before = plan.tiles.size();
     if (auto added = add_tile(cell.column, cell.row, cell.fragment, cell.fragment.background); !added) {
       return std::unexpected(added.error());
+    }
+    cell.shown = plan.tiles.back().bytes;
+    // A new fragment with the same picture (a turning plot's empty corners):
+    // the terminal already shows it.
+    if (keep && shown != nullptr && *shown == *cell.shown) {
+      total -= cell.shown->size();
+      plan.tiles.resize(tiles_before);
     }
   }
   for (const auto& [index, fragments] : buffer.raster_layer().anchors) {

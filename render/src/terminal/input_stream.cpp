@@ -68,7 +68,9 @@ StreamPoll InputStream::poll_next() {
     if (auto size = terminal_->size()) events.emplace_back(std::in_place_type<ResizeEvent>, size->width, size->height);
   }
   if (events.empty() && !ended_) {
-    auto status = terminal_->read_input(std::chrono::milliseconds(0));
+    auto status = terminal_->read_input(std::chrono::milliseconds(0), [this](const TerminalReply& reply) {
+      if (std::holds_alternative<DeviceAttributesReply>(reply)) ++device_replies_;
+    });
     if (!status) {
       // A terminal that is gone keeps failing; so does anything that fails
       // without pause. Either ends the stream instead of spinning.

@@ -29,6 +29,7 @@ struct PtyReady {
   bool console_ready = false;
   bool output_ready = false;
   bool write_ready = false;
+  bool host_ready = false;
 };
 
 class Pty {
@@ -51,12 +52,13 @@ class Pty {
   ~Pty();
 
   // Waits until the standard input (`want_console`), the child's output
-  // (`want_output`: while the caller has room for it) or the child's input
-  // (`want_write`) is ready, the child ends, or `timeout` (rounded up to
-  // whole milliseconds) passes. Once the child has ended, output is always
-  // ready: the next reads drain what is left and then report its end.
+  // (`want_output`: while the caller has room for it), the child's input
+  // (`want_write`) or `host` (a descriptor the caller writes, when not -1)
+  // is ready, the child ends, or `timeout` passes. Once the child has ended,
+  // output is always ready: the next reads drain what is left and then
+  // report its end.
   std::expected<PtyReady, IoError> wait(bool want_console, bool want_write, std::chrono::nanoseconds timeout,
-                                        bool want_output = true);
+                                        bool want_output = true, int host = -1);
   // Reads at most min(buffer size, READ_CHUNK) bytes of the child's output
   // without blocking; 0 means the output has ended. Would-block and
   // interrupted are errors of their kinds.

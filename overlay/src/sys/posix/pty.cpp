@@ -28,10 +28,12 @@ std::uint32_t status_code(int status) {
   return static_cast<std::uint32_t>(WEXITSTATUS(status));
 }
 
-int poll_milliseconds(std::chrono::nanoseconds timeout) {
-  if (timeout <= std::chrono::nanoseconds::zero()) return 0;
-  const auto ms = std::chrono::ceil<std::chrono::milliseconds>(timeout).count();
-  return static_cast<int>(std::min<std::chrono::milliseconds::rep>(ms, INT_MAX));
+// Exact to the nanosecond: a wait rounded up to whole milliseconds would
+// overshoot the deadline it was computed from.
+timespec poll_timeout(std::chrono::nanoseconds timeout) {
+  if (timeout <= std::chrono::nanoseconds::zero()) return timespec{0, 0};
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(timeout);
+  return timespec{static_cast<time_t>(seconds.count()), static_cast<long>((timeout - seconds).count())};
 }
 
 // Blocks every signal for its lifetime, so that no handler of ours runs in
@@ -213,13 +215,13 @@ void Pty::poll_child() {
 }
 
 std::expected<PtyReady, IoError> Pty::wait(bool want_console, bool want_write, std::chrono::nanoseconds timeout,
-                                           bool want_output) {
+                                           bool want_output, int host) {
   if (alive_ && !pidfd_) poll_child();
   PtyReady ready;
   // The child has ended: reads drain the rest and then report the end.
   ready.output_ready = want_output && !alive_;
 
-  std::array<pollfd, 3> fds{};
+  std::array<pollfd, 4> fds{};
   nfds_t count = 0;
   const auto add = [&](int fd, short events) {
     fds[count] = pollfd{fd, events, 0};
@@ -229,9 +231,10 @@ std::expected<PtyReady, IoError> Pty::wait(bool want_console, bool want_write, s
   const short master_events = static_cast<short>((want_output && alive_ ? POLLIN : 0) | (want_write ? POLLOUT : 0));
   const int master = master_events != 0 ? add(master_.get(), master_events) : -1;
   const int child = alive_ && pidfd_ ? add(pidfd_.get(), POLLIN) : -1;
+  const int host_at = host >= 0 ? add(host, POLLOUT) : -1;
 
-  const int ms = ready.output_ready ? 0 : poll_milliseconds(timeout);
-  const int n = ::poll(fds.data(), count, ms);
+  const timespec wait_for = poll_timeout(ready.output_ready ? std::chrono::nanoseconds::zero() : timeout);
+  const int n = ::ppoll(fds.data(), count, &wait_for, nullptr);
   if (n < 0) {
     if (errno == EINTR) return ready;
     return os_error(errno);
@@ -242,6 +245,8 @@ std::expected<PtyReady, IoError> Pty::wait(bool want_console, bool want_write, s
   ready.console_ready = fired(console, POLLIN | TROUBLE);
   if (fired(master, POLLIN | TROUBLE) && (master_events & POLLIN)) ready.output_ready = true;
   ready.write_ready = want_write && fired(master, POLLOUT | TROUBLE);
+  // A failing terminal is reported by the write that follows.
+  ready.host_ready = fired(host_at, POLLOUT | TROUBLE);
   if (fired(child, POLLIN)) {
     poll_child();
     ready.output_ready = ready.output_ready || !alive_;

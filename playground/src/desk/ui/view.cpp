@@ -120,8 +120,11 @@ WidgetBox page_content(const DeskApp& app, const DeskPalette& palette) {
 
 tui::PortalHost desk_view(const DeskApp& app) {
   const DeskPalette palette = desk_palette(app.theme);
-  tui::PortalHost root(with_toast(
-      tui::Overlay(spatial_desk_layer(tui::box_widget(workspace(app, palette)), app, palette)), app, palette));
+  // Boxed, so that the spatial desk becomes the base of a new layer
+  // container: an overlay made from an overlay would be that same overlay,
+  // and the toast would join the dock's layers below it.
+  tui::Overlay layers(tui::box_widget(spatial_desk_layer(tui::box_widget(workspace(app, palette)), app, palette)));
+  tui::PortalHost root(with_toast(std::move(layers), app, palette));
   if (!app.modal) return root;
   return std::move(root).portal(modal_portal(app, palette, *app.modal));
 }

@@ -1,8 +1,25 @@
 #include "function_plotter/plot/frame.hpp"
 
+#include <algorithm>
 #include <limits>
 
 namespace vantok::playground::function_plotter {
+
+void widen_to_equal_aspect(PlotBounds& b, double width_px, double height_px) {
+  const double sx = (b.x_max / 2 - b.x_min / 2) / width_px;
+  const double sy = (b.y_max / 2 - b.y_min / 2) / height_px;
+  const double s = std::isnan(sx) ? sy : (std::isnan(sy) ? sx : std::max(sx, sy));
+  auto widen_axis = [s](double& lo, double& hi, double pixels) {
+    const double c = lo / 2 + hi / 2;
+    const double a = c - pixels * s, z = c + pixels * s;
+    if (std::isfinite(a) && std::isfinite(z)) {
+      lo = std::min(lo, a);
+      hi = std::max(hi, z);
+    }
+  };
+  widen_axis(b.x_min, b.x_max, width_px);
+  widen_axis(b.y_min, b.y_max, height_px);
+}
 
 double lerp(double a, double b, double s) {
   const double d = b - a;

@@ -38,6 +38,10 @@ inline constexpr std::array<render::Rgb, 6> SERIES_COLOURS{{
     {99, 210, 255}, {255, 179, 92}, {146, 231, 151}, {238, 137, 204}, {187, 165, 255}, {255, 231, 123}}};
 inline constexpr render::Rgb kBackground{18, 22, 30};
 
+// Grows the bounds so that one data unit spans as many pixels across as down
+// over a plot area of the given pixel size (circles stay round); never shrinks.
+void widen_to_equal_aspect(PlotBounds& b, double width_px, double height_px);
+
 // Interpolation that stays finite when the span overflows: the halved forms
 // take over when b − a is not finite.
 double lerp(double a, double b, double s);

@@ -40,19 +40,9 @@ std::vector<float>& coverage_scratch() {
 
 // One data unit spans as many pixels across as down, so circles stay round.
 void widen_to_equal_aspect(PlotFrame& f) {
-  const double w = std::max(f.right - f.left, 1.0), h = std::max(f.bottom - f.top, 1.0);
-  const double sx = (f.x_max / 2 - f.x_min / 2) / w, sy = (f.y_max / 2 - f.y_min / 2) / h;
-  const double s = std::isnan(sx) ? sy : (std::isnan(sy) ? sx : std::max(sx, sy));
-  auto widen_axis = [s](double& lo, double& hi, double pixels) {
-    const double c = lo / 2 + hi / 2;
-    const double a = c - pixels * s, b = c + pixels * s;
-    if (std::isfinite(a) && std::isfinite(b)) {
-      lo = std::min(lo, a);
-      hi = std::max(hi, b);
-    }
-  };
-  widen_axis(f.x_min, f.x_max, w);
-  widen_axis(f.y_min, f.y_max, h);
+  PlotBounds b{f.x_min, f.x_max, f.y_min, f.y_max};
+  widen_to_equal_aspect(b, std::max(f.right - f.left, 1.0), std::max(f.bottom - f.top, 1.0));
+  f.x_min = b.x_min, f.x_max = b.x_max, f.y_min = b.y_min, f.y_max = b.y_max;
 }
 
 std::uint64_t tick_count(double pixels, std::uint64_t per_tick) {

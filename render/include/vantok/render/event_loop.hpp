@@ -16,6 +16,7 @@
 #include "vantok/render/application.hpp"
 #include "vantok/render/draw.hpp"
 #include "vantok/render/input_stream.hpp"
+#include "vantok/render/output_fence.hpp"
 #include "vantok/render/render_builder.hpp"
 #include "vantok/render/renderer.hpp"
 #include "vantok/render/runtime.hpp"
@@ -74,6 +75,9 @@ class EventLoopCore {
   // drawn in full (inline: below where the cursor is now).
   RenderResult<void> resume(RendererCore& renderer, Terminal& terminal, TerminalGuard& guard) const;
   void after_inline_frame(RendererCore& renderer, bool commit) const;
+  // Reads the answers to the fence's requests still on their way, so that
+  // they do not reach the shell after the run; what is typed meanwhile is dropped.
+  void settle_fence(Terminal& terminal, InputStream& input);
 
   std::size_t max_events_;
   std::optional<std::uint16_t> fps_;
@@ -84,6 +88,7 @@ class EventLoopCore {
   bool inline_;
   bool reserve_last_line_;
   bool erase_inline_on_exit_;
+  OutputFence fence_;
 };
 
 template <class App>

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <expected>
 #include <optional>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -37,6 +38,9 @@ class InputStream {
   // When the stream has something without any descriptor becoming ready
   // (an escape prefix timing out).
   std::optional<Instant> deadline() const { return terminal_->escape_deadline(); }
+  // Device-attributes answers read since the last call; other replies are dropped.
+  std::size_t take_device_replies() { return std::exchange(device_replies_, 0); }
+  bool has_device_replies() const { return device_replies_ != 0; }
 
  private:
   explicit InputStream(Terminal& terminal, int resize_fd) : terminal_(&terminal), resize_fd_(resize_fd) {}
@@ -44,6 +48,7 @@ class InputStream {
 
   Terminal* terminal_;
   int resize_fd_;
+  std::size_t device_replies_ = 0;
   bool ended_ = false;
   int errors_in_a_row_ = 0;
 };

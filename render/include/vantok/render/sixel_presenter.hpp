@@ -1,8 +1,9 @@
 #pragma once
 // The Sixel variant of the raster presenter. A terminal cannot delete a Sixel
 // image once drawn, so the presenter remembers what the last accepted frame
-// put on screen, sends only the tiles whose cells changed, and tells the
-// renderer when the screen must be erased first.
+// put on screen, sends only the tiles whose pictures changed, and tells the
+// renderer when the screen must be erased first: only when an image has to
+// go, because a raster-layer tile is opaque and covers the one beneath.
 
 #include <cstdint>
 #include <expected>
@@ -22,6 +23,9 @@ struct SixelCellFragment {
   std::uint16_t column = 0;
   std::uint16_t row = 0;
   RasterFragment fragment;
+  // The image the terminal shows at the cell once the frame is written;
+  // empty when not known.
+  SharedBytes shown;
 };
 
 // One image to write at a buffer cell.

@@ -196,6 +196,11 @@ void TextInput::handle_event(const Event& event, EventCtx& ctx) const {
   const std::optional<Rect> rect = ctx.bounds_rect();
   const std::uint16_t inner = inner_width(rect ? rect->width : 24);
   EditBuffer buffer(state.text.value_or(value), state.cursor, state.anchor);
+  // Edits move the window that is on screen. The stored one can be stale:
+  // when the app replaced a long text by a short one, it still points past
+  // the new text and would hide what is typed next.
+  const std::size_t shown_scroll =
+      follow(cursor_column(buffer.text(), buffer.cursor(), m, variant), state.scroll, std::max<std::size_t>(inner, 1));
   const EditOutcome outcome = buffer.handle_event(event, m, false);
   if (!outcome.handled) return;
   Message pending;
@@ -206,7 +211,7 @@ void TextInput::handle_event(const Event& event, EventCtx& ctx) const {
   }
   state.cursor = buffer.cursor();
   state.anchor = buffer.anchor();
-  state.scroll = scroll_for_cursor(buffer.text(), state.cursor, state.scroll, inner, m, variant);
+  state.scroll = scroll_for_cursor(buffer.text(), state.cursor, shown_scroll, inner, m, variant);
   state.text = std::move(buffer).take_text();
   state.dragging = false;
   ctx.handled = true;

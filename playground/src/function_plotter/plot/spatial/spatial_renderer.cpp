@@ -51,24 +51,6 @@ SpatialCanvas& kept_canvas() {
 bool finite(const Point3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 bool finite(const ProjectedPoint& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.depth); }
 
-// The larger half-extent per pixel on both axes, so one unit covers as many
-// pixels across as down; the bounds only grow.
-void equalise(PlotBounds& b, double sx, double sy) {
-  const double hx = (b.x_max / 2 - b.x_min / 2) / sx;
-  const double hy = (b.y_max / 2 - b.y_min / 2) / sy;
-  const double g = std::isnan(hx) ? hy : (std::isnan(hy) ? hx : std::max(hx, hy));
-  auto widen_axis = [g](double& lo, double& hi, double span) {
-    const double c = hi / 2 + lo / 2;
-    const double a = c - g * span, b = c + g * span;
-    if (std::isfinite(a) && std::isfinite(b)) {
-      lo = std::min(lo, a);
-      hi = std::max(hi, b);
-    }
-  };
-  widen_axis(b.x_min, b.x_max, sx);
-  widen_axis(b.y_min, b.y_max, sy);
-}
-
 render::Rgb shade(render::Rgb colour, const Point3& a, const Point3& b, const Point3& c, bool& visible) {
   const Point3 e1{b.x - a.x, b.y - a.y, b.z - a.z}, e2{c.x - a.x, c.y - a.y, c.z - a.z};
   const Point3 n{e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z, e1.x * e2.y - e1.y * e2.x};
@@ -201,7 +183,7 @@ std::expected<render::Raster, render::RasterError> render_spatial(const SpatialS
   const double left = labelled ? 60 : 0, top = labelled ? 4 : 0;
   const double right = labelled ? width - 8.0 : std::max(width, 1U) - 1.0;
   const double bottom = labelled ? height - 14.0 : std::max(height, 1U) - 1.0;
-  equalise(bounds, std::max(right - left, 1.0), std::max(bottom - top, 1.0));
+  widen_to_equal_aspect(bounds, std::max(right - left, 1.0), std::max(bottom - top, 1.0));
   const Projection project{std::cos(angle), std::sin(angle),
                            {bounds.x_min, bounds.x_max, bounds.y_min, bounds.y_max, left, right, top, bottom}};
 

@@ -92,6 +92,8 @@ class RuntimeCore {
   std::optional<WidgetPath> focused_path() const;
   const std::optional<WidgetPath>& hovered() const { return shared_.hovered; }
   std::optional<render::Rect> widget_bounds(const WidgetPath& path) const;
+  // The layouts kept between frames and how often draws found them there.
+  const LayoutCache& layout_cache() const { return layout_cache_; }
   // A sender for messages from outside the runtime (other threads too).
   const MessageSender& sender() const { return channel_.sender; }
   const render::WakeHandle& wake_handle() const { return wake_; }

@@ -1,0 +1,95 @@
+// The session's writer to the user's terminal: what the terminal cannot take
+// at once is held, not waited for, and the terminal's shared description
+// stays as the user's shell left it.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "session/host_sink.hpp"
+
+namespace vantok::overlay {
+namespace {
+
+struct PtyPair {
+  int master = -1;
+  int slave = -1;
+  PtyPair() {
+    openpty(&master, &slave, nullptr, nullptr, nullptr);
+    termios raw{};
+    tcgetattr(slave, &raw);
+    cfmakeraw(&raw);
+    tcsetattr(slave, TCSANOW, &raw);
+  }
+  ~PtyPair() {
+    close(master);
+    close(slave);
+  }
+  // Reads everything the terminal gets until `size` bytes came.
+  std::string read_all(std::size_t size) const {
+    std::string got;
+    char buffer[65536];
+    while (got.size() < size) {
+      pollfd p{master, POLLIN, 0};
+      if (poll(&p, 1, 10000) <= 0) break;
+      const ssize_t n = read(master, buffer, sizeof buffer);
+      if (n <= 0) break;
+      got.append(buffer, static_cast<std::size_t>(n));
+    }
+    return got;
+  }
+};
+
+std::string numbered(std::size_t size) {
+  std::string text;
+  for (int i = 0; text.size() < size; ++i) text += std::to_string(i) + ' ';
+  text.resize(size);
+  return text;
+}
+
+TEST(HostSink, HoldsWhatAFullTerminalCannotTakeAndKeepsTheOrder) {
+  PtyPair pty;
+  ASSERT_GE(pty.slave, 0);
+  const int flags = fcntl(pty.slave, F_GETFL);
+  const std::string first = numbered(40000);
+  const std::string second = "second batch";
+  HostSink sink(pty.slave);
+  // Nobody reads: the terminal fills, and the writes come back at once.
+  ASSERT_TRUE(sink.write_all(first));
+  EXPECT_TRUE(sink.holding());
+  ASSERT_TRUE(sink.write_all(second));
+  EXPECT_EQ(fcntl(pty.slave, F_GETFL), flags);
+  std::string got;
+  while (sink.holding()) {
+    got += pty.read_all(1);
+    ASSERT_TRUE(sink.write_held());
+  }
+  got += pty.read_all(first.size() + second.size() - got.size());
+  EXPECT_TRUE(got == first + second) << got.size();
+}
+
+TEST(HostSink, DroppingItWritesOutEverythingHeld) {
+  PtyPair pty;
+  ASSERT_GE(pty.slave, 0);
+  const std::string text = numbered(3 * HostSink::kHeldLimit);
+  const pid_t reader = fork();
+  if (reader == 0) _exit(pty.read_all(text.size()) == text ? 0 : 1);
+  {
+    HostSink sink(pty.slave);
+    // Past its limit a write waits for the reader; the rest is held.
+    ASSERT_TRUE(sink.write_all(text));
+  }
+  int status = 0;
+  waitpid(reader, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+}  // namespace
+}  // namespace vantok::overlay

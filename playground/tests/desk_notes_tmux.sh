@@ -1,0 +1,59 @@
+#!/bin/sh
+# The notebook's autosave in tmux at 120 × 44: typing into the editor shows
+# "◌  Saving after a little pause...", which becomes "✓  All changes saved in
+# memory" once the typing rests; Esc then quits with the terminal modes as
+# they were.
+#
+#   desk_notes_tmux.sh VANTOK
+set -u
+vantok=$1
+session=desknotes
+. "$(dirname "$0")/tmux_session.sh"
+
+# Where TEXT starts on screen, as "column row" counted from 0.
+locate() {
+  t capture-pane -p -t desknotes |
+    NEEDLE="$1" perl -CSD -ne 'BEGIN { $n = $ENV{NEEDLE}; utf8::decode($n) } my $i = index($_, $n); if ($i >= 0) { print $i, " ", $. - 1, "\n"; exit }'
+}
+# An SGR 1006 mouse report: sgr BUTTON COLUMN ROW FINAL (M press/drag, m release).
+sgr() {
+  t send-keys -t desknotes -H $(printf '\033[<%d;%d;%d%s' "$1" $(($2 + 1)) $(($3 + 1)) "$4" | od -An -tx1)
+}
+shows() { t capture-pane -p -t desknotes | grep -qF -- "$1"; }
+
+t -f /dev/null new-session -d -s desknotes -x 120 -y 44 "env -i PATH=/usr/bin:/bin TERM=xterm-256color COLORTERM=truecolor sh"
+t send-keys -t desknotes "stty -g > $dir/before; '$vantok' desk --page notes; echo \"status=\$?\"; stty -g > $dir/after" Enter
+wait_for "Catch a thought before it drifts."
+wait_for "✓  All changes saved in memory"
+# The panels rise into place first: click once the screen holds still.
+i=0
+t capture-pane -p -t desknotes > "$dir/screen"
+until sleep 0.2; t capture-pane -p -t desknotes | cmp -s - "$dir/screen"; do
+  i=$((i + 1))
+  [ $i -lt 100 ] || { echo "FAIL: the notebook never held still"; exit 1; }
+  t capture-pane -p -t desknotes > "$dir/screen"
+done
+
+# A click at the end of a line of the notes puts the editor's caret there
+# (the editor's line follows its border; the preview's does not).
+set -- $(locate "│Keep the motion soft.")
+[ $# -eq 2 ] || { echo "FAIL: the editor is not on screen"; t capture-pane -p -t desknotes; exit 1; }
+x=$(($1 + 22)) y=$2
+sgr 0 "$x" "$y" M
+sgr 0 "$x" "$y" m
+t send-keys -t desknotes -l " Typed in tmux."
+# The pause lasts 450 ms after the last key: keep typing until it is seen.
+i=0
+until shows "◌  Saving after a little pause..."; do
+  i=$((i + 1))
+  [ $i -lt 100 ] || { echo "FAIL: typing never showed the pending save"; t capture-pane -p -t desknotes; exit 1; }
+  t send-keys -t desknotes -l "."
+  sleep 0.1
+done
+wait_for "✓  All changes saved in memory"
+wait_for "Keep the motion soft. Typed in tmux."
+
+t send-keys -t desknotes Escape
+wait_for "status=0"
+modes_restored
+echo "desk notebook in tmux: ok"

@@ -1,0 +1,82 @@
+// The turning Sixel grid on a pseudo terminal whose other side is played by
+// the test: a frame with Sixel images is followed by a device-attributes
+// request, and the next one waits for its answer, however many rotation
+// ticks pass meanwhile.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <string_view>
+
+#include "pty_program.hpp"
+
+namespace {
+
+constexpr std::string_view kRequest = "\x1b[c";
+constexpr std::string_view kSixel = "\x1bP";
+
+std::size_t count(const std::string& haystack, std::string_view needle, std::size_t from = 0) {
+  std::size_t n = 0;
+  for (std::size_t at = haystack.find(needle, from); at != std::string::npos; at = haystack.find(needle, at + 1)) ++n;
+  return n;
+}
+
+// Answers the cursor position at once and the device attributes only when told.
+class HeldTerminal : public vantok::playground::PtyProgram {
+ public:
+  explicit HeldTerminal(std::vector<std::string> argv) : PtyProgram(std::move(argv), {50, 120, 960, 800}, {}) {}
+
+  // Reads until the program's output holds `n` device-attributes requests.
+  bool wait_for_requests(std::size_t n) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (count(output(), kRequest) < n) {
+      if (std::chrono::steady_clock::now() >= deadline || !pump()) return false;
+    }
+    return true;
+  }
+  // Reads what comes during `span`.
+  void read_for(std::chrono::milliseconds span) {
+    const auto until = std::chrono::steady_clock::now() + span;
+    while (std::chrono::steady_clock::now() < until && pump()) {
+    }
+  }
+  void answer() { send("\x1b[?62;4;22c"); }
+
+ private:
+  void on_output(std::string_view) override {
+    for (std::size_t at = output().find("\x1b[6n", scanned_); at != std::string::npos;
+         at = output().find("\x1b[6n", scanned_)) {
+      send("\x1b[1;1R");
+      scanned_ = at + 4;
+    }
+  }
+  std::size_t scanned_ = 0;
+};
+
+TEST(PlotGridOnPty, SixelFramesWaitUntilTheTerminalAnsweredTheLastOne) {
+  HeldTerminal term({VANTOK_EXECUTABLE, "draw", "--grid", "--backend", "sixel", "--cell-pixels", "8x16"});
+  ASSERT_TRUE(term.started());
+  ASSERT_TRUE(term.wait_for_requests(1)) << term.output().substr(0, 2000);
+  const std::size_t first = term.output().size();
+  EXPECT_GT(count(term.output(), kSixel), 0u) << "the first frame has Sixel images";
+  // Four rotation ticks and more: without an answer nothing more is drawn.
+  // (A loaded machine only shortens what this window sees.)
+  term.read_for(std::chrono::milliseconds(250));
+  EXPECT_EQ(count(term.output(), kSixel, first), 0u);
+  EXPECT_EQ(count(term.output(), kRequest), 1u);
+
+  for (std::size_t answered = 1; answered <= 2; ++answered) {
+    term.answer();
+    const std::size_t before = term.output().size();
+    ASSERT_TRUE(term.wait_for_requests(answered + 1)) << "the next frame goes once the terminal answered";
+    EXPECT_GT(count(term.output(), kSixel, before), 0u);
+  }
+  // Esc while a request is open: the run ends once its answer came, so that
+  // the answer reaches the program and not the shell.
+  term.send("\x1b");
+  term.answer();
+  EXPECT_EQ(term.wait_exit(), 0);
+}
+
+}  // namespace
