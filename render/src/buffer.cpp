@@ -395,7 +395,11 @@ void Buffer::drop_previous_frame() {
 bool Buffer::cell_changed(std::size_t index) const { return !cells_equal(cells_[index], (*previous_)[index]); }
 
 bool Buffer::row_cells_unchanged(std::size_t start) const {
-  return same_bits(cells_.data() + start, previous_->data() + start, width_);
+  const Cell* now = cells_.data() + start;
+  const Cell* before = previous_->data() + start;
+  // Padding is rarely what differs, so the plain compare decides most rows.
+  return std::memcmp(static_cast<const void*>(now), static_cast<const void*>(before), sizeof(Cell) * width_) == 0 ||
+         same_bits(now, before, width_);
 }
 
 bool Buffer::raster_changed(std::size_t index, std::optional<CellPixelSize> cell_pixels) const {

@@ -124,24 +124,17 @@ class Buffer {
   const RasterLayer& previous_raster_layer() const { return previous_raster_; }
 
   void resize(std::uint16_t width, std::uint16_t height);
-  RenderResult<std::size_t> set(std::uint16_t x, std::uint16_t y, Stylized content, bool merge) {
-    // Printable ASCII outside raster content over a blank or plain
-    // one-column cell: one column, nothing to erase, and merging over a
-    // plain style keeps the style.
-    if (x < width_ && y < height_ && content.symbol.is_scalar() && !raster_.slots && raster_.anchors.empty()) {
-      const char32_t c = content.symbol.as_scalar();
-      if (c >= 0x20 && c < 0x7F) {
-        std::uint16_t& written = written_[y];
-        Cell& cell = cells_[index_of(x, y)];
-        if (x == written ||
-            (x < written && !cell.is_occupied && cell.columns == 1 &&
-             (!merge || (!cell.content.style.colors && !cell.content.style.attr)))) {
-          put_cell(cell, std::move(content.symbol), content.style, 1);
-          if (x == written) ++written;
-          dirty_ = true;
-          return 1;
-        }
-      }
+  RenderResult<std::size_t> set(std::uint16_t x, std::uint16_t y, const Stylized& content, bool merge) {
+    if (Cell* cell = plain_ascii_target(x, y, content, merge)) {
+      put_cell(*cell, Symbol(content.symbol), content.style, 1);
+      return 1;
+    }
+    return set_slow(x, y, content, merge);
+  }
+  RenderResult<std::size_t> set(std::uint16_t x, std::uint16_t y, Stylized&& content, bool merge) {
+    if (Cell* cell = plain_ascii_target(x, y, content, merge)) {
+      put_cell(*cell, std::move(content.symbol), content.style, 1);
+      return 1;
     }
     return set_slow(x, y, std::move(content), merge);
   }
@@ -174,6 +167,27 @@ class Buffer {
   // `set` with the content's width at x already measured.
   RenderResult<std::size_t> set_measured(std::uint16_t x, std::uint16_t y, Stylized content, std::size_t width,
                                          bool merge);
+  // The cell that printable ASCII at (x, y) simply replaces, or null: one
+  // column outside raster content over a blank or plain one-column cell,
+  // so nothing needs erasing and merging over the plain style keeps the
+  // style. Marks the buffer dirty when it answers a cell.
+  Cell* plain_ascii_target(std::uint16_t x, std::uint16_t y, const Stylized& content, bool merge) {
+    if (x >= width_ || y >= height_ || !content.symbol.is_scalar() || raster_.slots || !raster_.anchors.empty()) {
+      return nullptr;
+    }
+    const char32_t c = content.symbol.as_scalar();
+    if (c < 0x20 || c >= 0x7F) return nullptr;
+    std::uint16_t& written = written_[y];
+    Cell& cell = cells_[index_of(x, y)];
+    if (x == written) {
+      ++written;
+    } else if (x > written || cell.is_occupied || cell.columns != 1 ||
+               (merge && (cell.content.style.colors || cell.content.style.attr))) {
+      return nullptr;
+    }
+    dirty_ = true;
+    return &cell;
+  }
   RenderResult<std::size_t> set_slow(std::uint16_t x, std::uint16_t y, Stylized content, bool merge);
   // A one-column leading cell; the style is written as memory, so that
   // equal cells of both frames compare equal as memory.
