@@ -22,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -351,11 +352,14 @@ BENCHMARK(BM_RendererInMemory)->Arg(0)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmar
 BENCHMARK(BM_Renderer)->Arg(0)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Ncurses)->Arg(0)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
 
-// Keeps what the pty runs measured and prints the ratios at the end.
+// Keeps what the runs measured and prints the ratios at the end: CPU time
+// (the goal compares CPU time; wall time also waits for the pty) with the
+// bytes beside it. With repetitions the medians are used.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   struct Result {
-    double ns = 0;
+    double cpu_ns = 0;
+    double real_ns = 0;
     double bytes = 0;
     double vs_min = 0;
   };
@@ -363,36 +367,50 @@ class RatioReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
       if (run.error_occurred) continue;
-      const std::string name = run.benchmark_name();
+      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      if (run.run_type == Run::RT_Aggregate && !median) continue;
+      const std::string name = run.run_name.str();
       const auto slash = name.find('/');
       const std::string family = name.substr(0, slash);
       const int percent = std::stoi(name.substr(slash + 1));
-      const double ns = run.GetAdjustedRealTime() * 1000.0;  // reported in microseconds
+      if (!median && medians_.contains({family, percent})) continue;
+      if (median) medians_.insert({family, percent});
       const auto counter = [&](const char* key) {
         auto it = run.counters.find(key);
         return it == run.counters.end() ? 0.0 : static_cast<double>(it->second);
       };
-      results_[family][percent] = {ns, counter("bytes_per_frame"), counter("bytes_vs_min")};
+      // Times are reported in microseconds.
+      results_[family][percent] = {run.GetAdjustedCPUTime() * 1000.0, run.GetAdjustedRealTime() * 1000.0,
+                                   counter("bytes_per_frame"), counter("bytes_vs_min")};
     }
   }
   void print_ratios() const {
-    auto mine = results_.find("BM_Renderer");
+    print_table("BM_Renderer", "into the pty");
+    print_table("BM_RendererInMemory", "in memory");
+  }
+
+ private:
+  void print_table(const std::string& family, const char* where) const {
+    auto mine = results_.find(family);
     auto theirs = results_.find("BM_Ncurses");
     if (mine == results_.end() || theirs == results_.end()) return;
-    fmt::print("\n{:>8} {:>14} {:>14} {:>12} {:>12} {:>10} {:>10} {:>11} {:>11}\n", "changed", "ns/frame",
-               "ncurses ns", "time ratio", "bytes/frame", "ncurses", "bytes ratio", "bytes/min", "ncurses/min");
+    fmt::print("\nrenderer {} against ncurses into the pty\n", where);
+    fmt::print("{:>8} {:>10} {:>11} {:>9} {:>10} {:>11} {:>9} {:>12} {:>10} {:>11} {:>10} {:>11}\n", "changed",
+               "cpu ns", "ncurses cpu", "cpu ratio", "wall ns", "ncurses wall", "wall ratio", "bytes/frame",
+               "ncurses", "bytes ratio", "bytes/min", "ncurses/min");
     for (const auto& [percent, m] : mine->second) {
       auto t = theirs->second.find(percent);
       if (t == theirs->second.end()) continue;
       const Result& n = t->second;
-      fmt::print("{:>7}% {:>14.0f} {:>14.0f} {:>12.2f} {:>12.0f} {:>10.0f} {:>11.2f} {:>11.2f} {:>11.2f}\n", percent, m.ns,
-                 n.ns, n.ns > 0 ? m.ns / n.ns : 0, m.bytes, n.bytes, n.bytes > 0 ? m.bytes / n.bytes : 0, m.vs_min,
-                 n.vs_min);
+      auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
+      fmt::print("{:>7}% {:>10.0f} {:>11.0f} {:>9.2f} {:>10.0f} {:>11.0f} {:>9.2f} {:>12.0f} {:>10.0f} {:>11.2f} {:>10.2f} {:>11.2f}\n",
+                 percent, m.cpu_ns, n.cpu_ns, ratio(m.cpu_ns, n.cpu_ns), m.real_ns, n.real_ns,
+                 ratio(m.real_ns, n.real_ns), m.bytes, n.bytes, ratio(m.bytes, n.bytes), m.vs_min, n.vs_min);
     }
   }
 
- private:
   std::map<std::string, std::map<int, Result>> results_;
+  std::set<std::pair<std::string, int>> medians_;
 };
 
 }  // namespace
