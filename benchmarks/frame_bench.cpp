@@ -56,11 +56,17 @@ struct Sequence {
   std::vector<Scene> frames;
   double min_bytes_per_frame = 0;
 
-  const Scene& at(std::size_t step) const {
+  // For each frame, the first frame equal to it: both sides keep one copy
+  // of equal frames, so that the frames they draw from take the memory
+  // their content takes (all frames are equal when nothing changes).
+  std::vector<std::size_t> first_equal;
+
+  std::size_t index_at(std::size_t step) const {
     const std::size_t period = 2 * (frames.size() - 1);
     const std::size_t k = step % period;
-    return frames[k < frames.size() ? k : period - k];
+    return k < frames.size() ? k : period - k;
   }
+  std::size_t stored_at(std::size_t step) const { return first_equal[index_at(step)]; }
 };
 
 SceneCell random_cell(std::mt19937& rng) {
@@ -151,6 +157,9 @@ const Sequence& sequence_for(int percent) {
       next[order[k]] = c;
     }
     s.frames.push_back(std::move(next));
+  }
+  for (std::size_t k = 0; k < s.frames.size(); ++k) {
+    s.first_equal.push_back(k > 0 && s.frames[k - 1] == s.frames[k] ? s.first_equal[k - 1] : k);
   }
   double total = 0;
   for (std::size_t k = 1; k < s.frames.size(); ++k) total += static_cast<double>(minimum_bytes(s.frames[k - 1], s.frames[k]));
@@ -250,10 +259,12 @@ void run_renderer(benchmark::State& state, bool into_pty) {
   const int percent = static_cast<int>(state.range(0));
   const Sequence& seq = sequence_for(percent);
   Player player;
-  for (const Scene& scene : seq.frames) {
+  for (std::size_t k = 0; k < seq.frames.size(); ++k) {
     std::vector<Stylized> cells;
-    cells.reserve(kCells);
-    for (const SceneCell& c : scene) cells.push_back(stylized(c));
+    if (seq.first_equal[k] == k) {
+      cells.reserve(kCells);
+      for (const SceneCell& c : seq.frames[k]) cells.push_back(stylized(c));
+    }
     player.frames.push_back(std::move(cells));
   }
   std::uint64_t bytes = 0;
@@ -261,10 +272,7 @@ void run_renderer(benchmark::State& state, bool into_pty) {
   auto renderer = RenderBuilder().size(kWidth, kHeight).build_render(
       std::move(player),
       TerminalWriter(std::make_unique<CountingSink>(std::move(target), bytes), TerminalWriter::kStdoutCapacity));
-  auto frame_of = [&](std::size_t step) {
-    const Scene& scene = seq.at(step);
-    return &renderer.content().frames[static_cast<std::size_t>(&scene - seq.frames.data())];
-  };
+  auto frame_of = [&](std::size_t step) { return &renderer.content().frames[seq.stored_at(step)]; };
   renderer.content().current = frame_of(0);
   if (!renderer.render()) state.SkipWithError("render failed");
   bytes = 0;
@@ -323,16 +331,18 @@ void BM_Ncurses(benchmark::State& state) {
   const Sequence& seq = sequence_for(percent);
   curses();
   std::vector<std::vector<chtype>> frames;
-  for (const Scene& scene : seq.frames) {
+  for (std::size_t k = 0; k < seq.frames.size(); ++k) {
     std::vector<chtype> cells;
-    cells.reserve(kCells);
-    for (const SceneCell& c : scene) {
-      cells.push_back(static_cast<chtype>(c.glyph) | COLOR_PAIR(Curses::pair_of(c.fg, c.bg)) | (c.bold ? A_BOLD : 0));
+    if (seq.first_equal[k] == k) {
+      cells.reserve(kCells);
+      for (const SceneCell& c : seq.frames[k]) {
+        cells.push_back(static_cast<chtype>(c.glyph) | COLOR_PAIR(Curses::pair_of(c.fg, c.bg)) | (c.bold ? A_BOLD : 0));
+      }
     }
     frames.push_back(std::move(cells));
   }
   auto draw = [&](std::size_t step) {
-    const std::vector<chtype>& cells = frames[static_cast<std::size_t>(&seq.at(step) - seq.frames.data())];
+    const std::vector<chtype>& cells = frames[seq.stored_at(step)];
     for (int y = 0; y < kHeight; ++y) mvaddchnstr(y, 0, cells.data() + std::size_t(y) * kWidth, kWidth);
     refresh();
   };
