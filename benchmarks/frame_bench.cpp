@@ -22,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -55,11 +56,17 @@ struct Sequence {
   std::vector<Scene> frames;
   double min_bytes_per_frame = 0;
 
-  const Scene& at(std::size_t step) const {
+  // For each frame, the first frame equal to it: both sides keep one copy
+  // of equal frames, so that the frames they draw from take the memory
+  // their content takes (all frames are equal when nothing changes).
+  std::vector<std::size_t> first_equal;
+
+  std::size_t index_at(std::size_t step) const {
     const std::size_t period = 2 * (frames.size() - 1);
     const std::size_t k = step % period;
-    return frames[k < frames.size() ? k : period - k];
+    return k < frames.size() ? k : period - k;
   }
+  std::size_t stored_at(std::size_t step) const { return first_equal[index_at(step)]; }
 };
 
 SceneCell random_cell(std::mt19937& rng) {
@@ -150,6 +157,9 @@ const Sequence& sequence_for(int percent) {
       next[order[k]] = c;
     }
     s.frames.push_back(std::move(next));
+  }
+  for (std::size_t k = 0; k < s.frames.size(); ++k) {
+    s.first_equal.push_back(k > 0 && s.frames[k - 1] == s.frames[k] ? s.first_equal[k - 1] : k);
   }
   double total = 0;
   for (std::size_t k = 1; k < s.frames.size(); ++k) total += static_cast<double>(minimum_bytes(s.frames[k - 1], s.frames[k]));
@@ -249,10 +259,12 @@ void run_renderer(benchmark::State& state, bool into_pty) {
   const int percent = static_cast<int>(state.range(0));
   const Sequence& seq = sequence_for(percent);
   Player player;
-  for (const Scene& scene : seq.frames) {
+  for (std::size_t k = 0; k < seq.frames.size(); ++k) {
     std::vector<Stylized> cells;
-    cells.reserve(kCells);
-    for (const SceneCell& c : scene) cells.push_back(stylized(c));
+    if (seq.first_equal[k] == k) {
+      cells.reserve(kCells);
+      for (const SceneCell& c : seq.frames[k]) cells.push_back(stylized(c));
+    }
     player.frames.push_back(std::move(cells));
   }
   std::uint64_t bytes = 0;
@@ -260,10 +272,7 @@ void run_renderer(benchmark::State& state, bool into_pty) {
   auto renderer = RenderBuilder().size(kWidth, kHeight).build_render(
       std::move(player),
       TerminalWriter(std::make_unique<CountingSink>(std::move(target), bytes), TerminalWriter::kStdoutCapacity));
-  auto frame_of = [&](std::size_t step) {
-    const Scene& scene = seq.at(step);
-    return &renderer.content().frames[static_cast<std::size_t>(&scene - seq.frames.data())];
-  };
+  auto frame_of = [&](std::size_t step) { return &renderer.content().frames[seq.stored_at(step)]; };
   renderer.content().current = frame_of(0);
   if (!renderer.render()) state.SkipWithError("render failed");
   bytes = 0;
@@ -322,16 +331,18 @@ void BM_Ncurses(benchmark::State& state) {
   const Sequence& seq = sequence_for(percent);
   curses();
   std::vector<std::vector<chtype>> frames;
-  for (const Scene& scene : seq.frames) {
+  for (std::size_t k = 0; k < seq.frames.size(); ++k) {
     std::vector<chtype> cells;
-    cells.reserve(kCells);
-    for (const SceneCell& c : scene) {
-      cells.push_back(static_cast<chtype>(c.glyph) | COLOR_PAIR(Curses::pair_of(c.fg, c.bg)) | (c.bold ? A_BOLD : 0));
+    if (seq.first_equal[k] == k) {
+      cells.reserve(kCells);
+      for (const SceneCell& c : seq.frames[k]) {
+        cells.push_back(static_cast<chtype>(c.glyph) | COLOR_PAIR(Curses::pair_of(c.fg, c.bg)) | (c.bold ? A_BOLD : 0));
+      }
     }
     frames.push_back(std::move(cells));
   }
   auto draw = [&](std::size_t step) {
-    const std::vector<chtype>& cells = frames[static_cast<std::size_t>(&seq.at(step) - seq.frames.data())];
+    const std::vector<chtype>& cells = frames[seq.stored_at(step)];
     for (int y = 0; y < kHeight; ++y) mvaddchnstr(y, 0, cells.data() + std::size_t(y) * kWidth, kWidth);
     refresh();
   };
@@ -351,11 +362,14 @@ BENCHMARK(BM_RendererInMemory)->Arg(0)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmar
 BENCHMARK(BM_Renderer)->Arg(0)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Ncurses)->Arg(0)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
 
-// Keeps what the pty runs measured and prints the ratios at the end.
+// Keeps what the runs measured and prints the ratios at the end: CPU time
+// (the goal compares CPU time; wall time also waits for the pty) with the
+// bytes beside it. With repetitions the medians are used.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   struct Result {
-    double ns = 0;
+    double cpu_ns = 0;
+    double real_ns = 0;
     double bytes = 0;
     double vs_min = 0;
   };
@@ -363,36 +377,50 @@ class RatioReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
       if (run.error_occurred) continue;
-      const std::string name = run.benchmark_name();
+      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      if (run.run_type == Run::RT_Aggregate && !median) continue;
+      const std::string name = run.run_name.str();
       const auto slash = name.find('/');
       const std::string family = name.substr(0, slash);
       const int percent = std::stoi(name.substr(slash + 1));
-      const double ns = run.GetAdjustedRealTime() * 1000.0;  // reported in microseconds
+      if (!median && medians_.contains({family, percent})) continue;
+      if (median) medians_.insert({family, percent});
       const auto counter = [&](const char* key) {
         auto it = run.counters.find(key);
         return it == run.counters.end() ? 0.0 : static_cast<double>(it->second);
       };
-      results_[family][percent] = {ns, counter("bytes_per_frame"), counter("bytes_vs_min")};
+      // Times are reported in microseconds.
+      results_[family][percent] = {run.GetAdjustedCPUTime() * 1000.0, run.GetAdjustedRealTime() * 1000.0,
+                                   counter("bytes_per_frame"), counter("bytes_vs_min")};
     }
   }
   void print_ratios() const {
-    auto mine = results_.find("BM_Renderer");
+    print_table("BM_Renderer", "into the pty");
+    print_table("BM_RendererInMemory", "in memory");
+  }
+
+ private:
+  void print_table(const std::string& family, const char* where) const {
+    auto mine = results_.find(family);
     auto theirs = results_.find("BM_Ncurses");
     if (mine == results_.end() || theirs == results_.end()) return;
-    fmt::print("\n{:>8} {:>14} {:>14} {:>12} {:>12} {:>10} {:>10} {:>11} {:>11}\n", "changed", "ns/frame",
-               "ncurses ns", "time ratio", "bytes/frame", "ncurses", "bytes ratio", "bytes/min", "ncurses/min");
+    fmt::print("\nrenderer {} against ncurses into the pty\n", where);
+    fmt::print("{:>8} {:>10} {:>11} {:>9} {:>10} {:>11} {:>9} {:>12} {:>10} {:>11} {:>10} {:>11}\n", "changed",
+               "cpu ns", "ncurses cpu", "cpu ratio", "wall ns", "ncurses wall", "wall ratio", "bytes/frame",
+               "ncurses", "bytes ratio", "bytes/min", "ncurses/min");
     for (const auto& [percent, m] : mine->second) {
       auto t = theirs->second.find(percent);
       if (t == theirs->second.end()) continue;
       const Result& n = t->second;
-      fmt::print("{:>7}% {:>14.0f} {:>14.0f} {:>12.2f} {:>12.0f} {:>10.0f} {:>11.2f} {:>11.2f} {:>11.2f}\n", percent, m.ns,
-                 n.ns, n.ns > 0 ? m.ns / n.ns : 0, m.bytes, n.bytes, n.bytes > 0 ? m.bytes / n.bytes : 0, m.vs_min,
-                 n.vs_min);
+      auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
+      fmt::print("{:>7}% {:>10.0f} {:>11.0f} {:>9.2f} {:>10.0f} {:>11.0f} {:>9.2f} {:>12.0f} {:>10.0f} {:>11.2f} {:>10.2f} {:>11.2f}\n",
+                 percent, m.cpu_ns, n.cpu_ns, ratio(m.cpu_ns, n.cpu_ns), m.real_ns, n.real_ns,
+                 ratio(m.real_ns, n.real_ns), m.bytes, n.bytes, ratio(m.bytes, n.bytes), m.vs_min, n.vs_min);
     }
   }
 
- private:
   std::map<std::string, std::map<int, Result>> results_;
+  std::set<std::pair<std::string, int>> medians_;
 };
 
 }  // namespace

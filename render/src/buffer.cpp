@@ -1,6 +1,10 @@
 #include "vantok/render/buffer.hpp"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstring>
+#include <new>
 
 #include "vantok/render/log.hpp"
 
@@ -40,6 +44,87 @@ bool cells_differ(const Cell& a, const Cell& b) {
   return !(a.content.symbol == b.content.symbol) || !(a.content.style == b.content.style);
 }
 
+// ---- Cells as plain memory ------------------------------------------------
+// Two cells whose meaningful bytes are equal are equal cells: a symbol word
+// identifies a scalar or the very same shared text, and the other fields are
+// plain values. The converse does not hold (an absent optional may keep any
+// payload, two texts may be equal), so a difference falls back to
+// `cells_differ`. Padding is masked out.
+
+constexpr std::size_t kCellWords = sizeof(Cell) / 8;
+static_assert(sizeof(Cell) % 8 == 0 && alignof(Cell) == 8);
+
+constexpr void keep(std::array<std::uint64_t, kCellWords>& mask, std::size_t offset, std::size_t size) {
+  for (std::size_t b = offset; b < offset + size; ++b) mask[b / 8] |= std::uint64_t{0xFF} << (8 * (b % 8));
+}
+
+constexpr std::array<std::uint64_t, kCellWords> make_cell_mask() {
+  std::array<std::uint64_t, kCellWords> mask{};
+  // An optional's payload followed by its engaged flag; padding after it is
+  // left out.
+  auto optional_bytes = [](std::size_t payload) { return payload + 1; };
+  const std::size_t content = offsetof(Cell, content);
+  const std::size_t style = content + offsetof(Stylized, style);
+  keep(mask, content + offsetof(Stylized, symbol), sizeof(Symbol));
+  keep(mask, style + offsetof(Style, colors), optional_bytes(sizeof(ColorPair)));
+  keep(mask, style + offsetof(Style, attr), optional_bytes(sizeof(Attributes)));
+  keep(mask, offsetof(Cell, is_occupied), sizeof(bool));
+  keep(mask, offsetof(Cell, owner), optional_bytes(sizeof(std::uint32_t)));
+  keep(mask, offsetof(Cell, columns), sizeof(std::uint16_t));
+  return mask;
+}
+static_assert(sizeof(std::optional<ColorPair>) == sizeof(ColorPair) + 1);
+static_assert(sizeof(std::optional<Attributes>) == 2 * sizeof(Attributes));
+static_assert(sizeof(std::optional<std::uint32_t>) == 8);
+
+constexpr std::array<std::uint64_t, kCellWords> kCellMask = make_cell_mask();
+
+// Whether `n` cells from `a` and `b` have equal meaningful bytes.
+bool same_bits(const Cell* a, const Cell* b, std::size_t n) {
+  const auto* pa = reinterpret_cast<const unsigned char*>(a);
+  const auto* pb = reinterpret_cast<const unsigned char*>(b);
+  std::uint64_t diff = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t k = 0; k < kCellWords; ++k) {
+      std::uint64_t wa, wb;
+      std::memcpy(&wa, pa + (i * kCellWords + k) * 8, 8);
+      std::memcpy(&wb, pb + (i * kCellWords + k) * 8, 8);
+      diff |= (wa ^ wb) & kCellMask[k];
+    }
+  }
+  return diff == 0;
+}
+
+bool cells_equal(const Cell& a, const Cell& b) { return same_bits(&a, &b, 1) || !cells_differ(a, b); }
+
+// Plain values with every byte defined (padding zero), so that cells written
+// with them compare equal as memory.
+template <class T>
+struct Canonical {
+  alignas(T) unsigned char bytes[sizeof(T)] = {};
+  Canonical() { new (bytes) T{}; }
+  void put(T& to) const { std::memcpy(static_cast<void*>(&to), bytes, sizeof(T)); }
+};
+const Canonical<Style> kPlainStyle;
+const Canonical<std::optional<std::uint32_t>> kNoOwner;
+
+bool is_plain(const Style& s) { return !s.colors && !s.attr; }
+
+// Writes a style as memory, padding included.
+void put_style(Style& to, const Style& from) { std::memcpy(static_cast<void*>(&to), &from, sizeof(Style)); }
+
+void put_blank(Cell& c) {
+  c.content.symbol = Symbol::scalar(U' ');
+  kPlainStyle.put(c.content.style);
+  c.is_occupied = false;
+  kNoOwner.put(c.owner);
+  c.columns = 1;
+}
+
+void fill_blank(std::span<Cell> cells) {
+  for (Cell& c : cells) put_blank(c);
+}
+
 }  // namespace
 
 // ---- Raster layer ---------------------------------------------------------
@@ -63,7 +148,9 @@ const RasterFragment* RasterLayer::slot(std::size_t index) const {
 // ---- Buffer ----------------------------------------------------------------
 
 Buffer::Buffer(std::uint16_t width, std::uint16_t height)
-    : cells_(std::size_t{width} * height), width_(width), height_(height) {}
+    : cells_(std::size_t{width} * height), written_(height, width), width_(width), height_(height) {
+  fill_blank(cells_);
+}
 
 std::span<const Cell> Buffer::previous_cells() const {
   return previous_ ? std::span<const Cell>(*previous_) : std::span<const Cell>();
@@ -75,13 +162,14 @@ void Buffer::resize(std::uint16_t width, std::uint16_t height) {
   raster_.clear();
   width_ = width;
   height_ = height;
-  cells_.assign(std::size_t{width} * height, Cell::blank());
+  cells_.resize(std::size_t{width} * height);
+  written_.assign(height, 0);
   drop_previous_frame();
   dirty_ = true;
 }
 
 void Buffer::blank_cell(std::size_t index) {
-  cells_[index] = Cell::blank();
+  put_blank(cells_[index]);
   if (!raster_.anchors.empty()) raster_.anchors.erase(index);
   if (raster_.slots) (*raster_.slots)[index].reset();
 }
@@ -94,26 +182,36 @@ void Buffer::erase_glyph_at(std::size_t index) {
   for (std::size_t k = owner; k < end; ++k) blank_cell(k);
 }
 
-RenderResult<std::size_t> Buffer::set(std::uint16_t x, std::uint16_t y, Stylized content, bool merge) {
+RenderResult<std::size_t> Buffer::set_slow(std::uint16_t x, std::uint16_t y, Stylized content, bool merge) {
   if (x >= width_ || y >= height_) return std::unexpected(OutOfBounds{{x, y}, size()});
   const std::size_t w = content.width_at(metrics_.tab_width, metrics_.east_asian, x);
   return set_measured(x, y, std::move(content), w, merge);
+}
+
+void Buffer::settle_row(std::uint16_t y) const {
+  std::uint16_t& written = written_[y];
+  if (written >= width_) return;
+  fill_blank(std::span<Cell>(cells_).subspan(std::size_t{y} * width_ + written, width_ - written));
+  written = width_;
+}
+
+void Buffer::settle_all_rows() const {
+  for (std::uint16_t y = 0; y < height_; ++y) settle_row(y);
 }
 
 RenderResult<std::size_t> Buffer::set_measured(std::uint16_t x, std::uint16_t y, Stylized content, std::size_t w,
                                                bool merge) {
   if (x >= width_ || y >= height_ || std::size_t{x} + w > width_) return std::unexpected(OutOfBounds{{x, y}, size()});
   if (w == 0) return 0;
+  settle_row(y);
 
   const std::size_t i = index_of(x, y);
   const bool has_raster = raster_.slots || !raster_.anchors.empty();
   const bool is_tab = content.symbol.is_scalar() && content.symbol.as_scalar() == U'\t';
   // The common case: one column over a one-column glyph, nothing to erase.
   if (Cell& plain = cells_[i]; w == 1 && !is_tab && !has_raster && !plain.is_occupied && plain.columns <= 1) {
-    if (merge) content.style = content.style.merged_over(plain.content.style);
-    plain.content = std::move(content);
-    plain.owner.reset();
-    plain.columns = 1;
+    if (merge && !is_plain(plain.content.style)) content.style = content.style.merged_over(plain.content.style);
+    put_cell(plain, std::move(content.symbol), content.style, 1);
     dirty_ = true;
     return w;
   }
@@ -133,14 +231,17 @@ RenderResult<std::size_t> Buffer::set_measured(std::uint16_t x, std::uint16_t y,
   if (merge) content.style = content.style.merged_over(old_style);
 
   if (is_tab) {
-    for (std::size_t k = i; k < i + w; ++k) {
-      cells_[k] = Cell{Stylized{Symbol::scalar(U' '), content.style}, false, std::nullopt, 1};
-    }
+    for (std::size_t k = i; k < i + w; ++k) put_cell(cells_[k], Symbol::scalar(U' '), content.style, 1);
   } else {
     const Style style = content.style;
-    cells_[i] = Cell{std::move(content), false, std::nullopt, static_cast<std::uint16_t>(w)};
+    put_cell(cells_[i], std::move(content.symbol), style, static_cast<std::uint16_t>(w));
     for (std::size_t k = i + 1; k < i + w; ++k) {
-      cells_[k] = Cell{Stylized{Symbol::empty(), style}, true, static_cast<std::uint32_t>(i), 0};
+      Cell& cont = cells_[k];
+      cont.content.symbol = Symbol::empty();
+      put_style(cont.content.style, style);
+      cont.is_occupied = true;
+      cont.owner = static_cast<std::uint32_t>(i);
+      cont.columns = 0;
     }
   }
   dirty_ = true;
@@ -244,9 +345,11 @@ void Buffer::set_text_metrics(std::size_t tab_width, bool cjk) {
 }
 
 void Buffer::swap_frames() {
+  settle_all_rows();
   if (!previous_) previous_.emplace(cells_.size());
   std::swap(cells_, *previous_);
-  std::fill(cells_.begin(), cells_.end(), Cell::blank());
+  // The new frame starts blank; its rows are blanked as they are drawn.
+  written_.assign(height_, 0);
 
   RasterLayer old_previous = std::move(previous_raster_);
   previous_raster_ = std::move(raster_);
@@ -269,14 +372,14 @@ void Buffer::clear() {
     for (auto& s : *raster_.slots) s.reset();
   }
   raster_.composition = false;
-  std::fill(cells_.begin(), cells_.end(), Cell::blank());
+  written_.assign(height_, 0);
   dirty_ = false;
 }
 
 void Buffer::clear_from_row(std::uint16_t row) {
   const std::size_t s = std::size_t{width_} * std::min(row, height_);
   raster_.anchors.erase(raster_.anchors.lower_bound(s), raster_.anchors.end());
-  std::fill(cells_.begin() + static_cast<std::ptrdiff_t>(s), cells_.end(), Cell::blank());
+  for (std::uint16_t y = std::min(row, height_); y < height_; ++y) written_[y] = 0;
   if (raster_.slots) {
     for (std::size_t i = s; i < raster_.slots->size(); ++i) (*raster_.slots)[i].reset();
   }
@@ -289,7 +392,15 @@ void Buffer::drop_previous_frame() {
 
 // ---- Change iteration ------------------------------------------------------
 
-bool Buffer::cell_changed(std::size_t index) const { return cells_differ(cells_[index], (*previous_)[index]); }
+bool Buffer::cell_changed(std::size_t index) const { return !cells_equal(cells_[index], (*previous_)[index]); }
+
+bool Buffer::row_cells_unchanged(std::size_t start) const {
+  const Cell* now = cells_.data() + start;
+  const Cell* before = previous_->data() + start;
+  // Padding is rarely what differs, so the plain compare decides most rows.
+  return std::memcmp(static_cast<const void*>(now), static_cast<const void*>(before), sizeof(Cell) * width_) == 0 ||
+         same_bits(now, before, width_);
+}
 
 bool Buffer::raster_changed(std::size_t index, std::optional<CellPixelSize> cell_pixels) const {
   const RasterFragment* a = raster_.slot(index);
@@ -314,11 +425,13 @@ bool Buffer::raster_changed(std::size_t index, std::optional<CellPixelSize> cell
 
 std::optional<Changes> Buffer::diff() const {
   if (!previous_) return std::nullopt;
+  settle_all_rows();
   return Changes(ChangeScan{this, false, std::nullopt});
 }
 
 std::optional<Changes> Buffer::diff_with_raster(std::optional<CellPixelSize> cell_pixels) const {
   if (!previous_) return std::nullopt;
+  settle_all_rows();
   const bool with_raster = raster_.slots || !raster_.anchors.empty() || previous_raster_.slots ||
                            !previous_raster_.anchors.empty();
   return Changes(ChangeScan{this, with_raster, cell_pixels});
@@ -336,6 +449,11 @@ void Changes::iterator::settle() {
   const Buffer& b = *scan_.buffer;
   const std::size_t n = b.cells_.size();
   for (; index_ < n; ++index_) {
+    // Whole rows that are the same memory in both frames are skipped.
+    if (!scan_.with_raster && index_ % b.width_ == 0) {
+      while (index_ < n && b.row_cells_unchanged(index_)) index_ += b.width_;
+      if (index_ >= n) return;
+    }
     if (b.cells_[index_].is_occupied) continue;
     if (b.cell_changed(index_)) return;
     if (scan_.with_raster && b.raster_changed(index_, scan_.cell_pixels)) return;
@@ -344,8 +462,9 @@ void Changes::iterator::settle() {
 
 bool Buffer::row_unchanged(std::uint16_t y) const {
   const std::size_t start = std::size_t{y} * width_, end = start + width_;
-  if (!std::equal(cells_.begin() + static_cast<std::ptrdiff_t>(start), cells_.begin() + static_cast<std::ptrdiff_t>(end),
-                  previous_->begin() + static_cast<std::ptrdiff_t>(start))) {
+  if (!row_cells_unchanged(start) &&
+      !std::equal(cells_.begin() + static_cast<std::ptrdiff_t>(start), cells_.begin() + static_cast<std::ptrdiff_t>(end),
+                  previous_->begin() + static_cast<std::ptrdiff_t>(start), cells_equal)) {
     return false;
   }
   for (std::size_t i = start; i < end; ++i) {
@@ -362,6 +481,7 @@ bool Buffer::row_unchanged(std::uint16_t y) const {
 }
 
 std::vector<InlineRow> Buffer::inline_rows() const {
+  settle_all_rows();
   std::vector<InlineRow> rows;
   rows.reserve(height_);
   auto content_width = [](std::span<const Cell> cells) {

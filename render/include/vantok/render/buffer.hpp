@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <span>
@@ -104,9 +105,18 @@ class Buffer {
   bool dirty() const { return dirty_; }
   void mark_dirty() { dirty_ = true; }
 
-  std::span<const Cell> cells() const { return cells_; }
-  const Cell& cell(std::size_t index) const { return cells_[index]; }
-  const Cell& cell(std::uint16_t x, std::uint16_t y) const { return cells_[index_of(x, y)]; }
+  std::span<const Cell> cells() const {
+    settle_all_rows();
+    return cells_;
+  }
+  const Cell& cell(std::size_t index) const {
+    if (const auto y = static_cast<std::uint16_t>(index / width_); written_[y] < width_) settle_row(y);
+    return cells_[index];
+  }
+  const Cell& cell(std::uint16_t x, std::uint16_t y) const {
+    if (x >= written_[y]) settle_row(y);
+    return cells_[index_of(x, y)];
+  }
   std::size_t index_of(std::uint16_t x, std::uint16_t y) const { return std::size_t{y} * width_ + x; }
   bool has_previous_frame() const { return previous_.has_value(); }
   std::span<const Cell> previous_cells() const;
@@ -114,7 +124,20 @@ class Buffer {
   const RasterLayer& previous_raster_layer() const { return previous_raster_; }
 
   void resize(std::uint16_t width, std::uint16_t height);
-  RenderResult<std::size_t> set(std::uint16_t x, std::uint16_t y, Stylized content, bool merge);
+  RenderResult<std::size_t> set(std::uint16_t x, std::uint16_t y, const Stylized& content, bool merge) {
+    if (Cell* cell = plain_ascii_target(x, y, content, merge)) {
+      put_cell(*cell, Symbol(content.symbol), content.style, 1);
+      return 1;
+    }
+    return set_slow(x, y, content, merge);
+  }
+  RenderResult<std::size_t> set(std::uint16_t x, std::uint16_t y, Stylized&& content, bool merge) {
+    if (Cell* cell = plain_ascii_target(x, y, content, merge)) {
+      put_cell(*cell, std::move(content.symbol), content.style, 1);
+      return 1;
+    }
+    return set_slow(x, y, std::move(content), merge);
+  }
   RenderResult<void> set_raster(std::uint16_t x, std::uint16_t y, RasterFragment fragment);
   RenderResult<void> anchor_raster(std::uint16_t x, std::uint16_t y, RasterFragment fragment);
   const RasterFragment* raster_at(std::uint16_t x, std::uint16_t y) const;
@@ -144,6 +167,43 @@ class Buffer {
   // `set` with the content's width at x already measured.
   RenderResult<std::size_t> set_measured(std::uint16_t x, std::uint16_t y, Stylized content, std::size_t width,
                                          bool merge);
+  // The cell that printable ASCII at (x, y) simply replaces, or null: one
+  // column outside raster content over a blank or plain one-column cell,
+  // so nothing needs erasing and merging over the plain style keeps the
+  // style. Marks the buffer dirty when it answers a cell.
+  Cell* plain_ascii_target(std::uint16_t x, std::uint16_t y, const Stylized& content, bool merge) {
+    if (x >= width_ || y >= height_ || !content.symbol.is_scalar() || raster_.slots || !raster_.anchors.empty()) {
+      return nullptr;
+    }
+    const char32_t c = content.symbol.as_scalar();
+    if (c < 0x20 || c >= 0x7F) return nullptr;
+    std::uint16_t& written = written_[y];
+    Cell& cell = cells_[index_of(x, y)];
+    if (x == written) {
+      ++written;
+    } else if (x > written || cell.is_occupied || cell.columns != 1 ||
+               (merge && (cell.content.style.colors || cell.content.style.attr))) {
+      return nullptr;
+    }
+    dirty_ = true;
+    return &cell;
+  }
+  RenderResult<std::size_t> set_slow(std::uint16_t x, std::uint16_t y, Stylized content, bool merge);
+  // A one-column leading cell; the style is written as memory, so that
+  // equal cells of both frames compare equal as memory.
+  static void put_cell(Cell& cell, Symbol&& symbol, const Style& style, std::uint16_t columns) {
+    cell.content.symbol = std::move(symbol);
+    std::memcpy(static_cast<void*>(&cell.content.style), &style, sizeof(Style));
+    cell.is_occupied = false;
+    cell.owner = 0;  // a defined payload under the absent owner
+    cell.owner.reset();
+    cell.columns = columns;
+  }
+  // Rows are blanked lazily: the cells of row y from column written_[y] on
+  // are blank whatever they hold, so a frame drawn left to right never pays
+  // for blanking. Every read of cells settles the rows it reads first.
+  void settle_row(std::uint16_t y) const;
+  void settle_all_rows() const;
   void erase_glyph_at(std::size_t index);
   void blank_cell(std::size_t index);
   friend class Changes;
@@ -151,8 +211,11 @@ class Buffer {
   bool cell_changed(std::size_t index) const;
   bool raster_changed(std::size_t index, std::optional<CellPixelSize> cell_pixels) const;
   bool row_unchanged(std::uint16_t y) const;
+  // Whether the row starting at cell `start` is the same memory in both frames.
+  bool row_cells_unchanged(std::size_t start) const;
 
-  std::vector<Cell> cells_;
+  mutable std::vector<Cell> cells_;
+  mutable std::vector<std::uint16_t> written_;
   std::optional<std::vector<Cell>> previous_;
   RasterLayer raster_;
   RasterLayer previous_raster_;

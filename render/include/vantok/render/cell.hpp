@@ -10,6 +10,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <new>
+#include <utility>
 #include <variant>
 
 #include <fmt/format.h>
@@ -50,29 +52,97 @@ struct EmptySymbol {
 };
 
 // Empty, one Unicode scalar, or a grapheme cluster of two or more scalars.
+// One word: a scalar or the empty symbol is tagged in the low bits, a
+// cluster is the (aligned) pointer of its shared text, so copying, comparing
+// and storing the common symbols never branches on a variant.
 class Symbol {
  public:
-  Symbol() = default;
+  Symbol() noexcept : bits_(kEmpty) {}
   static Symbol empty() { return Symbol(); }
-  static Symbol scalar(char32_t c) { Symbol s; s.value_ = c; return s; }
-  static Symbol cluster(SharedText text) { Symbol s; s.value_ = std::move(text); return s; }
+  static Symbol scalar(char32_t c) { Symbol s; s.bits_ = (std::uint64_t{c} << 2) | kScalar; return s; }
+  static Symbol cluster(SharedText text) {
+    Symbol s;
+    new (&s.text_) SharedText(std::move(text));
+    return s;
+  }
 
-  bool is_empty() const { return std::holds_alternative<EmptySymbol>(value_); }
-  bool is_scalar() const { return std::holds_alternative<char32_t>(value_); }
-  bool is_cluster() const { return std::holds_alternative<SharedText>(value_); }
-  char32_t as_scalar() const { return std::get<char32_t>(value_); }
-  const SharedText& as_cluster() const { return std::get<SharedText>(value_); }
+  Symbol(const Symbol& o) noexcept {
+    if (o.is_cluster()) {
+      new (&text_) SharedText(o.text_);
+    } else {
+      bits_ = o.bits_;
+    }
+  }
+  Symbol(Symbol&& o) noexcept {
+    if (o.is_cluster()) {
+      new (&text_) SharedText(std::move(o.text_));
+    } else {
+      bits_ = o.bits_;
+    }
+  }
+  Symbol& operator=(const Symbol& o) noexcept {
+    if (!is_cluster() && !o.is_cluster()) {
+      bits_ = o.bits_;
+    } else if (this != &o) {
+      Symbol copy(o);
+      swap(copy);
+    }
+    return *this;
+  }
+  Symbol& operator=(Symbol&& o) noexcept {
+    if (!is_cluster() && !o.is_cluster()) {
+      bits_ = o.bits_;
+    } else if (this != &o) {
+      Symbol moved(std::move(o));
+      swap(moved);
+    }
+    return *this;
+  }
+  ~Symbol() {
+    if (is_cluster()) text_.~SharedText();
+  }
+
+  bool is_empty() const { return bits_ == kEmpty; }
+  bool is_scalar() const { return (bits_ & kTagMask) == kScalar; }
+  bool is_cluster() const { return (bits_ & kTagMask) == 0; }
+  char32_t as_scalar() const {
+    if (!is_scalar()) throw std::bad_variant_access();
+    return static_cast<char32_t>(bits_ >> 2);
+  }
+  const SharedText& as_cluster() const {
+    if (!is_cluster()) throw std::bad_variant_access();
+    return text_;
+  }
+  // The word that identifies a scalar or empty symbol (a cluster's is its
+  // text's address): equal words mean equal symbols.
+  std::uint64_t bits() const { return bits_; }
 
   // Appends the symbol's UTF-8 text to `out`.
   void append_to(std::string& out) const;
   // The symbol's text: empty, the encoding of the scalar, or the cluster text.
   std::string text() const;
 
-  friend bool operator==(const Symbol&, const Symbol&) = default;
+  friend bool operator==(const Symbol& a, const Symbol& b) {
+    if (a.bits_ == b.bits_) return true;
+    return a.is_cluster() && b.is_cluster() && a.text_ == b.text_;
+  }
 
  private:
-  std::variant<EmptySymbol, char32_t, SharedText> value_;
+  static constexpr std::uint64_t kScalar = 1;
+  static constexpr std::uint64_t kEmpty = 2;
+  static constexpr std::uint64_t kTagMask = 3;
+  void swap(Symbol& o) noexcept {
+    // Both representations are one trivially relocatable word.
+    std::uint64_t mine = bits_;
+    bits_ = o.bits_;
+    o.bits_ = mine;
+  }
+  union {
+    std::uint64_t bits_;
+    SharedText text_;
+  };
 };
+static_assert(sizeof(Symbol) == 8);
 
 struct Stylized {
   Symbol symbol;
