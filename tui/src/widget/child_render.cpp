@@ -56,7 +56,7 @@ Placement place(const RenderCtx& c, const IdSegment& segment, const WidgetPath& 
 SharedLayoutNode layout_child(const RenderCtx& ctx, const Widget& widget, const Rect& area) {
   const LayoutCtx lctx = ctx.snapshot();
   if (ctx.layout_cache != nullptr) return ctx.layout_cache->resolve(widget, area, lctx);
-  return std::make_shared<const LayoutNode>(widget.layout(area, lctx));
+  return share_layout(widget.layout(area, lctx));
 }
 
 void render_children(const RenderCtx& ctx, render::Chunk& chunk, const Widget& widget) {

@@ -6,11 +6,63 @@
 #include "vantok/tui/render_ctx.hpp"
 #include "vantok/tui/style_convert.hpp"
 #include "vantok/tui/theme.hpp"
+#include "vantok/tui/widgets/panel.hpp"
+#include "widgets/fill_cover.hpp"
 
 namespace vantok::tui {
 namespace {
 
 std::uint16_t add(std::uint32_t a, std::uint32_t b) { return Rect::saturate(a + b); }
+
+bool covered_by(const RenderCtx& ctx, const Widget& widget, WidgetPath& path, const Rect& area,
+                const render::Style& fill);
+
+// True when the children laid out in `area` tile it exactly, each starting
+// its drawing with fills that hide `fill` over all of its rectangle.
+bool tiled_by_children(const RenderCtx& ctx, const Widget& widget, WidgetPath& path, const Rect& area,
+                       const render::Style& fill) {
+  if (ctx.layout_cache == nullptr) return false;
+  const SharedLayoutNode node = ctx.layout_cache->peek(path, area);
+  if (!node) return false;
+  const auto children = widget.children();
+  const auto& placements = node->placements;
+  if (placements.empty() || placements.size() > 64) return false;
+  std::uint64_t covered = 0;
+  for (std::size_t i = 0; i < placements.size(); ++i) {
+    const Rect& r = placements[i].rect;
+    if (placements[i].index >= children.size() || r.is_empty()) return false;
+    if (r.x < area.x || r.y < area.y || r.right() > area.right() || r.bottom() > area.bottom()) return false;
+    for (std::size_t j = 0; j < i; ++j) {
+      if (r.intersection(placements[j].rect)) return false;
+    }
+    covered += std::uint64_t{r.width} * r.height;
+    const Widget& child = *children[placements[i].index];
+    path.push(child_segment(child, placements[i].index));
+    const bool hides = covered_by(ctx, child, path, r, fill);
+    path.pop();
+    if (!hides) return false;
+  }
+  return covered == std::uint64_t{area.width} * area.height;
+}
+
+// True when `widget`, drawn at `area` without a transition, first covers
+// all of it with fills that hide `fill` (the ready-made opaque containers).
+bool covered_by(const RenderCtx& ctx, const Widget& widget, WidgetPath& path, const Rect& area,
+                const render::Style& fill) {
+  if (widget.layout_transition() || widget.shared_transition() != nullptr) return false;
+  const Widget* w = &widget;
+  if (const auto* boxed = dynamic_cast<const BoxedWidget*>(w)) w = &boxed->inner();
+  if (const auto* panel = dynamic_cast<const Panel*>(w)) return widgets::hides_fill(panel->fill_style(*ctx.theme), fill);
+  const auto* container = dynamic_cast<const Container*>(w);
+  if (container == nullptr) return false;
+  if (container->style.bg) {
+    if (container->border && (area.width < 2 || area.height < 2)) return false;
+    const ThemeStyle own = merge_style(ctx.theme->style(PaletteStyle::base), container->style);
+    return widgets::hides_fill(convert_style(own), fill);
+  }
+  if (container->border) return false;
+  return tiled_by_children(ctx, *container, path, area, fill);
+}
 
 }  // namespace
 
@@ -92,7 +144,12 @@ void Container::render(Chunk& chunk, const RenderCtx& ctx) const {
   const ThemeStyle fill = merge_style(base, style);
   const ThemeStyle frame = merge_style(merge_style(base, ctx.theme->style(PaletteStyle::border)), style);
   if (border && (area.width < 2 || area.height < 2)) return;
-  if (style.bg || ctx.id.is_root()) fill_background(chunk, convert_style(fill));
+  if (style.bg || ctx.id.is_root()) {
+    // Left out when the children lay fills over all of it that hide it.
+    const render::Style fill_style = convert_style(fill);
+    WidgetPath path = ctx.path;
+    if (border || !tiled_by_children(ctx, *this, path, area, fill_style)) fill_background(chunk, fill_style);
+  }
   if (border) draw_border(chunk, *border, convert_style(frame));
   const std::uint16_t inner_height = area.height - border_cells();
   const std::uint16_t inner_width = area.width - border_cells();
