@@ -72,6 +72,7 @@ class FlatTable {
   }
 
   std::size_t erase(const Key& key) {
+    if (entries_.empty()) return 0;
     const std::size_t h = hash_of(key);
     std::size_t slot = 0;
     if (!probe(key, h, slot)) return 0;
