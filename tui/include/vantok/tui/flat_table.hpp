@@ -63,7 +63,7 @@ class FlatTable {
   void clear() {
     entries_.clear();
     hashes_.clear();
-    std::fill(slots_.begin(), slots_.end(), 0u);
+    std::fill(slots_.begin(), slots_.end(), Slot{});
   }
   void reserve(std::size_t n) {
     entries_.reserve(n);
@@ -117,37 +117,46 @@ class FlatTable {
   std::pair<iterator, bool> find_or_add(const Key& key, Make&& make) {
     const std::size_t h = hash_of(key);
     std::size_t slot = 0;
-    if (!slots_.empty() && probe(key, h, slot)) return {entries_.begin() + (slots_[slot] - 1), false};
+    if (!slots_.empty() && probe(key, h, slot)) return {entries_.begin() + (slots_[slot].entry - 1), false};
     if ((entries_.size() + 1) * 2 > slots_.size()) {
       rehash(std::max<std::size_t>(16, slots_.size() * 2));
       probe(key, h, slot);
     }
     entries_.push_back(make());
     hashes_.push_back(h);
-    slots_[slot] = static_cast<std::uint32_t>(entries_.size());
+    slots_[slot] = Slot{static_cast<std::uint32_t>(entries_.size()), tag_of(h)};
     return {entries_.end() - 1, true};
   }
 
  private:
+  // A probe slot: the entry's index + 1 (0: empty) and the top bits of its
+  // hash, which most mismatches are told by without reading the entry.
+  struct Slot {
+    std::uint32_t entry = 0;
+    std::uint32_t tag = 0;
+  };
+  static std::uint32_t tag_of(std::size_t h) { return static_cast<std::uint32_t>(std::uint64_t{h} >> 32); }
+
   std::size_t hash_of(const Key& key) const { return mix_hash(Hash{}(key)); }
 
   std::size_t index_of(const Key& key) const {
     if (entries_.empty()) return entries_.size();
     std::size_t slot = 0;
-    return probe(key, hash_of(key), slot) ? slots_[slot] - 1 : entries_.size();
+    return probe(key, hash_of(key), slot) ? slots_[slot].entry - 1 : entries_.size();
   }
 
   // True with the slot holding `key`; false with the empty slot where it
   // would go.
   bool probe(const Key& key, std::size_t h, std::size_t& slot) const {
     const std::size_t mask = slots_.size() - 1;
+    const std::uint32_t tag = tag_of(h);
     for (std::size_t i = h & mask;; i = (i + 1) & mask) {
-      const std::uint32_t s = slots_[i];
-      if (s == 0) {
+      const Slot s = slots_[i];
+      if (s.entry == 0) {
         slot = i;
         return false;
       }
-      if (hashes_[s - 1] == h && KeyOf{}(entries_[s - 1]) == key) {
+      if (s.tag == tag && KeyOf{}(entries_[s.entry - 1]) == key) {
         slot = i;
         return true;
       }
@@ -157,12 +166,12 @@ class FlatTable {
   void rehash(std::size_t size) {
     std::size_t n = 16;
     while (n < size) n *= 2;
-    slots_.assign(n, 0u);
+    slots_.assign(n, Slot{});
     const std::size_t mask = n - 1;
     for (std::size_t e = 0; e < hashes_.size(); ++e) {
       std::size_t i = hashes_[e] & mask;
-      while (slots_[i] != 0) i = (i + 1) & mask;
-      slots_[i] = static_cast<std::uint32_t>(e + 1);
+      while (slots_[i].entry != 0) i = (i + 1) & mask;
+      slots_[i] = Slot{static_cast<std::uint32_t>(e + 1), tag_of(hashes_[e])};
     }
   }
 
@@ -170,27 +179,27 @@ class FlatTable {
   // run behind the slot shifts back (no tombstones).
   void remove_at(std::size_t slot) {
     const std::size_t mask = slots_.size() - 1;
-    const std::size_t index = slots_[slot] - 1;
+    const std::size_t index = slots_[slot].entry - 1;
     const std::size_t last = entries_.size() - 1;
     if (index != last) {
       std::size_t at = hashes_[last] & mask;
-      while (slots_[at] != last + 1) at = (at + 1) & mask;
-      slots_[at] = static_cast<std::uint32_t>(index + 1);
+      while (slots_[at].entry != last + 1) at = (at + 1) & mask;
+      slots_[at].entry = static_cast<std::uint32_t>(index + 1);
       entries_[index] = std::move(entries_[last]);
       hashes_[index] = hashes_[last];
     }
     entries_.pop_back();
     hashes_.pop_back();
     std::size_t hole = slot;
-    for (std::size_t i = (slot + 1) & mask; slots_[i] != 0; i = (i + 1) & mask) {
-      const std::size_t home = hashes_[slots_[i] - 1] & mask;
+    for (std::size_t i = (slot + 1) & mask; slots_[i].entry != 0; i = (i + 1) & mask) {
+      const std::size_t home = hashes_[slots_[i].entry - 1] & mask;
       // Moves back when its home is not in the cyclic range (hole, i].
       const bool stays = hole < i ? (hole < home && home <= i) : (hole < home || home <= i);
       if (stays) continue;
       slots_[hole] = slots_[i];
       hole = i;
     }
-    slots_[hole] = 0;
+    slots_[hole] = Slot{};
   }
 
   void copy_from(const FlatTable& other) {
@@ -201,7 +210,7 @@ class FlatTable {
 
   std::vector<Entry> entries_;
   std::vector<std::size_t> hashes_;
-  std::vector<std::uint32_t> slots_;
+  std::vector<Slot> slots_;
 };
 
 struct FirstOf {
