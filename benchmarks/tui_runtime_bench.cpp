@@ -7,7 +7,9 @@
 //   KeyStepLayout   the rebuilt tree's layout through an empty layout cache;
 //   KeyStepRender   a draw whose layouts are all cached;
 //   IdleKeyStep     a key nobody handles: a redraw without a rebuild.
-// Each reports the heap allocations per frame in steady state.
+// Each reports the heap allocations per frame in steady state; the key step
+// also per rebuilt widget, with and without the allocations of the app's own
+// view (its boxes and child vectors).
 
 #include <string>
 #include <vector>
@@ -102,6 +104,14 @@ void BM_KeyStep(benchmark::State& state) {
   const std::uint64_t before = bench::allocations_so_far().allocations;
   for (auto _ : state) benchmark::DoNotOptimize(runtime.step(key));
   report_allocations(state, before);
+  const double widgets = static_cast<double>(size_of(state));
+  const double per_frame = static_cast<double>(bench::allocations_so_far().allocations - before) /
+                           static_cast<double>(state.iterations());
+  const std::uint64_t view_before = bench::allocations_so_far().allocations;
+  benchmark::DoNotOptimize(tree(size_of(state)));
+  const auto view = static_cast<double>(bench::allocations_so_far().allocations - view_before);
+  state.counters["allocs_per_widget"] = per_frame / widgets;
+  state.counters["runtime_allocs_per_widget"] = (per_frame - view) / widgets;
 }
 
 void BM_KeyStepRebuild(benchmark::State& state) {

@@ -147,6 +147,15 @@ bool AnimationStore::timeline_running(const WidgetPath& path, std::string_view n
 
 AnimationStore AnimationStore::take_widgets(const std::unordered_set<WidgetId>& ids,
                                             const std::vector<WidgetPath>& roots) {
+  return take_matching(ids, roots);
+}
+
+AnimationStore AnimationStore::take_id_set(const FlatSet<WidgetId>& ids, const std::vector<WidgetPath>& roots) {
+  return take_matching(ids, roots);
+}
+
+template <class Ids>
+AnimationStore AnimationStore::take_matching(const Ids& ids, const std::vector<WidgetPath>& roots) {
   AnimationStore taken;
   auto by_id = [&](const PropertyKey<WidgetId>& k) { return ids.contains(k.identity); };
   move_matching(values_, taken.values_, by_id);

@@ -45,9 +45,22 @@ void FocusRegistry::collect(const Widget& widget, WidgetPath& path, WidgetId id,
 
 FocusRegistry FocusRegistry::of_tree(const Widget& root) {
   FocusRegistry registry;
-  WidgetPath path;
-  collect(root, path, WidgetId{}, WidgetId{}, registry);
+  registry.refill(root);
   return registry;
+}
+
+void FocusRegistry::refill(const Widget& root) {
+  order.clear();
+  modals.clear();
+  paths.clear();
+  ids.clear();
+  id_by_path.clear();
+  path_by_id.clear();
+  focusable.clear();
+  scope_by_path.clear();
+  scope_by_id.clear();
+  WidgetPath path;
+  collect(root, path, WidgetId{}, WidgetId{}, *this);
 }
 
 const WidgetPath* FocusRegistry::path_of(const WidgetId& id) const { return find_value(path_by_id, id); }

@@ -13,9 +13,12 @@ constexpr log::Target kTarget{"tui::widget", "vantok_tui::widget::child"};
 struct Placement {
   Rect drawn;
   std::optional<Rect> bounds;
-  RenderCtx ctx;
+  bool in_transition = false;
   bool clip_to_layout = false;
 };
+
+// a ∩ b, or the zero rectangle when they do not overlap.
+Rect cut(const Rect& a, const Rect& b) { return a.intersection(b).value_or(kZero); }
 
 // The drawn rectangle of a transition: animated through the runtime's store,
 // or the laid-out rectangle in a departing layer, whose store is read-only.
@@ -26,29 +29,29 @@ Rect animate(const RenderCtx& c, const Rect& rect, Animate animate_in) {
   return animate_in(*(*cell)->borrow_mut()).rect;
 }
 
-Placement place(const RenderCtx& c, const IdSegment& segment, const WidgetPath& path, const WidgetId& id,
-                const Widget& child, const Rect& rect) {
+// `c` holds the child's path and id over the parent's geometry.
+Placement place(const RenderCtx& c, const Widget& child, const Rect& rect) {
   std::optional<TransitionSpec> spec;
   Rect drawn = rect;
   if (const SharedTransition* shared = child.shared_transition()) {
     spec = shared->spec;
     drawn = animate(c, rect, [&](AnimationStore& store) {
-      return store.animate_shared_rect(shared->name, path, rect, shared->spec, c.motion, c.frame_time);
+      return store.animate_shared_rect(shared->name, c.path, rect, shared->spec, c.motion, c.frame_time);
     });
   } else if ((spec = child.layout_transition())) {
     drawn = animate(c, rect, [&](AnimationStore& store) {
-      return store.animate_rect(id, "layout", rect, *spec, c.motion, c.frame_time);
+      return store.animate_rect(c.id, "layout", rect, *spec, c.motion, c.frame_time);
     });
   }
   if (!spec) {
     const std::optional<Rect> bounds = pick_bounds(child.bounds_mode(), rect, rect);
-    c.register_hit(path, bounds);
-    return {rect, bounds, c.child(segment), false};
+    c.register_hit(c.path, bounds);
+    return {rect, bounds, false, false};
   }
-  c.record_rects(path, rect, drawn);
+  c.record_rects(c.path, rect, drawn);
   const std::optional<Rect> bounds = pick_bounds(spec->bounds, rect, drawn);
-  c.register_hit(path, bounds);
-  return {drawn, bounds, c.child_in_transition(segment, rect), spec->clip == TransitionClip::Layout};
+  c.register_hit(c.path, bounds);
+  return {drawn, bounds, true, spec->clip == TransitionClip::Layout};
 }
 
 }  // namespace
@@ -56,7 +59,7 @@ Placement place(const RenderCtx& c, const IdSegment& segment, const WidgetPath& 
 SharedLayoutNode layout_child(const RenderCtx& ctx, const Widget& widget, const Rect& area) {
   const LayoutCtx lctx = ctx.snapshot();
   if (ctx.layout_cache != nullptr) return ctx.layout_cache->resolve(widget, area, lctx);
-  return std::make_shared<const LayoutNode>(widget.layout(area, lctx));
+  return share_layout(widget.layout(area, lctx));
 }
 
 void render_children(const RenderCtx& ctx, render::Chunk& chunk, const Widget& widget) {
@@ -73,21 +76,30 @@ void render_children(const RenderCtx& ctx, render::Chunk& chunk, const Widget& w
 
 void render_child(const RenderCtx& ctx, render::Chunk& chunk, const IdSegment& segment, const Widget& child,
                   const Rect& rect) {
-  const RenderCtx c = ctx.with_clip(chunk.area());
-  const WidgetPath path = c.path.with_segment(segment);
-  const WidgetId id = WidgetId::descend(c.id, c.keyed_id, segment).id;
-  c.record_visible(path, rect);
+  // One context for the child: its identity first, then, once the parent's
+  // geometry has served the records, its own clips.
+  RenderCtx c = ctx.with_clip(chunk.area());
+  detail::step_into(c, segment);
+  c.record_visible(c.path, rect);
 
-  Placement p = place(c, segment, path, id, child, rect);
-  RenderCtx cc = p.ctx.with_hit_clip(p.bounds);
+  Placement p = place(c, child, rect);
+  Rect hit_clip = kZero;
+  if (p.bounds) {
+    if (const std::optional<Rect> t = c.to_absolute(*p.bounds)) hit_clip = c.clip ? cut(*t, *c.clip) : *t;
+  }
+  if (c.hit_clip) hit_clip = cut(hit_clip, *c.hit_clip);
   if (p.drawn.is_empty()) return;
   if (p.clip_to_layout) {
-    const std::optional<Rect> cut = p.drawn.intersection(rect);
-    if (!cut) return;
-    p.drawn = *cut;
+    const std::optional<Rect> cut_to_layout = p.drawn.intersection(rect);
+    if (!cut_to_layout) return;
+    p.drawn = *cut_to_layout;
   }
   const std::optional<Rect> absolute = c.to_absolute(chunk.area());
-  cc.clip = absolute ? c.clip_rect(*absolute).value_or(kZero) : kZero;
+  const Rect clip = absolute ? c.clip_rect(*absolute).value_or(kZero) : kZero;
+  c.hit_clip = hit_clip;
+  c.clip = clip;
+  c.target_rect = p.in_transition ? std::optional(rect) : std::nullopt;
+  c.transition_applied = p.in_transition;
 
   const std::optional<Rect> area = p.drawn.intersection(chunk.area());
   if (!area) return;
@@ -95,11 +107,11 @@ void render_child(const RenderCtx& ctx, render::Chunk& chunk, const IdSegment& s
   // skipped, and said so.
   render::RenderResult<render::Chunk> child_chunk = chunk.from_area(*area);
   if (!child_chunk) {
-    log::warn(kTarget, "child {} not drawn: {}", path, child_chunk.error());
+    log::warn(kTarget, "child {} not drawn: {}", c.path, child_chunk.error());
     return;
   }
-  cc.register_area(*area);
-  child.render(*child_chunk, cc);
+  c.register_area(*area);
+  child.render(*child_chunk, c);
 }
 
 }  // namespace vantok::tui

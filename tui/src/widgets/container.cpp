@@ -5,12 +5,95 @@
 #include "vantok/tui/child_render.hpp"
 #include "vantok/tui/render_ctx.hpp"
 #include "vantok/tui/style_convert.hpp"
+#include "vantok/tui/small_vector.hpp"
 #include "vantok/tui/theme.hpp"
+#include "vantok/tui/widgets/panel.hpp"
+#include "widgets/fill_cover.hpp"
 
 namespace vantok::tui {
 namespace {
 
 std::uint16_t add(std::uint32_t a, std::uint32_t b) { return Rect::saturate(a + b); }
+
+using Rects = SmallVector<Rect, 16>;
+
+void collect_hidden(const RenderCtx& ctx, const Widget& widget, WidgetPath& path, const Rect& area,
+                    const render::Style& fill, Rects& hidden);
+
+// Adds `area` when `widget`, drawn there without a transition, first covers
+// all of it with a fill that hides `fill` (the ready-made opaque widgets);
+// for a container that draws nothing of its own, the parts its children
+// cover so.
+void collect_child(const RenderCtx& ctx, const Widget& widget, WidgetPath& path, const Rect& area,
+                   const render::Style& fill, Rects& hidden) {
+  if (widget.layout_transition() || widget.shared_transition() != nullptr) return;
+  const Widget* w = &widget;
+  if (const auto* boxed = dynamic_cast<const BoxedWidget*>(w)) w = &boxed->inner();
+  if (const auto* panel = dynamic_cast<const Panel*>(w)) {
+    if (widgets::hides_fill(panel->fill_style(*ctx.theme), fill)) hidden.push_back(area);
+    return;
+  }
+  const auto* container = dynamic_cast<const Container*>(w);
+  if (container == nullptr) return;
+  if (container->style.bg) {
+    if (container->border && (area.width < 2 || area.height < 2)) return;
+    const ThemeStyle own = merge_style(ctx.theme->style(PaletteStyle::base), container->style);
+    if (widgets::hides_fill(convert_style(own), fill)) hidden.push_back(area);
+    return;
+  }
+  if (!container->border) collect_hidden(ctx, *container, path, area, fill, hidden);
+}
+
+// The rectangles of `widget`'s children, laid out in `area`, that the
+// children cover with fills hiding `fill` before anything else draws there:
+// only children whose rectangle no other child's overlaps.
+void collect_hidden(const RenderCtx& ctx, const Widget& widget, WidgetPath& path, const Rect& area,
+                    const render::Style& fill, Rects& hidden) {
+  if (ctx.layout_cache == nullptr) return;
+  const SharedLayoutNode node = ctx.layout_cache->peek(path, area);
+  if (!node) return;
+  const auto children = widget.children();
+  const auto& placements = node->placements;
+  if (placements.size() > 64) return;
+  for (std::size_t i = 0; i < placements.size(); ++i) {
+    const Rect& r = placements[i].rect;
+    if (placements[i].index >= children.size() || r.is_empty()) continue;
+    if (r.x < area.x || r.y < area.y || r.right() > area.right() || r.bottom() > area.bottom()) continue;
+    bool alone = true;
+    for (std::size_t j = 0; alone && j < placements.size(); ++j) {
+      alone = j == i || placements[j].rect.is_empty() || !r.intersection(placements[j].rect);
+    }
+    if (!alone) continue;
+    const Widget& child = *children[placements[i].index];
+    path.push(child_segment(child, placements[i].index));
+    collect_child(ctx, child, path, r, fill, hidden);
+    path.pop();
+  }
+}
+
+// Fills the chunk but the (buffer) rectangles of `hidden`, row by row.
+void fill_outside(Chunk& chunk, const render::Style& style, const Rects& hidden) {
+  const Rect area = chunk.area();
+  for (std::uint16_t y = 0; y < area.height; ++y) {
+    const std::uint32_t row = std::uint32_t{area.y} + y;
+    for (std::uint16_t x = 0; x < area.width;) {
+      const std::uint32_t column = std::uint32_t{area.x} + x;
+      const Rect* under = nullptr;
+      for (const Rect& r : hidden) {
+        if (r.y <= row && row < r.bottom() && r.x <= column && column < r.right()) {
+          under = &r;
+          break;
+        }
+      }
+      if (under != nullptr) {
+        x = static_cast<std::uint16_t>(under->right() - area.x);
+        continue;
+      }
+      (void)chunk.set_char(x, y, U' ', style);
+      ++x;
+    }
+  }
+}
 
 }  // namespace
 
@@ -92,7 +175,20 @@ void Container::render(Chunk& chunk, const RenderCtx& ctx) const {
   const ThemeStyle fill = merge_style(base, style);
   const ThemeStyle frame = merge_style(merge_style(base, ctx.theme->style(PaletteStyle::border)), style);
   if (border && (area.width < 2 || area.height < 2)) return;
-  if (style.bg || ctx.id.is_root()) fill_background(chunk, convert_style(fill));
+  if (style.bg || ctx.id.is_root()) {
+    // Left out where the children lay fills over it that hide it.
+    const render::Style fill_style = convert_style(fill);
+    Rects hidden;
+    if (!border) {
+      WidgetPath path = ctx.path;
+      collect_hidden(ctx, *this, path, area, fill_style, hidden);
+    }
+    if (hidden.empty()) {
+      fill_background(chunk, fill_style);
+    } else {
+      fill_outside(chunk, fill_style, hidden);
+    }
+  }
   if (border) draw_border(chunk, *border, convert_style(frame));
   const std::uint16_t inner_height = area.height - border_cells();
   const std::uint16_t inner_width = area.width - border_cells();

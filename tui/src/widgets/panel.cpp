@@ -10,6 +10,7 @@
 #include "vantok/tui/text.hpp"
 #include "vantok/tui/theme.hpp"
 #include "vantok/tui/transition_ctx.hpp"
+#include "widgets/fill_cover.hpp"
 
 namespace vantok::tui {
 namespace {
@@ -79,6 +80,10 @@ bool Panel::update_transitions(TransitionCtx& ctx) const {
   return ctx.animate_value(kHover, ctx.is_hover_within() ? 1.0 : 0.0, ctx.tokens[0]);
 }
 
+render::Style Panel::fill_style(const Theme& theme) const {
+  return convert_style(merge_style(theme.style(PaletteStyle::panel), style_));
+}
+
 void Panel::render(Chunk& chunk, const RenderCtx& ctx) const {
   const Rect area = chunk.area();
   if (area.width == 0 || area.height == 0) return;
@@ -91,10 +96,21 @@ void Panel::render(Chunk& chunk, const RenderCtx& ctx) const {
     const double t = ctx.animated_value(kHover).value_or(ctx.is_hover_within() ? 1.0 : 0.0);
     edge = lerp_style(edge, merge_style(edge, *hover_style_), t);
   }
-  fill_background(chunk, convert_style(base));
-  if (border_) {
-    if (area.width == 1 || area.height == 1) return;
+  const render::Style fill = convert_style(base);
+  if (!border_ || area.width == 1 || area.height == 1) {
+    fill_background(chunk, fill);
+    if (border_) return;
+  } else {
     const render::Style edge_style = convert_style(edge);
+    // The border covers the edge cells; where it hides the fill, only the
+    // inside is filled.
+    if (widgets::hides_fill(edge_style, fill)) {
+      for (std::uint16_t y = 1; y + 1 < area.height; ++y) {
+        for (std::uint16_t x = 1; x + 1 < area.width; ++x) (void)chunk.set_char(x, y, U' ', fill);
+      }
+    } else {
+      fill_background(chunk, fill);
+    }
     draw_border(chunk, *border_, edge_style);
     if (title_) draw_box_title(chunk, *title_, edge_style);
   }

@@ -4,6 +4,7 @@
 // Transitions follow the widget's id; timelines and shared-transition owners
 // its path.
 
+#include <concepts>
 #include <functional>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "vantok/tui/flat_table.hpp"
 #include "vantok/tui/timeline.hpp"
 #include "vantok/tui/transition.hpp"
 #include "vantok/tui/widget_path.hpp"
@@ -81,6 +83,13 @@ class AnimationStore {
   // Moves the transitions of `ids` and the timelines at or under `roots`
   // into a new store; shared transitions stay.
   AnimationStore take_widgets(const std::unordered_set<WidgetId>& ids, const std::vector<WidgetPath>& roots);
+  // The same for the runtime's own id set (a template, so that a braced list
+  // still means the first).
+  template <class Ids>
+    requires std::same_as<Ids, FlatSet<WidgetId>>
+  AnimationStore take_widgets(const Ids& ids, const std::vector<WidgetPath>& roots) {
+    return take_id_set(ids, roots);
+  }
 
   // Keeps the transitions whose id, the timelines whose path and the shared
   // transitions whose name the predicates accept.
@@ -90,6 +99,10 @@ class AnimationStore {
   void clear();
 
  private:
+  AnimationStore take_id_set(const FlatSet<WidgetId>& ids, const std::vector<WidgetPath>& roots);
+  template <class Ids>
+  AnimationStore take_matching(const Ids& ids, const std::vector<WidgetPath>& roots);
+
   PropertyMap<WidgetId, ValueTransition> values_;
   PropertyMap<WidgetId, StyleTransition> styles_;
   PropertyMap<WidgetId, RectTransition> rects_;

@@ -23,6 +23,8 @@ class FocusManager {
   const std::optional<WidgetId>& focused() const { return focused_; }
   const FocusRegistry& registry() const { return registry_; }
   void set_registry(FocusRegistry registry) { registry_ = std::move(registry); }
+  // The registry collected again from `root`, in place.
+  void refill_registry(const Widget& root) { registry_.refill(root); }
   std::vector<ModalEntry>& modal_stack() { return modal_stack_; }
   const std::unordered_map<WidgetId, WidgetId>& memory() const { return memory_; }
 

@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "vantok/tui/flat_table.hpp"
 #include "vantok/tui/focus_policy.hpp"
 #include "vantok/tui/widget.hpp"
 #include "vantok/tui/widget_path.hpp"
@@ -36,6 +37,9 @@ class FocusRegistry {
                       FocusRegistry& registry);
   // The registry of a whole tree, from its root.
   static FocusRegistry of_tree(const Widget& root);
+  // This registry emptied and collected from `root` again; the tables keep
+  // their storage.
+  void refill(const Widget& root);
 
   const WidgetPath* path_of(const WidgetId& id) const;
   const WidgetId* id_of(const WidgetPath& path) const;
@@ -52,13 +56,13 @@ class FocusRegistry {
 
   std::vector<FocusEntry> order;   // focusable widgets, pre-order
   std::vector<FocusEntry> modals;  // modal traps, pre-order; the last is active
-  std::unordered_set<WidgetPath> paths;
-  std::unordered_set<WidgetId> ids;
-  std::unordered_map<WidgetPath, WidgetId> id_by_path;
-  std::unordered_map<WidgetId, WidgetPath> path_by_id;
-  std::unordered_set<WidgetId> focusable;
-  std::unordered_map<WidgetPath, ScopeRecord> scope_by_path;
-  std::unordered_map<WidgetId, ScopeRecord> scope_by_id;
+  FlatSet<WidgetPath> paths;
+  FlatSet<WidgetId> ids;
+  FlatMap<WidgetPath, WidgetId> id_by_path;
+  FlatMap<WidgetId, WidgetPath> path_by_id;
+  FlatSet<WidgetId> focusable;
+  FlatMap<WidgetPath, ScopeRecord> scope_by_path;
+  FlatMap<WidgetId, ScopeRecord> scope_by_id;
 };
 
 }  // namespace vantok::tui

@@ -8,6 +8,7 @@
 
 #include "vantok/render/geometry.hpp"
 #include "vantok/tui/borrow.hpp"
+#include "vantok/tui/flat_table.hpp"
 #include "vantok/tui/widget_path.hpp"
 
 namespace vantok::tui {
@@ -18,7 +19,7 @@ struct HitRegion {
   friend bool operator==(const HitRegion&, const HitRegion&) = default;
 };
 
-using BoundsTable = BorrowCell<std::unordered_map<WidgetPath, render::Rect>>;
+using BoundsTable = BorrowCell<FlatMap<WidgetPath, render::Rect>>;
 using HitRegionList = BorrowCell<std::vector<HitRegion>>;
 
 }  // namespace vantok::tui

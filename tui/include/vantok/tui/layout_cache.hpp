@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "vantok/tui/borrow.hpp"
+#include "vantok/tui/flat_table.hpp"
 #include "vantok/tui/layout_ctx.hpp"
 #include "vantok/tui/layout_node.hpp"
 #include "vantok/tui/widget.hpp"
@@ -17,6 +18,10 @@
 namespace vantok::tui {
 
 using SharedLayoutNode = std::shared_ptr<const LayoutNode>;
+
+// `node` shared; every node that places nothing and carries no data is the
+// same shared value.
+SharedLayoutNode share_layout(LayoutNode node);
 
 class LayoutCache {
  public:
@@ -28,6 +33,9 @@ class LayoutCache {
   std::uint64_t hits() const { return hits_; }
   std::uint64_t misses() const { return misses_; }
   std::size_t size() const { return entries_.borrow()->size(); }
+  // The node stored for `path` and `area`, or none; counts neither a hit nor
+  // a miss.
+  SharedLayoutNode peek(const WidgetPath& path, const Rect& area) const;
   // The rectangle the entry of `path` was computed for.
   std::optional<Rect> area_of(const WidgetPath& path) const;
 
@@ -39,7 +47,7 @@ class LayoutCache {
 
   std::uint64_t misses_ = 0;
   std::uint64_t hits_ = 0;
-  BorrowCell<std::unordered_map<WidgetPath, Entry>> entries_;
+  BorrowCell<FlatMap<WidgetPath, Entry>> entries_;
 };
 
 }  // namespace vantok::tui

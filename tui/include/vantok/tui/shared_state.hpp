@@ -9,6 +9,7 @@
 
 #include "vantok/render/geometry.hpp"
 #include "vantok/tui/borrow.hpp"
+#include "vantok/tui/flat_table.hpp"
 #include "vantok/tui/type_id.hpp"
 #include "vantok/tui/widget_path.hpp"
 #include "vantok/tui/widget_store.hpp"
@@ -61,9 +62,9 @@ class SharedState {
   std::optional<CaptureRequest> capture_request;
   std::optional<CaptureLostRequest> capture_lost_request;
   WidgetStore store;
-  std::unordered_map<WidgetId, TypeId> mounted_types;
-  BorrowCell<std::unordered_map<WidgetPath, WidgetRecord>> records;
-  BorrowCell<std::unordered_map<WidgetId, WidgetPath>> id_to_path;
+  FlatMap<WidgetId, TypeId> mounted_types;
+  BorrowCell<FlatMap<WidgetPath, WidgetRecord>> records;
+  BorrowCell<FlatMap<WidgetId, WidgetPath>> id_to_path;
   // The pointer relative to an inline viewport, set around a dispatch.
   std::optional<Offset> pointer_override;
   std::optional<render::Position> pointer;

@@ -117,10 +117,11 @@ class SmallVector {
     }
   }
 
-  alignas(T) unsigned char storage_[N * sizeof(T)];
+  // The size before the elements: a comparison reads it with the first ones.
   T* heap_ = nullptr;
   std::size_t size_ = 0;
   std::size_t capacity_ = N;
+  alignas(T) unsigned char storage_[N * sizeof(T)];
 };
 
 }  // namespace vantok::tui

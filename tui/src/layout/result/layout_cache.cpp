@@ -14,7 +14,7 @@ SharedLayoutNode LayoutCache::resolve(const Widget& widget, const Rect& area, co
   }
   ++misses_;
   // Not borrowed while the widget lays out: its layout may resolve through the cache.
-  auto node = std::make_shared<const LayoutNode>(widget.layout(area, ctx));
+  const SharedLayoutNode node = share_layout(widget.layout(area, ctx));
 
   const auto children = widget.children();
   for (const ChildPlacement& placement : node->placements) {
@@ -28,7 +28,20 @@ SharedLayoutNode LayoutCache::resolve(const Widget& widget, const Rect& area, co
   return node;
 }
 
+SharedLayoutNode share_layout(LayoutNode node) {
+  // A leaf's layout places nothing: all leaves share one node.
+  static const SharedLayoutNode empty = std::make_shared<const LayoutNode>();
+  if (node.placements.empty() && !node.data.has_value()) return empty;
+  return std::make_shared<const LayoutNode>(std::move(node));
+}
+
 void LayoutCache::clear() { entries_.borrow_mut()->clear(); }
+
+SharedLayoutNode LayoutCache::peek(const WidgetPath& path, const Rect& area) const {
+  auto entries = entries_.borrow();
+  auto it = entries->find(path);
+  return it == entries->end() || it->second.area != area ? nullptr : it->second.node;
+}
 
 std::optional<Rect> LayoutCache::area_of(const WidgetPath& path) const {
   auto entries = entries_.borrow();

@@ -71,7 +71,7 @@ void RuntimeCore::prepare_tree() {
   const bool fresh = !root_;
   rebuild(true);
   if (!fresh) {
-    core::mount_tree(root(), shared_, true);
+    mount_pass_.mount(root(), shared_, true, tree_version_);
     sync_focus(root());
   }
   validate_capture();
@@ -185,7 +185,9 @@ void RuntimeCore::route_event(const render::Event& event, Instant now) {
   if (modal && (!target || !target->starts_with(modal->path))) target = modal->path;
   shared_.event_target = target;
 
-  std::vector<core::RouteFrame> route = core::find_widget_by_path(root(), target, false);
+  // The route's storage is kept from event to event.
+  std::vector<core::RouteFrame> route = std::move(route_scratch_);
+  core::find_widget_by_path(root(), target, false, route);
   if (modal) core::retain_under_path(route, modal->path);
 
   bool handled = false;
@@ -204,6 +206,7 @@ void RuntimeCore::route_event(const render::Event& event, Instant now) {
     for (std::size_t i = last; go_on && i-- > 0;) go_on = deliver(route[i], EventPhase::Bubbling);
   }
 
+  route_scratch_ = std::move(route);
   process_capture_requests(now);
 
   if (const auto* key = std::get_if<render::KeyEvent>(&event)) {

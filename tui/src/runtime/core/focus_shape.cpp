@@ -3,9 +3,7 @@
 namespace vantok::tui::core {
 
 bool FocusShape::record(const Widget& root, std::uint64_t tree_version) {
-  // Within one tree a widget and its key stay; its children and focus
-  // policy may follow state the widget shares (a hidden window).
-  bool same = version_ == tree_version;
+  bool same = version_.has_value();
   std::size_t at = 0;
   visit(root, at, same);
   if (at != nodes_.size()) {
@@ -18,15 +16,23 @@ bool FocusShape::record(const Widget& root, std::uint64_t tree_version) {
 
 void FocusShape::visit(const Widget& widget, std::size_t& at, bool& same) {
   const auto children = widget.children();
-  Node node{&widget, children.data(), children.size(), widget.focus_policy(), widget.is_modal()};
-  if (at < nodes_.size()) {
-    if (!(nodes_[at] == node)) {
-      same = false;
-      nodes_[at] = std::move(node);
-    }
-  } else {
+  const FocusPolicy policy = widget.focus_policy();
+  const bool modal = widget.is_modal();
+  const std::optional<std::string_view> key = widget.key();
+  if (at == nodes_.size()) {
     same = false;
-    nodes_.push_back(std::move(node));
+    nodes_.emplace_back();
+  }
+  Node& node = nodes_[at];
+  const bool equal = node.child_count == children.size() && node.policy == policy && node.modal == modal &&
+                     node.keyed == key.has_value() && (!key || node.key == *key);
+  if (!equal) {
+    same = false;
+    node.child_count = children.size();
+    node.policy = policy;
+    node.modal = modal;
+    node.keyed = key.has_value();
+    node.key.assign(key.value_or(std::string_view()));
   }
   ++at;
   for (const WidgetBox& child : children) visit(*child, at, same);

@@ -15,7 +15,7 @@ std::optional<WidgetId> first_under(const FocusRegistry& registry, const WidgetP
 
 void sync_focus(FocusManager& focus, const Widget& root, bool keep_registry) {
   std::optional<WidgetId> candidate = focus.focused();
-  if (!keep_registry) focus.set_registry(FocusRegistry::of_tree(root));
+  if (!keep_registry) focus.refill_registry(root);
   const FocusRegistry& registry = focus.registry();
   std::vector<ModalEntry>& stack = focus.modal_stack();
 

@@ -93,7 +93,7 @@ bool RuntimeCore::process_messages() {
   work_.tasks.prune();
   refresh_theme();
   rebuild(true);
-  if (delivered) core::mount_tree(root(), shared_, true);
+  if (delivered) mount_pass_.mount(root(), shared_, true, tree_version_);
 
   bool layout_changed = false, repaint = false, animating = false, busy = false;
   if (root_) {

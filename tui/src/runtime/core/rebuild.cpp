@@ -66,7 +66,8 @@ void RuntimeCore::rebuild(bool resync) {
   if (config_.shell_provider) config_.shell = config_.shell_provider(state());
   WidgetBox next = view_(state());
   if (!next) panic("mounted tree");
-  const core::IdentityMap identities = core::check_identities(*next);
+  core::check_identities(*next, identities_);
+  const core::IdentityMap& identities = identities_;
 
   bool root_changed = false;
   core::IdSet departing;
@@ -81,8 +82,8 @@ void RuntimeCore::rebuild(bool resync) {
   work_.tasks.cancel_out_of_scope(work_.scope_check());
   work_.timers.retain(work_.scope_check());
   core::retain_mounted(shared_, identities);
-  core::mount_tree(*next, shared_, resync);
   ++tree_version_;
+  mount_pass_.mount(*next, shared_, resync, tree_version_);
   sync_focus(*next);
   if (config_.shell) config_.shell->reset_on_path_change(focus_.focused());
   root_ = std::move(next);
@@ -106,11 +107,17 @@ void RuntimeCore::retire_tree(WidgetBox old, const core::IdentityMap& identities
       captured_ = survivor->second.first;
     }
   }
-  const std::unordered_map<WidgetPath, render::Rect> rects = std::exchange(previous_rects_, {});
+  // Nothing departed: no exit layer, nothing to carry.
+  if (departing.empty()) {
+    previous_rects_.clear();
+    return;
+  }
+  const core::RectByPath& rects = previous_rects_;
   const Instant t = fixed_step_time(config_.motion, created_at_, frame_count_).value_or(config_.clock->now());
 
   std::vector<core::ExitCandidate> candidates =
       core::collect_exit_candidates(*old, departing, core::collect_paths(*old, departing, false), rects);
+  previous_rects_.clear();
   std::stable_sort(candidates.begin(), candidates.end(),
                    [](const core::ExitCandidate& a, const core::ExitCandidate& b) { return a.path.len() < b.path.len(); });
   const std::vector<WidgetPath> departed_paths = core::collect_paths(*old, departing, true);

@@ -29,8 +29,15 @@ const Widget* child_at(const Widget& parent, const IdSegment& segment, bool incl
 std::vector<RouteFrame> find_widget_by_path(const Widget& root, const std::optional<WidgetPath>& target,
                                             bool include_retained) {
   std::vector<RouteFrame> route;
+  find_widget_by_path(root, target, include_retained, route);
+  return route;
+}
+
+void find_widget_by_path(const Widget& root, const std::optional<WidgetPath>& target, bool include_retained,
+                         std::vector<RouteFrame>& route) {
+  route.clear();
   route.push_back(RouteFrame{&root, {}, {}, {}});
-  if (!target) return route;
+  if (!target) return;
   for (const IdSegment& segment : target->segments()) {
     const RouteFrame& last = route.back();
     const Widget* child = child_at(*last.widget, segment, include_retained);
@@ -38,7 +45,6 @@ std::vector<RouteFrame> find_widget_by_path(const Widget& root, const std::optio
     WidgetId::Descended ids = WidgetId::descend(last.id, last.keyed_id, segment);
     route.push_back(RouteFrame{child, last.path.with_segment(segment), std::move(ids.id), std::move(ids.keyed_id)});
   }
-  return route;
 }
 
 void retain_under_path(std::vector<RouteFrame>& route, const WidgetPath& path) {

@@ -23,6 +23,10 @@ render::RenderResult<StepOutcome> RuntimeCore::step(std::span<const render::Even
     outcome.should_quit = true;
     return outcome;
   }
+  if (next_event_ == pending_events_.size()) {
+    pending_events_.clear();
+    next_event_ = 0;
+  }
   pending_events_.insert(pending_events_.end(), events.begin(), events.end());
 
   if (needs_draw_ || work_.pending_commit) {
@@ -39,9 +43,8 @@ render::RenderResult<StepOutcome> RuntimeCore::step(std::span<const render::Even
   for (;;) {
     const bool resumed = std::exchange(commit_completed_, false);
     std::optional<render::Event> event;
-    if (!resumed && !pending_events_.empty()) {
-      event = std::move(pending_events_.front());
-      pending_events_.pop_front();
+    if (!resumed && events_pending()) {
+      event = std::move(pending_events_[next_event_++]);
     }
     bool dispatch = true;
     if (event) {
@@ -60,7 +63,7 @@ render::RenderResult<StepOutcome> RuntimeCore::step(std::span<const render::Even
     }
     const bool changed = process_messages();
     needs_draw_ = needs_draw_ || work_.pending_commit || event || changed;
-    if (!work_.quit && needs_draw_ && (work_.pending_commit || resumed || pending_events_.empty())) {
+    if (!work_.quit && needs_draw_ && (work_.pending_commit || resumed || !events_pending())) {
       draw_frame();
       outcome.drawn = true;
     }
@@ -68,7 +71,7 @@ render::RenderResult<StepOutcome> RuntimeCore::step(std::span<const render::Even
       complete_step_commit(outcome);
       break;
     }
-    if (work_.quit || pending_events_.empty()) break;
+    if (work_.quit || !events_pending()) break;
   }
 
   outcome.should_quit = work_.quit;
@@ -81,7 +84,7 @@ std::optional<Instant> RuntimeCore::next_deadline() const {
   const Instant now = config_.clock->now();
   // A frame still to draw, a step to resume after a commit or queued events:
   // a driver that asks before stepping must not wait for input.
-  if (needs_draw_ || commit_completed_ || !pending_events_.empty()) return now;
+  if (needs_draw_ || commit_completed_ || events_pending()) return now;
   std::optional<Instant> first = work_.next_deadline(now);
   std::optional<Instant> animation = next_animation_wake_;
   if (!animation && animations_.borrow()->is_animating()) animation = add_duration(now, core::kAnimationPeriod);

@@ -6,17 +6,48 @@ namespace vantok::tui::core {
 
 namespace {
 
-void walk(const Widget& widget, const WidgetPath& path, const WidgetId& id, const WidgetId& keyed,
-          const TreeVisitor& visit) {
-  visit(widget, path, id);
+// One path and one id pair, changed in place on the way down and restored on
+// the way up: a step costs a segment, not copies of whole chains.
+struct Cursor {
+  WidgetPath path;
+  WidgetId id;
+  WidgetId keyed;
+};
+
+template <class Visit>
+void walk(const Widget& widget, Cursor& at, Visit& visit) {
+  visit(widget, std::as_const(at.path), std::as_const(at.id));
   std::size_t position = 0;
   for (auto list : {widget.children(), widget.retained_children()}) {
     for (const WidgetBox& child : list) {
       IdSegment segment = child_segment(*child, position++);
-      WidgetId::Descended next = WidgetId::descend(id, keyed, segment);
-      walk(*child, path.with_segment(std::move(segment)), next.id, next.keyed_id, visit);
+      if (segment.is_index()) {
+        at.path.push(segment);
+        at.id.push(std::move(segment));
+        walk(*child, at, visit);
+        at.id.pop();
+        at.path.pop();
+        continue;
+      }
+      // A key continues the keyed id: the id and keyed id both become it.
+      WidgetId saved_id = std::move(at.id);
+      WidgetId saved_keyed = at.keyed;
+      at.id = at.keyed;
+      at.id.push(segment);
+      at.keyed = at.id;
+      at.path.push(std::move(segment));
+      walk(*child, at, visit);
+      at.path.pop();
+      at.id = std::move(saved_id);
+      at.keyed = std::move(saved_keyed);
     }
   }
+}
+
+template <class Visit>
+void walk_tree(const Widget& root, Visit&& visit) {
+  Cursor at;
+  walk(root, at, visit);
 }
 
 void sync(const Widget& widget, const WidgetPath& path, const WidgetId& id, SharedState& shared, SyncPhase phase) {
@@ -40,25 +71,149 @@ bool under_any(const WidgetPath& path, const std::vector<WidgetPath>& prefixes) 
 
 }  // namespace
 
-void walk_widget_tree(const Widget& root, const TreeVisitor& visit) { walk(root, {}, {}, {}, visit); }
+void walk_widget_tree(const Widget& root, const TreeVisitor& visit) { walk_tree(root, visit); }
+
+bool has_sync_hook(const Widget& widget) {
+#if defined(__GNUC__) && !defined(__clang__)
+  // The final overrider's address, through g++'s bound member function
+  // extension; a widget that keeps the empty default has nothing to sync.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpmf-conversions"
+  using Hook = void (*)(const Widget*, SyncCtx&);
+  static const Hook plain = [] {
+    struct Plain final : WidgetOf<Plain> {};
+    const Plain p;
+    return reinterpret_cast<Hook>(static_cast<const Widget&>(p).*(&Widget::sync_state));
+  }();
+  return reinterpret_cast<Hook>(widget.*(&Widget::sync_state)) != plain;
+#pragma GCC diagnostic pop
+#else
+  (void)widget;
+  return true;
+#endif
+}
+
+WidgetId id_of_path(const WidgetPath& path) {
+  // A key continues the nearest keyed ancestor's id, an index the parent's:
+  // the id is every key of the path, then the indices after the last key.
+  const std::span<const IdSegment> segments = path.segments();
+  std::size_t last_key = segments.size();
+  for (std::size_t i = segments.size(); i-- > 0;) {
+    if (segments[i].is_key()) {
+      last_key = i;
+      break;
+    }
+  }
+  WidgetId id;
+  if (last_key == segments.size()) {
+    for (const IdSegment& s : segments) id.push(s);
+    return id;
+  }
+  for (std::size_t i = 0; i <= last_key; ++i) {
+    if (segments[i].is_key()) id.push(segments[i]);
+  }
+  for (std::size_t i = last_key + 1; i < segments.size(); ++i) id.push(segments[i]);
+  return id;
+}
 
 void mount_tree(const Widget& root, SharedState& shared, bool force) {
-  walk_widget_tree(root, [&](const Widget& widget, const WidgetPath& path, const WidgetId& id) {
+  walk_tree(root, [&](const Widget& widget, const WidgetPath& path, const WidgetId& id) {
     const bool mounted = shared.mark_mounted(id, widget.type_id());
-    if (mounted && !force) return;
+    if ((mounted && !force) || !has_sync_hook(widget)) return;
     sync(widget, path, id, shared, mounted ? SyncPhase::Resynced : SyncPhase::Mounted);
   });
 }
 
+void MountPass::forget() {
+  version_.reset();
+  nodes_.clear();
+  hooks_.clear();
+}
+
+void MountPass::mount(const Widget& root, SharedState& shared, bool force, std::uint64_t tree_version) {
+  Walk walk{shared, force, 0, 0, version_ == tree_version && shared.mounted_types.size() == mounted_count_};
+  if (!walk.replay) {
+    nodes_.clear();
+    hooks_.clear();
+  }
+  chain_.clear();
+  try {
+    WidgetPath path;
+    visit(root, path, walk);
+  } catch (...) {
+    forget();
+    throw;
+  }
+  if (walk.at != nodes_.size()) nodes_.resize(walk.at);
+  if (walk.hook != hooks_.size()) hooks_.resize(walk.hook);
+  version_ = tree_version;
+  mounted_count_ = shared.mounted_types.size();
+}
+
+void MountPass::visit(const Widget& widget, WidgetPath& path, Walk& walk) {
+  const std::size_t at = walk.at++;
+  if (walk.replay && (at >= nodes_.size() || nodes_[at] != &widget)) {
+    // The tree differs from the one recorded from here on: the rest of the
+    // pass mounts as a first pass does, and records anew.
+    walk.replay = false;
+    nodes_.resize(at);
+    hooks_.resize(walk.hook);
+    path = path_here();
+  }
+  if (walk.replay) {
+    // The same widget at the same place: mounted with its type already.
+    if (walk.hook < hooks_.size() && hooks_[walk.hook].node == at) {
+      const Hook& hook = hooks_[walk.hook++];
+      if (walk.force) sync(widget, hook.path, hook.id, walk.shared, SyncPhase::Resynced);
+    }
+  } else {
+    const WidgetId id = id_of_path(path);
+    const bool mounted = walk.shared.mark_mounted(id, widget.type_id());
+    nodes_.push_back(&widget);
+    if (has_sync_hook(widget)) {
+      hooks_.push_back(Hook{at, path, id});
+      ++walk.hook;
+      if (!mounted || walk.force) {
+        sync(widget, path, id, walk.shared, mounted ? SyncPhase::Resynced : SyncPhase::Mounted);
+      }
+    }
+  }
+  std::size_t position = 0;
+  for (auto list : {widget.children(), widget.retained_children()}) {
+    for (const WidgetBox& child : list) {
+      const std::size_t index = position++;
+      chain_.push_back({child.get(), index});
+      const bool pushed = !walk.replay;
+      if (pushed) path.push(child_segment(*child, index));
+      visit(*child, path, walk);
+      // A pass that stopped replaying below this child holds its segment.
+      if (pushed || !walk.replay) path.pop();
+      chain_.pop_back();
+    }
+  }
+}
+
+WidgetPath MountPass::path_here() const {
+  WidgetPath path;
+  for (const auto& [child, index] : chain_) path.push(child_segment(*child, index));
+  return path;
+}
+
 void unmount_tree(const Widget& root, SharedState& shared) {
-  walk_widget_tree(root, [&](const Widget& widget, const WidgetPath& path, const WidgetId& id) {
+  walk_tree(root, [&](const Widget& widget, const WidgetPath& path, const WidgetId& id) {
     if (shared.mounted_types.contains(id)) sync(widget, path, id, shared, SyncPhase::Unmounted);
   });
 }
 
 IdentityMap check_identities(const Widget& root) {
   IdentityMap identities;
-  walk_widget_tree(root, [&](const Widget& widget, const WidgetPath& path, const WidgetId& id) {
+  check_identities(root, identities);
+  return identities;
+}
+
+void check_identities(const Widget& root, IdentityMap& identities) {
+  identities.clear();
+  walk_tree(root, [&](const Widget& widget, const WidgetPath& path, const WidgetId& id) {
     auto [it, inserted] = identities.try_emplace(id, path, widget.type_id());
     if (!inserted) {
       panic(
@@ -67,12 +222,11 @@ IdentityMap check_identities(const Widget& root) {
           id, it->second.first, path);
     }
   });
-  return identities;
 }
 
 IdSet unmount_removed(const Widget& old_root, const IdentityMap& identities, bool root_changed, SharedState& shared) {
   IdSet removed;
-  walk_widget_tree(old_root, [&](const Widget& widget, const WidgetPath& path, const WidgetId& id) {
+  walk_tree(old_root, [&](const Widget& widget, const WidgetPath& path, const WidgetId& id) {
     if (!root_changed) {
       auto it = identities.find(id);
       if (it != identities.end() && it->second.second == widget.type_id()) return;
@@ -85,7 +239,7 @@ IdSet unmount_removed(const Widget& old_root, const IdentityMap& identities, boo
 
 std::optional<WidgetId> find_id_at_path(const Widget& old_root, const WidgetPath& target) {
   std::optional<WidgetId> found;
-  walk_widget_tree(old_root, [&](const Widget&, const WidgetPath& path, const WidgetId& id) {
+  walk_tree(old_root, [&](const Widget&, const WidgetPath& path, const WidgetId& id) {
     if (!found && path == target) found = id;
   });
   return found;
@@ -93,7 +247,7 @@ std::optional<WidgetId> find_id_at_path(const Widget& old_root, const WidgetPath
 
 std::vector<WidgetPath> collect_paths(const Widget& old_root, const IdSet& ids, bool inside) {
   std::vector<WidgetPath> paths;
-  walk_widget_tree(old_root, [&](const Widget&, const WidgetPath& path, const WidgetId& id) {
+  walk_tree(old_root, [&](const Widget&, const WidgetPath& path, const WidgetId& id) {
     if (ids.contains(id) == inside) paths.push_back(path);
   });
   return paths;
@@ -103,7 +257,7 @@ std::vector<ExitCandidate> collect_exit_candidates(const Widget& old_root, const
                                                    const std::vector<WidgetPath>& surviving,
                                                    const RectByPath& previous_bounds) {
   std::vector<ExitCandidate> candidates;
-  walk_widget_tree(old_root, [&](const Widget& widget, const WidgetPath& path, const WidgetId& id) {
+  walk_tree(old_root, [&](const Widget& widget, const WidgetPath& path, const WidgetId& id) {
     if (!removed.contains(id) || is_prefix_of_any(path, surviving)) return;
     const WidgetTimelines* timelines = widget.timeline();
     if (timelines == nullptr || !timelines->exit) return;
@@ -116,7 +270,7 @@ std::vector<ExitCandidate> collect_exit_candidates(const Widget& old_root, const
 
 IdSet collect_ids_under(const Widget& layer_root, const std::vector<WidgetPath>& paths) {
   IdSet ids;
-  walk_widget_tree(layer_root, [&](const Widget&, const WidgetPath& path, const WidgetId& id) {
+  walk_tree(layer_root, [&](const Widget&, const WidgetPath& path, const WidgetId& id) {
     if (under_any(path, paths)) ids.insert(id);
   });
   return ids;
@@ -125,21 +279,20 @@ IdSet collect_ids_under(const Widget& layer_root, const std::vector<WidgetPath>&
 ScopeRegistry collect_resource_scopes(const Widget& root, const ScopeRegistry& previous, std::uint64_t& counter,
                                       bool root_changed, const IdSet& removed) {
   ScopeRegistry registry;
-  std::unordered_map<WidgetPath, ScopePath> scope_of;
-  walk_widget_tree(root, [&](const Widget& widget, const WidgetPath& path, const WidgetId& id) {
-    ScopePath parent;
-    if (!path.is_root()) {
-      WidgetPath parent_path = path;
-      parent_path.pop();
-      auto it = scope_of.find(parent_path);
-      if (it == scope_of.end()) panic("resource scope of parent {} missing", parent_path);
-      parent = it->second;
-    }
+  // Pre-order: the widget last visited one level up is the parent. Each
+  // level holds an index into the scopes declared so far (0: the root scope).
+  std::vector<ScopePath> declared(1);
+  std::vector<std::size_t> scope_at_depth;
+  walk_tree(root, [&](const Widget& widget, const WidgetPath& path, const WidgetId& id) {
+    const std::size_t depth = path.len();
+    scope_at_depth.resize(depth + 1);
+    const std::size_t parent_index = depth == 0 ? 0 : scope_at_depth[depth - 1];
     std::optional<std::string_view> name = widget.resource_scope();
     if (!name) {
-      scope_of.emplace(path, std::move(parent));
+      scope_at_depth[depth] = parent_index;
       return;
     }
+    ScopePath parent = declared[parent_index];
     const ScopeEntry* parent_before = previous.find(parent);
     const ScopeEntry* parent_now = registry.find(parent);
     const bool parent_stable = (parent_before == nullptr && parent_now == nullptr) ||
@@ -153,7 +306,8 @@ ScopeRegistry collect_resource_scopes(const Widget& root, const ScopeRegistry& p
     if (!registry.insert(scope, ScopeEntry{id, scope_id})) {
       panic("Duplicate resource scope {} at widget path {}", display_scope(scope), path);
     }
-    scope_of.emplace(path, std::move(scope));
+    scope_at_depth[depth] = declared.size();
+    declared.push_back(std::move(scope));
   });
   return registry;
 }

@@ -1,6 +1,9 @@
 #include "vantok/tui/widgets/label.hpp"
 
 #include <algorithm>
+#include <span>
+#include <string_view>
+#include <vector>
 
 #include "vantok/tui/layout_ctx.hpp"
 #include "vantok/tui/render_ctx.hpp"
@@ -56,22 +59,32 @@ void Label::render(Chunk& chunk, const RenderCtx& ctx) const {
   const render::Style cell_style = convert_style(style);
 
   const text::TextMetrics metrics = chunk.buffer().metrics();
-  const std::vector<std::string> lines = text::wrap(text_, tab_width_, wrap_, area.width, metrics);
-  const std::uint16_t n = count16(lines.size());
-  std::uint16_t top = 0;
-  if (n < area.height) {
-    if (v_align_ == VAlign::Middle) top = static_cast<std::uint16_t>((area.height - n) / 2);
-    if (v_align_ == VAlign::Bottom) top = static_cast<std::uint16_t>(area.height - n);
-  }
-  for (std::size_t i = 0; i < lines.size() && top + i < area.height; ++i) {
-    const std::uint16_t d = text::width_u16(lines[i], metrics);
-    std::uint16_t x = 0;
-    if (d < area.width) {
-      if (h_align_ == HAlign::Center) x = static_cast<std::uint16_t>((area.width - d) / 2);
-      if (h_align_ == HAlign::Right) x = static_cast<std::uint16_t>(area.width - d);
+  auto draw_lines = [&](std::span<const std::string_view> lines) {
+    const std::uint16_t n = count16(lines.size());
+    std::uint16_t top = 0;
+    if (n < area.height) {
+      if (v_align_ == VAlign::Middle) top = static_cast<std::uint16_t>((area.height - n) / 2);
+      if (v_align_ == VAlign::Bottom) top = static_cast<std::uint16_t>(area.height - n);
     }
-    (void)chunk.set_string(x, static_cast<std::uint16_t>(top + i), lines[i], cell_style);
+    for (std::size_t i = 0; i < lines.size() && top + i < area.height; ++i) {
+      const std::uint16_t d = text::width_u16(lines[i], metrics);
+      std::uint16_t x = 0;
+      if (d < area.width) {
+        if (h_align_ == HAlign::Center) x = static_cast<std::uint16_t>((area.width - d) / 2);
+        if (h_align_ == HAlign::Right) x = static_cast<std::uint16_t>(area.width - d);
+      }
+      (void)chunk.set_string(x, static_cast<std::uint16_t>(top + i), lines[i], cell_style);
+    }
+  };
+  // One unwrapped line without line breaks or tabs is the text itself.
+  if (wrap_ == text::WrapMode::Off && !text_.empty() && text_.find_first_of("\n\r\t") == std::string::npos) {
+    const std::string_view line = text_;
+    draw_lines(std::span(&line, 1));
+    return;
   }
+  const std::vector<std::string> wrapped = text::wrap(text_, tab_width_, wrap_, area.width, metrics);
+  std::vector<std::string_view> lines(wrapped.begin(), wrapped.end());
+  draw_lines(lines);
 }
 
 }  // namespace vantok::tui

@@ -196,13 +196,16 @@ class RuntimeCore {
   SharedState shared_;
   FocusManager focus_;
   core::FocusShape focus_shape_;
+  core::MountPass mount_pass_;
+  core::IdentityMap identities_;
   std::uint64_t tree_version_ = 0;
   BorrowCell<AnimationStore> animations_;
   LayoutCache layout_cache_;
   std::vector<core::Layer> layers_;
   HitRegionList hit_regions_;
+  std::vector<core::RouteFrame> route_scratch_;
   BoundsTable drawn_rects_;
-  std::unordered_map<WidgetPath, render::Rect> previous_rects_;
+  FlatMap<WidgetPath, render::Rect> previous_rects_;
   std::optional<WidgetPath> captured_;
   std::optional<std::vector<render::Rect>> captured_bounds_;
 
@@ -216,7 +219,10 @@ class RuntimeCore {
 
   // Headless part.
   render::Buffer frame_{80, 24};
-  std::deque<render::Event> pending_events_;
+  // Queued events from `next_event_` on; the storage is kept between steps.
+  std::vector<render::Event> pending_events_;
+  std::size_t next_event_ = 0;
+  bool events_pending() const { return next_event_ < pending_events_.size(); }
   bool needs_draw_ = true;
   bool commit_completed_ = false;
 };

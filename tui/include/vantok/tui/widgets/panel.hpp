@@ -38,6 +38,8 @@ class Panel final : public WidgetOf<Panel> {
   }
 
   void render(Chunk& chunk, const RenderCtx& ctx) const override;
+  // The style its whole area is filled with before anything else is drawn.
+  render::Style fill_style(const Theme& theme) const;
   LayoutNode layout(const Rect& area, const LayoutCtx& ctx) const override;
   bool update_transitions(TransitionCtx& ctx) const override;
   SizeSpec size_spec() const override;

@@ -18,7 +18,7 @@ std::unique_ptr<SharedState> carry_over(SharedState& shared, const IdSet& depart
 template <class KeepSet>
 void retain_mounted(SharedState& shared, const KeepSet& keep) {
   shared.store.retain([&](const WidgetId& id) { return keep.contains(id); });
-  std::erase_if(shared.mounted_types, [&](const auto& entry) { return !keep.contains(entry.first); });
+  erase_if(shared.mounted_types, [&](const auto& entry) { return !keep.contains(entry.first); });
 }
 
 }  // namespace vantok::tui::core

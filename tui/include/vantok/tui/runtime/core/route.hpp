@@ -22,6 +22,9 @@ struct RouteFrame {
 // position; retained children only when asked for, after the children).
 std::vector<RouteFrame> find_widget_by_path(const Widget& root, const std::optional<WidgetPath>& target,
                                             bool include_retained);
+// The same into `route`, whose earlier frames are dropped (its capacity stays).
+void find_widget_by_path(const Widget& root, const std::optional<WidgetPath>& target, bool include_retained,
+                         std::vector<RouteFrame>& route);
 // Keeps the frames at or under `path`, in order.
 void retain_under_path(std::vector<RouteFrame>& route, const WidgetPath& path);
 

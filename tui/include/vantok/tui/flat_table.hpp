@@ -1,0 +1,289 @@
+#pragma once
+// Open-addressed hash tables for the runtime's per-frame tables keyed by
+// widget paths and ids. Entries live in one vector and the probe table holds
+// their indices, so clearing a table keeps both allocations: a frame that
+// fills the same tables again allocates nothing. Iteration follows insertion
+// order until an erase moves the last entry into the gap.
+//
+// `FlatMap` answers the part of `std::unordered_map`'s interface the runtime
+// and widgets use; `FlatSet` likewise. References to entries stay valid until
+// the next insertion or erase.
+
+#include <cstddef>
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
+namespace vantok::tui {
+
+namespace detail {
+
+// Spreads a hash over every bit: probe positions take the low bits.
+inline std::size_t mix_hash(std::size_t h) {
+  std::uint64_t x = h;
+  x ^= x >> 33;
+  x *= 0xff51afd7ed558ccdULL;
+  x ^= x >> 33;
+  return static_cast<std::size_t>(x);
+}
+
+template <class Entry, class Key, class KeyOf, class Hash>
+class FlatTable {
+ public:
+  using iterator = typename std::vector<Entry>::iterator;
+  using const_iterator = typename std::vector<Entry>::const_iterator;
+
+  FlatTable() = default;
+  FlatTable(const FlatTable& other) { copy_from(other); }
+  FlatTable(FlatTable&&) noexcept = default;
+  FlatTable& operator=(const FlatTable& other) {
+    if (this != &other) copy_from(other);
+    return *this;
+  }
+  FlatTable& operator=(FlatTable&&) noexcept = default;
+
+  iterator begin() { return entries_.begin(); }
+  iterator end() { return entries_.end(); }
+  const_iterator begin() const { return entries_.begin(); }
+  const_iterator end() const { return entries_.end(); }
+  std::size_t size() const { return entries_.size(); }
+  bool empty() const { return entries_.empty(); }
+
+  iterator find(const Key& key) { return entries_.begin() + static_cast<std::ptrdiff_t>(index_of(key)); }
+  const_iterator find(const Key& key) const {
+    return entries_.begin() + static_cast<std::ptrdiff_t>(index_of(key));
+  }
+  bool contains(const Key& key) const { return index_of(key) != entries_.size(); }
+  std::size_t count(const Key& key) const { return contains(key) ? 1 : 0; }
+
+  // Keeps the capacity of both vectors.
+  void clear() {
+    entries_.clear();
+    hashes_.clear();
+    std::fill(slots_.begin(), slots_.end(), Slot{});
+  }
+  void reserve(std::size_t n) {
+    entries_.reserve(n);
+    hashes_.reserve(n);
+    if (n * 2 > slots_.size()) rehash(n * 2);
+  }
+
+  std::size_t erase(const Key& key) {
+    if (entries_.empty()) return 0;
+    const std::size_t h = hash_of(key);
+    std::size_t slot = 0;
+    if (!probe(key, h, slot)) return 0;
+    remove_at(slot);
+    return 1;
+  }
+  iterator erase(const_iterator it) {
+    const auto index = static_cast<std::size_t>(it - entries_.cbegin());
+    std::size_t slot = 0;
+    probe(KeyOf{}(entries_[index]), hashes_[index], slot);
+    remove_at(slot);
+    return entries_.begin() + static_cast<std::ptrdiff_t>(index);
+  }
+
+  template <class Pred>
+  std::size_t erase_if(Pred pred) {
+    std::size_t erased = 0;
+    for (auto it = entries_.begin(); it != entries_.end();) {
+      if (pred(*it)) {
+        it = erase(it);
+        ++erased;
+      } else {
+        ++it;
+      }
+    }
+    return erased;
+  }
+
+  friend bool operator==(const FlatTable& a, const FlatTable& b) {
+    if (a.size() != b.size()) return false;
+    for (const Entry& e : a.entries_) {
+      const std::size_t i = b.index_of(KeyOf{}(e));
+      if (i == b.size() || !(b.entries_[i] == e)) return false;
+    }
+    return true;
+  }
+
+ protected:
+  // The entry of `key`, or a new one made by `make` (a callable returning
+  // the entry); the bool is true for a new entry.
+  template <class Make>
+  std::pair<iterator, bool> find_or_add(const Key& key, Make&& make) {
+    const std::size_t h = hash_of(key);
+    std::size_t slot = 0;
+    if (!slots_.empty() && probe(key, h, slot)) return {entries_.begin() + (slots_[slot].entry - 1), false};
+    if ((entries_.size() + 1) * 2 > slots_.size()) {
+      rehash(std::max<std::size_t>(16, slots_.size() * 2));
+      probe(key, h, slot);
+    }
+    entries_.push_back(make());
+    hashes_.push_back(h);
+    slots_[slot] = Slot{static_cast<std::uint32_t>(entries_.size()), tag_of(h)};
+    return {entries_.end() - 1, true};
+  }
+
+ private:
+  // A probe slot: the entry's index + 1 (0: empty) and the top bits of its
+  // hash, which most mismatches are told by without reading the entry.
+  struct Slot {
+    std::uint32_t entry = 0;
+    std::uint32_t tag = 0;
+  };
+  static std::uint32_t tag_of(std::size_t h) { return static_cast<std::uint32_t>(std::uint64_t{h} >> 32); }
+
+  std::size_t hash_of(const Key& key) const { return mix_hash(Hash{}(key)); }
+
+  std::size_t index_of(const Key& key) const {
+    if (entries_.empty()) return entries_.size();
+    std::size_t slot = 0;
+    return probe(key, hash_of(key), slot) ? slots_[slot].entry - 1 : entries_.size();
+  }
+
+  // True with the slot holding `key`; false with the empty slot where it
+  // would go.
+  bool probe(const Key& key, std::size_t h, std::size_t& slot) const {
+    const std::size_t mask = slots_.size() - 1;
+    const std::uint32_t tag = tag_of(h);
+    for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+      const Slot s = slots_[i];
+      if (s.entry == 0) {
+        slot = i;
+        return false;
+      }
+      if (s.tag == tag && KeyOf{}(entries_[s.entry - 1]) == key) {
+        slot = i;
+        return true;
+      }
+    }
+  }
+
+  void rehash(std::size_t size) {
+    std::size_t n = 16;
+    while (n < size) n *= 2;
+    slots_.assign(n, Slot{});
+    const std::size_t mask = n - 1;
+    for (std::size_t e = 0; e < hashes_.size(); ++e) {
+      std::size_t i = hashes_[e] & mask;
+      while (slots_[i].entry != 0) i = (i + 1) & mask;
+      slots_[i] = Slot{static_cast<std::uint32_t>(e + 1), tag_of(hashes_[e])};
+    }
+  }
+
+  // Empties `slot`: the last entry moves into the freed index and the probe
+  // run behind the slot shifts back (no tombstones).
+  void remove_at(std::size_t slot) {
+    const std::size_t mask = slots_.size() - 1;
+    const std::size_t index = slots_[slot].entry - 1;
+    const std::size_t last = entries_.size() - 1;
+    if (index != last) {
+      std::size_t at = hashes_[last] & mask;
+      while (slots_[at].entry != last + 1) at = (at + 1) & mask;
+      slots_[at].entry = static_cast<std::uint32_t>(index + 1);
+      entries_[index] = std::move(entries_[last]);
+      hashes_[index] = hashes_[last];
+    }
+    entries_.pop_back();
+    hashes_.pop_back();
+    std::size_t hole = slot;
+    for (std::size_t i = (slot + 1) & mask; slots_[i].entry != 0; i = (i + 1) & mask) {
+      const std::size_t home = hashes_[slots_[i].entry - 1] & mask;
+      // Moves back when its home is not in the cyclic range (hole, i].
+      const bool stays = hole < i ? (hole < home && home <= i) : (hole < home || home <= i);
+      if (stays) continue;
+      slots_[hole] = slots_[i];
+      hole = i;
+    }
+    slots_[hole] = Slot{};
+  }
+
+  void copy_from(const FlatTable& other) {
+    entries_ = other.entries_;
+    hashes_ = other.hashes_;
+    slots_ = other.slots_;
+  }
+
+  std::vector<Entry> entries_;
+  std::vector<std::size_t> hashes_;
+  std::vector<Slot> slots_;
+};
+
+struct FirstOf {
+  template <class P>
+  const auto& operator()(const P& p) const {
+    return p.first;
+  }
+};
+struct Itself {
+  template <class K>
+  const K& operator()(const K& k) const {
+    return k;
+  }
+};
+
+template <class Entry, class Key, class KeyOf, class Hash, class Pred>
+std::size_t erase_if(FlatTable<Entry, Key, KeyOf, Hash>& table, Pred pred) {
+  return table.erase_if(std::move(pred));
+}
+
+}  // namespace detail
+
+template <class K, class V, class Hash = std::hash<K>>
+class FlatMap : public detail::FlatTable<std::pair<K, V>, K, detail::FirstOf, Hash> {
+  using Base = detail::FlatTable<std::pair<K, V>, K, detail::FirstOf, Hash>;
+
+ public:
+  using key_type = K;
+  using mapped_type = V;
+  using value_type = std::pair<K, V>;
+  using typename Base::iterator;
+
+  FlatMap() = default;
+  FlatMap(std::initializer_list<value_type> entries) {
+    for (const value_type& e : entries) insert(e);
+  }
+
+  template <class M>
+  std::pair<iterator, bool> insert_or_assign(const K& key, M&& value) {
+    auto [it, added] = this->find_or_add(key, [&] { return value_type(key, std::forward<M>(value)); });
+    if (!added) it->second = std::forward<M>(value);
+    return {it, added};
+  }
+  template <class... Args>
+  std::pair<iterator, bool> try_emplace(const K& key, Args&&... args) {
+    return this->find_or_add(key, [&] {
+      return value_type(std::piecewise_construct, std::forward_as_tuple(key),
+                        std::forward_as_tuple(std::forward<Args>(args)...));
+    });
+  }
+  template <class M>
+  std::pair<iterator, bool> emplace(const K& key, M&& value) {
+    return this->find_or_add(key, [&] { return value_type(key, std::forward<M>(value)); });
+  }
+  std::pair<iterator, bool> insert(const value_type& entry) { return emplace(entry.first, entry.second); }
+  V& operator[](const K& key) { return try_emplace(key).first->second; }
+};
+
+template <class K, class Hash = std::hash<K>>
+class FlatSet : public detail::FlatTable<K, K, detail::Itself, Hash> {
+ public:
+  using key_type = K;
+  using value_type = K;
+  using typename detail::FlatTable<K, K, detail::Itself, Hash>::iterator;
+
+  FlatSet() = default;
+  FlatSet(std::initializer_list<K> keys) {
+    for (const K& k : keys) insert(k);
+  }
+
+  std::pair<iterator, bool> insert(const K& key) {
+    return this->find_or_add(key, [&] { return key; });
+  }
+};
+
+}  // namespace vantok::tui
