@@ -1,19 +1,15 @@
 # What CI pays for is a clean build on two cores, so every target compiles its
-# sources in batches (unity builds) and the test framework and the standard
-# headers are precompiled once per target. VANTOK_UNITY_BUILD=OFF compiles
-# every file alone, which shows a file that misses an include of its own.
+# sources in batches (unity builds): headers are parsed and inline code is
+# compiled once per batch instead of once per file. (Precompiled headers saved
+# nothing more on top of that.) VANTOK_UNITY_BUILD=OFF compiles every file
+# alone, which shows a file that misses an include of its own.
 option(VANTOK_UNITY_BUILD "Compile each target's sources in batches" ON)
 set(VANTOK_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per batch of a library in a unity build")
 set(VANTOK_TEST_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per batch of a test binary in a unity build")
-option(VANTOK_PCH "Precompile the headers every source of a target includes" ON)
-
-set(VANTOK_PCH_STD <algorithm> <array> <chrono> <cmath> <cstddef> <cstdint> <expected> <functional> <memory>
-  <optional> <span> <string> <string_view> <utility> <variant> <vector> <fmt/format.h>)
-set(VANTOK_PCH_TEST <gtest/gtest.h> <gmock/gmock.h> ${VANTOK_PCH_STD})
 
 # vantok_unity(TARGET BATCH_SIZE): batches TARGET's sources. A source that
 # cannot share a batch (a name of its own that another file of the target
-# defines too) is named in its folder's CMakeLists with SKIP_UNITY_BUILD_INCLUSION.
+# defines too) is named in its folder's CMakeLists with vantok_unity_alone.
 function(vantok_unity target batch)
   if(VANTOK_UNITY_BUILD)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
@@ -26,12 +22,6 @@ endfunction()
 function(vantok_unity_alone)
   list(TRANSFORM ARGN PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
   set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-endfunction()
-
-function(vantok_pch target)
-  if(VANTOK_PCH)
-    target_precompile_headers(${target} PRIVATE ${ARGN})
-  endif()
 endfunction()
 
 # vantok_test_code(TARGET): tests, test programs and benchmarks. Their own code
@@ -52,7 +42,6 @@ function(vantok_library name)
     PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
   target_link_libraries(vantok_${name} PUBLIC ${ARGN})
   vantok_unity(vantok_${name} ${VANTOK_UNITY_BATCH_SIZE})
-  vantok_pch(vantok_${name} ${VANTOK_PCH_STD})
   set_property(GLOBAL APPEND PROPERTY VANTOK_LIBRARIES vantok::${name})
 endfunction()
 
@@ -89,6 +78,5 @@ endfunction()
 # vantok_test_setup(TARGET): what every gtest binary shares.
 function(vantok_test_setup target)
   vantok_unity(${target} ${VANTOK_TEST_UNITY_BATCH_SIZE})
-  vantok_pch(${target} ${VANTOK_PCH_TEST})
   vantok_test_code(${target})
 endfunction()
