@@ -1,3 +1,36 @@
+# What CI pays for is a clean build on two cores, so every target compiles its
+# sources in batches (unity builds): headers are parsed and inline code is
+# compiled once per batch instead of once per file. (Precompiled headers saved
+# nothing more on top of that.) VANTOK_UNITY_BUILD=OFF compiles every file
+# alone, which shows a file that misses an include of its own.
+option(VANTOK_UNITY_BUILD "Compile each target's sources in batches" ON)
+set(VANTOK_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per batch of a library in a unity build")
+set(VANTOK_TEST_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per batch of a test binary in a unity build")
+
+# vantok_unity(TARGET BATCH_SIZE): batches TARGET's sources. A source that
+# cannot share a batch (a name of its own that another file of the target
+# defines too) is named in its folder's CMakeLists with vantok_unity_alone.
+function(vantok_unity target batch)
+  if(VANTOK_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
+  endif()
+endfunction()
+
+# vantok_unity_alone(FILES...): sources of this folder compiled on their own,
+# outside the batches: each defines a file-local name that another source of
+# its target (or a test header another test includes) defines too.
+function(vantok_unity_alone)
+  list(TRANSFORM ARGN PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+  set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
+
+# vantok_test_code(TARGET): tests, test programs and benchmarks. Their own code
+# keeps line tables only: full debug information for them was a third of the
+# build's time, and the libraries they test keep theirs.
+function(vantok_test_code target)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-g1>)
+endfunction()
+
 # vantok_library(NAME DEPS...): a static library from <folder>/src, headers in
 # <folder>/include, tests from <folder>/tests/*_test.cpp.
 function(vantok_library name)
@@ -8,6 +41,7 @@ function(vantok_library name)
     PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
     PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
   target_link_libraries(vantok_${name} PUBLIC ${ARGN})
+  vantok_unity(vantok_${name} ${VANTOK_UNITY_BATCH_SIZE})
   set_property(GLOBAL APPEND PROPERTY VANTOK_LIBRARIES vantok::${name})
 endfunction()
 
@@ -36,6 +70,13 @@ function(vantok_test_binary library target sources properties)
   target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR}/tests
     ${PROJECT_SOURCE_DIR}/render/tests)
   target_link_libraries(${target} PRIVATE vantok::${library} ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock)
+  vantok_test_setup(${target})
   # Parameterised cases are named by their name generator, never by their bytes.
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES TIMEOUT 180 ${properties})
+endfunction()
+
+# vantok_test_setup(TARGET): what every gtest binary shares.
+function(vantok_test_setup target)
+  vantok_unity(${target} ${VANTOK_TEST_UNITY_BATCH_SIZE})
+  vantok_test_code(${target})
 endfunction()
