@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "recording_reporter.hpp"
 #include "vantok/canvas/canvas.hpp"
 #include "vantok/render/render_builder.hpp"
 #include "vantok/render/renderer.hpp"
@@ -134,48 +135,25 @@ BENCHMARK(BM_ChafaBraille)
     ->UseRealTime();
 #endif
 
-// Keeps the wall time, CPU time and bytes of every run for the ratios.
-class RecordingReporter : public benchmark::ConsoleReporter {
- public:
-  struct Figures {
-    double wall = 0, cpu = 0, bytes = 0;
-  };
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& run : runs) {
-      if (run.error_occurred || run.iterations == 0) continue;
-      // With repetitions, the median stands for the benchmark.
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
-      const std::string name = run.run_name.str();
-      const auto bytes = run.counters.find("bytes");
-      figures[name] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime(),
-                                       bytes == run.counters.end() ? 0.0 : double(bytes->second)};
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, Figures> figures;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RecordingReporter reporter;
+  vantok::bench::RecordingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  const auto& f = reporter.figures;
-  const auto ours = f.find("BM_CanvasBrailleToBytes/process_time/real_time");
-  if (ours == f.end()) return 0;
+  const auto* ours = reporter.find("BM_CanvasBrailleToBytes/process_time/real_time");
+  if (ours == nullptr) return 0;
   std::printf("canvas braille 200x60 to bytes, one thread: %.3f ms wall, %.3f ms CPU, %.0f bytes\n",
-              ours->second.wall, ours->second.cpu, ours->second.bytes);
+              ours->wall_us / 1e3, ours->cpu_us / 1e3, ours->bytes);
   for (const char* name : {"BM_ChafaBraille/workers:1/process_time/real_time",
                            "BM_ChafaBraille/workers:0/process_time/real_time"}) {
-    const auto chafa = f.find(name);
-    if (chafa == f.end()) continue;
+    const auto* chafa = reporter.find(name);
+    if (chafa == nullptr) continue;
     std::printf("%s: %.3f ms wall, %.3f ms CPU, %.0f bytes; libchafa/canvas wall %.2f, CPU %.2f, bytes %.2f\n",
-                name, chafa->second.wall, chafa->second.cpu, chafa->second.bytes,
-                chafa->second.wall / ours->second.wall, chafa->second.cpu / ours->second.cpu,
-                chafa->second.bytes / ours->second.bytes);
+                name, chafa->wall_us / 1e3, chafa->cpu_us / 1e3, chafa->bytes, chafa->wall_us / ours->wall_us,
+                chafa->cpu_us / ours->cpu_us, chafa->bytes / ours->bytes);
   }
   return 0;
 }

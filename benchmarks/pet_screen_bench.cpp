@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "recording_reporter.hpp"
 #include "wavelorn_pet/animation/sprite.hpp"
 #include "wavelorn_pet/pet/pet.hpp"
 
@@ -149,50 +150,19 @@ void BM_Img2Sixel192(benchmark::State& state) {
 }
 
 // Prints the Sixel encoders side by side after the table, time and bytes.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.error_occurred) continue;
-      // With repetitions, the median stands for the benchmark.
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
-      const std::string name = run.run_name.str();
-      const auto bytes = run.counters.find("bytes");
-      figures_[name] = {run.GetAdjustedRealTime() * time_scale(run.time_unit),
-                                        bytes == run.counters.end() ? 0.0 : double(bytes->second)};
-    }
-    ConsoleReporter::ReportRuns(runs);
+void print_sixel_ratios(const vantok::bench::RecordingReporter& reporter) {
+  const auto* ours = reporter.find("BM_EncodeSixel192");
+  if (ours == nullptr) return;
+  std::printf("encode_sixel 192x192: %.1f us, %.0f bytes\n", ours->wall_us, ours->bytes);
+  if (const auto* peer = reporter.find("BM_LibsixelEncode192")) {
+    std::printf("libsixel sixel_encode in-process: %.1f us, %.0f bytes; ours / libsixel: time %.3f, bytes %.2f\n",
+                peer->wall_us, peer->bytes, ours->wall_us / peer->wall_us, ours->bytes / peer->bytes);
   }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    const auto ours = figures_.find("BM_EncodeSixel192");
-    if (ours == figures_.end()) return;
-    std::printf("encode_sixel 192x192: %.1f us, %.0f bytes\n", ours->second.us, ours->second.bytes);
-    if (const auto peer = figures_.find("BM_LibsixelEncode192"); peer != figures_.end()) {
-      std::printf("libsixel sixel_encode in-process: %.1f us, %.0f bytes; ours / libsixel: time %.3f, bytes %.2f\n",
-                  peer->second.us, peer->second.bytes, ours->second.us / peer->second.us,
-                  ours->second.bytes / peer->second.bytes);
-    }
-    if (const auto process = figures_.find("BM_Img2Sixel192"); process != figures_.end()) {
-      std::printf("img2sixel as a process: %.1f us; ours / img2sixel: time %.4f\n", process->second.us,
-                  ours->second.us / process->second.us);
-    }
+  if (const auto* process = reporter.find("BM_Img2Sixel192")) {
+    std::printf("img2sixel as a process: %.1f us; ours / img2sixel: time %.4f\n", process->wall_us,
+                ours->wall_us / process->wall_us);
   }
-
- private:
-  struct Figures {
-    double us = 0, bytes = 0;
-  };
-  static double time_scale(benchmark::TimeUnit unit) {
-    switch (unit) {
-      case benchmark::kNanosecond: return 1e-3;
-      case benchmark::kMicrosecond: return 1.0;
-      case benchmark::kMillisecond: return 1e3;
-      default: return 1e6;
-    }
-  }
-  std::map<std::string, Figures> figures_;
-};
+}
 
 }  // namespace
 
@@ -210,8 +180,9 @@ BENCHMARK(BM_Img2Sixel192)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
+  vantok::bench::RecordingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
+  print_sixel_ratios(reporter);
   return 0;
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "recording_reporter.hpp"
 #include "vantok/render/kitty_presenter.hpp"
 #include "vantok/render/sixel.hpp"
 
@@ -127,44 +128,24 @@ void BM_KittyPlanUnchanged(benchmark::State& state) {
 BENCHMARK(BM_KittyPlanUnchanged)->Arg(1)->Arg(10)->Arg(100)->Arg(600);
 
 // Prints our Sixel encode beside libsixel's after the table, time and bytes.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.error_occurred) continue;
-      // With repetitions, the median stands for the benchmark.
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
-      const std::string name = run.run_name.str();
-      const auto bytes = run.counters.find("bytes");
-      figures_[name] = {run.GetAdjustedRealTime(),
-                                        bytes == run.counters.end() ? 0.0 : double(bytes->second)};
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    const auto ours = figures_.find("BM_SixelEncode512"), theirs = figures_.find("BM_LibsixelEncode512");
-    if (ours == figures_.end() || theirs == figures_.end()) return;
-    std::printf("Sixel encode of the same 512x512 image: ours %.2f ms %.0f bytes, libsixel %.2f ms %.0f bytes; "
-                "ours / libsixel: time %.2f, bytes %.2f\n",
-                ours->second.time, ours->second.bytes, theirs->second.time, theirs->second.bytes,
-                ours->second.time / theirs->second.time, ours->second.bytes / theirs->second.bytes);
-  }
-
- private:
-  struct Figures {
-    double time = 0, bytes = 0;
-  };
-  std::map<std::string, Figures> figures_;
-};
+void print_sixel_ratio(const vantok::bench::RecordingReporter& reporter) {
+  const auto* ours = reporter.find("BM_SixelEncode512");
+  const auto* theirs = reporter.find("BM_LibsixelEncode512");
+  if (ours == nullptr || theirs == nullptr) return;
+  std::printf("Sixel encode of the same 512x512 image: ours %.2f ms %.0f bytes, libsixel %.2f ms %.0f bytes; "
+              "ours / libsixel: time %.2f, bytes %.2f\n",
+              ours->wall_us / 1e3, ours->bytes, theirs->wall_us / 1e3, theirs->bytes, ours->wall_us / theirs->wall_us,
+              ours->bytes / theirs->bytes);
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
+  vantok::bench::RecordingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
+  print_sixel_ratio(reporter);
   return 0;
 }

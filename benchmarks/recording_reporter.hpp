@@ -1,0 +1,54 @@
+#pragma once
+// The console reporter that also keeps each benchmark's figures, so that a
+// benchmark can print its ratios to a peer after the table. With
+// repetitions the median stands for the benchmark. Times are kept in
+// microseconds whatever unit the benchmark reports in.
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace vantok::bench {
+
+class RecordingReporter : public benchmark::ConsoleReporter {
+ public:
+  struct Figures {
+    double wall_us = 0;
+    double cpu_us = 0;
+    double bytes = 0;  // the "bytes" counter, 0 without one
+  };
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.error_occurred || run.iterations == 0) continue;
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
+      const auto bytes = run.counters.find("bytes");
+      const double scale = microseconds_per(run.time_unit);
+      figures_[run.run_name.str()] = {run.GetAdjustedRealTime() * scale, run.GetAdjustedCPUTime() * scale,
+                                      bytes == run.counters.end() ? 0.0 : static_cast<double>(bytes->second)};
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+  // The figures of the run named `name` (as the table shows it), or null.
+  const Figures* find(const std::string& name) const {
+    const auto it = figures_.find(name);
+    return it == figures_.end() ? nullptr : &it->second;
+  }
+
+ private:
+  static double microseconds_per(benchmark::TimeUnit unit) {
+    switch (unit) {
+      case benchmark::kNanosecond: return 1e-3;
+      case benchmark::kMicrosecond: return 1.0;
+      case benchmark::kMillisecond: return 1e3;
+      default: return 1e6;
+    }
+  }
+
+  std::map<std::string, Figures> figures_;
+};
+
+}  // namespace vantok::bench
