@@ -203,7 +203,7 @@ RenderResult<std::size_t> Buffer::set_measured(std::uint16_t x, std::uint16_t y,
                                                bool merge) {
   if (x >= width_ || y >= height_ || std::size_t{x} + w > width_) return std::unexpected(OutOfBounds{{x, y}, size()});
   if (w == 0) return 0;
-  settle_row(y);
+  if (written_[y] < width_) settle_row(y);
 
   const std::size_t i = index_of(x, y);
   const bool has_raster = raster_.slots || !raster_.anchors.empty();

@@ -14,6 +14,12 @@ std::uint16_t sat16(std::size_t v) { return v > 0xFFFF ? 0xFFFF : static_cast<st
 }  // namespace
 
 RenderResult<std::size_t> Chunk::set(std::uint16_t x, std::uint16_t y, Stylized content) {
+  // One-column scalars inside the area take the buffer's cheap path.
+  if (x < area_.width && y < area_.height && !windowed_ && content.symbol.is_scalar() &&
+      text::is_plain_narrow(content.symbol.as_scalar(), buffer_->cjk())) {
+    return buffer_->set(static_cast<std::uint16_t>(area_.x + x), static_cast<std::uint16_t>(area_.y + y),
+                        std::move(content), true);
+  }
   const std::size_t w = content.width_at(buffer_->tab_width(), buffer_->cjk(), x);
   if (std::size_t{x} + w > area_.width) {
     log::trace(kChunkLog, "forced set: content too wide at ({}, {}): width={}, available={}", x, y, w,

@@ -40,10 +40,7 @@ Style& Style::attribute(Attribute a) {
   return *this;
 }
 
-Style Style::merged_over(const Style& under) const {
-  // A complete style hides everything under it; nothing under keeps it.
-  if (attr && colors && colors->foreground && colors->background) return *this;
-  if (!under.attr && !under.colors) return *this;
+Style Style::merged_over_slow(const Style& under) const {
   Style out;
   out.attr = attr ? attr : under.attr;
   if (!under.colors) {
@@ -190,7 +187,7 @@ Stylized Stylized::from_grapheme(std::string_view g, Style style) {
 
 Stylized Stylized::from_char(char32_t c, Style style) { return Stylized{Symbol::scalar(c), style}; }
 
-std::size_t Stylized::width_at(std::size_t tab_width, bool east_asian, std::size_t column) const {
+std::size_t Stylized::measured_width_at(std::size_t tab_width, bool east_asian, std::size_t column) const {
   if (symbol.is_empty()) return 0;
   if (symbol.is_cluster()) return text::grapheme_width(tab_width, east_asian, symbol.as_cluster().view(), column);
   char32_t c = symbol.as_scalar();

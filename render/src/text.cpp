@@ -190,6 +190,7 @@ bool GraphemeBreaker::starts_cluster(char32_t c) {
 
 std::size_t char_width(char32_t c, bool east_asian) {
   if (c < 0x7F) return c < 0x20 ? 0 : 1;
+  if (is_plain_narrow(c, east_asian)) return 1;
   int w = utf8proc_charwidth(static_cast<utf8proc_int32_t>(c));
   if (w < 0) w = 0;
   if (east_asian && w == 1 && is_ambiguous(c)) return 2;

@@ -69,6 +69,36 @@ TEST(Style, MergingKeepsWhatTheNewStyleLeavesOut) {
   EXPECT_EQ((Style{ColorPair{}, std::nullopt}).merged_over(old).colors, old.colors);
 }
 
+// Each case against the rule spelt out: present parts win, absent parts
+// keep what lies under; the cheap exits must agree with it.
+TEST(Style, MergingAgreesWithTheRuleForEveryShape) {
+  const std::vector<Style> shapes = {
+      Style{},
+      Style{}.fg(Color::Red),
+      Style{}.bg(Color::rgb(1, 2, 3)),
+      Style{}.fg(Color::Red).bg(Color::rgb(1, 2, 3)),
+      Style{}.fg(Color::Green).bg(Color::Blue).attribute(Attribute::Bold),
+      Style{}.attribute(Attribute::Italic),
+      Style{std::nullopt, Attributes{}},
+      Style{ColorPair{}, std::nullopt},
+  };
+  for (const Style& over : shapes) {
+    for (const Style& under : shapes) {
+      Style want;
+      want.attr = over.attr ? over.attr : under.attr;
+      if (over.colors || under.colors) {
+        const ColorPair o = over.colors.value_or(ColorPair{});
+        const ColorPair u = under.colors.value_or(ColorPair{});
+        want.colors = over.colors && under.colors
+                          ? ColorPair{o.foreground ? o.foreground : u.foreground,
+                                      o.background ? o.background : u.background}
+                          : (over.colors ? over.colors : under.colors);
+      }
+      EXPECT_EQ(over.merged_over(under), want) << debug_string(over) << " over " << debug_string(under);
+    }
+  }
+}
+
 TEST(Color, EqualityComparesPayloadOnlyWhereThereIsOne) {
   EXPECT_EQ(Color::rgb(1, 2, 3), Color::rgb(1, 2, 3));
   EXPECT_NE(Color::rgb(1, 2, 3), Color::rgb(1, 2, 4));

@@ -1,6 +1,7 @@
 #include "vantok/render/text.hpp"
 
 #include <gtest/gtest.h>
+#include <utf8proc.h>
 
 #include <string>
 #include <vector>
@@ -43,6 +44,25 @@ TEST(TextWidth, TableOfGraphemesInBothModes) {
     EXPECT_EQ(display_width_with(4, false, c.text), c.narrow) << c.name;
     EXPECT_EQ(display_width_with(4, true, c.text), c.wide) << c.name;
   }
+}
+
+// The ranges measured without the Unicode tables give what the tables give:
+// one column, two for the ambiguous ones in East-Asian mode.
+TEST(TextWidth, LineBlockAndBrailleGlyphsAgreeWithTheTables) {
+  const std::vector<std::pair<char32_t, char32_t>> ranges = {{0x2500, 0x259F}, {0x2800, 0x28FF}};
+  const std::vector<char32_t> ambiguous = {0x2500, 0x254B, 0x2580, 0x2588, 0x2593, 0x25A0};
+  for (const auto& [lo, hi] : ranges) {
+    for (char32_t c = lo; c <= hi; ++c) {
+      EXPECT_EQ(utf8proc_charwidth(static_cast<utf8proc_int32_t>(c)), 1) << std::hex << unsigned(c);
+      EXPECT_EQ(char_width(c, false), 1u) << std::hex << unsigned(c);
+      if (c >= 0x2800) {
+        EXPECT_EQ(char_width(c, true), 1u) << std::hex << unsigned(c);
+      }
+    }
+  }
+  // Ambiguous glyphs at and next to the range edges still widen.
+  for (const char32_t c : ambiguous) EXPECT_EQ(char_width(c, true), 2u) << std::hex << unsigned(c);
+  for (const char32_t c : {0x254Cu, 0x2590u, 0x259Fu}) EXPECT_EQ(char_width(c, true), 1u) << std::hex << unsigned(c);
 }
 
 TEST(TextWidth, TabsReachTheNextStop) {

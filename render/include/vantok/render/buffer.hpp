@@ -125,14 +125,14 @@ class Buffer {
 
   void resize(std::uint16_t width, std::uint16_t height);
   RenderResult<std::size_t> set(std::uint16_t x, std::uint16_t y, const Stylized& content, bool merge) {
-    if (Cell* cell = plain_ascii_target(x, y, content, merge)) {
+    if (Cell* cell = plain_narrow_target(x, y, content, merge)) {
       put_cell(*cell, Symbol(content.symbol), content.style, 1);
       return 1;
     }
     return set_slow(x, y, content, merge);
   }
   RenderResult<std::size_t> set(std::uint16_t x, std::uint16_t y, Stylized&& content, bool merge) {
-    if (Cell* cell = plain_ascii_target(x, y, content, merge)) {
+    if (Cell* cell = plain_narrow_target(x, y, content, merge)) {
       put_cell(*cell, std::move(content.symbol), content.style, 1);
       return 1;
     }
@@ -167,22 +167,22 @@ class Buffer {
   // `set` with the content's width at x already measured.
   RenderResult<std::size_t> set_measured(std::uint16_t x, std::uint16_t y, Stylized content, std::size_t width,
                                          bool merge);
-  // The cell that printable ASCII at (x, y) simply replaces, or null: one
-  // column outside raster content over a blank or plain one-column cell,
-  // so nothing needs erasing and merging over the plain style keeps the
-  // style. Marks the buffer dirty when it answers a cell.
-  Cell* plain_ascii_target(std::uint16_t x, std::uint16_t y, const Stylized& content, bool merge) {
-    if (x >= width_ || y >= height_ || !content.symbol.is_scalar() || raster_.slots || !raster_.anchors.empty()) {
+  // The cell that a one-column scalar (printable ASCII, line, block or
+  // braille glyph) at (x, y) simply replaces, or null: outside raster
+  // content over a blank or one-column cell, so nothing needs erasing, and
+  // either no merge or one whose result is the new style. Marks the buffer
+  // dirty when it answers a cell.
+  Cell* plain_narrow_target(std::uint16_t x, std::uint16_t y, const Stylized& content, bool merge) {
+    if (x >= width_ || y >= height_ || !content.symbol.is_scalar() || raster_.slots || !raster_.anchors.empty() ||
+        !text::is_plain_narrow(content.symbol.as_scalar(), metrics_.east_asian)) {
       return nullptr;
     }
-    const char32_t c = content.symbol.as_scalar();
-    if (c < 0x20 || c >= 0x7F) return nullptr;
     std::uint16_t& written = written_[y];
     Cell& cell = cells_[index_of(x, y)];
     if (x == written) {
       ++written;
     } else if (x > written || cell.is_occupied || cell.columns != 1 ||
-               (merge && (cell.content.style.colors || cell.content.style.attr))) {
+               (merge && !content.style.hides(cell.content.style))) {
       return nullptr;
     }
     dirty_ = true;

@@ -17,6 +17,7 @@
 #include <fmt/format.h>
 
 #include "vantok/render/style.hpp"
+#include "vantok/render/text.hpp"
 
 namespace vantok::render {
 
@@ -157,11 +158,17 @@ struct Stylized {
 
   // Display width with tab width 4, the East-Asian flag off, at column 0.
   std::size_t width() const { return width_at(4, false, 0); }
-  std::size_t width_at(std::size_t tab_width, bool east_asian, std::size_t column) const;
+  std::size_t width_at(std::size_t tab_width, bool east_asian, std::size_t column) const {
+    if (symbol.is_scalar() && text::is_plain_narrow(symbol.as_scalar(), east_asian)) return 1;
+    return measured_width_at(tab_width, east_asian, column);
+  }
   // The symbol as text (a copy; `symbol.as_cluster().view()` avoids it).
   std::string symbol_text() const { return symbol.text(); }
 
   friend bool operator==(const Stylized&, const Stylized&) = default;
+
+ private:
+  std::size_t measured_width_at(std::size_t tab_width, bool east_asian, std::size_t column) const;
 };
 
 struct Cell {

@@ -125,9 +125,21 @@ struct Style {
 
   // This style laid over `under`: present parts win, absent parts keep the
   // values of `under` (colours side by side).
-  Style merged_over(const Style& under) const;
+  Style merged_over(const Style& under) const {
+    return hides(under) ? *this : merged_over_slow(under);
+  }
+  // Whether merging over `under` yields this style unchanged: both colours
+  // are present and the attributes are too or none lie under; or nothing
+  // lies under at all.
+  bool hides(const Style& under) const {
+    if (!under.attr && !under.colors) return true;
+    return colors && colors->foreground && colors->background && (attr || !under.attr);
+  }
 
   friend bool operator==(const Style&, const Style&) = default;
+
+ private:
+  Style merged_over_slow(const Style& under) const;
 };
 
 std::string debug_string(const Color& c);

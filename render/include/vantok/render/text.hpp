@@ -76,6 +76,13 @@ class GraphemeBreaker {
   bool started_ = false;
 };
 
+// Whether a scalar is one column without a table lookup: printable ASCII,
+// and box drawing, block elements and braille, the glyphs of drawn frames
+// and canvases (only some of the first two are ambiguous).
+constexpr bool is_plain_narrow(char32_t c, bool east_asian) {
+  return (c >= 0x20 && c < 0x7F) || (c >= 0x2500 && c <= 0x259F && !east_asian) || (c >= 0x2800 && c <= 0x28FF);
+}
+
 // Width of one scalar on its own (0, 1 or 2), without the tab and control rules.
 std::size_t char_width(char32_t c, bool east_asian);
 
