@@ -407,6 +407,9 @@ std::optional<long> peak_after_paste(int blocks) {
 }
 
 TEST(SessionInput, HotKeyEndsAPasteIntoAChildThatNeverReadsInBoundedMemory) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "the address sanitizer keeps freed memory resident, so the peak says nothing here";
+#endif
   const auto small = peak_after_paste(2);
   const auto large = peak_after_paste(32);
   ASSERT_TRUE(small && large);

@@ -81,7 +81,18 @@ RenderResult<void> Chunk::set_string(std::uint16_t x, std::uint16_t y, std::stri
   const std::size_t tab_width = buffer_->tab_width();
   const bool cjk = buffer_->cjk();
   std::size_t c = 0;
-  for (std::string_view g : text::Graphemes(text)) {
+  // A run of printable ASCII is one column per byte, each byte its own
+  // grapheme unless a non-ASCII byte (a combining mark) follows it.
+  std::size_t plain = 0;
+  while (plain < text.size() && text::is_printable_ascii(text[plain]) &&
+         (plain + 1 == text.size() || static_cast<unsigned char>(text[plain + 1]) < 0x80)) {
+    if (std::size_t{x} + c + 1 > area_.width) return {};
+    auto r = set(static_cast<std::uint16_t>(x + c), y, Stylized::from_char(static_cast<char32_t>(text[plain]), style));
+    if (!r) return std::unexpected(r.error());
+    ++c;
+    ++plain;
+  }
+  for (std::string_view g : text::Graphemes(text.substr(plain))) {
     const std::size_t w = text::grapheme_width(tab_width, cjk, g, c);
     if (std::size_t{x} + c + w > area_.width) return {};
     if (w == 0) continue;

@@ -216,6 +216,8 @@ std::size_t grapheme_width(std::size_t tab_width, bool east_asian, std::string_v
 }
 
 std::size_t display_width_with(std::size_t tab_width, bool east_asian, std::string_view text) {
+  // Printable ASCII only: every byte is a grapheme of one column.
+  if (std::all_of(text.begin(), text.end(), is_printable_ascii)) return text.size();
   std::size_t column = 0;
   for (auto g : Graphemes(text)) column += grapheme_width(tab_width, east_asian, g, column);
   return column;

@@ -76,6 +76,12 @@ class GraphemeBreaker {
   bool started_ = false;
 };
 
+// A byte of printable ASCII: a grapheme of one column on its own.
+constexpr bool is_printable_ascii(char b) {
+  const auto u = static_cast<unsigned char>(b);
+  return u >= 0x20 && u < 0x7F;
+}
+
 // Whether a scalar is one column without a table lookup: printable ASCII,
 // and box drawing, block elements and braille, the glyphs of drawn frames
 // and canvases (only some of the first two are ambiguous).

@@ -38,12 +38,17 @@ class LayoutCtx {
 
 namespace detail {
 // Moves a context's path, id and keyed id one step down to a child.
+// In place, as `WidgetId::descend` says: an index continues the id, a key
+// continues the keyed id, which the id then becomes as well.
 template <class Ctx>
 void step_into(Ctx& ctx, const IdSegment& segment) {
-  auto [id, keyed_id] = WidgetId::descend(ctx.id, ctx.keyed_id, segment);
+  if (segment.is_index()) {
+    ctx.id.push(segment);
+  } else {
+    ctx.keyed_id.push(segment);
+    ctx.id = ctx.keyed_id;
+  }
   ctx.path.push(segment);
-  ctx.id = std::move(id);
-  ctx.keyed_id = std::move(keyed_id);
 }
 }  // namespace detail
 
