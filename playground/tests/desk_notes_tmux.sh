@@ -10,15 +10,6 @@ vantok=$1
 session=desknotes
 . "$(dirname "$0")/tmux_session.sh"
 
-# Where TEXT starts on screen, as "column row" counted from 0.
-locate() {
-  t capture-pane -p -t desknotes |
-    NEEDLE="$1" perl -CSD -ne 'BEGIN { $n = $ENV{NEEDLE}; utf8::decode($n) } my $i = index($_, $n); if ($i >= 0) { print $i, " ", $. - 1, "\n"; exit }'
-}
-# An SGR 1006 mouse report: sgr BUTTON COLUMN ROW FINAL (M press/drag, m release).
-sgr() {
-  t send-keys -t desknotes -H $(printf '\033[<%d;%d;%d%s' "$1" $(($2 + 1)) $(($3 + 1)) "$4" | od -An -tx1)
-}
 shows() { t capture-pane -p -t desknotes | grep -qF -- "$1"; }
 
 t -f /dev/null new-session -d -s desknotes -x 120 -y 44 "env -i PATH=/usr/bin:/bin TERM=xterm-256color COLORTERM=truecolor sh"

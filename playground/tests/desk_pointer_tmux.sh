@@ -9,16 +9,6 @@ vantok=$1
 session=deskptr
 . "$(dirname "$0")/tmux_session.sh"
 
-# Where TEXT starts on screen, as "column row" counted from 0.
-locate() {
-  t capture-pane -p -t deskptr |
-    NEEDLE="$1" perl -CSD -ne 'BEGIN { utf8::decode($ENV{NEEDLE}) } my $i = index($_, $ENV{NEEDLE}); if ($i >= 0) { print $i, " ", $. - 1, "\n"; exit }'
-}
-# An SGR 1006 mouse report: sgr BUTTON COLUMN ROW FINAL (M press/drag, m release).
-sgr() {
-  t send-keys -t deskptr -H $(printf '\033[<%d;%d;%d%s' "$1" $(($2 + 1)) $(($3 + 1)) "$4" | od -An -tx1)
-}
-
 t -f /dev/null new-session -d -s deskptr -x 120 -y 44 "env -i PATH=/usr/bin:/bin TERM=xterm-256color COLORTERM=truecolor sh"
 t send-keys -t deskptr "stty -g > $dir/before; echo \$\$ > $dir/shell; '$vantok' desk; echo \"status=\$?\"; stty -g > $dir/after" Enter
 wait_for "Spatial lens"

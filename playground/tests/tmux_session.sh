@@ -41,3 +41,13 @@ modes_restored() {
   while [ ! -s "$dir/after" ] && [ $i -lt 50 ]; do sleep 0.1; i=$((i + 1)); done
   cmp -s "$dir/before" "$dir/after" || { echo "FAIL: terminal modes changed"; cat "$dir/before" "$dir/after"; exit 1; }
 }
+
+# Where TEXT starts on the session's screen, as "column row" counted from 0.
+locate() {
+  t capture-pane -p -t "$session" |
+    NEEDLE="$1" perl -CSD -ne 'BEGIN { $n = $ENV{NEEDLE}; utf8::decode($n) } my $i = index($_, $n); if ($i >= 0) { print $i, " ", $. - 1, "\n"; exit }'
+}
+# Sends an SGR 1006 mouse report: sgr BUTTON COLUMN ROW FINAL (M press/drag, m release).
+sgr() {
+  t send-keys -t "$session" -H $(printf '\033[<%d;%d;%d%s' "$1" $(($2 + 1)) $(($3 + 1)) "$4" | od -An -tx1)
+}
