@@ -196,6 +196,10 @@ TEST(GlyphFont, RejectsMalformedLinesAndMissingFiles) {
   const auto missing = GlyphFont::load("/nonexistent/unifont.hex");
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error(), "/nonexistent/unifont.hex: No such file or directory (os error 2)");
+  // A device would otherwise be read without end.
+  const auto device = GlyphFont::load("/dev/zero");
+  ASSERT_FALSE(device);
+  EXPECT_EQ(device.error(), "/dev/zero: not a regular file");
 }
 
 TEST(GlyphFont, ReadsTheSystemFont) {

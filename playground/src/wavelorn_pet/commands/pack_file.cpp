@@ -45,7 +45,7 @@ std::string display_path(std::string_view path) {
   return out;
 }
 
-std::expected<std::string, IoError> read_pack_file(std::string_view path) {
+std::expected<std::string, IoError> read_pack_file(std::string_view path, std::size_t limit) {
   const auto fail = [&](IoError::Kind kind, std::string_view error) {
     return std::unexpected(IoError(kind, fmt::format("{}: {}", display_path(path), error)));
   };
@@ -62,7 +62,7 @@ std::expected<std::string, IoError> read_pack_file(std::string_view path) {
   if (::fstat(fd.get(), &st) != 0) return fail_os(errno);
   if (!S_ISREG(st.st_mode)) return fail(IoError::Kind::InvalidInput, "not a regular file");
   std::string text;
-  text.resize(kMaxPackFileBytes + 1);
+  text.resize(limit + 1);
   std::size_t size = 0;
   while (size < text.size()) {
     const ssize_t n = ::read(fd.get(), text.data() + size, text.size() - size);
@@ -71,8 +71,8 @@ std::expected<std::string, IoError> read_pack_file(std::string_view path) {
     if (n == 0) break;
     size += static_cast<std::size_t>(n);
   }
-  if (size > kMaxPackFileBytes) {
-    return fail(IoError::Kind::InvalidData, fmt::format("file is larger than {} bytes", kMaxPackFileBytes));
+  if (size > limit) {
+    return fail(IoError::Kind::InvalidData, fmt::format("file is larger than {} bytes", limit));
   }
   text.resize(size);
   if (!render::text::is_valid_utf8(text)) return fail(IoError::Kind::InvalidData, "file is not valid UTF-8");

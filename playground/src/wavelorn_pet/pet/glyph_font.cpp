@@ -1,15 +1,17 @@
 #include "wavelorn_pet/pet/glyph_font.hpp"
 
-#include <fstream>
 #include <optional>
-#include <sstream>
 
 #include <fmt/format.h>
+
+#include "wavelorn_pet/commands/pack_file.hpp"
 
 namespace vantok::playground::wavelorn_pet {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
+// Every code point of the plane as a 16-wide glyph with CRLF is under 4.7 MB.
+constexpr std::size_t kMaxFontBytes = std::size_t{8} << 20;
 
 std::optional<std::uint32_t> hex_digit(char c) {
   if (c >= '0' && c <= '9') return static_cast<std::uint32_t>(c - '0');
@@ -69,12 +71,9 @@ std::expected<GlyphFont, IoError> GlyphFont::parse(std::string_view text) {
 }
 
 std::expected<GlyphFont, std::string> GlyphFont::load(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return std::unexpected(fmt::format("{}: {}", path, IoError::last_os_error().message()));
-  std::ostringstream text;
-  text << file.rdbuf();
-  if (file.bad()) return std::unexpected(fmt::format("{}: {}", path, IoError::last_os_error().message()));
-  auto font = parse(text.view());
+  const auto text = read_pack_file(path, kMaxFontBytes);
+  if (!text) return std::unexpected(text.error().message());
+  auto font = parse(*text);
   if (!font) return std::unexpected(fmt::format("{}: {}", path, font.error().message()));
   return std::move(*font);
 }
