@@ -344,6 +344,21 @@ TEST(TerminalProbe, KeysTypedMeanwhileReachTheApplication) {
   }
 }
 
+// Input held for a terminal that is never read again stops growing at the
+// bound; what is kept is the first input, in order.
+TEST(TerminalProbe, HeldInputIsBounded) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const std::string first(held_input::kMaxHeldBytes - 1, 'a');
+  held_input::keep(fds[0], first);
+  held_input::keep(fds[0], "bc");
+  held_input::keep(fds[0], "d");
+  EXPECT_EQ(held_input::take(fds[0]), first + "b");
+  EXPECT_EQ(held_input::take(fds[0]), "");
+  close(fds[0]);
+  close(fds[1]);
+}
+
 TEST(TerminalProbe, CellSizeFromTheWindowOrTheQuery) {
   struct Case {
     const char* name;

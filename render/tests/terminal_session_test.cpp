@@ -374,8 +374,14 @@ class TmuxRun : public ::testing::Test {
     fs::create_directories(dir_);
   }
   void TearDown() override { fs::remove_all(dir_); }
+  // What the shell writes to `path`, once it has (it runs on after the screen line).
+  static std::string written(const fs::path& path) {
+    for (int i = 0; i < 100 && read_file(path).empty(); ++i) std::this_thread::sleep_for(20ms);
+    return read_file(path);
+  }
   bool mode_unchanged() const {
-    return !read_file(dir_ / "before").empty() && read_file(dir_ / "before") == read_file(dir_ / "after");
+    const std::string before = read_file(dir_ / "before");
+    return !before.empty() && before == written(dir_ / "after");
   }
 
   fs::path dir_ = scratch("tmux");
@@ -391,7 +397,6 @@ TEST_F(TmuxRun, InlineDrawsOnTheNextLine) {
   ASSERT_TRUE(tmux_.wait_for("last char 120")) << tmux_.screen();
   tmux_.keys("q");
   ASSERT_TRUE(tmux_.wait_for("status=0")) << tmux_.screen();
-  std::this_thread::sleep_for(50ms);
   EXPECT_TRUE(mode_unchanged());
 }
 
@@ -409,7 +414,6 @@ TEST_F(TmuxRun, FullscreenReactsToKeysMouseAndResize) {
   ASSERT_TRUE(tmux_.wait_for("status=0")) << tmux_.screen();
   EXPECT_NE(tmux_.screen().find("shell line"), std::string::npos) << "the alternate screen was left";
   EXPECT_EQ(tmux_.screen().find("frame"), std::string::npos);
-  std::this_thread::sleep_for(50ms);
   EXPECT_TRUE(mode_unchanged());
 }
 
@@ -420,7 +424,6 @@ TEST_F(TmuxRun, TerminationSignalRestoresTheTerminal) {
   kill(pid, SIGTERM);
   ASSERT_TRUE(tmux_.wait_for("status=143")) << tmux_.screen();
   EXPECT_EQ(tmux_.screen().find("frame"), std::string::npos);
-  std::this_thread::sleep_for(50ms);
   EXPECT_TRUE(mode_unchanged());
 }
 
@@ -435,15 +438,13 @@ TEST_F(TmuxRun, CtrlZStopsAndFgContinues) {
   tmux_.keys("C-z");
   ASSERT_TRUE(tmux_.wait_for("stopped=" + std::to_string(128 + SIGTSTP))) << tmux_.screen();
   EXPECT_EQ(tmux_.screen().find("frame"), std::string::npos) << "the alternate screen was left";
-  for (int i = 0; i < 100 && read_file(stopped).empty(); ++i) std::this_thread::sleep_for(20ms);
-  EXPECT_EQ(read_file(stopped), read_file(dir_ / "before"));
+  EXPECT_EQ(written(stopped), read_file(dir_ / "before"));
   tmux_.keys("Enter");
   ASSERT_TRUE(tmux_.wait_for("releases false")) << tmux_.screen();
   tmux_.keys("x");
   ASSERT_TRUE(tmux_.wait_for("last char 120")) << tmux_.screen();
   tmux_.keys("q");
   ASSERT_TRUE(tmux_.wait_for("status=0")) << tmux_.screen();
-  std::this_thread::sleep_for(50ms);
   EXPECT_TRUE(mode_unchanged());
 }
 

@@ -189,17 +189,18 @@ std::expected<SixelPlan, IoError> SixelPresenter::prepare(const Buffer& buffer, 
     plan.tiles.push_back({column, static_cast<std::uint16_t>(row - lift), std::move(*bytes)});
     return {};
   };
-  // The images on screen by cell, when they are where this frame puts its tiles.
-  std::vector<SharedBytes> on_screen;
-  if (!redraw_all && same_geometry) {
-    on_screen.resize(buffer.cells().size());
-    for (const SixelCellFragment& old : committed_tiles_) {
-      on_screen[buffer.index_of(old.column, old.row)] = old.shown;
-    }
-  }
+  // The images on screen, when they are where this frame puts its tiles:
+  // found by walking both lists, which run in cell order.
+  const bool same_places = !redraw_all && same_geometry;
+  auto on_screen = committed_tiles_.cbegin();
   for (SixelCellFragment& cell : plan.current) {
     const std::size_t index = buffer.index_of(cell.column, cell.row);
-    const SharedBytes shown = on_screen.empty() ? nullptr : on_screen[index];
+    SharedBytes shown;
+    if (same_places) {
+      const auto index_of = [&](const SixelCellFragment& old) { return buffer.index_of(old.column, old.row); };
+      while (on_screen != committed_tiles_.cend() && index_of(*on_screen) < index) ++on_screen;
+      if (on_screen != committed_tiles_.cend() && index_of(*on_screen) == index) shown = on_screen->shown;
+    }
     const bool keep = !redraw_all && !is_dirty(index);
     const RasterFragment* before = buffer.previous_raster_at(cell.column, cell.row);
     if (keep && before != nullptr && *before == cell.fragment) {

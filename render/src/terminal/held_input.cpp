@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -46,7 +47,7 @@ void keep(int fd, std::string_view bytes) {
     state.owner = id;
     state.bytes.clear();
   }
-  state.bytes += bytes;
+  state.bytes += bytes.substr(0, kMaxHeldBytes - std::min(kMaxHeldBytes, state.bytes.size()));
 }
 
 std::string take(int fd) {

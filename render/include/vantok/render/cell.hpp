@@ -48,10 +48,6 @@ class SharedText {
   Rep* rep_ = nullptr;
 };
 
-struct EmptySymbol {
-  friend bool operator==(EmptySymbol, EmptySymbol) = default;
-};
-
 // Empty, one Unicode scalar, or a grapheme cluster of two or more scalars.
 // One word: a scalar or the empty symbol is tagged in the low bits, a
 // cluster is the (aligned) pointer of its shared text, so copying, comparing
