@@ -9,7 +9,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -89,6 +91,35 @@ TEST(HostSink, DroppingItWritesOutEverythingHeld) {
   int status = 0;
   waitpid(reader, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST(HostSink, HoldsNoMoreThanItsLimit) {
+  PtyPair pty;
+  ASSERT_GE(pty.slave, 0);
+  const std::string text = numbered(5 * HostSink::kHeldLimit);
+  std::atomic<std::size_t> received = 0;
+  std::string got;
+  std::thread reader([&] {
+    // Small reads: the count lags what the terminal took by one read at most.
+    char buffer[4096];
+    while (got.size() < text.size()) {
+      pollfd p{pty.master, POLLIN, 0};
+      if (poll(&p, 1, 10000) <= 0) break;
+      const ssize_t n = read(pty.master, buffer, sizeof buffer);
+      if (n <= 0) break;
+      got.append(buffer, static_cast<std::size_t>(n));
+      received += static_cast<std::size_t>(n);
+    }
+  });
+  {
+    HostSink sink(pty.slave);
+    EXPECT_TRUE(sink.write_all(text));
+    // Everything past the held bytes, the terminal's own buffer and one read
+    // reached the reader before the write came back.
+    EXPECT_GE(received.load() + 3 * HostSink::kHeldLimit, text.size()) << received.load();
+  }
+  reader.join();
+  EXPECT_TRUE(got == text) << got.size();
 }
 
 }  // namespace

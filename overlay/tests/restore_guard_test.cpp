@@ -1,16 +1,14 @@
 #include "vantok/overlay/restore_guard.hpp"
 
-#include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "support/test_terminal.hpp"
 #include "vantok/render/panic.hpp"
 #include "vantok/render/text.hpp"
 
@@ -19,38 +17,8 @@ namespace {
 
 using render::text::escape_debug;
 
-// A pseudo terminal standing in for the user's terminal.
-struct Terminal {
-  int master = -1;
-  int slave = -1;
-  Terminal() { EXPECT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0); }
-  ~Terminal() {
-    close(slave);
-    close(master);
-  }
-  termios attributes() const {
-    termios now{};
-    tcgetattr(slave, &now);
-    return now;
-  }
-  // What reached the screen, waiting up to `wait_ms` for the first byte.
-  std::string screen(int wait_ms = 0) const {
-    std::string seen;
-    char buffer[512];
-    pollfd p{master, POLLIN, 0};
-    for (int timeout = wait_ms; poll(&p, 1, timeout) > 0 && (p.revents & POLLIN); timeout = 0) {
-      const ssize_t n = read(master, buffer, sizeof buffer);
-      if (n <= 0) break;
-      seen.append(buffer, static_cast<std::size_t>(n));
-    }
-    return seen;
-  }
-};
-
-bool same(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
-         std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
-}
+using testing::same_attributes;
+using testing::TestTerminal;
 
 std::string expected_bytes(const ExitRestore& state) {
   std::string out;
@@ -60,7 +28,7 @@ std::string expected_bytes(const ExitRestore& state) {
 
 TEST(RestoreGuard, NormalEndAndPanicWriteTheRestore) {
   for (bool panics : {false, true}) {
-    Terminal t;
+    TestTerminal t;
     const termios before = t.attributes();
     try {
       auto state = TerminalState::save(t.slave, t.slave);
@@ -73,12 +41,12 @@ TEST(RestoreGuard, NormalEndAndPanicWriteTheRestore) {
     }
     const std::string screen = t.screen();
     EXPECT_TRUE(screen.starts_with(expected_bytes({"EXIT", true, false, true, 1}))) << escape_debug(screen);
-    EXPECT_TRUE(same(t.attributes(), before));
+    EXPECT_TRUE(same_attributes(t.attributes(), before));
   }
 }
 
 TEST(RestoreGuard, ASignalWritesTheSameBytes) {
-  Terminal t;
+  TestTerminal t;
   const termios before = t.attributes();
   const pid_t child = fork();
   ASSERT_GE(child, 0);
@@ -96,7 +64,7 @@ TEST(RestoreGuard, ASignalWritesTheSameBytes) {
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
   const std::string screen = t.screen(5000);
   EXPECT_EQ(screen, expected_bytes({"EXIT", false, true, false, 2}));
-  EXPECT_TRUE(same(t.attributes(), before));
+  EXPECT_TRUE(same_attributes(t.attributes(), before));
 }
 
 }  // namespace

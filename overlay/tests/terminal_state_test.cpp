@@ -1,50 +1,19 @@
 #include "vantok/overlay/terminal_state.hpp"
 
 #include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "support/test_terminal.hpp"
+
 namespace vantok::overlay {
 namespace {
 
-// A pseudo terminal standing in for the user's terminal.
-struct TestTerminal {
-  int master = -1;
-  int slave = -1;
-  TestTerminal() { EXPECT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0); }
-  ~TestTerminal() {
-    close(slave);
-    close(master);
-  }
-  termios attributes() const {
-    termios now{};
-    EXPECT_EQ(tcgetattr(slave, &now), 0);
-    return now;
-  }
-  // What reached the terminal's screen so far.
-  std::string screen() const {
-    std::string seen;
-    char buffer[256];
-    pollfd p{master, POLLIN, 0};
-    while (poll(&p, 1, 0) > 0 && (p.revents & POLLIN)) {
-      const ssize_t n = read(master, buffer, sizeof buffer);
-      if (n <= 0) break;
-      seen.append(buffer, static_cast<std::size_t>(n));
-    }
-    return seen;
-  }
-};
-
-bool same(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
-         std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
-}
+using testing::same_attributes;
+using testing::TestTerminal;
 
 TEST(TerminalState, RawIsExactlyTheChildsPassThrough) {
   TestTerminal terminal;
@@ -71,7 +40,7 @@ TEST(TerminalState, RawIsExactlyTheChildsPassThrough) {
   EXPECT_EQ(raw.c_cc[VINTR], cooked.c_cc[VINTR]);
 
   state->restore();
-  EXPECT_TRUE(same(terminal.attributes(), cooked)) << "restore gives back what save found";
+  EXPECT_TRUE(same_attributes(terminal.attributes(), cooked)) << "restore gives back what save found";
   EXPECT_EQ(terminal.screen(), "\x1b[?25h");
 }
 

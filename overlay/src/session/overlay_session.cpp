@@ -35,6 +35,8 @@ constexpr std::size_t kWriterCapacity = 65536;
 constexpr auto kCoalesce = 20ms;
 constexpr auto kPeriod = 100ms;
 constexpr auto kRouterFlush = 100ms;
+// Typed bytes handed to the child in one write.
+constexpr std::size_t kChildRun = 4096;
 
 struct ManagedInput {
   ~ManagedInput() { render::end_managed_input(); }
@@ -96,6 +98,7 @@ class Session {
         start_(start) {
     guard_.update(false, options_.alt_screen, false, 0);
     output_.reserve(OverlaySession::kOutputCapacity);
+    child_run_.reserve(kChildRun);
   }
 
   // Raw mode, the mirrors and the start-up bytes.
@@ -206,6 +209,7 @@ class Session {
   std::string tick_bytes_;
   std::string scratch_;
   std::string composed_;
+  std::string child_run_;
   render::CellPixels cell_;
   std::uint8_t cell_kind_;
   bool kitty_mode_;
@@ -340,10 +344,11 @@ std::expected<void, IoError> Session::process_output(bool periodic, bool due, bo
 }
 
 std::expected<void, IoError> Session::write_child(Clock::time_point now) {
-  // The first contiguous run: a deque's is at most one of its blocks.
-  std::string run;
-  run.reserve(std::min<std::size_t>(pending_input_.size(), 4096));
-  for (auto it = pending_input_.begin(); it != pending_input_.end() && run.size() < 4096; ++it) run.push_back(*it);
+  // The queue's first bytes, copied into a buffer kept across writes.
+  std::string& run = child_run_;
+  const auto count = std::min(pending_input_.size(), kChildRun);
+  run.resize(count);
+  std::copy_n(pending_input_.begin(), count, run.begin());
   auto n = pty_.write(run);
   if (!n) return ignorable(n.error()) ? std::expected<void, IoError>{} : std::unexpected(n.error());
   if (*n == 0) return {};
