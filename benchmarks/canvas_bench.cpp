@@ -138,22 +138,18 @@ BENCHMARK(BM_ChafaBraille)
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  vantok::bench::RecordingReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  const auto* ours = reporter.find("BM_CanvasBrailleToBytes/process_time/real_time");
-  if (ours == nullptr) return 0;
-  std::printf("canvas braille 200x60 to bytes, one thread: %.3f ms wall, %.3f ms CPU, %.0f bytes\n",
-              ours->wall_us / 1e3, ours->cpu_us / 1e3, ours->bytes);
-  for (const char* name : {"BM_ChafaBraille/workers:1/process_time/real_time",
-                           "BM_ChafaBraille/workers:0/process_time/real_time"}) {
-    const auto* chafa = reporter.find(name);
-    if (chafa == nullptr) continue;
-    std::printf("%s: %.3f ms wall, %.3f ms CPU, %.0f bytes; libchafa/canvas wall %.2f, CPU %.2f, bytes %.2f\n",
-                name, chafa->wall_us / 1e3, chafa->cpu_us / 1e3, chafa->bytes, chafa->wall_us / ours->wall_us,
-                chafa->cpu_us / ours->cpu_us, chafa->bytes / ours->bytes);
-  }
-  return 0;
+  return vantok::bench::run_then(argc, argv, [](const vantok::bench::RecordingReporter& reporter) {
+    const auto* ours = reporter.find("BM_CanvasBrailleToBytes/process_time/real_time");
+    if (ours == nullptr) return;
+    std::printf("canvas braille 200x60 to bytes, one thread: %.3f ms wall, %.3f ms CPU, %.0f bytes\n",
+                ours->wall_us / 1e3, ours->cpu_us / 1e3, ours->bytes);
+    for (const char* name : {"BM_ChafaBraille/workers:1/process_time/real_time",
+                             "BM_ChafaBraille/workers:0/process_time/real_time"}) {
+      const auto* chafa = reporter.find(name);
+      if (chafa == nullptr) continue;
+      std::printf("%s: %.3f ms wall, %.3f ms CPU, %.0f bytes; libchafa/canvas wall %.2f, CPU %.2f, bytes %.2f\n",
+                  name, chafa->wall_us / 1e3, chafa->cpu_us / 1e3, chafa->bytes, chafa->wall_us / ours->wall_us,
+                  chafa->cpu_us / ours->cpu_us, chafa->bytes / ours->bytes);
+    }
+  });
 }

@@ -177,12 +177,4 @@ BENCHMARK(BM_LibsixelEncode192)->Unit(benchmark::kMicrosecond);
 #endif
 BENCHMARK(BM_Img2Sixel192)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  vantok::bench::RecordingReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  print_sixel_ratios(reporter);
-  return 0;
-}
+int main(int argc, char** argv) { return vantok::bench::run_then(argc, argv, print_sixel_ratios); }

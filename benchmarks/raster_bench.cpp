@@ -140,12 +140,4 @@ void print_sixel_ratio(const vantok::bench::RecordingReporter& reporter) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  vantok::bench::RecordingReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  print_sixel_ratio(reporter);
-  return 0;
-}
+int main(int argc, char** argv) { return vantok::bench::run_then(argc, argv, print_sixel_ratio); }

@@ -8,6 +8,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vantok::bench {
@@ -50,5 +51,18 @@ class RecordingReporter : public benchmark::ConsoleReporter {
 
   std::map<std::string, Figures> figures_;
 };
+
+// A benchmark's main: runs what the command line selects, then hands the
+// recorded figures to `summary`, which prints after the table.
+template <class Summary>
+int run_then(int argc, char** argv, Summary summary) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RecordingReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  summary(std::as_const(reporter));
+  return 0;
+}
 
 }  // namespace vantok::bench

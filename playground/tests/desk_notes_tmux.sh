@@ -17,13 +17,7 @@ t send-keys -t desknotes "stty -g > $dir/before; '$vantok' desk --page notes; ec
 wait_for "Catch a thought before it drifts."
 wait_for "✓  All changes saved in memory"
 # The panels rise into place first: click once the screen holds still.
-i=0
-t capture-pane -p -t desknotes > "$dir/screen"
-until sleep 0.2; t capture-pane -p -t desknotes | cmp -s - "$dir/screen"; do
-  i=$((i + 1))
-  [ $i -lt 100 ] || { echo "FAIL: the notebook never held still"; exit 1; }
-  t capture-pane -p -t desknotes > "$dir/screen"
-done
+wait_still
 
 # A click at the end of a line of the notes puts the editor's caret there
 # (the editor's line follows its border; the preview's does not).

@@ -12,7 +12,7 @@ session=deskptr
 t -f /dev/null new-session -d -s deskptr -x 120 -y 44 "env -i PATH=/usr/bin:/bin TERM=xterm-256color COLORTERM=truecolor sh"
 t send-keys -t deskptr "stty -g > $dir/before; echo \$\$ > $dir/shell; '$vantok' desk; echo \"status=\$?\"; stty -g > $dir/after" Enter
 wait_for "Spatial lens"
-sleep 1  # the windows' entrance settles
+wait_still "Spatial lens"  # the windows' entrance settles before the press
 set -- $(locate "Spatial lens")
 x=$1 y=$2
 sgr 0 "$x" "$y" M
@@ -27,12 +27,7 @@ done
 
 # F5 puts the windows away, so they cover nothing of the notebook.
 t send-keys -t deskptr F5
-i=0
-while t capture-pane -p -t deskptr | grep -qF "Spatial lens"; do
-  i=$((i + 1))
-  [ $i -lt 150 ] || { echo "FAIL: F5 left the windows up"; exit 1; }
-  sleep 0.1
-done
+wait_gone "Spatial lens" "F5 left the windows up"
 pid=$(pgrep -P "$(t display -p -t deskptr '#{pane_pid}')" -x vantok)
 [ -n "$pid" ] || { echo "FAIL: no desk process"; exit 1; }
 kill -TERM "$pid"

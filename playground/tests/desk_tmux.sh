@@ -27,12 +27,7 @@ wait_for "STILL  ·  Esc exit"
 t send-keys -t desk F4
 wait_for "HELLO, EXPLORER"
 t send-keys -t desk F5
-i=0
-while t capture-pane -p -t desk | grep -qF "Spatial lens"; do
-  i=$((i + 1))
-  [ $i -lt 150 ] || { echo "FAIL: F5 left the windows up"; exit 1; }
-  sleep 0.1
-done
+wait_gone "Spatial lens" "F5 left the windows up"
 t send-keys -t desk F1
 wait_for "Go somewhere. Make something."
 t send-keys -t desk -l "Notebook"
@@ -44,12 +39,7 @@ wait_for_match "Overview +Flows +Motion lab +.Notebook"
 t send-keys -t desk F1
 wait_for "Go somewhere. Make something."
 t send-keys -t desk Escape
-i=0
-while t capture-pane -p -t desk | grep -qF "Go somewhere"; do
-  i=$((i + 1))
-  [ $i -lt 150 ] || { echo "FAIL: Esc left the palette open"; exit 1; }
-  sleep 0.1
-done
+wait_gone "Go somewhere" "Esc left the palette open"
 t send-keys -t desk Escape
 wait_for "status=0"
 modes_restored

@@ -7,7 +7,6 @@
 #include <sys/ioctl.h>
 
 #include <algorithm>
-#include <chrono>
 #include <string>
 
 #include <fmt/format.h>
@@ -17,8 +16,6 @@
 
 namespace vantok::playground {
 namespace {
-
-using namespace std::chrono_literals;
 
 constexpr int kHistory = 30;
 
@@ -49,15 +46,6 @@ class ModelTerminal : public PtyProgram {
       if (screen_.row_text(row).find(text) != std::string::npos) return row;
     }
     return -1;
-  }
-
-  template <class Done>
-  bool pump_until(Done done) {
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline || !pump()) return done();
-    }
-    return true;
   }
 
  private:

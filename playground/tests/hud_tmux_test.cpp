@@ -91,14 +91,16 @@ TEST(HudInTerminal, FloatsOverTheShellAnswersTheMouseAndRestores) {
   ASSERT_TRUE(tmux.wait_until([](const std::string& s) { return locate(s, kTitle) == std::pair(24, 9); }))
       << tmux.screen();
 
-  // A full-screen program hides the box; it comes back after.
+  // A full-screen program hides the box; it comes back after, once a key
+  // ends the program (not a fixed time, which a loaded machine may miss).
   // The typed line spells the space as \040, so only the program's own
   // screen reads "[full screen]".
-  tmux.keys("-l \"printf '\\033[?1049h[full\\040screen]'; sleep 3; printf '\\033[?1049l'\"");
+  tmux.keys("-l \"printf '\\033[?1049h[full\\040screen]'; read -r _; printf '\\033[?1049l'\"");
   tmux.keys("Enter");
   ASSERT_TRUE(tmux.wait_until([](const std::string& s) {
     return s.find("[full screen]") != std::string::npos && s.find("vantok HUD") == std::string::npos;
   })) << tmux.screen();
+  tmux.keys("Enter");
   ASSERT_TRUE(tmux.wait_until([](const std::string& s) {
     return s.find("[full screen]") == std::string::npos && s.find("vantok HUD") != std::string::npos;
   })) << tmux.screen();

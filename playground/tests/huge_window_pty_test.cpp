@@ -5,10 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/ioctl.h>
-#include <termios.h>
 
-#include <chrono>
-#include <cstring>
 #include <string>
 
 #include "pty_program.hpp"
@@ -17,16 +14,12 @@
 namespace vantok::playground {
 namespace {
 
-using namespace std::chrono_literals;
-
 constexpr int kRows = 24;
 constexpr int kColumns = 80;
 
 class GrowingTerminal : public PtyProgram {
  public:
-  GrowingTerminal() : PtyProgram({VANTOK_EXECUTABLE, "voxel"}, winsize{kRows, kColumns, 0, 0}), screen_(kRows, kColumns) {
-    if (started()) tcgetattr(master(), &initial_);
-  }
+  GrowingTerminal() : PtyProgram({VANTOK_EXECUTABLE, "voxel"}, winsize{kRows, kColumns, 0, 0}), screen_(kRows, kColumns) {}
 
   bool wait_for_text(std::string_view text) {
     return pump_until([&] {
@@ -47,23 +40,8 @@ class GrowingTerminal : public PtyProgram {
   bool wait_for_drawing(std::size_t bytes) {
     return pump_until([&] { return output().size() - grown_at_ >= bytes; });
   }
-  bool modes_restored() const {
-    termios now{};
-    tcgetattr(master(), &now);
-    return now.c_lflag == initial_.c_lflag && now.c_iflag == initial_.c_iflag && now.c_oflag == initial_.c_oflag &&
-           std::memcmp(now.c_cc, initial_.c_cc, sizeof now.c_cc) == 0;
-  }
 
  private:
-  template <class Done>
-  bool pump_until(Done done) {
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline || !pump()) return done();
-    }
-    return true;
-  }
-
   void on_output(std::string_view bytes) override {
     // Answers the device-attributes query; the screen model stays small.
     if (grown_at_ == 0) screen_.feed(bytes);
@@ -71,7 +49,6 @@ class GrowingTerminal : public PtyProgram {
   }
 
   render::VtScreen screen_;
-  termios initial_{};
   std::size_t grown_at_ = 0;
 };
 

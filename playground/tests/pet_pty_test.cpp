@@ -151,6 +151,14 @@ TEST_P(PetFont, BadFontStopsBeforeTheCommand) {
   std::string dir_template = (std::filesystem::temp_directory_path() / "vantok-pet-font-XXXXXX").string();
   ASSERT_NE(mkdtemp(dir_template.data()), nullptr);
   const std::filesystem::path dir = dir_template;
+  // Removed however the test ends, a failed ASSERT included.
+  struct RemoveAll {
+    const std::filesystem::path& dir;
+    ~RemoveAll() {
+      std::error_code ignored;
+      std::filesystem::remove_all(dir, ignored);
+    }
+  } remove_dir{dir};
   const std::filesystem::path path = dir / "font.hex", marker = dir / "ran";
   if (font.contents) std::ofstream(path, std::ios::binary) << *font.contents;
   {
@@ -175,7 +183,6 @@ TEST_P(PetFont, BadFontStopsBeforeTheCommand) {
     EXPECT_TRUE(modes.c_lflag & ECHO);
   }
   EXPECT_FALSE(std::filesystem::exists(marker));
-  std::filesystem::remove_all(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(

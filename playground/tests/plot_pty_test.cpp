@@ -29,11 +29,7 @@ class HeldTerminal : public vantok::playground::PtyProgram {
 
   // Reads until the program's output holds `n` device-attributes requests.
   bool wait_for_requests(std::size_t n) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (count(output(), kRequest) < n) {
-      if (std::chrono::steady_clock::now() >= deadline || !pump()) return false;
-    }
-    return true;
+    return pump_until([&] { return count(output(), kRequest) >= n; });
   }
   // Reads what comes during `span`.
   void read_for(std::chrono::milliseconds span) {

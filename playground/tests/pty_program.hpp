@@ -7,9 +7,11 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,6 +35,7 @@ class PtyProgram {
       execve(args[0], args.data(), env.data());
       _exit(127);
     }
+    if (started()) tcgetattr(master_, &initial_);
   }
   PtyProgram(const PtyProgram&) = delete;
   PtyProgram& operator=(const PtyProgram&) = delete;
@@ -48,6 +51,26 @@ class PtyProgram {
   void send(std::string_view bytes) { (void)!write(master_, bytes.data(), bytes.size()); }
   const std::string& output() const { return output_; }
   int master() const { return master_; }
+
+  // Reads (and answers, through `on_output`) until `done()` holds, the
+  // terminal closes or a minute passes (slow sanitizer builds): whether
+  // `done()` holds in the end.
+  template <class Done>
+  bool pump_until(Done done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline || !pump()) return done();
+    }
+    return true;
+  }
+
+  // The terminal's modes are those it had when the program started.
+  bool modes_restored() const {
+    termios now{};
+    tcgetattr(master_, &now);
+    return now.c_lflag == initial_.c_lflag && now.c_iflag == initial_.c_iflag && now.c_oflag == initial_.c_oflag &&
+           std::memcmp(now.c_cc, initial_.c_cc, sizeof now.c_cc) == 0;
+  }
 
   // The exit status, once the program has ended and its output is read.
   std::optional<int> wait_exit() {
@@ -89,6 +112,7 @@ class PtyProgram {
   int master_ = -1;
   std::string output_;
   std::optional<int> status_;
+  termios initial_{};
 };
 
 }  // namespace vantok::playground

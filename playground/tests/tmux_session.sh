@@ -35,6 +35,28 @@ wait_screen() {
   exit 1
 }
 
+# Waits (up to 15 s) until the screen no longer shows TEXT.
+wait_gone() {
+  i=0
+  while t capture-pane -p -t "$session" | grep -qF -- "$1"; do
+    i=$((i + 1))
+    [ $i -lt 150 ] || { echo "FAIL: ${2:-the screen still showed: $1}"; t capture-pane -p -t "$session"; exit 1; }
+    sleep 0.1
+  done
+}
+# Waits (up to 20 s) until the screen, or with TEXT where TEXT starts, holds
+# still for 0.2 s, as after an entrance animation.
+wait_still() {
+  i=0
+  still_view "$@" > "$dir/still"
+  until sleep 0.2; still_view "$@" | cmp -s - "$dir/still"; do
+    i=$((i + 1))
+    [ $i -lt 100 ] || { echo "FAIL: the screen never held still${1:+ around $1}"; exit 1; }
+    still_view "$@" > "$dir/still"
+  done
+}
+still_view() { if [ $# -gt 0 ]; then locate "$1"; else t capture-pane -p -t "$session"; fi; }
+
 # The terminal modes saved in $dir/before and $dir/after are the same.
 modes_restored() {
   i=0

@@ -5,12 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include <termios.h>
 
 #include <algorithm>
 #include <array>
-#include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -22,8 +19,6 @@
 #include "vt_screen.hpp"
 
 namespace {
-
-using namespace std::chrono_literals;
 
 enum class Protocol {
   None,        // answers only the device attributes
@@ -40,18 +35,12 @@ class KeyboardTerminal : public vantok::playground::PtyProgram {
   explicit KeyboardTerminal(Protocol protocol, std::vector<std::string> args = {})
       : PtyProgram(with_program(std::move(args)), winsize{kRows, kColumns, 0, 0}),
         protocol_(protocol),
-        screen_(kRows, kColumns) {
-    if (started()) tcgetattr(master(), &initial_);
-  }
+        screen_(kRows, kColumns) {}
 
   // Reads and answers until the screen satisfies `done`.
   template <class Done>
   bool wait_until(Done done) {
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (!done(screen())) {
-      if (std::chrono::steady_clock::now() > deadline || !pump()) return done(screen());
-    }
-    return true;
+    return pump_until([&] { return done(screen()); });
   }
   bool wait_for(std::string_view text) {
     return wait_until([text](const std::string& s) { return s.find(text) != std::string::npos; });
@@ -69,12 +58,6 @@ class KeyboardTerminal : public vantok::playground::PtyProgram {
     std::string rows;
     for (int row = 0; row < kRows; ++row) rows += screen_.row_text(row) + "\n";
     return rows;
-  }
-  bool modes_restored() const {
-    termios now{};
-    tcgetattr(master(), &now);
-    return now.c_lflag == initial_.c_lflag && now.c_iflag == initial_.c_iflag && now.c_oflag == initial_.c_oflag &&
-           std::memcmp(now.c_cc, initial_.c_cc, sizeof now.c_cc) == 0;
   }
 
  private:
@@ -121,7 +104,6 @@ class KeyboardTerminal : public vantok::playground::PtyProgram {
 
   Protocol protocol_;
   vantok::render::VtScreen screen_;
-  termios initial_{};
   std::size_t scanned_ = 0;
   bool pushed_ = false;
 };
