@@ -33,12 +33,14 @@ WidgetBox panel(int n, bool known, ThemeStyle style, std::optional<ThemeStyle> b
 }
 
 // Rows of panels over a root fill; the root's and the panels' fills are
-// left out where later fills or borders hide them.
-std::unique_ptr<Container> screen(bool known) {
+// left out where later fills or borders hide them. A root style the panels'
+// fills do not cover (italic) keeps the root's fill under them.
+std::unique_ptr<Container> screen(bool known, ThemeStyle root_style) {
   const ThemeStyle plain;
   const ThemeStyle bold{std::nullopt, std::nullopt, ThemeStyle::BOLD};
   const ThemeStyle red_back{std::nullopt, TuiColor::rgb(200, 0, 0), 0};
   auto rows = std::make_unique<Container>(FlexDirection::Column);
+  rows->style = root_style;
   for (int r = 0; r < 2; ++r) {
     Container row(FlexDirection::Row);
     for (int c = 0; c < 3; ++c) {
@@ -58,14 +60,17 @@ void draw(testing::Frame& frame, const Widget& root) {
 }
 
 TEST(FillCover, LeftOutFillsChangeNoCell) {
+  const ThemeStyle italic{std::nullopt, std::nullopt, ThemeStyle::ITALIC};
   for (const Theme& theme : {Theme::dark(), Theme::tokyo_night()}) {
-    testing::Frame known(60, 16), unknown(60, 16);
-    known.theme = theme;
-    unknown.theme = theme;
-    draw(known, *screen(true));
-    draw(unknown, *screen(false));
-    for (std::size_t i = 0; i < known.buffer.area().width * std::size_t{known.buffer.area().height}; ++i) {
-      ASSERT_EQ(known.buffer.cell(i), unknown.buffer.cell(i)) << i;
+    for (const ThemeStyle& root_style : {ThemeStyle{}, italic}) {
+      testing::Frame known(60, 16), unknown(60, 16);
+      known.theme = theme;
+      unknown.theme = theme;
+      draw(known, *screen(true, root_style));
+      draw(unknown, *screen(false, root_style));
+      for (std::size_t i = 0; i < known.buffer.area().width * std::size_t{known.buffer.area().height}; ++i) {
+        ASSERT_EQ(known.buffer.cell(i), unknown.buffer.cell(i)) << i;
+      }
     }
   }
 }

@@ -17,9 +17,6 @@ struct Placement {
   bool clip_to_layout = false;
 };
 
-// a ∩ b, or the zero rectangle when they do not overlap.
-Rect cut(const Rect& a, const Rect& b) { return a.intersection(b).value_or(kZero); }
-
 // The drawn rectangle of a transition: animated through the runtime's store,
 // or the laid-out rectangle in a departing layer, whose store is read-only.
 template <class Animate>
@@ -83,20 +80,16 @@ void render_child(const RenderCtx& ctx, render::Chunk& chunk, const IdSegment& s
   c.record_visible(c.path, rect);
 
   Placement p = place(c, child, rect);
-  Rect hit_clip = kZero;
-  if (p.bounds) {
-    if (const std::optional<Rect> t = c.to_absolute(*p.bounds)) hit_clip = c.clip ? cut(*t, *c.clip) : *t;
-  }
-  if (c.hit_clip) hit_clip = cut(hit_clip, *c.hit_clip);
+  // Under the parent's clip, before the child's own replaces it.
+  c.narrow_hit_clip(p.bounds);
   if (p.drawn.is_empty()) return;
   if (p.clip_to_layout) {
-    const std::optional<Rect> cut_to_layout = p.drawn.intersection(rect);
-    if (!cut_to_layout) return;
-    p.drawn = *cut_to_layout;
+    const std::optional<Rect> cut = p.drawn.intersection(rect);
+    if (!cut) return;
+    p.drawn = *cut;
   }
   const std::optional<Rect> absolute = c.to_absolute(chunk.area());
   const Rect clip = absolute ? c.clip_rect(*absolute).value_or(kZero) : kZero;
-  c.hit_clip = hit_clip;
   c.clip = clip;
   c.target_rect = p.in_transition ? std::optional(rect) : std::nullopt;
   c.transition_applied = p.in_transition;

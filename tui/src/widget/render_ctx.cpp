@@ -44,13 +44,17 @@ RenderCtx RenderCtx::with_clip(const Rect& local) const {
 
 RenderCtx RenderCtx::with_hit_clip(const std::optional<Rect>& local) const {
   RenderCtx c = *this;
+  c.narrow_hit_clip(local);
+  return c;
+}
+
+void RenderCtx::narrow_hit_clip(const std::optional<Rect>& local) {
   Rect area = kZero;
   if (local) {
     if (const std::optional<Rect> t = to_absolute(*local)) area = clip ? cut(*t, *clip) : *t;
   }
   if (hit_clip) area = cut(area, *hit_clip);
-  c.hit_clip = area;
-  return c;
+  hit_clip = area;
 }
 
 std::optional<Rect> RenderCtx::clip_rect(const Rect& buffer) const {

@@ -36,15 +36,6 @@ class FlatTable {
   using iterator = typename std::vector<Entry>::iterator;
   using const_iterator = typename std::vector<Entry>::const_iterator;
 
-  FlatTable() = default;
-  FlatTable(const FlatTable& other) { copy_from(other); }
-  FlatTable(FlatTable&&) noexcept = default;
-  FlatTable& operator=(const FlatTable& other) {
-    if (this != &other) copy_from(other);
-    return *this;
-  }
-  FlatTable& operator=(FlatTable&&) noexcept = default;
-
   iterator begin() { return entries_.begin(); }
   iterator end() { return entries_.end(); }
   const_iterator begin() const { return entries_.begin(); }
@@ -64,11 +55,6 @@ class FlatTable {
     entries_.clear();
     hashes_.clear();
     std::fill(slots_.begin(), slots_.end(), Slot{});
-  }
-  void reserve(std::size_t n) {
-    entries_.reserve(n);
-    hashes_.reserve(n);
-    if (n * 2 > slots_.size()) rehash(n * 2);
   }
 
   std::size_t erase(const Key& key) {
@@ -200,12 +186,6 @@ class FlatTable {
       hole = i;
     }
     slots_[hole] = Slot{};
-  }
-
-  void copy_from(const FlatTable& other) {
-    entries_ = other.entries_;
-    hashes_ = other.hashes_;
-    slots_ = other.slots_;
   }
 
   std::vector<Entry> entries_;

@@ -63,6 +63,8 @@ class RenderCtx {
   std::optional<Rect> to_absolute(const Rect& local) const;
   RenderCtx with_clip(const Rect& local) const;
   RenderCtx with_hit_clip(const std::optional<Rect>& local) const;
+  // `with_hit_clip` in place: hits stay inside `local` (none: nowhere).
+  void narrow_hit_clip(const std::optional<Rect>& local);
   // A buffer rectangle cut to the clip; none when nothing remains.
   std::optional<Rect> clip_rect(const Rect& buffer) const;
 

@@ -1,6 +1,7 @@
 #include "vantok/tui/runtime/core/tree_walk.hpp"
 
 #include "vantok/render/panic.hpp"
+#include "vantok/tui/layout_ctx.hpp"
 
 namespace vantok::tui::core {
 
@@ -11,7 +12,7 @@ namespace {
 struct Cursor {
   WidgetPath path;
   WidgetId id;
-  WidgetId keyed;
+  WidgetId keyed_id;
 };
 
 template <class Visit>
@@ -22,24 +23,18 @@ void walk(const Widget& widget, Cursor& at, Visit& visit) {
     for (const WidgetBox& child : list) {
       IdSegment segment = child_segment(*child, position++);
       if (segment.is_index()) {
-        at.path.push(segment);
-        at.id.push(std::move(segment));
+        detail::step_into(at, segment);
         walk(*child, at, visit);
         at.id.pop();
-        at.path.pop();
-        continue;
+      } else {
+        // A key makes the id the keyed id: the id is kept to come back to.
+        WidgetId saved_id = std::move(at.id);
+        detail::step_into(at, segment);
+        walk(*child, at, visit);
+        at.keyed_id.pop();
+        at.id = std::move(saved_id);
       }
-      // A key continues the keyed id: the id and keyed id both become it.
-      WidgetId saved_id = std::move(at.id);
-      WidgetId saved_keyed = at.keyed;
-      at.id = at.keyed;
-      at.id.push(segment);
-      at.keyed = at.id;
-      at.path.push(std::move(segment));
-      walk(*child, at, visit);
       at.path.pop();
-      at.id = std::move(saved_id);
-      at.keyed = std::move(saved_keyed);
     }
   }
 }

@@ -199,8 +199,7 @@ void TextInput::handle_event(const Event& event, EventCtx& ctx) const {
   // Edits move the window that is on screen. The stored one can be stale:
   // when the app replaced a long text by a short one, it still points past
   // the new text and would hide what is typed next.
-  const std::size_t shown_scroll =
-      follow(cursor_column(buffer.text(), buffer.cursor(), m, variant), state.scroll, std::max<std::size_t>(inner, 1));
+  const std::size_t shown_scroll = scroll_for_cursor(buffer.text(), buffer.cursor(), state.scroll, inner, m, variant);
   const EditOutcome outcome = buffer.handle_event(event, m, false);
   if (!outcome.handled) return;
   Message pending;
