@@ -35,7 +35,7 @@ std::optional<std::string_view> Widget::key() const { return std::nullopt; }
 std::optional<std::string_view> Widget::resource_scope() const { return std::nullopt; }
 
 IdSegment child_segment(const Widget& child, std::size_t position) {
-  if (auto key = child.key()) return IdSegment::key(std::string(*key));
+  if (auto key = child.key()) return IdSegment::key(*key);
   return IdSegment::index(position);
 }
 

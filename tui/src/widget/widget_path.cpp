@@ -6,10 +6,7 @@
 
 namespace vantok::tui {
 
-std::size_t IdSegment::hash() const {
-  if (is_index()) return std::hash<std::size_t>{}(as_index()) * 2;
-  return std::hash<std::string_view>{}(as_key()) * 2 + 1;
-}
+std::size_t IdSegment::key_hash() const { return std::hash<std::string_view>{}(as_key()) * 2 + 1; }
 
 WidgetId::Descended WidgetId::descend(const WidgetId& parent_id, const WidgetId& parent_keyed, IdSegment segment) {
   if (segment.is_index()) {

@@ -87,8 +87,9 @@ class SmallVector {
   const T* inline_data() const { return std::launder(reinterpret_cast<const T*>(storage_)); }
 
   void append_copies(const SmallVector& other) {
-    reserve(other.size_);
-    for (const T& v : other) emplace_back(v);
+    reserve(size_ + other.size_);
+    std::uninitialized_copy(other.begin(), other.end(), data() + size_);
+    size_ += other.size_;
   }
   void take(SmallVector&& other) {
     if (other.heap_) {

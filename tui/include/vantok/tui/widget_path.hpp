@@ -5,6 +5,10 @@
 // keyed ancestor instead of from its parent.
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <new>
 #include <optional>
 #include <span>
 #include <string>
@@ -15,29 +19,111 @@
 
 #include <fmt/format.h>
 
+#include "vantok/render/cell.hpp"
 #include "vantok/tui/small_vector.hpp"
 
 namespace vantok::tui {
 
 // One step: the child's position among its parent's children, or its key.
+// Sixteen bytes and no allocation for an index or a key of up to 15 bytes:
+// paths are copied on every walk, so a segment copies as plain memory unless
+// it holds a longer key, which is shared text. The last byte tells them
+// apart: a key length of 0 to 15 (the key's bytes in front, the rest zero),
+// or a tag for an index or a shared key.
 class IdSegment {
  public:
-  static IdSegment index(std::size_t n) { return IdSegment(n); }
-  static IdSegment key(std::string text) { return IdSegment(std::move(text)); }
+  // Indexes are child positions.
+  static IdSegment index(std::size_t n) {
+    IdSegment s;
+    s.set_word(static_cast<std::uint64_t>(n));
+    return s;
+  }
+  static IdSegment key(std::string_view text) {
+    IdSegment s;
+    if (text.size() <= kInlineKey) {
+      std::memcpy(s.bytes_, text.data(), text.size());
+      s.bytes_[kTagByte] = static_cast<unsigned char>(text.size());
+    } else {
+      new (s.bytes_) render::SharedText(text);
+      s.bytes_[kTagByte] = kSharedTag;
+    }
+    return s;
+  }
 
-  bool is_index() const { return std::holds_alternative<std::size_t>(value_); }
+  IdSegment(const IdSegment& o) noexcept {
+    std::memcpy(bytes_, o.bytes_, sizeof bytes_);
+    if (is_shared()) new (bytes_) render::SharedText(o.shared());
+  }
+  IdSegment(IdSegment&& o) noexcept {
+    std::memcpy(bytes_, o.bytes_, sizeof bytes_);
+    o.set_word(0);  // the moved-from segment owns nothing
+  }
+  IdSegment& operator=(const IdSegment& o) noexcept {
+    if (this != &o) {
+      IdSegment copy(o);
+      swap(copy);
+    }
+    return *this;
+  }
+  IdSegment& operator=(IdSegment&& o) noexcept {
+    if (this != &o) swap(o);
+    return *this;
+  }
+  ~IdSegment() {
+    if (is_shared()) shared().~SharedText();
+  }
+
+  bool is_index() const { return bytes_[kTagByte] == kIndexTag; }
   bool is_key() const { return !is_index(); }
-  std::size_t as_index() const { return std::get<std::size_t>(value_); }
-  std::string_view as_key() const { return std::get<std::string>(value_); }
+  std::size_t as_index() const {
+    if (!is_index()) throw std::bad_variant_access();
+    std::uint64_t n;
+    std::memcpy(&n, bytes_, sizeof n);
+    return static_cast<std::size_t>(n);
+  }
+  std::string_view as_key() const {
+    if (is_index()) throw std::bad_variant_access();
+    if (is_shared()) return shared().view();
+    return {reinterpret_cast<const char*>(bytes_), bytes_[kTagByte]};
+  }
 
-  std::size_t hash() const;
-  friend bool operator==(const IdSegment&, const IdSegment&) = default;
+  std::size_t hash() const {
+    return is_index() ? std::hash<std::size_t>{}(as_index()) * 2 : key_hash();
+  }
+  friend bool operator==(const IdSegment& a, const IdSegment& b) {
+    if (std::memcmp(a.bytes_, b.bytes_, sizeof a.bytes_) == 0) return true;
+    return a.is_shared() && b.is_shared() && a.shared() == b.shared();
+  }
 
  private:
-  explicit IdSegment(std::size_t n) : value_(n) {}
-  explicit IdSegment(std::string text) : value_(std::move(text)) {}
-  std::variant<std::size_t, std::string> value_;
+  static constexpr std::size_t kTagByte = 15;
+  static constexpr std::size_t kInlineKey = 15;
+  static constexpr unsigned char kIndexTag = 0x80;
+  static constexpr unsigned char kSharedTag = 0x81;
+
+  IdSegment() = default;
+  std::size_t key_hash() const;
+  bool is_shared() const { return bytes_[kTagByte] == kSharedTag; }
+  const render::SharedText& shared() const {
+    return *std::launder(reinterpret_cast<const render::SharedText*>(bytes_));
+  }
+  // An index: the word in front, zeros behind, the tag last.
+  void set_word(std::uint64_t n) {
+    std::memset(bytes_, 0, sizeof bytes_);
+    std::memcpy(bytes_, &n, sizeof n);
+    bytes_[kTagByte] = kIndexTag;
+  }
+  void swap(IdSegment& o) noexcept {
+    // Every form is trivially relocatable.
+    unsigned char mine[sizeof bytes_];
+    std::memcpy(mine, bytes_, sizeof bytes_);
+    std::memcpy(bytes_, o.bytes_, sizeof bytes_);
+    std::memcpy(o.bytes_, mine, sizeof bytes_);
+  }
+
+  alignas(8) unsigned char bytes_[16] = {};
 };
+static_assert(sizeof(IdSegment) == 16);
 
 // Segments kept inline up to this depth.
 inline constexpr std::size_t kInlineSegments = 8;

@@ -22,7 +22,7 @@ std::uint16_t clamp_into(std::int64_t pos, std::uint16_t lo, std::uint16_t exten
 
 IdSegment Portal::content_segment() const {
   const std::optional<std::string_view> k = content_.front()->key();
-  return k ? IdSegment::key(std::string(*k)) : IdSegment::index(0);
+  return k ? IdSegment::key(*k) : IdSegment::index(0);
 }
 
 MeasuredSize Portal::measure(AvailableSize available, const LayoutCtx&) const {

@@ -420,7 +420,7 @@ void FloatingWindow::set_mode_to(FloatingWindowState& state, WindowMode mode, Ev
   request_relayout(*ctx.shared);
   if (on_mode_change_) post(ctx, on_mode_change_(mode));
   if (mode == WindowMode::Collapsed) {
-    ctx.focus_request = FocusRequest{FocusRequest::Focus{ctx.path.with_segment(IdSegment::key(std::string(*bar(0).key())))}};
+    ctx.focus_request = FocusRequest{FocusRequest::Focus{ctx.path.with_segment(IdSegment::key(*bar(0).key()))}};
     ctx.handled = true;
   }
 }
@@ -459,8 +459,8 @@ void FloatingWindow::handle_event(const Event& event, EventCtx& ctx) const {
     return;
   }
 
-  const IdSegment title_segment = IdSegment::key(std::string(*bar(0).key()));
-  const IdSegment status_segment = IdSegment::key(std::string(*bar(2).key()));
+  const IdSegment title_segment = IdSegment::key(*bar(0).key());
+  const IdSegment status_segment = IdSegment::key(*bar(2).key());
   const auto* mouse = std::get_if<render::MouseEvent>(&event);
   bool on_title = false;
   bool on_status = false;
