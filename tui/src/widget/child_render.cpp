@@ -54,9 +54,12 @@ Placement place(const RenderCtx& c, const Widget& child, const Rect& rect) {
 }  // namespace
 
 SharedLayoutNode layout_child(const RenderCtx& ctx, const Widget& widget, const Rect& area) {
-  const LayoutCtx lctx = ctx.snapshot();
-  if (ctx.layout_cache != nullptr) return ctx.layout_cache->resolve(widget, area, lctx);
-  return share_layout(widget.layout(area, lctx));
+  if (ctx.layout_cache != nullptr) {
+    // A hit needs only the path: the context's chains are copied for a miss.
+    if (SharedLayoutNode node = ctx.layout_cache->cached(ctx.path, area)) return node;
+    return ctx.layout_cache->resolve(widget, area, ctx.snapshot());
+  }
+  return share_layout(widget.layout(area, ctx.snapshot()));
 }
 
 void render_children(const RenderCtx& ctx, render::Chunk& chunk, const Widget& widget) {

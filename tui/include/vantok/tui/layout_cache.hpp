@@ -28,6 +28,8 @@ class LayoutCache {
   // The layout of `widget` (whose path `ctx` holds) for `area`. A miss lays
   // the widget out, then resolves its placed children before storing it.
   SharedLayoutNode resolve(const Widget& widget, const Rect& area, const LayoutCtx& ctx);
+  // The stored node of `path` for `area` (a hit), or none.
+  SharedLayoutNode cached(const WidgetPath& path, const Rect& area);
   void clear();
 
   std::uint64_t hits() const { return hits_; }
@@ -40,6 +42,9 @@ class LayoutCache {
   std::optional<Rect> area_of(const WidgetPath& path) const;
 
  private:
+  // A miss: `ctx` holds the widget's path and is restored on return.
+  SharedLayoutNode lay_out(const Widget& widget, const Rect& area, LayoutCtx& ctx);
+
   struct Entry {
     Rect area;
     SharedLayoutNode node;

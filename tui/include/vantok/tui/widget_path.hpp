@@ -4,10 +4,12 @@
 // where keys are used, because a keyed widget's id continues from its nearest
 // keyed ancestor instead of from its parent.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <new>
 #include <optional>
 #include <span>
@@ -101,6 +103,8 @@ class IdSegment {
   static constexpr unsigned char kIndexTag = 0x80;
   static constexpr unsigned char kSharedTag = 0x81;
 
+  friend class SegmentList;
+
   IdSegment() = default;
   std::size_t key_hash() const;
   bool is_shared() const { return bytes_[kTagByte] == kSharedTag; }
@@ -127,7 +131,147 @@ static_assert(sizeof(IdSegment) == 16);
 
 // Segments kept inline up to this depth.
 inline constexpr std::size_t kInlineSegments = 8;
-using SegmentList = SmallVector<IdSegment, kInlineSegments>;
+
+// The segments of a chain: inline up to `kInlineSegments`, behind an 8-byte
+// header. Chains are copied, compared and dropped for every widget of every
+// frame, so while no segment holds shared text (the common case) a copy is
+// one memory copy of the used segments, a comparison one memory compare and
+// clearing touches no segment.
+class SegmentList {
+ public:
+  SegmentList() = default;
+  SegmentList(const SegmentList& other) { append_copies(other); }
+  SegmentList(SegmentList&& other) noexcept { take(other); }
+  SegmentList& operator=(const SegmentList& other) {
+    if (this != &other) {
+      clear();
+      append_copies(other);
+    }
+    return *this;
+  }
+  SegmentList& operator=(SegmentList&& other) noexcept {
+    if (this != &other) {
+      clear();
+      release_heap();
+      take(other);
+    }
+    return *this;
+  }
+  ~SegmentList() {
+    clear();
+    release_heap();
+  }
+
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  IdSegment* data() { return on_heap() ? heap_ : inline_data(); }
+  const IdSegment* data() const { return on_heap() ? heap_ : inline_data(); }
+  IdSegment* begin() { return data(); }
+  IdSegment* end() { return data() + size_; }
+  const IdSegment* begin() const { return data(); }
+  const IdSegment* end() const { return data() + size_; }
+  IdSegment& operator[](std::size_t i) { return data()[i]; }
+  const IdSegment& operator[](std::size_t i) const { return data()[i]; }
+  IdSegment& back() { return data()[size_ - 1]; }
+  const IdSegment& back() const { return data()[size_ - 1]; }
+  std::span<const IdSegment> span() const { return {data(), size_}; }
+
+  void push_back(IdSegment segment) {
+    if (size_ == capacity()) grow_to(capacity() * 2);
+    if (segment.is_shared()) shared_ = 1;
+    std::memcpy(static_cast<void*>(data() + size_), &segment, sizeof(IdSegment));
+    segment.set_word(0);  // relocated: the moved-from segment owns nothing
+    ++size_;
+  }
+  void pop_back() {
+    --size_;
+    std::destroy_at(data() + size_);
+  }
+  void clear() {
+    if (shared_ != 0) {
+      std::destroy(begin(), end());
+      shared_ = 0;
+    }
+    size_ = 0;
+  }
+
+  friend bool operator==(const SegmentList& a, const SegmentList& b) {
+    if (a.size_ != b.size_) return false;
+    if (same_bytes(a, b)) return true;
+    if (a.shared_ == 0 || b.shared_ == 0) return false;
+    return std::equal(a.begin(), a.end(), b.begin());
+  }
+
+ private:
+  static constexpr std::uint32_t kInline = kInlineSegments;
+
+  // Word by word: chains are a few segments long, shorter than a library
+  // compare is worth calling for.
+  static bool same_bytes(const SegmentList& a, const SegmentList& b) {
+    const auto* x = reinterpret_cast<const unsigned char*>(a.data());
+    const auto* y = reinterpret_cast<const unsigned char*>(b.data());
+    std::uint64_t diff = 0;
+    for (std::size_t i = 0; i < a.size_ * 2; ++i) {
+      std::uint64_t u, v;
+      std::memcpy(&u, x + i * 8, 8);
+      std::memcpy(&v, y + i * 8, 8);
+      diff |= u ^ v;
+    }
+    return diff == 0;
+  }
+  bool on_heap() const { return heap_capacity_ != 0; }
+  std::size_t capacity() const { return on_heap() ? heap_capacity_ : kInline; }
+  IdSegment* inline_data() { return std::launder(reinterpret_cast<IdSegment*>(storage_)); }
+  const IdSegment* inline_data() const { return std::launder(reinterpret_cast<const IdSegment*>(storage_)); }
+
+  void append_copies(const SegmentList& other) {
+    const std::size_t n = size_ + other.size_;
+    if (n > capacity()) grow_to(n);
+    if (other.shared_ == 0) {
+      std::memcpy(static_cast<void*>(data() + size_), other.data(), other.size_ * sizeof(IdSegment));
+    } else {
+      std::uninitialized_copy(other.begin(), other.end(), data() + size_);
+      shared_ = 1;
+    }
+    size_ = static_cast<std::uint32_t>(n);
+  }
+  // Segments are trivially relocatable: moving is copying the bytes and
+  // forgetting them in `other`.
+  void take(SegmentList& other) {
+    if (other.on_heap()) {
+      heap_ = other.heap_;
+      heap_capacity_ = other.heap_capacity_;
+      other.heap_capacity_ = 0;
+    } else {
+      std::memcpy(storage_, other.storage_, other.size_ * sizeof(IdSegment));
+    }
+    size_ = std::exchange(other.size_, 0);
+    shared_ = other.shared_;
+    other.shared_ = 0;
+  }
+  void grow_to(std::size_t n) {
+    auto* fresh = std::allocator<IdSegment>{}.allocate(n);
+    std::memcpy(static_cast<void*>(fresh), data(), size_ * sizeof(IdSegment));
+    release_heap();
+    heap_ = fresh;
+    heap_capacity_ = static_cast<std::uint32_t>(n);
+  }
+  void release_heap() {
+    if (on_heap()) {
+      std::allocator<IdSegment>{}.deallocate(heap_, heap_capacity_);
+      heap_capacity_ = 0;
+    }
+  }
+
+  std::uint32_t size_ = 0;
+  std::uint32_t heap_capacity_ : 31 = 0;  // 0: the segments are inline
+  std::uint32_t shared_ : 1 = 0;          // some segment may hold shared text
+  union {
+    IdSegment* heap_;
+    alignas(IdSegment) unsigned char storage_[kInline * sizeof(IdSegment)];
+  };
+};
+static_assert(sizeof(SegmentList) == 8 + kInlineSegments * sizeof(IdSegment));
 
 // The shared shape of `WidgetPath` and `WidgetId`; `Self` keeps them apart
 // as types.

@@ -5,13 +5,21 @@
 namespace vantok::tui {
 
 SharedLayoutNode LayoutCache::resolve(const Widget& widget, const Rect& area, const LayoutCtx& ctx) {
-  {
-    auto entries = entries_.borrow();
-    if (auto it = entries->find(ctx.path); it != entries->end() && it->second.area == area) {
-      ++hits_;
-      return it->second.node;
-    }
+  if (SharedLayoutNode node = cached(ctx.path, area)) return node;
+  LayoutCtx walk = ctx;
+  return lay_out(widget, area, walk);
+}
+
+SharedLayoutNode LayoutCache::cached(const WidgetPath& path, const Rect& area) {
+  auto entries = entries_.borrow();
+  if (auto it = entries->find(path); it != entries->end() && it->second.area == area) {
+    ++hits_;
+    return it->second.node;
   }
+  return nullptr;
+}
+
+SharedLayoutNode LayoutCache::lay_out(const Widget& widget, const Rect& area, LayoutCtx& ctx) {
   ++misses_;
   // Not borrowed while the widget lays out: its layout may resolve through the cache.
   const SharedLayoutNode node = share_layout(widget.layout(area, ctx));
@@ -21,7 +29,21 @@ SharedLayoutNode LayoutCache::resolve(const Widget& widget, const Rect& area, co
     if (placement.index >= children.size()) panic("Invalid layout child {} at {}", placement.index, ctx.path);
     if (placement.rect.width == 0 || placement.rect.height == 0) continue;
     const Widget& child = *children[placement.index];
-    resolve(child, placement.rect, ctx.child(child_segment(child, placement.index)));
+    const IdSegment segment = child_segment(child, placement.index);
+    // The context steps down into the child and back: no copy of the chains
+    // per child.
+    if (segment.is_index()) {
+      detail::step_into(ctx, segment);
+      if (!cached(ctx.path, placement.rect)) lay_out(child, placement.rect, ctx);
+      ctx.id.pop();
+    } else {
+      WidgetId saved_id = ctx.id;
+      detail::step_into(ctx, segment);
+      if (!cached(ctx.path, placement.rect)) lay_out(child, placement.rect, ctx);
+      ctx.keyed_id.pop();
+      ctx.id = std::move(saved_id);
+    }
+    ctx.path.pop();
   }
 
   entries_.borrow_mut()->insert_or_assign(ctx.path, Entry{area, node});

@@ -56,8 +56,9 @@ void RuntimeCore::mark_stale() {
     root_.reset();
     return;
   }
+  // The last frame's bounds stay as they are until the rebuild retires the
+  // tree: only a draw changes them, and none comes before the rebuild.
   stale_root_ = std::move(root_);
-  previous_rects_ = *drawn_rects_.borrow();
 }
 
 void RuntimeCore::rebuild(bool resync) {
@@ -108,16 +109,13 @@ void RuntimeCore::retire_tree(WidgetBox old, const core::IdentityMap& identities
     }
   }
   // Nothing departed: no exit layer, nothing to carry.
-  if (departing.empty()) {
-    previous_rects_.clear();
-    return;
-  }
-  const core::RectByPath& rects = previous_rects_;
+  if (departing.empty()) return;
+  auto rects = drawn_rects_.borrow();
   const Instant t = fixed_step_time(config_.motion, created_at_, frame_count_).value_or(config_.clock->now());
 
   std::vector<core::ExitCandidate> candidates =
-      core::collect_exit_candidates(*old, departing, core::collect_paths(*old, departing, false), rects);
-  previous_rects_.clear();
+      core::collect_exit_candidates(*old, departing, core::collect_paths(*old, departing, false), *rects);
+  rects.release();
   std::stable_sort(candidates.begin(), candidates.end(),
                    [](const core::ExitCandidate& a, const core::ExitCandidate& b) { return a.path.len() < b.path.len(); });
   const std::vector<WidgetPath> departed_paths = core::collect_paths(*old, departing, true);

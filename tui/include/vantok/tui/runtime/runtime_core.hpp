@@ -205,7 +205,6 @@ class RuntimeCore {
   HitRegionList hit_regions_;
   std::vector<core::RouteFrame> route_scratch_;
   BoundsTable drawn_rects_;
-  FlatMap<WidgetPath, render::Rect> previous_rects_;
   std::optional<WidgetPath> captured_;
   std::optional<std::vector<render::Rect>> captured_bounds_;
 
