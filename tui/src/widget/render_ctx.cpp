@@ -63,17 +63,24 @@ std::optional<Rect> RenderCtx::clip_rect(const Rect& buffer) const {
   return buffer;
 }
 
-void RenderCtx::record_visible(const WidgetPath& p, const Rect& local) const {
+void RenderCtx::record_visible(const WidgetPath& p, const Rect& local) const { (void)record_visible_at(p, local); }
+
+std::size_t RenderCtx::record_visible_at(const WidgetPath& p, const Rect& local) const {
   Rect visible = kZero;
   if (const std::optional<Rect> v = to_absolute(local)) visible = clip ? cut(*v, *clip) : *v;
-  bounds->borrow_mut()->insert_or_assign(p, visible);
+  std::size_t at = 0;
+  {
+    auto table = bounds->borrow_mut();
+    const auto entry = table->insert_or_assign(p, visible).first;
+    at = static_cast<std::size_t>(entry - table->begin());
+  }
   auto records = shared->records.borrow_mut();
-  if (auto it = records->find(p); it != records->end()) {
+  auto [it, added] = records->try_emplace(p, WidgetRecord{local, local, visible, origin, std::nullopt});
+  if (!added) {
     it->second.visible = visible;
     it->second.origin = origin;
-  } else {
-    records->emplace(p, WidgetRecord{local, local, visible, origin, std::nullopt});
   }
+  return at;
 }
 
 void RenderCtx::record_rects(const WidgetPath& p, const Rect& layout, const Rect& drawn) const {
@@ -105,8 +112,9 @@ void RenderCtx::register_hit(const WidgetPath& p, const std::optional<Rect>& loc
 }
 
 void RenderCtx::register_area(const Rect& local) const {
-  shared->id_to_path.borrow_mut()->insert_or_assign(id, path);
-  record_visible(path, local);
+  const std::size_t at = record_visible_at(path, local);
+  shared->id_to_path.borrow_mut()->insert_or_assign(
+      id, BoundsRef{static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(path.hash())});
 }
 
 std::optional<Rect> RenderCtx::bounds_of(const WidgetId& target) const {
@@ -114,9 +122,12 @@ std::optional<Rect> RenderCtx::bounds_of(const WidgetId& target) const {
   auto it = index->find(target);
   if (it == index->end()) return std::nullopt;
   auto table = bounds->borrow();
-  auto found = table->find(it->second);
-  if (found == table->end() || found->second.is_empty()) return std::nullopt;
-  return found->second;
+  // Bounds entries are only added during a frame: the position holds until
+  // the table is emptied, which the check tells.
+  if (it->second.index >= table->size()) return std::nullopt;
+  const auto& [path_found, rect] = *(table->begin() + it->second.index);
+  if (static_cast<std::uint32_t>(path_found.hash()) != it->second.check || rect.is_empty()) return std::nullopt;
+  return rect;
 }
 
 std::optional<double> RenderCtx::animated_value(std::string_view name) const {

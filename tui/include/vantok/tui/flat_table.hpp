@@ -102,15 +102,24 @@ class FlatTable {
   template <class Make>
   std::pair<iterator, bool> find_or_add(const Key& key, Make&& make) {
     const std::size_t h = hash_of(key);
+    if (std::size_t index = 0; recent(key, h, index)) {
+      return {entries_.begin() + static_cast<std::ptrdiff_t>(index), false};
+    }
     std::size_t slot = 0;
-    if (!slots_.empty() && probe(key, h, slot)) return {entries_.begin() + (slots_[slot].entry - 1), false};
-    if ((entries_.size() + 1) * 2 > slots_.size()) {
+    if (!slots_.empty() && probe(key, h, slot)) {
+      recent_ = slots_[slot].entry - 1;
+      return {entries_.begin() + static_cast<std::ptrdiff_t>(recent_), false};
+    }
+    // At most three quarters full: the tags keep probe runs cheap, and a
+    // smaller probe table stays in the cache for a large tree.
+    if ((entries_.size() + 1) * 4 > slots_.size() * 3) {
       rehash(std::max<std::size_t>(16, slots_.size() * 2));
       probe(key, h, slot);
     }
     entries_.push_back(make());
     hashes_.push_back(h);
     slots_[slot] = Slot{static_cast<std::uint32_t>(entries_.size()), tag_of(h)};
+    recent_ = entries_.size() - 1;
     return {entries_.end() - 1, true};
   }
 
@@ -127,8 +136,27 @@ class FlatTable {
 
   std::size_t index_of(const Key& key) const {
     if (entries_.empty()) return entries_.size();
+    const std::size_t h = hash_of(key);
+    if (std::size_t index = 0; recent(key, h, index)) return index;
     std::size_t slot = 0;
-    return probe(key, hash_of(key), slot) ? slots_[slot].entry - 1 : entries_.size();
+    if (!probe(key, h, slot)) return entries_.size();
+    recent_ = slots_[slot].entry - 1;
+    return recent_;
+  }
+
+  // Walks look entries up in the order they were added, and often the
+  // entry just added or found again: the entry after the recent one and the
+  // recent one are tried before the probe table, which a large table keeps
+  // out of the cache.
+  bool recent(const Key& key, std::size_t h, std::size_t& index) const {
+    for (const std::size_t i : {recent_ + 1, recent_}) {
+      if (i < entries_.size() && hashes_[i] == h && KeyOf{}(entries_[i]) == key) {
+        recent_ = i;
+        index = i;
+        return true;
+      }
+    }
+    return false;
   }
 
   // True with the slot holding `key`; false with the empty slot where it
@@ -191,6 +219,9 @@ class FlatTable {
   std::vector<Entry> entries_;
   std::vector<std::size_t> hashes_;
   std::vector<Slot> slots_;
+  // Only a guess, checked before use: erasing and clearing leave it as it is.
+  // Lookups update it, so a table is not for readers on several threads.
+  mutable std::size_t recent_ = 0;
 };
 
 struct FirstOf {

@@ -95,6 +95,10 @@ class RenderCtx {
   // recorded into throw-away tables; never focused, hovered or cached.
   static RenderCtx root(const RenderCtx& tmpl, SharedState& layer_shared, const AnimationStore& layer_store,
                         const BoundsTable& bounds, const HitRegionList& hit_regions);
+
+ private:
+  // `record_visible`, answering the position of the path's bounds entry.
+  std::size_t record_visible_at(const WidgetPath& path, const Rect& local) const;
 };
 
 }  // namespace vantok::tui

@@ -55,6 +55,14 @@ struct CaptureLostRequest {
   CaptureLostReason reason;
 };
 
+// Where a drawn widget's path sits in the frame's bounds table: its entry's
+// position, and the low half of the path's hash to tell a stale position.
+struct BoundsRef {
+  std::uint32_t index = 0;
+  std::uint32_t check = 0;
+  friend bool operator==(const BoundsRef&, const BoundsRef&) = default;
+};
+
 class SharedState {
  public:
   std::optional<WidgetPath> event_target;
@@ -64,7 +72,9 @@ class SharedState {
   WidgetStore store;
   FlatMap<WidgetId, TypeId> mounted_types;
   BorrowCell<FlatMap<WidgetPath, WidgetRecord>> records;
-  BorrowCell<FlatMap<WidgetId, WidgetPath>> id_to_path;
+  // Drawn widgets by identity, to the bounds entry of their path: a
+  // position instead of a copy of the path.
+  BorrowCell<FlatMap<WidgetId, BoundsRef>> id_to_path;
   // The pointer relative to an inline viewport, set around a dispatch.
   std::optional<Offset> pointer_override;
   std::optional<render::Position> pointer;

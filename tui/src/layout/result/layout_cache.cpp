@@ -23,6 +23,8 @@ SharedLayoutNode LayoutCache::lay_out(const Widget& widget, const Rect& area, La
   ++misses_;
   // Not borrowed while the widget lays out: its layout may resolve through the cache.
   const SharedLayoutNode node = share_layout(widget.layout(area, ctx));
+  // Stored before the children: in the order a draw asks for them.
+  entries_.borrow_mut()->insert_or_assign(ctx.path, Entry{area, node});
 
   const auto children = widget.children();
   for (const ChildPlacement& placement : node->placements) {
@@ -45,8 +47,6 @@ SharedLayoutNode LayoutCache::lay_out(const Widget& widget, const Rect& area, La
     }
     ctx.path.pop();
   }
-
-  entries_.borrow_mut()->insert_or_assign(ctx.path, Entry{area, node});
   return node;
 }
 
