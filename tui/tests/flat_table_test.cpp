@@ -1,6 +1,7 @@
 #include <cstdint>
 #include <random>
 #include <unordered_map>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -82,6 +83,54 @@ TEST(FlatMap, ClearingKeepsTheStorageOfPathKeyedTables) {
   EXPECT_FALSE(copy == map);
   EXPECT_FALSE(copy.contains(WidgetPath::of(IdSegment::index(3))));
   EXPECT_TRUE(copy.contains(WidgetPath::of(IdSegment::index(99))));
+}
+
+// Refills after a clear take over the previous fill's entries while the
+// keys come in the same order; a refill that leaves that order, skips keys,
+// erases or asks for keys not added yet must still answer as a fresh map.
+TEST(FlatMap, RefillsInTheSameOrderOrNotMatchAStandardMap) {
+  FlatMap<int, int, Clumped> map;
+  std::unordered_map<int, int> reference;
+  std::mt19937 random(11);
+  std::vector<int> order;
+  for (int k = 0; k < 120; ++k) order.push_back(k);
+  for (int round = 0; round < 300; ++round) {
+    map.clear();
+    reference.clear();
+    // Mostly the last order again; now and then a key skipped, a new key
+    // in between, a lookup of a key still to come, an erase.
+    std::size_t step = 0;
+    auto add = [&](int key) {
+      const int value = round * 1000 + static_cast<int>(step);
+      if (++step % 3 == 0) {
+        map.try_emplace(key, value);
+        reference.try_emplace(key, value);
+      } else {
+        map.insert_or_assign(key, value);
+        reference.insert_or_assign(key, value);
+      }
+      if (step % 17 == 0) expect_same(map, reference);
+    };
+    for (const int key : order) {
+      const auto roll = random() % 40;
+      if (roll == 0) continue;
+      if (roll == 1) add(static_cast<int>(1000 + random() % 200));
+      if (roll == 2) {
+        const int ahead = static_cast<int>(random() % 130);
+        EXPECT_EQ(map.contains(ahead), reference.contains(ahead)) << round;
+      }
+      if (roll == 3 && !reference.empty()) {
+        const int gone = reference.begin()->first;
+        EXPECT_EQ(map.erase(gone), reference.erase(gone));
+      }
+      add(key);
+    }
+    expect_same(map, reference);
+    for (int k = 0; k < 130; ++k) EXPECT_EQ(map.contains(k), reference.contains(k)) << round << " " << k;
+    // The order the map iterates in is the next round's.
+    order.clear();
+    for (const auto& [k, v] : map) order.push_back(k);
+  }
 }
 
 }  // namespace

@@ -36,29 +36,56 @@ class FlatTable {
   using iterator = typename std::vector<Entry>::iterator;
   using const_iterator = typename std::vector<Entry>::const_iterator;
 
-  iterator begin() { return entries_.begin(); }
-  iterator end() { return entries_.end(); }
-  const_iterator begin() const { return entries_.begin(); }
-  const_iterator end() const { return entries_.end(); }
-  std::size_t size() const { return entries_.size(); }
-  bool empty() const { return entries_.empty(); }
-
-  iterator find(const Key& key) { return entries_.begin() + static_cast<std::ptrdiff_t>(index_of(key)); }
-  const_iterator find(const Key& key) const {
-    return entries_.begin() + static_cast<std::ptrdiff_t>(index_of(key));
+  FlatTable() = default;
+  FlatTable(const FlatTable&) = default;
+  FlatTable& operator=(const FlatTable&) = default;
+  // A moved-from table is empty.
+  FlatTable(FlatTable&& other) noexcept
+      : entries_(std::move(other.entries_)),
+        hashes_(std::move(other.hashes_)),
+        slots_(std::move(other.slots_)),
+        live_(std::exchange(other.live_, 0)),
+        indexed_(std::exchange(other.indexed_, 0)),
+        recent_(std::exchange(other.recent_, 0)) {
+    other.forget_storage();
   }
-  bool contains(const Key& key) const { return index_of(key) != entries_.size(); }
+  FlatTable& operator=(FlatTable&& other) noexcept {
+    if (this != &other) {
+      entries_ = std::move(other.entries_);
+      hashes_ = std::move(other.hashes_);
+      slots_ = std::move(other.slots_);
+      live_ = std::exchange(other.live_, 0);
+      indexed_ = std::exchange(other.indexed_, 0);
+      recent_ = std::exchange(other.recent_, 0);
+      other.forget_storage();
+    }
+    return *this;
+  }
+
+  iterator begin() { return entries_.begin(); }
+  iterator end() { return at(live_); }
+  const_iterator begin() const { return entries_.begin(); }
+  const_iterator end() const { return at(live_); }
+  std::size_t size() const { return live_; }
+  bool empty() const { return live_ == 0; }
+
+  iterator find(const Key& key) { return at(index_of(key)); }
+  const_iterator find(const Key& key) const { return at(index_of(key)); }
+  bool contains(const Key& key) const { return index_of(key) != live_; }
   std::size_t count(const Key& key) const { return contains(key) ? 1 : 0; }
 
-  // Keeps the capacity of both vectors.
+  // Empties the table and keeps its storage. The entries stay constructed
+  // and indexed until they are replaced: a fill with the same keys in the
+  // same order, which is how the runtime fills its tables frame after
+  // frame, takes them over without a probe.
   void clear() {
-    entries_.clear();
-    hashes_.clear();
-    std::fill(slots_.begin(), slots_.end(), Slot{});
+    live_ = 0;
+    recent_ = 0;
   }
 
   std::size_t erase(const Key& key) {
-    if (entries_.empty()) return 0;
+    if (live_ == 0) return 0;
+    settle();
     const std::size_t h = hash_of(key);
     std::size_t slot = 0;
     if (!probe(key, h, slot)) return 0;
@@ -67,16 +94,17 @@ class FlatTable {
   }
   iterator erase(const_iterator it) {
     const auto index = static_cast<std::size_t>(it - entries_.cbegin());
+    settle();
     std::size_t slot = 0;
     probe(KeyOf{}(entries_[index]), hashes_[index], slot);
     remove_at(slot);
-    return entries_.begin() + static_cast<std::ptrdiff_t>(index);
+    return at(index);
   }
 
   template <class Pred>
   std::size_t erase_if(Pred pred) {
     std::size_t erased = 0;
-    for (auto it = entries_.begin(); it != entries_.end();) {
+    for (auto it = begin(); it != end();) {
       if (pred(*it)) {
         it = erase(it);
         ++erased;
@@ -89,9 +117,9 @@ class FlatTable {
 
   friend bool operator==(const FlatTable& a, const FlatTable& b) {
     if (a.size() != b.size()) return false;
-    for (const Entry& e : a.entries_) {
-      const std::size_t i = b.index_of(KeyOf{}(e));
-      if (i == b.size() || !(b.entries_[i] == e)) return false;
+    for (auto e = a.begin(); e != a.end(); ++e) {
+      const std::size_t i = b.index_of(KeyOf{}(*e));
+      if (i == b.size() || !(b.entries_[i] == *e)) return false;
     }
     return true;
   }
@@ -102,25 +130,37 @@ class FlatTable {
   template <class Make>
   std::pair<iterator, bool> find_or_add(const Key& key, Make&& make) {
     const std::size_t h = hash_of(key);
-    if (std::size_t index = 0; recent(key, h, index)) {
-      return {entries_.begin() + static_cast<std::ptrdiff_t>(index), false};
+    if (std::size_t index = 0; recent(key, h, index)) return {at(index), false};
+    if (live_ < indexed_ && hashes_[live_] == h && KeyOf{}(entries_[live_]) == key) {
+      // The next entry of the previous fill: its slot is in place, and no
+      // live entry holds its key (the live ones are the fill's earlier ones).
+      entries_[live_] = make();
+      recent_ = live_++;
+      return {at(recent_), true};
     }
+    settle();
     std::size_t slot = 0;
     if (!slots_.empty() && probe(key, h, slot)) {
       recent_ = slots_[slot].entry - 1;
-      return {entries_.begin() + static_cast<std::ptrdiff_t>(recent_), false};
+      return {at(recent_), false};
     }
     // At most three quarters full: the tags keep probe runs cheap, and a
     // smaller probe table stays in the cache for a large tree.
-    if ((entries_.size() + 1) * 4 > slots_.size() * 3) {
+    if ((live_ + 1) * 4 > slots_.size() * 3) {
       rehash(std::max<std::size_t>(16, slots_.size() * 2));
       probe(key, h, slot);
     }
-    entries_.push_back(make());
-    hashes_.push_back(h);
-    slots_[slot] = Slot{static_cast<std::uint32_t>(entries_.size()), tag_of(h)};
-    recent_ = entries_.size() - 1;
-    return {entries_.end() - 1, true};
+    if (live_ < entries_.size()) {
+      entries_[live_] = make();
+      hashes_[live_] = h;
+    } else {
+      entries_.push_back(make());
+      hashes_.push_back(h);
+    }
+    recent_ = live_++;
+    indexed_ = live_;
+    slots_[slot] = Slot{static_cast<std::uint32_t>(live_), tag_of(h)};
+    return {at(recent_), true};
   }
 
  private:
@@ -132,14 +172,23 @@ class FlatTable {
   };
   static std::uint32_t tag_of(std::size_t h) { return static_cast<std::uint32_t>(std::uint64_t{h} >> 32); }
 
+  void forget_storage() {
+    entries_.clear();
+    hashes_.clear();
+    slots_.clear();
+  }
+
+  iterator at(std::size_t i) { return entries_.begin() + static_cast<std::ptrdiff_t>(i); }
+  const_iterator at(std::size_t i) const { return entries_.begin() + static_cast<std::ptrdiff_t>(i); }
+
   std::size_t hash_of(const Key& key) const { return mix_hash(Hash{}(key)); }
 
   std::size_t index_of(const Key& key) const {
-    if (entries_.empty()) return entries_.size();
+    if (live_ == 0) return live_;
     const std::size_t h = hash_of(key);
     if (std::size_t index = 0; recent(key, h, index)) return index;
     std::size_t slot = 0;
-    if (!probe(key, h, slot)) return entries_.size();
+    if (!probe(key, h, slot)) return live_;
     recent_ = slots_[slot].entry - 1;
     return recent_;
   }
@@ -150,7 +199,7 @@ class FlatTable {
   // out of the cache.
   bool recent(const Key& key, std::size_t h, std::size_t& index) const {
     for (const std::size_t i : {recent_ + 1, recent_}) {
-      if (i < entries_.size() && hashes_[i] == h && KeyOf{}(entries_[i]) == key) {
+      if (i < live_ && hashes_[i] == h && KeyOf{}(entries_[i]) == key) {
         recent_ = i;
         index = i;
         return true;
@@ -160,7 +209,8 @@ class FlatTable {
   }
 
   // True with the slot holding `key`; false with the empty slot where it
-  // would go.
+  // would go. Slots of replaced entries of the previous fill (beyond the
+  // live ones) are passed over.
   bool probe(const Key& key, std::size_t h, std::size_t& slot) const {
     const std::size_t mask = slots_.size() - 1;
     const std::uint32_t tag = tag_of(h);
@@ -170,11 +220,17 @@ class FlatTable {
         slot = i;
         return false;
       }
-      if (s.tag == tag && KeyOf{}(entries_[s.entry - 1]) == key) {
+      if (s.tag == tag && s.entry <= live_ && KeyOf{}(entries_[s.entry - 1]) == key) {
         slot = i;
         return true;
       }
     }
+  }
+
+  // Drops the slots of the previous fill's entries that were not taken over,
+  // before the probe table changes otherwise.
+  void settle() {
+    if (indexed_ != live_) rehash(slots_.size());
   }
 
   void rehash(std::size_t size) {
@@ -182,11 +238,12 @@ class FlatTable {
     while (n < size) n *= 2;
     slots_.assign(n, Slot{});
     const std::size_t mask = n - 1;
-    for (std::size_t e = 0; e < hashes_.size(); ++e) {
+    for (std::size_t e = 0; e < live_; ++e) {
       std::size_t i = hashes_[e] & mask;
       while (slots_[i].entry != 0) i = (i + 1) & mask;
       slots_[i] = Slot{static_cast<std::uint32_t>(e + 1), tag_of(hashes_[e])};
     }
+    indexed_ = live_;
   }
 
   // Empties `slot`: the last entry moves into the freed index and the probe
@@ -194,7 +251,7 @@ class FlatTable {
   void remove_at(std::size_t slot) {
     const std::size_t mask = slots_.size() - 1;
     const std::size_t index = slots_[slot].entry - 1;
-    const std::size_t last = entries_.size() - 1;
+    const std::size_t last = live_ - 1;
     if (index != last) {
       std::size_t at = hashes_[last] & mask;
       while (slots_[at].entry != last + 1) at = (at + 1) & mask;
@@ -202,8 +259,9 @@ class FlatTable {
       entries_[index] = std::move(entries_[last]);
       hashes_[index] = hashes_[last];
     }
-    entries_.pop_back();
-    hashes_.pop_back();
+    // The moved-from entry stays constructed beyond the live ones.
+    live_ = last;
+    indexed_ = live_;
     std::size_t hole = slot;
     for (std::size_t i = (slot + 1) & mask; slots_[i].entry != 0; i = (i + 1) & mask) {
       const std::size_t home = hashes_[slots_[i].entry - 1] & mask;
@@ -216,11 +274,16 @@ class FlatTable {
     slots_[hole] = Slot{};
   }
 
+  // Constructed entries and their hashes; the first `live_` are the table.
   std::vector<Entry> entries_;
   std::vector<std::size_t> hashes_;
   std::vector<Slot> slots_;
-  // Only a guess, checked before use: erasing and clearing leave it as it is.
-  // Lookups update it, so a table is not for readers on several threads.
+  std::size_t live_ = 0;
+  // The probe table holds a slot for each of the first `indexed_` entries:
+  // the live ones, and after a clear those of the previous fill.
+  std::size_t indexed_ = 0;
+  // Only a guess, checked before use. Lookups update it, so a table is not
+  // for readers on several threads.
   mutable std::size_t recent_ = 0;
 };
 
