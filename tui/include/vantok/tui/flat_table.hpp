@@ -126,15 +126,17 @@ class FlatTable {
 
  protected:
   // The entry of `key`, or a new one made by `make` (a callable returning
-  // the entry); the bool is true for a new entry.
-  template <class Make>
-  std::pair<iterator, bool> find_or_add(const Key& key, Make&& make) {
+  // the entry) or, where the previous fill's entry of an equal key is taken
+  // over, by `reuse` (a callable given that entry, which keeps its key); the
+  // bool is true for a new entry.
+  template <class Make, class Reuse>
+  std::pair<iterator, bool> find_or_add(const Key& key, Make&& make, Reuse&& reuse) {
     const std::size_t h = hash_of(key);
     if (std::size_t index = 0; recent(key, h, index)) return {at(index), false};
     if (live_ < indexed_ && hashes_[live_] == h && KeyOf{}(entries_[live_]) == key) {
       // The next entry of the previous fill: its slot is in place, and no
       // live entry holds its key (the live ones are the fill's earlier ones).
-      entries_[live_] = make();
+      reuse(entries_[live_]);
       recent_ = live_++;
       return {at(recent_), true};
     }
@@ -322,22 +324,32 @@ class FlatMap : public detail::FlatTable<std::pair<K, V>, K, detail::FirstOf, Ha
     for (const value_type& e : entries) insert(e);
   }
 
+  // Exactly one of the callables runs, and it runs once: each forwards the
+  // value at most once.
   template <class M>
   std::pair<iterator, bool> insert_or_assign(const K& key, M&& value) {
-    auto [it, added] = this->find_or_add(key, [&] { return value_type(key, std::forward<M>(value)); });
-    if (!added) it->second = std::forward<M>(value);
+    bool used = false;
+    auto [it, added] = this->find_or_add(
+        key, [&] { used = true; return value_type(key, std::forward<M>(value)); },
+        [&](value_type& e) { used = true; e.second = std::forward<M>(value); });
+    if (!used) it->second = std::forward<M>(value);
     return {it, added};
   }
   template <class... Args>
   std::pair<iterator, bool> try_emplace(const K& key, Args&&... args) {
-    return this->find_or_add(key, [&] {
-      return value_type(std::piecewise_construct, std::forward_as_tuple(key),
-                        std::forward_as_tuple(std::forward<Args>(args)...));
-    });
+    return this->find_or_add(
+        key,
+        [&] {
+          return value_type(std::piecewise_construct, std::forward_as_tuple(key),
+                            std::forward_as_tuple(std::forward<Args>(args)...));
+        },
+        [&](value_type& e) { e.second = V(std::forward<Args>(args)...); });
   }
   template <class M>
   std::pair<iterator, bool> emplace(const K& key, M&& value) {
-    return this->find_or_add(key, [&] { return value_type(key, std::forward<M>(value)); });
+    return this->find_or_add(
+        key, [&] { return value_type(key, std::forward<M>(value)); },
+        [&](value_type& e) { e.second = std::forward<M>(value); });
   }
   std::pair<iterator, bool> insert(const value_type& entry) { return emplace(entry.first, entry.second); }
   V& operator[](const K& key) { return try_emplace(key).first->second; }
@@ -356,7 +368,7 @@ class FlatSet : public detail::FlatTable<K, K, detail::Itself, Hash> {
   }
 
   std::pair<iterator, bool> insert(const K& key) {
-    return this->find_or_add(key, [&] { return key; });
+    return this->find_or_add(key, [&] { return key; }, [](K&) {});
   }
 };
 

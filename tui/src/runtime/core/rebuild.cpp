@@ -75,7 +75,7 @@ void RuntimeCore::rebuild(bool resync) {
   if (WidgetBox old = std::move(stale_root_)) {
     root_changed = old->key() != next->key();
     departing = core::unmount_removed(*old, identities, root_changed, shared_);
-    retire_tree(std::move(old), identities, root_changed, departing);
+    retire_tree(std::move(old), *next, identities, departing);
   }
 
   work_.scopes =
@@ -96,17 +96,13 @@ void RuntimeCore::rebuild(bool resync) {
 // What happens to the replaced tree: focus forgets departed widgets, the
 // capture follows its widget to its new path, and departed widgets with an
 // exit timeline stay on screen in an exit layer with their state.
-void RuntimeCore::retire_tree(WidgetBox old, const core::IdentityMap& identities, bool /*root_changed*/,
+void RuntimeCore::retire_tree(WidgetBox old, const Widget& next, const core::IdentityMap& identities,
                               core::IdSet& departing) {
   for (const WidgetId& id : departing) focus_.forget(id);
   if (captured_) {
     std::optional<WidgetId> id = core::find_id_at_path(*old, *captured_);
-    auto survivor = id && !departing.contains(*id) ? identities.find(*id) : identities.end();
-    if (survivor == identities.end()) {
-      captured_.reset();
-    } else {
-      captured_ = survivor->second.first;
-    }
+    const bool survives = id && !departing.contains(*id) && identities.contains(*id);
+    captured_ = survives ? core::find_path_of_id(next, *id) : std::nullopt;
   }
   // Nothing departed: no exit layer, nothing to carry.
   if (departing.empty()) return;

@@ -209,12 +209,11 @@ IdentityMap check_identities(const Widget& root) {
 void check_identities(const Widget& root, IdentityMap& identities) {
   identities.clear();
   walk_tree(root, [&](const Widget& widget, const WidgetPath& path, const WidgetId& id) {
-    auto [it, inserted] = identities.try_emplace(id, path, widget.type_id());
-    if (!inserted) {
+    if (!identities.try_emplace(id, widget.type_id()).second) {
       panic(
           "Duplicate widget key/identity {}: paths {} and {}. Keys must be unique within the nearest keyed ancestor "
           "(including retained children).",
-          id, it->second.first, path);
+          id, find_path_of_id(root, id).value_or(WidgetPath{}), path);
     }
   });
 }
@@ -224,7 +223,7 @@ IdSet unmount_removed(const Widget& old_root, const IdentityMap& identities, boo
   walk_tree(old_root, [&](const Widget& widget, const WidgetPath& path, const WidgetId& id) {
     if (!root_changed) {
       auto it = identities.find(id);
-      if (it != identities.end() && it->second.second == widget.type_id()) return;
+      if (it != identities.end() && it->second == widget.type_id()) return;
     }
     removed.insert(id);
     sync(widget, path, id, shared, SyncPhase::Unmounted);
@@ -236,6 +235,14 @@ std::optional<WidgetId> find_id_at_path(const Widget& old_root, const WidgetPath
   std::optional<WidgetId> found;
   walk_tree(old_root, [&](const Widget&, const WidgetPath& path, const WidgetId& id) {
     if (!found && path == target) found = id;
+  });
+  return found;
+}
+
+std::optional<WidgetPath> find_path_of_id(const Widget& root, const WidgetId& target) {
+  std::optional<WidgetPath> found;
+  walk_tree(root, [&](const Widget&, const WidgetPath& path, const WidgetId& id) {
+    if (!found && id == target) found = path;
   });
   return found;
 }

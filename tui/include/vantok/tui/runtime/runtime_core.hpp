@@ -155,7 +155,7 @@ class RuntimeCore {
 
   // Rebuild helpers.
   void mark_stale();
-  void retire_tree(WidgetBox old_root, const core::IdentityMap& identities, bool root_changed, core::IdSet& departing);
+  void retire_tree(WidgetBox old_root, const Widget& next, const core::IdentityMap& identities, core::IdSet& departing);
   void reconcile_subscriptions();
   void prune_animations();
   Instant frame_time();

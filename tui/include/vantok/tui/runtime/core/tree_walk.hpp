@@ -27,8 +27,10 @@ using TreeVisitor = std::function<void(const Widget&, const WidgetPath&, const W
 using IdSet = FlatSet<WidgetId>;
 using RectByPath = FlatMap<WidgetPath, render::Rect>;
 
-// Every widget of a tree by identity, with its path and type.
-using IdentityMap = FlatMap<WidgetId, std::pair<WidgetPath, TypeId>>;
+// Every widget of a tree by identity, with its type. Paths are found by
+// `find_path_of_id` when needed: rarely, and a path per widget would double
+// the table.
+using IdentityMap = FlatMap<WidgetId, TypeId>;
 
 // A departing widget that plays an exit timeline from its last rectangle.
 struct ExitCandidate {
@@ -99,6 +101,8 @@ void check_identities(const Widget& root, IdentityMap& identities);
 // (all of them when the root's key changed); each gets its `Unmounted` hook.
 IdSet unmount_removed(const Widget& old_root, const IdentityMap& identities, bool root_changed, SharedState& shared);
 std::optional<WidgetId> find_id_at_path(const Widget& old_root, const WidgetPath& path);
+// The path of the first widget (in walk order) with identity `id`.
+std::optional<WidgetPath> find_path_of_id(const Widget& root, const WidgetId& id);
 // The paths of the widgets whose identity is in / not in `ids`, in order.
 std::vector<WidgetPath> collect_paths(const Widget& old_root, const IdSet& ids, bool inside);
 std::vector<ExitCandidate> collect_exit_candidates(const Widget& old_root, const IdSet& removed,
