@@ -176,7 +176,18 @@ class SegmentList {
   const IdSegment& back() const { return data()[size_ - 1]; }
   std::span<const IdSegment> span() const { return {data(), size_}; }
 
-  void push_back(IdSegment segment) {
+  void push_back(const IdSegment& segment) {
+    if (size_ == capacity()) grow_to(capacity() * 2);
+    IdSegment* slot = data() + size_;
+    if (segment.is_shared()) {
+      new (slot) IdSegment(segment);
+      shared_ = 1;
+    } else {
+      std::memcpy(static_cast<void*>(slot), &segment, sizeof(IdSegment));
+    }
+    ++size_;
+  }
+  void push_back(IdSegment&& segment) {
     if (size_ == capacity()) grow_to(capacity() * 2);
     if (segment.is_shared()) shared_ = 1;
     std::memcpy(static_cast<void*>(data() + size_), &segment, sizeof(IdSegment));
@@ -249,7 +260,8 @@ class SegmentList {
     shared_ = other.shared_;
     other.shared_ = 0;
   }
-  void grow_to(std::size_t n) {
+  // Out of line: chains deeper than the inline segments are rare.
+  [[gnu::noinline]] void grow_to(std::size_t n) {
     auto* fresh = std::allocator<IdSegment>{}.allocate(n);
     std::memcpy(static_cast<void*>(fresh), data(), size_ * sizeof(IdSegment));
     release_heap();
@@ -293,7 +305,8 @@ class SegmentChain {
     copy.segments_.push_back(std::move(segment));
     return copy;
   }
-  void push(IdSegment segment) { segments_.push_back(std::move(segment)); }
+  void push(const IdSegment& segment) { segments_.push_back(segment); }
+  void push(IdSegment&& segment) { segments_.push_back(std::move(segment)); }
   std::optional<IdSegment> pop() {
     if (segments_.empty()) return std::nullopt;
     IdSegment last = std::move(segments_.back());

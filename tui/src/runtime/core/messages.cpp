@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "vantok/render/panic.hpp"
+#include "vantok/tui/layout_ctx.hpp"
 #include "vantok/tui/runtime/core/tree_walk.hpp"
 #include "vantok/tui/runtime/runtime_core.hpp"
 #include "vantok/tui/transition_ctx.hpp"
@@ -12,20 +13,35 @@ namespace vantok::tui {
 
 namespace {
 
+// The path, id and keyed id of the widget being visited, stepped into each
+// child and back in place.
+struct Cursor {
+  WidgetPath path;
+  WidgetId id;
+  WidgetId keyed_id;
+};
+
 // Depth first over `children`: every widget re-targets its transitions.
-bool broadcast(const Widget& widget, WidgetPath& path, const WidgetId& id, const WidgetId& keyed,
-               TransitionCtx& base) {
+bool broadcast(const Widget& widget, Cursor& at, const TransitionCtx& base) {
   TransitionCtx ctx = base;
-  ctx.path = path;
-  ctx.id = id;
+  ctx.path = at.path;
+  ctx.id = at.id;
   bool started = widget.update_transitions(ctx);
   std::size_t position = 0;
   for (const WidgetBox& child : widget.children()) {
-    IdSegment segment = child_segment(*child, position++);
-    WidgetId::Descended next = WidgetId::descend(id, keyed, segment);
-    path.push(std::move(segment));
-    started = broadcast(*child, path, next.id, next.keyed_id, base) || started;
-    path.pop();
+    const IdSegment segment = child_segment(*child, position++);
+    if (segment.is_index()) {
+      detail::step_into(at, segment);
+      started = broadcast(*child, at, base) || started;
+      at.id.pop();
+    } else {
+      WidgetId saved_id = at.id;
+      detail::step_into(at, segment);
+      started = broadcast(*child, at, base) || started;
+      at.keyed_id.pop();
+      at.id = std::move(saved_id);
+    }
+    at.path.pop();
   }
   return started;
 }
@@ -71,8 +87,8 @@ std::tuple<bool, bool, bool> RuntimeCore::broadcast_transitions(Instant t) {
   base.motion = config_.motion;
   base.tokens = config_.theme.motion;
   base.store = &*store;
-  WidgetPath path;
-  const bool started = broadcast(root(), path, {}, {}, base);
+  Cursor at;
+  const bool started = broadcast(root(), at, base);
   return {false, started, started};
 }
 
