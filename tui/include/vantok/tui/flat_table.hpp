@@ -133,9 +133,7 @@ class FlatTable {
   std::pair<iterator, bool> find_or_add(const Key& key, Make&& make, Reuse&& reuse) {
     const std::size_t h = hash_of(key);
     if (std::size_t index = 0; recent(key, h, index)) return {at(index), false};
-    if (live_ < indexed_ && hashes_[live_] == h && KeyOf{}(entries_[live_]) == key) {
-      // The next entry of the previous fill: its slot is in place, and no
-      // live entry holds its key (the live ones are the fill's earlier ones).
+    if (next_of_previous_fill(key, h)) {
       reuse(entries_[live_]);
       recent_ = live_++;
       return {at(recent_), true};
@@ -189,6 +187,7 @@ class FlatTable {
     if (live_ == 0) return live_;
     const std::size_t h = hash_of(key);
     if (std::size_t index = 0; recent(key, h, index)) return index;
+    if (next_of_previous_fill(key, h)) return live_;
     std::size_t slot = 0;
     if (!probe(key, h, slot)) return live_;
     recent_ = slots_[slot].entry - 1;
@@ -208,6 +207,13 @@ class FlatTable {
       }
     }
     return false;
+  }
+
+  // The key of the previous fill's next entry: its slot is in place, and no
+  // live entry holds it (the live ones are that fill's earlier ones). A
+  // refill asks for it before adding it, and neither needs a probe.
+  bool next_of_previous_fill(const Key& key, std::size_t h) const {
+    return live_ < indexed_ && hashes_[live_] == h && KeyOf{}(entries_[live_]) == key;
   }
 
   // True with the slot holding `key`; false with the empty slot where it
