@@ -27,16 +27,27 @@ class FocusShape {
   void forget() { version_.reset(); }
 
  private:
+  // One widget in pre-order, 20 bytes: the tree is compared with it three
+  // times a frame. Keys live in one string and scope policies (rare) in a
+  // list of their own; a node holds where its key and its scope start.
   struct Node {
-    std::size_t child_count = 0;
-    FocusPolicy policy = FocusPolicy::none();
+    std::uint32_t child_count = 0;
+    std::uint32_t key_begin = 0;
+    std::uint32_t key_size = 0;
+    std::uint32_t scope_at = 0;  // its policy's index in `scopes_` when a scope
+    FocusPolicy::Kind kind = FocusPolicy::Kind::None;
     bool modal = false;
     bool keyed = false;
-    std::string key;
   };
   void visit(const Widget& widget, std::size_t& at, bool& same);
+  bool matches(const Node& node, std::size_t child_count, const FocusPolicy& policy, bool modal,
+               std::optional<std::string_view> key) const;
+  // Drops the nodes from `at` on, with their keys and scopes.
+  void truncate(std::size_t at);
 
   std::vector<Node> nodes_;
+  std::string keys_;
+  std::vector<FocusPolicy> scopes_;
   std::optional<std::uint64_t> version_;
 };
 
