@@ -97,6 +97,8 @@ class AnimationStore {
               const std::function<bool(const WidgetPath&)>& keep_path,
               const std::function<bool(std::string_view)>& keep_shared);
   void clear();
+  // True while some shared transition is kept.
+  bool has_shared() const { return !shared_.empty(); }
 
  private:
   AnimationStore take_id_set(const FlatSet<WidgetId>& ids, const std::vector<WidgetPath>& roots);

@@ -141,7 +141,8 @@ void RuntimeCore::reconcile_subscriptions() {
 
 void RuntimeCore::prune_animations() {
   std::unordered_set<std::string> names;
-  if (root_) collect_shared_names(*root_, names);
+  // The names only decide over kept shared transitions: no walk without one.
+  if (root_ && animations_.borrow()->has_shared()) collect_shared_names(*root_, names);
   const FocusRegistry& registry = focus_.registry();
   animations_.borrow_mut()->retain([&](const WidgetId& id) { return registry.ids.contains(id); },
                                    [&](const WidgetPath& path) { return registry.paths.contains(path); },
