@@ -1,3 +1,4 @@
+#include <string>
 #include <unordered_set>
 
 #include <gtest/gtest.h>
@@ -101,6 +102,39 @@ TEST(WidgetIdentity, DeepPathsBehaveLikeShallowOnes) {
   std::unordered_set<WidgetPath> set{deep, nine, WidgetPath()};
   EXPECT_EQ(set.size(), 3u);
   EXPECT_TRUE(set.contains(WidgetPath::of(I(0), I(1), I(2), I(3), I(4), I(5), I(6), I(7))));
+}
+
+// Keys longer than a segment holds are shared text: chains built apart from
+// equal texts are equal, hash alike and survive copies, moves and growth.
+TEST(WidgetIdentity, LongKeysCompareByTextAtEveryDepth) {
+  const std::string long_key(40, 'k');
+  for (const std::size_t depth : {std::size_t{1}, std::size_t{7}, std::size_t{8}, std::size_t{20}}) {
+    WidgetPath a, b;
+    for (std::size_t i = 0; i < depth; ++i) {
+      a.push(i % 3 == 0 ? K(long_key + std::to_string(i)) : I(i));
+      b.push(i % 3 == 0 ? K(long_key + std::to_string(i)) : I(i));
+    }
+    EXPECT_EQ(a, b) << depth;
+    EXPECT_EQ(std::hash<WidgetPath>{}(a), std::hash<WidgetPath>{}(b)) << depth;
+    WidgetPath other = b;
+    other.pop();
+    other.push(K(long_key + "x"));
+    EXPECT_FALSE(a == other) << depth;
+    WidgetPath short_key = b;
+    short_key.pop();
+    short_key.push(K("short"));
+    EXPECT_FALSE(a == short_key) << depth;
+
+    // A chain grows while it appends one of its own segments.
+    WidgetPath grown = a;
+    for (std::size_t i = 0; i < 10; ++i) grown.push(grown.segments()[0]);
+    ASSERT_EQ(grown.len(), depth + 10) << depth;
+    for (std::size_t i = depth; i < grown.len(); ++i) EXPECT_EQ(grown.segments()[i], a.segments()[0]) << depth;
+    WidgetPath moved = std::move(grown);
+    EXPECT_TRUE(moved.starts_with(a)) << depth;
+    a = moved;
+    EXPECT_EQ(a, moved) << depth;
+  }
 }
 
 TEST(WidgetIdentity, PopOfRootIsNone) {

@@ -177,7 +177,13 @@ class SegmentList {
   std::span<const IdSegment> span() const { return {data(), size_}; }
 
   void push_back(const IdSegment& segment) {
-    if (size_ == capacity()) grow_to(capacity() * 2);
+    if (size_ == capacity()) {
+      // `segment` may be one of ours, which growing moves.
+      IdSegment copy(segment);
+      grow_to(capacity() * 2);
+      push_back(std::move(copy));
+      return;
+    }
     IdSegment* slot = data() + size_;
     if (segment.is_shared()) {
       new (slot) IdSegment(segment);
@@ -188,7 +194,12 @@ class SegmentList {
     ++size_;
   }
   void push_back(IdSegment&& segment) {
-    if (size_ == capacity()) grow_to(capacity() * 2);
+    if (size_ == capacity()) {
+      IdSegment taken(std::move(segment));
+      grow_to(capacity() * 2);
+      push_back(std::move(taken));
+      return;
+    }
     if (segment.is_shared()) shared_ = 1;
     std::memcpy(static_cast<void*>(data() + size_), &segment, sizeof(IdSegment));
     segment.set_word(0);  // relocated: the moved-from segment owns nothing
