@@ -69,13 +69,12 @@ constexpr std::array<std::uint64_t, kCellWords> make_cell_mask() {
   keep(mask, style + offsetof(Style, colors), optional_bytes(sizeof(ColorPair)));
   keep(mask, style + offsetof(Style, attr), optional_bytes(sizeof(Attributes)));
   keep(mask, offsetof(Cell, is_occupied), sizeof(bool));
-  keep(mask, offsetof(Cell, owner), optional_bytes(sizeof(std::uint32_t)));
+  keep(mask, offsetof(Cell, owner), sizeof(OwnerIndex));
   keep(mask, offsetof(Cell, columns), sizeof(std::uint16_t));
   return mask;
 }
 static_assert(sizeof(std::optional<ColorPair>) == sizeof(ColorPair) + 1);
-static_assert(sizeof(std::optional<Attributes>) == 2 * sizeof(Attributes));
-static_assert(sizeof(std::optional<std::uint32_t>) == 8);
+static_assert(sizeof(std::optional<Attributes>) == sizeof(Attributes) + 1);
 
 constexpr std::array<std::uint64_t, kCellWords> kCellMask = make_cell_mask();
 
@@ -106,7 +105,6 @@ struct Canonical {
   void put(T& to) const { std::memcpy(static_cast<void*>(&to), bytes, sizeof(T)); }
 };
 const Canonical<Style> kPlainStyle;
-const Canonical<std::optional<std::uint32_t>> kNoOwner;
 
 bool is_plain(const Style& s) { return !s.colors && !s.attr; }
 
@@ -117,7 +115,7 @@ void put_blank(Cell& c) {
   c.content.symbol = Symbol::scalar(U' ');
   kPlainStyle.put(c.content.style);
   c.is_occupied = false;
-  kNoOwner.put(c.owner);
+  c.owner.reset();
   c.columns = 1;
 }
 
@@ -148,7 +146,11 @@ const RasterFragment* RasterLayer::slot(std::size_t index) const {
 // ---- Buffer ----------------------------------------------------------------
 
 Buffer::Buffer(std::uint16_t width, std::uint16_t height)
-    : cells_(std::size_t{width} * height), written_(height, width), width_(width), height_(height) {
+    : cells_(std::size_t{width} * height),
+      written_(height, width),
+      matches_previous_(height, 0),
+      width_(width),
+      height_(height) {
   fill_blank(cells_);
 }
 
@@ -164,6 +166,7 @@ void Buffer::resize(std::uint16_t width, std::uint16_t height) {
   height_ = height;
   cells_.resize(std::size_t{width} * height);
   written_.assign(height, 0);
+  matches_previous_.assign(height, 0);
   drop_previous_frame();
   dirty_ = true;
 }
@@ -193,6 +196,7 @@ void Buffer::settle_row(std::uint16_t y) const {
   if (written >= width_) return;
   fill_blank(std::span<Cell>(cells_).subspan(std::size_t{y} * width_ + written, width_ - written));
   written = width_;
+  matches_previous_[y] = 0;
 }
 
 void Buffer::settle_all_rows() const {
@@ -204,6 +208,7 @@ RenderResult<std::size_t> Buffer::set_measured(std::uint16_t x, std::uint16_t y,
   if (x >= width_ || y >= height_ || std::size_t{x} + w > width_) return std::unexpected(OutOfBounds{{x, y}, size()});
   if (w == 0) return 0;
   if (written_[y] < width_) settle_row(y);
+  matches_previous_[y] = 0;
 
   const std::size_t i = index_of(x, y);
   const bool has_raster = raster_.slots || !raster_.anchors.empty();
@@ -350,6 +355,7 @@ void Buffer::swap_frames() {
   std::swap(cells_, *previous_);
   // The new frame starts blank; its rows are blanked as they are drawn.
   written_.assign(height_, 0);
+  matches_previous_.assign(height_, 1);
 
   RasterLayer old_previous = std::move(previous_raster_);
   previous_raster_ = std::move(raster_);
@@ -387,6 +393,7 @@ void Buffer::clear_from_row(std::uint16_t row) {
 
 void Buffer::drop_previous_frame() {
   previous_.reset();
+  matches_previous_.assign(height_, 0);
   previous_raster_.clear();
 }
 
@@ -395,6 +402,7 @@ void Buffer::drop_previous_frame() {
 bool Buffer::cell_changed(std::size_t index) const { return !cells_equal(cells_[index], (*previous_)[index]); }
 
 bool Buffer::row_cells_unchanged(std::size_t start) const {
+  if (const std::size_t y = start / width_; matches_previous_[y] && written_[y] == width_) return true;
   const Cell* now = cells_.data() + start;
   const Cell* before = previous_->data() + start;
   // Padding is rarely what differs, so the plain compare decides most rows.

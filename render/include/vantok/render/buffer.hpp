@@ -126,6 +126,7 @@ class Buffer {
   void resize(std::uint16_t width, std::uint16_t height);
   RenderResult<std::size_t> set(std::uint16_t x, std::uint16_t y, const Stylized& content, bool merge) {
     if (Cell* cell = plain_narrow_target(x, y, content, merge)) {
+      note_plain_write(*cell, y, content);
       put_cell(*cell, Symbol(content.symbol), content.style, 1);
       return 1;
     }
@@ -133,6 +134,7 @@ class Buffer {
   }
   RenderResult<std::size_t> set(std::uint16_t x, std::uint16_t y, Stylized&& content, bool merge) {
     if (Cell* cell = plain_narrow_target(x, y, content, merge)) {
+      note_plain_write(*cell, y, content);
       put_cell(*cell, std::move(content.symbol), content.style, 1);
       return 1;
     }
@@ -195,9 +197,20 @@ class Buffer {
     cell.content.symbol = std::move(symbol);
     std::memcpy(static_cast<void*>(&cell.content.style), &style, sizeof(Style));
     cell.is_occupied = false;
-    cell.owner = 0;  // a defined payload under the absent owner
     cell.owner.reset();
     cell.columns = columns;
+  }
+  // Keeps row y's claim to equal the previous frame only while every cell
+  // written to it equals the previous frame's cell. Compared before the
+  // write, with the previous cell's fields: reading back the fresh stores
+  // would stall on them.
+  void note_plain_write(const Cell& cell, std::uint16_t y, const Stylized& content) {
+    if (!matches_previous_[y]) return;
+    const Cell& before = (*previous_)[static_cast<std::size_t>(&cell - cells_.data())];
+    if (before.content.symbol.bits() != content.symbol.bits() || before.is_occupied || before.owner ||
+        before.columns != 1 || std::memcmp(&before.content.style, &content.style, sizeof(Style)) != 0) {
+      matches_previous_[y] = 0;
+    }
   }
   // Rows are blanked lazily: the cells of row y from column written_[y] on
   // are blank whatever they hold, so a frame drawn left to right never pays
@@ -216,6 +229,10 @@ class Buffer {
 
   mutable std::vector<Cell> cells_;
   mutable std::vector<std::uint16_t> written_;
+  // Per row, since the frame began: 1 while every write was a one-column
+  // write equal to the previous frame's cell. A row so written in full is
+  // unchanged without comparing it again; any other write clears the mark.
+  mutable std::vector<std::uint8_t> matches_previous_;
   std::optional<std::vector<Cell>> previous_;
   RasterLayer raster_;
   RasterLayer previous_raster_;
