@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "desk/update.hpp"
-#include "desk_pointer.hpp"
+#include "desk_fixtures.hpp"
 
 namespace vantok::playground::desk {
 namespace {
