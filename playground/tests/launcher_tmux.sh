@@ -36,9 +36,8 @@ start() {
   stop
   runs=$((runs + 1))
   sock="vantok-launcher-$$-$runs"
-  rm -f "$dir/before" "$dir/after"
-  t -f /dev/null new-session -d -s launcher -x "$1" -y "$2" "env -i PATH=/usr/bin:/bin TERM=xterm-256color COLORTERM=truecolor sh"
-  t send-keys -t launcher "clear; stty -g > $dir/before; '$vantok'; echo \"status=\$?\"; stty -g > $dir/after" Enter
+  new_shell "$1" "$2"
+  run_recorded "clear; '$vantok'"
 }
 
 # A 100 x 24 pane: header, list, panel and footer in their rows.
