@@ -28,6 +28,7 @@ using vantok::testing::lines_of;
 using vantok::testing::ModeRecord;
 
 constexpr const char* kApp = VANTOK_EFFECTS_APP;
+constexpr std::size_t kColumns = 80;     // the session's width
 constexpr std::size_t kViewportTop = 3;  // the card takes the rows above
 
 // The screen row of the bar's thumb: the first viewport row ending in a full block.
@@ -56,15 +57,16 @@ auto top_line_is(std::string text) {
   return [text = std::move(text)](const std::string& screen) { return at_top(lines_of(screen), text); };
 }
 
-// Every cell the card draws, as the 80-column screen shows it. The card's
-// other cells are blank and so never composited: when all of these show,
-// the wipe hides none, and as it only ever reveals more, the frame that
-// drew the last of them composited the whole card.
+// Every cell the card draws across the screen's width. The card's other
+// cells are blank and so never composited: when all of these show, the
+// wipe hides none, and as it only ever reveals more, the frame that drew
+// the last of them composited the whole card.
 bool whole_card_shows(const std::vector<std::string>& lines) {
+  const std::string text = " welcome card ready";
   std::string rule;
-  for (int i = 0; i < 78; ++i) rule += "\u2500";
+  for (std::size_t i = 0; i + 2 < kColumns; ++i) rule += "\u2500";
   return lines.size() > 2 && lines[0] == "\u250c" + rule + "\u2510" &&
-         lines[1] == "\u2502 welcome card ready" + std::string(59, ' ') + "\u2502" &&
+         lines[1] == "\u2502" + text + std::string(kColumns - 2 - text.size(), ' ') + "\u2502" &&
          lines[2] == "\u2514" + rule + "\u2518";
 }
 
@@ -76,7 +78,7 @@ TEST(EffectsInTerminal, CardWipesInViewScrollsByKeysAndWheelQuitsAndRestores) {
   if (!Tmux::available()) GTEST_SKIP() << "tmux is not installed";
   const ModeRecord modes("effects");
   Tmux tmux;
-  tmux.start(modes.around(kApp));
+  tmux.start(modes.around(kApp), static_cast<int>(kColumns));
   ASSERT_TRUE(tmux.wait_for("welcome card ready")) << tmux.screen();
   // The thumb starts on the viewport's first row.
   ASSERT_TRUE(tmux.wait_until(view_shows("doc line 000", [](std::size_t row) { return row == kViewportTop; })))
