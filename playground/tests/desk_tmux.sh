@@ -29,7 +29,9 @@ wait_gone "Spatial lens" "F5 left the windows up"
 t send-keys -t desk F1
 wait_for "Go somewhere. Make something."
 t send-keys -t desk -l "Notebook"
-sleep 0.3
+# The whole query is in and has picked the notebook.
+wait_for_match "> Notebook +║"
+wait_for "> Explore / Notebook"
 t send-keys -t desk Enter
 wait_for "Catch a thought before it drifts."
 t resize-window -t desk -x 100 -y 30
