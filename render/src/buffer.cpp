@@ -146,11 +146,7 @@ const RasterFragment* RasterLayer::slot(std::size_t index) const {
 // ---- Buffer ----------------------------------------------------------------
 
 Buffer::Buffer(std::uint16_t width, std::uint16_t height)
-    : cells_(std::size_t{width} * height),
-      written_(height, width),
-      matches_previous_(height, 0),
-      width_(width),
-      height_(height) {
+    : cells_(std::size_t{width} * height), written_(height, width), width_(width), height_(height) {
   fill_blank(cells_);
 }
 
@@ -166,7 +162,6 @@ void Buffer::resize(std::uint16_t width, std::uint16_t height) {
   height_ = height;
   cells_.resize(std::size_t{width} * height);
   written_.assign(height, 0);
-  matches_previous_.assign(height, 0);
   drop_previous_frame();
   dirty_ = true;
 }
@@ -196,7 +191,6 @@ void Buffer::settle_row(std::uint16_t y) const {
   if (written >= width_) return;
   fill_blank(std::span<Cell>(cells_).subspan(std::size_t{y} * width_ + written, width_ - written));
   written = width_;
-  matches_previous_[y] = 0;
 }
 
 void Buffer::settle_all_rows() const {
@@ -208,7 +202,6 @@ RenderResult<std::size_t> Buffer::set_measured(std::uint16_t x, std::uint16_t y,
   if (x >= width_ || y >= height_ || std::size_t{x} + w > width_) return std::unexpected(OutOfBounds{{x, y}, size()});
   if (w == 0) return 0;
   if (written_[y] < width_) settle_row(y);
-  matches_previous_[y] = 0;
 
   const std::size_t i = index_of(x, y);
   const bool has_raster = raster_.slots || !raster_.anchors.empty();
@@ -355,7 +348,6 @@ void Buffer::swap_frames() {
   std::swap(cells_, *previous_);
   // The new frame starts blank; its rows are blanked as they are drawn.
   written_.assign(height_, 0);
-  matches_previous_.assign(height_, 1);
 
   RasterLayer old_previous = std::move(previous_raster_);
   previous_raster_ = std::move(raster_);
@@ -393,7 +385,6 @@ void Buffer::clear_from_row(std::uint16_t row) {
 
 void Buffer::drop_previous_frame() {
   previous_.reset();
-  matches_previous_.assign(height_, 0);
   previous_raster_.clear();
 }
 
@@ -402,7 +393,6 @@ void Buffer::drop_previous_frame() {
 bool Buffer::cell_changed(std::size_t index) const { return !cells_equal(cells_[index], (*previous_)[index]); }
 
 bool Buffer::row_cells_unchanged(std::size_t start) const {
-  if (const std::size_t y = start / width_; matches_previous_[y] && written_[y] == width_) return true;
   const Cell* now = cells_.data() + start;
   const Cell* before = previous_->data() + start;
   // Padding is rarely what differs, so the plain compare decides most rows.

@@ -127,7 +127,7 @@ class Buffer {
   RenderResult<std::size_t> set(std::uint16_t x, std::uint16_t y, const Stylized& content, bool merge) {
     bool fresh = false;
     if (Cell* cell = plain_narrow_target(x, y, content, fresh)) {
-      put_plain(*cell, y, Symbol(content.symbol), content.style, merge && !fresh);
+      put_plain(*cell, Symbol(content.symbol), content.style, merge && !fresh);
       return 1;
     }
     return set_slow(x, y, content, merge);
@@ -135,7 +135,7 @@ class Buffer {
   RenderResult<std::size_t> set(std::uint16_t x, std::uint16_t y, Stylized&& content, bool merge) {
     bool fresh = false;
     if (Cell* cell = plain_narrow_target(x, y, content, fresh)) {
-      put_plain(*cell, y, std::move(content.symbol), content.style, merge && !fresh);
+      put_plain(*cell, std::move(content.symbol), content.style, merge && !fresh);
       return 1;
     }
     return set_slow(x, y, std::move(content), merge);
@@ -193,14 +193,11 @@ class Buffer {
   }
   // Writes a one-column cell found by `plain_narrow_target`; `merge_under`
   // lays the style over the one the cell held.
-  void put_plain(Cell& cell, std::uint16_t y, Symbol&& symbol, const Style& style, bool merge_under) {
+  static void put_plain(Cell& cell, Symbol&& symbol, const Style& style, bool merge_under) {
     if (merge_under && !style.hides(cell.content.style)) {
-      const Style merged = style.merged_over(cell.content.style);
-      note_plain_write(cell, y, symbol, merged);
-      put_cell(cell, std::move(symbol), merged, 1);
+      put_cell(cell, std::move(symbol), style.merged_over(cell.content.style), 1);
       return;
     }
-    note_plain_write(cell, y, symbol, style);
     put_cell(cell, std::move(symbol), style, 1);
   }
   RenderResult<std::size_t> set_slow(std::uint16_t x, std::uint16_t y, Stylized content, bool merge);
@@ -212,18 +209,6 @@ class Buffer {
     cell.is_occupied = false;
     cell.owner.reset();
     cell.columns = columns;
-  }
-  // Keeps row y's claim to equal the previous frame only while every cell
-  // written to it equals the previous frame's cell. Compared before the
-  // write, with the previous cell's fields: reading back the fresh stores
-  // would stall on them.
-  void note_plain_write(const Cell& cell, std::uint16_t y, const Symbol& symbol, const Style& style) {
-    if (!matches_previous_[y]) return;
-    const Cell& before = (*previous_)[static_cast<std::size_t>(&cell - cells_.data())];
-    if (before.content.symbol.bits() != symbol.bits() || before.is_occupied || before.owner ||
-        before.columns != 1 || std::memcmp(&before.content.style, &style, sizeof(Style)) != 0) {
-      matches_previous_[y] = 0;
-    }
   }
   // Rows are blanked lazily: the cells of row y from column written_[y] on
   // are blank whatever they hold, so a frame drawn left to right never pays
@@ -242,10 +227,6 @@ class Buffer {
 
   mutable std::vector<Cell> cells_;
   mutable std::vector<std::uint16_t> written_;
-  // Per row, since the frame began: 1 while every write was a one-column
-  // write equal to the previous frame's cell. A row so written in full is
-  // unchanged without comparing it again; any other write clears the mark.
-  mutable std::vector<std::uint8_t> matches_previous_;
   std::optional<std::vector<Cell>> previous_;
   RasterLayer raster_;
   RasterLayer previous_raster_;
