@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "doctor/lab.hpp"
+#include "kitty_frame.hpp"
 #include "vantok/render/kitty_presenter.hpp"
 #include "vantok/render/sixel_presenter.hpp"
 
@@ -27,12 +28,7 @@ TerminalProfile lab_profile() {
 // The bytes one frame of `buffer` sends through the presenter, which then
 // counts it as shown.
 std::size_t kitty_frame(KittyPresenter& presenter, const Buffer& buffer) {
-  auto plan = presenter.prepare(buffer, kCell, 0, 0, false, 1);
-  if (!plan) return 0;
-  const std::size_t bytes = plan->output.size();
-  presenter.begin_write(*plan);
-  presenter.commit(std::move(*plan));
-  return bytes;
+  return vantok::bench::kitty_frame(presenter, buffer, kCell).value_or(0);
 }
 
 std::size_t sixel_frame(SixelPresenter& presenter, const Buffer& buffer) {

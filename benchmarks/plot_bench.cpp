@@ -11,12 +11,12 @@
 
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <numbers>
 #include <string>
 #include <vector>
 
 #include "function_plotter/plot/plot.hpp"
+#include "recording_reporter.hpp"
 
 extern char** environ;
 
@@ -129,37 +129,24 @@ void BM_PeerCurves(benchmark::State& state) {
 }
 BENCHMARK(BM_PeerCurves)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-class RecordingReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& run : runs) {
-      if (!run.error_occurred && run.iterations > 0) times[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
-
-void report_ratio(const RecordingReporter& r, const char* what, const std::string& ours, const std::string& peer) {
-  const auto a = r.times.find(ours);
-  const auto b = r.times.find(peer);
-  if (a == r.times.end() || b == r.times.end()) {
+void report_ratio(const vantok::bench::RecordingReporter& r, const char* what, const std::string& ours,
+                  const std::string& peer) {
+  const auto* a = r.find(ours);
+  const auto* b = r.find(peer);
+  if (!a || !b) {
     std::printf("%s: peer not measured\n", what);
     return;
   }
-  const double peer_frame = b->second / kTurnFrames;
-  std::printf("%s: ours %.3f ms/frame, gnuplot %.3f ms/frame, ratio ours/peer %.2f\n", what, a->second, peer_frame,
-              a->second / peer_frame);
+  const double ours_ms = a->wall_us / 1e3, peer_frame = b->wall_us / 1e3 / kTurnFrames;
+  std::printf("%s: ours %.3f ms/frame, gnuplot %.3f ms/frame, ratio ours/peer %.2f\n", what, ours_ms, peer_frame,
+              ours_ms / peer_frame);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RecordingReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  report_ratio(reporter, "surface 480x240 turning", "BM_SurfaceFrame", "BM_PeerSurfaceTurn/iterations:3");
-  report_ratio(reporter, "sin(x); x^2/8 at 560x224", "BM_CurvesFrame", "BM_PeerCurves/iterations:3");
-  return 0;
+  return vantok::bench::run_then(argc, argv, [](const vantok::bench::RecordingReporter& reporter) {
+    report_ratio(reporter, "surface 480x240 turning", "BM_SurfaceFrame", "BM_PeerSurfaceTurn/iterations:3");
+    report_ratio(reporter, "sin(x); x^2/8 at 560x224", "BM_CurvesFrame", "BM_PeerCurves/iterations:3");
+  });
 }

@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include "function_plotter/grid/grid_app.hpp"
+#include "kitty_frame.hpp"
 #include "vantok/render/kitty_presenter.hpp"
 #include "vantok/render/render_builder.hpp"
 #include "vantok/render/renderer.hpp"
@@ -24,12 +25,9 @@ void BM_GridRotationTick(benchmark::State& state) {
   vantok::render::KittyPresenter presenter;
   const vantok::render::CellPixels cell{8, 16};
   auto present = [&] {
-    auto plan = presenter.prepare(runtime.frame(), cell, 0, 0, false, 1);
-    if (!plan) vantok::panic("kitty plan failed");
-    const std::size_t bytes = plan->output.size();
-    presenter.begin_write(*plan);
-    presenter.commit(std::move(*plan));
-    return bytes;
+    const std::optional<std::size_t> bytes = vantok::bench::kitty_frame(presenter, runtime.frame(), cell);
+    if (!bytes) vantok::panic("kitty plan failed");
+    return *bytes;
   };
   if (!runtime.step()) vantok::panic("first step failed");
   const std::size_t first = present();

@@ -28,8 +28,8 @@ wait_last_row() {
   exit 1
 }
 
-t -f /dev/null new-session -d -s clockwork -x 120 -y 40 "env -i PATH=/usr/bin:/bin TERM=xterm-256color COLORTERM=truecolor sh"
-t send-keys -t clockwork "stty -g > $dir/before; '$vantok' clockwork; echo \"status=\$?\"; stty -g > $dir/after" Enter
+new_shell 120 40
+run_recorded "'$vantok' clockwork"
 wait_last_row starts " CLOCKWORK / STRIDER / ASSEMBLING | q quit  1-3 form  k pulse"
 [ "$(t display -p -t clockwork '#{alternate_on}')" = 1 ] || { echo "FAIL: not on the alternate screen"; exit 1; }
 t send-keys -t clockwork 2

@@ -4,18 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "desk/update.hpp"
+#include "desk_fixtures.hpp"
 
 namespace vantok::playground::desk {
 namespace {
 
-// A pointer report at (x, y) of `kind`, with the left button.
-tui::CanvasPointer pointer(double x, double y, render::MouseEventKind kind = render::MouseEventKind::Press) {
-  tui::CanvasPointer p;
-  p.x = x;
-  p.y = y;
-  p.kind = kind;
-  return p;
-}
+using testing::pointer;
 
 namespace dm = desktop_msg;
 

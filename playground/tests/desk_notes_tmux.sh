@@ -12,8 +12,8 @@ session=desknotes
 
 shows() { t capture-pane -p -t desknotes | grep -qF -- "$1"; }
 
-t -f /dev/null new-session -d -s desknotes -x 120 -y 44 "env -i PATH=/usr/bin:/bin TERM=xterm-256color COLORTERM=truecolor sh"
-t send-keys -t desknotes "stty -g > $dir/before; '$vantok' desk --page notes; echo \"status=\$?\"; stty -g > $dir/after" Enter
+new_shell 120 44
+run_recorded "'$vantok' desk --page notes"
 wait_for "Catch a thought before it drifts."
 wait_for "✓  All changes saved in memory"
 # The panels rise into place first: click once the screen holds still.

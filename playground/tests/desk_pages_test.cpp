@@ -19,12 +19,7 @@ namespace {
 using namespace tui::testing;
 using testing::DeskScreen;
 using testing::Spot;
-
-DeskApp with(const std::function<void(DeskApp&)>& change) {
-  DeskApp app = desk_demo_data();
-  change(app);
-  return app;
-}
+using testing::with;
 
 // The text of the row `below` rows under the first row showing `title`,
 // from the title's column.

@@ -9,8 +9,8 @@ vantok=$1
 session=deskptr
 . "$(dirname "$0")/tmux_session.sh"
 
-t -f /dev/null new-session -d -s deskptr -x 120 -y 44 "env -i PATH=/usr/bin:/bin TERM=xterm-256color COLORTERM=truecolor sh"
-t send-keys -t deskptr "stty -g > $dir/before; echo \$\$ > $dir/shell; '$vantok' desk; echo \"status=\$?\"; stty -g > $dir/after" Enter
+new_shell 120 44
+run_recorded "echo \$\$ > $dir/shell; '$vantok' desk"
 wait_for "Spatial lens"
 wait_still "Spatial lens"  # the windows' entrance settles before the press
 set -- $(locate "Spatial lens")

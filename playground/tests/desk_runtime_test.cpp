@@ -112,6 +112,10 @@ struct WatchedDesk {
     }
     return std::nullopt;
   }
+  // A left press and release on `at`.
+  void click_at(testing::Spot at) {
+    step({verify::pointer(MouseEventKind::Press, at.x, at.y), verify::pointer(MouseEventKind::Release, at.x, at.y)});
+  }
   std::vector<std::string> messages() const { return seen->messages; }
 
   tui::ManualClock clock;
@@ -368,8 +372,7 @@ TEST(DeskRuntime, ADismissedToastLeavesWithoutTakingInput) {
   EXPECT_EQ(desk.runtime->widget_bounds(toast), std::nullopt) << "the leaving toast records no bounds";
   EXPECT_TRUE(under(desk.runtime->hovered(), "hide-desk")) << "the hover goes to the button beneath";
   ASSERT_TRUE(desk.state().desk.enabled);
-  desk.step({verify::pointer(MouseEventKind::Press, spot.x, spot.y),
-             verify::pointer(MouseEventKind::Release, spot.x, spot.y)});
+  desk.click_at(spot);
   EXPECT_FALSE(desk.state().desk.enabled) << "the click reached the button beneath";
   EXPECT_TRUE(desk.find("A toast over the dock")) << "still leaving";
 
@@ -400,8 +403,7 @@ TEST(DeskRuntime, AClosedModalLeavesWhileThePageTakesPointerAndKeys) {
   EXPECT_EQ(desk.state().theme, theme + 1) << "the bindings answer again at once";
   desk.step({move_to(spot)});
   EXPECT_TRUE(under(desk.runtime->hovered(), "explore")) << "the page beneath has the hover";
-  desk.step({verify::pointer(MouseEventKind::Press, spot.x, spot.y),
-             verify::pointer(MouseEventKind::Release, spot.x, spot.y)});
+  desk.click_at(spot);
   EXPECT_EQ(desk.state().page, "desk") << "the click reached the button beneath";
 
   desk.clock.advance(600ms);

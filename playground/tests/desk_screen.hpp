@@ -16,6 +16,7 @@
 #include "desk/msg.hpp"
 #include "desk/ui/palette.hpp"
 #include "desk/update.hpp"
+#include "desk_fixtures.hpp"
 #include "widget_harness.hpp"
 
 namespace vantok::playground::desk::testing {

@@ -10,11 +10,9 @@ vantok=$1
 session=desk
 . "$(dirname "$0")/tmux_session.sh"
 
-start() {
-  t send-keys -t desk "stty -g > $dir/before; '$vantok' desk $1; echo \"status=\$?\"; stty -g > $dir/after" Enter
-}
+start() { run_recorded "'$vantok' desk $1"; }
 
-t -f /dev/null new-session -d -s desk -x 120 -y 44 "env -i PATH=/usr/bin:/bin TERM=xterm-256color COLORTERM=truecolor sh"
+new_shell 120 44
 start ""
 wait_for "S P A T I A L   D E S K"
 wait_for "Spatial lens"
@@ -31,7 +29,9 @@ wait_gone "Spatial lens" "F5 left the windows up"
 t send-keys -t desk F1
 wait_for "Go somewhere. Make something."
 t send-keys -t desk -l "Notebook"
-sleep 0.3
+# The whole query is in and has picked the notebook.
+wait_for_match "> Notebook +║"
+wait_for "> Explore / Notebook"
 t send-keys -t desk Enter
 wait_for "Catch a thought before it drifts."
 t resize-window -t desk -x 100 -y 30
@@ -47,7 +47,6 @@ modes_restored
 # Ctrl+C quits as the help says.
 t resize-window -t desk -x 120 -y 44
 t send-keys -t desk "clear" Enter
-rm -f "$dir/before" "$dir/after"
 start "--page flows"
 wait_for "Good things, on repeat."
 t send-keys -t desk C-c
@@ -56,7 +55,6 @@ modes_restored
 
 # Inline: the desk draws in the normal screen.
 t send-keys -t desk "clear" Enter
-rm -f "$dir/before" "$dir/after"
 start "--inline --page notes"
 wait_for "Catch a thought before it drifts."
 [ "$(t display -p -t desk '#{alternate_on}')" = 0 ] || { echo "FAIL: --inline took the alternate screen"; exit 1; }

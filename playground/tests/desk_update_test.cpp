@@ -7,18 +7,13 @@
 #include <gtest/gtest.h>
 
 #include "desk/update.hpp"
+#include "desk_fixtures.hpp"
 
 namespace vantok::playground::desk {
 namespace {
 
-// A pointer report at (x, y) of `kind`, with the left button.
-tui::CanvasPointer pointer(double x, double y, render::MouseEventKind kind = render::MouseEventKind::Press) {
-  tui::CanvasPointer p;
-  p.x = x;
-  p.y = y;
-  p.kind = kind;
-  return p;
-}
+using testing::pointer;
+using testing::with;
 
 using tui::RuntimeCommand;
 
@@ -68,12 +63,6 @@ std::vector<DeskMsg> ticks(int n) { return std::vector<DeskMsg>(static_cast<std:
 std::vector<DeskMsg> operator+(std::vector<DeskMsg> a, const std::vector<DeskMsg>& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
-}
-
-DeskApp with(std::function<void(DeskApp&)> change) {
-  DeskApp app = desk_demo_data();
-  change(app);
-  return app;
 }
 
 std::vector<std::string> activity_texts(const DeskApp& app) {

@@ -13,13 +13,8 @@ namespace {
 using namespace tui::testing;
 using testing::DeskScreen;
 using testing::Spot;
+using testing::with;
 using testing::WholeDesk;
-
-DeskApp with(const std::function<void(DeskApp&)>& change) {
-  DeskApp app = desk_demo_data();
-  change(app);
-  return app;
-}
 
 // The desk as `run_desk` starts it on a width × height terminal.
 DeskScreen open_desk(DeskApp app, std::uint16_t width, std::uint16_t height) {

@@ -256,7 +256,7 @@ TEST(RowText, Symbols) {
   EXPECT_EQ(row(buffer, 0), "a界b  ");
   EXPECT_EQ(row(buffer, 1), "e\u0301x    ");
   EXPECT_EQ(row(buffer, 2), "      ");
-  const std::vector<render::Cell> empty(3, render::Cell{render::Stylized{}, false, std::nullopt, 1});
+  const std::vector<render::Cell> empty(3, render::Cell{render::Stylized{}, std::nullopt, false, 1});
   EXPECT_EQ(row_text(empty), "");
   EXPECT_EQ(row_text({}), "");
 }

@@ -23,9 +23,8 @@ wait_sea_rows() {
 # it running, quits with KEY and checks the shell's fresh line.
 play() {
   t kill-server 2>/dev/null
-  rm -f "$dir/before" "$dir/after"
-  t -f /dev/null new-session -d -s jellyfish -x 100 -y "$1" "env -i PATH=/usr/bin:/bin TERM=xterm-256color COLORTERM=truecolor sh"
-  t send-keys -t jellyfish "clear; stty -g > $dir/before; '$vantok' jellyfish; echo \"status=\$?\"; stty -g > $dir/after" Enter
+  new_shell 100 "$1"
+  run_recorded "clear; '$vantok' jellyfish"
   want=$(( $1 < 28 ? $1 : 28 ))
   wait_sea_rows "$want"
   t send-keys -t jellyfish Q c

@@ -9,8 +9,8 @@ vantok=$1
 session=lab
 . "$(dirname "$0")/tmux_session.sh"
 
-t -f /dev/null new-session -d -s lab -x 120 -y 30 "env -i PATH=/usr/bin:/bin TERM=xterm-256color COLORTERM=truecolor sh"
-t send-keys -t lab "stty -g > $dir/before; '$vantok' doctor; echo \"status=\$?\"; stty -g > $dir/after" Enter
+new_shell 120 30
+run_recorded "'$vantok' doctor"
 wait_for "VANTOK DOCTOR · Terminal Graphics & Backend Lab"
 wait_for "Pattern: Spectrum Orb"
 t send-keys -t lab 3

@@ -14,7 +14,16 @@ session=launcher
 screen() { t capture-pane -p -t launcher; }
 row() { screen | sed -n "$(($1 + 1))p"; }
 fail() { echo "FAIL: $1"; screen; exit 1; }
-expect_row() { row "$1" | grep -qF -- "$2" || fail "row $1 lacks '$2'"; }
+# Waits (up to 15 s) until row N shows TEXT: a capture can land while a
+# frame is still being drawn, with its top rows new and the rest not yet.
+expect_row() {
+  i=0
+  until row "$1" | grep -qF -- "$2"; do
+    i=$((i + 1))
+    [ $i -lt 150 ] || fail "row $1 lacks '$2'"
+    sleep 0.1
+  done
+}
 
 # start COLUMNS ROWS: a fresh pane running the launcher, modes saved first.
 # Each pane gets a server of its own: a new server on a socket whose old
@@ -27,9 +36,8 @@ start() {
   stop
   runs=$((runs + 1))
   sock="vantok-launcher-$$-$runs"
-  rm -f "$dir/before" "$dir/after"
-  t -f /dev/null new-session -d -s launcher -x "$1" -y "$2" "env -i PATH=/usr/bin:/bin TERM=xterm-256color COLORTERM=truecolor sh"
-  t send-keys -t launcher "clear; stty -g > $dir/before; '$vantok'; echo \"status=\$?\"; stty -g > $dir/after" Enter
+  new_shell "$1" "$2"
+  run_recorded "clear; '$vantok'"
 }
 
 # A 100 x 24 pane: header, list, panel and footer in their rows.
@@ -80,7 +88,7 @@ t send-keys -t launcher Enter
 i=0
 while screen | grep -qF "VANTOK PLAYGROUND" && [ $i -lt 150 ]; do sleep 0.1; i=$((i + 1)); done
 screen | grep -qF "VANTOK PLAYGROUND" && fail "the launcher did not give way to the doctor"
-sleep 1
+wait_for "VANTOK DOCTOR"
 t send-keys -t launcher q
 wait_for_match "^status=0$"
 modes_restored

@@ -12,12 +12,9 @@ vantok=$1
 session=plot
 . "$(dirname "$0")/tmux_session.sh"
 
-run() {
-  rm -f "$dir/before" "$dir/after"
-  t send-keys -t plot "clear; stty -g > $dir/before; '$vantok' draw --backend kitty --cell-pixels 8x16 $*; echo \"status=\$?\"; stty -g > $dir/after" Enter
-}
+run() { run_recorded "clear; '$vantok' draw --backend kitty --cell-pixels 8x16 $*"; }
 
-t -f /dev/null new-session -d -s plot -x 120 -y 50 "env -i PATH=/usr/bin:/bin TERM=xterm-256color COLORTERM=truecolor sh"
+new_shell 120 50
 run
 wait_for "In[1]:="
 wait_for "Enter/F5: submit · :grid: compose grid"

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+#include <utmp.h>
 
 #include <chrono>
 #include <cstring>
@@ -23,8 +24,18 @@ class PtyProgram {
  public:
   // `extra_env`: NAME=value entries beside the fixed terminal variables.
   PtyProgram(std::vector<std::string> argv, winsize size, std::vector<std::string> extra_env = {}) {
-    pid_ = forkpty(&master_, nullptr, nullptr, &size);
+    int slave = -1;
+    if (openpty(&master_, &slave, nullptr, nullptr, &size) != 0) {
+      master_ = -1;
+      return;
+    }
+    // Read before the program exists: once forked it may enter raw mode
+    // before this side runs again.
+    tcgetattr(slave, &initial_);
+    pid_ = fork();
     if (pid_ == 0) {
+      close(master_);
+      if (login_tty(slave) != 0) _exit(127);
       std::vector<char*> args;
       for (std::string& arg : argv) args.push_back(arg.data());
       args.push_back(nullptr);
@@ -35,7 +46,7 @@ class PtyProgram {
       execve(args[0], args.data(), env.data());
       _exit(127);
     }
-    if (started()) tcgetattr(master_, &initial_);
+    close(slave);
   }
   PtyProgram(const PtyProgram&) = delete;
   PtyProgram& operator=(const PtyProgram&) = delete;

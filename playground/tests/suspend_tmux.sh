@@ -20,7 +20,7 @@ suspend_and_resume() {
   run=$((run + 1))
   sock="vantok-$session-$$-$run"
   rm -f "$dir/before" "$dir/stopped" "$dir/after"
-  t -f /dev/null new-session -d -s suspend -x 120 -y 40 "env -i PATH=/usr/bin:/bin TERM=xterm-256color COLORTERM=truecolor sh"
+  new_shell 120 40
   t send-keys -t suspend "stty -g > $dir/before; '$vantok' $1; echo \"stopped=\$?\"; stty -g > $dir/stopped; read line; clear; fg; echo \"status=\$?\"; stty -g > $dir/after" Enter
   wait_for "$2"
   t send-keys -t suspend C-z

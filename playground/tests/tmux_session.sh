@@ -17,6 +17,18 @@ t() {
 cleanup() { t kill-server 2>/dev/null; rm -rf "$dir"; }
 trap cleanup EXIT
 
+# The session's pane at COLUMNS x ROWS: a plain shell in a clean environment.
+new_shell() {
+  t -f /dev/null new-session -d -s "$session" -x "$1" -y "$2" "env -i PATH=/usr/bin:/bin TERM=xterm-256color COLORTERM=truecolor sh"
+}
+# Types COMMAND into the shell between two snapshots of the terminal modes,
+# $dir/before and $dir/after (see modes_restored), with its status shown as
+# the line "status=N".
+run_recorded() {
+  rm -f "$dir/before" "$dir/after"
+  t send-keys -t "$session" "stty -g > $dir/before; $1; echo \"status=\$?\"; stty -g > $dir/after" Enter
+}
+
 # Waits (up to about a minute, for slow sanitizer builds) until the screen shows TEXT.
 wait_for() { wait_screen -F "$1" "showed"; }
 # The same until a line matches the extended regular expression PATTERN.

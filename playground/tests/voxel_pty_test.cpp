@@ -13,6 +13,7 @@
 #include <optional>
 #include <regex>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "pty_program.hpp"
@@ -162,6 +163,14 @@ TEST(VoxelOnPty, APressWalksUntilItsRelease) {
 TEST(VoxelOnPty, InputLogOpensWithTheCapabilities) {
   const std::filesystem::path log =
       std::filesystem::temp_directory_path() / ("vantok-voxel-log-" + std::to_string(getpid()));
+  // Removed also when a check below stops the test early.
+  struct RemoveLog {
+    const std::filesystem::path& path;
+    ~RemoveLog() {
+      std::error_code ignored;
+      std::filesystem::remove(path, ignored);
+    }
+  } remove_log{log};
   {
     KeyboardTerminal term(Protocol::Releases, {"--input-log", log.string()});
     ASSERT_TRUE(term.started());
@@ -174,7 +183,6 @@ TEST(VoxelOnPty, InputLogOpensWithTheCapabilities) {
   std::ifstream in(log);
   std::vector<std::string> lines;
   for (std::string line; std::getline(in, line);) lines.push_back(line);
-  std::filesystem::remove(log);
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[0], "Capabilities(InputCapabilities { key_releases: true, focus_events: true })");
   const std::string_view kinds[] = {"Char('w')", "Char('w')", "Char('q')"};

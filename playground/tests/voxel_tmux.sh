@@ -16,8 +16,8 @@ press() {
   while [ "$n" -gt 0 ]; do t send-keys -t voxel "$1"; sleep 0.1; n=$((n - 1)); done
 }
 
-t -f /dev/null new-session -d -s voxel -x 120 -y 40 "env -i PATH=/usr/bin:/bin TERM=xterm-256color COLORTERM=truecolor sh"
-t send-keys -t voxel "stty -g > $dir/before; '$vantok' voxel; echo \"status=\$?\"; stty -g > $dir/after" Enter
+new_shell 120 40
+run_recorded "'$vantok' voxel"
 wait_for "V O X E L  S A N D B O X"
 wait_for "XYZ 24 / 07 / 10"
 wait_for_match "(Held-key|Legacy) input"

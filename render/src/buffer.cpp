@@ -69,13 +69,12 @@ constexpr std::array<std::uint64_t, kCellWords> make_cell_mask() {
   keep(mask, style + offsetof(Style, colors), optional_bytes(sizeof(ColorPair)));
   keep(mask, style + offsetof(Style, attr), optional_bytes(sizeof(Attributes)));
   keep(mask, offsetof(Cell, is_occupied), sizeof(bool));
-  keep(mask, offsetof(Cell, owner), optional_bytes(sizeof(std::uint32_t)));
+  keep(mask, offsetof(Cell, owner), sizeof(OwnerIndex));
   keep(mask, offsetof(Cell, columns), sizeof(std::uint16_t));
   return mask;
 }
 static_assert(sizeof(std::optional<ColorPair>) == sizeof(ColorPair) + 1);
-static_assert(sizeof(std::optional<Attributes>) == 2 * sizeof(Attributes));
-static_assert(sizeof(std::optional<std::uint32_t>) == 8);
+static_assert(sizeof(std::optional<Attributes>) == sizeof(Attributes) + 1);
 
 constexpr std::array<std::uint64_t, kCellWords> kCellMask = make_cell_mask();
 
@@ -106,7 +105,6 @@ struct Canonical {
   void put(T& to) const { std::memcpy(static_cast<void*>(&to), bytes, sizeof(T)); }
 };
 const Canonical<Style> kPlainStyle;
-const Canonical<std::optional<std::uint32_t>> kNoOwner;
 
 bool is_plain(const Style& s) { return !s.colors && !s.attr; }
 
@@ -117,7 +115,7 @@ void put_blank(Cell& c) {
   c.content.symbol = Symbol::scalar(U' ');
   kPlainStyle.put(c.content.style);
   c.is_occupied = false;
-  kNoOwner.put(c.owner);
+  c.owner.reset();
   c.columns = 1;
 }
 

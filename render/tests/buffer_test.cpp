@@ -237,6 +237,58 @@ TEST(Buffer, NativeCellLimit) {
   EXPECT_FALSE(check_native_raster_limits(b, 0, 0, 8, 16));
 }
 
+// Frames redrawn mostly as they were, with random departures: the changed
+// cells must be exactly those that differ from the previous frame, whatever
+// path each write took (equal one-column writes, different ones, wide
+// glyphs, tabs, gaps, rewrites, cleared rows).
+TEST(Buffer, DiffAgreesWithACellByCellComparison) {
+  std::mt19937 rng(777);
+  const char* narrow[] = {"a", "b", "#"};
+  const Style styles[] = {Style{}, Style{}.fg(Color::Red).bg(Color::Blue), Style{}.attribute(Attribute::Bold)};
+  for (int round = 0; round < 200; ++round) {
+    Buffer b(13, 4);
+    std::vector<Stylized> pattern;
+    for (std::size_t i = 0; i < 13 * 4; ++i) pattern.push_back(glyph(narrow[rng() % 3], styles[rng() % 3]));
+    for (int frame = 0; frame < 4; ++frame) {
+      for (std::uint16_t y = 0; y < 4; ++y) {
+        for (std::uint16_t x = 0; x < 13; ++x) {
+          const unsigned roll = rng() % 40;
+          if (roll == 0) continue;  // a gap: the rest of the row is drawn later or left blank
+          if (roll == 1) {
+            (void)b.set(x, y, glyph(kWide), true);
+          } else if (roll == 2) {
+            (void)b.set(x, y, glyph("\t"), true);
+          } else if (roll == 3) {
+            (void)b.set(x, y, glyph(narrow[rng() % 3], styles[rng() % 3]), rng() % 2 == 0);
+          } else {
+            (void)b.set(x, y, pattern[std::size_t{y} * 13 + x], true);
+          }
+        }
+        if (rng() % 4 == 0) {  // a rewrite once the row is complete
+          const auto x = static_cast<std::uint16_t>(rng() % 13);
+          const unsigned pick = rng() % 3;
+          (void)b.set(x, y, pick == 0 ? glyph(kWide) : pick == 1 ? pattern[std::size_t{y} * 13 + x] : glyph("z"), true);
+        }
+        if (rng() % 30 == 0) b.clear_from_row(static_cast<std::uint16_t>(rng() % 4));
+      }
+      if (rng() % 40 == 0) b.clear();
+      if (auto diff = b.diff()) {
+        std::vector<Position> changed, expected;
+        for (auto change : *diff) changed.push_back(change.pos);
+        const auto now = b.cells();
+        const auto before = b.previous_cells();
+        for (std::size_t i = 0; i < now.size(); ++i) {
+          if (!now[i].is_occupied && !(now[i] == before[i])) {
+            expected.push_back({static_cast<std::uint16_t>(i % 13), static_cast<std::uint16_t>(i / 13)});
+          }
+        }
+        ASSERT_EQ(changed, expected) << "round " << round << ", frame " << frame;
+      }
+      b.swap_frames();
+    }
+  }
+}
+
 TEST(Buffer, RandomEditsKeepTheInvariants) {
   std::mt19937 rng(12345);
   const char* glyphs[] = {"a", kWide, "\t", "e\u0301", "\U0001F600", "\n", "\u0301"};

@@ -1,5 +1,6 @@
 #include "vantok/render/renderer.hpp"
 
+#include <pty.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -242,6 +243,20 @@ TEST(RendererWriteFailure, ClosedTerminalIsReportedAsADisconnect) {
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().kind(), IoError::Kind::BrokenPipe);
   EXPECT_TRUE(result.error().is_disconnect());
+}
+
+// A terminal write skips the SIGPIPE guard: a hung-up terminal answers the
+// write with an error, never a signal.
+TEST(RendererWriteFailure, HungUpTerminalIsReportedAsADisconnect) {
+  int master = -1, slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  close(master);
+  auto renderer = RenderBuilder().size(4, 1).build_render(
+      Painter{rows({"gone"})}, TerminalWriter(std::make_unique<FdSink>(slave), TerminalWriter::kStdoutCapacity));
+  IoResult result = renderer.render();
+  close(slave);
+  ASSERT_FALSE(result);
+  EXPECT_TRUE(result.error().is_disconnect()) << result.error().message();
 }
 
 TEST(TerminalWriter, BuffersUpToItsCapacityAndFlushesOnce) {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -27,6 +28,7 @@ using vantok::testing::lines_of;
 using vantok::testing::ModeRecord;
 
 constexpr const char* kApp = VANTOK_EFFECTS_APP;
+constexpr std::size_t kColumns = 80;     // the session's width
 constexpr std::size_t kViewportTop = 3;  // the card takes the rows above
 
 // The screen row of the bar's thumb: the first viewport row ending in a full block.
@@ -38,11 +40,34 @@ std::optional<std::size_t> thumb_row(const std::vector<std::string>& lines) {
 }
 
 // The document line shown at the top of the viewport.
-auto top_line_is(std::string text) {
-  return [text = std::move(text)](const std::string& screen) {
+bool at_top(const std::vector<std::string>& lines, std::string_view text) {
+  return lines.size() > kViewportTop && lines[kViewportTop].starts_with(text);
+}
+
+// The viewport's top line and the thumb's row together: a capture can land
+// between the rows of a frame being drawn, so both are waited for.
+auto view_shows(std::string text, std::function<bool(std::size_t)> thumb_ok) {
+  return [text = std::move(text), thumb_ok = std::move(thumb_ok)](const std::string& screen) {
     const std::vector<std::string> lines = lines_of(screen);
-    return lines.size() > kViewportTop && lines[kViewportTop].starts_with(text);
+    const std::optional<std::size_t> thumb = thumb_row(lines);
+    return at_top(lines, text) && thumb && thumb_ok(*thumb);
   };
+}
+auto top_line_is(std::string text) {
+  return [text = std::move(text)](const std::string& screen) { return at_top(lines_of(screen), text); };
+}
+
+// Every cell the card draws across the screen's width. The card's other
+// cells are blank and so never composited: when all of these show, the
+// wipe hides none, and as it only ever reveals more, the frame that drew
+// the last of them composited the whole card.
+bool whole_card_shows(const std::vector<std::string>& lines) {
+  const std::string text = " welcome card ready";
+  std::string rule;
+  for (std::size_t i = 0; i + 2 < kColumns; ++i) rule += "\u2500";
+  return lines.size() > 2 && lines[0] == "\u250c" + rule + "\u2510" &&
+         lines[1] == "\u2502" + text + std::string(kColumns - 2 - text.size(), ' ') + "\u2502" &&
+         lines[2] == "\u2514" + rule + "\u2518";
 }
 
 // A wheel notch at column 10, row 10 (one-based).
@@ -53,19 +78,18 @@ TEST(EffectsInTerminal, CardWipesInViewScrollsByKeysAndWheelQuitsAndRestores) {
   if (!Tmux::available()) GTEST_SKIP() << "tmux is not installed";
   const ModeRecord modes("effects");
   Tmux tmux;
-  tmux.start(modes.around(kApp));
+  tmux.start(modes.around(kApp), static_cast<int>(kColumns));
   ASSERT_TRUE(tmux.wait_for("welcome card ready")) << tmux.screen();
-  ASSERT_TRUE(tmux.wait_until(top_line_is("doc line 000"))) << tmux.screen();
-  EXPECT_EQ(thumb_row(lines_of(tmux.screen())), kViewportTop) << tmux.screen();
+  // The thumb starts on the viewport's first row.
+  ASSERT_TRUE(tmux.wait_until(view_shows("doc line 000", [](std::size_t row) { return row == kViewportTop; })))
+      << tmux.screen();
 
   tmux.keys("Tab");  // focus the view
   tmux.keys("Down");
   ASSERT_TRUE(tmux.wait_until(top_line_is("doc line 001"))) << tmux.screen();
   tmux.keys("PageDown");  // a page is the viewport's 21 rows
-  ASSERT_TRUE(tmux.wait_until(top_line_is("doc line 022"))) << tmux.screen();
-  const auto paged = thumb_row(lines_of(tmux.screen()));
-  ASSERT_TRUE(paged.has_value()) << tmux.screen();
-  EXPECT_GT(*paged, kViewportTop) << tmux.screen();
+  ASSERT_TRUE(tmux.wait_until(view_shows("doc line 022", [](std::size_t row) { return row > kViewportTop; })))
+      << tmux.screen();
 
   tmux.keys(kWheelDown);
   ASSERT_TRUE(tmux.wait_until(top_line_is("doc line 023"))) << tmux.screen();
@@ -73,19 +97,16 @@ TEST(EffectsInTerminal, CardWipesInViewScrollsByKeysAndWheelQuitsAndRestores) {
   tmux.keys(kWheelUp);
   ASSERT_TRUE(tmux.wait_until(top_line_is("doc line 021"))) << tmux.screen();
   tmux.keys("End");
-  // At the end the thumb reaches the track's last cell.
+  // At the end the last line shows on the last row, the thumb in the
+  // track's last cell.
   ASSERT_TRUE(tmux.wait_until([](const std::string& screen) {
     const std::vector<std::string> lines = lines_of(screen);
-    return !lines.empty() && lines.back().ends_with("\u2588");
+    return !lines.empty() && lines.back().starts_with("doc line 199") && lines.back().ends_with("\u2588");
   }))
       << tmux.screen();
-  EXPECT_NE(tmux.screen().find("doc line 199"), std::string::npos) << tmux.screen();
-  // The wipe reveals the card's right edge last: once it shows, a whole
-  // card has been composited, however quickly the keys came.
-  ASSERT_TRUE(tmux.wait_until([](const std::string& screen) {
-    const std::vector<std::string> lines = lines_of(screen);
-    return !lines.empty() && lines[0].ends_with("\u2510");
-  }))
+  // The card's wipe may still run, the keys came quickly: quit only once a
+  // whole card has been composited.
+  ASSERT_TRUE(tmux.wait_until([](const std::string& screen) { return whole_card_shows(lines_of(screen)); }))
       << tmux.screen();
 
   tmux.keys("Escape");

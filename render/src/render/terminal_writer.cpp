@@ -1,6 +1,7 @@
 #include "vantok/render/terminal_writer.hpp"
 
 #include <poll.h>
+#include <sys/stat.h>
 #include <pthread.h>
 #include <unistd.h>
 
@@ -45,10 +46,23 @@ class SigpipeBlock {
   bool was_pending_ = false;
 };
 
+bool may_raise_sigpipe(int fd) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return true;
+  return S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode);
+}
+
 }  // namespace
 
+FdSink::FdSink(int fd) : fd_(fd), may_raise_sigpipe_(may_raise_sigpipe(fd)) {}
+
 IoResult FdSink::write_all(std::string_view bytes) {
+  if (!may_raise_sigpipe_) return write_through(bytes);
   SigpipeBlock block;
+  return write_through(bytes);
+}
+
+IoResult FdSink::write_through(std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
     if (n > 0) {

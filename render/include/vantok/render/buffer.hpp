@@ -125,15 +125,17 @@ class Buffer {
 
   void resize(std::uint16_t width, std::uint16_t height);
   RenderResult<std::size_t> set(std::uint16_t x, std::uint16_t y, const Stylized& content, bool merge) {
-    if (Cell* cell = plain_narrow_target(x, y, content, merge)) {
-      put_cell(*cell, Symbol(content.symbol), content.style, 1);
+    bool fresh = false;
+    if (Cell* cell = plain_narrow_target(x, y, content, fresh)) {
+      put_plain(*cell, Symbol(content.symbol), content.style, merge && !fresh);
       return 1;
     }
     return set_slow(x, y, content, merge);
   }
   RenderResult<std::size_t> set(std::uint16_t x, std::uint16_t y, Stylized&& content, bool merge) {
-    if (Cell* cell = plain_narrow_target(x, y, content, merge)) {
-      put_cell(*cell, std::move(content.symbol), content.style, 1);
+    bool fresh = false;
+    if (Cell* cell = plain_narrow_target(x, y, content, fresh)) {
+      put_plain(*cell, std::move(content.symbol), content.style, merge && !fresh);
       return 1;
     }
     return set_slow(x, y, std::move(content), merge);
@@ -169,10 +171,11 @@ class Buffer {
                                          bool merge);
   // The cell that a one-column scalar (printable ASCII, line, block or
   // braille glyph) at (x, y) simply replaces, or null: outside raster
-  // content over a blank or one-column cell, so nothing needs erasing, and
-  // either no merge or one whose result is the new style. Marks the buffer
-  // dirty when it answers a cell.
-  Cell* plain_narrow_target(std::uint16_t x, std::uint16_t y, const Stylized& content, bool merge) {
+  // content over a blank or one-column cell, so nothing needs erasing.
+  // Marks the buffer dirty and the row written up to x when it answers a
+  // cell; `fresh` tells a cell past the row's written part, which is blank
+  // whatever its memory holds.
+  Cell* plain_narrow_target(std::uint16_t x, std::uint16_t y, const Stylized& content, bool& fresh) {
     if (x >= width_ || y >= height_ || !content.symbol.is_scalar() || raster_.slots || !raster_.anchors.empty() ||
         !text::is_plain_narrow(content.symbol.as_scalar(), metrics_.east_asian)) {
       return nullptr;
@@ -181,12 +184,21 @@ class Buffer {
     Cell& cell = cells_[index_of(x, y)];
     if (x == written) {
       ++written;
-    } else if (x > written || cell.is_occupied || cell.columns != 1 ||
-               (merge && !content.style.hides(cell.content.style))) {
+      fresh = true;
+    } else if (x > written || cell.is_occupied || cell.columns != 1) {
       return nullptr;
     }
     dirty_ = true;
     return &cell;
+  }
+  // Writes a one-column cell found by `plain_narrow_target`; `merge_under`
+  // lays the style over the one the cell held.
+  static void put_plain(Cell& cell, Symbol&& symbol, const Style& style, bool merge_under) {
+    if (merge_under && !style.hides(cell.content.style)) {
+      put_cell(cell, std::move(symbol), style.merged_over(cell.content.style), 1);
+      return;
+    }
+    put_cell(cell, std::move(symbol), style, 1);
   }
   RenderResult<std::size_t> set_slow(std::uint16_t x, std::uint16_t y, Stylized content, bool merge);
   // A one-column leading cell; the style is written as memory, so that
@@ -195,7 +207,6 @@ class Buffer {
     cell.content.symbol = std::move(symbol);
     std::memcpy(static_cast<void*>(&cell.content.style), &style, sizeof(Style));
     cell.is_occupied = false;
-    cell.owner = 0;  // a defined payload under the absent owner
     cell.owner.reset();
     cell.columns = columns;
   }

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <new>
 #include <utility>
 #include <variant>
@@ -167,12 +168,43 @@ struct Stylized {
   std::size_t measured_width_at(std::size_t tab_width, bool east_asian, std::size_t column) const;
 };
 
+// The row-major index of a continuation cell's leading cell, or none, in
+// four bytes: a buffer holds at most 65535 × 65535 cells, so the all-ones
+// value is free to mean none.
+class OwnerIndex {
+ public:
+  constexpr OwnerIndex() = default;
+  constexpr OwnerIndex(std::nullopt_t) {}  // NOLINT: reads like an optional
+  constexpr OwnerIndex(std::uint32_t index) : index_(index) {}  // NOLINT
+
+  constexpr bool has_value() const { return index_ != kNone; }
+  constexpr explicit operator bool() const { return has_value(); }
+  constexpr std::uint32_t operator*() const { return index_; }
+  std::uint32_t value() const {
+    if (!has_value()) throw std::bad_optional_access();
+    return index_;
+  }
+  constexpr std::uint32_t value_or(std::uint32_t fallback) const { return has_value() ? index_ : fallback; }
+  constexpr void reset() { index_ = kNone; }
+
+  friend constexpr bool operator==(OwnerIndex, OwnerIndex) = default;
+  friend constexpr bool operator==(OwnerIndex a, std::nullopt_t) { return !a.has_value(); }
+  template <class N>
+    requires std::is_integral_v<N>
+  friend constexpr bool operator==(OwnerIndex a, N index) {
+    return a.has_value() && static_cast<std::uint64_t>(a.index_) == static_cast<std::uint64_t>(index);
+  }
+
+ private:
+  static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+  std::uint32_t index_ = kNone;
+};
+
 struct Cell {
   Stylized content{Symbol::scalar(U' '), {}};
+  // For a continuation cell, the row-major index of its leading cell.
+  OwnerIndex owner;
   bool is_occupied = false;
-  // For a continuation cell, the row-major index of its leading cell. A
-  // buffer holds at most 65535 × 65535 cells, so 32 bits always suffice.
-  std::optional<std::uint32_t> owner;
   // Columns the content covers: the glyph width for a leading cell, 1 for a
   // blank cell, 0 for a continuation cell.
   std::uint16_t columns = 1;
@@ -183,6 +215,9 @@ struct Cell {
   static bool slices_equal(std::span<const Cell> a, std::span<const Cell> b);
   friend bool operator==(const Cell&, const Cell&) = default;
 };
+// Half a cache line. Rows are compared as memory first, so a frame's cells
+// keep their one padding byte zero (cells are made value-initialised).
+static_assert(sizeof(Cell) == 32);
 
 std::string debug_string(const Symbol& s);
 std::string debug_string(const Stylized& s);

@@ -1,6 +1,8 @@
 #pragma once
 // Colours, attribute sets and styles of cells.
 
+#include <array>
+#include <bit>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -91,22 +93,27 @@ enum class Attribute : std::uint8_t {
 class Attributes {
  public:
   constexpr Attributes() = default;
-  constexpr Attributes(Attribute a) : bits_(bit(a)) {}  // NOLINT: a single attribute is a set
-  static constexpr Attributes from_bits(std::uint32_t bits) { Attributes s; s.bits_ = bits; return s; }
+  constexpr Attributes(Attribute a) : bytes_(to_bytes(bit(a))) {}  // NOLINT: a single attribute is a set
+  static constexpr Attributes from_bits(std::uint32_t bits) { Attributes s; s.bytes_ = to_bytes(bits); return s; }
 
-  constexpr bool has(Attribute a) const { return (bits_ & bit(a)) != 0; }
-  constexpr bool is_empty() const { return bits_ == 0; }
-  constexpr std::uint32_t bits() const { return bits_; }
-  constexpr Attributes with(Attribute a) const { return from_bits(bits_ | bit(a)); }
-  constexpr Attributes without(Attribute a) const { return from_bits(bits_ & ~bit(a)); }
-  constexpr Attributes operator|(Attributes o) const { return from_bits(bits_ | o.bits_); }
-  constexpr Attributes operator&(Attributes o) const { return from_bits(bits_ & o.bits_); }
-  friend constexpr bool operator==(Attributes, Attributes) = default;
+  constexpr bool has(Attribute a) const { return (bits() & bit(a)) != 0; }
+  constexpr bool is_empty() const { return bits() == 0; }
+  constexpr std::uint32_t bits() const { return std::bit_cast<std::uint32_t>(bytes_); }
+  constexpr Attributes with(Attribute a) const { return from_bits(bits() | bit(a)); }
+  constexpr Attributes without(Attribute a) const { return from_bits(bits() & ~bit(a)); }
+  constexpr Attributes operator|(Attributes o) const { return from_bits(bits() | o.bits()); }
+  constexpr Attributes operator&(Attributes o) const { return from_bits(bits() & o.bits()); }
+  friend constexpr bool operator==(Attributes a, Attributes b) { return a.bits() == b.bits(); }
 
  private:
   static constexpr std::uint32_t bit(Attribute a) { return std::uint32_t{1} << static_cast<unsigned>(a); }
-  std::uint32_t bits_ = 0;
+  using Bytes = std::array<std::uint8_t, 4>;
+  static constexpr Bytes to_bytes(std::uint32_t bits) { return std::bit_cast<Bytes>(bits); }
+  // Bytes rather than a word: a style then packs into 16 bytes with no
+  // padding, which keeps cells small.
+  Bytes bytes_{};
 };
+static_assert(sizeof(Attributes) == 4 && alignof(Attributes) == 1);
 
 struct Style {
   std::optional<ColorPair> colors;
@@ -141,6 +148,7 @@ struct Style {
  private:
   Style merged_over_slow(const Style& under) const;
 };
+static_assert(sizeof(Style) == 16 && alignof(Style) == 1);
 
 std::string debug_string(const Color& c);
 std::string debug_string(const Attributes& a);

@@ -36,12 +36,16 @@ class OutputSink {
 // a broken pipe instead of raising SIGPIPE. The descriptor is not owned.
 class FdSink : public OutputSink {
  public:
-  explicit FdSink(int fd) : fd_(fd) {}
+  explicit FdSink(int fd);
   IoResult write_all(std::string_view bytes) override;
   IoResult flush() override { return {}; }
 
  private:
+  IoResult write_through(std::string_view bytes);
   int fd_;
+  // Only pipes and sockets raise SIGPIPE; a terminal write is spared the
+  // four signal-mask calls that guard against it.
+  bool may_raise_sigpipe_;
 };
 
 class TerminalWriter {
