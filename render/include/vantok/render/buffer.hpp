@@ -127,7 +127,7 @@ class Buffer {
   RenderResult<std::size_t> set(std::uint16_t x, std::uint16_t y, const Stylized& content, bool merge) {
     bool fresh = false;
     if (Cell* cell = plain_narrow_target(x, y, content, fresh)) {
-      put_plain(*cell, Symbol(content.symbol), content.style, merge && !fresh);
+      put_plain(*cell, content.symbol, content.style, merge && !fresh);
       return 1;
     }
     return set_slow(x, y, content, merge);
@@ -135,7 +135,7 @@ class Buffer {
   RenderResult<std::size_t> set(std::uint16_t x, std::uint16_t y, Stylized&& content, bool merge) {
     bool fresh = false;
     if (Cell* cell = plain_narrow_target(x, y, content, fresh)) {
-      put_plain(*cell, std::move(content.symbol), content.style, merge && !fresh);
+      put_plain(*cell, content.symbol, content.style, merge && !fresh);
       return 1;
     }
     return set_slow(x, y, std::move(content), merge);
@@ -191,14 +191,19 @@ class Buffer {
     dirty_ = true;
     return &cell;
   }
-  // Writes a one-column cell found by `plain_narrow_target`; `merge_under`
-  // lays the style over the one the cell held.
-  static void put_plain(Cell& cell, Symbol&& symbol, const Style& style, bool merge_under) {
+  // Writes the scalar found plain by `plain_narrow_target` into its cell;
+  // `merge_under` lays the style over the one the cell held.
+  static void put_plain(Cell& cell, const Symbol& scalar, const Style& style, bool merge_under) {
+    cell.content.symbol.assign_plain(scalar);
     if (merge_under && !style.hides(cell.content.style)) {
-      put_cell(cell, std::move(symbol), style.merged_over(cell.content.style), 1);
-      return;
+      const Style merged = style.merged_over(cell.content.style);
+      std::memcpy(static_cast<void*>(&cell.content.style), &merged, sizeof(Style));
+    } else {
+      std::memcpy(static_cast<void*>(&cell.content.style), &style, sizeof(Style));
     }
-    put_cell(cell, std::move(symbol), style, 1);
+    cell.is_occupied = false;
+    cell.owner.reset();
+    cell.columns = 1;
   }
   RenderResult<std::size_t> set_slow(std::uint16_t x, std::uint16_t y, Stylized content, bool merge);
   // A one-column leading cell; the style is written as memory, so that

@@ -100,6 +100,13 @@ class Symbol {
     if (is_cluster()) text_.~SharedText();
   }
 
+  // Becomes `plain`, a scalar or the empty symbol: a word store, without the
+  // temporaries of a general assignment.
+  void assign_plain(const Symbol& plain) noexcept {
+    if (is_cluster()) text_.~SharedText();
+    bits_ = plain.bits_;
+  }
+
   bool is_empty() const { return bits_ == kEmpty; }
   bool is_scalar() const { return (bits_ & kTagMask) == kScalar; }
   bool is_cluster() const { return (bits_ & kTagMask) == 0; }
