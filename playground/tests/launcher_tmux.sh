@@ -85,9 +85,7 @@ wait_for "VANTOK PLAYGROUND"
 t send-keys -t launcher 8
 wait_for "\$ vantok doctor"
 t send-keys -t launcher Enter
-i=0
-while screen | grep -qF "VANTOK PLAYGROUND" && [ $i -lt 150 ]; do sleep 0.1; i=$((i + 1)); done
-screen | grep -qF "VANTOK PLAYGROUND" && fail "the launcher did not give way to the doctor"
+wait_gone "VANTOK PLAYGROUND" "the launcher did not give way to the doctor"
 wait_for "VANTOK DOCTOR"
 t send-keys -t launcher q
 wait_for_match "^status=0$"
