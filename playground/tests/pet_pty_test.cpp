@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <termios.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "fake_terminal.hpp"
+#include "temp_dir.hpp"
 #include "vt_screen.hpp"
 
 namespace {
@@ -148,18 +148,9 @@ class PetFont : public testing::TestWithParam<FontCase> {};
 // (which would leave a file behind) never runs.
 TEST_P(PetFont, BadFontStopsBeforeTheCommand) {
   const FontCase& font = GetParam();
-  std::string dir_template = (std::filesystem::temp_directory_path() / "vantok-pet-font-XXXXXX").string();
-  ASSERT_NE(mkdtemp(dir_template.data()), nullptr);
-  const std::filesystem::path dir = dir_template;
-  // Removed however the test ends, a failed ASSERT included.
-  struct RemoveAll {
-    const std::filesystem::path& dir;
-    ~RemoveAll() {
-      std::error_code ignored;
-      std::filesystem::remove_all(dir, ignored);
-    }
-  } remove_dir{dir};
-  const std::filesystem::path path = dir / "font.hex", marker = dir / "ran";
+  const vantok::playground::TempDir dir("vantok-pet-font");
+  ASSERT_TRUE(dir.created());
+  const std::filesystem::path path = dir.path() / "font.hex", marker = dir.path() / "ran";
   if (font.contents) std::ofstream(path, std::ios::binary) << *font.contents;
   {
     FakeTerminal term({VANTOK_EXECUTABLE, "pet", "--lang", "en", "--features", "", "--", "sh", "-c",

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include <algorithm>
 #include <array>
 #include <filesystem>
@@ -13,10 +12,10 @@
 #include <optional>
 #include <regex>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "pty_program.hpp"
+#include "temp_dir.hpp"
 #include "vt_screen.hpp"
 
 namespace {
@@ -161,16 +160,9 @@ TEST(VoxelOnPty, APressWalksUntilItsRelease) {
 // The input log starts with the capability report, handed over once the
 // terminal was entered, then one line per event, releases included.
 TEST(VoxelOnPty, InputLogOpensWithTheCapabilities) {
-  const std::filesystem::path log =
-      std::filesystem::temp_directory_path() / ("vantok-voxel-log-" + std::to_string(getpid()));
-  // Removed also when a check below stops the test early.
-  struct RemoveLog {
-    const std::filesystem::path& path;
-    ~RemoveLog() {
-      std::error_code ignored;
-      std::filesystem::remove(path, ignored);
-    }
-  } remove_log{log};
+  const vantok::playground::TempDir dir("vantok-voxel-log");
+  ASSERT_TRUE(dir.created());
+  const std::filesystem::path log = dir.path() / "input.log";
   {
     KeyboardTerminal term(Protocol::Releases, {"--input-log", log.string()});
     ASSERT_TRUE(term.started());
