@@ -103,10 +103,10 @@ TEST(DoctorLabResize, GrowingTheWindowLeavesOneLab) {
         // Outside the lab only the shell's lines, or nothing.
         const std::string text = term.screen().row_text(row);
         EXPECT_TRUE(text.empty() || text.starts_with("line ")) << "row " << row << ": " << text;
-    }
-    EXPECT_FALSE(term.screen().row_text(top + 23).empty()) << "the lab's last row";
-    term.send("q");
-    EXPECT_EQ(term.wait_exit(), 0);
+      }
+      EXPECT_FALSE(term.screen().row_text(top + 23).empty()) << "the lab's last row";
+      term.send("q");
+      EXPECT_EQ(term.wait_exit(), 0);
     }
   }
 }
