@@ -35,7 +35,9 @@ HostSink::HostSink(int terminal) : fd_(terminal) {
   if (::isatty(terminal) != 1) return;
   const std::string path = "/proc/self/fd/" + std::to_string(terminal);
   own_.reset(::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
-  if (own_) fd_ = own_.get();
+  // Without a description of its own nothing is ever held.
+  if (!own_) return;
+  fd_ = own_.get();
   held_.reserve(2 * kHeldLimit);
 }
 
