@@ -4,9 +4,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -16,23 +14,17 @@
 #include <gtest/gtest.h>
 
 #include "session/host_sink.hpp"
+#include "support/test_terminal.hpp"
 
 namespace vantok::overlay {
 namespace {
 
-struct PtyPair {
-  int master = -1;
-  int slave = -1;
+// The user's terminal in raw mode: bytes reach the master as written.
+struct PtyPair : testing::TestTerminal {
   PtyPair() {
-    openpty(&master, &slave, nullptr, nullptr, nullptr);
-    termios raw{};
-    tcgetattr(slave, &raw);
+    termios raw = attributes();
     cfmakeraw(&raw);
     tcsetattr(slave, TCSANOW, &raw);
-  }
-  ~PtyPair() {
-    close(master);
-    close(slave);
   }
   // Reads everything the terminal gets until `size` bytes came.
   std::string read_all(std::size_t size) const {
