@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <string>
 #include <thread>
 
@@ -112,6 +113,20 @@ TEST(HostSink, HoldsNoMoreThanItsLimit) {
   }
   reader.join();
   EXPECT_TRUE(got == text) << got.size();
+}
+
+TEST(HostSink, AnOutputThatIsNotATerminalReportsAClosedReaderAsAnError) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  close(fds[0]);
+  {
+    HostSink sink(fds[1]);
+    // Not a signal that ends the program before the terminal is restored.
+    const auto written = sink.write_all("bytes");
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error().os_code(), EPIPE);
+  }
+  close(fds[1]);
 }
 
 }  // namespace
