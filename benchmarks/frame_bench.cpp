@@ -22,7 +22,6 @@
 #include <map>
 #include <memory>
 #include <random>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -383,8 +382,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
       const auto slash = name.find('/');
       const std::string family = name.substr(0, slash);
       const int percent = std::stoi(name.substr(slash + 1));
-      if (!median && medians_.contains({family, percent})) continue;
-      if (median) medians_.insert({family, percent});
+      // The median, reported after the repetitions, replaces them.
       const auto counter = [&](const char* key) {
         auto it = run.counters.find(key);
         return it == run.counters.end() ? 0.0 : static_cast<double>(it->second);
@@ -420,7 +418,6 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
 
   std::map<std::string, std::map<int, Result>> results_;
-  std::set<std::pair<std::string, int>> medians_;
 };
 
 }  // namespace

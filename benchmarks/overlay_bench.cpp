@@ -246,14 +246,13 @@ void BM_EchoLatency(benchmark::State& state) {
     for (auto _ : state) {
       const auto begin = Clock::now();
       terminal.send("Q");
-      seen.clear();
       // tmux draws only the latest screen: under a flood the key may scroll away unseen.
       const auto limit = begin + std::chrono::seconds(1);
       bool found = false;
       while (!found && Clock::now() < limit) {
-        const std::size_t from = seen.size();
+        // Each read alone: only whether it holds the key matters.
         terminal.drain(50, &seen);
-        found = seen.find('Q', from) != std::string::npos;
+        found = seen.find('Q') != std::string::npos;
         seen.clear();
       }
       missed += found ? 0 : 1;

@@ -4,12 +4,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "kitty_frame.hpp"
 #include "recording_reporter.hpp"
 #include "vantok/render/kitty_presenter.hpp"
 #include "vantok/render/sixel.hpp"
@@ -111,9 +111,10 @@ void BM_KittyPlanUnchanged(benchmark::State& state) {
   };
   KittyPresenter presenter;
   draw();
-  auto first = presenter.prepare(buffer, {kCellWidth, kCellHeight}, 0, 0, false, 1);
-  presenter.begin_write(*first);
-  presenter.commit(std::move(*first));
+  if (!vantok::bench::kitty_frame(presenter, buffer, {kCellWidth, kCellHeight})) {
+    state.SkipWithError("the first Kitty frame could not be planned");
+    return;
+  }
   buffer.swap_frames();
   draw();
   std::size_t bytes = 0;

@@ -103,10 +103,11 @@ void BM_KeyStep(benchmark::State& state) {
   (void)runtime.step(key);
   const std::uint64_t before = bench::allocations_so_far().allocations;
   for (auto _ : state) benchmark::DoNotOptimize(runtime.step(key));
-  report_allocations(state, before);
-  const double widgets = static_cast<double>(size_of(state));
+  // Read before the counters are stored: storing them allocates.
   const double per_frame = static_cast<double>(bench::allocations_so_far().allocations - before) /
                            static_cast<double>(state.iterations());
+  report_allocations(state, before);
+  const double widgets = static_cast<double>(size_of(state));
   const std::uint64_t view_before = bench::allocations_so_far().allocations;
   benchmark::DoNotOptimize(tree(size_of(state)));
   const auto view = static_cast<double>(bench::allocations_so_far().allocations - view_before);

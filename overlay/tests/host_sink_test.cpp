@@ -4,35 +4,28 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
 
 #include "session/host_sink.hpp"
+#include "support/test_terminal.hpp"
 
 namespace vantok::overlay {
 namespace {
 
-struct PtyPair {
-  int master = -1;
-  int slave = -1;
+// The user's terminal in raw mode: bytes reach the master as written.
+struct PtyPair : testing::TestTerminal {
   PtyPair() {
-    openpty(&master, &slave, nullptr, nullptr, nullptr);
-    termios raw{};
-    tcgetattr(slave, &raw);
+    termios raw = attributes();
     cfmakeraw(&raw);
     tcsetattr(slave, TCSANOW, &raw);
-  }
-  ~PtyPair() {
-    close(master);
-    close(slave);
   }
   // Reads everything the terminal gets until `size` bytes came.
   std::string read_all(std::size_t size) const {
@@ -120,6 +113,20 @@ TEST(HostSink, HoldsNoMoreThanItsLimit) {
   }
   reader.join();
   EXPECT_TRUE(got == text) << got.size();
+}
+
+TEST(HostSink, AnOutputThatIsNotATerminalReportsAClosedReaderAsAnError) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  close(fds[0]);
+  {
+    HostSink sink(fds[1]);
+    // Not a signal that ends the program before the terminal is restored.
+    const auto written = sink.write_all("bytes");
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error().os_code(), EPIPE);
+  }
+  close(fds[1]);
 }
 
 }  // namespace

@@ -220,6 +220,19 @@ TEST(SessionOutput, NoByteOfACatIsLost) {
   EXPECT_TRUE(text == expected);
 }
 
+TEST(SessionEnd, TheChildRunsWithTheCallersTimerSlack) {
+  std::string slack;
+  std::ifstream("/proc/self/timerslack_ns") >> slack;
+  ASSERT_FALSE(slack.empty());
+  SessionTerminal terminal([] {
+    ScriptedHandler handler;
+    return run_checked(command({"sh", "-c", "echo slack=$(cat /proc/self/timerslack_ns)."}), handler);
+  });
+  ASSERT_EQ(terminal.wait_exit(), 0) << terminal.error();
+  EXPECT_NE(text_only(terminal.host()).find("slack=" + slack + "."), std::string::npos)
+      << ::testing::PrintToString(terminal.host());
+}
+
 // The handler's drawing "<T>" as the session frames it.
 constexpr std::string_view kDrawn = "\x1b" "7\x0f\x1b(B\x1b[?6l\x1b[4l<T>\x1b" "8";
 

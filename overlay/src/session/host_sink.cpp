@@ -31,28 +31,20 @@ std::expected<std::size_t, IoError> write_some(int fd, std::string_view bytes) {
 
 }  // namespace
 
-HostSink::HostSink(int terminal) : fd_(terminal) {
+HostSink::HostSink(int terminal) : plain_(terminal), fd_(terminal) {
   if (::isatty(terminal) != 1) return;
   const std::string path = "/proc/self/fd/" + std::to_string(terminal);
   own_.reset(::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
-  if (own_) fd_ = own_.get();
+  // Without a description of its own nothing is ever held.
+  if (!own_) return;
+  fd_ = own_.get();
   held_.reserve(2 * kHeldLimit);
 }
 
 HostSink::~HostSink() { (void)drain(); }
 
 render::IoResult HostSink::write_all(std::string_view bytes) {
-  while (!own_ && !bytes.empty()) {
-    // A blocking descriptor: write() waits for the terminal itself.
-    auto n = write_some(fd_, bytes);
-    if (!n) return std::unexpected(n.error());
-    bytes.remove_prefix(*n);
-    if (*n == 0) {
-      // Non-blocking after all: wait for room.
-      pollfd p{fd_, POLLOUT, 0};
-      if (::poll(&p, 1, -1) < 0 && errno != EINTR) return std::unexpected(IoError::last_os_error());
-    }
-  }
+  if (!own_) return plain_.write_all(bytes);
   if (!holding()) {
     auto n = write_some(fd_, bytes);
     if (!n) return std::unexpected(n.error());

@@ -21,7 +21,7 @@ class HostSink : public render::OutputSink {
   static constexpr std::size_t kHeldLimit = 65536;
 
   // Opens `terminal` anew; when that fails (not a terminal, no /proc),
-  // every write waits as a plain descriptor's does.
+  // every write goes through a plain descriptor's sink and waits.
   explicit HostSink(int terminal);
   // Whatever is held is written out first, errors ignored.
   ~HostSink() override;
@@ -48,6 +48,7 @@ class HostSink : public render::OutputSink {
  private:
   render::IoResult drain_to(std::size_t limit);
 
+  render::FdSink plain_;
   UniqueFd own_;
   int fd_;
   std::string held_;

@@ -558,12 +558,13 @@ std::expected<std::uint32_t, IoError> OverlaySession::run(OverlayOptions options
   if (!state) return std::unexpected(state.error());
   if (auto managed = render::begin_managed_input(); !managed) return std::unexpected(managed.error());
   ManagedInput managed;
-  PreciseTimers precise;
   auto pty = Pty::spawn(program, arguments, state->attributes(), winsize{rows, cols, 0, 0});
   if (!pty) {
     state->restore();
     return std::unexpected(pty.error());
   }
+  // After the spawn: a child inherits its parent's slack and keeps it.
+  PreciseTimers precise;
 
   std::optional<Pty> child;
   {
