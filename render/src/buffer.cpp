@@ -160,6 +160,9 @@ void Buffer::resize(std::uint16_t width, std::uint16_t height) {
   raster_.clear();
   width_ = width;
   height_ = height;
+  // Made anew rather than grown: cells moved into a larger vector would
+  // carry undefined padding, and rows would no longer compare as memory.
+  cells_.clear();
   cells_.resize(std::size_t{width} * height);
   written_.assign(height, 0);
   drop_previous_frame();

@@ -223,7 +223,8 @@ struct Cell {
   friend bool operator==(const Cell&, const Cell&) = default;
 };
 // Half a cache line. Rows are compared as memory first, so a frame's cells
-// keep their one padding byte zero (cells are made value-initialised).
+// keep their one padding byte zero (cells are made value-initialised in
+// place, never copied or moved into new storage).
 static_assert(sizeof(Cell) == 32);
 
 std::string debug_string(const Symbol& s);
