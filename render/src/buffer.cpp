@@ -60,21 +60,16 @@ constexpr void keep(std::array<std::uint64_t, kCellWords>& mask, std::size_t off
 
 constexpr std::array<std::uint64_t, kCellWords> make_cell_mask() {
   std::array<std::uint64_t, kCellWords> mask{};
-  // An optional's payload followed by its engaged flag; padding after it is
-  // left out.
-  auto optional_bytes = [](std::size_t payload) { return payload + 1; };
   const std::size_t content = offsetof(Cell, content);
-  const std::size_t style = content + offsetof(Stylized, style);
   keep(mask, content + offsetof(Stylized, symbol), sizeof(Symbol));
-  keep(mask, style + offsetof(Style, colors), optional_bytes(sizeof(ColorPair)));
-  keep(mask, style + offsetof(Style, attr), optional_bytes(sizeof(Attributes)));
+  // A style aligns to single bytes, so it has no padding.
+  keep(mask, content + offsetof(Stylized, style), sizeof(Style));
   keep(mask, offsetof(Cell, is_occupied), sizeof(bool));
   keep(mask, offsetof(Cell, owner), sizeof(OwnerIndex));
   keep(mask, offsetof(Cell, columns), sizeof(std::uint16_t));
   return mask;
 }
-static_assert(sizeof(std::optional<ColorPair>) == sizeof(ColorPair) + 1);
-static_assert(sizeof(std::optional<Attributes>) == sizeof(Attributes) + 1);
+static_assert(alignof(Style) == 1);
 
 constexpr std::array<std::uint64_t, kCellWords> kCellMask = make_cell_mask();
 
