@@ -91,7 +91,7 @@ bool same_bits(const Cell* a, const Cell* b, std::size_t n) {
 
 bool cells_equal(const Cell& a, const Cell& b) { return same_bits(&a, &b, 1) || !cells_differ(a, b); }
 
-// Plain values with every byte defined (padding zero), so that cells written
+// Plain values with every byte defined (absent parts zero), so that cells written
 // with them compare equal as memory.
 template <class T>
 struct Canonical {
@@ -101,9 +101,7 @@ struct Canonical {
 };
 const Canonical<Style> kPlainStyle;
 
-bool is_plain(const Style& s) { return !s.colors && !s.attr; }
-
-// Writes a style as memory, padding included.
+// Writes a style as memory, the payload bytes of absent parts included.
 void put_style(Style& to, const Style& from) { std::memcpy(static_cast<void*>(&to), &from, sizeof(Style)); }
 
 void put_blank(Cell& c) {
@@ -206,7 +204,7 @@ RenderResult<std::size_t> Buffer::set_measured(std::uint16_t x, std::uint16_t y,
   const bool is_tab = content.symbol.is_scalar() && content.symbol.as_scalar() == U'\t';
   // The common case: one column over a one-column glyph, nothing to erase.
   if (Cell& plain = cells_[i]; w == 1 && !is_tab && !has_raster && !plain.is_occupied && plain.columns <= 1) {
-    if (merge && !is_plain(plain.content.style)) content.style = content.style.merged_over(plain.content.style);
+    if (merge) content.style = content.style.merged_over(plain.content.style);
     put_cell(plain, std::move(content.symbol), content.style, 1);
     dirty_ = true;
     return w;
