@@ -118,9 +118,6 @@ class Symbol {
     if (!is_cluster()) throw std::bad_variant_access();
     return text_;
   }
-  // The word that identifies a scalar or empty symbol (a cluster's is its
-  // text's address): equal words mean equal symbols.
-  std::uint64_t bits() const { return bits_; }
 
   // Appends the symbol's UTF-8 text to `out`.
   void append_to(std::string& out) const;
