@@ -60,21 +60,16 @@ constexpr void keep(std::array<std::uint64_t, kCellWords>& mask, std::size_t off
 
 constexpr std::array<std::uint64_t, kCellWords> make_cell_mask() {
   std::array<std::uint64_t, kCellWords> mask{};
-  // An optional's payload followed by its engaged flag; padding after it is
-  // left out.
-  auto optional_bytes = [](std::size_t payload) { return payload + 1; };
   const std::size_t content = offsetof(Cell, content);
-  const std::size_t style = content + offsetof(Stylized, style);
   keep(mask, content + offsetof(Stylized, symbol), sizeof(Symbol));
-  keep(mask, style + offsetof(Style, colors), optional_bytes(sizeof(ColorPair)));
-  keep(mask, style + offsetof(Style, attr), optional_bytes(sizeof(Attributes)));
+  // A style aligns to single bytes, so it has no padding.
+  keep(mask, content + offsetof(Stylized, style), sizeof(Style));
   keep(mask, offsetof(Cell, is_occupied), sizeof(bool));
   keep(mask, offsetof(Cell, owner), sizeof(OwnerIndex));
   keep(mask, offsetof(Cell, columns), sizeof(std::uint16_t));
   return mask;
 }
-static_assert(sizeof(std::optional<ColorPair>) == sizeof(ColorPair) + 1);
-static_assert(sizeof(std::optional<Attributes>) == sizeof(Attributes) + 1);
+static_assert(alignof(Style) == 1);
 
 constexpr std::array<std::uint64_t, kCellWords> kCellMask = make_cell_mask();
 
@@ -96,7 +91,7 @@ bool same_bits(const Cell* a, const Cell* b, std::size_t n) {
 
 bool cells_equal(const Cell& a, const Cell& b) { return same_bits(&a, &b, 1) || !cells_differ(a, b); }
 
-// Plain values with every byte defined (padding zero), so that cells written
+// Plain values with every byte defined (absent parts zero), so that cells written
 // with them compare equal as memory.
 template <class T>
 struct Canonical {
@@ -106,9 +101,7 @@ struct Canonical {
 };
 const Canonical<Style> kPlainStyle;
 
-bool is_plain(const Style& s) { return !s.colors && !s.attr; }
-
-// Writes a style as memory, padding included.
+// Writes a style as memory, the payload bytes of absent parts included.
 void put_style(Style& to, const Style& from) { std::memcpy(static_cast<void*>(&to), &from, sizeof(Style)); }
 
 void put_blank(Cell& c) {
@@ -160,6 +153,9 @@ void Buffer::resize(std::uint16_t width, std::uint16_t height) {
   raster_.clear();
   width_ = width;
   height_ = height;
+  // Made anew rather than grown: cells moved into a larger vector would
+  // carry undefined padding, and rows would no longer compare as memory.
+  cells_.clear();
   cells_.resize(std::size_t{width} * height);
   written_.assign(height, 0);
   drop_previous_frame();
@@ -208,7 +204,7 @@ RenderResult<std::size_t> Buffer::set_measured(std::uint16_t x, std::uint16_t y,
   const bool is_tab = content.symbol.is_scalar() && content.symbol.as_scalar() == U'\t';
   // The common case: one column over a one-column glyph, nothing to erase.
   if (Cell& plain = cells_[i]; w == 1 && !is_tab && !has_raster && !plain.is_occupied && plain.columns <= 1) {
-    if (merge && !is_plain(plain.content.style)) content.style = content.style.merged_over(plain.content.style);
+    if (merge) content.style = content.style.merged_over(plain.content.style);
     put_cell(plain, std::move(content.symbol), content.style, 1);
     dirty_ = true;
     return w;

@@ -118,9 +118,6 @@ class Symbol {
     if (!is_cluster()) throw std::bad_variant_access();
     return text_;
   }
-  // The word that identifies a scalar or empty symbol (a cluster's is its
-  // text's address): equal words mean equal symbols.
-  std::uint64_t bits() const { return bits_; }
 
   // Appends the symbol's UTF-8 text to `out`.
   void append_to(std::string& out) const;
@@ -223,7 +220,8 @@ struct Cell {
   friend bool operator==(const Cell&, const Cell&) = default;
 };
 // Half a cache line. Rows are compared as memory first, so a frame's cells
-// keep their one padding byte zero (cells are made value-initialised).
+// keep their one padding byte zero (cells are made value-initialised in
+// place, never copied or moved into new storage).
 static_assert(sizeof(Cell) == 32);
 
 std::string debug_string(const Symbol& s);
