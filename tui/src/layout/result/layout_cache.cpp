@@ -11,12 +11,9 @@ SharedLayoutNode LayoutCache::resolve(const Widget& widget, const Rect& area, co
 }
 
 SharedLayoutNode LayoutCache::cached(const WidgetPath& path, const Rect& area) {
-  auto entries = entries_.borrow();
-  if (auto it = entries->find(path); it != entries->end() && it->second.area == area) {
-    ++hits_;
-    return it->second.node;
-  }
-  return nullptr;
+  SharedLayoutNode node = peek(path, area);
+  if (node) ++hits_;
+  return node;
 }
 
 SharedLayoutNode LayoutCache::lay_out(const Widget& widget, const Rect& area, LayoutCtx& ctx) {
