@@ -221,6 +221,19 @@ TEST(RenderCtx, UnionBoundsCoverBothRectangles) {
   EXPECT_EQ(ctx.bounds_of(testing::id(0)), (Rect{4, 3, 4, 2}));
 }
 
+// A departing layer keeps its id index across frames while its bounds table
+// is a new one: a position taken over by another path finds nothing.
+TEST(RenderCtx, AnIdWhoseBoundsEntryAnotherPathTookOverHasNoBounds) {
+  testing::Frame frame(20, 10);
+  const RenderCtx ctx = frame.root_ctx().with_clip({0, 0, 20, 10});
+  ctx.child(IdSegment::index(0)).register_area({2, 2, 4, 2});
+  ASSERT_EQ(ctx.bounds_of(testing::id(0)), (Rect{2, 2, 4, 2}));
+  frame.bounds.borrow_mut()->clear();
+  ctx.child(IdSegment::index(1)).register_area({5, 5, 3, 3});
+  EXPECT_EQ(ctx.bounds_of(testing::id(1)), (Rect{5, 5, 3, 3}));
+  EXPECT_EQ(ctx.bounds_of(testing::id(0)), std::nullopt);
+}
+
 struct PointerCase {
   const char* name;
   std::uint16_t column, row;

@@ -27,16 +27,16 @@ TEST(FocusShape, EqualShapesOfRebuiltTreesKeepTheRegistryAndAnyFocusFactRebuilds
   };
   for (const Case& c : cases) {
     FocusShape shape;
-    EXPECT_FALSE(shape.record(tree(), 1)) << c.name;
-    EXPECT_TRUE(shape.record(tree(), 2)) << c.name;  // a rebuilt tree of the same shape
+    EXPECT_FALSE(shape.record(tree())) << c.name;
+    EXPECT_TRUE(shape.record(tree())) << c.name;  // a rebuilt tree of the same shape
     // Retained children are not registered: they change nothing.
-    EXPECT_TRUE(shape.record(tree().retained(Node("y")), 3)) << c.name;
-    EXPECT_FALSE(shape.record(tree().child(Node("x")), 4)) << c.name;
-    EXPECT_FALSE(shape.record(tree(), 4)) << c.name;
-    EXPECT_FALSE(shape.record(tree(c.change), 5)) << c.name;
-    EXPECT_TRUE(shape.record(tree(c.change), 6)) << c.name;
+    EXPECT_TRUE(shape.record(tree().retained(Node("y")))) << c.name;
+    EXPECT_FALSE(shape.record(tree().child(Node("x")))) << c.name;
+    EXPECT_FALSE(shape.record(tree())) << c.name;
+    EXPECT_FALSE(shape.record(tree(c.change))) << c.name;
+    EXPECT_TRUE(shape.record(tree(c.change))) << c.name;
     shape.forget();
-    EXPECT_FALSE(shape.record(tree(c.change), 7)) << c.name;
+    EXPECT_FALSE(shape.record(tree(c.change))) << c.name;
   }
 }
 

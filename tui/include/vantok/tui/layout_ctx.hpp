@@ -50,6 +50,26 @@ void step_into(Ctx& ctx, const IdSegment& segment) {
   }
   ctx.path.push(segment);
 }
+
+// Runs `body` with the context stepped into a child and steps back out
+// after: a walk changes one context in place instead of copying its chains
+// per child.
+template <class Ctx, class Body>
+void step_through(Ctx& ctx, const IdSegment& segment, Body&& body) {
+  if (segment.is_index()) {
+    step_into(ctx, segment);
+    body();
+    ctx.id.pop();
+  } else {
+    // A key makes the id the keyed id: the id is kept to come back to.
+    WidgetId saved_id = std::move(ctx.id);
+    step_into(ctx, segment);
+    body();
+    ctx.keyed_id.pop();
+    ctx.id = std::move(saved_id);
+  }
+  ctx.path.pop();
+}
 }  // namespace detail
 
 }  // namespace vantok::tui

@@ -1,7 +1,7 @@
 #pragma once
 // A vector that keeps its first N elements inline and moves to the heap only
-// beyond them. Widget paths and ids are copied on every walk; with this they
-// allocate nothing for trees up to N levels deep.
+// beyond them: scratch lists filled during a draw allocate nothing while they
+// stay short.
 
 #include <algorithm>
 #include <cstddef>

@@ -22,7 +22,6 @@
 #include <fmt/format.h>
 
 #include "vantok/render/cell.hpp"
-#include "vantok/tui/small_vector.hpp"
 
 namespace vantok::tui {
 

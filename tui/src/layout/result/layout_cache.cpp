@@ -11,12 +11,9 @@ SharedLayoutNode LayoutCache::resolve(const Widget& widget, const Rect& area, co
 }
 
 SharedLayoutNode LayoutCache::cached(const WidgetPath& path, const Rect& area) {
-  auto entries = entries_.borrow();
-  if (auto it = entries->find(path); it != entries->end() && it->second.area == area) {
-    ++hits_;
-    return it->second.node;
-  }
-  return nullptr;
+  SharedLayoutNode node = peek(path, area);
+  if (node) ++hits_;
+  return node;
 }
 
 SharedLayoutNode LayoutCache::lay_out(const Widget& widget, const Rect& area, LayoutCtx& ctx) {
@@ -32,20 +29,9 @@ SharedLayoutNode LayoutCache::lay_out(const Widget& widget, const Rect& area, La
     if (placement.rect.width == 0 || placement.rect.height == 0) continue;
     const Widget& child = *children[placement.index];
     const IdSegment segment = child_segment(child, placement.index);
-    // The context steps down into the child and back: no copy of the chains
-    // per child.
-    if (segment.is_index()) {
-      detail::step_into(ctx, segment);
+    detail::step_through(ctx, segment, [&] {
       if (!cached(ctx.path, placement.rect)) lay_out(child, placement.rect, ctx);
-      ctx.id.pop();
-    } else {
-      WidgetId saved_id = ctx.id;
-      detail::step_into(ctx, segment);
-      if (!cached(ctx.path, placement.rect)) lay_out(child, placement.rect, ctx);
-      ctx.keyed_id.pop();
-      ctx.id = std::move(saved_id);
-    }
-    ctx.path.pop();
+    });
   }
   return node;
 }

@@ -2,15 +2,15 @@
 
 namespace vantok::tui::core {
 
-bool FocusShape::record(const Widget& root, std::uint64_t tree_version) {
-  bool same = version_.has_value();
+bool FocusShape::record(const Widget& root) {
+  bool same = recorded_;
   std::size_t at = 0;
   visit(root, at, same);
   if (at != nodes_.size()) {
     same = false;
     truncate(at);
   }
-  version_ = tree_version;
+  recorded_ = true;
   return same;
 }
 

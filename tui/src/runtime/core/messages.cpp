@@ -30,18 +30,7 @@ bool broadcast(const Widget& widget, Cursor& at, const TransitionCtx& base) {
   std::size_t position = 0;
   for (const WidgetBox& child : widget.children()) {
     const IdSegment segment = child_segment(*child, position++);
-    if (segment.is_index()) {
-      detail::step_into(at, segment);
-      started = broadcast(*child, at, base) || started;
-      at.id.pop();
-    } else {
-      WidgetId saved_id = at.id;
-      detail::step_into(at, segment);
-      started = broadcast(*child, at, base) || started;
-      at.keyed_id.pop();
-      at.id = std::move(saved_id);
-    }
-    at.path.pop();
+    detail::step_through(at, segment, [&] { started = broadcast(*child, at, base) || started; });
   }
   return started;
 }

@@ -36,7 +36,7 @@ void collect_shared_names(const Widget& widget, std::unordered_set<std::string>&
 
 void RuntimeCore::sync_focus(const Widget& root) {
   try {
-    core::sync_focus(focus_, root, focus_shape_.record(root, tree_version_));
+    core::sync_focus(focus_, root, focus_shape_.record(root));
   } catch (...) {
     focus_shape_.forget();
     throw;

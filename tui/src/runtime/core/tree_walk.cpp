@@ -21,20 +21,8 @@ void walk(const Widget& widget, Cursor& at, Visit& visit) {
   std::size_t position = 0;
   for (auto list : {widget.children(), widget.retained_children()}) {
     for (const WidgetBox& child : list) {
-      IdSegment segment = child_segment(*child, position++);
-      if (segment.is_index()) {
-        detail::step_into(at, segment);
-        walk(*child, at, visit);
-        at.id.pop();
-      } else {
-        // A key makes the id the keyed id: the id is kept to come back to.
-        WidgetId saved_id = std::move(at.id);
-        detail::step_into(at, segment);
-        walk(*child, at, visit);
-        at.keyed_id.pop();
-        at.id = std::move(saved_id);
-      }
-      at.path.pop();
+      const IdSegment segment = child_segment(*child, position++);
+      detail::step_through(at, segment, [&] { walk(*child, at, visit); });
     }
   }
 }

@@ -20,11 +20,10 @@ namespace vantok::tui::core {
 class FocusShape {
  public:
   // Records the shape of `root`; true when it equals the shape recorded
-  // last. The tree version is kept for the callers' records only: equal
-  // shapes of different trees count as the same.
-  bool record(const Widget& root, std::uint64_t tree_version);
+  // last. Equal shapes of different trees count as the same.
+  bool record(const Widget& root);
   // Forgets the recorded shape: the next record differs.
-  void forget() { version_.reset(); }
+  void forget() { recorded_ = false; }
 
  private:
   // One widget in pre-order, 20 bytes: the tree is compared with it three
@@ -48,7 +47,7 @@ class FocusShape {
   std::vector<Node> nodes_;
   std::string keys_;
   std::vector<FocusPolicy> scopes_;
-  std::optional<std::uint64_t> version_;
+  bool recorded_ = false;
 };
 
 }  // namespace vantok::tui::core
