@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "command_line.hpp"
+#include "program/command_line.hpp"
 #include "doctor/command.hpp"
 #include "fuzz_check.hpp"
 #include "vantok/render/text.hpp"

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "clockwork/machine.hpp"
-#include "pcg_hash.hpp"
+#include "common/pcg_hash.hpp"
 
 namespace vantok::playground::clockwork {
 namespace {

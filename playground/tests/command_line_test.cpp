@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "command_line.hpp"
+#include "program/command_line.hpp"
 
 namespace vantok::playground {
 namespace {

@@ -11,7 +11,7 @@
 #include <vantok/render/panic.hpp>
 
 #include "desk/verify/harness.hpp"
-#include "frame_text.hpp"
+#include "common/frame_text.hpp"
 
 namespace vantok::playground::desk::verify {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "doctor/lab.hpp"
 #include "doctor/patterns.hpp"
-#include "frame_text.hpp"
+#include "common/frame_text.hpp"
 
 namespace vantok::playground::doctor {
 namespace {

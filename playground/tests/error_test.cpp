@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "error.hpp"
+#include "common/error.hpp"
 
 namespace vantok::playground {
 namespace {

@@ -13,7 +13,7 @@
 #include "doctor/headless.hpp"
 #include "doctor/lab.hpp"
 #include "doctor/report.hpp"
-#include "entry.hpp"
+#include "program/entry.hpp"
 #include "voxel/verify.hpp"
 
 namespace vantok::playground {

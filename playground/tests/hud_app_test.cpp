@@ -10,7 +10,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "frame_text.hpp"
+#include "common/frame_text.hpp"
 #include "hud/cd_command.hpp"
 #include "hud/runtime.hpp"
 #include "hud/shell_event.hpp"

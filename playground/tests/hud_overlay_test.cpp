@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "frame_text.hpp"
+#include "common/frame_text.hpp"
 #include "hud/overlay.hpp"
 #include "vantok/overlay/screen_mirror.hpp"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "language.hpp"
+#include "program/language.hpp"
 
 namespace vantok::playground {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "frame_text.hpp"
+#include "common/frame_text.hpp"
 #include "launcher/launcher_app.hpp"
 #include "launcher/screen.hpp"
 #include "vantok/render/buffer.hpp"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "number_arg.hpp"
+#include "common/number_arg.hpp"
 
 namespace vantok::playground {
 namespace {

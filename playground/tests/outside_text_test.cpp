@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "command_line.hpp"
+#include "program/command_line.hpp"
 #include "doctor/command.hpp"
-#include "outside_text.hpp"
+#include "common/outside_text.hpp"
 
 namespace vantok::playground {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "frame_text.hpp"
+#include "common/frame_text.hpp"
 #include "vantok/render/panic.hpp"
 #include "wavelorn_pet/dialogue.hpp"
 #include "wavelorn_pet/pet/menu.hpp"

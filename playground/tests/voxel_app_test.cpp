@@ -13,8 +13,8 @@
 #include <vantok/render/chunk.hpp>
 #include <vantok/tui/fnv.hpp>
 
-#include "frame_text.hpp"
-#include "output_file.hpp"
+#include "common/frame_text.hpp"
+#include "common/output_file.hpp"
 #include "voxel/app.hpp"
 #include "voxel/input_log.hpp"
 #include "voxel/scene.hpp"

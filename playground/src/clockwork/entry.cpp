@@ -5,9 +5,9 @@
 
 #include "clockwork/demo.hpp"
 #include "clockwork/export.hpp"
-#include "experiences.hpp"
-#include "number_arg.hpp"
-#include "terminal.hpp"
+#include "program/experiences.hpp"
+#include "common/number_arg.hpp"
+#include "common/terminal.hpp"
 #include "vantok/render/event_loop.hpp"
 #include "vantok/render/render_builder.hpp"
 

@@ -8,8 +8,8 @@
 
 #include <fmt/format.h>
 
-#include "number_arg.hpp"
-#include "output_file.hpp"
+#include "common/number_arg.hpp"
+#include "common/output_file.hpp"
 #include "vantok/render/panic.hpp"
 #include "vantok/render/text.hpp"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "clockwork/demo.hpp"
-#include "error.hpp"
+#include "common/error.hpp"
 #include "vantok/render/buffer.hpp"
 
 namespace vantok::playground::clockwork {

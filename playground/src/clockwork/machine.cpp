@@ -5,7 +5,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "pcg_hash.hpp"
+#include "common/pcg_hash.hpp"
 
 namespace vantok::playground::clockwork {
 namespace {

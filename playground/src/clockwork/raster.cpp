@@ -6,7 +6,7 @@
 #include <limits>
 #include <numbers>
 
-#include "saturate.hpp"
+#include "common/saturate.hpp"
 
 namespace vantok::playground::clockwork {
 namespace {

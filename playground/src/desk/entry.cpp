@@ -11,8 +11,8 @@
 #include "desk/app.hpp"
 #include "desk/snapshot.hpp"
 #include "desk/verify/verify.hpp"
-#include "experiences.hpp"
-#include "terminal.hpp"
+#include "program/experiences.hpp"
+#include "common/terminal.hpp"
 
 namespace vantok::playground::desk {
 namespace {

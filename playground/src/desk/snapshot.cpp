@@ -9,7 +9,7 @@
 #include <vantok/tui/runtime/clock.hpp>
 
 #include "desk/app.hpp"
-#include "output_file.hpp"
+#include "common/output_file.hpp"
 
 namespace vantok::playground::desk {
 namespace {

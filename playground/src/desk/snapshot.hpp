@@ -6,7 +6,7 @@
 #include <vantok/render/buffer.hpp>
 
 #include "desk/state.hpp"
-#include "error.hpp"
+#include "common/error.hpp"
 
 namespace vantok::playground::desk {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "error.hpp"
+#include "common/error.hpp"
 #include "vantok/render/terminal_probe.hpp"
 
 namespace vantok::playground::doctor {

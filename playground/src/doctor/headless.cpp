@@ -10,7 +10,7 @@
 #include "doctor/lab.hpp"
 #include "doctor/patterns.hpp"
 #include "doctor/report.hpp"
-#include "frame_text.hpp"
+#include "common/frame_text.hpp"
 #include "vantok/render/chunk.hpp"
 #include "vantok/render/panic.hpp"
 

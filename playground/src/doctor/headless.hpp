@@ -7,7 +7,7 @@
 #include <string>
 
 #include "doctor/profile.hpp"
-#include "error.hpp"
+#include "common/error.hpp"
 #include "vantok/render/buffer.hpp"
 
 namespace vantok::playground::doctor {

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "environment.hpp"
-#include "terminal.hpp"
+#include "common/environment.hpp"
+#include "common/terminal.hpp"
 #include "vantok/render/terminal_probe.hpp"
 
 namespace vantok::playground::doctor {

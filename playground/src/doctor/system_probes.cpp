@@ -2,7 +2,7 @@
 #include <optional>
 
 #include "doctor/probe.hpp"
-#include "environment.hpp"
+#include "common/environment.hpp"
 
 namespace vantok::playground::doctor {
 namespace {

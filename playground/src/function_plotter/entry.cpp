@@ -5,13 +5,13 @@
 
 #include <fmt/format.h>
 
-#include "experiences.hpp"
+#include "program/experiences.hpp"
 #include "function_plotter/export.hpp"
 #include "function_plotter/grid/grid_app.hpp"
 #include "function_plotter/help_text.hpp"
 #include "function_plotter/notebook/notebook_app.hpp"
 #include "function_plotter/options.hpp"
-#include "terminal.hpp"
+#include "common/terminal.hpp"
 
 namespace vantok::playground::function_plotter {
 namespace {

@@ -11,7 +11,7 @@
 #include <fmt/format.h>
 
 #include "function_plotter/plot/pixel_image.hpp"
-#include "output_file.hpp"
+#include "common/output_file.hpp"
 #include "vantok/tui/widgets/raster_canvas.hpp"
 
 namespace vantok::playground::function_plotter {

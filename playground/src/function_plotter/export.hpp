@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "error.hpp"
+#include "common/error.hpp"
 #include "function_plotter/plot/plot.hpp"
 
 namespace vantok::playground::function_plotter {

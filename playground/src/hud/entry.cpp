@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <system_error>
 
-#include "experiences.hpp"
+#include "program/experiences.hpp"
 #include "hud/headless.hpp"
 #include "hud/overlay.hpp"
-#include "terminal.hpp"
+#include "common/terminal.hpp"
 #include "vantok/overlay/overlay_session.hpp"
 #include "vantok/overlay/pty.hpp"
 

@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "frame_text.hpp"
+#include "common/frame_text.hpp"
 #include "hud/runtime.hpp"
 #include "vantok/render/panic.hpp"
 #include "vantok/render/text.hpp"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "value_enum.hpp"
+#include "common/value_enum.hpp"
 
 namespace vantok::playground::hud {
 

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "experiences.hpp"
+#include "program/experiences.hpp"
 #include "jellyfish/app.hpp"
 #include "jellyfish/export.hpp"
-#include "terminal.hpp"
+#include "common/terminal.hpp"
 #include "vantok/render/event_loop.hpp"
 #include "vantok/render/render_builder.hpp"
 

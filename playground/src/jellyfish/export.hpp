@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "error.hpp"
+#include "common/error.hpp"
 #include "jellyfish/app.hpp"
 #include "vantok/render/buffer.hpp"
 

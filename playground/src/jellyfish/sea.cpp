@@ -4,8 +4,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "pcg_hash.hpp"
-#include "saturate.hpp"
+#include "common/pcg_hash.hpp"
+#include "common/saturate.hpp"
 
 namespace vantok::playground::jellyfish {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "error.hpp"
+#include "common/error.hpp"
 #include "vantok/render/io_error.hpp"
 
 namespace vantok::playground::launcher {

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "doctor/probe.hpp"
-#include "experiences.hpp"
+#include "program/experiences.hpp"
 #include "launcher/child_process.hpp"
 #include "launcher/launcher_app.hpp"
-#include "terminal.hpp"
+#include "common/terminal.hpp"
 #include "vantok/render/event_loop.hpp"
 #include "vantok/render/render_builder.hpp"
 

@@ -5,8 +5,8 @@
 
 #include <fmt/format.h>
 
-#include "experiences.hpp"
-#include "terminal.hpp"
+#include "program/experiences.hpp"
+#include "common/terminal.hpp"
 #include "voxel/app.hpp"
 #include "voxel/input_log.hpp"
 #include "voxel/snapshot.hpp"

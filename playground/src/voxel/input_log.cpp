@@ -1,6 +1,6 @@
 #include "voxel/input_log.hpp"
 
-#include "output_file.hpp"
+#include "common/output_file.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>

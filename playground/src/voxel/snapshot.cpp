@@ -8,7 +8,7 @@
 
 #include <vantok/render/text.hpp>
 
-#include "output_file.hpp"
+#include "common/output_file.hpp"
 #include "voxel/app.hpp"
 
 namespace vantok::playground::voxel {

@@ -8,7 +8,7 @@
 
 #include <vantok/render/panic.hpp>
 
-#include "frame_text.hpp"
+#include "common/frame_text.hpp"
 #include "voxel/app.hpp"
 
 namespace vantok::playground::voxel {

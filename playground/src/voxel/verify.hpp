@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "error.hpp"
+#include "common/error.hpp"
 #include "vantok/render/buffer.hpp"
 #include "voxel/app.hpp"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "value_enum.hpp"
+#include "common/value_enum.hpp"
 #include "vantok/render/terminal_probe.hpp"
 
 namespace vantok::playground::wavelorn_pet {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "vantok/overlay/overlay_session.hpp"
-#include "environment.hpp"
+#include "common/environment.hpp"
 #include "vantok/render/terminal_probe.hpp"
 #include "wavelorn_pet/overlay_setup.hpp"
 #include "wavelorn_pet/pet/glyph_font.hpp"

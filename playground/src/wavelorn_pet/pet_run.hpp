@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <expected>
 
-#include "error.hpp"
+#include "common/error.hpp"
 #include "wavelorn_pet/commands/pack.hpp"
 #include "wavelorn_pet/feature_set.hpp"
 #include "wavelorn_pet/options.hpp"

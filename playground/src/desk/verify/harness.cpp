@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <span>
 
-#include "frame_text.hpp"
+#include "common/frame_text.hpp"
 
 namespace vantok::playground::desk::verify {
 

@@ -18,7 +18,7 @@
 #include <vantok/tui/runtime/executor.hpp>
 
 #include "desk/app.hpp"
-#include "error.hpp"
+#include "common/error.hpp"
 
 namespace vantok::playground::desk::verify {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The desk's headless verification: two scripted runs of real desk runtimes.
 
-#include "error.hpp"
+#include "common/error.hpp"
 
 namespace vantok::playground::desk {
 

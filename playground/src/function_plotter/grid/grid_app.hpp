@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "error.hpp"
+#include "common/error.hpp"
 #include "function_plotter/plot/grid_panel.hpp"
 #include "vantok/render/terminal_probe.hpp"
 #include "vantok/tui/runtime/runtime.hpp"

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "error.hpp"
+#include "common/error.hpp"
 #include "function_plotter/grid/grid_app.hpp"
 #include "function_plotter/plot/grid_panel.hpp"
 #include "vantok/tui/runtime/runtime.hpp"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "saturate.hpp"
+#include "common/saturate.hpp"
 
 namespace vantok::playground::launcher {
 namespace {

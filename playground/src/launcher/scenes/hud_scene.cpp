@@ -6,7 +6,7 @@
 
 #include "launcher/scenes/draw_helpers.hpp"
 #include "launcher/scenes/scene_frame.hpp"
-#include "saturate.hpp"
+#include "common/saturate.hpp"
 
 namespace vantok::playground::launcher {
 namespace {

@@ -11,8 +11,8 @@
 
 #include "launcher/scenes/draw_helpers.hpp"
 #include "launcher/scenes/scene_frame.hpp"
-#include "pcg_hash.hpp"
-#include "saturate.hpp"
+#include "common/pcg_hash.hpp"
+#include "common/saturate.hpp"
 #include "wavelorn_pet/animation/frame_image.hpp"
 
 namespace vantok::playground::launcher {

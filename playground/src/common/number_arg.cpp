@@ -1,4 +1,4 @@
-#include "number_arg.hpp"
+#include "common/number_arg.hpp"
 
 #include <algorithm>
 #include <cctype>

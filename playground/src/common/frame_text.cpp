@@ -1,4 +1,4 @@
-#include "frame_text.hpp"
+#include "common/frame_text.hpp"
 
 namespace vantok::playground {
 

@@ -1,11 +1,11 @@
-#include "cli/parser.hpp"
+#include "program/parser.hpp"
 
 #include <algorithm>
 #include <utility>
 
 #include <fmt/format.h>
 
-#include "outside_text.hpp"
+#include "common/outside_text.hpp"
 #include "vantok/render/text.hpp"
 
 namespace vantok::playground::cli {

@@ -1,7 +1,7 @@
 #include <string>
 #include <vector>
 
-#include "entry.hpp"
+#include "program/entry.hpp"
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);

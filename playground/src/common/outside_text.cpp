@@ -1,4 +1,4 @@
-#include "outside_text.hpp"
+#include "common/outside_text.hpp"
 
 #include <vantok/render/text.hpp>
 

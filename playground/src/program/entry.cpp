@@ -1,13 +1,13 @@
-#include "entry.hpp"
+#include "program/entry.hpp"
 
 #include <cstdio>
 
 #include <fmt/format.h>
 
-#include "command_line.hpp"
-#include "experiences.hpp"
-#include "language.hpp"
-#include "terminal.hpp"
+#include "program/command_line.hpp"
+#include "program/experiences.hpp"
+#include "program/language.hpp"
+#include "common/terminal.hpp"
 #include "wavelorn_pet/commands/pack.hpp"
 #include "wavelorn_pet/feature_set.hpp"
 #include "vantok/render/panic.hpp"

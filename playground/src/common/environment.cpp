@@ -1,4 +1,4 @@
-#include "environment.hpp"
+#include "common/environment.hpp"
 
 #include <cstdlib>
 

@@ -1,4 +1,4 @@
-#include "language.hpp"
+#include "program/language.hpp"
 
 #include <algorithm>
 

@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-#include "cli/parser.hpp"
+#include "program/parser.hpp"
 #include "hud/options.hpp"
 #include "vantok/render/terminal_probe.hpp"
 #include "wavelorn_pet/options.hpp"

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/parser.hpp"
+#include "program/parser.hpp"
 
 namespace vantok::playground {
 

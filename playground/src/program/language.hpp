@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "environment.hpp"
+#include "common/environment.hpp"
 #include "wavelorn_pet/options.hpp"
 
 namespace vantok::playground {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <expected>
 
-#include "error.hpp"
+#include "common/error.hpp"
 #include "vantok/render/io_error.hpp"
 
 namespace vantok::playground {

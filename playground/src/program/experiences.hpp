@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "error.hpp"
+#include "common/error.hpp"
 #include "hud/options.hpp"
 
 namespace vantok::playground {
