@@ -35,12 +35,12 @@ TEST(RestoreGuard, NormalEndAndPanicWriteTheRestore) {
       ASSERT_TRUE(state);
       RestoreGuard guard(t.slave, *state, "EXIT");
       ASSERT_TRUE(state->enter_raw());
-      guard.update(true, false, true, 1);
+      guard.update({{}, true, false, true, 1, ReverseVideo, true});
       if (panics) panic("stop");
     } catch (const Panic&) {
     }
     const std::string screen = t.screen();
-    EXPECT_TRUE(screen.starts_with(expected_bytes({"EXIT", true, false, true, 1}))) << escape_debug(screen);
+    EXPECT_TRUE(screen.starts_with(expected_bytes({"EXIT", true, false, true, 1, ReverseVideo, true}))) << escape_debug(screen);
     EXPECT_TRUE(same_attributes(t.attributes(), before));
   }
 }
@@ -55,7 +55,7 @@ TEST(RestoreGuard, ASignalWritesTheSameBytes) {
     if (!state) _exit(2);
     RestoreGuard guard(t.slave, *state, "EXIT");
     if (!state->enter_raw()) _exit(3);
-    guard.update(false, true, false, 2);
+    guard.update({{}, false, true, false, 2, CursorShape});
     raise(SIGTERM);
     _exit(4);
   }
@@ -63,7 +63,7 @@ TEST(RestoreGuard, ASignalWritesTheSameBytes) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
   const std::string screen = t.screen(5000);
-  EXPECT_EQ(screen, expected_bytes({"EXIT", false, true, false, 2}));
+  EXPECT_EQ(screen, expected_bytes({"EXIT", false, true, false, 2, CursorShape}));
   EXPECT_TRUE(same_attributes(t.attributes(), before));
 }
 
