@@ -17,7 +17,6 @@ namespace {
 
 using render::text::escape_debug;
 
-using testing::same_attributes;
 using testing::TestTerminal;
 
 std::string expected_bytes(const ExitRestore& state) {
@@ -41,7 +40,7 @@ TEST(RestoreGuard, NormalEndAndPanicWriteTheRestore) {
     }
     const std::string screen = t.screen();
     EXPECT_TRUE(screen.starts_with(expected_bytes({"EXIT", true, false, true, 1, ReverseVideo, true}))) << escape_debug(screen);
-    EXPECT_TRUE(same_attributes(t.attributes(), before));
+    EXPECT_TRUE(testing::same_attributes(t.attributes(), before));
   }
 }
 
@@ -64,7 +63,7 @@ TEST(RestoreGuard, ASignalWritesTheSameBytes) {
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
   const std::string screen = t.screen(5000);
   EXPECT_EQ(screen, expected_bytes({"EXIT", false, true, false, 2, CursorShape}));
-  EXPECT_TRUE(same_attributes(t.attributes(), before));
+  EXPECT_TRUE(testing::same_attributes(t.attributes(), before));
 }
 
 }  // namespace
