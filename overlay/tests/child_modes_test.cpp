@@ -164,6 +164,8 @@ struct ChildCase {
   Ending ending;
 };
 
+void PrintTo(const ChildCase& c, std::ostream* os) { *os << c.setting.name; }
+
 class ChildSettings : public ::testing::TestWithParam<ChildCase> {};
 
 TEST_P(ChildSettings, AreAllBackAtTheEnd) {
@@ -237,6 +239,8 @@ struct LineCase {
   std::string output;
   int row;  // where the cursor ends, always in column 0
 };
+
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
 
 class SessionEndLines : public ::testing::TestWithParam<LineCase> {};
 
