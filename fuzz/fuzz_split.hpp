@@ -1,6 +1,7 @@
 #pragma once
 // Cuts a byte stream into pieces of 1 to 61 bytes chosen by a seed, for the
-// invariants that a stream fed whole and fed in pieces ends alike.
+// invariants that a stream fed whole and fed in pieces ends alike. An empty
+// stream is one empty piece, as it is fed whole.
 
 #include <cstdint>
 #include <string_view>
@@ -15,5 +16,6 @@ inline std::vector<std::string_view> fuzz_pieces(std::string_view bytes, std::ui
     out.push_back(bytes.substr(at, n));
     at += n;
   }
+  if (out.empty()) out.push_back(bytes);
   return out;
 }
