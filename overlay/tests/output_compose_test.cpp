@@ -78,7 +78,10 @@ TEST(OutputCompose, FilterOutputSplicesAndClearsBothCopies) {
 }
 
 TEST(OutputCompose, ExitRestore) {
-  const std::string part = "\x18\x1b[?2026l\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1006l\x1b[?1016l\x1b[?9001l\x1b[?1004l";
+  const std::string mouse = "\x18\x1b[?2026l\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1006l\x1b[?1016l";
+  const std::string focus = "\x1b[?9001l\x1b[?1004l";
+  const std::string part = mouse + focus;
+  const std::uint16_t every_setting = (CursorShape << 1) - 1;
   const std::string modes = "\x1b[?25h\x1b[?2004l\x1b[?1l\x1b>\x1b[4l\x1b[?7h\x0f\x1b(B\x1b" "7\x1b[r\x1b" "8";
   struct Case {
     ExitRestore state;
@@ -89,6 +92,12 @@ TEST(OutputCompose, ExitRestore) {
       {{"EXIT", true, false, false, 0}, part + "EXIT\x1b[0m\x1b[?25h\x1b[?1049l" + modes},
       {{"", false, true, false, 1}, part + "\x1b[0m\x1b[?1049l" + modes + "\x1b[=0;1u"},
       {{"", false, false, true, 3}, part + "\x1b[0m\x1b[?1049l" + modes + "\x1b[=0;1u\x1b[>4;0m"},
+      {{"", false, false, false, 0, every_setting},
+       mouse + "\x1b[?9l\x1b[?1001l\x1b[?1005l\x1b[?1015l" + focus + "\x1b[0m" + modes +
+           "\x1b[?1007l\x1b[?5l\x1b[?69l\x1b]104\x1b\\\x1b]110\x1b\\\x1b]111\x1b\\\x1b]112\x1b\\\x1b[0 q"},
+      {{"", false, false, false, 0, ReverseVideo | CursorColour},
+       part + "\x1b[0m" + modes + "\x1b[?5l\x1b]112\x1b\\"},
+      {{"", false, false, false, 0, 0, true}, part + "\x1b[0m" + modes + "\r\n"},
   };
   for (const auto& c : cases) {
     std::string out;

@@ -53,6 +53,7 @@ struct FlagCase {
 
 TEST(OutputScanner, FlagsPerChunk) {
   const std::string long_csi = "\x1b[" + std::string(200, '1') + "J";
+  const std::string zeros(300, '0');
   const FlagCase cases[] = {
       {{}, "plain text", {}},
       {{}, "\n", {.content_moved = true}},
@@ -66,7 +67,20 @@ TEST(OutputScanner, FlagsPerChunk) {
       {{}, "\x1b[3L\x1b[M", {.content_moved = true}},
       {{}, "\x1b[?5S", {}},
       {{}, "\x1b[>1T", {}},
-      {{}, long_csi, {}},
+      // Parameters are numbers of any length, as a terminal reads them.
+      {{}, long_csi, {.content_moved = true}},
+      {{}, "\x1b[" + zeros + "2J", {.content_moved = true, .screen_cleared = true}},
+      {{}, "\x1b[?01049h", {.alternate = true, .screen_switched = true}},
+      {{}, "\x1b[?" + zeros + "1049h", {.alternate = true, .screen_switched = true}},
+      {{}, "\x1b[?" + zeros + "1049;" + zeros + "1000h", {.alternate = true, .screen_switched = true, .mouse_mode = 1000}},
+      {{}, "\x1b[?01000;001006h", {.mouse_mode = 1000, .mouse_encoding = 1006}},
+      {{}, "\x1b[?02026h", {.synchronized = true}},
+      {{"\x1b[?2026h"}, "\x1b[?" + zeros + "2026l", {}},
+      {{}, "\x1b[?" + std::string(40, '9') + "h", {}},
+      {{}, "\x1b[?1049$h", {}},
+      {{}, "\x1b[1?1049h", {}},
+      // A full reset leaves the alternate screen and every mode.
+      {{"\x1b[?1049;1000;1006;2026h"}, "\x1b" "c", {.screen_switched = true, .reset_seen = true}},
       {{}, "\x1b" "D", {.content_moved = true}},
       {{}, "\x1bM", {.content_moved = true}},
       {{}, "\x85", {.content_moved = true}},
@@ -125,13 +139,8 @@ TEST(OutputScanner, SavedCursorPerScreen) {
   EXPECT_EQ(s.cursor_saved, (std::array<bool, 2>{false, false}));
 }
 
-TEST(OutputScanner, ParametersAreBounded) {
+TEST(OutputScanner, KittyKeysAreBounded) {
   OutputScanner s;
-  s.scan("\x1b[" + std::string(127, '0') + "2J");
-  EXPECT_EQ(s.params.size(), 128u);
-  EXPECT_FALSE(s.content_moved);  // the filled buffer is not dispatched
-  s.scan("\x1b[" + std::string(126, '0') + "2J");
-  EXPECT_TRUE(s.content_moved);
   s.scan("\x1b_G" + std::string(5000, 'k') + ",m=1;");
   EXPECT_EQ(s.apc.size(), OutputScanner::kApcCapacity);
 }
@@ -155,10 +164,57 @@ TEST(OutputScanner, InsertAndKeyboardModes) {
 }
 
 TEST(OutputScanner, SyncEndReplacement) {
-  EXPECT_EQ(build_sync_end_replacement("25;2026"), "\x1b[?25l");
-  EXPECT_EQ(build_sync_end_replacement("2026;1;2026;7"), "\x1b[?1;7l");
-  EXPECT_EQ(build_sync_end_replacement("2026"), std::nullopt);
-  EXPECT_EQ(build_sync_end_replacement("2026;2026"), std::nullopt);
+  auto replacement = [](std::string_view modes) {
+    CsiParams p;
+    for (char c : modes) p.push(static_cast<unsigned char>(c));
+    p.finish();
+    return build_sync_end_replacement(p);
+  };
+  EXPECT_EQ(replacement("25;2026"), "\x1b[?25l");
+  EXPECT_EQ(replacement("2026;1;2026;7"), "\x1b[?1;7l");
+  EXPECT_EQ(replacement("02026;0025"), "\x1b[?25l");
+  EXPECT_EQ(replacement("2026"), std::nullopt);
+  EXPECT_EQ(replacement("2026;;02026"), std::nullopt);
+}
+
+TEST(OutputScanner, SettingsTheEndPutsBack) {
+  struct Case {
+    std::string output;
+    std::uint16_t expected;
+  };
+  const std::string zeros(200, '0');
+  const Case cases[] = {
+      {"\x1b[?9h", X10Mouse},
+      {"\x1b[?0009h", X10Mouse},
+      {"\x1b[?" + zeros + "1001h", HighlightMouse},
+      {"\x1b[?1005;1015h", Utf8Mouse | UrxvtMouse},
+      {"\x1b[?1007h\x1b[?5h\x1b[?69h", AlternateScroll | ReverseVideo | LeftRightMargins},
+      // Only a set counts; a reset leaves nothing to put back.
+      {"\x1b[?5l\x1b[?9l", 0},
+      {"\x1b[?25;1000;1006;2026h", 0},
+      {"\x1b[5 q", CursorShape},
+      {"\x1b[0002 q", CursorShape},
+      {"\x1b[5q\x1b[?5 q", 0},
+      {"\x1b]4;1;rgb:ff/00/00\x07", PaletteColours},
+      {"\x1b]004;1;red;2;?\x1b\\", PaletteColours},
+      {"\x1b]4;1;?;2;?\x07", 0},
+      {"\x1b]10;#ffffff\x9c", ForegroundColour},
+      {"\x1b]11;?\x07", 0},
+      {"\x1b]011;black\x07", BackgroundColour},
+      {"\x1b]10;?;blue;red\x07", BackgroundColour | CursorColour},
+      {"\x1b]12;" + std::string(3000, 'x') + "\x07", CursorColour},
+      {"\x1b]11;black\x18", 0},  // cancelled
+      {"\x1b]0;4;1;red\x07\x1b]104\x07\x1b]1x;red\x07", 0},
+      {"\x9d" "11;black\x9c", BackgroundColour},
+  };
+  for (const auto& c : cases) {
+    OutputScanner whole;
+    whole.scan(c.output);
+    EXPECT_EQ(whole.settings_changed, c.expected) << escape_debug(c.output);
+    OutputScanner bytes;
+    for (char b : c.output) bytes.scan(std::string_view(&b, 1));
+    EXPECT_EQ(bytes.settings_changed, c.expected) << escape_debug(c.output);
+  }
 }
 
 struct SpliceCase {

@@ -17,7 +17,6 @@ namespace {
 
 using render::text::escape_debug;
 
-using testing::same_attributes;
 using testing::TestTerminal;
 
 std::string expected_bytes(const ExitRestore& state) {
@@ -35,13 +34,13 @@ TEST(RestoreGuard, NormalEndAndPanicWriteTheRestore) {
       ASSERT_TRUE(state);
       RestoreGuard guard(t.slave, *state, "EXIT");
       ASSERT_TRUE(state->enter_raw());
-      guard.update(true, false, true, 1);
+      guard.update({{}, true, false, true, 1, ReverseVideo, true});
       if (panics) panic("stop");
     } catch (const Panic&) {
     }
     const std::string screen = t.screen();
-    EXPECT_TRUE(screen.starts_with(expected_bytes({"EXIT", true, false, true, 1}))) << escape_debug(screen);
-    EXPECT_TRUE(same_attributes(t.attributes(), before));
+    EXPECT_TRUE(screen.starts_with(expected_bytes({"EXIT", true, false, true, 1, ReverseVideo, true}))) << escape_debug(screen);
+    EXPECT_TRUE(testing::same_attributes(t.attributes(), before));
   }
 }
 
@@ -55,7 +54,7 @@ TEST(RestoreGuard, ASignalWritesTheSameBytes) {
     if (!state) _exit(2);
     RestoreGuard guard(t.slave, *state, "EXIT");
     if (!state->enter_raw()) _exit(3);
-    guard.update(false, true, false, 2);
+    guard.update({{}, false, true, false, 2, CursorShape});
     raise(SIGTERM);
     _exit(4);
   }
@@ -63,8 +62,8 @@ TEST(RestoreGuard, ASignalWritesTheSameBytes) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
   const std::string screen = t.screen(5000);
-  EXPECT_EQ(screen, expected_bytes({"EXIT", false, true, false, 2}));
-  EXPECT_TRUE(same_attributes(t.attributes(), before));
+  EXPECT_EQ(screen, expected_bytes({"EXIT", false, true, false, 2, CursorShape}));
+  EXPECT_TRUE(testing::same_attributes(t.attributes(), before));
 }
 
 }  // namespace

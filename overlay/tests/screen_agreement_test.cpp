@@ -1,6 +1,6 @@
 // The screen model and the output scanner read the child's bytes the same
-// way: the same state after every byte, and no cell changes while the
-// scanner is inside a string.
+// way: the same state and the same screen and mouse modes after every byte,
+// and no cell changes while the scanner is inside a string.
 
 #include <gtest/gtest.h>
 
@@ -35,6 +35,7 @@ std::string random_bytes(std::mt19937& rng, std::size_t n) {
       "\x1b", "[", "]", "_", "P", "X", "^", "\\", "G", "\x07", "\x18", "\x1a", "\x9c", "\x9b", "\x9d", "\x9f",
       "\x90", "\x98", "\x9e", "\xc2\x9c", "\xe2\x9c\x9c", "\xe2", "\xf0\x9f", "\x85", ";", "?", "1049", "2026",
       "a=t,m=1", "0", "9", "m", "h", "l", "H", "J", "K", "a", "b", " ", "\r", "\n", "\u4E00", "e\u0301", "(", "#",
+      "\x1b[?", "01049", "1000", "1003", "1006", "1015", "c", "00000000", "!", ":",
   };
   std::string out;
   while (out.size() < n) {
@@ -61,6 +62,10 @@ TEST(ScreenAgreement, ScannerAndModelReadBytesAlike) {
       ASSERT_EQ(scanner.state, model.parser_state())
           << "round " << round << " byte " << i << " of " << escape_debug(bytes.substr(0, i + 1));
       ASSERT_EQ(scanner.utf8_pending, model.utf8_pending()) << "round " << round << " byte " << i;
+      ASSERT_EQ(scanner.alternate, model.alternate_active()) << escape_debug(bytes.substr(0, i + 1));
+      ASSERT_EQ(scanner.mouse_mode, model.mouse_mode()) << escape_debug(bytes.substr(0, i + 1));
+      ASSERT_EQ(scanner.mouse_encoding, model.mouse_encoding()) << escape_debug(bytes.substr(0, i + 1));
+      ASSERT_EQ(scanner.synchronized, model.synchronized()) << escape_debug(bytes.substr(0, i + 1));
       if (was_in_string && in_string(scanner.state)) {
         ASSERT_EQ(cells(model), before) << "round " << round << " byte " << i;
       }

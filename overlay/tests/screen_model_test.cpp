@@ -147,9 +147,11 @@ TEST(ScreenModel, BuffersFilledByTheChildAreBounded) {
   s.feed(marks);
   EXPECT_LE(s.cell(0, 0)->text.size(), Screen::kClusterCapacity);
   EXPECT_EQ(s.cursor_col(), 1);
-  // A parameter run of any length is one ignored sequence.
-  s.feed("\x1b[" + std::string(100000, '1') + "Cz");
-  EXPECT_EQ(s.cell(0, 1)->text, "z");
+  // A parameter of any length is read as a number, saturating, in constant memory.
+  s.feed("\r\x1b[" + std::string(100000, '0') + "3Cz");
+  EXPECT_EQ(s.cell(0, 3)->text, "z");
+  s.feed("\r\x1b[" + std::string(100000, '1') + "Cy");
+  EXPECT_EQ(s.cell(0, 9)->text, "y");
 }
 
 TEST(ScreenModel, ScrollbackRingAndOffset) {

@@ -358,6 +358,8 @@ void Screen::reset_modes() {
 
 void Screen::full_reset() {
   reset_modes();
+  mouse_mode_ = mouse_encoding_ = 0;
+  synchronized_ = false;
   active_ = &primary_;
   primary_ = make_grid(rows_, cols_);
   alternate_ = make_grid(rows_, cols_);

@@ -14,6 +14,7 @@
 
 #include "screen/cell.hpp"
 #include "vantok/overlay/bounded_bytes.hpp"
+#include "vantok/overlay/csi_params.hpp"
 #include "vantok/overlay/output_scanner.hpp"
 #include "vantok/render/text.hpp"
 
@@ -86,6 +87,11 @@ class Screen {
   bool cursor_hidden() const { return cursor_hidden_; }
   bool alternate_active() const { return active_ == &alternate_; }
   ScanState parser_state() const { return state_; }
+  // The mouse tracking mode (9, 1000 to 1003) and report encoding (1005,
+  // 1006, 1015, 1016) last set, 0 for none; synchronized output.
+  std::uint16_t mouse_mode() const { return mouse_mode_; }
+  std::uint16_t mouse_encoding() const { return mouse_encoding_; }
+  bool synchronized() const { return synchronized_; }
   std::uint8_t utf8_pending() const { return utf8_pending_; }
 
   std::size_t scrollback_count() const { return scrollback_.count; }
@@ -168,6 +174,9 @@ class Screen {
 
   CursorRecord cursor_;
   bool cursor_hidden_ = false;
+  std::uint16_t mouse_mode_ = 0;
+  std::uint16_t mouse_encoding_ = 0;
+  bool synchronized_ = false;
   bool autowrap_ = true;
   bool insert_ = false;
   std::uint16_t region_top_ = 0;
@@ -191,24 +200,13 @@ class Screen {
   std::uint8_t utf8_length_ = 0;
   std::array<unsigned char, 4> utf8_{};
   unsigned char intermediate_ = 0;
-  BoundedBytes<OutputScanner::kParamsCapacity> params_;
+  CsiParams params_;
   BoundedBytes<kOscCapacity> osc_;
   bool osc_overflow_ = false;
   ScreenEvents* events_ = nullptr;
 
-  // Parsed CSI parameters.
-  struct Param {
-    std::uint16_t value = 0;
-    bool present = false;
-    bool sub = false;  // joined to the previous one by ':'
-  };
-  static constexpr std::size_t kMaxParams = 32;
-  std::array<Param, kMaxParams> args_{};
-  std::size_t arg_count_ = 0;
-  unsigned arg(std::size_t i, unsigned fallback) const {
-    return i < arg_count_ && args_[i].present && args_[i].value != 0 ? args_[i].value : fallback;
-  }
-  unsigned arg_or_zero(std::size_t i) const { return i < arg_count_ && args_[i].present ? args_[i].value : 0; }
+  unsigned arg(std::size_t i, unsigned fallback) const { return params_.arg(i, fallback); }
+  unsigned arg_or_zero(std::size_t i) const { return params_.arg_or_zero(i); }
 };
 
 }  // namespace vantok::overlay::screen

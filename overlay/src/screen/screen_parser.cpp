@@ -201,11 +201,11 @@ void Screen::step_sequence(unsigned char b) {
         return;
       }
       if (b < 0x40 || b >= 0x7F) {
-        params_.push(static_cast<char>(b));
+        params_.push(b);
         if (b < 0x20) execute_c0(b);
       } else {
         state_ = ScanState::Ground;
-        if (!params_.full()) csi_dispatch(b);
+        csi_dispatch(b);
       }
       return;
     default: return;
@@ -261,37 +261,12 @@ void Screen::osc_dispatch() {
 
 void Screen::csi_dispatch(unsigned char f) {
   join_.valid = false;
-  // Parameters: an optional private marker, numbers split by ';' (':' joins
-  // sub-parameters), intermediates last. C0 bytes were executed already.
-  std::string_view p = params_.view();
-  unsigned char marker = 0;
-  if (!p.empty() && p[0] >= 0x3C && p[0] <= 0x3F) {
-    marker = static_cast<unsigned char>(p[0]);
-    p.remove_prefix(1);
-  }
-  unsigned char inter = 0;
-  arg_count_ = 0;
-  Param current;
-  bool any = false;
-  for (unsigned char c : p) {
-    if (c >= '0' && c <= '9') {
-      if (inter != 0) return;
-      current.value = static_cast<std::uint16_t>(std::min<unsigned>(current.value * 10u + (c - '0'), 0xFFFF));
-      current.present = any = true;
-    } else if (c == ';' || c == ':') {
-      if (inter != 0) return;
-      if (arg_count_ < kMaxParams) args_[arg_count_++] = current;
-      current = Param{0, false, c == ':'};
-      any = true;
-    } else if (c >= 0x20 && c <= 0x2F) {
-      inter = c;
-    } else if (c >= 0x3C && c <= 0x3F) {
-      return;  // a marker in the middle: not a sequence this model knows
-    }
-  }
-  if (any && arg_count_ < kMaxParams) args_[arg_count_++] = current;
-
-  if (inter == '!' && f == 'p' && marker == 0 && arg_count_ == 0) {
+  // C0 bytes inside were executed already.
+  params_.finish();
+  if (params_.malformed()) return;
+  const unsigned char marker = params_.marker();
+  const unsigned char inter = params_.intermediate();
+  if (inter == '!' && f == 'p' && marker == 0 && params_.size() == 0) {
     reset_modes();
     return;
   }
@@ -417,11 +392,11 @@ void Screen::csi_dispatch(unsigned char f) {
 }
 
 void Screen::set_modes(bool private_modes, bool set) {
-  for (std::size_t i = 0; i < arg_count_; ++i) {
-    if (!args_[i].present) continue;
+  for (const auto& p : params_.params()) {
+    if (!p.present) continue;
     if (private_modes) {
-      set_private_mode(args_[i].value, set);
-    } else if (args_[i].value == 4) {
+      set_private_mode(p.value, set);
+    } else if (p.value == 4) {
       insert_ = set;
     }
   }
@@ -438,6 +413,16 @@ void Screen::set_private_mode(unsigned mode, bool set) {
       if (!set) cursor_.pending_wrap = false;
       break;
     case 25: cursor_hidden_ = !set; break;
+    case 9:
+    case 1000:
+    case 1001:
+    case 1002:
+    case 1003: mouse_mode_ = set ? static_cast<std::uint16_t>(mode) : 0; break;
+    case 1005:
+    case 1006:
+    case 1015:
+    case 1016: mouse_encoding_ = set ? static_cast<std::uint16_t>(mode) : 0; break;
+    case 2026: synchronized_ = set; break;
     case 47: switch_screen(set, false); break;
     case 1047:
       // Leaving clears the alternate screen, so the next entry starts blank.
@@ -465,17 +450,19 @@ void Screen::set_private_mode(unsigned mode, bool set) {
 }
 
 void Screen::apply_sgr() {
+  const auto args = params_.params();
+  const std::size_t count = args.size();
   Pen& p = cursor_.pen;
-  if (arg_count_ == 0) {
+  if (count == 0) {
     p = Pen{};
     return;
   }
   // A colour given as 5;n / 2;r;g;b after 38 or 48, with ';' or ':'.
   auto extended = [&](std::size_t& i) -> std::optional<PackedColor> {
-    const bool colon = i + 1 < arg_count_ && args_[i + 1].sub;
-    auto at = [&](std::size_t k) { return k < arg_count_ ? args_[k].value : 0u; };
+    const bool colon = i + 1 < count && args[i + 1].sub;
+    auto at = [&](std::size_t k) { return k < count ? args[k].value : 0u; };
     const unsigned kind = at(i + 1);
-    if (kind == 5 && i + 2 < arg_count_) {
+    if (kind == 5 && i + 2 < count) {
       i += 2;
       return indexed_color(at(i));
     }
@@ -484,21 +471,21 @@ void Screen::apply_sgr() {
       std::size_t first = i + 2;
       if (colon) {
         std::size_t subs = 0;
-        while (i + 2 + subs < arg_count_ && args_[i + 2 + subs].sub) ++subs;
+        while (i + 2 + subs < count && args[i + 2 + subs].sub) ++subs;
         if (subs >= 4) first = i + 3;
       }
-      if (first + 2 < arg_count_) {
+      if (first + 2 < count) {
         auto c = rgb_color(at(first), at(first + 1), at(first + 2));
         i = first + 2;
         return c;
       }
     }
-    i = arg_count_;
+    i = count;
     return std::nullopt;
   };
-  for (std::size_t i = 0; i < arg_count_; ++i) {
-    if (args_[i].sub) continue;  // sub-parameters of a code this model ignores
-    const unsigned v = args_[i].present ? args_[i].value : 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (args[i].sub) continue;  // sub-parameters of a code this model ignores
+    const unsigned v = args[i].present ? args[i].value : 0;
     switch (v) {
       case 0: p = Pen{}; break;
       case 1: p.attrs |= Bold; break;
@@ -506,7 +493,7 @@ void Screen::apply_sgr() {
       case 3: p.attrs |= Italic; break;
       case 4:
         // 4:0 turns underline off; any other style turns it on.
-        if (i + 1 < arg_count_ && args_[i + 1].sub && args_[i + 1].value == 0) {
+        if (i + 1 < count && args[i + 1].sub && args[i + 1].value == 0) {
           p.attrs &= ~Underline;
         } else {
           p.attrs |= Underline;

@@ -77,7 +77,14 @@ void compose_output(std::string_view clear_bytes, std::string_view filtered, std
 }
 
 void append_exit_restore(const ExitRestore& s, std::string& out) {
+  auto reset_if = [&](std::uint16_t setting, std::string_view bytes) {
+    if (s.settings_changed & setting) out += bytes;
+  };
   out += "\x18\x1b[?2026l\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1006l\x1b[?1016l";
+  reset_if(X10Mouse, "\x1b[?9l");
+  reset_if(HighlightMouse, "\x1b[?1001l");
+  reset_if(Utf8Mouse, "\x1b[?1005l");
+  reset_if(UrxvtMouse, "\x1b[?1015l");
   out += "\x1b[?9001l\x1b[?1004l";
   out += s.exit_bytes;
   out += "\x1b[0m";
@@ -87,6 +94,15 @@ void append_exit_restore(const ExitRestore& s, std::string& out) {
   out += "\x1b[?25h\x1b[?2004l\x1b[?1l\x1b>\x1b[4l\x1b[?7h\x0f\x1b(B\x1b" "7\x1b[r\x1b" "8";
   if (s.keyboard_modes & 1) out += "\x1b[=0;1u";
   if (s.keyboard_modes & 2) out += "\x1b[>4;0m";
+  reset_if(AlternateScroll, "\x1b[?1007l");
+  reset_if(ReverseVideo, "\x1b[?5l");
+  reset_if(LeftRightMargins, "\x1b[?69l");
+  reset_if(PaletteColours, "\x1b]104\x1b\\");
+  reset_if(ForegroundColour, "\x1b]110\x1b\\");
+  reset_if(BackgroundColour, "\x1b]111\x1b\\");
+  reset_if(CursorColour, "\x1b]112\x1b\\");
+  reset_if(CursorShape, "\x1b[0 q");
+  if (s.fresh_line) out += "\r\n";
 }
 
 }  // namespace vantok::overlay

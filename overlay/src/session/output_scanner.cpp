@@ -19,30 +19,21 @@ constexpr unsigned char kApc = 0x9F;
 
 bool opens_string(unsigned char b) { return b == kDcs || b == kOsc || b == kApc; }
 
-// Calls `f` with each ';'-separated piece of `s`.
-template <class F>
-void for_each_piece(std::string_view s, F&& f) {
-  for (;;) {
-    auto semi = s.find(';');
-    f(s.substr(0, semi));
-    if (semi == std::string_view::npos) return;
-    s.remove_prefix(semi + 1);
-  }
-}
+bool is_mouse_mode(unsigned m) { return m == 9 || (m >= 1000 && m <= 1003); }
+bool is_mouse_encoding(unsigned m) { return m == 1005 || m == 1006 || m == 1015 || m == 1016; }
 
-struct Mode {
-  std::string_view text;
-  std::uint16_t number;
-};
-constexpr Mode kMouseModes[] = {{"9", 9}, {"1000", 1000}, {"1001", 1001}, {"1002", 1002}, {"1003", 1003}};
-constexpr Mode kMouseEncodings[] = {{"1005", 1005}, {"1006", 1006}, {"1015", 1015}, {"1016", 1016}};
-
-template <std::size_t N>
-std::optional<std::uint16_t> mode_number(std::string_view piece, const Mode (&modes)[N]) {
-  for (const auto& m : modes) {
-    if (piece == m.text) return m.number;
+// The setting a private mode's set changes for good, else 0.
+std::uint16_t setting_of_mode(unsigned m) {
+  switch (m) {
+    case 5: return ReverseVideo;
+    case 9: return X10Mouse;
+    case 69: return LeftRightMargins;
+    case 1001: return HighlightMouse;
+    case 1005: return Utf8Mouse;
+    case 1007: return AlternateScroll;
+    case 1015: return UrxvtMouse;
+    default: return 0;
   }
-  return std::nullopt;
 }
 
 }  // namespace
@@ -74,7 +65,6 @@ bool OutputScanner::scan_chunk(std::string_view chunk, OutputSplice* splice) {
     check_pending_clear<Cuts>(i, splice);
     if (b >= 0x20 && b < 0x7F && state == ScanState::Ground && utf8_pending == 0) {
       // Plain text changes nothing; skip the run.
-      params.clear();
       while (i + 1 < chunk.size() && chunk[i + 1] >= 0x20 && chunk[i + 1] < 0x7F) ++i;
       continue;
     }
@@ -93,12 +83,10 @@ bool OutputScanner::scan_chunk(std::string_view chunk, OutputSplice* splice) {
 
     if (state == ScanState::Csi) {
       if (b < 0x40 || b >= 0x7F) {
-        params.push(static_cast<char>(b));
-      } else if (!params.full()) {
+        params.push(b);
+      } else {
         dispatch_csi<Cuts>(static_cast<char>(b), i, splice);
       }
-    } else {
-      params.clear();
     }
 
     switch (state) {
@@ -107,7 +95,7 @@ bool OutputScanner::scan_chunk(std::string_view chunk, OutputSplice* splice) {
         if (b == '8') cursor_saved[alternate] = false;
         if (b == 'D' || b == 'E' || b == 'M') content_moved = true;
         if (b == 'P' || b == ']' || b == '_' || opens_string(b)) string_started = true;
-        if (b == 'c') reset_seen = true;
+        if (b == 'c') full_reset<Cuts>(i, splice);
         break;
       case ScanState::Ground:
         if (utf8_pending == 0 && (b == 0x84 || b == 0x85 || b == 0x8D || (b >= 0x0A && b <= 0x0C))) {
@@ -135,6 +123,7 @@ void OutputScanner::transition(unsigned char b, std::size_t i) {
   auto enter = [&](ScanState s) {
     state = s;
     after_escape = false;
+    if (s == ScanState::Osc) osc.clear();
   };
   auto begin_sequence = [&](ScanState s) {
     enter(s);
@@ -147,18 +136,20 @@ void OutputScanner::transition(unsigned char b, std::size_t i) {
   };
 
   if (b == kCan || b == kSub || b == kSt) {
+    // A cancelled string changes nothing.
+    if (b == kSt && state == ScanState::Osc) settings_changed |= osc.finish();
     state = ScanState::Ground;
     return;
   }
   switch (state) {
     case ScanState::IgnoredString:
     case ScanState::Osc:
-      if (b == '\\' && after_escape) {
-        state = ScanState::Ground;
-      } else if (state == ScanState::Osc && b == kBel) {
+      if ((b == '\\' && after_escape) || (state == ScanState::Osc && b == kBel)) {
+        if (state == ScanState::Osc) settings_changed |= osc.finish();
         state = ScanState::Ground;
       } else {
         after_escape = b == kEsc;
+        if (state == ScanState::Osc && b != kEsc) osc.push(b);
       }
       return;
     case ScanState::ApcStart:
@@ -176,6 +167,7 @@ void OutputScanner::transition(unsigned char b, std::size_t i) {
       if (b == 'P' || b == 'X' || b == '^' || b == kDcs || b == kSos || b == kPm) return enter(ScanState::IgnoredString);
       if (b == '[') {
         state = ScanState::Csi;
+        params.clear();
         return;
       }
       if (b == ']' || b == kOsc) return enter(ScanState::Osc);
@@ -212,50 +204,63 @@ void OutputScanner::transition(unsigned char b, std::size_t i) {
 
 template <bool Cuts>
 void OutputScanner::dispatch_csi(char final_byte, std::size_t i, OutputSplice* splice) {
-  const std::string_view p = params.view();
+  params.finish();
+  const unsigned char marker = params.marker();
+  const unsigned char inter = params.intermediate();
   switch (final_byte) {
     case 'J':
       content_moved = true;
-      if (p == "2") screen_cleared = true;
+      if (marker == 0 && inter == 0 && params.arg_or_zero(0) == 2) screen_cleared = true;
       return;
     case 'L':
     case 'M':
     case 'S':
     case 'T':
-      if (p.empty() || (p[0] != '>' && p[0] != '?')) content_moved = true;
+      if (marker != '>' && marker != '?') content_moved = true;
       return;
+    default: break;
+  }
+  if (params.malformed()) return;
+  switch (final_byte) {
     case 'p':
-      if (p == "!") reset_seen = true;
+      if (inter == '!' && marker == 0 && params.size() == 0) reset_seen = true;
+      return;
+    case 'q':
+      if (inter == ' ' && marker == 0) settings_changed |= CursorShape;
       return;
     case 'u':
-      if (!p.empty() && (p[0] == '>' || p[0] == '=')) keyboard_modes |= 1;
+      if (marker == '>' || marker == '=') keyboard_modes |= 1;
       return;
     case 'm':
-      if (p == ">4" || p.starts_with(">4;")) keyboard_modes |= 2;
+      if (marker == '>' && inter == 0 && params.arg_or_zero(0) == 4) keyboard_modes |= 2;
       return;
     case 'h':
     case 'l': break;
     default: return;
   }
+  if (inter != 0) return;
   const bool set = final_byte == 'h';
-  if (p.empty() || p[0] != '?') {
-    for_each_piece(p, [&](std::string_view piece) {
-      if (piece == "4") insert_mode = set;
-    });
-    return;
+  if (marker == '?') return dispatch_private_modes<Cuts>(set, i, splice);
+  if (marker != 0) return;
+  for (const auto& p : params.params()) {
+    if (p.present && p.value == 4) insert_mode = set;
   }
-  const std::string_view modes = p.substr(1);
+}
+
+template <bool Cuts>
+void OutputScanner::dispatch_private_modes(bool set, std::size_t i, OutputSplice* splice) {
   const bool alternate_before = alternate;
   bool mouse_changed = false;
   bool sync_end = false;
-  for_each_piece(modes, [&](std::string_view piece) {
-    mouse_changed |= apply_private_mode(piece, set);
-    if (!set && piece == "2026") sync_end = true;
-  });
+  for (const auto& p : params.params()) {
+    if (!p.present) continue;
+    mouse_changed |= apply_private_mode(p.value, set);
+    if (!set && p.value == 2026) sync_end = true;
+  }
   if constexpr (Cuts) {
     if (sync_end) {
       auto kind = sequence_in_chunk ? CutPoint::SyncEnd : CutPoint::SyncEndUnpatchable;
-      splice->cut(i + 1, *this, CutPoint{kind, sequence_start, build_sync_end_replacement(modes), i + 1});
+      splice->cut(i + 1, *this, CutPoint{kind, sequence_start, build_sync_end_replacement(params), i + 1});
     }
     if (mouse_changed || alternate != alternate_before) {
       splice->cut(i + 1, *this, CutPoint{CutPoint::MouseModes, 0, std::nullopt, i + 1});
@@ -263,28 +268,42 @@ void OutputScanner::dispatch_csi(char final_byte, std::size_t i, OutputSplice* s
   }
 }
 
-bool OutputScanner::apply_private_mode(std::string_view piece, bool set) {
-  if (piece == "47" || piece == "1047" || piece == "1049") {
-    alternate = set;
-    screen_switched = true;
-    // A new alternate screen has no saved cursor.
-    if (piece == "1049" && set) cursor_saved[1] = false;
-    return false;
+// RIS: the terminal leaves the alternate screen and drops every mode.
+template <bool Cuts>
+void OutputScanner::full_reset(std::size_t i, OutputSplice* splice) {
+  reset_seen = true;
+  const bool changed = alternate || mouse_mode != 0 || mouse_encoding != 0;
+  if (alternate) screen_switched = true;
+  alternate = false;
+  mouse_mode = mouse_encoding = 0;
+  synchronized = false;
+  cursor_saved = {};
+  if constexpr (Cuts) {
+    if (changed) splice->cut(i + 1, *this, CutPoint{CutPoint::MouseModes, 0, std::nullopt, i + 1});
   }
-  if (piece == "1048") {
-    cursor_saved[alternate] = set;
-    return false;
+}
+
+bool OutputScanner::apply_private_mode(unsigned mode, bool set) {
+  if (set) settings_changed |= setting_of_mode(mode);
+  switch (mode) {
+    case 47:
+    case 1047:
+    case 1049:
+      alternate = set;
+      screen_switched = true;
+      // A new alternate screen has no saved cursor.
+      if (mode == 1049 && set) cursor_saved[1] = false;
+      return false;
+    case 1048: cursor_saved[alternate] = set; return false;
+    case 2026: synchronized = set; return false;
+    default: break;
   }
-  if (piece == "2026") {
-    synchronized = set;
-    return false;
-  }
-  if (auto m = mode_number(piece, kMouseModes)) {
-    mouse_mode = set ? *m : 0;
+  if (is_mouse_mode(mode)) {
+    mouse_mode = set ? static_cast<std::uint16_t>(mode) : 0;
     return true;
   }
-  if (auto e = mode_number(piece, kMouseEncodings)) {
-    mouse_encoding = set ? *e : 0;
+  if (is_mouse_encoding(mode)) {
+    mouse_encoding = set ? static_cast<std::uint16_t>(mode) : 0;
     return true;
   }
   return false;
@@ -317,18 +336,59 @@ void OutputScanner::parse_kitty_keys() {
   }
 }
 
-std::optional<std::string> build_sync_end_replacement(std::string_view params_after_question) {
+std::optional<std::string> build_sync_end_replacement(const CsiParams& modes) {
   std::string out = "\x1b[?";
   bool any = false;
-  for_each_piece(params_after_question, [&](std::string_view piece) {
-    if (piece == "2026") return;
+  for (const auto& p : modes.params()) {
+    if (!p.present || p.value == 2026) continue;
     if (any) out += ';';
-    out += piece;
+    out += std::to_string(p.value);
     any = true;
-  });
+  }
   if (!any) return std::nullopt;
   out += 'l';
   return out;
+}
+
+void OscColourReader::push(unsigned char b) {
+  if (in_number_) {
+    if (b >= '0' && b <= '9') {
+      const unsigned v = number_ * 10u + (b - '0');
+      number_ = static_cast<std::uint16_t>(v > 0xFFFF ? 0xFFFF : v);
+      numbered_ = true;
+    } else if (b == ';' && numbered_) {
+      in_number_ = false;
+      field_ = 1;
+    } else {
+      numbered_ = in_number_ = false;  // no colour string: the rest is ignored
+    }
+    return;
+  }
+  if (!numbered_) return;
+  if (b == ';') {
+    close_field();
+    if (field_ < 0xFFFF) ++field_;
+    length_ = 0;
+    return;
+  }
+  if (length_ < 0xFFFF) ++length_;
+  query_ = length_ == 1 && b == '?';
+}
+
+void OscColourReader::close_field() {
+  if (length_ == 0 || (length_ == 1 && query_)) return;
+  if (number_ == 4 && field_ % 2 == 0) changed_ |= PaletteColours;
+  const unsigned colour = number_ + field_ - 1u;
+  if (number_ >= 10 && colour == 10) changed_ |= ForegroundColour;
+  if (number_ >= 10 && colour == 11) changed_ |= BackgroundColour;
+  if (number_ >= 10 && colour == 12) changed_ |= CursorColour;
+}
+
+std::uint16_t OscColourReader::finish() {
+  if (numbered_ && !in_number_) close_field();
+  const std::uint16_t changed = changed_;
+  clear();
+  return changed;
 }
 
 }  // namespace vantok::overlay

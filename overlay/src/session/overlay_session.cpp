@@ -96,7 +96,7 @@ class Session {
         cols_(cols),
         rows_(rows),
         start_(start) {
-    guard_.update(false, options_.alt_screen, false, 0);
+    update_guard();
     output_.reserve(OverlaySession::kOutputCapacity);
     child_run_.reserve(kChildRun);
   }
@@ -144,8 +144,9 @@ class Session {
     write_overlay(bytes, scanner_.insert_mode, scratch_);
     writer_.write(scratch_);
   }
-  void update_guard() {
-    guard_.update(view_shown_, options_.alt_screen, child_alternate_, scanner_.keyboard_modes);
+  void update_guard(bool fresh_line = false) {
+    guard_.update({{}, view_shown_, options_.alt_screen, child_alternate_, scanner_.keyboard_modes,
+                   scanner_.settings_changed, fresh_line});
   }
   void set_view_shown(bool shown) {
     view_shown_ = shown;
@@ -184,6 +185,9 @@ class Session {
   // Typed bytes to the child, through the mouse router when it is on.
   void pass_typed(std::string_view typed, Clock::time_point now);
   void resumed();
+  // Whether the cursor the restore leaves stands off column 0, after the
+  // child's last `bytes`.
+  bool ends_off_line_start(std::string_view bytes);
 
   OverlayOptions& options_;
   OverlayHandler& app_;
@@ -509,11 +513,24 @@ void Session::finish() {
   composed_.clear();
   compose_output(clear_bytes_, filtered_, patches_, {}, wrapped ? ComposeMode::Wrapped : ComposeMode::Separate,
                  scanner_.insert_mode, composed_);
-  if (scanner_.state != ScanState::Ground || scanner_.utf8_pending != 0) composed_ += '\x18';
+  const bool cancelled = scanner_.state != ScanState::Ground || scanner_.utf8_pending != 0;
+  if (cancelled) composed_ += '\x18';
   writer_.write(composed_);
+  // The outer shell's prompt must not land on the child's last line.
+  update_guard(ends_off_line_start(cancelled ? output_ + '\x18' : output_));
   writer_.flush();
   (void)host_->drain();
   output_.clear();
+}
+
+bool Session::ends_off_line_start(std::string_view bytes) {
+  // The user's own screen comes back with its cursor untouched.
+  if (options_.alt_screen) return false;
+  ScreenMirror* model = restore_ ? &*restore_ : (scrollback_ ? &*scrollback_ : nullptr);
+  if (model == nullptr) return false;
+  model->feed(bytes);
+  if (model->model().alternate_active()) model->feed("\x1b[?1049l");  // as the restore does
+  return model->model().cursor_col() != 0;
 }
 
 }  // namespace

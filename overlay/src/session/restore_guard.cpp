@@ -30,12 +30,9 @@ RestoreGuard::~RestoreGuard() {
   signal_.clear();
 }
 
-void RestoreGuard::update(bool view_shown, bool host_alternate, bool child_alternate, std::uint8_t keyboard_modes) {
-  const ExitRestore next{{}, view_shown, host_alternate, child_alternate, keyboard_modes};
-  if (next.view_shown == flags_.view_shown && next.host_alternate == flags_.host_alternate &&
-      next.child_alternate == flags_.child_alternate && next.keyboard_modes == flags_.keyboard_modes) {
-    return;
-  }
+void RestoreGuard::update(ExitRestore next) {
+  next.exit_bytes = exit_bytes_;
+  if (next == flags_) return;
   flags_ = next;
   rebuild();
 }

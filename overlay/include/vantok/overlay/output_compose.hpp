@@ -48,9 +48,14 @@ struct ExitRestore {
   bool host_alternate = false;
   bool child_alternate = false;
   std::uint8_t keyboard_modes = 0;  // the scanner's
+  std::uint16_t settings_changed = 0;  // the scanner's `ChildSetting` bits
+  // The cursor ends off column 0: a fresh line follows.
+  bool fresh_line = false;
+  friend bool operator==(const ExitRestore&, const ExitRestore&) = default;
 };
 
-// Mouse, focus and colours back; the modes a child may leave behind reset.
+// Mouse, focus and colours back; the modes a child may leave behind reset;
+// the cursor at the start of a line.
 void append_exit_restore(const ExitRestore& state, std::string& out);
 
 }  // namespace vantok::overlay

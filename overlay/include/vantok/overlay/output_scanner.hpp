@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "vantok/overlay/bounded_bytes.hpp"
+#include "vantok/overlay/csi_params.hpp"
 
 namespace vantok::overlay {
 
@@ -46,11 +47,50 @@ struct CutPoint {
   std::size_t at = 0;
 };
 
+// Terminal settings a child may change that the end of a session puts back
+// (bits of `OutputScanner::settings_changed`).
+enum ChildSetting : std::uint16_t {
+  X10Mouse = 1 << 0,          // private mode 9
+  HighlightMouse = 1 << 1,    // 1001
+  Utf8Mouse = 1 << 2,         // 1005
+  UrxvtMouse = 1 << 3,        // 1015
+  AlternateScroll = 1 << 4,   // 1007
+  ReverseVideo = 1 << 5,      // 5
+  LeftRightMargins = 1 << 6,  // 69
+  PaletteColours = 1 << 7,    // OSC 4
+  ForegroundColour = 1 << 8,  // OSC 10
+  BackgroundColour = 1 << 9,  // OSC 11
+  CursorColour = 1 << 10,     // OSC 12
+  CursorShape = 1 << 11,      // CSI n SP q
+};
+
+// Reads an OSC string as it arrives for the colours it sets: OSC 4 (pairs
+// of index and colour) and OSC 10 to 12 (one colour per field from the
+// numbered one on). A field of "?" asks and sets nothing.
+class OscColourReader {
+ public:
+  void clear() { *this = OscColourReader{}; }
+  void push(unsigned char b);
+  // The string ended: the `ChildSetting` bits it changed.
+  std::uint16_t finish();
+
+ private:
+  void close_field();
+
+  std::uint16_t number_ = 0;
+  bool in_number_ = true;
+  bool numbered_ = false;  // the number so far is digits only, at least one
+  std::uint16_t field_ = 0;
+  std::uint16_t length_ = 0;
+  bool query_ = false;
+  std::uint16_t changed_ = 0;
+};
+
 struct OutputScanner {
-  static constexpr std::size_t kParamsCapacity = 128;
   static constexpr std::size_t kApcCapacity = 1024;
 
-  BoundedBytes<kParamsCapacity> params;
+  // The CSI sequence being read.
+  CsiParams params;
   BoundedBytes<kApcCapacity> apc;
   std::uint16_t mouse_mode = 0;
   std::uint16_t mouse_encoding = 0;
@@ -74,6 +114,9 @@ struct OutputScanner {
   // Bit 0: a keyboard protocol push or set (CSI > ... u, CSI = ... u) was
   // seen; bit 1: modified keys (CSI > 4 ; ... m) were asked for.
   std::uint8_t keyboard_modes = 0;
+  // `ChildSetting` bits: what the child set that the end resets.
+  std::uint16_t settings_changed = 0;
+  OscColourReader osc;
   // Where the sequence being read began, and whether in the current chunk.
   std::size_t sequence_start = 0;
   bool sequence_in_chunk = false;
@@ -83,8 +126,8 @@ struct OutputScanner {
   bool scan(std::string_view chunk);
   // The same scan, calling `splice.cut` at every cut point.
   bool scan_with_cuts(std::string_view chunk, OutputSplice& splice);
-  // One DEC private mode parameter; true when a mouse mode or encoding changed.
-  bool apply_private_mode(std::string_view piece, bool set);
+  // One DEC private mode; true when a mouse mode or encoding changed.
+  bool apply_private_mode(unsigned mode, bool set);
   // Interprets the Kitty control keys collected in `apc`.
   void parse_kitty_keys();
 
@@ -95,11 +138,15 @@ struct OutputScanner {
   void check_pending_clear(std::size_t at, OutputSplice* splice);
   template <bool Cuts>
   void dispatch_csi(char final_byte, std::size_t i, OutputSplice* splice);
+  template <bool Cuts>
+  void dispatch_private_modes(bool set, std::size_t i, OutputSplice* splice);
+  template <bool Cuts>
+  void full_reset(std::size_t i, OutputSplice* splice);
   void transition(unsigned char b, std::size_t i);
 };
 
 // The "\x1b[?...l" that stands for a child's synchronized-output end once
-// "2026" is taken out of its parameters; absent when nothing remains.
-std::optional<std::string> build_sync_end_replacement(std::string_view params_after_question);
+// 2026 is taken out of its modes; absent when nothing remains.
+std::optional<std::string> build_sync_end_replacement(const CsiParams& modes);
 
 }  // namespace vantok::overlay

@@ -22,8 +22,9 @@ class RestoreGuard {
   // Writes the restore bytes (errors ignored) and puts the attributes back.
   ~RestoreGuard();
 
-  // What the end depends on changed: the bytes a signal would write follow.
-  void update(bool view_shown, bool host_alternate, bool child_alternate, std::uint8_t keyboard_modes);
+  // What the end depends on changed: the bytes a signal would write follow
+  // (`next.exit_bytes` is ignored: the guard's own are written).
+  void update(ExitRestore next);
   const std::string& bytes() const { return bytes_; }
 
  private:
