@@ -21,7 +21,7 @@ namespace {
 constexpr std::pair<double, double> kDefaultXRange{-10.0, 10.0};
 constexpr std::size_t kMaxGridExpressions = 6;
 // As long as the pet waits for the terminal's answers.
-constexpr std::chrono::milliseconds kProbeTimeout{500};
+constexpr std::chrono::milliseconds kBackendProbeTimeout{500};
 
 Result message(std::string text) { return std::unexpected(Error::message(std::move(text))); }
 
@@ -41,7 +41,7 @@ Result run_headless(const PlotterOptions& o, std::pair<double, double> x_range) 
 // not at all, is refused.
 std::expected<render::RasterBackend, Error> probed_backend() {
   const auto kind = render::RasterCapabilities::probe_protocol(render::RasterBackend::Auto,
-                                                               doctor::probe_deadline(kProbeTimeout));
+                                                               doctor::probe_deadline(kBackendProbeTimeout));
   if (kind) {
     return *kind == render::RasterSupport::Kind::Kitty ? render::RasterBackend::Kitty : render::RasterBackend::Sixel;
   }
