@@ -19,9 +19,9 @@ TEST(ErrorForms, DisplayAndDebug) {
       {Error::message("a \"b\" \\ c\n\x1b"), "a \"b\" \\ c\n\x1b", "\"a \\\"b\\\" \\\\ c\\n\\u{1b}\""},
       {IoError(IoError::Kind::InvalidInput, "program path is empty"), "program path is empty",
        "Custom { kind: InvalidInput, error: \"program path is empty\" }"},
-      {IoError(IoError::Kind::Unsupported, "the watch prototype requires macOS or Linux"),
-       "the watch prototype requires macOS or Linux",
-       "Custom { kind: Unsupported, error: \"the watch prototype requires macOS or Linux\" }"},
+      {IoError(IoError::Kind::Unsupported, "the watch prototype is not part of this build"),
+       "the watch prototype is not part of this build",
+       "Custom { kind: Unsupported, error: \"the watch prototype is not part of this build\" }"},
       {IoError::from_os(ENOENT), "No such file or directory (os error 2)",
        "Os { code: 2, kind: NotFound, message: \"No such file or directory\" }"},
   };

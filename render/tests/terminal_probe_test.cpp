@@ -218,6 +218,21 @@ TEST(TerminalProbe, FindsProtocolsOnAPseudoTerminal) {
     EXPECT_EQ(fake.received().find("\x1b_Ga=q,") != std::string::npos, c.kitty_sent) << c.name;
     EXPECT_EQ(fake.received().find("\x1b[c") != std::string::npos, c.attributes_sent) << c.name;
     EXPECT_FALSE(fake.input_pending()) << c.name;
+
+    // The protocol alone: the same answer, and no cell is measured.
+    FakeTerminal alone(c.replies);
+    alone.set_window(80, 24, 0, 0);
+    auto kind = probe_detail::probe_protocol(alone.terminal(), c.backend, c.timeout);
+    if (c.found) {
+      ASSERT_TRUE(kind) << c.name << ": " << kind.error().message();
+      EXPECT_EQ(*kind, *c.found) << c.name;
+    } else {
+      ASSERT_FALSE(kind) << c.name;
+      EXPECT_EQ(kind.error().kind(), c.error_kind) << c.name;
+      EXPECT_EQ(kind.error().message(), c.message) << c.name;
+    }
+    EXPECT_EQ(alone.received().find("\x1b[16t"), std::string::npos) << c.name;
+    EXPECT_FALSE(alone.input_pending()) << c.name;
   }
 }
 

@@ -117,11 +117,11 @@ Result write_file_atomically(const std::string& path, std::string_view text) {
 
 Result write_new_file(const std::string& path, std::string_view text) {
   const auto temp = write_temporary(path, text, nullptr);
-  if (!temp) return std::unexpected(Error(IoError::from_os(temp.error())));
+  if (!temp) return path_error(path, temp.error());
   if (!publish_no_replace(*temp, path)) {
-    const IoError error = IoError::last_os_error();
+    const int code = errno;
     ::unlink(temp->c_str());
-    return std::unexpected(Error(error));
+    return path_error(path, code);
   }
   return {};
 }

@@ -19,6 +19,7 @@ Result write_file_atomically(const std::string& path, std::string_view text);
 // Writes `text` to the new file `path` through a temporary file beside it,
 // published only if the name is still free: an existing file is never
 // replaced, and the name fails with the operating system's "already exists".
+// Errors name the path.
 Result write_new_file(const std::string& path, std::string_view text);
 
 // The OS error `code` met on the file at `path`, its message naming the file.

@@ -23,6 +23,10 @@ struct GraphicsProbes {
 
 inline constexpr std::chrono::milliseconds kDoctorProbeTimeout{250};
 
+// The deadline a terminal query gets: `asked`, unless a test gave every
+// probe of the process another one.
+std::chrono::nanoseconds probe_deadline(std::chrono::nanoseconds asked);
+
 // The doctor's thorough probe: Kitty and Sixel asked separately.
 TerminalProfile probe_terminal_profile(TerminalProfile detected, bool interactive, const GraphicsProbes& probes);
 TerminalProfile probe_terminal_profile();

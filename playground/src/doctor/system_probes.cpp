@@ -22,6 +22,8 @@ std::optional<std::chrono::nanoseconds> test_probe_timeout() {
 
 }  // namespace
 
+std::chrono::nanoseconds probe_deadline(std::chrono::nanoseconds asked) { return test_probe_timeout().value_or(asked); }
+
 GraphicsProbes GraphicsProbes::system() {
   const std::optional<std::chrono::nanoseconds> seam = test_probe_timeout();
   return {

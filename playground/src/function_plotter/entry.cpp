@@ -1,11 +1,13 @@
 // The `function-plotter` subcommand: export, help, headless checks, and the
 // grid and notebook apps in the terminal.
 
+#include <chrono>
 #include <cstdio>
 
 #include <fmt/format.h>
 
 #include "program/experiences.hpp"
+#include "doctor/probe.hpp"
 #include "function_plotter/export.hpp"
 #include "function_plotter/grid/grid_app.hpp"
 #include "function_plotter/help_text.hpp"
@@ -18,6 +20,8 @@ namespace {
 
 constexpr std::pair<double, double> kDefaultXRange{-10.0, 10.0};
 constexpr std::size_t kMaxGridExpressions = 6;
+// As long as the pet waits for the terminal's answers.
+constexpr std::chrono::milliseconds kBackendProbeTimeout{500};
 
 Result message(std::string text) { return std::unexpected(Error::message(std::move(text))); }
 
@@ -32,18 +36,37 @@ Result run_headless(const PlotterOptions& o, std::pair<double, double> x_range) 
   return verify_notebook_repl(std::move(*state));
 }
 
-// The graphics the terminal run uses: an explicit protocol and the
-// resolved cell size; the protocol is not probed.
-std::expected<render::RasterSupport, Error> terminal_graphics(const PlotterOptions& o) {
-  if (!o.backend || *o.backend == render::RasterBackend::Auto) {
+// The protocol the terminal answers for: Kitty first, then Sixel when its
+// device attributes advertise it. A terminal that answers for neither, or
+// not at all, is refused.
+std::expected<render::RasterBackend, Error> probed_backend() {
+  const auto kind = render::RasterCapabilities::probe_protocol(render::RasterBackend::Auto,
+                                                               doctor::probe_deadline(kBackendProbeTimeout));
+  if (kind) {
+    return *kind == render::RasterSupport::Kind::Kitty ? render::RasterBackend::Kitty : render::RasterBackend::Sixel;
+  }
+  const IoError::Kind why = kind.error().kind();
+  if (why == IoError::Kind::Unsupported || why == IoError::Kind::TimedOut) {
     return std::unexpected(Error::message("select --backend kitty or --backend sixel for a verified terminal"));
+  }
+  return std::unexpected(Error(kind.error()));
+}
+
+// The graphics the terminal run uses: the protocol given, or the one the
+// terminal answers for, and the resolved cell size.
+std::expected<render::RasterSupport, Error> terminal_graphics(const PlotterOptions& o) {
+  render::RasterBackend backend = o.backend.value_or(render::RasterBackend::Auto);
+  if (backend == render::RasterBackend::Auto) {
+    auto probed = probed_backend();
+    if (!probed) return std::unexpected(std::move(probed.error()));
+    backend = *probed;
   }
   std::optional<render::CellPixels> given;
   if (o.cell_pixels) given = render::CellPixels{o.cell_pixels->first, o.cell_pixels->second};
   auto cell = render::CellPixels::resolve(given);
   if (!cell) return std::unexpected(Error(std::move(cell.error())));
-  return *o.backend == render::RasterBackend::Kitty ? render::RasterSupport::kitty(*cell)
-                                                    : render::RasterSupport::sixel(*cell);
+  return backend == render::RasterBackend::Kitty ? render::RasterSupport::kitty(*cell)
+                                                 : render::RasterSupport::sixel(*cell);
 }
 
 template <class Runtime>

@@ -23,7 +23,8 @@ constexpr std::uint32_t kPanelWidth = 480;
 constexpr std::uint32_t kPanelHeight = 240;
 
 Result message(std::string text) { return std::unexpected(Error::message(std::move(text))); }
-Result os_error(int code) { return std::unexpected(Error(IoError::from_os(code))); }
+// The OS error met on the file or directory the user named.
+Result target_error(std::string_view path, int code) { return std::unexpected(Error(file_error(path, code))); }
 
 Result raster_error(render::RasterError e) {
   return message(fmt::format("graph allocation failed: {}", tui::raster_error_text(e)));
@@ -41,8 +42,8 @@ Result write_frames(const ExportScene& scene, const std::string& typed) {
   if (parent.empty()) parent = ".";
   std::error_code ec;
   std::filesystem::create_directories(parent, ec);
-  if (ec) return os_error(ec.value());
-  if (::mkdir(dir.c_str(), 0777) != 0) return os_error(errno);
+  if (ec) return target_error(typed, ec.value());
+  if (::mkdir(dir.c_str(), 0777) != 0) return target_error(typed, errno);
   for (int i = 0; i < kExportFrames; ++i) {
     const double angle = (static_cast<double>(i) * (2 * std::numbers::pi)) / kExportFrames;
     auto frame = render_export_frame(scene, angle);
@@ -59,7 +60,7 @@ Result write_frames(const ExportScene& scene, const std::string& typed) {
 // under it only when complete; an existing file is never replaced.
 Result write_snapshot(const ExportScene& scene, const std::string& path) {
   struct stat existing {};
-  if (::lstat(path.c_str(), &existing) == 0) return os_error(EEXIST);
+  if (::lstat(path.c_str(), &existing) == 0) return target_error(path, EEXIST);
   auto frame = render_export_frame(scene, 0.0);
   if (!frame) return raster_error(frame.error());
   if (Result written = write_new_file(path, encode_ppm(*frame)); !written) return written;

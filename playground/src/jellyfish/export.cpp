@@ -61,7 +61,7 @@ Result save_snapshot(const std::vector<std::string>& args) {
 Result save_frames(const std::string& directory) {
   std::error_code error;
   std::filesystem::create_directories(directory, error);
-  if (error) return std::unexpected(Error(IoError::from_os(error.value())));
+  if (error) return std::unexpected(Error(file_error(directory, error.value())));
   JellyfishApp app;
   for (int i = 0; i < 120; ++i) {
     app.time = i / 10.0;

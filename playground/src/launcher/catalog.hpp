@@ -26,7 +26,7 @@ inline constexpr std::array<CatalogEntry, kKindCount> EXPERIENCE_CATALOG{{
     {"▣", "Voxel Sandbox", "Voxel", "First-person 3D block world", "HalfBlock 3D", 3, false, "Space: flyover jump & sky"},
     {"◈", "Clockwork", "Clock", "132-part kinetic creatures", "3D Spring", 3, false, "Space: magnetic pulse & form"},
     {"⊞", "Nimbra Desk", "Desk", "Floating windows & TUI FX", "Desktop TUI", 3, false, "Space: light sweep & theme"},
-    {"▤", "Shell HUD", "HUD", "Files, tasks & live timer", "Win ConPTY", 3, false, "Space: run command & tab"},
+    {"▤", "Shell HUD", "HUD", "Files, tasks & live timer", "POSIX pty", 3, false, "Space: run command & tab"},
     {"◆", "Wavelorn Pet", "Pet", "Interactive shell whale pet", "Kitty/Sixel", 3, true, "Space: splash hop & pet whale"},
     {"ƒ", "Function Plotter", "Plot", "3D surfaces, curves & REPL", "Kitty/Sixel", 4, true, "Space: spin boost & next plot"},
     {"◎", "Jellyfish", "Jelly", "Bioluminescent deep-sea drift", "HalfBlock", 3, false, "Space: biolum pulse & palette"},

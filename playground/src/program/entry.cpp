@@ -26,9 +26,11 @@ Outcome status_of(Result r) {
   return 0;
 }
 
+// The video player is not built; the subcommand stays so that its help and
+// its refusal say so.
 Outcome run_watch() {
   if (auto guard = require_interactive_terminal(); !guard) return std::unexpected(std::move(guard.error()));
-  return std::unexpected(IoError(IoError::Kind::Unsupported, "the watch prototype requires macOS or Linux"));
+  return std::unexpected(IoError(IoError::Kind::Unsupported, "the watch prototype is not part of this build"));
 }
 
 // The pet path: checks, the pack, then the pet over the shell. A COMMAND's

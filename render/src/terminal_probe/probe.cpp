@@ -110,6 +110,19 @@ std::string_view no_protocol_message(RasterBackend backend) {
   return "terminal advertised neither Kitty graphics nor Sixel";
 }
 
+// Kitty wins when both answer. The caller holds the lifecycle lock.
+std::expected<RasterSupport::Kind, IoError> detect_protocol(const Terminal& terminal, RasterBackend backend,
+                                                            std::chrono::nanoseconds timeout) {
+  const bool want_kitty = backend != RasterBackend::Sixel;
+  const bool want_sixel = backend != RasterBackend::Kitty;
+  auto answers = graphics_exchange(terminal, want_kitty, want_sixel, timeout);
+  if (!answers) return std::unexpected(answers.error());
+  if (!answers->kitty && !answers->sixel) {
+    return std::unexpected(IoError(IoError::Kind::Unsupported, std::string(no_protocol_message(backend))));
+  }
+  return answers->kitty ? RasterSupport::Kind::Kitty : RasterSupport::Kind::Sixel;
+}
+
 }  // namespace
 
 namespace probe_detail {
@@ -118,14 +131,8 @@ std::expected<RasterSupport, IoError> probe_raster(const Terminal& terminal, Ras
                                                    std::optional<CellPixels> cell_pixels,
                                                    std::chrono::nanoseconds timeout) {
   return under_lifecycle_lock<RasterSupport>([&]() -> std::expected<RasterSupport, IoError> {
-    const bool want_kitty = backend != RasterBackend::Sixel;
-    const bool want_sixel = backend != RasterBackend::Kitty;
-    auto answers = graphics_exchange(terminal, want_kitty, want_sixel, timeout);
-    if (!answers) return std::unexpected(answers.error());
-    if (!answers->kitty && !answers->sixel) {
-      return std::unexpected(IoError(IoError::Kind::Unsupported, std::string(no_protocol_message(backend))));
-    }
-    const auto kind = answers->kitty ? RasterSupport::Kind::Kitty : RasterSupport::Kind::Sixel;
+    const auto kind = detect_protocol(terminal, backend, timeout);
+    if (!kind) return std::unexpected(kind.error());
     std::expected<CellPixels, IoError> cell;
     if (cell_pixels) {
       cell = CellPixels::create(cell_pixels->width, cell_pixels->height);
@@ -135,8 +142,13 @@ std::expected<RasterSupport, IoError> probe_raster(const Terminal& terminal, Ras
       cell = CellPixels::create(cell->width, cell->height);
     }
     if (!cell) return std::unexpected(cell.error());
-    return RasterSupport{kind, *cell};
+    return RasterSupport{*kind, *cell};
   });
+}
+
+std::expected<RasterSupport::Kind, IoError> probe_protocol(const Terminal& terminal, RasterBackend backend,
+                                                           std::chrono::nanoseconds timeout) {
+  return under_lifecycle_lock<RasterSupport::Kind>([&] { return detect_protocol(terminal, backend, timeout); });
 }
 
 std::expected<CellPixels, IoError> probe_cell_pixels(const Terminal& terminal, std::chrono::nanoseconds timeout) {
@@ -184,6 +196,11 @@ std::expected<RasterSupport, IoError> RasterCapabilities::probe(RasterBackend ba
                                                                 std::optional<CellPixels> cell_pixels,
                                                                 std::chrono::nanoseconds timeout) {
   return probe_detail::probe_raster(Terminal::standard(), backend, cell_pixels, timeout);
+}
+
+std::expected<RasterSupport::Kind, IoError> RasterCapabilities::probe_protocol(RasterBackend backend,
+                                                                              std::chrono::nanoseconds timeout) {
+  return probe_detail::probe_protocol(Terminal::standard(), backend, timeout);
 }
 
 std::string debug_string(const InputCapabilities& caps, bool alternate) {

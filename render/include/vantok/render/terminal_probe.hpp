@@ -65,6 +65,10 @@ struct RasterCapabilities {
   // when both answer. Cell pixels are measured when not given.
   static std::expected<RasterSupport, IoError> probe(RasterBackend backend, std::optional<CellPixels> cell_pixels,
                                                      std::chrono::nanoseconds timeout);
+  // The protocol half of `probe` alone: the same questions and answers, no
+  // cell measured.
+  static std::expected<RasterSupport::Kind, IoError> probe_protocol(RasterBackend backend,
+                                                                   std::chrono::nanoseconds timeout);
 
   friend bool operator==(const RasterCapabilities&, const RasterCapabilities&) = default;
 };
