@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -88,7 +89,9 @@ class PtyProgram {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!status_ && std::chrono::steady_clock::now() < deadline) {
       int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+      rusage usage{};
+      if (wait4(pid_, &status, WNOHANG, &usage) == pid_) {
+        peak_kib_ = usage.ru_maxrss;
         status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         // What the program wrote last may still wait in the terminal.
         while (pump() && std::chrono::steady_clock::now() < deadline) {
@@ -99,6 +102,8 @@ class PtyProgram {
     }
     return status_;
   }
+  // The program's peak resident memory, once `wait_exit` saw it end.
+  std::optional<long> peak_kib() const { return peak_kib_; }
 
  protected:
   // One read of what the program wrote; false when the terminal closed, or
@@ -123,6 +128,7 @@ class PtyProgram {
   int master_ = -1;
   std::string output_;
   std::optional<int> status_;
+  std::optional<long> peak_kib_;
   termios initial_{};
 };
 

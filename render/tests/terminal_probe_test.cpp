@@ -36,6 +36,8 @@ using probe_console::Terminal;
 // for its deadline, and only it has a short one.
 constexpr std::chrono::nanoseconds kAnswered = 30s;
 constexpr std::chrono::nanoseconds kUnanswered = 150ms;
+// The drain after a timed-out probe, widened for a reply the fake sends late.
+constexpr std::chrono::nanoseconds kLateGrace = 3s;
 
 struct Replies {
   Replies(std::optional<std::string> kitty = {}, std::optional<std::string> device_attributes = {},
@@ -237,13 +239,15 @@ TEST(TerminalProbe, FindsProtocolsOnAPseudoTerminal) {
 }
 
 TEST(TerminalProbe, LateRepliesNeverReachTheApplication) {
-  // The Kitty answer arrives after the deadline, within the grace period.
-  FakeTerminal fake({kKittyOk, std::nullopt, std::nullopt, 120ms});
+  // The Kitty answer comes after the deadline: the fake sends it no sooner
+  // than the probe's whole timeout after the query, which the probe wrote
+  // after setting its deadline. A grace no loaded machine outlasts keeps it
+  // inside the drain; the probe returns only when the grace has passed.
+  FakeTerminal fake({kKittyOk, std::nullopt, std::nullopt, 60ms});
   const termios before = fake.mode();
-  auto found = probe_detail::probe_raster(fake.terminal(), RasterBackend::Kitty, CellPixels{8, 16}, 50ms);
+  auto found = probe_detail::probe_raster(fake.terminal(), RasterBackend::Kitty, CellPixels{8, 16}, 50ms, kLateGrace);
   ASSERT_FALSE(found);
   EXPECT_EQ(found.error().kind(), IoError::Kind::TimedOut);
-  std::this_thread::sleep_for(150ms);  // long after the reply was sent
   EXPECT_FALSE(fake.input_pending());
   EXPECT_EQ(fake.received().find("OK"), std::string::npos);  // and never echoed
   EXPECT_TRUE(same_mode(before, fake.mode()));

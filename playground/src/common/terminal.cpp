@@ -1,7 +1,11 @@
 #include "common/terminal.hpp"
 
+#include <algorithm>
+
 #include <sys/ioctl.h>
 #include <unistd.h>
+
+#include "vantok/render/terminal.hpp"
 
 namespace vantok::playground {
 
@@ -20,7 +24,15 @@ std::expected<WindowSize, IoError> window_size() {
   if (ws.ws_col == 0 || ws.ws_row == 0) {
     return std::unexpected(IoError(IoError::Kind::Unsupported, "the terminal reports a window of zero cells"));
   }
-  return WindowSize{ws.ws_col, ws.ws_row, ws.ws_xpixel, ws.ws_ypixel};
+  // The same bound as the render layer's, so that no experience sizes a
+  // buffer or a picture from a window it could never draw; the pixels
+  // shrink with the cells, keeping the cell's size.
+  const auto columns = std::min(ws.ws_col, render::kMaxTerminalSize.width);
+  const auto rows = std::min(ws.ws_row, render::kMaxTerminalSize.height);
+  const auto shrink = [](std::uint16_t pixels, std::uint16_t cells, std::uint16_t kept) {
+    return kept == cells ? pixels : static_cast<std::uint16_t>(pixels / cells * kept);
+  };
+  return WindowSize{columns, rows, shrink(ws.ws_xpixel, ws.ws_col, columns), shrink(ws.ws_ypixel, ws.ws_row, rows)};
 }
 
 }  // namespace vantok::playground

@@ -24,8 +24,9 @@ struct WindowSize {
   std::uint16_t pixel_height = 0;
 };
 
-// The window of the terminal on standard output (else standard input); an
-// error when neither is a terminal or it reports no cells.
+// The window of the terminal on standard output (else standard input), at
+// most `render::kMaxTerminalSize`; an error when neither is a terminal or it
+// reports no cells.
 std::expected<WindowSize, IoError> window_size();
 
 }  // namespace vantok::playground

@@ -1,6 +1,7 @@
 #include "program/entry.hpp"
 
 #include <cstdio>
+#include <new>
 
 #include <fmt/format.h>
 
@@ -112,6 +113,11 @@ int exit_status_of(const std::function<int()>& body) {
     std::fflush(stdout);
     std::fprintf(stderr, "%s\n", stop.what());
     return 101;
+  } catch (const std::bad_alloc&) {
+    // As with a stop: the terminal was restored while unwinding.
+    std::fflush(stdout);
+    std::fputs("Error: \"out of memory\"\n", stderr);
+    return 1;
   }
 }
 

@@ -64,8 +64,9 @@ std::expected<void, IoError> read_replies(const Terminal& terminal, Instant dead
 // Reads whatever arrives within the grace period and then what is already
 // there, so that late replies never reach an application as keys; keys
 // among them are kept. Input that keeps coming ends it after a bound.
-void drain_late_replies(const Terminal& terminal, probe_wire::ReplySeparator& rest) {
-  const auto until = Clock::now() + kLateReplyGrace;
+void drain_late_replies(const Terminal& terminal, probe_wire::ReplySeparator& rest,
+                        std::chrono::nanoseconds grace) {
+  const auto until = Clock::now() + std::chrono::duration_cast<Clock::duration>(grace);
   for (std::size_t read = 0; read < kMaxReplyBytes;) {
     auto ready = terminal.wait_for_input(until);
     if (!ready || !*ready) break;
@@ -89,7 +90,8 @@ std::expected<Instant, IoError> deadline_after(std::chrono::nanoseconds timeout)
 
 std::expected<void, IoError> exchange(const Terminal& terminal, std::string_view query,
                                       std::chrono::nanoseconds timeout,
-                                      const std::function<bool(std::uint8_t)>& scan) {
+                                      const std::function<bool(std::uint8_t)>& scan,
+                                      std::chrono::nanoseconds grace) {
   const auto deadline = deadline_after(timeout);
   if (!deadline) return std::unexpected(deadline.error());
   // The output side needs no mode of its own here: a terminal interprets
@@ -104,7 +106,7 @@ std::expected<void, IoError> exchange(const Terminal& terminal, std::string_view
     outcome = terminal.write(query);
     if (outcome) outcome = read_replies(terminal, *deadline, scan, rest);
   }
-  if (!outcome && outcome.error().kind() == IoError::Kind::TimedOut) drain_late_replies(terminal, rest);
+  if (!outcome && outcome.error().kind() == IoError::Kind::TimedOut) drain_late_replies(terminal, rest, grace);
   held_input::keep(terminal.input_fd(), rest.finish());
   if (auto restored = raw->restore(); !restored) return restored;
   return outcome;

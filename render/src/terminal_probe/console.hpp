@@ -32,9 +32,12 @@ inline constexpr std::size_t kMaxReplyBytes = 4096;
 // the deadline passes first, and with InvalidData after `kMaxReplyBytes`
 // bytes that did not satisfy it. Bytes read that are no reply (keys typed
 // meanwhile) are held for the terminal layer's next read of the input.
+// After a timeout, replies still under way are dropped for `grace`; tests
+// widen it so that a loaded machine never lands a late reply past it.
 std::expected<void, IoError> exchange(const Terminal& terminal, std::string_view query,
                                       std::chrono::nanoseconds timeout,
-                                      const std::function<bool(std::uint8_t)>& scan);
+                                      const std::function<bool(std::uint8_t)>& scan,
+                                      std::chrono::nanoseconds grace = kLateReplyGrace);
 
 // The window as the terminal driver reports it, when all four values are
 // non-zero and the pixels are whole multiples of the grid.

@@ -64,14 +64,15 @@ struct GraphicsAnswers {
 };
 
 std::expected<GraphicsAnswers, IoError> graphics_exchange(const Terminal& terminal, bool want_kitty,
-                                                          bool want_sixel, std::chrono::nanoseconds timeout) {
+                                                          bool want_sixel, std::chrono::nanoseconds timeout,
+                                                          std::chrono::nanoseconds grace) {
   const std::uint32_t id = next_query_id();
   std::string query;
   if (want_kitty) query += probe_wire::kitty_query(id);
   if (want_sixel) query += probe_wire::kDeviceAttributesQuery;
   probe_wire::GraphicsReplyScanner scanner(id, want_kitty, want_sixel);
   auto outcome =
-      probe_console::exchange(terminal, query, timeout, [&](std::uint8_t byte) { return scanner.feed(byte); });
+      probe_console::exchange(terminal, query, timeout, [&](std::uint8_t byte) { return scanner.feed(byte); }, grace);
   const bool decided = scanner.kitty() != Answer::Undecided || scanner.sixel() != Answer::Undecided;
   if (!outcome && !(outcome.error().kind() == IoError::Kind::TimedOut && decided)) {
     return std::unexpected(outcome.error());
@@ -111,11 +112,12 @@ std::string_view no_protocol_message(RasterBackend backend) {
 }
 
 // Kitty wins when both answer. The caller holds the lifecycle lock.
-std::expected<RasterSupport::Kind, IoError> detect_protocol(const Terminal& terminal, RasterBackend backend,
-                                                            std::chrono::nanoseconds timeout) {
+std::expected<RasterSupport::Kind, IoError> detect_protocol(
+    const Terminal& terminal, RasterBackend backend, std::chrono::nanoseconds timeout,
+    std::chrono::nanoseconds grace = probe_console::kLateReplyGrace) {
   const bool want_kitty = backend != RasterBackend::Sixel;
   const bool want_sixel = backend != RasterBackend::Kitty;
-  auto answers = graphics_exchange(terminal, want_kitty, want_sixel, timeout);
+  auto answers = graphics_exchange(terminal, want_kitty, want_sixel, timeout, grace);
   if (!answers) return std::unexpected(answers.error());
   if (!answers->kitty && !answers->sixel) {
     return std::unexpected(IoError(IoError::Kind::Unsupported, std::string(no_protocol_message(backend))));
@@ -129,9 +131,10 @@ namespace probe_detail {
 
 std::expected<RasterSupport, IoError> probe_raster(const Terminal& terminal, RasterBackend backend,
                                                    std::optional<CellPixels> cell_pixels,
-                                                   std::chrono::nanoseconds timeout) {
+                                                   std::chrono::nanoseconds timeout,
+                                                   std::chrono::nanoseconds grace) {
   return under_lifecycle_lock<RasterSupport>([&]() -> std::expected<RasterSupport, IoError> {
-    const auto kind = detect_protocol(terminal, backend, timeout);
+    const auto kind = detect_protocol(terminal, backend, timeout, grace);
     if (!kind) return std::unexpected(kind.error());
     std::expected<CellPixels, IoError> cell;
     if (cell_pixels) {

@@ -13,7 +13,8 @@ namespace vantok::render::probe_detail {
 
 std::expected<RasterSupport, IoError> probe_raster(const probe_console::Terminal& terminal, RasterBackend backend,
                                                    std::optional<CellPixels> cell_pixels,
-                                                   std::chrono::nanoseconds timeout);
+                                                   std::chrono::nanoseconds timeout,
+                                                   std::chrono::nanoseconds grace = probe_console::kLateReplyGrace);
 std::expected<RasterSupport::Kind, IoError> probe_protocol(const probe_console::Terminal& terminal,
                                                            RasterBackend backend, std::chrono::nanoseconds timeout);
 std::expected<CellPixels, IoError> probe_cell_pixels(const probe_console::Terminal& terminal,

@@ -21,10 +21,12 @@
 
 namespace vantok::render {
 
-// The largest window we draw: far beyond real screens, yet a bound on every
-// buffer allocated from a size the terminal reports. A larger window is
-// drawn in its top-left area of this size.
-inline constexpr Size kMaxTerminalSize{2048, 1024};
+// The largest window we draw: beyond real screens (an 8K display in a 5-pixel
+// font), yet a bound on every buffer and picture allocated from a size the
+// terminal reports, so that the most demanding experience stays within a
+// few hundred megabytes. A larger window is drawn in its top-left area of
+// this size.
+inline constexpr Size kMaxTerminalSize{1536, 512};
 
 class Terminal {
  public:

@@ -1,0 +1,111 @@
+// Every experience started on a pseudo terminal of a size no real terminal
+// has: 65535 x 65535 cells, and no cells at all. Each either runs clamped
+// to the largest window it draws and quits on its key, or refuses with a
+// clear error; none grows past a few hundred megabytes, and the terminal's
+// modes are restored either way.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pty_program.hpp"
+
+namespace vantok::playground {
+namespace {
+
+// A terminal that answers every probe the experiences send: Kitty graphics,
+// the device attributes, the cell size and the cursor position.
+class AnsweringTerminal : public PtyProgram {
+ public:
+  AnsweringTerminal(std::vector<std::string> argv, winsize size)
+      : PtyProgram(std::move(argv), size, {"VANTOK_TEST_PROBE_TIMEOUT_MS=60000", "SHELL=/bin/sh"}) {}
+
+  bool wait_for(std::string_view text) {
+    return pump_until([&] { return output().find(text) != std::string::npos; });
+  }
+
+ private:
+  void on_output(std::string_view) override {
+    const std::string& out = output();
+    while (true) {
+      const std::size_t kitty = out.find("\x1b_Ga=q,i=", scanned_);
+      const std::size_t comma = kitty == std::string::npos ? kitty : out.find(',', kitty + 9);
+      const std::size_t attributes = out.find("\x1b[c", scanned_);
+      const std::size_t cell = out.find("\x1b[16t", scanned_);
+      const std::size_t cursor = out.find("\x1b[6n", scanned_);
+      const std::size_t first = std::min({comma, attributes, cell, cursor});
+      if (first == std::string::npos) break;
+      if (first == comma) {
+        send("\x1b_Gi=" + out.substr(kitty + 9, comma - kitty - 9) + ";OK\x1b\\");
+      } else if (first == attributes) {
+        send("\x1b[?62;4;22c");
+      } else if (first == cell) {
+        send("\x1b[6;16;8t");
+      } else {
+        send("\x1b[1;1R");
+      }
+      scanned_ = first + 1;
+    }
+    // Keep the scan linear: what cannot start a query is never looked at again.
+    if (out.size() > scanned_ + 16) scanned_ = out.size() - 16;
+  }
+
+  std::size_t scanned_ = 0;
+};
+
+struct Experience {
+  const char* name;
+  std::vector<std::string> args;
+  std::string_view drawn;  // shows once the experience runs
+  std::string_view quit;
+};
+
+const Experience kExperiences[] = {
+    {"launcher", {}, "NEXT", "q"},
+    {"voxel", {"voxel"}, "V O X E L", "q"},
+    {"clockwork", {"clockwork"}, "STRIDER", "q"},
+    {"desk", {"desk"}, "Esc exit", "\x03"},
+    // Without cells the overlays have nothing to draw and only pass the
+    // shell through: their session has begun once it tracks the mouse.
+    {"hud", {"hud"}, "\x1b[?1003h", "\x1d"},
+    {"pet", {"pet"}, "\x1b[?1003h", "\x1d"},
+    {"notebook", {"draw", "--backend", "kitty", "--cell-pixels", "8x16"}, "In[1]", "\x1b"},
+    {"jellyfish", {"jellyfish"}, "\x1b[38;2;", "q"},
+    {"doctor", {"doctor"}, "VANTOK DOCTOR", "q"},
+};
+
+constexpr long kMemoryBoundKiB = 300 * 1024;
+
+TEST(HostileSizeOnPty, EveryExperienceRunsClampedOrRefusesAndRestoresTheTerminal) {
+  const struct {
+    const char* name;
+    winsize size;
+  } sizes[] = {{"65535x65535", {65535, 65535, 0, 0}}, {"0x0", {0, 0, 0, 0}}};
+  for (const auto& size : sizes) {
+    for (const Experience& e : kExperiences) {
+      SCOPED_TRACE(std::string(e.name) + " at " + size.name);
+      std::vector<std::string> argv = {VANTOK_EXECUTABLE};
+      argv.insert(argv.end(), e.args.begin(), e.args.end());
+      AnsweringTerminal term(argv, size.size);
+      ASSERT_TRUE(term.started());
+      // Either it draws, or it ends with an error before drawing anything.
+      const bool drawn = term.wait_for(e.drawn) || term.wait_for("Error: ");
+      ASSERT_TRUE(drawn) << term.output().substr(0, 400);
+      if (term.output().find("Error: ") == std::string::npos) term.send(e.quit);
+      const auto status = term.wait_exit();
+      ASSERT_TRUE(status.has_value()) << "still running after its quit key";
+      if (*status != 0) {
+        EXPECT_EQ(*status, 1);
+        EXPECT_NE(term.output().find("Error: "), std::string::npos) << "a failure without a message";
+      }
+      ASSERT_TRUE(term.peak_kib().has_value());
+      EXPECT_LT(*term.peak_kib(), kMemoryBoundKiB);
+      EXPECT_TRUE(term.modes_restored());
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vantok::playground
