@@ -137,6 +137,14 @@ TEST(SurfaceRow, SelectsOnceAndDrawsItsMarker) {
   step(rt, {key(render::KeyCode::Kind::Enter), repeat});
   EXPECT_EQ(rt.state().messages.size(), 2U) << "holding Enter selects once";
 
+  LayoutRuntime focused = showing([&] {
+    return std::make_unique<SurfaceRow>(SurfaceRow("b", "B", colours, [](std::string k) { return k; }));
+  });
+  step(focused, {resize(8, 3)});
+  EXPECT_EQ(row_text(focused.frame(), 1), "   B");
+  step(focused, {key(render::KeyCode::Kind::Tab)});
+  EXPECT_EQ(row_text(focused.frame(), 1), "›  B") << "focused, not selected";
+
   LayoutRuntime selected = showing([&] {
     return std::make_unique<SurfaceRow>(SurfaceRow("a", "A", colours, [](std::string k) { return k; }).selected(true));
   });
