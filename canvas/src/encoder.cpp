@@ -132,7 +132,9 @@ Stylized encode_half_block(const Dot& bottom, const Dot& top, OptColor backgroun
   if (!bottom.is_colored() && !top.is_colored()) return glyph(U'\u2588', std::nullopt, background);
   if (!bottom.is_colored()) return glyph(U'\u2584', std::nullopt, top.color());
   if (!top.is_colored()) return glyph(U'\u2580', std::nullopt, bottom.color());
-  if (bottom.color() == top.color()) return glyph(U'\u2588', top.color(), background);
+  // The background takes the colour too: some terminals draw the block glyph a
+  // little short of the cell, and the gap would show the default background.
+  if (bottom.color() == top.color()) return glyph(U'\u2588', top.color(), top.color());
   return glyph(U'\u2580', top.color(), bottom.color());
 }
 

@@ -183,7 +183,7 @@ TEST(HalfBlockEncoder, Table) {
       {plain, plain, glyph(U'\u2588', std::nullopt, kBg)},
       {plain, red, glyph(U'\u2584', std::nullopt, Color::Red)},
       {red, plain, glyph(U'\u2580', std::nullopt, Color::Red)},
-      {blue, blue, glyph(U'\u2588', Color::Blue, kBg)},
+      {blue, blue, glyph(U'\u2588', Color::Blue, Color::Blue)},
       {blue, red, glyph(U'\u2580', Color::Red, Color::Blue)},
   };
   for (std::size_t i = 0; i < cases.size(); ++i) {

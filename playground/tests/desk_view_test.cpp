@@ -51,10 +51,11 @@ std::optional<Box> dialog_box(const DeskScreen& s) { return box_at(s, "A fresh l
 std::optional<Box> toast_box(const DeskScreen& s) { return box_at(s, "A LITTLE UPDATE", 0, "╭", "╮", "╰"); }
 
 TEST(DeskView, SidebarAbove107ColumnsElseTabs) {
-  for (const auto& [width, sidebar] : {std::pair<std::uint16_t, bool>{108, true}, {107, false}}) {
+  for (const auto& [width, sidebar] : {std::pair<std::uint16_t, bool>{108, true}, {200, true}, {107, false}}) {
     DeskScreen screen = open_desk(with([](DeskApp& a) { a.page = "flows"; }), width, 44);
     EXPECT_EQ(screen.shows("◈  N I M B R A"), sidebar) << width;
     EXPECT_EQ(screen.shows("LOCAL STUDIO"), sidebar) << width;
+    EXPECT_EQ(screen.shows("No cloud needed."), sidebar) << width;
     EXPECT_EQ(screen.shows("Overview   Flows   Motion lab   Notebook   Spatial desk") ||
                   screen.shows("Overview  [Flows]  Motion lab   Notebook   Spatial desk"),
               !sidebar)
@@ -244,6 +245,42 @@ TEST(DeskView, NavigationMarksTheCurrentPage) {
   screen.click("⇄  Flows");
   EXPECT_EQ(screen.state().page, "flows");
   EXPECT_TRUE(screen.shows("  studio  /  Flows"));
+}
+
+TEST(DeskView, TheFocusedRowShowsItsMarkerBesideTheActiveOne) {
+  DeskScreen screen = open_desk(with([](DeskApp& a) { a.page = "flows"; }), 120, 44);
+  ASSERT_EQ(screen.runtime.focused_key(), "overview");
+  const Spot focused = *screen.find("◉  Overview");
+  EXPECT_NE(screen.row(focused.y).find("›  ◉  Overview"), std::string::npos) << screen.row(focused.y);
+  EXPECT_NE(screen.text().find("▍  ⇄  Flows"), std::string::npos);
+  EXPECT_EQ(screen.text().find("▍  ◉  Overview"), std::string::npos);
+}
+
+// Cut from the end, whole hints go first; the mode on the right stays whole.
+TEST(DeskView, StatusBarKeepsTwoColumnsBeforeTheMode) {
+  struct Case {
+    std::uint16_t width;
+    std::string_view hints;
+  };
+  const Case cases[] = {
+      {120, "  F1 commands  F2 palette  F3 motion  F4 explore  F5 float"},
+      {96, "  F1 commands  F2 palette  F3 motion  F4 explore  F5 float"},
+      {80, "  F1 commands  F2 palette  F3 motion  F4 explore"},
+      {60, "  F1 commands  F2 palette  F3 motion"},
+      {59, "  F1 commands  F2 palette"},
+      {30, ""},
+  };
+  for (const Case& c : cases) {
+    DeskScreen screen = open_desk(with([](DeskApp& a) { a.quiet = false; }), c.width, 24);
+    const std::string bar = screen.row(23);
+    const std::size_t mode = bar.find("LIVE  ·  Esc exit");
+    ASSERT_NE(mode, std::string::npos) << c.width << ": " << bar;
+    const std::string left = bar.substr(0, mode);
+    const std::size_t end = left.find_last_not_of(' ');
+    const std::size_t used = end == std::string::npos ? 0 : end + 1;
+    EXPECT_EQ(left.substr(0, used), used == 0 ? "" : "  " + std::string(c.hints)) << c.width << ": " << bar;
+    EXPECT_GE(mode - used, 2U) << c.width << ": " << bar;
+  }
 }
 
 TEST(DeskView, F4WalksThePagesAndEachPageHasItsViewport) {

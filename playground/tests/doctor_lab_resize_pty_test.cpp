@@ -111,5 +111,47 @@ TEST(DoctorLabResize, GrowingTheWindowLeavesOneLab) {
   }
 }
 
+// Shrunk first, the terminal pushes the lab's top rows into its scrollback;
+// growing, it may bring them back above the viewport.
+TEST(DoctorLabResize, ShrinkingAndGrowingBackLeavesOneLab) {
+  const struct {
+    int rows, columns, small_rows, small_columns;
+  } sizes[] = {{40, 120, 12, 100}, {40, 120, 30, 100}, {30, 100, 8, 60}};
+  for (const auto& size : sizes) {
+    for (const bool scrollback : {false, true}) {
+      SCOPED_TRACE(fmt::format("{}x{} to {}x{} and back, {}", size.columns, size.rows, size.small_columns,
+                               size.small_rows, scrollback ? "with a scrollback" : "without a scrollback"));
+      ModelTerminal term(size.rows, size.columns, scrollback);
+      ASSERT_TRUE(term.started());
+      const std::string first = fmt::format("{}×24", size.columns);
+      ASSERT_TRUE(term.pump_until([&] { return term.row_with(first) >= 0 && term.row_with("Pattern:") >= 0; }));
+      term.resize(size.small_rows, size.small_columns);
+      const std::string small = fmt::format("{}×{}", size.small_columns, std::min(size.small_rows, 24));
+      ASSERT_TRUE(term.pump_until([&] { return term.row_with(small) >= 0; }));
+      term.resize(size.rows, size.columns);
+      ASSERT_TRUE(term.pump_until([&] { return term.row_with(first) >= 0; }));
+      term.send(" ");
+      ASSERT_TRUE(term.pump_until([&] {
+        const int paused = term.row_with("Space resume");
+        return paused >= 0 && term.row_with("Ready everywhere") == paused + 21;
+      }));
+
+      const int top = term.row_with("VANTOK DOCTOR");
+      ASSERT_GE(top, 0);
+      std::string screen;
+      for (int row = 0; row < term.rows(); ++row) screen += term.screen().row_text(row) + "\n";
+      SCOPED_TRACE(screen);
+      for (int row = 0; row < term.rows(); ++row) {
+        if (row >= top && row < top + 24) continue;
+        const std::string text = term.screen().row_text(row);
+        EXPECT_TRUE(text.empty() || text.starts_with("line ")) << "row " << row << ": " << text;
+      }
+      EXPECT_FALSE(term.screen().row_text(top + 23).empty()) << "the lab's last row";
+      term.send("q");
+      EXPECT_EQ(term.wait_exit(), 0);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vantok::playground

@@ -456,5 +456,30 @@ TEST(HudView, SpinnerAdvancesWithTheTickInterval) {
   EXPECT_TRUE(locate(hud.runtime, "⠙ sleep 9"));
 }
 
+// The explorer's expansion and its active row outlive a visit to another tab.
+TEST_F(HudFiles, TheTreeKeepsItsExpansionAndSelectionAcrossTabs) {
+  folder("alpha");
+  std::ofstream(path("alpha/inner.txt")) << "x";
+  file("zeta.txt");
+  Headless hud(HudState(dir_.string(), HudTab::Files, {}));
+  hud.step();
+  if (!locate(hud.runtime, "alpha")) hud.click(dir_.filename().string());
+  hud.click("alpha");
+  ASSERT_TRUE(locate(hud.runtime, "inner.txt")) << text(hud.runtime);
+  const auto style_of = [&](std::string_view label) {
+    const auto at = locate(hud.runtime, label);
+    return at ? std::optional(hud.runtime.frame().cell(at->first, at->second).content.style) : std::nullopt;
+  };
+  const std::optional<render::Style> active = style_of("alpha");
+  ASSERT_TRUE(active);
+  EXPECT_NE(active, style_of("zeta.txt")) << "the active row stands out";
+
+  hud.click("Tasks 0/3");
+  ASSERT_FALSE(locate(hud.runtime, "inner.txt"));
+  hud.click("Files");
+  EXPECT_TRUE(locate(hud.runtime, "inner.txt")) << text(hud.runtime);
+  EXPECT_EQ(style_of("alpha"), active);
+}
+
 }  // namespace
 }  // namespace vantok::playground::hud

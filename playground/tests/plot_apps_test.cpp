@@ -194,6 +194,34 @@ TEST(PlotNotebook, PreviewAfterHalfASecond) {
   }
 }
 
+// Without backgrounds the notebook's text takes the terminal's own foreground,
+// so it reads on light terminals as on dark ones.
+TEST(PlotNotebook, TextKeepsTheTerminalsColours) {
+  Notebook nb;
+  nb.type("sin(x)");
+  nb.wait(std::chrono::milliseconds(500));
+  ASSERT_TRUE(nb.state().preview);
+  const render::Buffer& frame = nb.runtime.frame();
+  // The cell where `needle` starts; every text here is ASCII but the help line's "·".
+  const auto find = [&](std::string_view needle) -> std::optional<std::pair<std::uint16_t, std::uint16_t>> {
+    for (std::uint16_t y = 0; y < frame.height(); ++y) {
+      std::string text;
+      for (std::uint16_t x = 0; x < frame.width(); ++x) text += frame.cell(x, y).content.symbol_text();
+      if (const std::size_t x = text.find(needle); x != std::string::npos) return std::pair(std::uint16_t(x), y);
+    }
+    return std::nullopt;
+  };
+  for (std::string_view needle : {"In[1]:=", "sin(x)", "Preview (not submitted)", "Enter/F5: submit"}) {
+    const auto at = find(needle);
+    ASSERT_TRUE(at) << needle;
+    for (std::uint16_t x = at->first; x < at->first + needle.size(); ++x) {
+      const render::Style style = frame.cell(x, at->second).content.style;
+      EXPECT_EQ(style.foreground(), std::nullopt) << needle << " at column " << x;
+      EXPECT_EQ(style.background(), std::nullopt) << needle << " at column " << x;
+    }
+  }
+}
+
 TEST(PlotNotebook, LongPasteKeepsACharacterBoundary) {
   Notebook nb;
   std::string paste(4095, 'x');

@@ -205,8 +205,8 @@ TEST(VoxelView, FramesKeepTheirFingerprints) {
     std::uint64_t fingerprint;
   };
   const Scene scenes[] = {
-      {"spawn by day", [](World&) {}, 0xe952eeb9958f7e3eull},
-      {"spawn by night", [](World& w) { w.night = true; }, 0x6f4231adc24bca1full},
+      {"spawn by day", [](World&) {}, 0x53519c7de78a5b08ull},
+      {"spawn by night", [](World& w) { w.night = true; }, 0x9c2dbeedffb6a30aull},
       {"aimed stone, tool swinging",
        [](World& w) {
          w.player = {28.5, 18.88, 17.5};
@@ -217,7 +217,7 @@ TEST(VoxelView, FramesKeepTheirFingerprints) {
          w.elapsed = 3.7;
          w.action_flash = 0.5;
        },
-       0xf2cb07dc82430440ull},
+       0xf764d2e3a3a7db5bull},
       {"lake at night",
        [](World& w) {
          w.player = {33.5, 5.0, 12.5};
@@ -226,7 +226,7 @@ TEST(VoxelView, FramesKeepTheirFingerprints) {
          w.night = true;
          w.elapsed = 12.3;
        },
-       0x2e7de89d2db79f88ull},
+       0xd1be622f0e710c23ull},
   };
   for (const Scene& scene : scenes) {
     World world = World::generate();

@@ -4,6 +4,7 @@
 #include "vantok/render/panic.hpp"
 #include "vantok/tui/style_convert.hpp"
 #include "vantok/tui/theme.hpp"
+#include "vantok/tui/widgets/container.hpp"
 #include "vantok/tui/widgets/label.hpp"
 #include "vantok/tui/widgets/raster_canvas.hpp"
 #include "vantok/tui/widgets/surface_row.hpp"
@@ -127,7 +128,7 @@ TEST(SurfaceRow, SelectsOnceAndDrawsItsMarker) {
         SurfaceRow("files", "Files", colours, [](std::string key) { return "select " + key; }).reduced_motion(true));
   });
   step(rt, {resize(12, 4)});
-  EXPECT_EQ(row_text(rt.frame(), 2), "   Files") << "row 4 / 2, an idle marker";
+  EXPECT_EQ(row_text(rt.frame(), 2), "›  Files") << "row 4 / 2; the only row has the focus";
   step(rt, {press(3, 0)});
   EXPECT_EQ(rt.state().messages, std::vector<std::string>{"select files"});
   EXPECT_EQ(rt.frame().cell(0, 0).content.style.background(), render::Color::rgb(0, 0, 90))
@@ -136,6 +137,20 @@ TEST(SurfaceRow, SelectsOnceAndDrawsItsMarker) {
   repeat.kind = render::KeyEventKind::Repeat;
   step(rt, {key(render::KeyCode::Kind::Enter), repeat});
   EXPECT_EQ(rt.state().messages.size(), 2U) << "holding Enter selects once";
+
+  LayoutRuntime two = showing([&] {
+    auto column = std::make_unique<Container>(FlexDirection::Column);
+    for (std::string name : {"A", "B"}) {
+      column->children_list.push_back(box_widget(SurfaceRow(name, name, colours, [](std::string k) { return k; })));
+    }
+    return column;
+  });
+  step(two, {resize(8, 6)});
+  EXPECT_EQ(row_text(two.frame(), 1), "›  A");
+  EXPECT_EQ(row_text(two.frame(), 4), "   B") << "an idle marker";
+  step(two, {key(render::KeyCode::Kind::Tab)});
+  EXPECT_EQ(row_text(two.frame(), 1), "   A");
+  EXPECT_EQ(row_text(two.frame(), 4), "›  B") << "focused, not selected";
 
   LayoutRuntime selected = showing([&] {
     return std::make_unique<SurfaceRow>(SurfaceRow("a", "A", colours, [](std::string k) { return k; }).selected(true));

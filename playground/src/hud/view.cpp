@@ -85,21 +85,24 @@ Container tab_row(const HudState& state) {
       .child(button("Quick", state.tab == HudTab::Quick, HudMessage::SelectTab{HudTab::Quick}));
 }
 
-Container files_tab(const HudState& state) {
+tui::FileExplorer file_tree(const HudState& state) {
   tui::FileExplorer tree({state.tree_item(0)});
   tree.stable_key = "hud-files";
   // Eight rows would leave none for the "cd here" row in the 16-row box.
   tree.height = 7;
   tree.on_highlight = tui::handler<std::string>([](std::string id) { return message(HudMessage::SelectNode{std::move(id)}); });
   tree.on_expand = tui::handler<std::string>([](std::string id) { return message(HudMessage::ExpandNode{std::move(id)}); });
+  return tree;
+}
 
+Container files_tab(const HudState& state) {
   const HudNode& selected = state.nodes[state.selected];
   Label footer = state.notice ? Label(truncate_chars(*state.notice, 22)).fg(kNotice)
                               : Label(truncate_chars(node_label(selected), 22)).fg(kSelection);
   Container cd_row = row(1)
                          .child(button("cd here", true, HudMessage::CdSelected{}).disabled(!selected.is_dir || state.busy))
                          .child(std::move(footer));
-  return Container(FlexDirection::Column).child(std::move(tree)).child(std::move(cd_row));
+  return Container(FlexDirection::Column).child(file_tree(state)).child(std::move(cd_row));
 }
 
 Container tasks_tab(const HudState& state) {
@@ -130,11 +133,18 @@ Container quick_tab(const HudState& state) {
   return column;
 }
 
+// The other tabs keep the tree mounted, out of sight, so its expansion and
+// active row are still there when the files come back.
+Container with_tree_kept(Container tab, const HudState& state) {
+  tab.retained_list.push_back(tui::box_widget(file_tree(state)));
+  return tab;
+}
+
 Container content(const HudState& state) {
   switch (state.tab) {
     case HudTab::Files: return files_tab(state);
-    case HudTab::Tasks: return tasks_tab(state);
-    case HudTab::Quick: return quick_tab(state);
+    case HudTab::Tasks: return with_tree_kept(tasks_tab(state), state);
+    case HudTab::Quick: return with_tree_kept(quick_tab(state), state);
   }
   return Container(FlexDirection::Column);
 }

@@ -176,6 +176,9 @@ void EventLoopCore::handle_resize(RendererCore& renderer, std::uint16_t width, s
   std::uint16_t lines_before = renderer.lines();
   if (renderer.inline_mode()) {
     std::uint16_t h = std::max<std::uint16_t>(height, 1);
+    if (!initial && renderer.terminal_height()) {
+      renderer.note_inline_resize(buffer.width(), *renderer.terminal_height(), width, h);
+    }
     if (renderer.terminal_height() != h) {
       renderer.set_lines(std::min(renderer.lines(), h));
       renderer.set_prev_lines(std::min(renderer.prev_lines(), h));

@@ -60,6 +60,7 @@ IoResult RendererCore::render_inline() {
   const std::uint16_t lines = lines_;
   const std::uint16_t prev = prev_lines_;
 
+  erase_stale_lines();
   if (prev > 0) command::carriage_return(out);
   if (prev >= 2) command::move_up(out, prev - 1);
   if (prev > lines) {

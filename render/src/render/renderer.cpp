@@ -211,6 +211,7 @@ void RendererCore::write_inline_raster_frame(const RasterPlan& plan, bool& tile_
   const std::uint16_t target = saturate(std::uint32_t{std::max<std::uint16_t>(lines_, 1)} + plan.padding_lines());
   const std::uint16_t reserved = std::max(current, target);
 
+  erase_stale_lines();
   command::carriage_return(writer_);
   if (lines_below_ != 0) command::move_down(writer_, lines_below_);
   prev_lines_ = current;
@@ -343,6 +344,8 @@ IoResult RendererCore::commit() {
   buffer_.drop_previous_frame();
   lines_below_ = 0;
   saved_cursor_lines_.reset();
+  // Older frame lines coming back from the scrollback would land above the committed output.
+  stale_in_scrollback_ = 0;
   presenter_.reset_after_commit();
   uncertain_ = false;
   return {};
@@ -371,6 +374,49 @@ IoResult RendererCore::clear_kitty_images() {
   return presenter_.clear_kitty_images(sink_of(writer_));
 }
 
+void RendererCore::note_inline_resize(std::uint16_t old_width, std::uint16_t old_height, std::uint16_t width,
+                                      std::uint16_t height) {
+  if (!inline_ || prev_lines_ == 0) return;
+  const std::uint32_t split = width != 0 && width < old_width ? (std::uint32_t{old_width} + width - 1) / width : 1;
+  std::uint32_t above = std::uint32_t{prev_lines_} * split;
+  if (height > old_height) {
+    // What comes back lands above the screen's old top line.
+    const std::uint32_t back = std::min<std::uint32_t>(height - old_height, stale_in_scrollback_);
+    stale_in_scrollback_ -= back;
+    if (back != 0) above = std::max(above, std::uint32_t{prev_lines_} + origin_row_ + back);
+  }
+  if (above > height) stale_in_scrollback_ += above - height;
+  stale_above_ = std::max(stale_above_, saturate(above));
+  // The rest of the cursor's row, the lines under the frame and the line kept free below it.
+  stale_below_ = std::max(stale_below_, saturate(split - 1 + std::uint32_t{lines_below_} + 1));
+}
+
+// Erases, line by line, what `note_inline_resize` found may be left of an
+// older frame; the cursor ends where it stood, at the start of its line.
+void RendererCore::erase_stale_lines() {
+  if (stale_above_ == 0 && stale_below_ == 0) return;
+  const std::uint16_t limit = terminal_height_.value_or(0xFFFF);
+  const std::uint16_t above = std::min<std::uint16_t>(saturating_sub(stale_above_, 1), limit);
+  const std::uint16_t below = std::min(stale_below_, limit);
+  command::carriage_return(writer_);
+  command::save_cursor(writer_);
+  if (above != 0) {
+    command::move_up(writer_, above);
+    for (std::uint16_t k = 0; k < above; ++k) {
+      command::erase_line(writer_);
+      command::move_down(writer_, 1);
+    }
+    command::restore_cursor(writer_);
+  }
+  for (std::uint16_t k = 0; k < below; ++k) {
+    command::move_down(writer_, 1);
+    command::erase_line(writer_);
+  }
+  if (below != 0) command::restore_cursor(writer_);
+  stale_above_ = 0;
+  stale_below_ = 0;
+}
+
 IoResult RendererCore::forget_screen() {
   IoResult cleared = clear_kitty_images();
   presenter_.reset_after_commit();
@@ -379,6 +425,9 @@ IoResult RendererCore::forget_screen() {
   prev_lines_ = 0;
   lines_below_ = 0;
   saved_cursor_lines_.reset();
+  stale_above_ = 0;
+  stale_below_ = 0;
+  stale_in_scrollback_ = 0;
   uncertain_ = false;
   return cleared;
 }

@@ -27,7 +27,8 @@ tui::Panel studio_footer(const DeskPalette& palette) {
   return tui::Panel()
       .title("LOCAL STUDIO")
       .border(tui::BorderKind::Rounded)
-      .padding(0, 2, 0, 2)
+      // One column less on the right leaves the 16 its longest line needs.
+      .padding(0, 1, 0, 2)
       .gap(0)
       .style(tui::ThemeStyle{palette.ink, palette.surface, 0})
       .hover_style(tui::ThemeStyle{palette.accent, std::nullopt, 0})

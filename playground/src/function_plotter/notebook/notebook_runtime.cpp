@@ -36,6 +36,9 @@ tui::Theme notebook_theme() {
   using P = tui::PaletteStyle;
   tui::Theme theme = tui::Theme::dark();
   for (P p : {P::input, P::input_focused, P::base}) theme.style(p).bg.reset();
+  // With no background of its own the text takes the terminal's foreground: the
+  // dark theme's near-white would vanish on a light terminal.
+  for (P p : {P::input, P::input_focused, P::base, P::text}) theme.style(p).fg.reset();
   const tui::ThemeStyle text = theme.style(P::text);
   theme.style(P::inverse) = {text.fg, text.bg, static_cast<std::uint8_t>(text.modifiers | tui::ThemeStyle::UNDERLINED)};
   theme.style(P::selection_bg) = {std::nullopt, std::nullopt, tui::ThemeStyle::UNDERLINED};

@@ -46,6 +46,13 @@ class RendererCore {
   // again): the images the terminal may still hold are deleted, and the next
   // frame draws every cell and every raster image anew.
   IoResult forget_screen();
+  // Inline: the terminal changed from `old_width` × `old_height` to `width` ×
+  // `height`. Lines of the last frame may now stand above the viewport (a
+  // narrower terminal may rewrap each row, written in full, into several
+  // lines) or come back there from the scrollback when the terminal grows;
+  // the next frame erases them first.
+  void note_inline_resize(std::uint16_t old_width, std::uint16_t old_height, std::uint16_t width,
+                          std::uint16_t height);
 
   // The frame writers, each starting from a fresh SGR state. They neither
   // reset the SGR state at their end nor flush.
@@ -97,6 +104,7 @@ class RendererCore {
   void recover_unfinished_output();
   void return_to_saved_cursor();
   IoResult fail_frame(bool tile_failed);
+  void erase_stale_lines();
   IoError take_write_error();
   std::optional<Changes> changes_for(const RasterPlan& plan) const;
 
@@ -111,6 +119,11 @@ class RendererCore {
   std::uint16_t lines_below_ = 0;
   std::uint16_t lines_ = 0;
   std::uint16_t deferred_lines_ = 0;
+  // Lines up to the cursor's line that may hold an older frame, and lines below it.
+  std::uint16_t stale_above_ = 0;
+  std::uint16_t stale_below_ = 0;
+  // Lines of older frames the terminal may have pushed into its scrollback.
+  std::uint32_t stale_in_scrollback_ = 0;
   bool clear_ = false;
   bool append_newline_ = false;
   bool inline_ = false;

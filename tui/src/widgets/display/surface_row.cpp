@@ -31,7 +31,8 @@ void SurfaceRow::render(Chunk& chunk, const RenderCtx& ctx) const {
       ctx.theme->style(active ? PaletteStyle::selected : PaletteStyle::base));
   const render::Style cell = convert_style(style);
   chunk.fill(0, 0, area.width, area.height, U' ', cell);
-  const std::string_view marker = selected_ ? "▍" : hovered ? "›" : " ";
+  // A focused row looks active too; the marker tells it from the selected one.
+  const std::string_view marker = selected_ ? "▍" : (hovered || ctx.is_focused()) ? "›" : " ";
   (void)chunk.set_string(0, static_cast<std::uint16_t>(area.height / 2), std::string(marker) + "  " + label_, cell);
 }
 

@@ -41,9 +41,12 @@ class Container final : public WidgetOf<Container> {
   MeasuredSize measure(AvailableSize available, const LayoutCtx& ctx) const override;
   FocusPolicy focus_policy() const override;
   std::span<const WidgetBox> children() const override { return children_list; }
+  std::span<const WidgetBox> retained_children() const override { return retained_list; }
   std::optional<std::string_view> key() const override;
 
   std::vector<WidgetBox> children_list;
+  // Kept mounted with their stored state, but neither laid out, drawn nor focusable.
+  std::vector<WidgetBox> retained_list;
   std::optional<std::string> stable_key;
   std::optional<FocusScope> focus_scope;
   Padding padding;

@@ -1,0 +1,60 @@
+#!/bin/sh
+# Inline views in a terminal that rewraps its lines when it gets narrower and
+# brings lines back from its scrollback when it grows (tmux): after shrinking
+# and growing back, the screen shows one copy of the view and nothing of an
+# older frame.
+#
+#   inline_resize_tmux.sh VANTOK
+set -u
+vantok=$1
+session=inline-resize
+. "$(dirname "$0")/tmux_session.sh"
+
+screen() { t capture-pane -p -t "$session"; }
+# resize COLUMNS ROWS, then waits until the screen holds still.
+resize() {
+  t resize-window -t "$session" -x "$1" -y "$2"
+  sleep 0.5
+}
+start() {
+  t kill-server 2>/dev/null
+  new_shell "$1" "$2"
+  t send-keys -t "$session" "clear; i=0; while [ \$i -lt 30 ]; do i=\$((i + 1)); echo line \$i; done; '$vantok' $3" Enter
+}
+fail() { echo "FAIL: $1"; screen; exit 1; }
+
+# The doctor's lab, paused so that its last frame stays: only shell lines or
+# blank rows above its title, and one title.
+start 120 40 doctor
+wait_for "Pattern:"
+resize 100 30
+wait_for "100×24"
+resize 120 40
+wait_for "120×24"
+t send-keys -t "$session" " "
+wait_for "Space resume"
+wait_still
+[ "$(screen | grep -c 'VANTOK DOCTOR')" -eq 1 ] || fail "more than one lab title"
+stale=$(screen | awk '/VANTOK DOCTOR/ { exit } NF && !/^line [0-9]+$/ { n++ } END { print n + 0 }')
+[ "$stale" -eq 0 ] || fail "$stale rows of an older lab above the lab"
+t send-keys -t "$session" q
+wait_for_match "^# *$"
+echo "doctor: 120x40 -> 100x30 -> 120x40: one lab"
+
+# The jellyfish's 28-row aquarium: 28 rows of blocks, no more.
+block_rows() { screen | grep -c '[▀█]'; }
+# Waits (up to 5 s) for N rows of blocks, then checks they stay N.
+wait_block_rows() {
+  i=0
+  while [ "$(block_rows)" -ne "$1" ] && [ $i -lt 50 ]; do sleep 0.1; i=$((i + 1)); done
+  sleep 0.3
+  [ "$(block_rows)" -eq "$1" ] || fail "$(block_rows) rows of blocks, want $1"
+}
+start 160 50 jellyfish
+wait_block_rows 28
+resize 80 24
+wait_block_rows 24
+resize 160 50
+wait_block_rows 28
+t send-keys -t "$session" q
+echo "jellyfish: 160x50 -> 80x24 -> 160x50: one aquarium"
