@@ -1,5 +1,4 @@
 #include <chrono>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -92,15 +91,15 @@ TEST(PaintPatterns, RasterSizes) {
 // shows the very raster it showed before, which the terminal already has.
 TEST(DoctorLabPause, PausedLabAsksForNothingAndKeepsItsRaster) {
   DoctorLab lab(plain_profile(), RasterSupport::kitty({10, 20}));
-  ASSERT_TRUE(lab.update().has_value());
-  std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  EXPECT_TRUE(lab.update().value_or(false)) << "a running lab moves";
+  const auto t0 = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+  const auto frame_at = [&](int frame) { return t0 + frame * std::chrono::milliseconds(34); };
+  lab.update_at(frame_at(0));
+  EXPECT_TRUE(lab.update_at(frame_at(1))) << "a running lab moves";
   lab.toggle_pause();
   ASSERT_TRUE(lab.paused());
   std::optional<std::uint64_t> shown;
   for (int frame = 0; frame < 3; ++frame) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    EXPECT_FALSE(lab.update().value_or(true)) << "frame " << frame;
+    EXPECT_FALSE(lab.update_at(frame_at(2 + frame))) << "frame " << frame;
     Buffer buffer(120, 30);
     Chunk chunk(buffer);
     ASSERT_TRUE(lab.draw(chunk).has_value());
@@ -111,6 +110,25 @@ TEST(DoctorLabPause, PausedLabAsksForNothingAndKeepsItsRaster) {
       EXPECT_EQ(identity, *shown) << "frame " << frame;
     }
     shown = identity;
+  }
+}
+
+// Wake-ups between frames (the terminal answering a Sixel fence) draw
+// nothing; the next frame covers the whole time since the last.
+TEST(DoctorLabPause, DrawsNoMoreOftenThanItsFrameRate) {
+  using namespace std::chrono_literals;
+  DoctorLab lab(plain_profile(), RasterSupport::sixel({10, 20}));
+  const auto t0 = std::chrono::steady_clock::time_point{} + 1h;
+  lab.update_at(t0);
+  struct Step {
+    std::chrono::milliseconds at;
+    bool drawn;
+    float time;
+  };
+  for (const Step& step : {Step{33ms, true, 0.033f}, Step{38ms, false, 0.033f}, Step{57ms, false, 0.033f},
+                           Step{58ms, true, 0.058f}, Step{91ms, true, 0.091f}}) {
+    EXPECT_EQ(lab.update_at(t0 + step.at), step.drawn) << step.at.count() << " ms";
+    EXPECT_NEAR(lab.time(), step.time, 1e-6) << step.at.count() << " ms";
   }
 }
 
