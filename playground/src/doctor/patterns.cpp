@@ -225,6 +225,66 @@ render::RenderResult<void> paint_unicode_pattern(canvas::Canvas& canvas, int pat
 
 namespace {
 
+// A kept raster is given up after this many frames, so that no cell holds
+// an old picture for long: the cell is then encoded again, to the bytes the
+// terminal already shows, which the presenter does not send.
+constexpr std::uint32_t kMaxKeptFrames = 15;
+
+// The source pixels of cell `index` of `cells` on an axis of `extent`
+// pixels, stretched: a range that holds every pixel the cell samples.
+std::pair<std::uint32_t, std::uint32_t> cell_source(std::uint32_t index, std::uint32_t cells, std::uint32_t extent) {
+  const std::uint64_t lo = std::uint64_t{index} * extent / cells;
+  const std::uint64_t hi = (std::uint64_t{index + 1} * extent + cells - 1) / cells;
+  return {static_cast<std::uint32_t>(lo), static_cast<std::uint32_t>(std::min<std::uint64_t>(hi, extent))};
+}
+
+// Whether cell (column, row) of a columns x rows stretch samples the same
+// pixels from `a` and `b`.
+bool same_cell_pixels(const render::Raster& a, const render::Raster& b, std::uint16_t column, std::uint16_t row,
+                      std::uint16_t columns, std::uint16_t rows) {
+  if (a.identity() == b.identity() && a.version() == b.version()) return true;
+  if (a.width() != b.width() || a.height() != b.height() || a.mask() || b.mask()) return false;
+  const auto [x0, x1] = cell_source(column, columns, a.width());
+  const auto [y0, y1] = cell_source(row, rows, a.height());
+  for (std::uint32_t y = y0; y < y1; ++y) {
+    const std::size_t start = std::size_t{y} * a.width();
+    if (!std::equal(a.pixels().begin() + static_cast<std::ptrdiff_t>(start + x0),
+                    a.pixels().begin() + static_cast<std::ptrdiff_t>(start + x1),
+                    b.pixels().begin() + static_cast<std::ptrdiff_t>(start + x0))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// `fill_raster` for the Sixel panel, stretched and centred: a cell whose
+// pixels are those of the raster it showed keeps that raster, so its
+// fragment is the one on screen. Sixel sends each cell on its own, so the
+// terminal gets the bytes it would have got, less those it already has.
+render::RenderResult<void> fill_raster_keeping(render::Chunk& chunk, const render::Raster& raster,
+                                               PixelPatternCache& cache) {
+  const std::uint16_t w = chunk.area().width;
+  const std::uint16_t h = chunk.area().height;
+  if (cache.kept_columns != w || cache.kept.size() != std::size_t{w} * h) {
+    cache.kept.assign(std::size_t{w} * h, KeptCellRaster{});
+    cache.kept_columns = w;
+  }
+  for (std::uint16_t g = 0; g < h; ++g) {
+    for (std::uint16_t i = 0; i < w; ++i) {
+      KeptCellRaster& kept = cache.kept[std::size_t{g} * w + i];
+      if (kept.raster && kept.frames < kMaxKeptFrames && same_cell_pixels(*kept.raster, raster, i, g, w, h)) {
+        ++kept.frames;
+      } else {
+        kept = KeptCellRaster{raster, 0};
+      }
+      render::RasterFragment fragment{*kept.raster,          w, h, i, g, render::RasterFit::Stretch,
+                                      render::RasterAlign::Center, render::RasterAlign::Center, kPanelBackground};
+      if (auto placed = chunk.set_raster(i, g, std::move(fragment)); !placed) return placed;
+    }
+  }
+  return {};
+}
+
 std::optional<render::Raster> pattern_raster(int pattern, float t, std::uint32_t columns, std::uint32_t rows) {
   const PatternFrame frame(pattern, t);
   std::vector<float> xs(columns);
@@ -272,13 +332,23 @@ render::RenderResult<void> paint_pixel_pattern(int pattern, float t, const std::
   } else {
     raster = pattern_raster(pattern, t, columns, rows);
     if (!raster) return {};
-    if (cache) *cache = PixelPatternCache{pattern, t, columns, rows, raster};
+    if (cache) {
+      cache->pattern = pattern;
+      cache->t = t;
+      cache->columns = columns;
+      cache->rows = rows;
+      cache->raster = raster;
+    }
   }
   auto interior = interior_of(chunk, panel, iw, ih);
   if (!interior) return std::unexpected(std::move(interior.error()));
   // A fragment the buffer refuses leaves that cell as text; the lab goes on.
-  (void)fill_raster(*interior, *raster, render::RasterFit::Stretch, render::RasterAlign::Center,
-                    render::RasterAlign::Center, kPanelBackground);
+  if (cache && selected->kind == render::RasterSupport::Kind::Sixel) {
+    (void)fill_raster_keeping(*interior, *raster, *cache);
+  } else {
+    (void)fill_raster(*interior, *raster, render::RasterFit::Stretch, render::RasterAlign::Center,
+                      render::RasterAlign::Center, kPanelBackground);
+  }
   return {};
 }
 
