@@ -1,8 +1,11 @@
 // The doctor's lab at its frame rate: what a paused lab costs per second in
 // frames and bytes (the goal is nothing), and what one frame forced while
 // paused (a key that changes nothing) sends through the Kitty and the Sixel
-// presenters (the goal is nothing too: the raster is unchanged).
+// presenters (the goal is nothing too: the raster is unchanged); and what
+// the lab animating on a Sixel terminal costs.
 #include <benchmark/benchmark.h>
+
+#include <chrono>
 
 #include "doctor/lab.hpp"
 #include "kitty_frame.hpp"
@@ -16,6 +19,8 @@ namespace {
 
 constexpr double kLabFps = 30.0;
 constexpr CellPixels kCell{10, 20};
+// A Sixel terminal with every behaviour the inline lab needs verified.
+const RasterCapabilities kSixelTerminal{kCell, true, true, true, true};
 
 TerminalProfile lab_profile() {
   TerminalProfile p;
@@ -32,7 +37,7 @@ std::size_t kitty_frame(KittyPresenter& presenter, const Buffer& buffer) {
 }
 
 std::size_t sixel_frame(SixelPresenter& presenter, const Buffer& buffer) {
-  auto plan = presenter.prepare(buffer, 0, 0, false, false, false);
+  auto plan = presenter.prepare(buffer, 0, 0, true, false, false);
   if (!plan) return 0;
   std::size_t bytes = 0;
   for (const SixelTile& tile : plan->tiles) bytes += tile.bytes->size();
@@ -75,7 +80,7 @@ void BM_PausedLabKitty(benchmark::State& state) {
 BENCHMARK(BM_PausedLabKitty)->Iterations(300);
 
 void BM_PausedLabSixel(benchmark::State& state) {
-  SixelPresenter presenter(RasterCapabilities{kCell, true, true, true}, false);
+  SixelPresenter presenter(kSixelTerminal, false);
   paused_lab(state, RasterSupport::sixel(kCell), [&](const Buffer& b) { return sixel_frame(presenter, b); }, false);
 }
 BENCHMARK(BM_PausedLabSixel)->Iterations(300);
@@ -87,10 +92,49 @@ void BM_PausedLabForcedFramesKitty(benchmark::State& state) {
 BENCHMARK(BM_PausedLabForcedFramesKitty)->Iterations(30)->Unit(benchmark::kMillisecond);
 
 void BM_PausedLabForcedFramesSixel(benchmark::State& state) {
-  SixelPresenter presenter(RasterCapabilities{kCell, true, true, true}, false);
+  SixelPresenter presenter(kSixelTerminal, false);
   paused_lab(state, RasterSupport::sixel(kCell), [&](const Buffer& b) { return sixel_frame(presenter, b); }, true);
 }
 BENCHMARK(BM_PausedLabForcedFramesSixel)->Iterations(30)->Unit(benchmark::kMillisecond);
+
+// The lab animating on a Sixel terminal at 160 × 50 (a 160 × 24 viewport),
+// one frame of its 30 per iteration: the loop wakes for the frame, and again
+// 2 ms later when the terminal answers the frame's fence. Counters per
+// second: frames drawn, Sixel tiles and bytes, and the share of a core the
+// lab's updates, drawing and tile encoding took.
+void BM_AnimatingLabSixel(benchmark::State& state) {
+  SixelPresenter presenter(kSixelTerminal, false);
+  DoctorLab lab(lab_profile(), RasterSupport::sixel(kCell));
+  Buffer buffer(160, DoctorLab::VIEWPORT_ROWS);
+  std::size_t renders = 0, tiles = 0, bytes = 0, frames = 0;
+  auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+  const auto wake = [&](std::chrono::steady_clock::time_point at) {
+    if (!lab.update_at(at)) return;
+    ++renders;
+    buffer.swap_frames();
+    Chunk chunk(buffer);
+    (void)lab.draw(chunk);
+    const std::uint64_t before = presenter.tiles_written();
+    bytes += sixel_frame(presenter, buffer);
+    tiles += presenter.tiles_written() - before;
+  };
+  wake(now);
+  renders = tiles = bytes = 0;
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    ++frames;
+    now += std::chrono::microseconds(1'000'000 / 30);
+    wake(now);
+    wake(now + std::chrono::milliseconds(2));
+  }
+  const double busy = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double seconds = static_cast<double>(frames) / kLabFps;
+  state.counters["renders_per_second"] = static_cast<double>(renders) / seconds;
+  state.counters["tiles_per_second"] = static_cast<double>(tiles) / seconds;
+  state.counters["bytes_per_second"] = static_cast<double>(bytes) / seconds;
+  state.counters["core_percent"] = 100.0 * busy / seconds;
+}
+BENCHMARK(BM_AnimatingLabSixel)->Iterations(90)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -138,6 +139,29 @@ TEST(ClockworkDemo, PausedMachineStandsStillButTheCameraMoves) {
   EXPECT_NEAR(demo.machine.time, 12 * kStep, 1e-12);
   demo.update_at(start + std::chrono::seconds(20));
   EXPECT_NEAR(demo.machine.time, 24 * kStep, 1e-12);
+}
+
+// Paused, the picture stands: no update asks for a frame, and a frame
+// drawn anyway (for a key) shows the same cells. Resumed, every update does.
+TEST(ClockworkDemo, APausedMachineAsksForNoFrames) {
+  ClockworkDemo demo;
+  const auto start = ClockworkDemo::Clock::now();
+  const auto at = [start](int frame) { return start + frame * std::chrono::milliseconds(33); };
+  EXPECT_TRUE(demo.update_at(at(0))) << "the first frame";
+  EXPECT_TRUE(demo.update_at(at(1)));
+  press(demo, {key(' ')});
+  const auto picture = [&demo] {
+    render::Buffer buffer(60, 20);
+    render::Chunk chunk(buffer);
+    EXPECT_TRUE(demo.draw(chunk));
+    return buffer;
+  };
+  const render::Buffer paused = picture();
+  for (int frame = 2; frame < 10; ++frame) EXPECT_FALSE(demo.update_at(at(frame))) << "frame " << frame;
+  const render::Buffer again = picture();
+  EXPECT_TRUE(std::ranges::equal(again.cells(), paused.cells()));
+  press(demo, {key(' ')});
+  EXPECT_TRUE(demo.update_at(at(10)));
 }
 
 TEST(ClockworkDemo, DrawsStatusBarAndPictureByRows) {

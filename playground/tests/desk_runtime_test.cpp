@@ -301,6 +301,33 @@ TEST(DeskRuntime, FramesCallTheViewOnlyWhenTheTreeIsStale) {
   EXPECT_EQ(cache.misses(), misses) << "a redraw at an unchanged size lays nothing out";
 }
 
+// With reduced motion and nothing moving a tick builds and draws nothing;
+// a running flow still moves its bar, and leaving the still mode animates.
+TEST(DeskRuntime, AStillDeskDrawsNoTickThatChangesNothing) {
+  WatchedDesk desk;
+  desk.open();
+  EXPECT_TRUE(desk.step({verify::key(KeyCode::function(3))}).drawn);
+  ASSERT_TRUE(desk.state().quiet);
+  const auto ticks = [&desk](int count) {
+    int drawn = 0;
+    for (int i = 0; i < count; ++i) {
+      desk.clock.advance(kTickPeriod);
+      drawn += desk.step().drawn ? 1 : 0;
+    }
+    return drawn;
+  };
+  ticks(3);  // the entrances of the still view end
+  const int views = desk.seen->views;
+  EXPECT_EQ(ticks(30), 0);
+  EXPECT_EQ(desk.seen->views, views) << "no tick built a view";
+  desk.post(DeskMsg{msg::RunFlow{}});
+  ASSERT_TRUE(desk.state().running);
+  EXPECT_EQ(ticks(5), 5) << "a running flow moves";
+  desk.step({verify::key(KeyCode::function(3))});
+  ASSERT_FALSE(desk.state().quiet);
+  EXPECT_EQ(ticks(5), 5) << "in motion every tick draws";
+}
+
 TEST(DeskRuntime, APaletteOrQuietChangeLaysTheNextFrameOutAfresh) {
   for (const int f : {2, 3}) {
     SCOPED_TRACE(fmt::format("F{}", f));

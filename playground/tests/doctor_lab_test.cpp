@@ -1,11 +1,11 @@
 #include <chrono>
-#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "doctor/lab.hpp"
 #include "doctor/patterns.hpp"
 #include "common/frame_text.hpp"
+#include "vantok/render/sixel_presenter.hpp"
 
 namespace vantok::playground::doctor {
 namespace {
@@ -92,15 +92,15 @@ TEST(PaintPatterns, RasterSizes) {
 // shows the very raster it showed before, which the terminal already has.
 TEST(DoctorLabPause, PausedLabAsksForNothingAndKeepsItsRaster) {
   DoctorLab lab(plain_profile(), RasterSupport::kitty({10, 20}));
-  ASSERT_TRUE(lab.update().has_value());
-  std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  EXPECT_TRUE(lab.update().value_or(false)) << "a running lab moves";
+  const auto t0 = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+  const auto frame_at = [&](int frame) { return t0 + frame * std::chrono::milliseconds(34); };
+  lab.update_at(frame_at(0));
+  EXPECT_TRUE(lab.update_at(frame_at(1))) << "a running lab moves";
   lab.toggle_pause();
   ASSERT_TRUE(lab.paused());
   std::optional<std::uint64_t> shown;
   for (int frame = 0; frame < 3; ++frame) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    EXPECT_FALSE(lab.update().value_or(true)) << "frame " << frame;
+    EXPECT_FALSE(lab.update_at(frame_at(2 + frame))) << "frame " << frame;
     Buffer buffer(120, 30);
     Chunk chunk(buffer);
     ASSERT_TRUE(lab.draw(chunk).has_value());
@@ -112,6 +112,63 @@ TEST(DoctorLabPause, PausedLabAsksForNothingAndKeepsItsRaster) {
     }
     shown = identity;
   }
+}
+
+// Wake-ups between frames (the terminal answering a Sixel fence) draw
+// nothing; the next frame covers the whole time since the last.
+TEST(DoctorLabPause, DrawsNoMoreOftenThanItsFrameRate) {
+  using namespace std::chrono_literals;
+  DoctorLab lab(plain_profile(), RasterSupport::sixel({10, 20}));
+  const auto t0 = std::chrono::steady_clock::time_point{} + 1h;
+  lab.update_at(t0);
+  struct Step {
+    std::chrono::milliseconds at;
+    bool drawn;
+    float time;
+  };
+  for (const Step& step : {Step{33ms, true, 0.033f}, Step{38ms, false, 0.033f}, Step{57ms, false, 0.033f},
+                           Step{58ms, true, 0.058f}, Step{91ms, true, 0.091f}}) {
+    EXPECT_EQ(lab.update_at(t0 + step.at), step.drawn) << step.at.count() << " ms";
+    EXPECT_NEAR(lab.time(), step.time, 1e-6) << step.at.count() << " ms";
+  }
+}
+
+// With Sixel, a cell whose pixels did not change keeps the raster it showed,
+// so the presenter neither encodes nor sends it; frame by frame the terminal
+// gets exactly the tiles it gets without that, also where a kept raster is
+// given up, and at a scale that is not one to one (10 × 20 cells here).
+TEST(DoctorLabSixel, UnchangedCellsKeepTheirRasterAndTheTilesStayTheSame) {
+  using Tile = std::tuple<std::uint16_t, std::uint16_t, std::vector<std::uint8_t>>;
+  std::size_t kept_cells = 0;
+  for (int pattern = 0; pattern < kPatternCount; ++pattern) {
+    for (const render::CellPixels cells : {render::CellPixels{10, 20}, render::CellPixels{7, 15}}) {
+      const render::RasterCapabilities terminal{cells, true, true, true, true};
+      struct Side {
+        render::SixelPresenter presenter;
+        Buffer buffer{40, 14};
+      };
+      Side keeping{render::SixelPresenter(terminal, false)}, plain{render::SixelPresenter(terminal, false)};
+      PixelPatternCache cache;
+      for (int frame = 0; frame < 40; ++frame) {
+        const float t = static_cast<float>(std::min(frame, 30)) / 30.0f;  // still at the end
+        const auto tiles = [&](Side& side, PixelPatternCache* c) {
+          side.buffer.swap_frames();
+          Chunk chunk(side.buffer);
+          EXPECT_TRUE(paint_pixel_pattern(pattern, t, RasterSupport::sixel(cells), {0, 0, 40, 14}, chunk, c));
+          auto plan = side.presenter.prepare(side.buffer, 0, 0, true, false, false);
+          EXPECT_TRUE(plan);
+          std::vector<Tile> out;
+          if (!plan) return out;
+          for (const render::SixelTile& tile : plan->tiles) out.emplace_back(tile.column, tile.row, *tile.bytes);
+          side.presenter.accept(std::move(*plan));
+          return out;
+        };
+        EXPECT_EQ(tiles(keeping, &cache), tiles(plain, nullptr)) << "pattern " << pattern << ", frame " << frame;
+        for (const KeptCellRaster& kept : cache.kept) kept_cells += kept.frames > 0 ? 1 : 0;
+      }
+    }
+  }
+  EXPECT_GT(kept_cells, 0u) << "some cells kept their raster";
 }
 
 // The viewport keeps its cap when a resize gives the loop a taller buffer.

@@ -124,6 +124,56 @@ TEST(VoxelRuntime, PausedGameDrawsNothing) {
   EXPECT_TRUE(stepped->drawn) << "a running game draws its frames";
 }
 
+// A frozen game (paused, in the guide, unfocused) has no frame subscription:
+// no frame reaches the update and nothing wakes the loop until input comes.
+// Resumed, the frames come again at their rate.
+TEST(VoxelRuntime, FrozenGameGetsNoFramesUntilItRunsAgain) {
+  for (const auto freeze : {&World::paused, &World::help, &World::focused}) {
+    World world = World::generate();
+    world.*freeze = !(world.*freeze);
+    ASSERT_TRUE(world.frozen());
+    int frames = 0;
+    const tui::ManualClock clock;
+    VoxelRuntime runtime = headless_voxel(std::move(world), clock, 144, 44, [&](const World&, World&, const Msg& m) {
+      frames += std::holds_alternative<msg::Frame>(m) ? 1 : 0;
+    });
+    ASSERT_TRUE(runtime.step());
+    for (int i = 0; i < 30; ++i) {
+      clock.advance(kFrameTick);
+      ASSERT_TRUE(runtime.step());
+    }
+    EXPECT_EQ(frames, 0);
+    EXPECT_EQ(runtime.next_deadline(), std::nullopt) << "nothing to wake for";
+  }
+  int frames = 0;
+  const tui::ManualClock clock;
+  VoxelRuntime runtime = headless_voxel(World::generate(), clock, 144, 44, [&](const World&, World&, const Msg& m) {
+    frames += std::holds_alternative<msg::Frame>(m) ? 1 : 0;
+  });
+  const auto run_frames = [&](int count) {
+    for (int i = 0; i < count; ++i) {
+      clock.advance(kFrameTick);
+      ASSERT_TRUE(runtime.step());
+    }
+  };
+  const auto p = std::vector<render::Event>{press(KeyCode::character(U'p'))};
+  ASSERT_TRUE(runtime.step());
+  run_frames(3);
+  ASSERT_TRUE(runtime.step(p));
+  ASSERT_TRUE(runtime.state().paused);
+  const int before = frames;
+  const double elapsed = runtime.state().elapsed;
+  run_frames(300);
+  EXPECT_EQ(frames, before);
+  ASSERT_TRUE(runtime.step(p));
+  ASSERT_FALSE(runtime.state().paused);
+  EXPECT_EQ(runtime.next_deadline(), clock.now() + kFrameTick);
+  run_frames(3);
+  EXPECT_EQ(frames, before + 3);
+  EXPECT_NEAR(runtime.state().elapsed - elapsed, 3 * 1e-9 * static_cast<double>(kFrameTick.count()), 1e-9)
+      << "the paused time is not played";
+}
+
 TEST(VoxelUpdate, CapabilitiesChooseTheInputMode) {
   World world = World::generate();
   send(world, msg::Capabilities{{true, true}});

@@ -376,6 +376,50 @@ TEST(Step, UnderTheFixedStepDrawsAndPassesShareOneFrameCounter) {
   EXPECT_EQ(log, (std::vector<std::string>{"draw 0", "pass 10", "pass 20", "pass 30", "draw 40"}));
 }
 
+// Frames stop while the gate says no: no frame message, no frame deadline.
+// Back on, the next frame comes one period later and its delta leaves the
+// stop out.
+TEST(Step, AClosedFrameGateDeliversNoFramesAndSetsNoDeadline) {
+  struct Clip {
+    bool running = true;
+    std::vector<std::int64_t> deltas_ms;
+  };
+  ManualClock clock;
+  auto runtime = RuntimeBuilder<Clip, std::optional<FrameTime>>(Clip{})
+                     .clock(clock)
+                     .executor(ManualExecutor{})
+                     .on_frame([](const FrameTime& t) { return std::optional(t); })
+                     .frames_while([](const Clip& clip) { return clip.running; })
+                     .build([](const Clip&) { return box_widget(Label("clip")); },
+                            [](Clip& clip, std::optional<FrameTime> frame, UpdateContext&) {
+                              if (!frame) {
+                                clip.running = !clip.running;
+                              } else {
+                                clip.deltas_ms.push_back(
+                                    std::chrono::duration_cast<std::chrono::milliseconds>(frame->delta).count());
+                              }
+                            });
+  const auto frame = [&] {
+    clock.advance(17ms);
+    step(runtime);
+  };
+  step(runtime);
+  frame();
+  ASSERT_EQ(runtime.state().deltas_ms.size(), 2u);
+  runtime.post(std::nullopt);  // stop
+  step(runtime);
+  const std::size_t seen = runtime.state().deltas_ms.size();
+  for (int i = 0; i < 10; ++i) frame();
+  EXPECT_EQ(runtime.state().deltas_ms.size(), seen) << "no frames while stopped";
+  EXPECT_EQ(runtime.next_deadline(), std::nullopt) << "nothing to wake for";
+  runtime.post(std::nullopt);  // run again
+  step(runtime);
+  EXPECT_EQ(runtime.next_deadline(), clock.now() + core::kAnimationPeriod);
+  frame();
+  ASSERT_EQ(runtime.state().deltas_ms.size(), seen + 1);
+  EXPECT_EQ(runtime.state().deltas_ms.back(), 17) << "the stopped time is left out";
+}
+
 TEST(Step, AModalScopeTakesFocusAndBlocksTheExitKeyAndBindings) {
   Script s;
   int bound = 0;

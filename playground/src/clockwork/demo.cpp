@@ -135,12 +135,14 @@ void ClockworkDemo::handle_input(std::span<const render::Event> batch) {
   }
 }
 
-void ClockworkDemo::update_at(Clock::time_point now) {
+bool ClockworkDemo::update_at(Clock::time_point now) {
+  const bool first = !last_frame;
   if (last_frame && !paused) {
     const std::chrono::duration<double> elapsed = now - *last_frame;
     machine.advance(std::min(elapsed.count(), kMaxFrameSeconds));
   }
   last_frame = now;
+  return first || !paused;
 }
 
 std::string ClockworkDemo::status_text() const {
@@ -154,10 +156,7 @@ render::RenderResult<void> ClockworkDemo::dispatch_event(std::span<const render:
   return {};
 }
 
-render::RenderResult<bool> ClockworkDemo::update() {
-  update_at(Clock::now());
-  return true;
-}
+render::RenderResult<bool> ClockworkDemo::update() { return update_at(Clock::now()); }
 
 void ClockworkDemo::plot_raster(std::uint16_t width, std::uint16_t rows) {
   const bool braille = encoder == kBrailleEncoder;

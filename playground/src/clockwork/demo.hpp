@@ -58,13 +58,16 @@ class ClockworkDemo final : public render::Application {
   // Applies the key and mouse tables to the batch in order.
   void handle_input(std::span<const render::Event> batch);
   // Advances the machine by the time since the last update (at most 0.1 s).
-  void update_at(Clock::time_point now);
+  // True when the picture may have moved: on the first call and whenever
+  // the machine runs. A paused picture changes only through input, which
+  // the event loop draws for by itself.
+  bool update_at(Clock::time_point now);
 
   // The status bar's text for the current state.
   std::string status_text() const;
 
   render::RenderResult<void> dispatch_event(std::span<const render::Event> batch) override;
-  // Every turn draws: the machine moves.
+  // Draws while the machine moves; a paused machine costs no frames.
   render::RenderResult<bool> update() override;
   bool should_quit() override { return quit; }
   render::RenderResult<render::Size> draw(render::Chunk& chunk);

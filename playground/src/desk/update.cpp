@@ -10,10 +10,14 @@
 namespace vantok::playground::desk {
 namespace {
 
-void tick(DeskApp& app, Commands& commands) {
+// False when the tick changed nothing the view shows: with reduced motion
+// only the scene's morph (once) and a running flow move, and the view reads
+// `uptime` only in motion.
+bool tick(DeskApp& app, Commands& commands) {
   app.uptime += kTickSeconds;
   Desktop& desk = app.desk;
   const auto target = static_cast<double>(desk.scene);
+  const double morph = desk.morph;
   desk.morph = app.quiet ? target : desk.morph + (target - desk.morph) * kMorphEasing;
   if (!app.quiet) {
     app.clock += kTickSeconds;
@@ -22,13 +26,14 @@ void tick(DeskApp& app, Commands& commands) {
     if (!desk.paused) desk.scene_time += kTickSeconds;
   }
   // Runs advance also while quiet.
-  if (!app.running) return;
+  if (!app.running) return !app.quiet || desk.morph != morph;
   app.progress = std::min(app.progress + kRunStep, 1.0);
-  if (app.progress < 1.0) return;
+  if (app.progress < 1.0) return true;
   const std::string id = *std::exchange(app.running, std::nullopt);
   if (Flow* flow = find_flow(app.flows, id)) ++flow->runs;
   ++app.completed;
   complete_flow_run(app, commands);
+  return true;
 }
 
 std::string next_page(std::string_view page) {
@@ -135,7 +140,8 @@ void desk_update(DeskApp& app, DeskMsg message, tui::UpdateContext& ctx) {
       [&](auto&& m) {
         using T = std::decay_t<decltype(m)>;
         if constexpr (std::is_same_v<T, msg::Tick>) {
-          tick(app, ctx.commands);
+          // A still desk's tick draws nothing.
+          if (!tick(app, ctx.commands)) ctx.mark_unchanged();
         } else if constexpr (std::is_same_v<T, msg::Resized>) {
           app.viewport = {m.width, m.height};
           app.desk.clamp_windows(m.width, m.height);

@@ -88,7 +88,7 @@ render::RenderBuilder lab_builder(std::uint16_t columns, std::uint16_t rows, con
       .pos(0, 0)
       .size(columns, rows == 0 ? 1 : std::min<std::uint16_t>(rows, 28))
       .inline_height(28)
-      .fps(30)
+      .fps(DoctorLab::FPS)
       .max_events(10)
       .exit_key(render::KeyCombination{render::KeyCode::Kind::Esc, {}})
       .raw_mode(true)

@@ -133,9 +133,12 @@ std::optional<render::Size> DoctorLab::inline_height(std::uint16_t width, std::u
 
 // Only a moving picture needs a new frame: a paused lab draws and sends
 // nothing until a key changes something.
-render::RenderResult<bool> DoctorLab::update() {
+render::RenderResult<bool> DoctorLab::update() { return update_at(std::chrono::steady_clock::now()); }
+
+bool DoctorLab::update_at(std::chrono::steady_clock::time_point now) {
+  if (last_instant_ && now - *last_instant_ < MIN_FRAME_GAP) return false;
   const float before = time_;
-  advance(std::chrono::steady_clock::now());
+  advance(now);
   return time_ != before;
 }
 

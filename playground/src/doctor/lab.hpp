@@ -23,6 +23,10 @@ std::string_view pattern_name(int pattern);
 class DoctorLab final : public render::Application {
  public:
   static constexpr std::uint16_t VIEWPORT_ROWS = 24;
+  static constexpr std::uint16_t FPS = 30;
+  // The shortest time between two frames: three quarters of the frame
+  // period, so that a wake-up a little early still draws.
+  static constexpr std::chrono::microseconds MIN_FRAME_GAP{750'000 / FPS};
 
   DoctorLab(TerminalProfile profile, std::optional<RasterSupport> selected);
 
@@ -51,9 +55,13 @@ class DoctorLab final : public render::Application {
 
   // Advances the animation by the time since the last update, at most 0.1 s.
   void advance(std::chrono::steady_clock::time_point now);
+  // `update` at `now`: true when the picture moved. Within MIN_FRAME_GAP of
+  // the last update nothing happens: the terminal's answer to each Sixel
+  // fence wakes the loop between its frames.
+  bool update_at(std::chrono::steady_clock::time_point now);
 
   render::RenderResult<void> dispatch_event(std::span<const render::Event> batch) override;
-  // Every turn draws: the patterns move.
+  // Draws at the frame rate while the patterns move.
   render::RenderResult<bool> update() override;
   bool should_quit() override { return quit_; }
   // The viewport stays at most VIEWPORT_ROWS high, also after a resize.

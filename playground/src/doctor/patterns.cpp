@@ -22,19 +22,47 @@ std::uint32_t pack(int r, int g, int b) {
 int channel(float v) { return static_cast<int>(std::clamp(v, 0.0f, 255.0f)); }
 
 float frac(float q) {
-  float r = std::fmod(q, 1.0f);
+  float r = 0.0f;
+  if (std::fabs(q) < 8'388'608.0f) {
+    // std::fmod(q, 1) without the library call: the subtraction is exact,
+    // and a whole q keeps its sign as fmod's zero does.
+    r = q - static_cast<float>(static_cast<std::int32_t>(q));
+    if (r == 0.0f) r = std::copysign(0.0f, q);
+  } else {
+    r = std::fmod(q, 1.0f);
+  }
   if (r < 0.0f) r += 1.0f;
-  return std::fmod(r, 1.0f);
+  return r == 1.0f ? 0.0f : r;  // std::fmod(r, 1) of 0..1
 }
 
 struct Channels {
   int r, g, b;
 };
 
+// std::fmod(q, 2) for a hue sector's 0..6 without the library call: there
+// the subtraction is exact, as fmod is. Anything else takes fmod itself.
+float mod2(float q) {
+  if (q >= 0.0f && q < 2.0f) return q;
+  if (q >= 2.0f && q < 4.0f) return q - 2.0f;
+  if (q >= 4.0f && q < 6.0f) return q - 4.0f;
+  return std::fmod(q, 2.0f);
+}
+
+// std::round (half away from zero) without the library call where the value
+// fits the float's integers; only the sign of a zero may differ.
+float round_half_away(float v) {
+  if (!(std::fabs(v) < 8'388'608.0f)) return std::round(v);
+  const float whole = static_cast<float>(static_cast<std::int32_t>(v));
+  const float rest = v - whole;  // exact
+  if (rest >= 0.5f) return whole + 1.0f;
+  if (rest <= -0.5f) return whole - 1.0f;
+  return whole;
+}
+
 Channels hsv(float h, float s, float v) {
   const float c = s * v;
   const float hp = 6.0f * h;
-  const float x = c * (1.0f - std::fabs(std::fmod(hp, 2.0f) - 1.0f));
+  const float x = c * (1.0f - std::fabs(mod2(hp) - 1.0f));
   const float m = v - c;
   const int sector = std::clamp(static_cast<int>(hp), 0, 5);
   float r = 0, g = 0, b = 0;
@@ -46,7 +74,9 @@ Channels hsv(float h, float s, float v) {
     case 4: r = x; b = c; break;
     default: r = c; b = x; break;
   }
-  const auto to8 = [m](float comp) { return static_cast<int>(std::clamp(std::round(255.0f * (comp + m)), 0.0f, 255.0f)); };
+  const auto to8 = [m](float comp) {
+    return static_cast<int>(std::clamp(round_half_away(255.0f * (comp + m)), 0.0f, 255.0f));
+  };
   return {to8(r), to8(g), to8(b)};
 }
 
@@ -60,63 +90,95 @@ std::int64_t saturating_trunc(float v) {
   return static_cast<std::int32_t>(v);
 }
 
-std::uint32_t spectrum_orb(float x, float y, float t, float r, float theta) {
-  if (r < 0.72f) {
-    const float z = std::sqrt(std::max(0.0f, 0.5184f - r * r));
-    const float nx = x / 0.72f, ny = y / 0.72f, nz = z / 0.72f;
-    const float lx = 0.65f * std::cos(1.1f * t), ly = -0.45f, lz = 0.55f + 0.5f * std::fabs(std::sin(1.1f * t));
-    const float len = std::sqrt(lx * lx + ly * ly + lz * lz);
-    const float d = std::max(0.0f, (nx * lx + ny * ly + nz * lz) / len);
-    const Channels c = hsv(frac((theta + 0.85f * t) / kTwoPi), 0.78f, 0.28f + 0.72f * d);
-    const float specular = 255.0f * 0.75f * std::pow(d, 12.0f);
-    return pack(channel(c.r + specular), channel(c.g + specular), channel(c.b + specular));
-  }
-  const float g = 1.0f - std::min(1.0f, 14.0f * std::fabs(r - 0.82f));
-  const float d = (0.55f + 0.35f * std::sin(4.0f * x + 2.5f * t)) * g;
-  return pack(channel(72.0f * d + 11.0f), channel(215.0f * d + 15.0f), channel(255.0f * d + 25.0f));
-}
-
 bool on_grid_line(float w) {
   const float s = 6.0f * w;
   return std::fabs(std::fabs(s - std::trunc(s)) - 0.5f) > 0.44f;
 }
 
-std::uint32_t precision_lines(float x, float y, float t, float r) {
-  const float a = 0.45f * t;
-  const float u = x * std::cos(a) - y * std::sin(a);
-  const float v = x * std::sin(a) + y * std::cos(a);
-  const float ring = std::fabs(r - 0.68f);
-  const std::uint32_t gold = pack(255, 198, 92);
-  const std::uint32_t cyan = pack(88, 232, 255);
-  if (std::fabs(u - v) < 0.045f) return ring < 0.035f ? gold : cyan;
-  if (ring < 0.035f) return gold;
-  if (std::fabs(u + v) < 0.045f) return cyan;
-  if (on_grid_line(u) || on_grid_line(v)) return pack(168, 128, 255);
-  return pack(10, 14, 24);
-}
+// One pattern at one instant. What is the same all over the picture (the
+// light, the turn, the phases) is worked out once, and each dot computes only
+// what its pattern reads: the angle only where it is used, the ring's wave
+// only where the ring shows. The values are those of the plain formulas.
+class PatternFrame {
+ public:
+  PatternFrame(int pattern, float t)
+      : pattern_(pattern),
+        t_(t),
+        light_x_(pattern == 0 ? 0.65f * std::cos(1.1f * t) : 0.0f),
+        light_z_(pattern == 0 ? 0.55f + 0.5f * std::fabs(std::sin(1.1f * t)) : 0.0f),
+        light_length_(std::sqrt(light_x_ * light_x_ + kLightY * kLightY + light_z_ * light_z_)),
+        turn_cos_(pattern == 1 ? std::cos(0.45f * t) : 0.0f),
+        turn_sin_(pattern == 1 ? std::sin(0.45f * t) : 0.0f) {}
 
-std::uint32_t neon_torus(float t, float r, float theta) {
-  const float w1 = 0.5f * std::sin(9.0f * r - 3.0f * t) + 0.5f;
-  const float w2 = 0.5f * std::cos(1.4f * t + 6.0f * theta) + 0.5f;
-  const float falloff = std::pow(1.0f - std::min(1.0f, std::fabs(r - 0.54f) / 0.34f), 1.4f);
-  const float v = (0.82f * w1 * w2 + 0.18f) * falloff;
-  const Channels c = hsv(frac(0.12f * t + theta / kTwoPi + 0.35f * r), 0.85f, v);
-  return pack(std::max(c.r, 10), std::max(c.g, 14), std::max(c.b, 24));
-}
-
-std::uint32_t chroma_swatches(float x, float y, float t) {
-  const float h = frac(0.5f * x + 0.5f + 0.08f * t);
-  const float v = std::clamp(1.0f - 0.72f * (0.5f * y + 0.5f), 0.15f, 1.0f);
-  if (y > 0.62f) {
-    const std::int64_t i = saturating_trunc(6.0f * (x + 1.0f));
-    const std::int64_t k = saturating_trunc(6.0f * (y + 1.0f));
-    if ((i + k) % 2 == 0) return pack(235, 240, 250);
-    const int grey = static_cast<int>(std::clamp(std::round(255.0f * v), 0.0f, 255.0f));
-    return pack(grey, grey, grey);
+  std::uint32_t color(float x, float y) const {
+    switch (pattern_) {
+      case 0: return spectrum_orb(x, y, std::sqrt(x * x + y * y));
+      case 1: return precision_lines(x, y, std::sqrt(x * x + y * y));
+      case 2: return neon_torus(std::sqrt(x * x + y * y), std::atan2(y, x));
+      default: return chroma_swatches(x, y);
+    }
   }
-  const Channels c = hsv(h, 0.88f, v);
-  return pack(c.r, c.g, c.b);
-}
+
+ private:
+  static constexpr float kLightY = -0.45f;
+
+  std::uint32_t spectrum_orb(float x, float y, float r) const {
+    if (r < 0.72f) {
+      const float theta = std::atan2(y, x);
+      const float z = std::sqrt(std::max(0.0f, 0.5184f - r * r));
+      const float nx = x / 0.72f, ny = y / 0.72f, nz = z / 0.72f;
+      const float d = std::max(0.0f, (nx * light_x_ + ny * kLightY + nz * light_z_) / light_length_);
+      const Channels c = hsv(frac((theta + 0.85f * t_) / kTwoPi), 0.78f, 0.28f + 0.72f * d);
+      const float specular = 255.0f * 0.75f * std::pow(d, 12.0f);
+      return pack(channel(c.r + specular), channel(c.g + specular), channel(c.b + specular));
+    }
+    const float g = 1.0f - std::min(1.0f, 14.0f * std::fabs(r - 0.82f));
+    // Off the ring the wave is multiplied by zero.
+    const float d = g == 0.0f ? 0.0f : (0.55f + 0.35f * std::sin(4.0f * x + 2.5f * t_)) * g;
+    return pack(channel(72.0f * d + 11.0f), channel(215.0f * d + 15.0f), channel(255.0f * d + 25.0f));
+  }
+
+  std::uint32_t precision_lines(float x, float y, float r) const {
+    const float u = x * turn_cos_ - y * turn_sin_;
+    const float v = x * turn_sin_ + y * turn_cos_;
+    const float ring = std::fabs(r - 0.68f);
+    const std::uint32_t gold = pack(255, 198, 92);
+    const std::uint32_t cyan = pack(88, 232, 255);
+    if (std::fabs(u - v) < 0.045f) return ring < 0.035f ? gold : cyan;
+    if (ring < 0.035f) return gold;
+    if (std::fabs(u + v) < 0.045f) return cyan;
+    if (on_grid_line(u) || on_grid_line(v)) return pack(168, 128, 255);
+    return pack(10, 14, 24);
+  }
+
+  std::uint32_t neon_torus(float r, float theta) const {
+    const float w1 = 0.5f * std::sin(9.0f * r - 3.0f * t_) + 0.5f;
+    const float w2 = 0.5f * std::cos(1.4f * t_ + 6.0f * theta) + 0.5f;
+    const float falloff = std::pow(1.0f - std::min(1.0f, std::fabs(r - 0.54f) / 0.34f), 1.4f);
+    const float v = (0.82f * w1 * w2 + 0.18f) * falloff;
+    const Channels c = hsv(frac(0.12f * t_ + theta / kTwoPi + 0.35f * r), 0.85f, v);
+    return pack(std::max(c.r, 10), std::max(c.g, 14), std::max(c.b, 24));
+  }
+
+  std::uint32_t chroma_swatches(float x, float y) const {
+    const float h = frac(0.5f * x + 0.5f + 0.08f * t_);
+    const float v = std::clamp(1.0f - 0.72f * (0.5f * y + 0.5f), 0.15f, 1.0f);
+    if (y > 0.62f) {
+      const std::int64_t i = saturating_trunc(6.0f * (x + 1.0f));
+      const std::int64_t k = saturating_trunc(6.0f * (y + 1.0f));
+      if ((i + k) % 2 == 0) return pack(235, 240, 250);
+      const int grey = static_cast<int>(std::clamp(std::round(255.0f * v), 0.0f, 255.0f));
+      return pack(grey, grey, grey);
+    }
+    const Channels c = hsv(h, 0.88f, v);
+    return pack(c.r, c.g, c.b);
+  }
+
+  int pattern_;
+  float t_;
+  float light_x_, light_z_, light_length_;
+  float turn_cos_, turn_sin_;
+};
 
 // The panel's inside, within its one-cell border, as a chunk of its own.
 render::RenderResult<render::Chunk> interior_of(const render::Chunk& chunk, const render::Rect& panel, int iw, int ih) {
@@ -128,14 +190,7 @@ render::RenderResult<render::Chunk> interior_of(const render::Chunk& chunk, cons
 }  // namespace
 
 std::uint32_t calibration_pattern_color(int pattern, float x, float y, float t) {
-  const float r = std::sqrt(x * x + y * y);
-  const float theta = std::atan2(y, x);
-  switch (pattern) {
-    case 0: return spectrum_orb(x, y, t, r, theta);
-    case 1: return precision_lines(x, y, t, r);
-    case 2: return neon_torus(t, r, theta);
-    default: return chroma_swatches(x, y, t);
-  }
+  return PatternFrame(pattern, t).color(x, y);
 }
 
 render::RenderResult<void> paint_unicode_pattern(canvas::Canvas& canvas, int pattern, float t, const render::Rect& panel,
@@ -151,11 +206,12 @@ render::RenderResult<void> paint_unicode_pattern(canvas::Canvas& canvas, int pat
   const int n = dx * iw;
   const int m = dy * ih;
   const bool braille = canvas.mode() == canvas::PaintMode::Braille;
+  const PatternFrame frame(pattern, t);
   for (int j = 0; j < m; ++j) {
     for (int k = 0; k < n; ++k) {
       const float x = (static_cast<float>(k) + 0.5f) / static_cast<float>(n) * 2.0f - 1.0f;
       const float y = (static_cast<float>(j) + 0.5f) / static_cast<float>(m) * 2.0f - 1.0f;
-      const Rgb c = unpack_rgb(calibration_pattern_color(pattern, x, y, t));
+      const Rgb c = unpack_rgb(frame.color(x, y));
       if (braille && c.r + c.g + c.b < 76) continue;
       canvas.plot_int(k, m - 1 - j, render::Color::rgb(c));
     }
@@ -169,15 +225,77 @@ render::RenderResult<void> paint_unicode_pattern(canvas::Canvas& canvas, int pat
 
 namespace {
 
+// A kept raster is given up after this many frames, so that no cell holds
+// an old picture for long: the cell is then encoded again, to the bytes the
+// terminal already shows, which the presenter does not send.
+constexpr std::uint32_t kMaxKeptFrames = 15;
+
+// The source pixels of cell `index` of `cells` on an axis of `extent`
+// pixels, stretched: a range that holds every pixel the cell samples.
+std::pair<std::uint32_t, std::uint32_t> cell_source(std::uint32_t index, std::uint32_t cells, std::uint32_t extent) {
+  const std::uint64_t lo = std::uint64_t{index} * extent / cells;
+  const std::uint64_t hi = (std::uint64_t{index + 1} * extent + cells - 1) / cells;
+  return {static_cast<std::uint32_t>(lo), static_cast<std::uint32_t>(std::min<std::uint64_t>(hi, extent))};
+}
+
+// Whether cell (column, row) of a columns x rows stretch samples the same
+// pixels from `a` and `b`.
+bool same_cell_pixels(const render::Raster& a, const render::Raster& b, std::uint16_t column, std::uint16_t row,
+                      std::uint16_t columns, std::uint16_t rows) {
+  if (a.identity() == b.identity() && a.version() == b.version()) return true;
+  if (a.width() != b.width() || a.height() != b.height() || a.mask() || b.mask()) return false;
+  const auto [x0, x1] = cell_source(column, columns, a.width());
+  const auto [y0, y1] = cell_source(row, rows, a.height());
+  for (std::uint32_t y = y0; y < y1; ++y) {
+    const std::size_t start = std::size_t{y} * a.width();
+    if (!std::equal(a.pixels().begin() + static_cast<std::ptrdiff_t>(start + x0),
+                    a.pixels().begin() + static_cast<std::ptrdiff_t>(start + x1),
+                    b.pixels().begin() + static_cast<std::ptrdiff_t>(start + x0))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// `fill_raster` for the Sixel panel, stretched and centred: a cell whose
+// pixels are those of the raster it showed keeps that raster, so its
+// fragment is the one on screen. Sixel sends each cell on its own, so the
+// terminal gets the bytes it would have got, less those it already has.
+render::RenderResult<void> fill_raster_keeping(render::Chunk& chunk, const render::Raster& raster,
+                                               PixelPatternCache& cache) {
+  const std::uint16_t w = chunk.area().width;
+  const std::uint16_t h = chunk.area().height;
+  if (cache.kept_columns != w || cache.kept.size() != std::size_t{w} * h) {
+    cache.kept.assign(std::size_t{w} * h, KeptCellRaster{});
+    cache.kept_columns = w;
+  }
+  for (std::uint16_t g = 0; g < h; ++g) {
+    for (std::uint16_t i = 0; i < w; ++i) {
+      KeptCellRaster& kept = cache.kept[std::size_t{g} * w + i];
+      if (kept.raster && kept.frames < kMaxKeptFrames && same_cell_pixels(*kept.raster, raster, i, g, w, h)) {
+        ++kept.frames;
+      } else {
+        kept = KeptCellRaster{raster, 0};
+      }
+      render::RasterFragment fragment{*kept.raster,          w, h, i, g, render::RasterFit::Stretch,
+                                      render::RasterAlign::Center, render::RasterAlign::Center, kPanelBackground};
+      if (auto placed = chunk.set_raster(i, g, std::move(fragment)); !placed) return placed;
+    }
+  }
+  return {};
+}
+
 std::optional<render::Raster> pattern_raster(int pattern, float t, std::uint32_t columns, std::uint32_t rows) {
+  const PatternFrame frame(pattern, t);
+  std::vector<float> xs(columns);
+  for (std::uint32_t k = 0; k < columns; ++k) {
+    xs[k] = (static_cast<float>(k) + 0.5f) / static_cast<float>(columns) * 2.0f - 1.0f;
+  }
   std::vector<Rgb> pixels;
   pixels.reserve(std::size_t{columns} * rows);
   for (std::uint32_t i = 0; i < rows; ++i) {
-    for (std::uint32_t k = 0; k < columns; ++k) {
-      const float x = (static_cast<float>(k) + 0.5f) / static_cast<float>(columns) * 2.0f - 1.0f;
-      const float y = (static_cast<float>(i) + 0.5f) / static_cast<float>(rows) * 2.0f - 1.0f;
-      pixels.push_back(unpack_rgb(calibration_pattern_color(pattern, x, y, t)));
-    }
+    const float y = (static_cast<float>(i) + 0.5f) / static_cast<float>(rows) * 2.0f - 1.0f;
+    for (const float x : xs) pixels.push_back(unpack_rgb(frame.color(x, y)));
   }
   auto raster = render::Raster::from_pixels(columns, rows, kPanelBackground, std::move(pixels));
   if (!raster) return std::nullopt;
@@ -214,13 +332,23 @@ render::RenderResult<void> paint_pixel_pattern(int pattern, float t, const std::
   } else {
     raster = pattern_raster(pattern, t, columns, rows);
     if (!raster) return {};
-    if (cache) *cache = PixelPatternCache{pattern, t, columns, rows, raster};
+    if (cache) {
+      cache->pattern = pattern;
+      cache->t = t;
+      cache->columns = columns;
+      cache->rows = rows;
+      cache->raster = raster;
+    }
   }
   auto interior = interior_of(chunk, panel, iw, ih);
   if (!interior) return std::unexpected(std::move(interior.error()));
   // A fragment the buffer refuses leaves that cell as text; the lab goes on.
-  (void)fill_raster(*interior, *raster, render::RasterFit::Stretch, render::RasterAlign::Center,
-                    render::RasterAlign::Center, kPanelBackground);
+  if (cache && selected->kind == render::RasterSupport::Kind::Sixel) {
+    (void)fill_raster_keeping(*interior, *raster, *cache);
+  } else {
+    (void)fill_raster(*interior, *raster, render::RasterFit::Stretch, render::RasterAlign::Center,
+                      render::RasterAlign::Center, kPanelBackground);
+  }
   return {};
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "vantok/canvas/canvas.hpp"
 #include "vantok/render/chunk.hpp"
@@ -29,14 +30,25 @@ constexpr render::Rgb unpack_rgb(std::uint32_t packed) {
 render::RenderResult<void> paint_unicode_pattern(canvas::Canvas& canvas, int pattern, float t, const render::Rect& panel,
                                                  render::Chunk& chunk);
 
+// A Sixel cell's raster: the one whose pixels it shows, kept while they stay
+// the same, for `frames` frames so far.
+struct KeptCellRaster {
+  std::optional<render::Raster> raster;
+  std::uint32_t frames = 0;
+};
+
 // The last pattern raster painted: an unchanged picture keeps its raster,
-// so the terminal is not sent the same pixels again.
+// so the terminal is not sent the same pixels again. With Sixel, each cell
+// of the panel also keeps the raster it showed while its own pixels stay the
+// same, so that the presenter neither encodes nor sends it again.
 struct PixelPatternCache {
   int pattern = -1;
   float t = 0.0f;
   std::uint32_t columns = 0;
   std::uint32_t rows = 0;
   std::optional<render::Raster> raster;
+  std::uint16_t kept_columns = 0;
+  std::vector<KeptCellRaster> kept;  // row by row over the panel's inside
 };
 
 // Paints the pattern as one raster over the panel's interior, sized from the

@@ -28,6 +28,8 @@ VoxelBuilder voxel_builder(World world) {
       .key_releases(true)
       .focus_events(true)
       .on_frame(frame_message)
+      // A frozen game drops its frames: it gets none, and sleeps until input.
+      .frames_while([](const World& world) { return !world.frozen(); })
       .input_observer(map_input);
 }
 

@@ -23,7 +23,8 @@ using UpdateSeam = std::function<void(const World& before, World& after, const M
 tui::Theme voxel_theme();
 // The runtime settings of the sandbox: its theme, no runtime exit key (Esc
 // pauses), key releases and focus reports asked for, the frame
-// subscription and `map_input` as the input observer.
+// subscription (only while the game is not frozen) and `map_input` as the
+// input observer.
 VoxelBuilder voxel_builder(World world);
 // Builds the runtime with the voxel's view and update.
 VoxelRuntime build_voxel(VoxelBuilder builder, UpdateSeam seam = {});

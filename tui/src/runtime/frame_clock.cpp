@@ -11,4 +11,8 @@ FrameTime FrameClock::tick(Instant now) {
   return time;
 }
 
+void FrameClock::rest(Instant now) {
+  if (last_) last_ = now;
+}
+
 }  // namespace vantok::tui

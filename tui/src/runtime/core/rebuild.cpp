@@ -90,6 +90,7 @@ void RuntimeCore::rebuild(bool resync) {
   root_ = std::move(next);
   validate_capture();
   reconcile_subscriptions();
+  refresh_frame_gate();
   prune_animations();
 }
 
@@ -129,6 +130,10 @@ void RuntimeCore::retire_tree(WidgetBox old, const Widget& next, const core::Ide
   if (!accepted.empty()) {
     layers_.push_back(core::Layer{std::move(carried), std::move(accepted), std::move(extracted), std::move(old)});
   }
+}
+
+void RuntimeCore::refresh_frame_gate() {
+  if (config_.frame_gate) work_.set_frames_on(config_.frame_gate(state()));
 }
 
 void RuntimeCore::reconcile_subscriptions() {

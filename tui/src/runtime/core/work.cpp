@@ -53,8 +53,13 @@ void Work::run_intervals() {
   }
 }
 
+void Work::set_frames_on(bool on) {
+  if (on && !frames_on_) frame_clock.rest(now());
+  frames_on_ = on;
+}
+
 void Work::run_frame_subscribers() {
-  if (frame_subscribers.empty()) return;
+  if (!frames_wanted()) return;
   const Instant t = now();
   const std::optional<Instant>& last = frame_clock.last();
   if (last && t < add_duration(*last, kAnimationPeriod)) return;
@@ -120,7 +125,7 @@ std::optional<Instant> Work::next_deadline(Instant now) const {
   for (const Interval& interval : intervals) consider(interval.next_due);
   consider(timers.earliest());
   consider(tasks.earliest_deadline());
-  if (!frame_subscribers.empty()) {
+  if (frames_wanted()) {
     consider(frame_clock.last() ? add_duration(*frame_clock.last(), kAnimationPeriod) : now);
   }
   return first;

@@ -19,6 +19,9 @@ struct FrameTime {
 class FrameClock {
  public:
   FrameTime tick(Instant now);
+  // After a pause: the next tick measures its delta from `now`, not from the
+  // tick before the pause; nothing before the first tick.
+  void rest(Instant now);
   const std::optional<Instant>& last() const { return last_; }
 
  private:

@@ -137,6 +137,13 @@ class RuntimeBuilder {
     config_.frame_subscriptions.push_back([f = std::move(callback)](const FrameTime& t) { return Message::of(f(t)); });
     return std::move(*this);
   }
+  // The frame subscriptions run only while `gate(model)` holds: a model that
+  // stands still (a paused game) gets no frames and no wake-ups for them.
+  template <class F>
+  RuntimeBuilder&& frames_while(F gate) && {
+    config_.frame_gate = [f = std::move(gate)](const AnyBox& m) { return f(*m.get<Model>()); };
+    return std::move(*this);
+  }
   template <class F>
   RuntimeBuilder&& subscription_provider(F provider) && {
     config_.subscription_provider = [f = std::move(provider)](const AnyBox& m) { return f(*m.get<Model>()); };

@@ -69,6 +69,10 @@ class Work {
   void accept_task_done(const TaskDone& done);
   void run_intervals();
   void run_frame_subscribers();
+  // Switches the frame subscribers on or off. Switched back on, the frame
+  // clock rests at now: the next frame comes one period later and its delta
+  // leaves out the time the frames were off.
+  void set_frames_on(bool on);
   // Runs up to `kPassBudget` inbox entries. `update` runs the app's update
   // (and whatever the caller does after a state change); its commands are
   // applied afterwards in the root scope. Stops early on quit or when a
@@ -105,12 +109,14 @@ class Work {
   std::optional<ExitReason> exit_reason;
 
  private:
+  bool frames_wanted() const { return frames_on_ && !frame_subscribers.empty(); }
   void apply_resolved(RuntimeCommand command, const ScopeRef& scope);
   bool deliverable(const InboxEntry& entry) const;
   UpdateContext update_context() const;
 
   SharedClock clock_;
   WorkHooks hooks_;
+  bool frames_on_ = true;
 };
 
 // The first due instant after `t` of a period that was due at `due`.

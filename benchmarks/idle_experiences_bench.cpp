@@ -1,0 +1,255 @@
+// The experiences as a user leaves them: the real executable on a pseudo
+// terminal drained like a fast terminal (it answers the probes and every
+// Sixel fence at once). Per second: CPU (from /proc/PID/stat), wake-ups
+// (voluntary context switches of all its threads), bytes and Sixel images.
+// The frames drawn per second are counted in-process, with a manual clock,
+// beside each experience's own benchmarks. Paused or still
+// experiences should cost next to nothing; the lab animating on a Sixel
+// terminal is measured at its frame rate.
+//
+// Run by hand: build/benchmarks/idle_experiences_bench. VANTOK_BENCH_EXECUTABLE
+// measures another build of the executable.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utmp.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kSettle = std::chrono::milliseconds(1500);
+constexpr auto kWindow = std::chrono::seconds(6);
+
+std::string executable() {
+  if (const char* other = std::getenv("VANTOK_BENCH_EXECUTABLE"); other != nullptr && *other != '\0') return other;
+  return VANTOK_EXECUTABLE;
+}
+
+struct Sample {
+  Clock::time_point at;
+  long cpu_ticks = 0;
+  long wakeups = 0;
+};
+
+// utime + stime: fields 14 and 15, counted after the command name's ')'.
+long cpu_ticks(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t close = text.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::istringstream fields(text.substr(close + 2));
+  std::string field;
+  long utime = 0, stime = 0;
+  for (int i = 3; fields >> field; ++i) {
+    if (i == 14) utime = std::stol(field);
+    if (i == 15) {
+      stime = std::stol(field);
+      break;
+    }
+  }
+  return utime + stime;
+}
+
+long voluntary_switches(pid_t pid) {
+  long total = 0;
+  std::error_code error;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+    std::ifstream status(task.path() / "status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.starts_with("voluntary_ctxt_switches:")) total += std::stol(line.substr(line.find(':') + 1));
+    }
+  }
+  return total;
+}
+
+Sample sample(pid_t pid) { return Sample{Clock::now(), cpu_ticks(pid), voluntary_switches(pid)}; }
+
+// The program and the terminal side of its pseudo terminal.
+class Terminal {
+ public:
+  Terminal(std::vector<std::string> argv, unsigned short columns, unsigned short rows, bool sixel) : sixel_(sixel) {
+    winsize size{rows, columns, static_cast<unsigned short>(columns * 10), static_cast<unsigned short>(rows * 20)};
+    int slave = -1;
+    if (openpty(&master_, &slave, nullptr, nullptr, &size) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(master_);
+      if (login_tty(slave) != 0) _exit(127);
+      std::vector<char*> args;
+      for (std::string& arg : argv) args.push_back(arg.data());
+      args.push_back(nullptr);
+      char term[] = "TERM=xterm-256color", color[] = "COLORTERM=truecolor", path[] = "PATH=/usr/bin:/bin";
+      char* env[] = {term, color, path, nullptr};
+      execve(args[0], args.data(), env);
+      _exit(127);
+    }
+    close(slave);
+  }
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+  ~Terminal() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      const auto deadline = Clock::now() + std::chrono::seconds(3);
+      while (waitpid(pid_, nullptr, WNOHANG) == 0) {
+        if (Clock::now() > deadline) {
+          kill(pid_, SIGKILL);
+          waitpid(pid_, nullptr, 0);
+          break;
+        }
+        drain_for(std::chrono::milliseconds(20));
+      }
+    }
+    if (master_ >= 0) close(master_);
+  }
+
+  bool started() const { return pid_ > 0 && master_ >= 0; }
+  pid_t pid() const { return pid_; }
+  void send(std::string_view bytes) { (void)!write(master_, bytes.data(), bytes.size()); }
+
+  // Drains until `text` appears in what arrives from now on, or 30 s pass.
+  bool wait_for(std::string_view text) {
+    watched_ = text;
+    seen_ = false;
+    const auto deadline = Clock::now() + std::chrono::seconds(30);
+    while (!seen_ && Clock::now() < deadline) drain_for(std::chrono::milliseconds(50));
+    watched_ = {};
+    return seen_;
+  }
+
+  void drain_for(Clock::duration span) {
+    const auto end = Clock::now() + span;
+    for (auto now = Clock::now(); now < end; now = Clock::now()) {
+      pollfd p{master_, POLLIN, 0};
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - now).count();
+      if (poll(&p, 1, static_cast<int>(std::max<long>(left, 1))) <= 0) continue;
+      char buf[65536];
+      const ssize_t n = read(master_, buf, sizeof buf);
+      if (n <= 0) return;
+      take(std::string_view(buf, static_cast<std::size_t>(n)));
+    }
+  }
+
+  std::size_t bytes = 0;
+  std::size_t sixel_images = 0;
+
+ private:
+  // Counts what arrived and answers the queries in it; `tail_` keeps the end
+  // of the previous read so that a sequence split between reads is found.
+  void take(std::string_view chunk) {
+    bytes += chunk.size();
+    const std::size_t old = tail_.size();
+    std::string text = tail_ + std::string(chunk);
+    const auto count = [&](std::string_view what) {
+      std::size_t found = 0;
+      for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+        if (at + what.size() > old) ++found;
+      }
+      return found;
+    };
+    sixel_images += count("\x1bP");
+    for (std::size_t i = 0; i < count("\x1b[c"); ++i) send(sixel_ ? "\x1b[?62;4;22c" : "\x1b[?62;22c");
+    for (std::size_t i = 0; i < count("\x1b[6n"); ++i) send("\x1b[1;1R");
+    std::size_t keep = text.size() > 15 ? text.size() - 15 : 0;
+    for (std::size_t at = text.find("\x1b_Ga=q,i="); at != std::string::npos; at = text.find("\x1b_Ga=q,i=", at + 1)) {
+      const std::size_t comma = text.find(',', at + 9);
+      if (comma == std::string::npos) {
+        keep = std::min(keep, at);  // the id has not arrived yet
+        break;
+      }
+      if (comma + 1 <= old) continue;
+      send("\x1b_Gi=" + text.substr(at + 9, comma - at - 9) + ";ENOTSUPPORTED:no graphics\x1b\\");
+    }
+    if (!watched_.empty() && text.find(watched_) != std::string::npos) seen_ = true;
+    tail_ = text.substr(keep);
+  }
+
+  pid_t pid_ = -1;
+  int master_ = -1;
+  bool sixel_ = false;
+  std::string tail_;
+  std::string_view watched_;
+  bool seen_ = false;
+};
+
+struct Scene {
+  std::vector<std::string> args;
+  unsigned short columns = 0, rows = 0;
+  bool sixel = false;
+  std::string_view ready;     // shown once the experience runs
+  std::string keys;           // then typed
+  std::string_view settled;   // written once the keys took effect
+};
+
+void measure(benchmark::State& state, const Scene& scene) {
+  for (auto _ : state) {
+    std::vector<std::string> argv = {executable()};
+    argv.insert(argv.end(), scene.args.begin(), scene.args.end());
+    Terminal term(argv, scene.columns, scene.rows, scene.sixel);
+    if (!term.started() || !term.wait_for(scene.ready)) {
+      state.SkipWithError("the experience did not start");
+      return;
+    }
+    if (!scene.keys.empty()) {
+      term.send(scene.keys);
+      if (!term.wait_for(scene.settled)) {
+        state.SkipWithError("the keys showed no effect");
+        return;
+      }
+    }
+    term.drain_for(kSettle);
+    const std::size_t bytes = term.bytes, images = term.sixel_images;
+    const Sample before = sample(term.pid());
+    term.drain_for(kWindow);
+    const Sample after = sample(term.pid());
+    const double seconds = std::chrono::duration<double>(after.at - before.at).count();
+    const double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
+    state.counters["cpu_percent"] = 100.0 * static_cast<double>(after.cpu_ticks - before.cpu_ticks) / ticks / seconds;
+    state.counters["wakeups_per_second"] = static_cast<double>(after.wakeups - before.wakeups) / seconds;
+    state.counters["bytes_per_second"] = static_cast<double>(term.bytes - bytes) / seconds;
+    state.counters["sixel_images_per_second"] = static_cast<double>(term.sixel_images - images) / seconds;
+  }
+}
+
+void BM_VoxelPaused(benchmark::State& state) {
+  measure(state, {{"voxel"}, 144, 44, false, "V O X E L", "p", "GAME PAUSED"});
+}
+BENCHMARK(BM_VoxelPaused)->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_ClockworkPaused(benchmark::State& state) {
+  measure(state, {{"clockwork"}, 160, 50, false, "CLOCKWORK", " ", "PAUSED"});
+}
+BENCHMARK(BM_ClockworkPaused)->Iterations(1)->Unit(benchmark::kSecond);
+
+// "LIVE" becomes "STILL" one column to the left: the frame writes only the
+// cells that differ, "ST", a cursor move, "LL".
+void BM_DeskStill(benchmark::State& state) {
+  measure(state, {{"desk"}, 160, 50, false, "LIVE", "\x1bOR", "mST\x1b["});
+}
+BENCHMARK(BM_DeskStill)->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_DoctorLabSixelAnimating(benchmark::State& state) {
+  measure(state, {{"doctor", "--backend", "sixel"}, 160, 50, true, "Sixel Pixel", "", ""});
+}
+BENCHMARK(BM_DoctorLabSixelAnimating)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
