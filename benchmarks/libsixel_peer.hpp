@@ -20,7 +20,7 @@ class LibsixelPeer {
   // pixels.
   LibsixelPeer(int pixel_format, std::optional<int> transparent) : pixel_format_(pixel_format) {
     if (SIXEL_FAILED(sixel_dither_new(&dither_, 256, nullptr))) return;
-    if (SIXEL_FAILED(sixel_output_new(&output_, &LibsixelPeer::collect, this, nullptr))) return;
+    if (!open_output()) return;
     for (unsigned i = 0; i < 256; ++i) {
       palette_[i * 3] = static_cast<unsigned char>((i >> 5) * 255 / 7);
       palette_[i * 3 + 1] = static_cast<unsigned char>(((i >> 2) & 7) * 255 / 7);
@@ -32,6 +32,14 @@ class LibsixelPeer {
     // the same decoded pixels, fewer bytes).
     sixel_dither_set_optimize_palette(dither_, 1);
     if (transparent) sixel_dither_set_transparent(dither_, *transparent);
+  }
+  // libsixel's own xterm 256-colour palette instead of ours: its fastest
+  // fixed-palette path, the one its command line takes for that palette.
+  struct Xterm256 {};
+  LibsixelPeer(int pixel_format, Xterm256) : pixel_format_(pixel_format) {
+    dither_ = sixel_dither_get(SIXEL_BUILTIN_XTERM256);
+    if (dither_ == nullptr || !open_output()) return;
+    sixel_dither_set_diffusion_type(dither_, SIXEL_DIFFUSE_NONE);
   }
   LibsixelPeer(const LibsixelPeer&) = delete;
   LibsixelPeer& operator=(const LibsixelPeer&) = delete;
@@ -53,6 +61,7 @@ class LibsixelPeer {
   const std::string& bytes() const { return bytes_; }
 
  private:
+  bool open_output() { return SIXEL_SUCCEEDED(sixel_output_new(&output_, &LibsixelPeer::collect, this, nullptr)); }
   static int collect(char* data, int size, void* self) {
     static_cast<LibsixelPeer*>(self)->bytes_.append(data, static_cast<std::size_t>(size));
     return size;

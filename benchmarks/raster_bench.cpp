@@ -78,11 +78,10 @@ BENCHMARK(BM_SixelCachedTile);
 #ifdef VANTOK_BENCH_LIBSIXEL
 // libsixel's encoder in-process on the same pixels, with the same fixed
 // palette and no dithering: the whole image in one call.
-void BM_LibsixelEncode512(benchmark::State& state) {
+void libsixel_encode(benchmark::State& state, vantok::bench::LibsixelPeer& peer) {
   const Raster image = test_image();
   const std::span<const std::uint8_t> pixels(reinterpret_cast<const std::uint8_t*>(image.pixels().data()),
                                              std::size_t{kSide} * kSide * 3);
-  vantok::bench::LibsixelPeer peer(SIXEL_PIXELFORMAT_RGB888, std::nullopt);
   for (auto _ : state) {
     if (!peer.encode(pixels, kSide, kSide)) {
       state.SkipWithError("sixel_encode failed");
@@ -92,7 +91,17 @@ void BM_LibsixelEncode512(benchmark::State& state) {
   }
   state.counters["bytes"] = static_cast<double>(peer.bytes().size());
 }
+void BM_LibsixelEncode512(benchmark::State& state) {
+  vantok::bench::LibsixelPeer peer(SIXEL_PIXELFORMAT_RGB888, std::nullopt);
+  libsixel_encode(state, peer);
+}
 BENCHMARK(BM_LibsixelEncode512)->Unit(benchmark::kMillisecond);
+// The same with libsixel's built-in xterm 256-colour palette: its faster path.
+void BM_LibsixelEncode512Xterm256(benchmark::State& state) {
+  vantok::bench::LibsixelPeer peer(SIXEL_PIXELFORMAT_RGB888, vantok::bench::LibsixelPeer::Xterm256{});
+  libsixel_encode(state, peer);
+}
+BENCHMARK(BM_LibsixelEncode512Xterm256)->Unit(benchmark::kMillisecond);
 #endif
 
 // N rasters that neither change nor move: a frame costs planning only.
@@ -131,12 +140,15 @@ BENCHMARK(BM_KittyPlanUnchanged)->Arg(1)->Arg(10)->Arg(100)->Arg(600);
 // Prints our Sixel encode beside libsixel's after the table, time and bytes.
 void print_sixel_ratio(const vantok::bench::RecordingReporter& reporter) {
   const auto* ours = reporter.find("BM_SixelEncode512");
-  const auto* theirs = reporter.find("BM_LibsixelEncode512");
-  if (ours == nullptr || theirs == nullptr) return;
-  std::printf("Sixel encode of the same 512x512 image: ours %.2f ms %.0f bytes, libsixel %.2f ms %.0f bytes; "
-              "ours / libsixel: time %.2f, bytes %.2f\n",
-              ours->wall_us / 1e3, ours->bytes, theirs->wall_us / 1e3, theirs->bytes, ours->wall_us / theirs->wall_us,
-              ours->bytes / theirs->bytes);
+  if (ours == nullptr) return;
+  for (const char* peer : {"BM_LibsixelEncode512", "BM_LibsixelEncode512Xterm256"}) {
+    const auto* theirs = reporter.find(peer);
+    if (theirs == nullptr) continue;
+    std::printf("Sixel encode of the same 512x512 image: ours %.2f ms %.0f bytes, %s %.2f ms %.0f bytes; "
+                "ours / theirs: time %.2f, bytes %.2f\n",
+                ours->wall_us / 1e3, ours->bytes, peer + 3, theirs->wall_us / 1e3, theirs->bytes,
+                ours->wall_us / theirs->wall_us, ours->bytes / theirs->bytes);
+  }
 }
 
 }  // namespace

@@ -101,6 +101,55 @@ TEST(RasterFragment, NativeCentreCropsTheMiddle) {
   EXPECT_EQ(f.sample(3, 0, 4, 1), (Rgb{6, 0, 0}));
 }
 
+TEST(RasterFragment, SampleCellMatchesSamplingEachPixel) {
+  // A 7x5 gradient, and the same with every third pixel transparent.
+  Raster plain = make(7, 5);
+  Raster holes = *Raster::transparent(7, 5);
+  for (int y = 0; y < 5; ++y) {
+    for (int x = 0; x < 7; ++x) {
+      const Rgb c{static_cast<std::uint8_t>(x * 30), static_cast<std::uint8_t>(y * 50), 7};
+      plain.set_pixel(x, y, c);
+      if ((y * 7 + x) % 3 != 0) holes.set_pixel(x, y, c);
+    }
+  }
+  struct Case {
+    const char* name;
+    std::uint16_t columns, rows, cell_width, cell_height;
+  } cases[] = {
+      {"one cell, smaller than the image", 1, 1, 4, 3},
+      {"a grid of cells, larger than the image", 3, 2, 5, 4},
+      {"a wide grid: letterboxed left and right", 6, 1, 3, 5},
+      {"a cell wider than the column table on the stack", 1, 1, 300, 2},
+  };
+  const RasterFit fits[] = {RasterFit::Contain, RasterFit::Stretch, RasterFit::Native};
+  const RasterAlign aligns[] = {RasterAlign::Start, RasterAlign::Center, RasterAlign::End};
+  for (const Case& c : cases) {
+    for (const Raster& raster : {plain, holes}) {
+      for (RasterFit fit : fits) {
+        for (RasterAlign align : aligns) {
+          // One column and one row past the grid: the background everywhere.
+          for (std::uint16_t row = 0; row <= c.rows; ++row) {
+            for (std::uint16_t column = 0; column <= c.columns; ++column) {
+              const auto f = fragment(raster, c.columns, c.rows, column, row, fit, align, aligns[2 - int(align)]);
+              std::vector<std::optional<Rgb>> cell(std::size_t{c.cell_width} * c.cell_height + 1, kRed);
+              f.sample_cell(c.cell_width, c.cell_height, cell);
+              for (std::uint32_t y = 0; y < c.cell_height; ++y) {
+                for (std::uint32_t x = 0; x < c.cell_width; ++x) {
+                  ASSERT_EQ(cell[y * c.cell_width + x], f.sample(x, y, c.cell_width, c.cell_height))
+                      << c.name << " at " << x << "," << y << " of cell " << column << "," << row;
+                }
+              }
+              EXPECT_EQ(cell.back(), kRed) << c.name << ": written past the cell";
+            }
+          }
+        }
+      }
+    }
+  }
+  std::vector<std::optional<Rgb>> short_of_one(11);
+  EXPECT_THROW(fragment(plain, 1, 1, 0, 0).sample_cell(4, 3, short_of_one), Panic);
+}
+
 TEST(RasterFragment, WriteRgbaPadsPastTheAreaWithOpaqueBackground) {
   auto f = fragment(make(2, 2, kRed), 1, 1, 0, 0, RasterFit::Stretch);
   std::vector<std::uint8_t> out;

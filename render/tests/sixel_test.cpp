@@ -1,5 +1,6 @@
 #include "vantok/render/sixel.hpp"
 
+#include <algorithm>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -95,6 +96,44 @@ TEST(SixelEncoder, RefusesBadCellsAndHugeTiles) {
   EXPECT_EQ(r.error().kind(), IoError::Kind::InvalidInput);
   EXPECT_EQ(r.error().message(), "Sixel encoded tile exceeds 1 MiB");
   EXPECT_EQ(writer.take().size(), kSixelTileMaxBytes);
+}
+
+TEST(SixelEncoder, KeptBandBufferLeavesNoTraceBetweenTiles) {
+  // Noise too large for one tile: writing stops in the middle of a band.
+  const std::uint16_t w = 4096, h = 256;
+  std::vector<std::int16_t> noise(std::size_t{w} * h);
+  std::uint32_t state = 1;
+  for (std::int16_t& i : noise) {
+    state = state * 1664525u + 1013904223u;
+    i = static_cast<std::int16_t>(state >> 24);
+  }
+  const std::vector<std::int16_t> small = {255, 3, 3, 255, -1, 7};
+  const auto fresh = encode_sixel_indices(3, 2, 1, small);
+  ASSERT_TRUE(fresh);
+
+  std::vector<std::uint8_t> band;
+  auto failed = encode_sixel_indices(w, h, 0, noise, band);
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error().message(), "Sixel encoded tile exceeds 1 MiB");
+  EXPECT_EQ(std::count(band.begin(), band.end(), 0), static_cast<std::ptrdiff_t>(band.size()));
+  for (int n = 0; n < 2; ++n) {
+    auto again = encode_sixel_indices(3, 2, 1, small, band);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(text(*again), text(*fresh));
+  }
+
+  // One cache encodes tiles of different sizes in turn, as a fresh one would.
+  SixelTileCache shared;
+  const Raster gradient = *Raster::from_pixels(3, 2, {}, {{0, 0, 0}, {90, 0, 0}, {250, 0, 0}, {0, 90, 0},
+                                                          {0, 250, 0}, {0, 0, 250}});
+  for (std::uint16_t size : {std::uint16_t{9}, std::uint16_t{2}, std::uint16_t{13}, std::uint16_t{2}}) {
+    const RasterFragment f = fragment_of(gradient, 1, 1, 0, 0);
+    SixelTileCache alone;
+    auto expected = encode_sixel_tile(alone, f, size, size, 1, std::nullopt);
+    auto got = encode_sixel_tile(shared, f, size, size, 1, std::nullopt);
+    ASSERT_TRUE(expected && got);
+    EXPECT_EQ(text(**got), text(**expected)) << size;
+  }
 }
 
 TEST(SixelTileCache, SharesHitsAndEvictsTheLeastRecentlyUsed) {

@@ -1,5 +1,6 @@
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -135,6 +136,58 @@ TEST(WidgetIdentity, LongKeysCompareByTextAtEveryDepth) {
     a = moved;
     EXPECT_EQ(a, moved) << depth;
   }
+}
+
+// The hash is carried along as a chain grows and shrinks: every way of
+// reaching a chain gives it the hash of the same chain built fresh, so that
+// lookups find it and equality, which asks the hash first, holds.
+TEST(WidgetIdentity, EveryWayToAChainGivesItsHash) {
+  const std::string long_key(40, 'q');
+  const std::vector<IdSegment> steps = {I(0), K("a"), I(7), K(long_key), I(1u << 20), K(""), I(3), I(0), I(2),
+                                        K("tail")};
+  const auto fresh = [&](std::size_t n) {
+    SegmentList list;
+    for (std::size_t i = 0; i < n; ++i) list.push_back(steps[i]);
+    return WidgetPath(std::move(list));
+  };
+  WidgetPath pushed;
+  for (std::size_t n = 1; n <= steps.size(); ++n) {
+    pushed.push(steps[n - 1]);
+    const WidgetPath expected = fresh(n);
+    const WidgetPath grown = fresh(n - 1).with_segment(steps[n - 1]);
+    const std::vector<WidgetPath> prefixes = expected.ancestors();
+    struct Route {
+      const char* name;
+      const WidgetPath& path;
+    } routes[] = {{"pushed", pushed}, {"with_segment", grown}, {"last ancestor", prefixes.back()}};
+    for (const Route& r : routes) {
+      EXPECT_EQ(r.path, expected) << r.name << " at " << n;
+      EXPECT_EQ(r.path.hash(), expected.hash()) << r.name << " at " << n;
+    }
+    EXPECT_EQ(prefixes[n - 1].hash(), fresh(n - 1).hash()) << n;
+  }
+  for (std::size_t n = steps.size(); n > 0; --n) {
+    ASSERT_TRUE(pushed.pop());
+    EXPECT_EQ(pushed, fresh(n - 1)) << n;
+    EXPECT_EQ(pushed.hash(), fresh(n - 1).hash()) << n;
+  }
+  EXPECT_EQ(WidgetPath::of(I(0), K("a"), I(7)).hash(), fresh(3).hash());
+
+  // Same segments in another order, or one more step: unequal.
+  EXPECT_NE(WidgetPath::of(I(0), I(1)), WidgetPath::of(I(1), I(0)));
+  EXPECT_NE(WidgetPath::of(I(0), I(0)), WidgetPath::of(I(0)));
+
+  // A moved-from chain is the root, hash included, and grows as one.
+  WidgetPath source = fresh(5);
+  WidgetPath taken = std::move(source);
+  EXPECT_EQ(taken, fresh(5));
+  EXPECT_EQ(source, WidgetPath());  // NOLINT(bugprone-use-after-move)
+  source.push(I(0));
+  EXPECT_EQ(source, fresh(1));
+  WidgetPath assigned;
+  assigned = std::move(taken);
+  EXPECT_EQ(taken, WidgetPath());  // NOLINT(bugprone-use-after-move)
+  EXPECT_EQ(assigned.hash(), fresh(5).hash());
 }
 
 TEST(WidgetIdentity, PopOfRootIsNone) {

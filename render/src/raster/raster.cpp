@@ -1,6 +1,7 @@
 #include "vantok/render/raster.hpp"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <new>
 
@@ -188,6 +189,51 @@ std::optional<Rgb> RasterFragment::sample(std::uint32_t px, std::uint32_t py, st
   std::size_t index = static_cast<std::size_t>(*sy * w + *sx);
   if (const auto* mask = raster.mask(); mask && (*mask)[index] == 0) return std::nullopt;
   return raster.pixels()[index];
+}
+
+void RasterFragment::sample_cell(std::uint16_t cw, std::uint16_t ch, std::span<std::optional<Rgb>> out) const {
+  const std::size_t count = std::size_t{cw} * ch;
+  if (out.size() < count) panic("cell of {} pixels sampled into {} entries", count, out.size());
+  if (count == 0) return;
+  if (column >= grid_columns || row >= grid_rows) {
+    std::fill_n(out.begin(), count, std::optional<Rgb>(background));
+    return;
+  }
+  const Placement p(*this, cw, ch);
+  const std::uint64_t w = raster.width(), h = raster.height();
+  // Source column of each pixel column, or kOutside where the image does not reach.
+  constexpr std::uint64_t kOutside = std::numeric_limits<std::uint64_t>::max();
+  std::array<std::uint64_t, 256> near;
+  std::vector<std::uint64_t> far;
+  std::span<std::uint64_t> xs = near;
+  if (cw > near.size()) {
+    far.resize(cw);
+    xs = far;
+  }
+  for (std::uint16_t x = 0; x < cw; ++x) {
+    xs[x] = Placement::source(std::uint64_t{column} * cw + x, p.crop_x, p.off_x, p.sw, w).value_or(kOutside);
+  }
+  const auto* mask = raster.mask();
+  const std::vector<Rgb>& pixels = raster.pixels();
+  for (std::uint16_t y = 0; y < ch; ++y) {
+    const std::span<std::optional<Rgb>> line = out.subspan(std::size_t{y} * cw, cw);
+    const auto sy = Placement::source(std::uint64_t{row} * ch + y, p.crop_y, p.off_y, p.sh, h);
+    if (!sy) {
+      std::fill(line.begin(), line.end(), std::optional<Rgb>(background));
+      continue;
+    }
+    const bool beyond = *sy >= h;
+    const std::size_t base = beyond ? 0 : static_cast<std::size_t>(*sy * w);
+    for (std::uint16_t x = 0; x < cw; ++x) {
+      if (xs[x] == kOutside) {
+        line[x] = background;
+      } else if (beyond || xs[x] >= w || (mask != nullptr && (*mask)[base + xs[x]] == 0)) {
+        line[x] = std::nullopt;
+      } else {
+        line[x] = pixels[base + xs[x]];
+      }
+    }
+  }
 }
 
 void RasterFragment::write_rgba(std::uint16_t column0, std::uint16_t row0, std::uint16_t columns, std::uint16_t rows,

@@ -57,5 +57,10 @@ class BoundedTileWriter {
 std::expected<std::vector<std::uint8_t>, IoError> encode_sixel_indices(std::uint16_t w, std::uint16_t h,
                                                                        std::uint16_t padding,
                                                                        std::span<const std::int16_t> index);
+// The same with the band buffer kept by the caller: all zero before and after.
+std::expected<std::vector<std::uint8_t>, IoError> encode_sixel_indices(std::uint16_t w, std::uint16_t h,
+                                                                       std::uint16_t padding,
+                                                                       std::span<const std::int16_t> index,
+                                                                       std::vector<std::uint8_t>& band);
 
 }  // namespace vantok::render

@@ -112,15 +112,21 @@ void add_color_code(const Color& c, SgrBytes& out) {
                          : kNamedIndex[static_cast<std::size_t>(c.kind()) - static_cast<std::size_t>(Color::Kind::Black)]);
 }
 
-// A colour side of a style: `Reset` counts as none.
-std::optional<Color> effective(std::optional<Color> c) {
-  if (c && c->kind() == Color::Kind::Reset) return std::nullopt;
-  return c;
-}
-
 enum class Side : bool { Foreground, Background };
 
-void add_side(Side side, const std::optional<Color>& wanted, SgrBytes& out) {
+// A colour side of a style, in place: `Reset` counts as none (null).
+const Color* effective(const Style& style, Side side) {
+  if (!style.colors) return nullptr;
+  const std::optional<Color>& c = side == Side::Foreground ? style.colors->foreground : style.colors->background;
+  return c && c->kind() != Color::Kind::Reset ? &*c : nullptr;
+}
+
+// Whether the terminal already shows `wanted` on one side.
+bool side_holds(const Color* wanted, const std::optional<Color>& shown) {
+  return wanted ? shown && *shown == *wanted : !shown;
+}
+
+void add_side(Side side, const Color* wanted, SgrBytes& out) {
   if (!wanted) {
     out.add(side == Side::Foreground ? "39" : "49");
     return;
@@ -215,10 +221,28 @@ std::size_t write_cell(SgrState& state, const Stylized& content, TerminalWriter&
   return width;
 }
 
+namespace {
+
+// Whether the cell needs no SGR command in `state`: the common case of a
+// cell styled like the one before it.
+bool sgr_holds(const SgrState& state, const Style& style, bool colors) {
+  const Attributes attributes = style.attr ? *style.attr : Attributes{};
+  if (attributes != state.attributes || attributes.has(Attribute::Reset)) return false;
+  return !colors || (side_holds(effective(style, Side::Foreground), state.foreground) &&
+                     side_holds(effective(style, Side::Background), state.background));
+}
+
+}  // namespace
+
 void write_measured_cell(SgrState& state, const Stylized& content, std::size_t width, TerminalWriter& out,
                          bool colors) {
+  if (sgr_holds(state, content.style, colors) && content.symbol.is_scalar()) {
+    // A printable ASCII glyph alone: one byte.
+    const char32_t c = content.symbol.as_scalar();
+    if (c >= 0x20 && c < 0x7F) return out.put(static_cast<char>(c));
+  }
   SgrBytes bytes;
-  const Attributes attributes = content.style.attr.value_or(Attributes{});
+  const Attributes attributes = content.style.attr ? *content.style.attr : Attributes{};
   const bool reset_all = attributes.has(Attribute::Reset);
   if (attributes != state.attributes || reset_all) {
     if (reset_all || !state.attributes.is_empty()) {
@@ -230,18 +254,18 @@ void write_measured_cell(SgrState& state, const Stylized& content, std::size_t w
   }
 
   if (colors) {
-    const std::optional<Color> fg = effective(content.style.foreground());
-    const std::optional<Color> bg = effective(content.style.background());
-    const bool fg_changes = fg != state.foreground;
-    const bool bg_changes = bg != state.background;
+    const Color* fg = effective(content.style, Side::Foreground);
+    const Color* bg = effective(content.style, Side::Background);
+    const bool fg_changes = !side_holds(fg, state.foreground);
+    const bool bg_changes = !side_holds(bg, state.background);
     if (fg_changes || bg_changes) {
       bytes.add("\x1b[");
       if (fg_changes) add_side(Side::Foreground, fg, bytes);
       if (fg_changes && bg_changes) bytes.add(';');
       if (bg_changes) add_side(Side::Background, bg, bytes);
       bytes.add('m');
-      state.foreground = fg;
-      state.background = bg;
+      state.foreground = fg ? std::optional<Color>(*fg) : std::nullopt;
+      state.background = bg ? std::optional<Color>(*bg) : std::nullopt;
     }
   }
 

@@ -8,6 +8,7 @@
 #include <expected>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -99,6 +100,9 @@ struct RasterFragment {
   // The colour of terminal pixel (px, py) of this cell; absent = transparent.
   std::optional<Rgb> sample(std::uint32_t px, std::uint32_t py, std::uint16_t cell_width,
                             std::uint16_t cell_height) const;
+  // `sample` of every pixel of the cell, row by row into the first
+  // cell_width x cell_height entries of `out`, the placement worked out once.
+  void sample_cell(std::uint16_t cell_width, std::uint16_t cell_height, std::span<std::optional<Rgb>> out) const;
   // Appends the RGBA image of a block of cells of the fragment's area.
   void write_rgba(std::uint16_t column0, std::uint16_t row0, std::uint16_t columns, std::uint16_t rows,
                   std::uint16_t cell_width, std::uint16_t cell_height, std::vector<std::uint8_t>& out) const;

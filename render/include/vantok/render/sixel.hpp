@@ -46,6 +46,14 @@ struct SixelTileKeyHash {
   std::size_t operator()(const SixelTileKey& key) const;
 };
 
+// Working memory of the tile encoder, kept between tiles so that encoding
+// one allocates little more than its bytes.
+struct SixelScratch {
+  std::vector<std::optional<Rgb>> colours;  // the cell's sampled pixels
+  std::vector<std::int16_t> index;          // their palette indices
+  std::vector<std::uint8_t> band;           // sixel bits per colour and column, all zero between tiles
+};
+
 // Least recently used first out; bounded in entries and in bytes.
 class SixelTileCache {
  public:
@@ -66,6 +74,8 @@ class SixelTileCache {
   std::uint64_t hits() const { return hits_; }
   std::uint64_t misses() const { return misses_; }
   bool contains(const SixelTileKey& key) const { return index_.contains(key); }
+  // The encoder's working memory, reused by every tile this cache misses.
+  SixelScratch& scratch() { return scratch_; }
 
  private:
   struct Entry {
@@ -79,6 +89,7 @@ class SixelTileCache {
   std::uint64_t total_bytes_ = 0;
   std::uint64_t hits_ = 0;
   std::uint64_t misses_ = 0;
+  SixelScratch scratch_;
 };
 
 // One complete Sixel image of a cell, `padding` transparent pixel rows on

@@ -296,29 +296,55 @@ class SegmentList {
 static_assert(sizeof(SegmentList) == 8 + kInlineSegments * sizeof(IdSegment));
 
 // The shared shape of `WidgetPath` and `WidgetId`; `Self` keeps them apart
-// as types.
+// as types. The hash is carried along as segments are pushed and popped, so
+// that a lookup costs the same at any depth, and chains of different hashes
+// compare unequal without reading their segments.
 template <class Self>
 class SegmentChain {
  public:
   SegmentChain() = default;
-  explicit SegmentChain(SegmentList segments) : segments_(std::move(segments)) {}
+  explicit SegmentChain(SegmentList segments) : segments_(std::move(segments)) {
+    for (const IdSegment& s : segments_) hash_ = extended(hash_, s);
+  }
+  SegmentChain(const SegmentChain&) = default;
+  SegmentChain& operator=(const SegmentChain&) = default;
+  // A moved-from chain is the root.
+  SegmentChain(SegmentChain&& other) noexcept
+      : hash_(std::exchange(other.hash_, kRootHash)), segments_(std::move(other.segments_)) {}
+  SegmentChain& operator=(SegmentChain&& other) noexcept {
+    if (this != &other) {
+      hash_ = std::exchange(other.hash_, kRootHash);
+      segments_ = std::move(other.segments_);
+    }
+    return *this;
+  }
+
   template <class... S>
   static Self of(S... segments) {
     Self value;
-    (value.segments_.push_back(std::move(segments)), ...);
+    (value.push(std::move(segments)), ...);
     return value;
   }
 
   // A copy with `segment` appended; this value is left unchanged.
   Self with_segment(IdSegment segment) const {
-    Self copy(segments_);
-    copy.segments_.push_back(std::move(segment));
+    Self copy;
+    copy.segments_ = segments_;
+    copy.hash_ = hash_;
+    copy.push(std::move(segment));
     return copy;
   }
-  void push(const IdSegment& segment) { segments_.push_back(segment); }
-  void push(IdSegment&& segment) { segments_.push_back(std::move(segment)); }
+  void push(const IdSegment& segment) {
+    hash_ = extended(hash_, segment);
+    segments_.push_back(segment);
+  }
+  void push(IdSegment&& segment) {
+    hash_ = extended(hash_, segment);
+    segments_.push_back(std::move(segment));
+  }
   std::optional<IdSegment> pop() {
     if (segments_.empty()) return std::nullopt;
+    hash_ = shortened(hash_, segments_.back());
     IdSegment last = std::move(segments_.back());
     segments_.pop_back();
     return last;
@@ -343,20 +369,35 @@ class SegmentChain {
     Self prefix;
     out.push_back(prefix);
     for (const IdSegment& s : segments_) {
-      prefix.segments_.push_back(s);
+      prefix.push(s);
       out.push_back(prefix);
     }
     return out;
   }
 
-  std::size_t hash() const {
-    std::size_t h = len() * 0x9e3779b97f4a7c15ULL;
-    for (const IdSegment& s : segments_) h = (h ^ s.hash()) * 0x100000001b3ULL + 0x9e3779b9;
-    return h;
+  std::size_t hash() const { return static_cast<std::size_t>(hash_); }
+  friend bool operator==(const SegmentChain& a, const SegmentChain& b) {
+    return a.hash_ == b.hash_ && a.segments_ == b.segments_;
   }
-  friend bool operator==(const SegmentChain&, const SegmentChain&) = default;
 
  private:
+  // Each step is invertible (an odd factor has an inverse modulo 2^64), so
+  // popping a segment restores the hash of the shorter chain.
+  static constexpr std::uint64_t kRootHash = 0x9e3779b97f4a7c15ULL;
+  static constexpr std::uint64_t kFactor = 0x100000001b3ULL;
+  static constexpr std::uint64_t kStep = 0x9e3779b9ULL;
+  static constexpr std::uint64_t inverse_of(std::uint64_t odd) {
+    std::uint64_t x = odd;  // right in the low 3 bits; each round doubles them
+    for (int i = 0; i < 5; ++i) x *= 2 - odd * x;
+    return x;
+  }
+  static constexpr std::uint64_t kInverse = inverse_of(kFactor);
+  static_assert(kFactor * kInverse == 1);
+
+  static std::uint64_t extended(std::uint64_t h, const IdSegment& s) { return (h ^ s.hash()) * kFactor + kStep; }
+  static std::uint64_t shortened(std::uint64_t h, const IdSegment& s) { return ((h - kStep) * kInverse) ^ s.hash(); }
+
+  std::uint64_t hash_ = kRootHash;
   SegmentList segments_;
 };
 
