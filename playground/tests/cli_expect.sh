@@ -21,6 +21,14 @@ while [ $# -gt 0 ] && [ "$1" != "--" ]; do
   printf '%s\n%s\n' "$1" "${2:-}" >>"$checks_file"
   case "$1" in --stdout-empty|--stderr-empty) shift ;; *) shift 2 ;; esac
 done
+# A command line cut in pieces on its way here (CMake splits arguments at
+# semicolons) would run only its first piece, and a case without checks
+# could not fail: refuse both.
+if [ $# -ne 2 ] || [ "$1" != "--" ] || [ ! -s "$checks_file" ]; then
+  echo "FAIL: want checks, then --, then one command line; after the checks came:"
+  printf '  [%s]\n' "$@"
+  exit 1
+fi
 shift
 sh -c "$1" >"$out" 2>"$err"
 status=$?

@@ -16,7 +16,8 @@ last_row() { t capture-pane -p -t clockwork | tail -n 1; }
 wait_last_row() {
   i=0
   while [ $i -lt 150 ]; do
-    case "$(last_row)" in
+    capture
+    case "$(tail -n 1 "$dir/screen")" in
       "$2"*) [ "$1" = "starts" ] && return 0 ;;
       *) [ "$1" = "lacks" ] && return 0 ;;
     esac

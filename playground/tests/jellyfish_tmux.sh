@@ -31,7 +31,8 @@ play() {
   # The keys have arrived once the next frames are drawn; the aquarium must
   # still be playing then.
   sleep 0.5
-  screen | grep -q "status=" && { echo "FAIL: 'Q' or 'c' quit ($1 rows)"; screen; exit 1; }
+  capture
+  grep -q "status=" "$dir/screen" && { echo "FAIL: 'Q' or 'c' quit ($1 rows)"; cat "$dir/screen"; exit 1; }
   t send-keys -t jellyfish "$2"
   wait_for_match "^status=0$"
   modes_restored

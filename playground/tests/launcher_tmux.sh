@@ -107,7 +107,8 @@ start 100 30
 wait_for "VANTOK PLAYGROUND"
 wait_for "Enter  Launch"
 expect_row 23 "Enter  Launch"
-[ -z "$(row 24)" ] || fail "row 24 is not empty"
+capture
+[ "$(wc -l <"$dir/screen")" -eq 30 ] && [ -z "$(sed -n 25p "$dir/screen")" ] || fail "row 24 is not empty"
 t send-keys -t launcher q
 wait_for_match "^status=0$"
 modes_restored

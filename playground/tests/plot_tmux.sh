@@ -48,8 +48,9 @@ t send-keys -t plot Escape
 wait_for "status=0"
 modes_restored
 # Esc erases the live viewport: only committed cells stay.
-if t capture-pane -p -t plot | grep -q "Grid · 2 / 6 panels added"; then
-  echo "FAIL: the uncommitted grid stayed on screen"; t capture-pane -p -t plot; exit 1
+capture
+if grep -q "Grid · 2 / 6 panels added" "$dir/screen"; then
+  echo "FAIL: the uncommitted grid stayed on screen"; cat "$dir/screen"; exit 1
 fi
 t capture-pane -p -S -200 -t plot | grep -q "In\[1\]:=sin(x)" || { echo "FAIL: the committed cell is gone"; exit 1; }
 

@@ -29,6 +29,13 @@ run_recorded() {
   t send-keys -t "$session" "stty -g > $dir/before; $1; echo \"status=\$?\"; stty -g > $dir/after" Enter
 }
 
+# The session's screen into $dir/screen. A screen that cannot be read (the
+# session or its server is gone) fails the test: a check that the screen
+# lacks something would pass on it.
+capture() {
+  t capture-pane -p -t "$session" >"$dir/screen" 2>&1 || { echo "FAIL: no screen to read: $(cat "$dir/screen")"; exit 1; }
+}
+
 # Waits (up to about a minute, for slow sanitizer builds) until the screen shows TEXT.
 wait_for() { wait_screen -F "$1" "showed"; }
 # The same until a line matches the extended regular expression PATTERN.
@@ -50,24 +57,30 @@ wait_screen() {
 # Waits (up to 15 s) until the screen no longer shows TEXT.
 wait_gone() {
   i=0
-  while t capture-pane -p -t "$session" | grep -qF -- "$1"; do
+  while capture; grep -qF -- "$1" "$dir/screen"; do
     i=$((i + 1))
-    [ $i -lt 150 ] || { echo "FAIL: ${2:-the screen still showed: $1}"; t capture-pane -p -t "$session"; exit 1; }
+    [ $i -lt 150 ] || { echo "FAIL: ${2:-the screen still showed: $1}"; cat "$dir/screen"; exit 1; }
     sleep 0.1
   done
 }
 # Waits (up to 20 s) until the screen, or with TEXT where TEXT starts, holds
-# still for 0.2 s, as after an entrance animation.
+# still for 0.2 s, as after an entrance animation. TEXT not on the screen is
+# not still.
 wait_still() {
   i=0
-  still_view "$@" > "$dir/still"
-  until sleep 0.2; still_view "$@" | cmp -s - "$dir/still"; do
+  still_view "$@"
+  mv "$dir/view" "$dir/still"
+  until sleep 0.2; still_view "$@"; [ -s "$dir/view" ] && cmp -s "$dir/view" "$dir/still"; do
     i=$((i + 1))
-    [ $i -lt 100 ] || { echo "FAIL: the screen never held still${1:+ around $1}"; exit 1; }
-    still_view "$@" > "$dir/still"
+    [ $i -lt 100 ] || { echo "FAIL: the screen never held still${1:+ around $1}"; cat "$dir/screen"; exit 1; }
+    mv "$dir/view" "$dir/still"
   done
 }
-still_view() { if [ $# -gt 0 ]; then locate "$1"; else t capture-pane -p -t "$session"; fi; }
+# The screen, or where TEXT starts on it, into $dir/view.
+still_view() {
+  capture
+  if [ $# -gt 0 ]; then locate_in "$dir/screen" "$1" >"$dir/view"; else cp "$dir/screen" "$dir/view"; fi
+}
 
 # The terminal modes saved in $dir/before and $dir/after are the same.
 modes_restored() {
@@ -77,9 +90,10 @@ modes_restored() {
 }
 
 # Where TEXT starts on the session's screen, as "column row" counted from 0.
-locate() {
-  t capture-pane -p -t "$session" |
-    NEEDLE="$1" perl -CSD -ne 'BEGIN { $n = $ENV{NEEDLE}; utf8::decode($n) } my $i = index($_, $n); if ($i >= 0) { print $i, " ", $. - 1, "\n"; exit }'
+locate() { capture && locate_in "$dir/screen" "$1"; }
+# The same in the screen saved in FILE.
+locate_in() {
+  NEEDLE="$2" perl -CSD -ne 'BEGIN { $n = $ENV{NEEDLE}; utf8::decode($n) } my $i = index($_, $n); if ($i >= 0) { print $i, " ", $. - 1, "\n"; exit }' "$1"
 }
 # Sends an SGR 1006 mouse report: sgr BUTTON COLUMN ROW FINAL (M press/drag, m release).
 sgr() {
