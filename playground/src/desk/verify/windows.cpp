@@ -5,6 +5,7 @@
 #include <array>
 #include <limits>
 #include <utility>
+#include <vector>
 
 #include "desk/verify/harness.hpp"
 #include "desk/verify/verify.hpp"
@@ -27,23 +28,36 @@ std::int32_t saturating_add(std::int32_t a, std::int32_t b) {
                                                             std::numeric_limits<std::int32_t>::max()));
 }
 
-// The braille dots inside the lens window, every other cell a space: the
+// The braille cells inside the lens window, every other cell blank: the
 // window's labels and buttons are left out.
-std::string lens_picture(const DeskRuntime& rt) {
+std::vector<std::string> lens_picture(const DeskRuntime& rt) {
   const WindowRect& rect = window(rt, 0).rect;
   const render::Buffer& frame = rt.frame();
-  std::string dots;
+  std::vector<std::string> dots;
   for (std::int32_t y = std::max(rect.y, 0); y < std::min<std::int32_t>(rect.y + rect.height, frame.height()); ++y) {
     for (std::int32_t x = std::max(rect.x, 0); x < std::min<std::int32_t>(rect.x + rect.width, frame.width()); ++x) {
-      const std::string symbol = symbol_at(rt, static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y));
+      std::string symbol = symbol_at(rt, static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y));
       // U+2800..U+28FF are E2 A0 80..E2 A3 BF in UTF-8.
       const bool braille = symbol.size() == 3 && static_cast<unsigned char>(symbol[0]) == 0xE2 &&
                            static_cast<unsigned char>(symbol[1]) >= 0xA0 && static_cast<unsigned char>(symbol[1]) <= 0xA3;
-      dots += braille ? symbol : " ";
+      dots.push_back(braille ? std::move(symbol) : std::string());
     }
-    dots += '\n';
   }
   return dots;
+}
+
+// How many cells hold dots in `picture`, and how many of them differ in
+// `other`.
+std::pair<std::size_t, std::size_t> dotted_and_changed(const std::vector<std::string>& picture,
+                                                       const std::vector<std::string>& other) {
+  std::size_t dotted = 0;
+  std::size_t changed = 0;
+  for (std::size_t i = 0; i < picture.size(); ++i) {
+    if (picture[i].empty()) continue;
+    ++dotted;
+    if (i >= other.size() || other[i] != picture[i]) ++changed;
+  }
+  return {dotted, changed};
 }
 
 Result drag_lens(DeskRuntime& rt, const tui::ManualClock& clock) {
@@ -186,13 +200,17 @@ Result scenes(DeskRuntime& rt, const tui::ManualClock& clock) {
   check_eq(rt.state().desk.morph, 1.0, "desk.morph == 1.0");
 
   // With every clock stopped the lens is a still picture of the helix; back
-  // at the torus it must look different, and the same helix again after.
-  const std::string helix = lens_picture(rt);
+  // at the torus it must look clearly different, and the same helix again
+  // after.
+  const std::vector<std::string> helix = lens_picture(rt);
   DESK_TRY(send_and_step(rt, DeskMsg{msg::Desk{desktop_msg::SwitchScene{}}}));
   DESK_TRY(advance_frames(rt, clock, 1));
   check_eq(rt.state().desk.morph, 0.0, "desk.morph == 0.0 back at the torus");
-  check(lens_picture(rt) != helix, "the lens draws the torus and the helix differently",
-        "The lens must morph into the helix");
+  // The stars stay where they are; the body is another shape, so most of
+  // the dotted cells change.
+  const auto [dotted, changed] = dotted_and_changed(helix, lens_picture(rt));
+  check(changed * 3 >= dotted, "a third or more of the helix's dotted cells change at the torus",
+        fmt::format("The lens must morph into the helix; {} of {} cells changed", changed, dotted));
   DESK_TRY(send_and_step(rt, DeskMsg{msg::Desk{desktop_msg::SwitchScene{}}}));
   DESK_TRY(advance_frames(rt, clock, 1));
   check(lens_picture(rt) == helix, "the lens draws the same helix again");
