@@ -43,7 +43,7 @@ Result overview(DeskRuntime& rt, const tui::ManualClock& clock) {
   const render::Color f0 = foreground(rt, 26, 4);
   DESK_TRY(act(rt, {pointer(MouseEventKind::Move, 40, 8)}));
   DESK_TRY(advance_frames(rt, clock, 6));
-  check(std::optional<std::string>(rt.focused_key()) == k0, "a pointer move keeps the focus");
+  check_eq(std::optional<std::string>(rt.focused_key()), k0, "a pointer move keeps the focus");
   check_eq(foreground(rt, 26, 4), kHighlight, "cell (26, 4) is highlighted under the hover");
   DESK_TRY(act(rt, {pointer(MouseEventKind::Move, 119, 43)}));
   DESK_TRY(advance_frames(rt, clock, 6));
@@ -72,7 +72,8 @@ Result flows(DeskRuntime& rt, const tui::ManualClock& clock) {
   const std::uint64_t completion_toast = rt.state().next_id;
   DESK_TRY(send_and_step(rt, DeskMsg{msg::Notify{"A newer notification"}}));
   DESK_TRY(send_and_step(rt, DeskMsg{msg::DismissToast{completion_toast}}));
-  check(rt.state().toast && contains(rt.state().toast->text, "newer"), "the newer toast stays");
+  check(rt.state().toast && contains(rt.state().toast->text, "newer"), "the newer toast stays",
+        fmt::format("the toast is {}", rt.state().toast ? shown(rt.state().toast->text) : std::string("None")));
 
   DESK_TRY(tab_until_focused(rt, "flow-filter"));
   DESK_TRY(act(rt, {paste("Prism")}));
@@ -113,7 +114,8 @@ Result new_flow(DeskRuntime& rt, const tui::ManualClock& clock) {
   DESK_TRY(act(rt, {paste("云端之外 / local first")}));
   for (int i = 0; i < 8; ++i) {
     const std::optional<std::string_view> focused = rt.focused_key();
-    check(focused == "flow-name" || focused == "cancel" || focused == "create", "the focus stays in the modal");
+    check(focused == "flow-name" || focused == "cancel" || focused == "create", "the focus stays in the modal",
+          fmt::format("focus is {}", show_focus(focused)));
     DESK_TRY(act(rt, {key(KeyCode::Kind::Tab)}));
   }
   DESK_TRY(tab_until_focused(rt, "create"));
@@ -168,7 +170,7 @@ void check_dissolve_preview(const DeskRuntime& rt) {
   std::uint16_t bottom = title.y + 1;
   while (bottom + 1 < rt.frame().height() && symbol_at(rt, left, bottom) != "╰") ++bottom;
   check(right > left + 8 && bottom > title.y + 1, "the playground panel is drawn whole");
-  // The card starts after the border and two columns of padding.
+  // The card ends before the two columns of padding and the border.
   const auto middle = static_cast<std::uint16_t>((left + right) / 2);
   const auto card_end = static_cast<std::uint16_t>(right - 2);
   const std::string edge = text_in(rt, {middle, static_cast<std::uint16_t>(bottom - 1),

@@ -124,7 +124,8 @@ Result shape_lens(DeskRuntime& rt, const tui::ManualClock& clock) {
     DESK_TRY(act(rt, {key(KeyCode::Kind::Tab)}));
     const std::optional<std::string_view> focused = rt.focused_key();
     check(focused != "lens-resize" && focused != "desk-pause" && focused != "desk-scene",
-          "the focus avoids the folded content", "Folded content must leave the focus order");
+          "the focus avoids the folded content",
+          fmt::format("Folded content must leave the focus order; focus is {}", show_focus(focused)));
   }
   DESK_TRY(tab_until_focused(rt, "show-lens"));
   DESK_TRY(act(rt, {key(KeyCode::Kind::Enter)}));
@@ -235,8 +236,9 @@ Result shared_flows_and_sizes(DeskRuntime& rt, const tui::ManualClock& clock) {
   for (const auto& [w, h] : kSizes) {
     DESK_TRY(act(rt, {resize(static_cast<std::uint16_t>(w), static_cast<std::uint16_t>(h))}));
     for (const WindowConfig& config : rt.state().desk.windows) {
-      check(config.rect.x + config.rect.width <= w, "x + width <= w");
-      check(config.rect.y + config.rect.height <= h, "y + height <= h");
+      const std::string placed = fmt::format("window {} on {} × {}", shown(config.rect), w, h);
+      check(config.rect.x + config.rect.width <= w, "x + width <= w", placed);
+      check(config.rect.y + config.rect.height <= h, "y + height <= h", placed);
     }
   }
   return {};
