@@ -340,6 +340,22 @@ TEST(DeskMotion, QuietShowsTheWholeCardWithEveryEffect) {
   }
 }
 
+TEST(DeskMotion, EachTransitionDrawsItsOwnPreviewMidPlay) {
+  // A third of the way in, each effect has shown its own part of the card.
+  std::vector<std::string> previews;
+  for (std::uint64_t tab = 0; tab < 4; ++tab) {
+    DeskScreen screen(with([&](DeskApp& a) {
+                        a.motion_tab = tab;
+                        a.motion_time = 0.66;
+                      }),
+                      motion_page);
+    previews.push_back(screen.text());
+  }
+  for (std::size_t a = 0; a < previews.size(); ++a) {
+    for (std::size_t b = a + 1; b < previews.size(); ++b) EXPECT_NE(previews[a], previews[b]) << a << " and " << b;
+  }
+}
+
 TEST(DeskMotion, ThePressedEffectIsTheOnlyPrimaryButton) {
   DeskScreen screen(desk_demo_data(), motion_page);
   const render::Style primary = screen.style_at(*screen.find("Reveal"));

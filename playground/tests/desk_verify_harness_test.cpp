@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -56,6 +57,37 @@ TEST_F(Harness, TextHasOneLinePerRowAndSendAndStepDeliversAtOnce) {
   EXPECT_NE(shown.find("Less noise. More possibility."), std::string::npos);
   ASSERT_TRUE(send_and_step(runtime, DeskMsg{msg::ShowPage{"flows"}}));
   EXPECT_EQ(runtime.state().page, "flows");
+}
+
+TEST_F(Harness, FoundTextGivesItsCellAndRegionsReadTheirCells) {
+  const render::Position at = where(runtime, "Less noise. More possibility.");
+  EXPECT_EQ(symbol_at(runtime, at.x, at.y), "L");
+  EXPECT_EQ(text_in(runtime, {at.x, at.y, 10, 1}), "Less noise");
+  EXPECT_FALSE(find_text(runtime, "nowhere on the desk"));
+  EXPECT_THROW((void)where(runtime, "nowhere on the desk"), Panic);
+}
+
+TEST(Checks, AFailedEqualityWritesBothValues) {
+  const struct {
+    std::function<void()> run;
+    std::string report;
+  } cases[] = {
+      {[] { check_eq(std::optional<std::string>("orbit"), std::optional<std::string>(), "running", "why"); },
+       "check failed: running: why\n  left: Some(\"orbit\")\n right: None"},
+      {[] { check_eq(Viewport{80, 24}, Viewport{60, 20}, "viewport"); },
+       "check failed: viewport\n  left: 80 × 24\n right: 60 × 20"},
+      {[] { check_eq(std::optional(DeskModal::NewFlow), std::optional(DeskModal::Commands), "modal"); },
+       "check failed: modal\n  left: Some(NewFlow)\n right: Some(Commands)"},
+  };
+  for (const auto& c : cases) {
+    try {
+      c.run();
+      ADD_FAILURE() << "unequal values must stop the run";
+    } catch (const Panic& stop) {
+      EXPECT_EQ(stop.message(), c.report);
+    }
+  }
+  EXPECT_NO_THROW(check_eq(1.0, 1.0, "equal"));
 }
 
 TEST(FrameText, AWideGlyphIsWrittenOnce) {

@@ -1,6 +1,7 @@
 #include <functional>
 #include <string>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "desk/ui/modal.hpp"
@@ -61,6 +62,33 @@ TEST(DeskView, SidebarAbove107ColumnsElseTabs) {
               !sidebar)
         << screen.row(0);
   }
+}
+
+TEST(DeskView, TheTabStripOpensTheChosenPage) {
+  DeskScreen screen = open_desk(desk_demo_data(), 80, 24);
+  const std::optional<Spot> selected = screen.find("[Overview]");
+  ASSERT_TRUE(selected);
+  // No choice is the page already shown; the spatial desk comes last, as its
+  // windows may cover the strip of a small screen.
+  for (const std::size_t at : {3, 2, 1, 0, 4}) {
+    const Page* page = &kPages[at];
+    const std::size_t x = column_of(screen.row(selected->y), page->title);
+    ASSERT_NE(x, std::string::npos) << page->title;
+    screen.click_at({static_cast<std::uint16_t>(x), selected->y});
+    EXPECT_EQ(screen.state().page, page->id);
+    EXPECT_TRUE(screen.shows(fmt::format("studio  /  {}", page->title))) << page->title;
+  }
+}
+
+TEST(DeskView, ACompactPageScrollsFromTheKeyboard) {
+  DeskScreen screen = open_desk(with([](DeskApp& a) { a.page = "motion"; }), 80, 24);
+  for (int i = 0; i < 45 && screen.runtime.focused_key() != "viewport-motion"; ++i) {
+    screen.step({key(KeyCode::Kind::Tab)});
+  }
+  ASSERT_EQ(screen.runtime.focused_key(), "viewport-motion");
+  const std::string before = screen.text();
+  screen.step({key(KeyCode::Kind::PageDown)});
+  EXPECT_NE(screen.text(), before);
 }
 
 TEST(DeskView, NarrowTerminalsScrollAPageOf78Columns) {
@@ -212,6 +240,23 @@ TEST(DeskView, TheDockAndWindowsFollowTheDesk) {
   EXPECT_FALSE(on.shows("Spatial lens"));
   on.step({key(KeyCode::function(5))});
   EXPECT_TRUE(on.shows("Spatial lens"));
+}
+
+TEST(DeskView, TheActiveWindowWearsTheAccentBorder) {
+  const DeskPalette p = desk_palette(0);
+  DeskScreen screen = open_desk(with([](DeskApp& a) { a.desk.enabled = true; }), 120, 44);
+  const auto corner_color = [&](std::string_view title) {
+    const std::optional<Box> box = box_at(screen, title, 1, "╭", "╮", "╰");
+    return box ? screen.style_at({box->x, box->y}).foreground() : std::nullopt;
+  };
+  ASSERT_EQ(screen.state().desk.focus, "floating-1");
+  EXPECT_EQ(corner_color("≋  Live signal"), tui::to_color(p.accent));
+  EXPECT_NE(corner_color("◈  Spatial lens"), tui::to_color(p.accent));
+  screen.click("◈  Spatial lens");
+  screen.settle();
+  ASSERT_EQ(screen.state().desk.focus, "floating-0");
+  EXPECT_EQ(corner_color("◈  Spatial lens"), tui::to_color(p.accent));
+  EXPECT_NE(corner_color("≋  Live signal"), tui::to_color(p.accent));
 }
 
 TEST(DeskView, TheDockFitsNarrowScreens) {

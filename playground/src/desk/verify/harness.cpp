@@ -96,6 +96,92 @@ render::Color foreground(const DeskRuntime& runtime, std::uint16_t column, std::
   return *style.colors->foreground;
 }
 
+render::Color background(const DeskRuntime& runtime, std::uint16_t column, std::uint16_t row) {
+  const render::Buffer& frame = runtime.frame();
+  check(column < frame.width() && row < frame.height(), "the cell lies inside the frame");
+  const std::optional<render::Color> color = frame.cells()[std::size_t{row} * frame.width() + column].content.style.background();
+  check(color.has_value(), "the cell's style carries a background");
+  return *color;
+}
+
+std::string symbol_at(const DeskRuntime& runtime, std::uint16_t column, std::uint16_t row) {
+  const render::Buffer& frame = runtime.frame();
+  check(column < frame.width() && row < frame.height(), "the cell lies inside the frame");
+  return std::string(frame.cells()[std::size_t{row} * frame.width() + column].content.symbol_text());
+}
+
+std::optional<render::Position> find_text(const DeskRuntime& runtime, std::string_view needle) {
+  const render::Buffer& frame = runtime.frame();
+  const std::span<const render::Cell> cells = frame.cells();
+  for (std::uint16_t row = 0; row < frame.height(); ++row) {
+    // The row's text, and the column each of its bytes was drawn in.
+    std::string line;
+    std::vector<std::uint16_t> columns;
+    for (std::uint16_t column = 0; column < frame.width(); ++column) {
+      const render::Cell& cell = cells[std::size_t{row} * frame.width() + column];
+      if (cell.owner) continue;
+      cell.content.symbol.append_to(line);
+      columns.resize(line.size(), column);
+    }
+    const std::size_t at = line.find(needle);
+    if (at != std::string::npos) return render::Position{columns[at], row};
+  }
+  return std::nullopt;
+}
+
+render::Position where(const DeskRuntime& runtime, std::string_view needle) {
+  const std::optional<render::Position> at = find_text(runtime, needle);
+  if (!at) panic("check failed: the frame shows \"{}\"\n{}", needle, text(runtime));
+  return *at;
+}
+
+std::string text_in(const DeskRuntime& runtime, render::Rect area) {
+  const render::Buffer& frame = runtime.frame();
+  const std::span<const render::Cell> cells = frame.cells();
+  std::string out;
+  const std::uint16_t right = std::min(area.right(), frame.width());
+  const std::uint16_t bottom = std::min(area.bottom(), frame.height());
+  for (std::uint16_t row = area.y; row < bottom; ++row) {
+    if (row != area.y) out += '\n';
+    if (area.x < right) out += row_text(cells.subspan(std::size_t{row} * frame.width() + area.x, right - area.x));
+  }
+  return out;
+}
+
+void check_toast_shows(const DeskRuntime& runtime, std::string_view message) {
+  constexpr std::string_view kTitle = "A LITTLE UPDATE";
+  // The title follows the box's corner, a rule, a space and the check mark.
+  constexpr std::uint16_t kTitleOffset = 7;
+  constexpr std::uint16_t kBoxWidth = 48;
+  const std::optional<render::Position> title = find_text(runtime, kTitle);
+  check(title.has_value(), "the frame shows the toast's title", "The toast must be drawn on top");
+  const auto left = static_cast<std::uint16_t>(title->x > kTitleOffset ? title->x - kTitleOffset : 0);
+  const std::string body = text_in(runtime, {left, static_cast<std::uint16_t>(title->y + 1), kBoxWidth, 3});
+  check(body.find(message) != std::string::npos, fmt::format("the toast shows \"{}\"", message),
+        fmt::format("The toast must be drawn on top; it shows\n{}", body));
+}
+
+Result click(DeskRuntime& runtime, render::Position at) {
+  DESK_TRY(act(runtime, {pointer(render::MouseEventKind::Press, at.x, at.y)}));
+  return act(runtime, {pointer(render::MouseEventKind::Release, at.x, at.y)});
+}
+
+std::string shown(std::string_view text) { return fmt::format("\"{}\"", text); }
+
+std::string shown(const WindowRect& rect) {
+  return fmt::format("{{x {}, y {}, {} × {}}}", rect.x, rect.y, rect.width, rect.height);
+}
+
+std::string shown(WindowMode mode) { return std::string(tui::to_string(mode)); }
+
+std::string shown(const WindowConfig& config) {
+  return fmt::format("{{{}, {}, {}}}", shown(config.rect), shown(config.visibility), config.open ? "open" : "closed");
+}
+
+std::string shown(DeskModal modal) { return modal == DeskModal::Commands ? "Commands" : "NewFlow"; }
+
+std::string shown(const Viewport& viewport) { return fmt::format("{} × {}", viewport.width, viewport.height); }
+
 Snapshot::Snapshot(const DeskRuntime& runtime) : cells_(runtime.frame().cells().begin(), runtime.frame().cells().end()) {}
 
 bool Snapshot::changed(const DeskRuntime& runtime) const {

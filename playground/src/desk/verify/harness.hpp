@@ -5,10 +5,13 @@
 
 #include <cstdint>
 #include <expected>
+#include <array>
 #include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -51,6 +54,24 @@ std::string text(const DeskRuntime& runtime);
 render::Rect focused_rect(const DeskRuntime& runtime);
 // The foreground of cell (column, row); a cell without colours fails.
 render::Color foreground(const DeskRuntime& runtime, std::uint16_t column, std::uint16_t row);
+// The background of cell (column, row); a cell without one fails.
+render::Color background(const DeskRuntime& runtime, std::uint16_t column, std::uint16_t row);
+// The symbol text of cell (column, row); a cell outside the frame fails.
+std::string symbol_at(const DeskRuntime& runtime, std::uint16_t column, std::uint16_t row);
+
+// The cell where the frame shows `needle` first, row by row, top first.
+std::optional<render::Position> find_text(const DeskRuntime& runtime, std::string_view needle);
+// `find_text`, or a failed check naming what was looked for.
+render::Position where(const DeskRuntime& runtime, std::string_view needle);
+// The text of the cells inside `area`, clipped to the frame, rows joined by
+// line breaks.
+std::string text_in(const DeskRuntime& runtime, render::Rect area);
+// The toast box, found by its title, shows `message`, whole, on top of
+// everything else.
+void check_toast_shows(const DeskRuntime& runtime, std::string_view message);
+// A left press and then a left release on (column, row), each in a step of
+// its own.
+Result click(DeskRuntime& runtime, render::Position at);
 
 // A copy of the frame's cells, to tell later whether the frame changed.
 class Snapshot {
@@ -64,16 +85,49 @@ class Snapshot {
 
 std::string show_focus(std::optional<std::string_view> key);
 
+// How a failed equality check writes a compared value.
+std::string shown(std::string_view text);
+std::string shown(const WindowRect& rect);
+std::string shown(WindowMode mode);
+std::string shown(const WindowConfig& config);
+std::string shown(DeskModal modal);
+std::string shown(const Viewport& viewport);
+inline std::string shown(const std::string& text) { return shown(std::string_view(text)); }
+inline std::string shown(const char* text) { return shown(std::string_view(text)); }
+template <class T>
+  requires(std::is_arithmetic_v<T>)
+std::string shown(T value) {
+  if constexpr (std::is_same_v<T, bool>) return value ? "true" : "false";
+  else return fmt::format("{}", value);
+}
+inline std::string shown(render::Color color) { return fmt::format("{}", color); }
+inline std::string shown(render::Position at) { return fmt::format("({}, {})", at.x, at.y); }
+template <class T>
+std::string shown(const std::optional<T>& value) {
+  return value ? "Some(" + shown(*value) + ")" : std::string("None");
+}
+template <class A, class B>
+std::string shown(const std::pair<A, B>& values) {
+  return "(" + shown(values.first) + ", " + shown(values.second) + ")";
+}
+template <class T, std::size_t N>
+std::string shown(const std::array<T, N>& values) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < N; ++i) out += (i == 0 ? "" : ", ") + shown(values[i]);
+  return out + "]";
+}
+
 inline void check(bool condition, std::string_view condition_text, std::string_view message = {}) {
   if (condition) return;
   panic("check failed: {}{}{}", condition_text, message.empty() ? "" : ": ", message);
 }
 
-template <class T>
-void check_eq(const T& left, const T& right, std::string_view condition_text, std::string_view message = {}) {
+// Fails with both values written out.
+template <class L, class R>
+void check_eq(const L& left, const R& right, std::string_view condition_text, std::string_view message = {}) {
   if (left == right) return;
-  panic("check failed: {}{}{}\n  left: {}\n right: {}", condition_text, message.empty() ? "" : ": ", message, left,
-        right);
+  panic("check failed: {}{}{}\n  left: {}\n right: {}", condition_text, message.empty() ? "" : ": ", message,
+        shown(left), shown(right));
 }
 
 }  // namespace vantok::playground::desk::verify

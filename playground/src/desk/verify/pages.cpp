@@ -19,6 +19,15 @@ constexpr render::Color kHighlight = render::Color::rgb(151, 220, 190);
 constexpr std::array<std::pair<std::uint16_t, std::uint16_t>, 5> kSweep{
     {{60, 20}, {80, 24}, {100, 30}, {120, 44}, {160, 50}}};
 constexpr std::array<std::string_view, 5> kPages{"overview", "flows", "motion", "notes", "desk"};
+// The page background of each theme, in the order F2 walks them.
+constexpr std::array<render::Color, 3> kBackgrounds{render::Color::rgb(15, 22, 29), render::Color::rgb(24, 21, 34),
+                                                    render::Color::rgb(238, 237, 230)};
+constexpr std::string_view kRunComplete = "Flow complete. A little more done.";
+// The demo flows and the created one, as the name column sorts them
+// descending.
+constexpr std::array<std::string_view, 5> kDescending{"云端之外 / local first", "Tide / inbox sweep",
+                                                      "Prism / design sync", "Orbit / daily digest",
+                                                      "Bloom / release notes"};
 
 bool contains(const std::string& haystack, std::string_view needle) { return haystack.find(needle) != std::string::npos; }
 
@@ -34,11 +43,11 @@ Result overview(DeskRuntime& rt, const tui::ManualClock& clock) {
   const render::Color f0 = foreground(rt, 26, 4);
   DESK_TRY(act(rt, {pointer(MouseEventKind::Move, 40, 8)}));
   DESK_TRY(advance_frames(rt, clock, 6));
-  check(std::optional<std::string>(rt.focused_key()) == k0, "a pointer move keeps the focus");
-  check(foreground(rt, 26, 4) == kHighlight, "cell (26, 4) is highlighted under the hover");
+  check_eq(std::optional<std::string>(rt.focused_key()), k0, "a pointer move keeps the focus");
+  check_eq(foreground(rt, 26, 4), kHighlight, "cell (26, 4) is highlighted under the hover");
   DESK_TRY(act(rt, {pointer(MouseEventKind::Move, 119, 43)}));
   DESK_TRY(advance_frames(rt, clock, 6));
-  check(foreground(rt, 26, 4) == f0, "cell (26, 4) returns to its colour when the hover ends");
+  check_eq(foreground(rt, 26, 4), f0, "cell (26, 4) returns to its colour when the hover ends");
 
   DESK_TRY(act(rt, {pointer(MouseEventKind::Press, 95, 10)}));
   check(rt.state().orbit_pointer.has_value(), "orbit_pointer is set", "The hero orbit must receive pointer input");
@@ -49,7 +58,7 @@ Result overview(DeskRuntime& rt, const tui::ManualClock& clock) {
 Result flows(DeskRuntime& rt, const tui::ManualClock& clock) {
   DESK_TRY(tab_until_focused(rt, "run"));
   DESK_TRY(act(rt, {key(KeyCode::Kind::Enter)}));
-  check(rt.state().running == std::optional<std::string>("orbit"), "running == Some(\"orbit\")");
+  check_eq(rt.state().running, std::optional<std::string>("orbit"), "running == Some(\"orbit\")");
   DESK_TRY(act(rt, {key(KeyCode::function(4))}));
   check_eq(rt.state().page, std::string("flows"), "page == \"flows\"");
   DESK_TRY(advance_frames(rt, clock, 185));
@@ -57,11 +66,14 @@ Result flows(DeskRuntime& rt, const tui::ManualClock& clock) {
   check_eq(rt.state().completed, 1u, "completed == 1");
   check_eq(rt.state().flows.front().runs, 129u, "flows[0].runs == 129");
   check(rt.state().toast.has_value(), "toast is set");
+  check_eq(rt.state().toast->text, kRunComplete, "the completion toast's text");
+  check_toast_shows(rt, kRunComplete);
 
   const std::uint64_t completion_toast = rt.state().next_id;
   DESK_TRY(send_and_step(rt, DeskMsg{msg::Notify{"A newer notification"}}));
   DESK_TRY(send_and_step(rt, DeskMsg{msg::DismissToast{completion_toast}}));
-  check(rt.state().toast && contains(rt.state().toast->text, "newer"), "the newer toast stays");
+  check(rt.state().toast && contains(rt.state().toast->text, "newer"), "the newer toast stays",
+        fmt::format("the toast is {}", rt.state().toast ? shown(rt.state().toast->text) : std::string("None")));
 
   DESK_TRY(tab_until_focused(rt, "flow-filter"));
   DESK_TRY(act(rt, {paste("Prism")}));
@@ -82,7 +94,7 @@ Result new_flow(DeskRuntime& rt, const tui::ManualClock& clock) {
   DESK_TRY(tab_until_focused(rt, "new"));
   DESK_TRY(act(rt, {key(KeyCode::Kind::Enter)}));
   DESK_TRY(advance_frames(rt, clock, 30));
-  check(rt.state().modal == std::optional(DeskModal::NewFlow), "modal == Some(NewFlow)");
+  check_eq(rt.state().modal, std::optional(DeskModal::NewFlow), "modal == Some(NewFlow)");
 
   DESK_TRY(act(rt, {pointer(MouseEventKind::Move, 30, 6)}));
   DESK_TRY(advance_frames(rt, clock, 6));
@@ -102,7 +114,8 @@ Result new_flow(DeskRuntime& rt, const tui::ManualClock& clock) {
   DESK_TRY(act(rt, {paste("云端之外 / local first")}));
   for (int i = 0; i < 8; ++i) {
     const std::optional<std::string_view> focused = rt.focused_key();
-    check(focused == "flow-name" || focused == "cancel" || focused == "create", "the focus stays in the modal");
+    check(focused == "flow-name" || focused == "cancel" || focused == "create", "the focus stays in the modal",
+          fmt::format("focus is {}", show_focus(focused)));
     DESK_TRY(act(rt, {key(KeyCode::Kind::Tab)}));
   }
   DESK_TRY(tab_until_focused(rt, "create"));
@@ -116,7 +129,7 @@ Result new_flow(DeskRuntime& rt, const tui::ManualClock& clock) {
 Result palette_and_notes(DeskRuntime& rt, const tui::ManualClock& clock, const tui::ManualExecutor& jobs) {
   DESK_TRY(act(rt, {key(KeyCode::character(U'k'), KeyModifiers{KeyModifiers::CONTROL})}));
   DESK_TRY(advance_frames(rt, clock, 30));
-  check(rt.focused_key() == "palette", "focused key == \"palette\"");
+  check_eq(rt.focused_key(), std::optional<std::string_view>("palette"), "focused key == \"palette\"");
   for (const char c : std::string_view("Notebook")) {
     DESK_TRY(act(rt, {key(KeyCode::character(static_cast<char32_t>(c)))}));
   }
@@ -143,7 +156,36 @@ Result palette_and_notes(DeskRuntime& rt, const tui::ManualClock& clock, const t
   return {};
 }
 
+// The effect preview sits in the playground panel under the row of effect
+// buttons; the last row of the previewed card is drawn just above the
+// panel's bottom edge. Dissolve shows cells scattered over the whole card
+// mid-play, where a wipe shows none yet on its right half and a sweep or the
+// finished card shows all of them.
+void check_dissolve_preview(const DeskRuntime& rt) {
+  const render::Position title = where(rt, "TRANSITION PLAYGROUND");
+  check(title.x >= 4, "the playground panel has a left edge");
+  const auto left = static_cast<std::uint16_t>(title.x - 4);
+  std::uint16_t right = title.x;
+  while (right + 1 < rt.frame().width() && symbol_at(rt, right, title.y) != "╮") ++right;
+  std::uint16_t bottom = title.y + 1;
+  while (bottom + 1 < rt.frame().height() && symbol_at(rt, left, bottom) != "╰") ++bottom;
+  check(right > left + 8 && bottom > title.y + 1, "the playground panel is drawn whole");
+  // The card ends before the two columns of padding and the border.
+  const auto middle = static_cast<std::uint16_t>((left + right) / 2);
+  const auto card_end = static_cast<std::uint16_t>(right - 2);
+  const std::string edge = text_in(rt, {middle, static_cast<std::uint16_t>(bottom - 1),
+                                        static_cast<std::uint16_t>(card_end - middle), 1});
+  std::size_t drawn = 0;
+  for (std::uint16_t x = middle; x < card_end; ++x) drawn += symbol_at(rt, x, bottom - 1) != " " ? 1 : 0;
+  check(drawn > 0 && drawn < static_cast<std::size_t>(card_end - middle),
+        "the right half of the preview card's bottom edge is partly drawn",
+        fmt::format("The preview must play the chosen transition (Dissolve); it shows \"{}\"", edge));
+}
+
 Result motion(DeskRuntime& rt, const tui::ManualClock& clock) {
+  DESK_TRY(click(rt, where(rt, "✧  Motion lab")));
+  check_eq(rt.state().page, std::string("motion"), "page == \"motion\" after a click on the sidebar");
+  check(contains(text(rt), "studio  /  Motion lab"), "text contains \"studio  /  Motion lab\"");
   DESK_TRY(send_and_step(rt, DeskMsg{msg::ShowPage{"motion"}}));
   DESK_TRY(advance_frames(rt, clock, 30));
   DESK_TRY(tab_until_focused(rt, "effect-1"));
@@ -153,6 +195,7 @@ Result motion(DeskRuntime& rt, const tui::ManualClock& clock) {
   DESK_TRY(act(rt, {key(KeyCode::Kind::Enter)}));
   check(rt.state().expanded, "expanded");
   DESK_TRY(advance_frames(rt, clock, 20));
+  check_dissolve_preview(rt);
   DESK_TRY(tab_until_focused(rt, "quiet"));
   DESK_TRY(act(rt, {key(KeyCode::character(U' '))}));
   check(rt.state().quiet, "quiet");
@@ -171,7 +214,30 @@ Result motion(DeskRuntime& rt, const tui::ManualClock& clock) {
   DESK_TRY(act(rt, {key(KeyCode::Kind::PageDown)}));
   check(before.changed(rt), "frame changed", "The compact viewport must scroll");
   check(contains(text(rt), "FIND YOUR RHYTHM"), "text contains \"FIND YOUR RHYTHM\"");
+
+  // The narrow layout's tab strip, the selected tab in brackets.
+  const render::Position strip = where(rt, "[Motion lab]");
+  const std::optional<render::Position> flows_tab = find_text(rt, "Flows");
+  check(flows_tab && flows_tab->y == strip.y, "the tab strip shows \"Flows\"");
+  DESK_TRY(click(rt, *flows_tab));
+  check_eq(rt.state().page, std::string("flows"), "page == \"flows\" after a click on the tab strip");
+  const std::string narrow = text(rt);
+  check(contains(narrow, "[Flows]") && contains(narrow, "studio  /  Flows"), "the frame shows the flows page");
   return {};
+}
+
+// The flows table, sorted descending since the "sort" step, lists every
+// flow, the created one too, in that order down the frame.
+void check_sorted_table(const DeskRuntime& rt) {
+  std::optional<render::Position> above;
+  for (const std::string_view name : kDescending) {
+    const render::Position at = where(rt, name);
+    if (above) {
+      check(at.y > above->y, fmt::format("\"{}\" is drawn below the flow before it", name),
+            "The table must follow its sort order");
+    }
+    above = at;
+  }
 }
 
 Result themes_and_sizes(DeskRuntime& rt) {
@@ -182,8 +248,11 @@ Result themes_and_sizes(DeskRuntime& rt) {
       DESK_TRY(send_and_step(rt, DeskMsg{msg::ShowPage{std::string(page)}}));
       for (const auto& [w, h] : kSweep) {
         DESK_TRY(act(rt, {resize(w, h)}));
-        check(rt.state().viewport == Viewport{w, h}, "viewport == the new size");
+        check_eq(rt.state().viewport, Viewport{w, h}, "viewport == the new size");
         check_eq(rt.frame().cells().size(), std::size_t{w} * h, "the frame holds w × h cells");
+        // The bottom-left cell belongs to the page background at every size.
+        check_eq(background(rt, 0, h - 1), kBackgrounds[(t + 1) % 3], "the page background follows the theme");
+        if (t == 0 && page == "flows" && w == 120) check_sorted_table(rt);
       }
     }
   }

@@ -5,6 +5,7 @@
 #include <array>
 #include <limits>
 #include <utility>
+#include <vector>
 
 #include "desk/verify/harness.hpp"
 #include "desk/verify/verify.hpp"
@@ -27,6 +28,38 @@ std::int32_t saturating_add(std::int32_t a, std::int32_t b) {
                                                             std::numeric_limits<std::int32_t>::max()));
 }
 
+// The braille cells inside the lens window, every other cell blank: the
+// window's labels and buttons are left out.
+std::vector<std::string> lens_picture(const DeskRuntime& rt) {
+  const WindowRect& rect = window(rt, 0).rect;
+  const render::Buffer& frame = rt.frame();
+  std::vector<std::string> dots;
+  for (std::int32_t y = std::max(rect.y, 0); y < std::min<std::int32_t>(rect.y + rect.height, frame.height()); ++y) {
+    for (std::int32_t x = std::max(rect.x, 0); x < std::min<std::int32_t>(rect.x + rect.width, frame.width()); ++x) {
+      std::string symbol = symbol_at(rt, static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y));
+      // U+2800..U+28FF are E2 A0 80..E2 A3 BF in UTF-8.
+      const bool braille = symbol.size() == 3 && static_cast<unsigned char>(symbol[0]) == 0xE2 &&
+                           static_cast<unsigned char>(symbol[1]) >= 0xA0 && static_cast<unsigned char>(symbol[1]) <= 0xA3;
+      dots.push_back(braille ? std::move(symbol) : std::string());
+    }
+  }
+  return dots;
+}
+
+// How many cells hold dots in `picture`, and how many of them differ in
+// `other`.
+std::pair<std::size_t, std::size_t> dotted_and_changed(const std::vector<std::string>& picture,
+                                                       const std::vector<std::string>& other) {
+  std::size_t dotted = 0;
+  std::size_t changed = 0;
+  for (std::size_t i = 0; i < picture.size(); ++i) {
+    if (picture[i].empty()) continue;
+    ++dotted;
+    if (i >= other.size() || other[i] != picture[i]) ++changed;
+  }
+  return {dotted, changed};
+}
+
 Result drag_lens(DeskRuntime& rt, const tui::ManualClock& clock) {
   DESK_TRY(tab_until_focused(rt, "float"));
   DESK_TRY(act(rt, {key(KeyCode::Kind::Enter)}));
@@ -42,18 +75,18 @@ Result drag_lens(DeskRuntime& rt, const tui::ManualClock& clock) {
   check_eq(window(rt, 0).rect.x, x0 + 9, "windows[0].x == x0 + 9");
   check_eq(window(rt, 0).rect.y, y0 + 3, "windows[0].y == y0 + 3");
   const render::Rect moved = focused_rect(rt);
-  check(moved.x == r.x + 9 && moved.y == r.y + 3, "focused_rect moved by the drag",
-        "Captured movement must paint without lag");
+  check_eq(moved.position(), render::Position{static_cast<std::uint16_t>(r.x + 9), static_cast<std::uint16_t>(r.y + 3)},
+           "focused_rect moved by the drag", "Captured movement must paint without lag");
 
   DESK_TRY(act(rt, {pointer(MouseEventKind::Drag, 0, 0)}));
   DESK_TRY(act(rt, {pointer(MouseEventKind::Release, 0, 0)}));
-  check(window(rt, 0).rect.x == 0 && window(rt, 0).rect.y == 0, "windows[0] at (0, 0)");
-  check(!rt.frame().cells().empty() && rt.frame().cells()[0].content.symbol_text() == "╭", "cell (0, 0) is \"╭\"",
-        "The actual window border must follow its state");
+  check_eq(std::pair(window(rt, 0).rect.x, window(rt, 0).rect.y), std::pair(0, 0), "windows[0] at (0, 0)");
+  check(!rt.frame().cells().empty(), "the frame has a cell");
+  check_eq(symbol_at(rt, 0, 0), std::string("╭"), "cell (0, 0) is \"╭\"", "The actual window border must follow its state");
 
   const WindowConfig before = window(rt, 0);
   DESK_TRY(act(rt, {pointer(MouseEventKind::Drag, 50, 30)}));
-  check(window(rt, 0) == before, "a drag without a press moves nothing");
+  check_eq(window(rt, 0), before, "a drag without a press moves nothing");
   return {};
 }
 
@@ -73,8 +106,8 @@ Result shape_lens(DeskRuntime& rt, const tui::ManualClock& clock) {
   const std::uint16_t h0 = window(rt, 0).rect.height;
   DESK_TRY(act(rt, {pointer(MouseEventKind::Press, r.x + r.width - 2, r.y)}));
   DESK_TRY(act(rt, {pointer(MouseEventKind::Drag, r.x + r.width + 5, r.y + 3)}));
-  check(window(rt, 0).rect.width == w0 + 7 && window(rt, 0).rect.height == h0 + 3,
-        "the handle grows windows[0] by (7, 3)");
+  check_eq(std::pair<int, int>(window(rt, 0).rect.width, window(rt, 0).rect.height), std::pair(w0 + 7, h0 + 3),
+           "the handle grows windows[0] by (7, 3)");
   DESK_TRY(act(rt, {pointer(MouseEventKind::Release, r.x + r.width + 5, r.y + 3)}));
 
   DESK_TRY(tab_until_focused(rt, "lens-title"));
@@ -86,16 +119,17 @@ Result shape_lens(DeskRuntime& rt, const tui::ManualClock& clock) {
   check_eq(window(rt, 0).rect.width, static_cast<std::uint16_t>(width0 + 2), "windows[0].width == w0 + 2");
 
   DESK_TRY(act(rt, {key(KeyCode::Kind::Enter)}));
-  check(window(rt, 0).visibility == WindowMode::Collapsed, "windows[0] is Collapsed");
+  check_eq(window(rt, 0).visibility, WindowMode::Collapsed, "windows[0] is Collapsed");
   for (int i = 0; i < 35; ++i) {
     DESK_TRY(act(rt, {key(KeyCode::Kind::Tab)}));
     const std::optional<std::string_view> focused = rt.focused_key();
     check(focused != "lens-resize" && focused != "desk-pause" && focused != "desk-scene",
-          "the focus avoids the folded content", "Folded content must leave the focus order");
+          "the focus avoids the folded content",
+          fmt::format("Folded content must leave the focus order; focus is {}", show_focus(focused)));
   }
   DESK_TRY(tab_until_focused(rt, "show-lens"));
   DESK_TRY(act(rt, {key(KeyCode::Kind::Enter)}));
-  check(window(rt, 0).visibility == WindowMode::Expanded, "windows[0] is Expanded");
+  check_eq(window(rt, 0).visibility, WindowMode::Expanded, "windows[0] is Expanded");
   DESK_TRY(advance_frames(rt, clock, 12));
   return {};
 }
@@ -113,15 +147,15 @@ Result stacking(DeskRuntime& rt, const tui::ManualClock& clock) {
   const std::int32_t w1 = window(rt, 1).rect.width;
 
   DESK_TRY(act(rt, {pointer(MouseEventKind::Press, x1 + 5, y1 + 1)}));
-  check(rt.state().desk.focus == std::optional<std::string>("floating-0"), "desk.focus == \"floating-0\"",
-        "Covered signal title must not receive a click");
+  check_eq(rt.state().desk.focus, std::optional<std::string>("floating-0"), "desk.focus == \"floating-0\"",
+           "Covered signal title must not receive a click");
   DESK_TRY(act(rt, {pointer(MouseEventKind::Release, x1 + 5, y1 + 1)}));
   DESK_TRY(act(rt, {pointer(MouseEventKind::Press, x1 + w1 - 1, y1 + 3)}));
-  check(rt.state().desk.focus == std::optional<std::string>("floating-1"), "desk.focus == \"floating-1\"");
+  check_eq(rt.state().desk.focus, std::optional<std::string>("floating-1"), "desk.focus == \"floating-1\"");
   DESK_TRY(act(rt, {pointer(MouseEventKind::Release, x1 + w1 - 1, y1 + 3)}));
   check(x1 >= 0 && y1 >= 0, "the signal window's corner is on screen");
-  check(foreground(rt, static_cast<std::uint16_t>(x1), static_cast<std::uint16_t>(y1)) == kActiveBorder,
-        "the active window's corner has the active border colour");
+  check_eq(foreground(rt, static_cast<std::uint16_t>(x1), static_cast<std::uint16_t>(y1)), kActiveBorder,
+           "the active window's corner has the active border colour");
 
   DESK_TRY(tab_until_focused(rt, "signal-title"));
   DESK_TRY(advance_frames(rt, clock, 12));
@@ -139,9 +173,9 @@ Result palette_blocks(DeskRuntime& rt, const tui::ManualClock& clock) {
   DESK_TRY(advance_frames(rt, clock, 12));
   const std::array<WindowConfig, 2> before = rt.state().desk.windows;
   DESK_TRY(act(rt, {pointer(MouseEventKind::Press, 35, 12), key(KeyCode::function(5))}));
-  check(rt.state().desk.windows == before, "the windows are unchanged under the palette");
+  check_eq(rt.state().desk.windows, before, "the windows are unchanged under the palette");
   check(rt.state().desk.enabled, "desk.enabled under the palette");
-  check(rt.state().modal == std::optional(DeskModal::Commands), "modal == Some(Commands)");
+  check_eq(rt.state().modal, std::optional(DeskModal::Commands), "modal == Some(Commands)");
   DESK_TRY(act(rt, {key(KeyCode::Kind::Esc)}));
   DESK_TRY(send_and_step(rt, DeskMsg{msg::Desk{desktop_msg::ArrangeWindows{}}}));
   DESK_TRY(advance_frames(rt, clock, 12));
@@ -165,6 +199,22 @@ Result scenes(DeskRuntime& rt, const tui::ManualClock& clock) {
   DESK_TRY(advance_frames(rt, clock, 10));
   check_eq(rt.state().desk.scene_time, a0, "desk.scene_time == a0", "Reduced motion freezes both canvases");
   check_eq(rt.state().desk.morph, 1.0, "desk.morph == 1.0");
+
+  // With every clock stopped the lens is a still picture of the helix; back
+  // at the torus it must look clearly different, and the same helix again
+  // after.
+  const std::vector<std::string> helix = lens_picture(rt);
+  DESK_TRY(send_and_step(rt, DeskMsg{msg::Desk{desktop_msg::SwitchScene{}}}));
+  DESK_TRY(advance_frames(rt, clock, 1));
+  check_eq(rt.state().desk.morph, 0.0, "desk.morph == 0.0 back at the torus");
+  // The stars stay where they are; the body is another shape, so most of
+  // the dotted cells change.
+  const auto [dotted, changed] = dotted_and_changed(helix, lens_picture(rt));
+  check(changed * 3 >= dotted, "a third or more of the helix's dotted cells change at the torus",
+        fmt::format("The lens must morph into the helix; {} of {} cells changed", changed, dotted));
+  DESK_TRY(send_and_step(rt, DeskMsg{msg::Desk{desktop_msg::SwitchScene{}}}));
+  DESK_TRY(advance_frames(rt, clock, 1));
+  check(lens_picture(rt) == helix, "the lens draws the same helix again");
   return {};
 }
 
@@ -175,6 +225,7 @@ Result shared_flows_and_sizes(DeskRuntime& rt, const tui::ManualClock& clock) {
   DESK_TRY(advance_frames(rt, clock, 185));
   check_eq(rt.state().completed, 1u, "completed == 1", "Floating flow controls share application state");
   check(rt.state().desk.enabled, "desk.enabled", "Windows persist across pages");
+  check_toast_shows(rt, "Flow complete. A little more done.");
 
   DESK_TRY(act(rt, {key(KeyCode::function(5))}));
   check(!rt.state().desk.enabled, "F5 hides the desk");
@@ -185,8 +236,9 @@ Result shared_flows_and_sizes(DeskRuntime& rt, const tui::ManualClock& clock) {
   for (const auto& [w, h] : kSizes) {
     DESK_TRY(act(rt, {resize(static_cast<std::uint16_t>(w), static_cast<std::uint16_t>(h))}));
     for (const WindowConfig& config : rt.state().desk.windows) {
-      check(config.rect.x + config.rect.width <= w, "x + width <= w");
-      check(config.rect.y + config.rect.height <= h, "y + height <= h");
+      const std::string placed = fmt::format("window {} on {} × {}", shown(config.rect), w, h);
+      check(config.rect.x + config.rect.width <= w, "x + width <= w", placed);
+      check(config.rect.y + config.rect.height <= h, "y + height <= h", placed);
     }
   }
   return {};
