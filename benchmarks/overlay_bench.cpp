@@ -294,6 +294,12 @@ void BM_Cat(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(size) * state.iterations());
 }
 
+// Keys typed one at a time, none of them the flood's "y", each after the
+// echo of the one before and a pause: a quick typist's pace, slower than the
+// session's coalescing interval.
+constexpr std::string_view kKeys = "ABCDEFGHIJKLMNOPQRSTUVWXZ";
+constexpr auto kTypingPause = std::chrono::milliseconds(50);
+
 // args: runner, flood, columns, rows
 void BM_EchoLatency(benchmark::State& state) {
   const auto runner = static_cast<Runner>(state.range(0));
@@ -309,22 +315,30 @@ void BM_EchoLatency(benchmark::State& state) {
     // Started once the shell's first bytes are through.
     const auto settle = Clock::now() + std::chrono::seconds(1);
     while (Clock::now() < settle) terminal.drain(20);
+    std::size_t typed = 0;
     for (auto _ : state) {
+      // A key not on the screen yet: a repaint that shows earlier keys (or
+      // the flood's "y") is no echo.
+      const char key = kKeys[typed++ % kKeys.size()];
       const auto begin = Clock::now();
-      terminal.send("Q");
+      terminal.send(std::string(1, key));
       // tmux draws only the latest screen: under a flood the key may scroll away unseen.
       const auto limit = begin + std::chrono::seconds(1);
       bool found = false;
       while (!found && Clock::now() < limit) {
         // Each read alone: only whether it holds the key matters.
         terminal.drain(50, &seen);
-        found = seen.find('Q') != std::string::npos;
+        found = seen.find(key) != std::string::npos;
         seen.clear();
       }
       missed += found ? 0 : 1;
       const double elapsed = std::chrono::duration<double>(Clock::now() - begin).count();
       state.SetIterationTime(elapsed);
       samples.push_back(elapsed * 1000);
+      // The line is killed, and the next key follows at a typist's pace.
+      terminal.send("\x15");
+      const auto next = Clock::now() + kTypingPause;
+      while (Clock::now() < next) terminal.drain(5);
     }
   }
   if (runner == Tmux) cleanup_tmux();
