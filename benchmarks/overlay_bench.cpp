@@ -1,8 +1,9 @@
 // The overlay session against a program on the terminal directly and in
 // tmux: a pseudo terminal drained like a fast terminal is the user's terminal.
 // Throughput of a large cat (every byte must arrive), the echo latency of a
-// key (idle and under an output flood) and the context switches of an idle
-// session. Run by hand: build/benchmarks/overlay_bench
+// key (idle and under an output flood) and the wake-ups and CPU time of an
+// idle session: with no drawing, with the HUD and with the pet at rest. Run
+// by hand: build/benchmarks/overlay_bench
 //
 // tmux runs on a server of this process's own, with every session destroyed
 // when its client goes; the server is killed after each benchmark and when
@@ -23,20 +24,28 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
+#include "hud/overlay.hpp"
+#include "hud/runtime.hpp"
 #include "vantok/overlay/overlay_session.hpp"
+#include "wavelorn_pet/commands/pack.hpp"
+#include "wavelorn_pet/pet/pet.hpp"
+#include "wavelorn_pet/session/pet_session.hpp"
 
 namespace {
 
 using namespace vantok;
 using Clock = std::chrono::steady_clock;
 
-enum Runner : int { Direct = 0, Tmux = 1, Session = 2 };
+// Session: the overlay with a handler that draws nothing; Hud and Pet: the
+// overlay with the HUD or the pet (Sixel, a 10x20 cell) drawing over it.
+enum Runner : int { Direct = 0, Tmux = 1, Session = 2, Hud = 3, Pet = 4 };
 
 bool tmux_available() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
 
@@ -70,14 +79,62 @@ pid_t tmux_server_pid() {
   return static_cast<pid_t>(pid);
 }
 
-// Voluntary context switches of a running process so far.
+// Voluntary context switches of a running process so far, all its threads.
 long voluntary_switches(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.starts_with("voluntary_ctxt_switches:")) return std::stol(line.substr(line.find(':') + 1));
+  long total = 0;
+  std::error_code ignored;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ignored)) {
+    std::ifstream status(task.path() / "status");
+    std::string line;
+    while (std::getline(status, line)) {
+      if (line.starts_with("voluntary_ctxt_switches:")) total += std::stol(line.substr(line.find(':') + 1));
+    }
   }
-  return 0;
+  return total;
+}
+
+// Nanoseconds a running process spent on a CPU so far, all its threads.
+long long cpu_nanoseconds(pid_t pid) {
+  long long total = 0;
+  std::error_code ignored;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ignored)) {
+    std::ifstream schedstat(task.path() / "schedstat");
+    long long on_cpu = 0;
+    if (schedstat >> on_cpu) total += on_cpu;
+  }
+  return total;
+}
+
+// The overlay session with the HUD over `command`, as the hud subcommand runs it.
+std::expected<std::uint32_t, IoError> run_hud(const std::string& command) {
+  namespace hud = playground::hud;
+  auto [injection, injected] = tui::make_channel<std::string>();
+  hud::HudOverlay handler(hud::build_hud_runtime(hud::HudState(std::filesystem::current_path().string(),
+                                                               hud::HudTab::Files, {}),
+                                                 std::move(injection), "/bin/sh", std::nullopt),
+                          hud::HudAnchor::TopRight);
+  auto options = overlay::OverlayOptions::defaults().with_command({"/bin/sh", "-c", command});
+  options.mouse_capture = true;
+  return overlay::OverlaySession::run(std::move(options), handler, std::move(injected));
+}
+
+// The overlay session with the pet and all its features over `command`, on a
+// terminal taken to draw Sixel with 10x20 cells.
+std::expected<std::uint32_t, IoError> run_pet(const std::string& command) {
+  namespace pet = playground::wavelorn_pet;
+  auto pack = pet::Pack::load(false, std::nullopt);
+  if (!pack) return std::unexpected(pack.error());
+  const auto shared = std::make_shared<const pet::Pack>(std::move(*pack));
+  pet::FeatureSet features;
+  for (const auto& feature : pet::kPetFeatures) features.insert(feature.value);
+  const auto now = std::chrono::steady_clock::now();
+  auto state = pet::PetSessionState::create(pet::Pet::create(*shared, std::move(features), false, {}, {}, now),
+                                            shared, true, false, now);
+  pet::PetSession handler(state);
+  auto options = overlay::OverlayOptions::defaults().with_command({"/bin/sh", "-c", command});
+  options.cell_pixels = overlay::CellPixelsSetting::sixel(render::CellPixels{10, 20});
+  options.mouse_capture = true;
+  return overlay::OverlaySession::run(std::move(options), handler);
 }
 
 // Counts the bytes of a host stream outside escape sequences, CAN and SI:
@@ -125,9 +182,16 @@ struct Terminal {
              ";", "set-option", "destroy-unattached", "on", nullptr);
       _exit(127);
     }
-    overlay::OverlayHandler handler;
-    auto result = overlay::OverlaySession::run(
-        overlay::OverlayOptions::defaults().with_command({"/bin/sh", "-c", shell_command}), handler);
+    std::expected<std::uint32_t, IoError> result = 0;
+    if (runner == Hud) {
+      result = run_hud(shell_command);
+    } else if (runner == Pet) {
+      result = run_pet(shell_command);
+    } else {
+      overlay::OverlayHandler handler;
+      result = overlay::OverlaySession::run(
+          overlay::OverlayOptions::defaults().with_command({"/bin/sh", "-c", shell_command}), handler);
+    }
     _exit(result ? static_cast<int>(*result) : 99);
   }
   ~Terminal() {
@@ -230,35 +294,51 @@ void BM_Cat(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(size) * state.iterations());
 }
 
-// args: runner, flood
+// Keys typed one at a time, none of them the flood's "y", each after the
+// echo of the one before and a pause: a quick typist's pace, slower than the
+// session's coalescing interval.
+constexpr std::string_view kKeys = "ABCDEFGHIJKLMNOPQRSTUVWXZ";
+constexpr auto kTypingPause = std::chrono::milliseconds(50);
+
+// args: runner, flood, columns, rows
 void BM_EchoLatency(benchmark::State& state) {
   const auto runner = static_cast<Runner>(state.range(0));
   if (runner == Tmux && !tmux_available()) return state.SkipWithError("tmux is not installed");
   const bool flood = state.range(1) != 0;
+  const auto cols = static_cast<std::uint16_t>(state.range(2));
+  const auto rows = static_cast<std::uint16_t>(state.range(3));
   std::vector<double> samples;
   int missed = 0;
   {
-    Terminal terminal(runner, flood ? "yes & exec cat" : "exec cat", 80, 24);
+    Terminal terminal(runner, flood ? "yes & exec cat" : "exec cat", cols, rows);
     std::string seen;
     // Started once the shell's first bytes are through.
     const auto settle = Clock::now() + std::chrono::seconds(1);
     while (Clock::now() < settle) terminal.drain(20);
+    std::size_t typed = 0;
     for (auto _ : state) {
+      // A key not on the screen yet: a repaint that shows earlier keys (or
+      // the flood's "y") is no echo.
+      const char key = kKeys[typed++ % kKeys.size()];
       const auto begin = Clock::now();
-      terminal.send("Q");
+      terminal.send(std::string(1, key));
       // tmux draws only the latest screen: under a flood the key may scroll away unseen.
       const auto limit = begin + std::chrono::seconds(1);
       bool found = false;
       while (!found && Clock::now() < limit) {
         // Each read alone: only whether it holds the key matters.
         terminal.drain(50, &seen);
-        found = seen.find('Q') != std::string::npos;
+        found = seen.find(key) != std::string::npos;
         seen.clear();
       }
       missed += found ? 0 : 1;
       const double elapsed = std::chrono::duration<double>(Clock::now() - begin).count();
       state.SetIterationTime(elapsed);
       samples.push_back(elapsed * 1000);
+      // The line is killed, and the next key follows at a typist's pace.
+      terminal.send("\x15");
+      const auto next = Clock::now() + kTypingPause;
+      while (Clock::now() < next) terminal.drain(5);
     }
   }
   if (runner == Tmux) cleanup_tmux();
@@ -269,34 +349,42 @@ void BM_EchoLatency(benchmark::State& state) {
   state.counters["missed"] = missed;
 }
 
-// Voluntary context switches per idle minute of what runs the program (the
-// session; tmux's client and server; nothing directly), measured over ten
-// seconds once the start is over.
+// Voluntary context switches per idle minute and the share of one core used
+// by what runs the program (the session; tmux's client and server; nothing
+// directly), measured over ten seconds once the start is over.
 void BM_IdleSwitches(benchmark::State& state) {
   const auto runner = static_cast<Runner>(state.range(0));
   if (runner == Tmux && !tmux_available()) return state.SkipWithError("tmux is not installed");
   double per_minute = 0;
+  double cpu_percent = 0;
   for (auto _ : state) {
-    Terminal terminal(runner, "exec sleep 60", 80, 24);
+    Terminal terminal(runner, "exec sleep 60", 200, 50);
     const auto settle = Clock::now() + std::chrono::seconds(1);
     while (Clock::now() < settle) terminal.drain(20);
     std::vector<pid_t> pids;
     if (runner != Direct) pids.push_back(terminal.pid);
     if (runner == Tmux) pids.push_back(tmux_server_pid());
     long before = 0;
-    for (const pid_t p : pids) before += voluntary_switches(p);
-    const auto window_end = Clock::now() + std::chrono::seconds(10);
+    long long cpu_before = 0;
+    for (const pid_t p : pids) before += voluntary_switches(p), cpu_before += cpu_nanoseconds(p);
+    const auto window_begin = Clock::now();
+    const auto window_end = window_begin + std::chrono::seconds(10);
     while (Clock::now() < window_end) terminal.drain(50);
     long after = 0;
-    for (const pid_t p : pids) after += voluntary_switches(p);
-    per_minute = static_cast<double>(after - before) * 6;
+    long long cpu_after = 0;
+    for (const pid_t p : pids) after += voluntary_switches(p), cpu_after += cpu_nanoseconds(p);
+    const double window_ns = std::chrono::duration<double, std::nano>(Clock::now() - window_begin).count();
+    per_minute = static_cast<double>(after - before) * 60e9 / window_ns;
+    cpu_percent = static_cast<double>(cpu_after - cpu_before) * 100 / window_ns;
   }
   if (runner == Tmux) cleanup_tmux();
   state.counters["switches_per_minute"] = per_minute;
+  state.counters["cpu_percent"] = cpu_percent;
 }
 
-void runners(benchmark::internal::Benchmark* b, std::vector<std::int64_t> rest) {
-  for (int runner : {Direct, Tmux, Session}) {
+void runners(benchmark::internal::Benchmark* b, std::vector<std::int64_t> rest,
+             std::initializer_list<int> which = {Direct, Tmux, Session}) {
+  for (int runner : which) {
     std::vector<std::int64_t> args{runner};
     args.insert(args.end(), rest.begin(), rest.end());
     b->Args(args);
@@ -307,8 +395,7 @@ BENCHMARK(BM_Cat)
     ->Apply([](auto* b) {
       runners(b, {80, 24, 5});
       runners(b, {200, 50, 5});
-      b->Args({Session, 80, 24, 50});
-      b->Args({Tmux, 80, 24, 50});
+      runners(b, {200, 50, 50}, {Direct, Tmux, Session, Hud});
     })
     ->ArgNames({"runner", "cols", "rows", "mb"})
     ->UseManualTime()
@@ -318,15 +405,15 @@ BENCHMARK(BM_Cat)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EchoLatency)
     ->Apply([](auto* b) {
-      runners(b, {0});
-      runners(b, {1});
+      runners(b, {0, 200, 50}, {Direct, Tmux, Session, Hud});
+      runners(b, {1, 200, 50}, {Direct, Tmux, Session, Hud});
     })
-    ->ArgNames({"runner", "flood"})
+    ->ArgNames({"runner", "flood", "cols", "rows"})
     ->UseManualTime()
     ->Iterations(100)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IdleSwitches)
-    ->Apply([](auto* b) { runners(b, {}); })
+    ->Apply([](auto* b) { runners(b, {}, {Tmux, Session, Hud, Pet}); })
     ->ArgNames({"runner"})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);

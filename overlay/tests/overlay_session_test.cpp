@@ -13,7 +13,11 @@
 #include <thread>
 #include <vector>
 
+#include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
+
+#include <atomic>
 
 #include <gtest/gtest.h>
 
@@ -428,6 +432,119 @@ TEST(SessionInput, HotKeyEndsAPasteIntoAChildThatNeverReadsInBoundedMemory) {
   ASSERT_TRUE(small && large);
   // Two MiB more pasted; the peak stays within a quarter of it.
   EXPECT_LT(*large - *small, 512) << *small << " KiB, then " << *large << " KiB";
+}
+
+// A session clock that stands still until the test moves it; shared with the
+// forked session, so the test decides when intervals have passed.
+class TestClock {
+ public:
+  TestClock() {
+    void* page = mmap(nullptr, sizeof(std::atomic<std::int64_t>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS,
+                      -1, 0);
+    if (page == MAP_FAILED) return;
+    at_ = new (page) std::atomic<std::int64_t>(OverlayClock::now().time_since_epoch().count());
+    shared = at_;
+  }
+  ~TestClock() {
+    shared = nullptr;
+    if (at_ != nullptr) munmap(at_, sizeof *at_);
+  }
+  TestClock(const TestClock&) = delete;
+  TestClock& operator=(const TestClock&) = delete;
+
+  bool ready() const { return at_ != nullptr; }
+  void advance(OverlayClock::duration by) { at_->fetch_add(by.count()); }
+  // For the session, in the forked process.
+  static void use() { OverlaySession::set_clock(now); }
+
+ private:
+  static OverlayClock::time_point now() { return OverlayClock::time_point(OverlayClock::duration(shared->load())); }
+  static inline std::atomic<std::int64_t>* shared = nullptr;
+  std::atomic<std::int64_t>* at_ = nullptr;
+};
+
+constexpr auto kInterval = std::chrono::milliseconds(20);
+
+// Draws the terminal's width, and counts the batches holding a digit.
+class CountingHandler : public ScriptedHandler {
+ public:
+  int digit_batches = 0;
+  void on_output(std::string_view bytes, const OverlayFrame&) override {
+    if (bytes.find_first_of("0123456789") != std::string_view::npos) ++digit_batches;
+  }
+  std::expected<void, IoError> tick(const OverlayFrame& frame, std::string& out) override {
+    out += "<cols=" + std::to_string(frame.cols) + ">";
+    return {};
+  }
+};
+
+// The session with the test's clock over `script`; ends with the count of
+// batches holding a digit as its error.
+SessionTerminal counting_session(const std::string& script, winsize size = {24, 80, 0, 0}) {
+  return SessionTerminal(
+      [script]() -> std::expected<std::uint32_t, IoError> {
+        TestClock::use();
+        CountingHandler handler;
+        auto result = run_checked(command({"sh", "-c", script}), handler);
+        if (!result) return result;
+        return std::unexpected(IoError(IoError::Kind::Other, std::to_string(handler.digit_batches)));
+      },
+      size);
+}
+
+TEST(SessionTiming, OutputAfterAQuietIntervalIsProcessedWithoutWaitingForIt) {
+  TestClock clock;
+  ASSERT_TRUE(clock.ready());
+  SessionTerminal terminal = counting_session("stty -echo; printf READY; read x; printf LONE; read x");
+  ASSERT_TRUE(terminal.wait_for("READY")) << ::testing::PrintToString(terminal.host());
+  // Quiet for a whole interval; the clock then stands still: the echo must
+  // not wait for an interval of its own.
+  clock.advance(kInterval);
+  terminal.send("\r");
+  EXPECT_TRUE(terminal.wait_for("LONE")) << ::testing::PrintToString(terminal.host());
+  terminal.send("\x1d");
+  EXPECT_EQ(terminal.wait_exit(), testing::kErrorStatus) << terminal.error();
+}
+
+TEST(SessionTiming, AFloodIsProcessedAtMostOnceAnInterval) {
+  TestClock clock;
+  ASSERT_TRUE(clock.ready());
+  SessionTerminal terminal = counting_session("stty -echo; printf READY; read x; seq 1 9000; printf END; read x");
+  ASSERT_TRUE(terminal.wait_for("READY")) << ::testing::PrintToString(terminal.host());
+  clock.advance(kInterval);
+  terminal.send("\r");
+  // Each interval the clock moves lets one more batch through.
+  int intervals = 0;
+  while (terminal.host().find("END") == std::string::npos && intervals < 1000) {
+    if (!terminal.pump(50)) {
+      clock.advance(kInterval);
+      ++intervals;
+    }
+  }
+  terminal.send("\x1d");
+  ASSERT_EQ(terminal.wait_exit(), testing::kErrorStatus);
+  const std::string figures = terminal.error();
+  const int batches = std::stoi(figures);
+  // About 53 KB (less than the buffer holds) arrive in reads of at most 8 KiB.
+  EXPECT_LE(batches, intervals + 1) << intervals << " intervals" << ::testing::PrintToString(figures);
+}
+
+TEST(SessionTiming, AWindowChangeRepaintsWithoutWaitingForTheClock) {
+  TestClock clock;
+  ASSERT_TRUE(clock.ready());
+  SessionTerminal terminal = counting_session("stty -echo; printf READY; read x");
+  ASSERT_TRUE(terminal.wait_for("<cols=80>")) << ::testing::PrintToString(terminal.host());
+  ASSERT_TRUE(terminal.wait_for("READY")) << ::testing::PrintToString(terminal.host());
+  // The kernel signals the window change to the session on the terminal.
+  winsize size{30, 100, 0, 0};
+  ASSERT_EQ(ioctl(terminal.master(), TIOCSWINSZ, &size), 0);
+  ASSERT_TRUE(terminal.wait_for("<cols=100>")) << ::testing::PrintToString(terminal.host());
+  const std::string& host = terminal.host();
+  // The child's screen is put back from the mirror before the drawing.
+  const std::size_t repainted = host.find("READY", host.find("READY") + 1);
+  EXPECT_LT(repainted, host.find("<cols=100>")) << ::testing::PrintToString(host);
+  terminal.send("\x1d");
+  EXPECT_EQ(terminal.wait_exit(), testing::kErrorStatus) << terminal.error();
 }
 
 }  // namespace

@@ -51,6 +51,8 @@ TEST(ScreenModel, TextAndControls) {
       {"wide wraps whole", "abcde\u4E00", {"abcde", "\u4E00", ""}, {1, 2}},
       {"wide at 2x", "\u4E00\u4E00\u4E00\u4E00", {"\u4E00\u4E00\u4E00", "\u4E00", ""}, {1, 2}},
       {"overwrite half a wide char", "\u4E00\x1b[1;2Hx", {" x", "", ""}, {0, 2}},
+      {"a run cuts wide chars at both ends", "\u4E00\u4E00\u4E00\x1b[1;2Habc", {" abc\u4E00", "", ""}, {0, 4}},
+      {"a run over wide chars wraps", "\u4E00\u4E00\u4E00\x1b[1;4Habcd", {"\u4E00 abc", "d", ""}, {1, 1}},
       {"scroll", "1\n2\n3\n4", {" 2", "  3", "   4"}, {2, 4}},
       {"crlf and bs", "ab\bc\r\nd", {"ac", "d", ""}, {1, 1}},
       {"tabs", "ab\x1bH\r\tc\x1b[3g\r\td", {"abc  d", "", ""}, {0, 5}},

@@ -481,5 +481,23 @@ TEST_F(HudFiles, TheTreeKeepsItsExpansionAndSelectionAcrossTabs) {
   EXPECT_EQ(style_of("alpha"), active);
 }
 
+TEST(HudView, TheIntervalDrawsOnlyWhileTheSpinnerTurns) {
+  Headless hud(HudState("/", HudTab::Files, {}));
+  hud.step();
+  const auto drawn_after = [&](std::chrono::milliseconds wait) {
+    hud.clock.advance(wait);
+    const auto stepped = hud.runtime.step();
+    return stepped && stepped->drawn;
+  };
+  // Ready: the tick changes nothing on screen.
+  EXPECT_FALSE(drawn_after(std::chrono::milliseconds(250)));
+  ASSERT_TRUE(hud.runtime.post(M{M::CommandStarted{"sleep 9"}}));
+  hud.step();
+  EXPECT_TRUE(drawn_after(std::chrono::milliseconds(250)));
+  ASSERT_TRUE(hud.runtime.post(M{M::CommandFinished{0}}));
+  hud.step();
+  EXPECT_FALSE(drawn_after(std::chrono::milliseconds(250)));
+}
+
 }  // namespace
 }  // namespace vantok::playground::hud

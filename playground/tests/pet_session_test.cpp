@@ -59,10 +59,13 @@ TEST(PetClock, IntegerFramesAndTheirInstants) {
 TEST(PetSession, NextDeadline) {
   auto state = state_with({});
   PetSession session(state);
-  EXPECT_EQ(session.next_deadline(kStart + 500ms), std::nullopt) << "a resting pet without a treat";
+  EXPECT_EQ(session.next_deadline(kStart + 500ms), std::nullopt) << "a pet never drawn";
   state.pet.tween.last_mode = 0;
+  // Frame 15 now: the behaviour's next step is frame 18.
+  EXPECT_EQ(session.next_deadline(kStart + 500ms), kStart + 600ms) << "a drawn pet at rest";
+  state.pet.tween.x = Tween{0, 30, 0, 100};
   EXPECT_EQ(session.next_deadline(kStart + 500ms), kStart + 533'333'334ns) << "a moving pet";
-  state.pet.tween.last_mode = MotionTween::kNoMode;
+  state.pet.tween = MotionTween{};
   state.pet.treat_record = PetCell{3, 3};
   EXPECT_EQ(session.next_deadline(kStart + 500ms), kStart + 500ms) << "a drawn fish to erase";
 }

@@ -62,27 +62,37 @@ void Screen::print_ascii(const unsigned char* p, std::size_t n) {
     --n;
   }
   if (n == 0) return;
-  if (line_drawing || insert_) {
+  // Without autowrap every byte past the edge lands on the last column: the
+  // rare modes go byte by byte.
+  if (line_drawing || insert_ || !autowrap_) {
     for (std::size_t i = 0; i < n; ++i) print(line_drawing && p[i] >= 0x60 ? kLineDrawing[p[i] - 0x60] : p[i]);
     return;
   }
-  Row* r = &row(cursor_.row);
   const Pen pen = cursor_.pen;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (cursor_.pending_wrap) {
-      wrap();
-      r = &row(cursor_.row);
+  const unsigned char* const end = p + n;
+  // One stretch per row: only its two ends can cut a wide character that
+  // lies partly outside it.
+  for (const unsigned char* at = p; at < end;) {
+    if (cursor_.pending_wrap) wrap();
+    Row& r = row(cursor_.row);
+    const std::size_t x = cursor_.col;
+    const std::size_t k = std::min<std::size_t>(static_cast<std::size_t>(end - at), cols_ - x);
+    r.touch(x + k);
+    Cell* cells = r.cells.data();
+    if (cells[x].is_continuation() && x > 0) cells[x - 1] = Cell::blank(cells[x - 1].bg);
+    if (cells[x + k - 1].is_wide() && x + k < cols_) cells[x + k] = Cell::blank(cells[x + k].bg);
+    for (std::size_t i = 0; i < k; ++i) {
+      // A space is stored as no text: the erase of a repaint covers it.
+      cells[x + i] = Cell{at[i] == ' ' ? 0u : at[i], pen.fg, pen.bg, pen.attrs, 0};
     }
-    r->touch(cursor_.col + 1u);
-    Cell& c = r->cells[cursor_.col];
-    if (c.flags != 0) clear_overlap(*r, cursor_.col, 1);
-    // A space is stored as no text: the erase of a repaint covers it.
-    c = Cell{p[i] == ' ' ? 0u : p[i], pen.fg, pen.bg, pen.attrs, 0};
-    join_ = {true, true, cursor_.row, cursor_.col};
-    if (cursor_.col + 1 < cols_) {
-      ++cursor_.col;
+    at += k;
+    const std::size_t last = x + k - 1;
+    join_ = {true, true, cursor_.row, static_cast<std::uint16_t>(last)};
+    if (last + 1 < cols_) {
+      cursor_.col = static_cast<std::uint16_t>(last + 1);
     } else {
-      cursor_.pending_wrap = autowrap_;
+      cursor_.col = static_cast<std::uint16_t>(last);
+      cursor_.pending_wrap = true;
     }
   }
   last_char_ = p[n - 1];

@@ -24,19 +24,31 @@
 #include "vantok/render/terminal.hpp"
 #include "vantok/render/terminal_probe.hpp"
 #include "vantok/render/terminal_writer.hpp"
+#include "vantok/render/window_change.hpp"
 
 namespace vantok::overlay {
 namespace {
 
 using namespace std::chrono_literals;
-using Clock = OverlayClock;
-
 constexpr std::size_t kWriterCapacity = 65536;
 constexpr auto kCoalesce = 20ms;
+// While output flows, the handler draws at least once a period even when
+// every batch fills the buffer.
 constexpr auto kPeriod = 100ms;
 constexpr auto kRouterFlush = 100ms;
+// Typed input waits in the terminal while the child is behind, unless the
+// child took nothing this long: then the hot key must still work.
+constexpr auto kStall = 100ms;
 // Typed bytes handed to the child in one write.
 constexpr std::size_t kChildRun = 4096;
+
+OverlaySession::Now session_clock = nullptr;
+
+struct Clock {
+  using time_point = OverlayClock::time_point;
+  using duration = OverlayClock::duration;
+  static time_point now() { return session_clock ? session_clock() : OverlayClock::now(); }
+};
 
 struct ManagedInput {
   ~ManagedInput() { render::end_managed_input(); }
@@ -119,7 +131,7 @@ class Session {
   ~Session() { writer_.flush(); }
 
   // The loop; true when the child's output ended, false for the hot key.
-  std::expected<bool, IoError> loop();
+  std::expected<bool, IoError> loop(int window_fd);
   void finish();
   Pty& pty() { return pty_; }
 
@@ -175,6 +187,13 @@ class Session {
   std::expected<void, IoError> check_size(Clock::time_point now);
   std::expected<void, IoError> resize(std::uint16_t cols, std::uint16_t rows);
   std::expected<void, IoError> process_output(bool periodic, bool due, bool holding);
+  // When output that arrived `now` is processed: at once after a quiet
+  // interval (a key's echo), else once the interval has passed, so that a
+  // flood is drawn at most once an interval.
+  Clock::time_point output_deadline(Clock::time_point now) const {
+    if (!last_batch_ || now - *last_batch_ >= kCoalesce) return now;
+    return now + kCoalesce;
+  }
   void append_input(std::string_view bytes) { pending_input_.insert(pending_input_.end(), bytes.begin(), bytes.end()); }
   std::expected<void, IoError> write_child(Clock::time_point now);
   // True when the hot key or the terminal's end stops the session.
@@ -205,6 +224,8 @@ class Session {
   std::uint16_t owned_buttons_ = 0;
   std::optional<Clock::time_point> router_deadline_;
   std::optional<Clock::time_point> output_deadline_;
+  // When a batch of output was last processed.
+  std::optional<Clock::time_point> last_batch_;
   ChildInputQueue pending_input_;
   std::string output_;
   std::string filtered_;
@@ -221,6 +242,10 @@ class Session {
   std::uint16_t rows_;
   Clock::time_point start_;
   std::optional<std::int64_t> period_;
+  // A period began and its tick has not happened yet.
+  bool period_tick_ = false;
+  // Readable on a window change and on a resume after a stop.
+  std::array<int, 2> wake_fds_{-1, -1};
   bool view_shown_ = false;
   bool child_alternate_ = false;
   bool damage_pending_ = false;
@@ -342,6 +367,7 @@ std::expected<void, IoError> Session::process_output(bool periodic, bool due, bo
   writer_.write(composed_);
   if (scrollback_ && quiet_after) sync_view(scrolled_now);
   if (bracket) writer_.write("\x1b[?2026l");
+  if (!output_.empty()) last_batch_ = now;
   output_.clear();
   output_deadline_.reset();
   return {};
@@ -410,22 +436,34 @@ void Session::resumed() {
   app_.invalidate();
 }
 
-std::expected<bool, IoError> Session::loop() {
+std::expected<bool, IoError> Session::loop(int window_fd) {
   input_moved_ = Clock::now();
   if (take_keys_typed_during_probe(input_moved_)) return false;
+  wake_fds_ = {window_fd, render::SignalRestore::resume_fd()};
+  const std::size_t wakes = wake_fds_[1] >= 0 ? 2 : 1;
+  // The size is looked at first, then on every window change.
+  bool window_changed = true;
   for (bool first = true;; first = false) {
     auto now = Clock::now();
-    if (render::SignalRestore::take_resumed()) resumed();
+    if (render::SignalRestore::take_resumed()) {
+      resumed();
+      first = true;
+    }
     if (router_deadline_ && now >= *router_deadline_) {
       router_.flush(pending_input_);
       router_deadline_.reset();
     }
-    const auto period = std::chrono::duration_cast<std::chrono::nanoseconds>(now - start_).count() / 100'000'000;
-    const bool periodic = first || period_ != period;
-    if (periodic) {
+    if (window_changed) {
+      window_changed = false;
+      const auto cols = cols_, rows = rows_;
       if (auto r = check_size(now); !r) return std::unexpected(r.error());
-      period_ = period;
+      // A new size draws at once, like the start.
+      first = first || cols != cols_ || rows != rows_;
     }
+    const auto period = std::chrono::duration_cast<std::chrono::nanoseconds>(now - start_).count() / 100'000'000;
+    if (period_ != period) period_tick_ = true;
+    period_ = period;
+    const bool periodic = first || period_tick_;
     if (!pending_input_.empty() && scrollback_) scrollback_->scroll_to_live();
     bool holding = false;
     if (scrollback_) {
@@ -448,9 +486,14 @@ std::expected<bool, IoError> Session::loop() {
     std::optional<Clock::time_point> handler_deadline;
     if (!holding && output_.empty() && quiet() && draws()) handler_deadline = app_.next_deadline(now);
     const bool due = handler_deadline && now >= *handler_deadline;
-    if (periodic || due || (output_deadline_ && now >= *output_deadline_) ||
-        output_.size() >= OverlaySession::kOutputCapacity) {
+    // Output is processed at its deadline, or early in a new period; the
+    // period's tick waits for output or a frame due, so an idle session
+    // sleeps.
+    const bool output_due = (output_deadline_ && now >= *output_deadline_) ||
+                            output_.size() >= OverlaySession::kOutputCapacity;
+    if ((periodic && (first || output_deadline_)) || due || output_due) {
       if (auto r = process_output(periodic, due, holding); !r) return std::unexpected(r.error());
+      period_tick_ = false;
       if (!(scrollback_ && scrollback_->is_scrolled_back()) && quiet() && draws()) {
         handler_deadline = app_.next_deadline(Clock::now());
       } else {
@@ -463,20 +506,25 @@ std::expected<bool, IoError> Session::loop() {
       if (auto injected = input_->try_recv()) append_input(*injected);
       if (holding && !pending_input_.empty()) continue;
     }
-    auto deadline = start_ + (period + 1) * kPeriod;
-    for (const auto& d : {output_deadline_, handler_deadline, router_deadline_}) {
-      if (d) deadline = std::min(deadline, *d);
-    }
-    const auto timeout = std::max<Clock::duration>(deadline - Clock::now(), Clock::duration::zero());
-    // Typed input waits in the terminal while the child is behind, unless the
-    // child took nothing for a whole period: then the hot key must still work.
     if (pending_input_.empty()) input_moved_ = now;
-    const bool stalled = !pending_input_.empty() && now - input_moved_ >= kPeriod;
+    const bool stalled = !pending_input_.empty() && now - input_moved_ >= kStall;
+    // Asleep until input, output, a signal or one of these deadlines.
+    std::optional<Clock::time_point> deadline;
+    const std::optional<Clock::time_point> stall_deadline =
+        pending_input_.empty() || stalled ? std::nullopt : std::optional(input_moved_ + kStall);
+    for (const auto& d : {output_deadline_, handler_deadline, router_deadline_, stall_deadline}) {
+      if (d) deadline = deadline ? std::min(*deadline, *d) : *d;
+    }
+    const auto timeout = deadline ? std::max<std::chrono::nanoseconds>(*deadline - Clock::now(),
+                                                                       std::chrono::nanoseconds::zero())
+                                  : Pty::kForever;
     const bool want_console = pending_input_.size() < OverlaySession::kInputCapacity || stalled;
     auto ready = pty_.wait(want_console, !pending_input_.empty(), timeout,
-                           output_.size() < OverlaySession::kOutputCapacity, host_->holding() ? host_->fd() : -1);
+                           output_.size() < OverlaySession::kOutputCapacity, host_->holding() ? host_->fd() : -1,
+                           std::span<const int>(wake_fds_.data(), wakes));
     if (!ready) return std::unexpected(ready.error());
     now = Clock::now();
+    if (ready->woken) window_changed = render::take_window_change(window_fd);
     if (ready->host_ready) {
       if (auto r = host_->write_held(); !r) return std::unexpected(r.error());
     }
@@ -487,7 +535,7 @@ std::expected<bool, IoError> Session::loop() {
       output_.resize(have + (n ? *n : 0));
       if (!n && !ignorable(n.error())) return std::unexpected(n.error());
       if (n && *n == 0) return true;
-      if (n && !output_deadline_) output_deadline_ = now + kCoalesce;
+      if (n && !output_deadline_) output_deadline_ = output_deadline(now);
     }
     if (ready->write_ready && !pending_input_.empty()) {
       if (auto r = write_child(now); !r) return std::unexpected(r.error());
@@ -562,6 +610,10 @@ std::expected<std::uint32_t, IoError> OverlaySession::run(OverlayOptions options
       cell = measured_cell().value_or(render::CellPixels{});
       break;
   }
+  // Window changes are noticed from before the size is first read.
+  auto window_fd = render::window_change_fd();
+  if (!window_fd) return std::unexpected(window_fd.error());
+  render::take_window_change(*window_fd);
   auto window = render::Terminal::standard().window();
   if (!window) return std::unexpected(window.error());
   const std::uint16_t cols = window->ws_col;
@@ -588,7 +640,7 @@ std::expected<std::uint32_t, IoError> OverlaySession::run(OverlayOptions options
     Session session(options, handler, input, std::move(*pty), *state, std::move(exit_bytes), cell, kind, cols, rows,
                     start);
     if (auto r = session.begin(); !r) return std::unexpected(r.error());
-    auto ended = session.loop();
+    auto ended = session.loop(*window_fd);
     if (!ended) return std::unexpected(ended.error());
     session.finish();
     if (*ended && !options.command.empty()) child.emplace(std::move(session.pty()));
@@ -598,5 +650,7 @@ std::expected<std::uint32_t, IoError> OverlaySession::run(OverlayOptions options
   if (!child) return 0;
   return child->exit_code();
 }
+
+void OverlaySession::set_clock(Now now) { session_clock = now; }
 
 }  // namespace vantok::overlay

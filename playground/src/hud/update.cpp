@@ -91,7 +91,12 @@ struct Apply {
     }
     state.status.value = std::move(finished);
   }
-  void operator()(HudMessage::Tick&) const { ++state.tick; }
+  // Only a running command's spinner shows the tick: otherwise the view
+  // stays as it was, and nothing is built or drawn for it.
+  void operator()(HudMessage::Tick&) const {
+    ++state.tick;
+    if (!std::holds_alternative<ShellStatus::Running>(state.status.value)) context.mark_unchanged();
+  }
 };
 
 }  // namespace

@@ -1,57 +1,13 @@
 #include "vantok/render/input_stream.hpp"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <unistd.h>
-
-#include <array>
-#include <cerrno>
-#include <mutex>
+#include "vantok/render/window_change.hpp"
 
 namespace vantok::render {
-namespace {
-
-// The self-pipe of SIGWINCH, made once per process: the handler writes a
-// byte, the stream drains the pipe and asks for the new size.
-int resize_pipe[2] = {-1, -1};
-
-extern "C" void on_window_change(int) {
-  int saved_errno = errno;
-  [[maybe_unused]] auto n = ::write(resize_pipe[1], "w", 1);
-  errno = saved_errno;
-}
-
-std::expected<int, IoError> resize_read_end() {
-  static std::once_flag once;
-  static std::optional<IoError> failure;
-  std::call_once(once, [] {
-    if (::pipe2(resize_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-      failure = IoError::last_os_error();
-      return;
-    }
-    struct sigaction action{};
-    action.sa_handler = on_window_change;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    if (sigaction(SIGWINCH, &action, nullptr) != 0) failure = IoError::last_os_error();
-  });
-  if (failure) return std::unexpected(*failure);
-  return resize_pipe[0];
-}
-
-bool drain(int fd) {
-  std::array<char, 64> bytes;
-  bool any = false;
-  while (::read(fd, bytes.data(), bytes.size()) > 0) any = true;
-  return any;
-}
-
-}  // namespace
 
 std::expected<InputStream, IoError> InputStream::create(Terminal& terminal) {
-  auto fd = resize_read_end();
+  auto fd = window_change_fd();
   if (!fd) return std::unexpected(fd.error());
-  drain(*fd);
+  take_window_change(*fd);
   return InputStream(terminal, *fd);
 }
 
@@ -60,7 +16,7 @@ void InputStream::watch(std::vector<pollfd>& fds) const {
   fds.push_back({resize_fd_, POLLIN, 0});
 }
 
-bool InputStream::take_resize() { return drain(resize_fd_); }
+bool InputStream::take_resize() { return take_window_change(resize_fd_); }
 
 StreamPoll InputStream::poll_next() {
   auto& events = terminal_->events();

@@ -30,6 +30,8 @@ struct PtyReady {
   bool output_ready = false;
   bool write_ready = false;
   bool host_ready = false;
+  // One of the wake descriptors is readable.
+  bool woken = false;
 };
 
 class Pty {
@@ -53,12 +55,14 @@ class Pty {
 
   // Waits until the standard input (`want_console`), the child's output
   // (`want_output`: while the caller has room for it), the child's input
-  // (`want_write`) or `host` (a descriptor the caller writes, when not -1)
-  // is ready, the child ends, or `timeout` passes. Once the child has ended,
-  // output is always ready: the next reads drain what is left and then
-  // report its end.
+  // (`want_write`), `host` (a descriptor the caller writes, when not -1) or
+  // one of `wake` (descriptors readable on a signal's notice) is ready, the
+  // child ends, or `timeout` passes (`kForever`: no time-out). Once the child
+  // has ended, output is always ready: the next reads drain what is left and
+  // then report its end.
+  static constexpr std::chrono::nanoseconds kForever = std::chrono::nanoseconds::max();
   std::expected<PtyReady, IoError> wait(bool want_console, bool want_write, std::chrono::nanoseconds timeout,
-                                        bool want_output = true, int host = -1);
+                                        bool want_output = true, int host = -1, std::span<const int> wake = {});
   // Reads at most min(buffer size, READ_CHUNK) bytes of the child's output
   // without blocking; 0 means the output has ended. Would-block and
   // interrupted are errors of their kinds.

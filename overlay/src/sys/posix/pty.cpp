@@ -19,6 +19,11 @@
 namespace vantok::overlay {
 namespace {
 
+// Wake descriptors one wait watches at most.
+constexpr std::size_t kMaxWake = 4;
+// How often a child without a pidfd is looked at.
+constexpr std::chrono::nanoseconds kChildCheck = std::chrono::milliseconds(100);
+
 std::unexpected<IoError> os_error(int code) { return std::unexpected(IoError::from_os(code)); }
 
 bool has_nul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
@@ -215,13 +220,18 @@ void Pty::poll_child() {
 }
 
 std::expected<PtyReady, IoError> Pty::wait(bool want_console, bool want_write, std::chrono::nanoseconds timeout,
-                                           bool want_output, int host) {
-  if (alive_ && !pidfd_) poll_child();
+                                           bool want_output, int host, std::span<const int> wake) {
+  if (alive_ && !pidfd_) {
+    poll_child();
+    // Without a pidfd nothing wakes the wait when the child ends.
+    timeout = std::min(timeout, kChildCheck);
+  }
   PtyReady ready;
   // The child has ended: reads drain the rest and then report the end.
   ready.output_ready = want_output && !alive_;
 
-  std::array<pollfd, 4> fds{};
+  std::array<pollfd, 4 + kMaxWake> fds{};
+  if (wake.size() > kMaxWake) wake = wake.first(kMaxWake);
   nfds_t count = 0;
   const auto add = [&](int fd, short events) {
     fds[count] = pollfd{fd, events, 0};
@@ -232,9 +242,12 @@ std::expected<PtyReady, IoError> Pty::wait(bool want_console, bool want_write, s
   const int master = master_events != 0 ? add(master_.get(), master_events) : -1;
   const int child = alive_ && pidfd_ ? add(pidfd_.get(), POLLIN) : -1;
   const int host_at = host >= 0 ? add(host, POLLOUT) : -1;
+  const int wake_at = static_cast<int>(count);
+  for (const int fd : wake) add(fd, POLLIN);
 
-  const timespec wait_for = poll_timeout(ready.output_ready ? std::chrono::nanoseconds::zero() : timeout);
-  const int n = ::ppoll(fds.data(), count, &wait_for, nullptr);
+  if (ready.output_ready) timeout = std::chrono::nanoseconds::zero();
+  const timespec wait_for = poll_timeout(timeout);
+  const int n = ::ppoll(fds.data(), count, timeout == kForever ? nullptr : &wait_for, nullptr);
   if (n < 0) {
     if (errno == EINTR) return ready;
     return os_error(errno);
@@ -247,6 +260,7 @@ std::expected<PtyReady, IoError> Pty::wait(bool want_console, bool want_write, s
   ready.write_ready = want_write && fired(master, POLLOUT | TROUBLE);
   // A failing terminal is reported by the write that follows.
   ready.host_ready = fired(host_at, POLLOUT | TROUBLE);
+  for (int at = wake_at; at < static_cast<int>(count); ++at) ready.woken = ready.woken || fired(at, POLLIN);
   if (fired(child, POLLIN)) {
     poll_child();
     ready.output_ready = ready.output_ready || !alive_;

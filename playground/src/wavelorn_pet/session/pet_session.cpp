@@ -212,11 +212,16 @@ std::optional<std::string> PetSession::take_input() {
 std::optional<overlay::OverlayClock::time_point> PetSession::next_deadline(overlay::OverlayClock::time_point now) {
   const Pet& pet = s_->pet;
   const std::uint64_t t = frame_at(s_->start, now);
-  const bool frames = s_->pointer_activity || pet.tween.last_mode != MotionTween::kNoMode ||
-                      tween_moving(pet.tween.x, t) || tween_moving(pet.tween.y, t) ||
-                      pet.animation.action == PetAction::Bite;
+  // Every frame while something eases, lifts or bites; otherwise only the
+  // behaviour's steps can change the picture, three frames apart.
+  const bool frames = s_->pointer_activity || tween_moving(pet.tween.x, t) || tween_moving(pet.tween.y, t) ||
+                      pet.animation.action == PetAction::Bite || pet.animation.pose_lift(0.0, 1).has_value();
   std::optional<overlay::OverlayClock::time_point> deadline;
-  if (frames) deadline = frame_instant(s_->start, t + 1);
+  if (frames) {
+    deadline = frame_instant(s_->start, t + 1);
+  } else if (pet.tween.last_mode != MotionTween::kNoMode) {
+    deadline = frame_instant(s_->start, (t / 3 + 1) * 3);
+  }
   std::optional<overlay::OverlayClock::time_point> extra;
   if (pet.animation.treat_state != PetAnimation::kNoTreat) {
     const PetCell treat{pet.animation.treat_col, pet.animation.treat_row};
