@@ -43,8 +43,9 @@ Result run_headless(const Options& options, std::string root, std::string shell)
     if (auto r = post(runtime, M::CommandStarted{"cargo test"}); !r) return r;
     clock.advance(std::chrono::milliseconds(300));
     if (auto stepped = runtime.step(); !stepped) return std::unexpected(std::move(stepped.error()));
+    require_on_frame(runtime, " cargo test  0.3s");
     if (auto r = post(runtime, M::CommandFinished{0}); !r) return r;
-    require_on_frame(runtime, "✔ cargo test");
+    require_on_frame(runtime, "✔ cargo test  0.3s");
 
     if (auto r = post(runtime, M::CdSelected{}); !r) return r;
     const std::optional<std::string> cd = injected.try_recv();
