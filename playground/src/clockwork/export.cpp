@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <iterator>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -203,8 +204,21 @@ void check_cycles(Journey& journey, const Machine& machine) {
   }
 }
 
-// The creature must show: the frame differs from the same view of an empty
-// stage in many cells.
+// The colours a half-block cell shows in its upper and lower half.
+std::pair<std::string, std::string> shown_halves(const render::Cell& cell) {
+  const render::Style& style = cell.content.style;
+  const std::string fg = hex(style.foreground());
+  const std::string bg = hex(style.background());
+  const render::Symbol& symbol = cell.content.symbol;
+  const char32_t c = symbol.is_scalar() ? symbol.as_scalar() : 0;
+  if (c == U'█') return {fg, fg};
+  if (c == U'▀') return {fg, bg};
+  if (c == U'▄') return {bg, fg};
+  return {bg, bg};
+}
+
+// The creature must show: the frame's colours differ from the same view of
+// an empty stage in many cells.
 Result check_picture(ClockworkDemo& demo, const JourneySeams& seams) {
   auto frame = render_frame(demo, 80, 24);
   if (!frame) return std::unexpected(Error(frame.error()));
@@ -221,7 +235,7 @@ Result check_picture(ClockworkDemo& demo, const JourneySeams& seams) {
   if (seams.frame) seams.frame(*empty);
   const auto bare = empty->cells();
   std::size_t changed = 0;
-  for (std::size_t i = 0; i + 80 < cells.size(); ++i) changed += cells[i].content != bare[i].content ? 1 : 0;
+  for (std::size_t i = 0; i + 80 < cells.size(); ++i) changed += shown_halves(cells[i]) != shown_halves(bare[i]) ? 1 : 0;
   constexpr std::size_t kCreatureCells = 100;
   if (changed < kCreatureCells) {
     vantok::panic("the creature shows in {} cells of the 80x24 frame (at least {})", changed, kCreatureCells);
