@@ -91,6 +91,11 @@ TEST(VoxelUpdate, PauseGuideAndSlots) {
   EXPECT_FALSE(world.paused);
 
   send(world, msg::Move{1.0, 0.0});
+  send(world, msg::Escape{});
+  EXPECT_TRUE(world.paused);
+  EXPECT_EQ(world.move_input, MoveInput{}) << "Esc pausing drops the impulse";
+  send(world, msg::Escape{});
+  send(world, msg::Move{1.0, 0.0});
   send(world, msg::TogglePause{});
   EXPECT_EQ(world.move_input, MoveInput{}) << "pausing drops the impulse";
   const Vec3 before = world.player;
