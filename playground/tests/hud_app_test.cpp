@@ -391,6 +391,7 @@ TEST(HudView, FrameIsTheTitledBoxWithTheActiveTab) {
   ASSERT_EQ(frame.size(), 16U);
   EXPECT_EQ(frame[0], "╭─vantok HUD  ·  drag title──────────────────╮");
   EXPECT_TRUE(frame[1].starts_with("│ ● Shell ready · Ctrl+] exit")) << frame[1];
+  EXPECT_TRUE(frame[8].starts_with("│ │+ /")) << "the tree's folded root: " << frame[8];
   EXPECT_TRUE(locate(hud.runtime, "cd here"));
   EXPECT_TRUE(locate(hud.runtime, "Tasks 0/3"));
 
