@@ -1,5 +1,5 @@
-// Each clause of the doctor's and the voxel's headless verdicts, broken on
-// purpose: the check must stop the program with status 101.
+// Each clause of the doctor's, the clockwork's, the jellyfish's and the voxel's headless
+// verdicts, broken on purpose: the check must stop the program with status 101.
 
 #include <functional>
 #include <memory>

@@ -184,7 +184,7 @@ float distance_from_ring(const Machine& machine) {
 // before the next one: the form must have moved on by one each time. The
 // ring lies about 3 from every creature's poses; a flapping creature trails
 // its poses by up to 0.3.
-void check_cycles(Journey& journey, const Machine& machine) {
+void check_journey_cycles(Journey& journey, const Machine& machine) {
   for (std::size_t cycle = 0; cycle < kFormCount; ++cycle) {
     const double start = 18.0 * static_cast<double>(cycle);
     journey.run_until(start + 7.0);
@@ -219,7 +219,7 @@ std::pair<std::string, std::string> shown_halves(const render::Cell& cell) {
 
 // The creature must show: the frame's colours differ from the same view of
 // an empty stage in many cells.
-Result check_picture(ClockworkDemo& demo, const JourneySeams& seams) {
+Result check_creature_shown(ClockworkDemo& demo, const JourneySeams& seams) {
   auto frame = render_frame(demo, 80, 24);
   if (!frame) return std::unexpected(Error(frame.error()));
   if (seams.frame) seams.frame(*frame);
@@ -249,12 +249,12 @@ Result headless_journey(const JourneySeams& seams) {
   ClockworkDemo demo;
   const Machine& machine = demo.machine;
   Journey journey(demo, seams);
-  check_cycles(journey, machine);
+  check_journey_cycles(journey, machine);
   journey.run_until(61.0);
   if (machine.form != 0) {
     vantok::panic("assertion `left == right` failed: form after 61 s\n  left: {}\n right: 0", machine.form);
   }
-  if (Result shown = check_picture(demo, seams); !shown) return shown;
+  if (Result shown = check_creature_shown(demo, seams); !shown) return shown;
 
   demo.machine.pulse();
   if (seams.pulse) seams.pulse(demo.machine);

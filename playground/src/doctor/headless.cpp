@@ -104,7 +104,7 @@ std::vector<render::Stylized> panel_picture(const render::Buffer& buffer, const 
 // size): one flat paint on the panel's background gives two.
 constexpr std::size_t kMinPatternColours = 3;
 
-std::size_t colour_count(const std::vector<render::Stylized>& picture) {
+std::size_t panel_colour_count(const std::vector<render::Stylized>& picture) {
   std::vector<std::optional<render::Color>> colours;
   for (const render::Stylized& cell : picture) {
     for (const auto& colour : {cell.style.foreground(), cell.style.background()}) {
@@ -116,7 +116,7 @@ std::size_t colour_count(const std::vector<render::Stylized>& picture) {
 
 void check_pattern_picture(const std::vector<render::Stylized>& picture, std::string_view title, int pattern,
                            const render::Buffer& buffer) {
-  if (const std::size_t n = colour_count(picture); n < kMinPatternColours) {
+  if (const std::size_t n = panel_colour_count(picture); n < kMinPatternColours) {
     panic("assertion failed: panel \"{}\" shows pattern {} in {} colours at {}x{} (at least {})", title, pattern, n,
           buffer.width(), buffer.height(), kMinPatternColours);
   }

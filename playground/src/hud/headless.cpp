@@ -38,7 +38,7 @@ void require_off_frame(const HudRuntime& runtime, std::string_view text) {
 }
 
 // The start of a label as a row of the HUD shows it, even when cut short.
-std::string shown_start(std::string_view label) {
+std::string hud_label_start(std::string_view label) {
   std::string start = truncate_chars(label, 8);
   if (start.ends_with("…")) start.resize(start.size() - std::string_view("…").size());
   return start;
@@ -57,7 +57,7 @@ Result run_headless(const Options& options, std::string root, std::string shell)
   const auto run = [&]() -> render::RenderResult<void> {
     if (auto stepped = runtime.step(); !stepped) return std::unexpected(std::move(stepped.error()));
     // The tree shows the working directory as its folded root.
-    if (runtime.state().tab == HudTab::Files) require_on_frame(runtime, "+ " + shown_start(node_label(runtime.state().nodes[0])));
+    if (runtime.state().tab == HudTab::Files) require_on_frame(runtime, "+ " + hud_label_start(node_label(runtime.state().nodes[0])));
     if (auto r = post(runtime, M::CommandStarted{"cargo test"}); !r) return r;
     clock.advance(std::chrono::milliseconds(300));
     if (auto stepped = runtime.step(); !stepped) return std::unexpected(std::move(stepped.error()));
@@ -76,7 +76,7 @@ Result run_headless(const Options& options, std::string root, std::string shell)
 
     if (auto r = post(runtime, M::SelectTab{HudTab::Tasks}); !r) return r;
     const std::vector<std::string> labels = runtime.state().task_labels;
-    require_on_frame(runtime, shown_start(labels[0]));
+    require_on_frame(runtime, hud_label_start(labels[0]));
     if (auto r = post(runtime, M::SetTaskDone{0, true}); !r) return r;
     if (auto r = post(runtime, M::ClearDone{}); !r) return r;
     const std::vector<HudTask>& tasks = runtime.state().tasks;
@@ -85,7 +85,7 @@ Result run_headless(const Options& options, std::string root, std::string shell)
     }
     // The checklist as drawn: the cleared item gone, the next one shown.
     require_off_frame(runtime, truncate_chars(labels[0], 34));
-    require_on_frame(runtime, shown_start(labels[1]));
+    require_on_frame(runtime, hud_label_start(labels[1]));
 
     if (auto r = post(runtime, M::SelectTab{HudTab::Quick}); !r) return r;
     if (auto r = post(runtime, M::RunMacro{"yes", "yes, continue\r"}); !r) return r;

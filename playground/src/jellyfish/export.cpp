@@ -114,7 +114,7 @@ class SeaPicture {
   std::size_t header_;
 };
 
-int brightness(const std::array<int, 3>& rgb) { return rgb[0] + rgb[1] + rgb[2]; }
+int pixel_brightness(const std::array<int, 3>& rgb) { return rgb[0] + rgb[1] + rgb[2]; }
 
 // The water shows: the whole picture is not black.
 void check_water(const SeaPicture& picture, double t) {
@@ -134,7 +134,7 @@ void check_water(const SeaPicture& picture, double t) {
 void check_jellyfish(const SeaPicture& picture, const SeaRaster& sea, double t) {
   long long sum = 0;
   for (std::size_t y = 0; y < picture.height(); ++y) {
-    for (std::size_t x = 0; x < picture.width(); ++x) sum += brightness(picture.at(x, y));
+    for (std::size_t x = 0; x < picture.width(); ++x) sum += pixel_brightness(picture.at(x, y));
   }
   const double water = static_cast<double>(sum) / static_cast<double>(picture.width() * picture.height());
   const float extent = static_cast<float>(sea.width) / sea.scale;
@@ -148,7 +148,7 @@ void check_jellyfish(const SeaPicture& picture, const SeaRaster& sea, double t) 
     const double y = (sea.scale * (m.centre_y - 0.5 * m.height) + dy) / fy;
     const std::size_t px = std::min(saturate_cast<std::size_t>(x), picture.width() - 1);
     const std::size_t py = std::min(saturate_cast<std::size_t>(y), picture.height() - 1);
-    const int bell = brightness(picture.at(px, py));
+    const int bell = pixel_brightness(picture.at(px, py));
     if (!(bell >= 2.1 * water)) {
       vantok::panic("assertion failed: jellyfish {} at {}s shows at pixel ({}, {}) with brightness {} (water {:.1f})",
                     which + 1, t, px, py, bell, water);

@@ -23,7 +23,7 @@ void check(bool condition, std::string_view what) {
 }
 
 // The distinct pictures the frame holds.
-std::vector<render::Raster> frame_rasters(const render::Buffer& frame) {
+std::vector<render::Raster> grid_frame_rasters(const render::Buffer& frame) {
   std::vector<render::Raster> rasters;
   for (std::uint16_t y = 0; y < frame.height(); ++y) {
     for (std::uint16_t x = 0; x < frame.width(); ++x) {
@@ -39,7 +39,7 @@ std::vector<render::Raster> frame_rasters(const render::Buffer& frame) {
 // Each panel shows its own plot: some picture on the frame is exactly that
 // plot drawn at the picture's size.
 void check_panels_show_their_plots(const GridState& state, const render::Buffer& frame) {
-  const std::vector<render::Raster> rasters = frame_rasters(frame);
+  const std::vector<render::Raster> rasters = grid_frame_rasters(frame);
   for (std::size_t i = 0; i < state.panels.size(); ++i) {
     const GridPanel& panel = state.panels[i];
     const bool shown = std::ranges::any_of(rasters, [&](const render::Raster& r) {

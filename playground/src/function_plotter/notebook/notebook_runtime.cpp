@@ -34,7 +34,7 @@ std::expected<tui::StepOutcome, Error> step(NotebookRuntime& runtime, std::vecto
 
 std::string focused(const NotebookRuntime& runtime) { return std::string(runtime.focused_key().value_or("(none)")); }
 
-const render::Raster* first_raster(const render::Buffer& frame) {
+const render::Raster* committed_raster(const render::Buffer& frame) {
   for (std::uint16_t y = 0; y < frame.height(); ++y) {
     for (std::uint16_t x = 0; x < frame.width(); ++x) {
       if (const render::RasterFragment* fragment = frame.raster_at(x, y)) return &fragment->raster;
@@ -43,7 +43,7 @@ const render::Raster* first_raster(const render::Buffer& frame) {
   return nullptr;
 }
 
-bool near_colour(render::Rgb a, render::Rgb b) {
+bool near_series_colour(render::Rgb a, render::Rgb b) {
   const int dr = a.r - b.r, dg = a.g - b.g, db = a.b - b.b;
   return dr * dr + dg * dg + db * db < 40 * 40;
 }
@@ -63,14 +63,14 @@ void check_sine_runs_left_to_right(const render::Buffer& frame, std::string_view
     lowest = std::min(lowest, v), highest = std::max(highest, v);
   }
   if (!(highest - lowest >= 0.5)) return;
-  const render::Raster* raster = first_raster(frame);
+  const render::Raster* raster = committed_raster(frame);
   if (raster == nullptr) panic("notebook check failed: no picture of {:?}", source);
   std::vector<std::pair<double, double>> columns;  // pixel column, mean height of the curve
   for (std::uint32_t x = 0; x < raster->width(); ++x) {
     double sum = 0;
     int count = 0;
     for (std::uint32_t y = 0; y < raster->height(); ++y) {
-      if (near_colour(raster->pixel(x, y), SERIES_COLOURS[0])) sum -= y, ++count;
+      if (near_series_colour(raster->pixel(x, y), SERIES_COLOURS[0])) sum -= y, ++count;
     }
     if (count > 0) columns.emplace_back(x, sum / count);
   }
