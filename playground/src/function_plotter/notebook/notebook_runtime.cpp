@@ -175,6 +175,7 @@ Result verify_notebook_repl(NotebookState state) {
     if (source.starts_with("sin(x);")) check_sine_runs_left_to_right(runtime.frame(), source, runtime.state().x_range);
     auto after = step(runtime);
     if (!after) return std::unexpected(std::move(after.error()));
+    check_equal(runtime.state().prompt_number, number + 1, "prompt number after a commit");
     check(runtime.state().draft.empty(), "the draft is empty after a commit");
     check(!runtime.frame().has_raster_content(), "no graphics after a commit");
     check_equal(focused(runtime), "editor", "focused widget after a commit");
