@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "clockwork/machine.hpp"
 #include "common/pcg_hash.hpp"
@@ -64,6 +65,30 @@ TEST(ClockworkMachine, AutoCycleWrapsToTheNextForm) {
   for (int i = 0; i < 360; ++i) machine.advance(0.1);
   EXPECT_EQ(machine.form, 0u);
   EXPECT_NEAR(machine.cycle, 0.0, 1e-6);
+}
+
+float mean_distance(const Machine& machine, const std::vector<Vec3>& goals) {
+  float sum = 0.0f;
+  for (std::size_t i = 0; i < kPartCount; ++i) sum += (machine.parts[i].pose.center - goals[i]).length();
+  return sum / static_cast<float>(kPartCount);
+}
+
+// 7 s into a cycle the creature stands on its poses; 17.9 s in, every part
+// is back home in the ring.
+TEST(ClockworkMachine, AssemblesThenUndocksToTheRingEachCycle) {
+  std::vector<Vec3> homes;
+  for (std::size_t i = 0; i < kPartCount; ++i) homes.push_back(home_position(i));
+  Machine machine;
+  for (std::size_t cycle = 0; cycle < kFormCount; ++cycle) {
+    run_steps(machine, 7 * 120);
+    std::vector<Vec3> poses;
+    for (const Pose& pose : solve_poses(machine.form, static_cast<float>(machine.time))) poses.push_back(pose.center);
+    EXPECT_LT(mean_distance(machine, poses), 1.0f) << "cycle " << cycle;
+    EXPECT_GT(mean_distance(machine, homes), 2.0f) << "cycle " << cycle;
+    run_steps(machine, 1308);  // to 17.9 s
+    EXPECT_LT(mean_distance(machine, homes), 0.1f) << "cycle " << cycle;
+    run_steps(machine, 12);
+  }
 }
 
 TEST(ClockworkMachine, PulseLaunchesEveryPartAndRunsOutAtTheHundredFortyFifthStep) {

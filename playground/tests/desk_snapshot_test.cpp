@@ -1,4 +1,6 @@
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -67,6 +69,42 @@ TEST(DeskSvg, GlyphCases) {
             std::string::npos);
   // The wide glyph's second cell has its background but no glyph.
   EXPECT_EQ(count(svg_of("中", {}, 2), "<rect x="), 2U);
+}
+
+// The braille dots of a one-row frame read back from the circles as a text
+// picture: "o" for a dot, "." for none, two dot columns per cell.
+std::vector<std::string> dot_picture(std::string_view glyphs, std::uint16_t cells) {
+  render::Buffer frame(cells, 1);
+  render::Chunk chunk(frame);
+  EXPECT_TRUE(chunk.set_string(0, 0, glyphs, {}));
+  const std::string svg = desk_svg(frame);
+  std::vector<std::string> rows(4, std::string(2 * std::size_t{cells}, '.'));
+  for (std::size_t at = svg.find("<circle cx=\""); at != std::string::npos; at = svg.find("<circle cx=\"", at + 1)) {
+    const double cx = std::stod(svg.substr(at + 12));
+    const double cy = std::stod(svg.substr(svg.find("cy=\"", at) + 4));
+    // The frame starts 16 pixels in; dots sit 2.5 + 5k pixels into a cell.
+    const auto column = static_cast<std::size_t>(std::lround((cx - 16 - 2.5) / 5));
+    const auto row = static_cast<std::size_t>(std::lround((cy - 16 - 2.5) / 5));
+    if (row < rows.size() && column < rows[row].size()) rows[row][column] = 'o';
+  }
+  return rows;
+}
+
+TEST(DeskSvg, DotsMatchTheReferencePictures) {
+  const struct {
+    std::string_view glyphs;
+    std::vector<std::string> picture;
+  } cases[] = {
+      // One glyph per bit, bits 0 to 7.
+      {"\u2801\u2802\u2804\u2808\u2810\u2820\u2840\u2880",
+       {"o......o........", "..o......o......", "....o......o....", "............o..o"}},
+      // A staircase and a frame.
+      {"\u2809\u2812\u2824\u28C0", {"oo......", "..oo....", "....oo..", "......oo"}},
+      {"\u28CF\u28F9", {"oooo", "o..o", "o..o", "oooo"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(dot_picture(c.glyphs, static_cast<std::uint16_t>(c.picture[0].size() / 2)), c.picture) << c.glyphs;
+  }
 }
 
 TEST(DeskSvg, BackgroundsComeFirst) {

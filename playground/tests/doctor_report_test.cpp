@@ -32,6 +32,9 @@ TEST(DoctorReport, HeadlessProfile) {
   EXPECT_EQ(lines[0], "vantok doctor · Terminal Graphics & Capability Report");
   EXPECT_EQ(lines[2], "Terminal       : Unknown (xterm-256color) · 100×28 cells");
   EXPECT_EQ(lines[3], "Cell Pixels    : unavailable");
+  EXPECT_EQ(lines[4], "Color Depth    : TrueColor (24-bit RGB)");
+  EXPECT_EQ(lines[5], "Multiplexer    : none");
+  EXPECT_EQ(lines[6], "Shell          : shell");
   EXPECT_EQ(lines[7], "Kitty Graphics : ? Unconfirmed (non-TTY or timed out)");
   EXPECT_EQ(lines[8], "Sixel Graphics : ? Unconfirmed (non-TTY or timed out)");
   EXPECT_EQ(lines[19], "  · vantok pet        (Live Shell Pet · Kitty/Sixel)");

@@ -1,8 +1,10 @@
-// Each clause of the doctor's and the voxel's headless verdicts, broken on
-// purpose: the check must stop the program with status 101.
+// Each clause of the doctor's, the clockwork's, the jellyfish's and the voxel's headless
+// verdicts, broken on purpose: the check must stop the program with status 101.
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 #include <variant>
 
 #include <gtest/gtest.h>
@@ -10,8 +12,11 @@
 #include <vantok/render/buffer.hpp>
 #include <vantok/render/chunk.hpp>
 
+#include "clockwork/export.hpp"
 #include "doctor/headless.hpp"
+#include "jellyfish/export.hpp"
 #include "doctor/lab.hpp"
+#include "doctor/patterns.hpp"
 #include "doctor/report.hpp"
 #include "program/entry.hpp"
 #include "voxel/verify.hpp"
@@ -80,8 +85,97 @@ const BrokenClause kDoctorClauses[] = {
     {"quadrant_panel_empty",
      [] { return doctor_with({.report = {}, .frame = [](render::Buffer& b) { blank_panel_interior(b, 2); }}); },
      "panel \"Quadrant 2×2\" shows pattern 0"},
+    {"lab_painted_flat_grey",
+     [] {
+       return doctor_with({.report = {}, .frame = [](render::Buffer& b) {
+         const render::Style grey =
+             render::Style{}.fg(render::Color::rgb(128, 128, 128)).bg(render::Color::rgb(doctor::kPanelBackground));
+         for (std::size_t panel = 0; panel < 3; ++panel) {
+           const render::Rect r = doctor::lab_panels(b.width(), b.height())[panel];
+           render::Chunk(b).fill(r.x + 1, r.y + 1, r.width - 2, r.height - 2, U'█', grey);
+         }
+       }});
+     },
+     "panel \"Braille 2×4\" shows pattern 0 in 2 colours"},
+    // Every pattern replaced by the first pattern's frame of the same size.
+    {"one_pattern_only",
+     [] {
+       auto first = std::make_shared<std::vector<render::Buffer>>();
+       auto drawn = std::make_shared<std::size_t>(0);
+       return doctor_with({.report = {}, .frame = [first, drawn](render::Buffer& b) {
+         if (first->size() < 3) first->push_back(b);
+         b = (*first)[(*drawn)++ % 3];
+       }});
+     },
+     "pattern 1 draws the same picture as pattern 0"},
 };
 INSTANTIATE_TEST_SUITE_P(Doctor, HeadlessVerdict, testing::ValuesIn(kDoctorClauses),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- clockwork --------------------------------------------------------------
+
+Result clockwork_with(clockwork::JourneySeams seams) { return clockwork::headless_journey(seams); }
+
+void paint_black(render::Buffer& b) {
+  for (std::uint16_t y = 0; y < b.height(); ++y) {
+    for (std::uint16_t x = 0; x < b.width(); ++x) {
+      render::Stylized black = b.cell(x, y).content;
+      black.style = render::Style{}.fg(render::Color::rgb(0, 0, 0)).bg(render::Color::rgb(0, 0, 0));
+      if (!b.cell(x, y).is_continuation()) (void)b.set(x, y, black, false);
+    }
+  }
+}
+
+const BrokenClause kClockworkClauses[] = {
+    {"never_changes_form", [] { return clockwork_with({.step = [](clockwork::Machine& m) { m.form = 0; }, .pulse = {}, .frame = {}}); },
+     "form in cycle 2"},
+    // Cycling stays on for the wrap but off while the creature should undock.
+    {"never_undocks",
+     [] {
+       return clockwork_with({.step = [](clockwork::Machine& m) { m.auto_cycle = !(m.cycle > 14.0 && m.cycle < 17.95); },
+                              .pulse = {},
+                              .frame = {}});
+     },
+     "release 1 failed"},
+    {"pulse_moves_nothing",
+     [] {
+       return clockwork_with({.step = {}, .pulse = [](clockwork::Machine& m) {
+         for (clockwork::Part& p : m.parts) p.velocity = {};
+         m.pulse_amount = 0.0f;
+       }, .frame = {}});
+     },
+     "magnetic pulse moved"},
+    {"black_picture", [] { return clockwork_with({.step = {}, .pulse = {}, .frame = paint_black}); }, "creature shows in 0 cells"},
+    {"never_reassembles",
+     [] {
+       return clockwork_with({.step = [](clockwork::Machine& m) {
+         if (m.time > 61.0) m.pulse_amount = 1.2f;
+       }, .pulse = {}, .frame = {}});
+     },
+     "failed to recover"},
+};
+INSTANTIATE_TEST_SUITE_P(Clockwork, HeadlessVerdict, testing::ValuesIn(kClockworkClauses),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- jellyfish --------------------------------------------------------------
+
+Result jellyfish_with(jellyfish::SeaCheckSeams seams) { return jellyfish::headless_check(seams); }
+
+const BrokenClause kJellyfishClauses[] = {
+    {"black_sea", [] { return jellyfish_with({.frame = paint_black}); }, "mean blue of 0.0"},
+    // Water everywhere, in the colour of the middle of the sea.
+    {"no_jellyfish",
+     [] {
+       return jellyfish_with({.frame = [](render::Buffer& b) {
+         const render::Stylized water = b.cell(b.width() / 2, b.height() / 2).content;
+         for (std::uint16_t y = 0; y < b.height(); ++y) {
+           for (std::uint16_t x = 0; x < b.width(); ++x) (void)b.set(x, y, water, false);
+         }
+       }});
+     },
+     "jellyfish 1 at 0s"},
+};
+INSTANTIATE_TEST_SUITE_P(Jellyfish, HeadlessVerdict, testing::ValuesIn(kJellyfishClauses),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // --- voxel ------------------------------------------------------------------
@@ -115,15 +209,7 @@ void keep_input(const World& before, World& world) {
 const BrokenClause kVoxelClauses[] = {
     {"black_picture",
      [] {
-       return voxel_with({.update = {}, .frame = [](render::Buffer& b) {
-         for (std::uint16_t y = 0; y < b.height(); ++y) {
-           for (std::uint16_t x = 0; x < b.width(); ++x) {
-             render::Stylized black = b.cell(x, y).content;
-             black.style = render::Style{}.fg(render::Color::rgb(0, 0, 0)).bg(render::Color::rgb(0, 0, 0));
-             if (!b.cell(x, y).is_continuation()) (void)b.set(x, y, black, false);
-           }
-         }
-       }});
+       return voxel_with({.update = {}, .frame = paint_black});
      },
      "sky_cells"},
     {"yaw_unsmoothed",
@@ -193,6 +279,14 @@ const BrokenClause kVoxelClauses[] = {
     {"pause_keeps_input", [] { return voxel_with({.update = after_key(U'p', keep_input), .frame = {}}); },
      "reset by the freeze key"},
     {"guide_keeps_input", [] { return voxel_with({.update = after_key(U'?', keep_input), .frame = {}}); },
+     "reset by the freeze key"},
+    {"escape_keeps_input",
+     [] {
+       return voxel_with({.update = [](const World& before, World& world, const Msg& m) {
+         const auto* key = std::get_if<voxel::msg::Key>(&m);
+         if (key && key->event.code == render::KeyCode(render::KeyCode::Kind::Esc) && world.paused) keep_input(before, world);
+       }, .frame = {}});
+     },
      "reset by the freeze key"},
 };
 INSTANTIATE_TEST_SUITE_P(Voxel, HeadlessVerdict, testing::ValuesIn(kVoxelClauses),

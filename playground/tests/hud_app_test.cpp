@@ -253,6 +253,20 @@ TEST(HudUpdate, MacrosTypeTheirTextAndFlashUnderOneTimerKey) {
 
 std::size_t status_index(const HudState& state) { return state.status.value.index(); }
 
+// Running and finished times come from the state's clock, here moved by hand.
+TEST(HudUpdate, CommandTimerReadsTheStateClock) {
+  const tui::ManualClock clock;
+  HudState state = fresh();
+  state.clock = std::make_shared<const tui::ManualClock>(clock);
+  apply(state, M::CommandStarted{"make"});
+  clock.advance(std::chrono::milliseconds(1500));
+  EXPECT_TRUE(status_line(state.status, 0, clock.now()).text.ends_with(" make  1.5s"));
+  apply(state, M::CommandFinished{0});
+  clock.advance(std::chrono::seconds(3));
+  EXPECT_EQ(std::get<ShellStatus::Finished>(state.status.value).elapsed, std::chrono::milliseconds(1500));
+  EXPECT_EQ(status_line(state.status, 0, clock.now()).text, "✔ make  1.5s");
+}
+
 TEST(HudUpdate, ShellStatusMachine) {
   enum : std::size_t { Ready, Editing, Running, Finished };
   struct Step {
@@ -377,6 +391,7 @@ TEST(HudView, FrameIsTheTitledBoxWithTheActiveTab) {
   ASSERT_EQ(frame.size(), 16U);
   EXPECT_EQ(frame[0], "╭─vantok HUD  ·  drag title──────────────────╮");
   EXPECT_TRUE(frame[1].starts_with("│ ● Shell ready · Ctrl+] exit")) << frame[1];
+  EXPECT_TRUE(frame[8].starts_with("│ │+ /")) << "the tree's folded root: " << frame[8];
   EXPECT_TRUE(locate(hud.runtime, "cd here"));
   EXPECT_TRUE(locate(hud.runtime, "Tasks 0/3"));
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "jellyfish/app.hpp"
@@ -66,6 +68,39 @@ TEST(JellyfishApp, DrawsEveryCellAtTwoByFourPixelsAndReportsEmptyChunks) {
     ASSERT_TRUE(empty);
     EXPECT_EQ(*empty, area.size());
   }
+}
+
+// Upper and lower dot of each cell: the mean of its 2 × 2 sea pixels.
+TEST(JellyfishApp, EachDotShowsItsFourSeaPixels) {
+  JellyfishApp app;
+  app.time = 8.0;
+  render::Buffer buffer(30, 10);
+  render::Chunk whole(buffer);
+  ASSERT_TRUE(app.draw(whole));
+  const auto expected = [&](std::size_t column, std::size_t dot_row) {
+    std::uint8_t rgb[3];
+    for (std::size_t k = 0; k < 3; ++k) {
+      const auto at = [&](std::size_t dy, std::size_t dx) {
+        return app.sea.pixels[(2 * dot_row + dy) * app.sea.width + 2 * column + dx][k];
+      };
+      const float mean = 0.25f * at(0, 0) + 0.25f * at(0, 1) + 0.25f * at(1, 0) + 0.25f * at(1, 1);
+      rgb[k] = static_cast<std::uint8_t>(std::lround(std::clamp(mean, 0.0f, 1.0f) * 255.0f));
+    }
+    return Color::rgb(rgb[0], rgb[1], rgb[2]);
+  };
+  std::size_t lit = 0;
+  for (std::uint16_t y = 0; y < 10; ++y) {
+    for (std::uint16_t x = 0; x < 30; ++x) {
+      const render::Cell& cell = buffer.cell(x, y);
+      const bool full = cell.content.symbol_text() == "█";
+      const Color upper = *cell.content.style.foreground();
+      const Color lower = full ? upper : *cell.content.style.background();
+      EXPECT_EQ(upper, expected(x, 2 * std::size_t{y})) << x << "," << y;
+      EXPECT_EQ(lower, expected(x, 2 * std::size_t{y} + 1)) << x << "," << y;
+      lit += upper != Color::rgb(0, 0, 0) ? 1 : 0;
+    }
+  }
+  EXPECT_GT(lit, 250U) << "the water is not black";
 }
 
 TEST(JellyfishExport, PpmTakesCoveredHalvesFromTheForegroundAndNonRgbAsBlack) {

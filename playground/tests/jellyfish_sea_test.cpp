@@ -103,5 +103,24 @@ TEST(JellyfishSea, SpecksLeaveAQuarterUnitPastTheRightAndReturnAtTheLeft) {
   }
 }
 
+// The middle of each bell, where the motion puts it, is at least twice as
+// bright as the whole sea on average (about 2.4 times or more).
+TEST(JellyfishSea, EachBellOutshinesTheSea) {
+  SeaRaster sea;
+  for (const double t : {0.0, 8.0, 30.0, 61.5}) {
+    render_sea(sea, 224, 112, t);
+    const auto sum = [](const SeaPixel& p) { return p[0] + p[1] + p[2]; };
+    float mean = 0.0f;
+    for (const SeaPixel& p : sea.pixels) mean += sum(p);
+    mean /= static_cast<float>(sea.pixels.size());
+    for (std::size_t which = 0; which < 2; ++which) {
+      const JellyMotion m = jellyfish_motion(which, static_cast<float>(t), 2.0f);
+      const auto x = static_cast<std::size_t>(112.0f * m.centre_x);
+      const auto y = static_cast<std::size_t>(112.0f * (m.centre_y - 0.5f * m.height));
+      EXPECT_GT(sum(sea.pixels[y * 224 + x]), 2.0f * mean) << "jellyfish " << which << " at " << t;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vantok::playground::jellyfish

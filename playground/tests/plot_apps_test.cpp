@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "common/frame_text.hpp"
 #include "function_plotter/grid/grid_app.hpp"
 #include "function_plotter/grid/grid_frame.hpp"
 #include "function_plotter/notebook/notebook_app.hpp"
@@ -125,6 +127,24 @@ TEST(PlotGrid, UpdateTurnsOnlySpatialGrids) {
   EXPECT_EQ(GridState::create({"x", "x", "y"}, {-10, 10}).error(),
             "Panel 3: Function 1: Evaluation error: unknown variable `y`.");
   EXPECT_EQ(GridState::create(std::vector<std::string>(7, "x"), {-10, 10}).error(), "--grid accepts one to six panels");
+}
+
+// Two panels, two pictures: each panel draws its own plot.
+TEST(PlotGrid, PanelsShowTheirOwnPlots) {
+  GridRuntime grid = build_grid_runtime(*GridState::create({"x", "-x"}, {-10, 10}), std::nullopt);
+  grid.resize(100, 32);
+  ASSERT_TRUE(grid.step());
+  std::vector<render::Raster> rasters;
+  for (std::uint16_t y = 0; y < 32; ++y) {
+    for (std::uint16_t x = 0; x < 100; ++x) {
+      const render::RasterFragment* f = grid.frame().raster_at(x, y);
+      if (f != nullptr && std::ranges::none_of(rasters, [&](const auto& r) { return r.identity() == f->raster.identity(); })) {
+        rasters.push_back(f->raster);
+      }
+    }
+  }
+  ASSERT_EQ(rasters.size(), 2U);
+  EXPECT_NE(rasters[0].pixels(), rasters[1].pixels());
 }
 
 TEST(PlotGrid, GraphicsKeepTheState) {
@@ -262,6 +282,9 @@ TEST(PlotNotebook, CommitsPlotsAndErrors) {
   EXPECT_EQ(nb.state().prompt_number, 2U);
   EXPECT_TRUE(nb.enter("unknown(x)").committed);
   EXPECT_FALSE(nb.runtime.frame().has_raster_content());
+  const std::string committed = row_text(nb.runtime.frame().cells());
+  EXPECT_NE(committed.find("In[2]:=unknown(x)"), std::string::npos) << committed;
+  EXPECT_NE(committed.find("Error: Function 1: Evaluation error: function `unknown`"), std::string::npos) << committed;
   nb.step();
   EXPECT_TRUE(nb.enter("").committed);  // a blank draft commits the parser's error
   nb.step();

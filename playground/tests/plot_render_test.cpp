@@ -91,6 +91,17 @@ TEST(PlotRender, CurvesInOrderAtMostSix) {
   for (std::uint32_t x = 0; x < 101; ++x) EXPECT_TRUE(is_frame_colour(r.pixel(x, 75))) << x;
 }
 
+// sqrt(x) exists only right of x = 0, whether traced by pixel column or,
+// beside a parametric curve, by its parameter.
+TEST(PlotRender, CurvesRunLeftToRight) {
+  for (const std::string_view text : {"sqrt(x)", "sqrt(x); param(t, 20 + t, 0, 1)"}) {
+    const render::Raster r = draw(*parsed(text), {-10, 10, -10, 10}, 101, 101);
+    const auto curve = [](Rgb c) { return c == SERIES_COLOURS[0]; };
+    EXPECT_EQ(count_pixels(r, [&](auto x, auto, Rgb c) { return x < 50 && curve(c); }), 0U) << text;
+    EXPECT_GT(count_pixels(r, [&](auto x, auto, Rgb c) { return x > 50 && curve(c); }), 20U) << text;
+  }
+}
+
 TEST(PlotRender, OneColumnDrawsADot) {
   const render::Raster r = draw(*parsed("0"), {-10, 10, -1, 1}, 1, 81);
   EXPECT_EQ(r.pixel(0, 40), SERIES_COLOURS[0]);

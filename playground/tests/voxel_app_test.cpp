@@ -76,8 +76,28 @@ TEST(VoxelUpdate, CtrlCQuitsWhateverTheStateAndOtherModifiersDoNothing) {
   EXPECT_FALSE(translate_key(walker, press(KeyCode::character(U'w'), KeyModifiers::ALT)));
 }
 
+// A running game's actions change what they name.
+TEST(VoxelUpdate, SlotFlightAndRespawn) {
+  World world = World::generate();
+  const Vec3 spawn = world.player;
+  send(world, msg::SelectSlot{3});
+  EXPECT_EQ(world.selected_slot, 3u);
+  send(world, msg::ToggleFlight{});
+  EXPECT_TRUE(world.flying);
+  send(world, msg::ToggleFlight{});
+  EXPECT_FALSE(world.flying);
+  world.player.x += 5.0;
+  send(world, msg::Respawn{});
+  EXPECT_EQ(world.player, spawn);
+}
+
 TEST(VoxelUpdate, PauseGuideAndSlots) {
   World world = World::generate();
+  send(world, msg::ToggleNight{});
+  EXPECT_TRUE(world.night);
+  send(world, msg::ToggleNight{});
+  EXPECT_FALSE(world.night);
+
   send(world, msg::CycleSlot{-1});
   EXPECT_EQ(world.selected_slot, 7u);
   send(world, msg::CycleSlot{1});
@@ -90,6 +110,11 @@ TEST(VoxelUpdate, PauseGuideAndSlots) {
   EXPECT_FALSE(world.help);
   EXPECT_FALSE(world.paused);
 
+  send(world, msg::Move{1.0, 0.0});
+  send(world, msg::Escape{});
+  EXPECT_TRUE(world.paused);
+  EXPECT_EQ(world.move_input, MoveInput{}) << "Esc pausing drops the impulse";
+  send(world, msg::Escape{});
   send(world, msg::Move{1.0, 0.0});
   send(world, msg::TogglePause{});
   EXPECT_EQ(world.move_input, MoveInput{}) << "pausing drops the impulse";

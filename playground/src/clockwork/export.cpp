@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <iterator>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -141,33 +142,141 @@ Result save_snapshot(const std::vector<std::string>& args) {
   return {};
 }
 
-Result headless_journey() {
-  ClockworkDemo demo;
-  demo.machine.advance(61.0);
-  if (demo.machine.form != 0) {
-    vantok::panic("assertion `left == right` failed\n  left: {}\n right: 0", demo.machine.form);
+// The journey's simulated time, one fixed step at a time so that the
+// checks can look in between.
+class Journey {
+ public:
+  Journey(ClockworkDemo& demo, const JourneySeams& seams) : demo_(demo), seams_(seams) {}
+
+  // Runs whole steps until `seconds` of the journey have passed.
+  void run_until(double seconds) {
+    const auto target = std::llround(seconds / kStep);
+    for (; steps_ < target; ++steps_) {
+      demo_.machine.advance(kStep);
+      if (seams_.step) seams_.step(demo_.machine);
+    }
   }
-  auto buffer = render_frame(demo, 80, 24);
-  if (!buffer) return std::unexpected(Error(buffer.error()));
-  const auto cells = buffer->cells();
+
+ private:
+  ClockworkDemo& demo_;
+  const JourneySeams& seams_;
+  long long steps_ = 0;
+};
+
+// Mean distance of the part centres from `goal(i)`.
+template <class Goal>
+float journey_mean_distance(const Machine& machine, Goal goal) {
+  float sum = 0.0f;
+  for (std::size_t i = 0; i < machine.parts.size(); ++i) sum += (machine.parts[i].pose.center - goal(i)).length();
+  return sum / static_cast<float>(kPartCount);
+}
+
+float distance_from_form(const Machine& machine) {
+  const std::vector<Pose> poses = solve_poses(machine.form, static_cast<float>(machine.time));
+  return journey_mean_distance(machine, [&](std::size_t i) { return poses[i].center; });
+}
+
+float distance_from_ring(const Machine& machine) {
+  return journey_mean_distance(machine, [](std::size_t i) { return home_position(i); });
+}
+
+// Assembled and alive 7 s into each cycle, docked in the ring again just
+// before the next one: the form must have moved on by one each time. The
+// ring lies about 3 from every creature's poses; a flapping creature trails
+// its poses by up to 0.3.
+void check_journey_cycles(Journey& journey, const Machine& machine) {
+  for (std::size_t cycle = 0; cycle < kFormCount; ++cycle) {
+    const double start = 18.0 * static_cast<double>(cycle);
+    journey.run_until(start + 7.0);
+    if (machine.form != cycle) {
+      vantok::panic("assertion `left == right` failed: form in cycle {}\n  left: {}\n right: {}", cycle + 1,
+                    machine.form, cycle);
+    }
+    if (const float d = distance_from_form(machine); !(d < 1.0f)) {
+      vantok::panic("assembly {} failed: the parts are {} from the {} poses on average (at most 1)", cycle + 1, d,
+                    form_name(machine.form));
+    }
+    journey.run_until(start + 17.9);
+    if (const float d = distance_from_ring(machine); !(d < 0.3f)) {
+      vantok::panic("release {} failed: the parts are {} from their homes in the ring on average (at most 0.3)",
+                    cycle + 1, d);
+    }
+  }
+}
+
+// The colours a half-block cell shows in its upper and lower half.
+std::pair<std::string, std::string> shown_halves(const render::Cell& cell) {
+  const render::Style& style = cell.content.style;
+  const std::string fg = hex(style.foreground());
+  const std::string bg = hex(style.background());
+  const render::Symbol& symbol = cell.content.symbol;
+  const char32_t c = symbol.is_scalar() ? symbol.as_scalar() : 0;
+  if (c == U'█') return {fg, fg};
+  if (c == U'▀') return {fg, bg};
+  if (c == U'▄') return {bg, fg};
+  return {bg, bg};
+}
+
+// The creature must show: the frame's colours differ from the same view of
+// an empty stage in many cells.
+Result check_creature_shown(ClockworkDemo& demo, const JourneySeams& seams) {
+  auto frame = render_frame(demo, 80, 24);
+  if (!frame) return std::unexpected(Error(frame.error()));
+  if (seams.frame) seams.frame(*frame);
+  const auto cells = frame->cells();
   if (!std::all_of(cells.begin(), cells.end(), [](const render::Cell& c) { return !c.content.symbol.is_empty(); })) {
     vantok::panic("assertion failed: buffer.content().iter().all(|c| !c.content.is_empty())");
   }
+  ClockworkDemo stage;
+  stage.machine.parts.clear();
+  stage.machine.time = demo.machine.time;
+  auto empty = render_frame(stage, 80, 24);
+  if (!empty) return std::unexpected(Error(empty.error()));
+  if (seams.frame) seams.frame(*empty);
+  const auto bare = empty->cells();
+  std::size_t changed = 0;
+  for (std::size_t i = 0; i + 80 < cells.size(); ++i) changed += shown_halves(cells[i]) != shown_halves(bare[i]) ? 1 : 0;
+  constexpr std::size_t kCreatureCells = 100;
+  if (changed < kCreatureCells) {
+    vantok::panic("the creature shows in {} cells of the 80x24 frame (at least {})", changed, kCreatureCells);
+  }
+  return {};
+}
+
+}  // namespace
+
+Result headless_journey(const JourneySeams& seams) {
+  ClockworkDemo demo;
+  const Machine& machine = demo.machine;
+  Journey journey(demo, seams);
+  check_journey_cycles(journey, machine);
+  journey.run_until(61.0);
+  if (machine.form != 0) {
+    vantok::panic("assertion `left == right` failed: form after 61 s\n  left: {}\n right: 0", machine.form);
+  }
+  if (Result shown = check_creature_shown(demo, seams); !shown) return shown;
+
   demo.machine.pulse();
-  if (!demo.paused) demo.machine.advance(4.0);
-  const auto& parts = demo.machine.parts;
+  if (seams.pulse) seams.pulse(demo.machine);
+  journey.run_until(61.5);
+  if (const float d = distance_from_form(machine); !(d > 1.0f)) {
+    vantok::panic("the magnetic pulse moved the parts {} from the poses on average after 0.5 s (more than 1)", d);
+  }
+  journey.run_until(65.0);
+  const auto& parts = machine.parts;
   if (!std::all_of(parts.begin(), parts.end(), [](const Part& p) { return std::isfinite(p.pose.center.length()); })) {
     vantok::panic("assertion failed: demo.machine.parts.iter().all(|p| p.pose.center.length().is_finite())");
   }
-  const std::vector<Pose> poses = solve_poses(demo.machine.form, static_cast<float>(demo.machine.time));
-  float sum = 0.0f;
-  for (std::size_t i = 0; i < parts.size(); ++i) sum += (parts[i].pose.center - poses[i].center).length();
-  if (!(sum / static_cast<float>(kPartCount) < 0.3f)) vantok::panic("magnetic docking failed to recover after the pulse");
+  if (const float d = distance_from_form(machine); !(d < 0.3f)) {
+    vantok::panic("magnetic docking failed to recover after the pulse: the parts are {} from the poses on average", d);
+  }
   fmt::print(
       "Headless journey passed: three assemblies, three releases, cycle wrap, magnetic pulse and reassembly.\n");
   std::fflush(stdout);
   return {};
 }
+
+namespace {
 
 Result benchmark() {
   constexpr int kFrames = 70;

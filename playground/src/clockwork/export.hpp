@@ -4,6 +4,7 @@
 // with simulated time and drawn into an in-memory cell buffer.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,20 @@ namespace vantok::playground::clockwork {
 
 // Every argument list but the empty one and "--form N".
 Result run_export(const std::vector<std::string>& args);
+
+// Where tests break the features the headless journey stands for; the
+// defaults change nothing.
+struct JourneySeams {
+  // Alters the machine after each simulation step.
+  std::function<void(Machine&)> step;
+  // Alters the machine right after the magnetic pulse.
+  std::function<void(Machine&)> pulse;
+  // Alters each frame the journey draws before its checks read it.
+  std::function<void(render::Buffer&)> frame;
+};
+
+// Prints the verdict line on success; a failed check stops the program.
+Result headless_journey(const JourneySeams& seams = {});
 
 // A fresh buffer of width × height cells with the demo drawn over all of it.
 render::RenderResult<render::Buffer> render_frame(ClockworkDemo& demo, std::uint16_t width, std::uint16_t height);

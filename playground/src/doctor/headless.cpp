@@ -1,7 +1,9 @@
 #include "doctor/headless.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -89,6 +91,37 @@ bool shows_glyphs(const render::Buffer& buffer, const render::Rect& panel) {
   return false;
 }
 
+// The styled cells inside the panel's frame.
+std::vector<render::Stylized> panel_picture(const render::Buffer& buffer, const render::Rect& panel) {
+  std::vector<render::Stylized> cells;
+  for (std::uint16_t y = panel.y + 1; y + 1 < panel.y + panel.height; ++y) {
+    for (std::uint16_t x = panel.x + 1; x + 1 < panel.x + panel.width; ++x) cells.push_back(buffer.cell(x, y).content);
+  }
+  return cells;
+}
+
+// Every pattern is a picture of several colours (4 or more in each panel and
+// size): one flat paint on the panel's background gives two.
+constexpr std::size_t kMinPatternColours = 3;
+
+std::size_t panel_colour_count(const std::vector<render::Stylized>& picture) {
+  std::vector<std::optional<render::Color>> colours;
+  for (const render::Stylized& cell : picture) {
+    for (const auto& colour : {cell.style.foreground(), cell.style.background()}) {
+      if (std::ranges::find(colours, colour) == colours.end()) colours.push_back(colour);
+    }
+  }
+  return colours.size();
+}
+
+void check_pattern_picture(const std::vector<render::Stylized>& picture, std::string_view title, int pattern,
+                           const render::Buffer& buffer) {
+  if (const std::size_t n = panel_colour_count(picture); n < kMinPatternColours) {
+    panic("assertion failed: panel \"{}\" shows pattern {} in {} colours at {}x{} (at least {})", title, pattern, n,
+          buffer.width(), buffer.height(), kMinPatternColours);
+  }
+}
+
 void check_lab_frame(const render::Buffer& buffer, int pattern, std::string_view raster_title) {
   const std::array<render::Rect, 4> panels = lab_panels(buffer.width(), buffer.height());
   const std::array<std::string_view, 4> titles = {"Braille 2×4", "HalfBlock 1×2", "Quadrant 2×2", raster_title};
@@ -104,6 +137,7 @@ void check_lab_frame(const render::Buffer& buffer, int pattern, std::string_view
       panic("assertion failed: panel \"{}\" shows pattern {} at {}x{}", titles[i], pattern, buffer.width(),
             buffer.height());
     }
+    if (i < 3) check_pattern_picture(panel_picture(buffer, panel), titles[i], pattern, buffer);
   }
 }
 
@@ -115,15 +149,23 @@ Result run_headless_check(const HeadlessSeams& seams) {
 
   DoctorLab lab(profile, std::nullopt);
   constexpr std::array<render::Size, 3> kSizes = {{{110, 24}, {72, 20}, {40, 12}}};
+  // Each size's half-block panel as the previous pattern left it.
+  std::array<std::vector<render::Stylized>, kSizes.size()> previous;
   for (int pattern = 0; pattern < kPatternCount; ++pattern) {
     lab.set_pattern(pattern);
     lab.set_time(1.25f);
-    for (const render::Size size : kSizes) {
-      render::Buffer buffer(size.width, size.height);
+    for (std::size_t s = 0; s < kSizes.size(); ++s) {
+      render::Buffer buffer(kSizes[s].width, kSizes[s].height);
       render::Chunk chunk(buffer);
       if (auto drawn = lab.draw(chunk); !drawn) return std::unexpected(std::move(drawn.error()));
       if (seams.frame) seams.frame(buffer);
       check_lab_frame(buffer, pattern, "Native Raster");
+      std::vector<render::Stylized> picture = panel_picture(buffer, lab_panels(buffer.width(), buffer.height())[1]);
+      if (pattern > 0 && picture == previous[s]) {
+        panic("assertion failed: pattern {} draws the same picture as pattern {} at {}x{}", pattern, pattern - 1,
+              buffer.width(), buffer.height());
+      }
+      previous[s] = std::move(picture);
     }
   }
   const std::string_view verdict =

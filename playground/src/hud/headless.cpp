@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "common/frame_text.hpp"
+#include "hud/cd_command.hpp"
 #include "hud/runtime.hpp"
 #include "vantok/render/panic.hpp"
 #include "vantok/render/text.hpp"
@@ -30,34 +31,61 @@ void require_on_frame(const HudRuntime& runtime, std::string_view text) {
   }
 }
 
+void require_off_frame(const HudRuntime& runtime, std::string_view text) {
+  if (frame_text(runtime).find(text) != std::string::npos) {
+    panic("assertion failed: !text.contains({})", render::text::escape_debug(text));
+  }
+}
+
+// The start of a label as a row of the HUD shows it, even when cut short.
+std::string hud_label_start(std::string_view label) {
+  std::string start = truncate_chars(label, 8);
+  if (start.ends_with("…")) start.resize(start.size() - std::string_view("…").size());
+  return start;
+}
+
 }  // namespace
 
 Result run_headless(const Options& options, std::string root, std::string shell) {
   const tui::ManualClock clock;
   auto [injection, injected] = tui::make_channel<std::string>();
+  const std::string root_path = root;
+  const std::string shell_name = shell;
   HudRuntime runtime =
       build_hud_runtime(HudState(std::move(root), options.tab, options.todo), std::move(injection), std::move(shell), clock);
 
   const auto run = [&]() -> render::RenderResult<void> {
     if (auto stepped = runtime.step(); !stepped) return std::unexpected(std::move(stepped.error()));
+    // The tree shows the working directory as its folded root.
+    if (runtime.state().tab == HudTab::Files) require_on_frame(runtime, "+ " + hud_label_start(node_label(runtime.state().nodes[0])));
     if (auto r = post(runtime, M::CommandStarted{"cargo test"}); !r) return r;
     clock.advance(std::chrono::milliseconds(300));
     if (auto stepped = runtime.step(); !stepped) return std::unexpected(std::move(stepped.error()));
+    require_on_frame(runtime, " cargo test  0.3s");
     if (auto r = post(runtime, M::CommandFinished{0}); !r) return r;
-    require_on_frame(runtime, "✔ cargo test");
+    require_on_frame(runtime, "✔ cargo test  0.3s");
 
     if (auto r = post(runtime, M::CdSelected{}); !r) return r;
     const std::optional<std::string> cd = injected.try_recv();
     if (!cd) panic("cd command must be sent");
     if (cd->empty()) panic("assertion failed: !injected.is_empty()");
+    if (const auto expected = cd_command(root_path, shell_name); !expected || *cd != *expected) {
+      panic("assertion `left == right` failed: the cd line of the working directory\n  left: {}\n right: {}",
+            render::text::escape_debug(*cd), render::text::escape_debug(expected.value_or("")));
+    }
 
     if (auto r = post(runtime, M::SelectTab{HudTab::Tasks}); !r) return r;
+    const std::vector<std::string> labels = runtime.state().task_labels;
+    require_on_frame(runtime, hud_label_start(labels[0]));
     if (auto r = post(runtime, M::SetTaskDone{0, true}); !r) return r;
     if (auto r = post(runtime, M::ClearDone{}); !r) return r;
     const std::vector<HudTask>& tasks = runtime.state().tasks;
     if (tasks.size() != 2 || std::ranges::any_of(tasks, [](const HudTask& t) { return t.done; })) {
       panic("assertion failed: state.tasks.len() == 2 && state.tasks.iter().all(|task| !task.done)");
     }
+    // The checklist as drawn: the cleared item gone, the next one shown.
+    require_off_frame(runtime, truncate_chars(labels[0], 34));
+    require_on_frame(runtime, hud_label_start(labels[1]));
 
     if (auto r = post(runtime, M::SelectTab{HudTab::Quick}); !r) return r;
     if (auto r = post(runtime, M::RunMacro{"yes", "yes, continue\r"}); !r) return r;

@@ -9,6 +9,7 @@ namespace vantok::playground::hud {
 
 HudRuntime build_hud_runtime(HudState state, InjectionSender injection, std::string shell,
                              const std::optional<tui::ManualClock>& clock) {
+  if (clock) state.clock = std::make_shared<const tui::ManualClock>(*clock);
   auto builder = tui::RuntimeBuilder<HudState, HudMessage>(std::move(state))
                      .theme(tui::Theme::tokyo_night())
                      .every(kTickPeriod, [] { return HudMessage{HudMessage::Tick{}}; });

@@ -15,6 +15,7 @@
 
 #include "hud/options.hpp"
 #include "vantok/render/io_error.hpp"
+#include "vantok/tui/runtime/clock.hpp"
 #include "vantok/tui/widgets/collections/file_explorer.hpp"
 
 namespace vantok::playground::hud {
@@ -38,7 +39,7 @@ struct HudTask {
   friend bool operator==(const HudTask&, const HudTask&) = default;
 };
 
-// The command timer runs on the system's monotonic clock, not the runtime's.
+// The command timer's instants: the monotonic timeline of the runtime's clock.
 using StatusClock = std::chrono::steady_clock;
 
 struct ShellStatus {
@@ -75,6 +76,9 @@ struct HudState {
   std::uint64_t tick = 0;
   bool busy = false;
   HudTab tab = HudTab::Files;
+  // The command timer reads the runtime's clock, so that a headless run
+  // moves it by hand.
+  tui::SharedClock clock = std::make_shared<const tui::SystemClock>();
 
   // Loads the root once; a failure leaves it unloaded, to be retried when
   // the tree expands it. No labels means the default checklist.

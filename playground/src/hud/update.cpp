@@ -80,14 +80,14 @@ struct Apply {
   }
   void operator()(HudMessage::CommandStarted& m) const {
     state.busy = true;
-    state.status.value = ShellStatus::Running{std::move(m.command), StatusClock::now()};
+    state.status.value = ShellStatus::Running{std::move(m.command), state.clock->now()};
   }
   void operator()(HudMessage::CommandFinished& m) const {
     state.busy = false;
     ShellStatus::Finished finished{"cmd", std::chrono::nanoseconds(0), m.exit_code};
     if (auto* running = std::get_if<ShellStatus::Running>(&state.status.value)) {
       finished.command = std::move(running->command);
-      finished.elapsed = StatusClock::now() - running->started;
+      finished.elapsed = state.clock->now() - running->started;
     }
     state.status.value = std::move(finished);
   }

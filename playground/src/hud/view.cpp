@@ -69,7 +69,7 @@ tui::SizeSpec fixed(std::uint16_t width, std::uint16_t height) {
 }
 
 Container header(const HudState& state) {
-  StatusLine status = status_line(state.status, state.tick, StatusClock::now());
+  StatusLine status = status_line(state.status, state.tick, state.clock->now());
   const auto lines = static_cast<std::uint16_t>(std::ranges::count(status.text, '\n') + 1);
   return row(0)
       .child(Label(std::move(status.text)).fg(status.color).size(fixed(38, lines)))

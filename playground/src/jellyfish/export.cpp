@@ -1,6 +1,7 @@
 #include "jellyfish/export.hpp"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -10,11 +11,15 @@
 #include <fmt/format.h>
 
 #include "common/number_arg.hpp"
+#include "common/saturate.hpp"
 #include "common/output_file.hpp"
 #include "vantok/render/panic.hpp"
 
 namespace vantok::playground::jellyfish {
 namespace {
+
+// The water's mean blue is about 25 in every frame.
+constexpr double kMinWaterBlue = 10.0;
 
 Error invalid_input(std::string_view message) {
   return Error(IoError(IoError::Kind::InvalidInput, std::string(message)));
@@ -73,32 +78,6 @@ Result save_frames(const std::string& directory) {
   return {};
 }
 
-Result headless_check() {
-  constexpr int kFrames = 90;
-  JellyfishApp app;
-  const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < kFrames; ++i) {
-    app.time = 0.75 * i;
-    auto buffer = render_jellyfish_frame(app);
-    if (!buffer) return std::unexpected(Error(buffer.error()));
-    const auto cells = buffer->cells();
-    if (!std::all_of(cells.begin(), cells.end(), [](const render::Cell& c) { return !c.content.symbol.is_empty(); })) {
-      vantok::panic("assertion failed: buffer.content().iter().all(|cell| !cell.content.is_empty())");
-    }
-    const auto& pixels = app.sea.pixels;
-    if (!std::all_of(pixels.begin(), pixels.end(), [](const SeaPixel& p) {
-          return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
-        })) {
-      vantok::panic("assertion failed: aquarium.sea.pixels.iter().flatten().all(|v| v.is_finite())");
-    }
-  }
-  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-  fmt::print("90 frames passed at {}x{}; mean {:.2f} ms/frame (drawing + encoding; no terminal I/O)\n", kFrameColumns,
-             kFrameRows, elapsed.count() * 1000.0 / kFrames);
-  std::fflush(stdout);
-  return {};
-}
-
 // The colour a covered or uncovered half shows; anything but RGB is black.
 void append_colour(std::string& out, const std::optional<render::Color>& colour) {
   render::Rgb rgb;
@@ -109,6 +88,107 @@ void append_colour(std::string& out, const std::optional<render::Color>& colour)
 }
 
 }  // namespace
+
+namespace {
+
+// The frame as the PPM export shows it: one RGB pixel per dot.
+class SeaPicture {
+ public:
+  explicit SeaPicture(const render::Buffer& buffer)
+      : ppm_(frame_to_ppm(buffer)), width_(buffer.width()), height_(2 * std::size_t{buffer.height()}),
+        header_(ppm_.size() - width_ * height_ * 3) {}
+
+  std::size_t width() const { return width_; }
+  std::size_t height() const { return height_; }
+  // Red, green and blue of pixel (x, y).
+  std::array<int, 3> at(std::size_t x, std::size_t y) const {
+    const std::size_t i = header_ + (y * width_ + x) * 3;
+    return {static_cast<unsigned char>(ppm_[i]), static_cast<unsigned char>(ppm_[i + 1]),
+            static_cast<unsigned char>(ppm_[i + 2])};
+  }
+
+ private:
+  std::string ppm_;
+  std::size_t width_;
+  std::size_t height_;
+  std::size_t header_;
+};
+
+int pixel_brightness(const std::array<int, 3>& rgb) { return rgb[0] + rgb[1] + rgb[2]; }
+
+// The water shows: the whole picture is not black.
+void check_water(const SeaPicture& picture, double t) {
+  long long sum = 0;
+  for (std::size_t y = 0; y < picture.height(); ++y) {
+    for (std::size_t x = 0; x < picture.width(); ++x) sum += picture.at(x, y)[2];
+  }
+  const double mean_blue = static_cast<double>(sum) / static_cast<double>(picture.width() * picture.height());
+  if (!(mean_blue >= kMinWaterBlue)) {
+    vantok::panic("assertion failed: the sea at {}s has a mean blue of {:.1f} (at least {})", t, mean_blue, kMinWaterBlue);
+  }
+}
+
+// Each jellyfish shows: the middle of its bell, where the sea says it is,
+// is at least 2.1 times as bright as the picture on average (2.4 times or
+// more in every frame; where no jellyfish is drawn, 1.8 at most).
+void check_jellyfish(const SeaPicture& picture, const SeaRaster& sea, double t) {
+  long long sum = 0;
+  for (std::size_t y = 0; y < picture.height(); ++y) {
+    for (std::size_t x = 0; x < picture.width(); ++x) sum += pixel_brightness(picture.at(x, y));
+  }
+  const double water = static_cast<double>(sum) / static_cast<double>(picture.width() * picture.height());
+  const float extent = static_cast<float>(sea.width) / sea.scale;
+  // Sea pixels per picture pixel, across and down.
+  const double fx = static_cast<double>(sea.width) / static_cast<double>(picture.width());
+  const double fy = static_cast<double>(sea.height) / static_cast<double>(picture.height());
+  const double dy = (static_cast<double>(sea.height) - sea.scale) / 2.0;
+  for (std::size_t which = 0; which < 2; ++which) {
+    const JellyMotion m = jellyfish_motion(which, static_cast<float>(t), extent);
+    const double x = sea.scale * m.centre_x / fx;
+    const double y = (sea.scale * (m.centre_y - 0.5 * m.height) + dy) / fy;
+    const std::size_t px = std::min(saturate_cast<std::size_t>(x), picture.width() - 1);
+    const std::size_t py = std::min(saturate_cast<std::size_t>(y), picture.height() - 1);
+    const int bell = pixel_brightness(picture.at(px, py));
+    if (!(bell >= 2.1 * water)) {
+      vantok::panic("assertion failed: jellyfish {} at {}s shows at pixel ({}, {}) with brightness {} (water {:.1f})",
+                    which + 1, t, px, py, bell, water);
+    }
+  }
+}
+
+}  // namespace
+
+Result headless_check(const SeaCheckSeams& seams) {
+  constexpr int kFrames = 90;
+  JellyfishApp app;
+  std::chrono::steady_clock::duration drawing{};
+  for (int i = 0; i < kFrames; ++i) {
+    app.time = 0.75 * i;
+    const auto start = std::chrono::steady_clock::now();
+    auto buffer = render_jellyfish_frame(app);
+    drawing += std::chrono::steady_clock::now() - start;
+    if (!buffer) return std::unexpected(Error(buffer.error()));
+    if (seams.frame) seams.frame(*buffer);
+    const auto cells = buffer->cells();
+    if (!std::all_of(cells.begin(), cells.end(), [](const render::Cell& c) { return !c.content.symbol.is_empty(); })) {
+      vantok::panic("assertion failed: buffer.content().iter().all(|cell| !cell.content.is_empty())");
+    }
+    const auto& pixels = app.sea.pixels;
+    if (!std::all_of(pixels.begin(), pixels.end(), [](const SeaPixel& p) {
+          return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
+        })) {
+      vantok::panic("assertion failed: aquarium.sea.pixels.iter().flatten().all(|v| v.is_finite())");
+    }
+    const SeaPicture picture(*buffer);
+    check_water(picture, app.time);
+    check_jellyfish(picture, app.sea, app.time);
+  }
+  const std::chrono::duration<double> elapsed = drawing;
+  fmt::print("90 frames passed at {}x{}; mean {:.2f} ms/frame (drawing + encoding; no terminal I/O)\n", kFrameColumns,
+             kFrameRows, elapsed.count() * 1000.0 / kFrames);
+  std::fflush(stdout);
+  return {};
+}
 
 render::RenderResult<render::Buffer> render_jellyfish_frame(JellyfishApp& app) {
   render::Buffer buffer(kFrameColumns, kFrameRows);

@@ -2,6 +2,7 @@
 // The aquarium without a terminal: help, one PPM snapshot, a sequence of
 // 120 PPM frames, and a headless check with a timing line.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,16 @@ inline constexpr std::uint16_t kFrameRows = 28;
 
 // Every argument list but the empty one.
 Result run_jellyfish_export(const std::vector<std::string>& args);
+
+// Where tests break the features the headless check stands for; the
+// default changes nothing.
+struct SeaCheckSeams {
+  // Alters each frame before the checks read it.
+  std::function<void(render::Buffer&)> frame;
+};
+
+// Prints the timing line on success; a failed check stops the program.
+Result headless_check(const SeaCheckSeams& seams = {});
 
 // A fresh 112 × 28 buffer with the app drawn over all of it.
 render::RenderResult<render::Buffer> render_jellyfish_frame(JellyfishApp& app);

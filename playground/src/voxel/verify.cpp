@@ -178,8 +178,9 @@ Result verify_guide_and_pause(Script& s, VoxelRuntime& a) {
   VOXEL_TRY(s.after(a, std::chrono::milliseconds(80)));
   check_eq(a.state().player, rest);
   check_eq(a.state().yaw, rest_yaw);
-  for (const char32_t freeze : {U'p', U'?'}) {
-    VOXEL_TRY(s.step(a, {chr(U'w'), key(KeyCode::Kind::Right), chr(freeze)}));
+  // Esc pauses as P does and must drop the held input too.
+  for (const Event& freeze : {chr(U'p'), chr(U'?'), key(KeyCode::Kind::Esc)}) {
+    VOXEL_TRY(s.step(a, {chr(U'w'), key(KeyCode::Kind::Right), freeze}));
     // Right after the freeze key: Esc below resets the input as well.
     const World& w = a.state();
     check(w.move_input == MoveInput{} && w.look_input == LookInput{} && w.vertical_input == 0.0,

@@ -1,7 +1,9 @@
 #include "function_plotter/grid/grid_app.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 #include <numbers>
 
 #include <fmt/format.h>
@@ -18,6 +20,34 @@ constexpr std::size_t kMaxPanels = 6;
 
 void check(bool condition, std::string_view what) {
   if (!condition) panic("grid check failed: {}", what);
+}
+
+// The distinct pictures the frame holds.
+std::vector<render::Raster> grid_frame_rasters(const render::Buffer& frame) {
+  std::vector<render::Raster> rasters;
+  for (std::uint16_t y = 0; y < frame.height(); ++y) {
+    for (std::uint16_t x = 0; x < frame.width(); ++x) {
+      const render::RasterFragment* fragment = frame.raster_at(x, y);
+      if (fragment == nullptr) continue;
+      const auto same = [&](const render::Raster& r) { return r.identity() == fragment->raster.identity(); };
+      if (std::ranges::none_of(rasters, same)) rasters.push_back(fragment->raster);
+    }
+  }
+  return rasters;
+}
+
+// Each panel shows its own plot: some picture on the frame is exactly that
+// plot drawn at the picture's size.
+void check_panels_show_their_plots(const GridState& state, const render::Buffer& frame) {
+  const std::vector<render::Raster> rasters = grid_frame_rasters(frame);
+  for (std::size_t i = 0; i < state.panels.size(); ++i) {
+    const GridPanel& panel = state.panels[i];
+    const bool shown = std::ranges::any_of(rasters, [&](const render::Raster& r) {
+      auto own = panel.plot->render(panel.bounds, r.width(), r.height(), state.angle);
+      return own && own->pixels() == r.pixels();
+    });
+    if (!shown) panic("grid check failed: panel {} does not show its own plot", i + 1);
+  }
 }
 
 }  // namespace
@@ -113,6 +143,7 @@ Result verify_grid(GridState state) {
   auto first = runtime.step();
   if (!first) return std::unexpected(Error(std::move(first.error())));
   check(runtime.frame().has_raster_content(), "the panels are drawn as raster graphics");
+  check_panels_show_their_plots(runtime.state(), runtime.frame());
   if (!runtime.sender().send(GridMessage::Submit)) return std::unexpected(Error::message("the grid runtime is gone"));
   auto submitted = runtime.step();
   if (!submitted) return std::unexpected(Error(std::move(submitted.error())));

@@ -1,8 +1,12 @@
+#include <cmath>
 #include <cstdio>
+#include <numbers>
 
 #include <fmt/format.h>
 
 #include "function_plotter/notebook/notebook_app.hpp"
+#include "function_plotter/plot/frame.hpp"
+#include "common/frame_text.hpp"
 #include "vantok/render/panic.hpp"
 #include "vantok/tui/theme.hpp"
 
@@ -29,6 +33,70 @@ std::expected<tui::StepOutcome, Error> step(NotebookRuntime& runtime, std::vecto
 }
 
 std::string focused(const NotebookRuntime& runtime) { return std::string(runtime.focused_key().value_or("(none)")); }
+
+const render::Raster* committed_raster(const render::Buffer& frame) {
+  for (std::uint16_t y = 0; y < frame.height(); ++y) {
+    for (std::uint16_t x = 0; x < frame.width(); ++x) {
+      if (const render::RasterFragment* fragment = frame.raster_at(x, y)) return &fragment->raster;
+    }
+  }
+  return nullptr;
+}
+
+bool near_series_colour(render::Rgb a, render::Rgb b) {
+  const int dr = a.r - b.r, dg = a.g - b.g, db = a.b - b.b;
+  return dr * dr + dg * dg + db * db < 40 * 40;
+}
+
+// The committed picture's first curve, sin(x) over the x-range, rises and
+// falls as sin does from left to right: its height in each pixel column
+// correlates with sin at that column's x (about 1 when drawn right, about −1
+// when mirrored). Ranges too narrow for sin to vary, or so wide that a pixel
+// column spans whole periods, cannot show it and are not checked.
+void check_sine_runs_left_to_right(const render::Buffer& frame, std::string_view source,
+                                   std::pair<double, double> range) {
+  const auto [x_min, x_max] = range;
+  if (!(x_max - x_min <= 64.0)) return;
+  double lowest = 1, highest = -1;
+  for (int i = 0; i <= 100; ++i) {
+    const double v = std::sin(x_min + (x_max - x_min) * i / 100.0);
+    lowest = std::min(lowest, v), highest = std::max(highest, v);
+  }
+  if (!(highest - lowest >= 0.5)) return;
+  const render::Raster* raster = committed_raster(frame);
+  if (raster == nullptr) panic("notebook check failed: no picture of {:?}", source);
+  std::vector<std::pair<double, double>> columns;  // pixel column, mean height of the curve
+  for (std::uint32_t x = 0; x < raster->width(); ++x) {
+    double sum = 0;
+    int count = 0;
+    for (std::uint32_t y = 0; y < raster->height(); ++y) {
+      if (near_series_colour(raster->pixel(x, y), SERIES_COLOURS[0])) sum -= y, ++count;
+    }
+    if (count > 0) columns.emplace_back(x, sum / count);
+  }
+  if (columns.size() < 16) panic("notebook check failed: the sine of {:?} shows in {} pixel columns", source, columns.size());
+  // Lit columns from the first to the last span the x-range.
+  const double left = columns.front().first, right = columns.back().first;
+  double s_mean = 0, h_mean = 0;
+  std::vector<double> sines;
+  for (const auto& [x, h] : columns) {
+    sines.push_back(std::sin(x_min + (x_max - x_min) * (x - left) / std::max(right - left, 1.0)));
+    s_mean += sines.back();
+    h_mean += h;
+  }
+  s_mean /= static_cast<double>(columns.size());
+  h_mean /= static_cast<double>(columns.size());
+  double sh = 0, ss = 0, hh = 0;
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    const double ds = sines[i] - s_mean, dh = columns[i].second - h_mean;
+    sh += ds * dh, ss += ds * ds, hh += dh * dh;
+  }
+  const double correlation = sh / std::sqrt(std::max(ss * hh, 1e-12));
+  if (!(correlation > 0.5)) {
+    panic("notebook check failed: the sine of {:?} follows sin(x) from left to right with correlation {:.2f} (above 0.5)",
+          source, correlation);
+  }
+}
 
 }  // namespace
 
@@ -97,12 +165,20 @@ Result verify_notebook_repl(NotebookState state) {
                                       "param(sin(3*t), sin(2*t), 0, 2*pi)",
                                       "sin(x); polar(2, 0, 2*pi); param(t, t^2, -1, 1)", "unknown(x)", "cos(x)"};
   for (std::string_view source : sources) {
+    const auto number = runtime.state().prompt_number;
     auto added = step(runtime, {paste(std::string(source)), press(render::KeyCode::Kind::Enter)});
     if (!added) return std::unexpected(std::move(added.error()));
     check(added->committed, "Enter commits a single plot");
     check_equal(runtime.frame().has_raster_content(), source != "unknown(x)", "graphics in the committed cell");
+    // The committed cell: its numbered input, and the message of an error.
+    const std::string committed = row_text(runtime.frame().cells());
+    check(committed.find(fmt::format("In[{}]:={}", number, source)) != std::string::npos, "the committed input is shown");
+    check((committed.find("Error: Function 1: Evaluation error:") != std::string::npos) == (source == "unknown(x)"),
+          "the committed error is shown");
+    if (source.starts_with("sin(x);")) check_sine_runs_left_to_right(runtime.frame(), source, runtime.state().x_range);
     auto after = step(runtime);
     if (!after) return std::unexpected(std::move(after.error()));
+    check_equal(runtime.state().prompt_number, number + 1, "prompt number after a commit");
     check(runtime.state().draft.empty(), "the draft is empty after a commit");
     check(!runtime.frame().has_raster_content(), "no graphics after a commit");
     check_equal(focused(runtime), "editor", "focused widget after a commit");
