@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "frame_copy.hpp"
 #include "clockwork/demo.hpp"
 #include "desk/app.hpp"
 #include "vantok/render/render_builder.hpp"
@@ -35,22 +36,6 @@ struct Tally {
     state.counters["renders_per_second"] = static_cast<double>(renders) / seconds;
     state.counters["bytes_per_second"] = static_cast<double>(bytes) / seconds;
     state.counters["updates_per_second"] = static_cast<double>(updates) / seconds;
-  }
-};
-
-// A headless runtime's frame, written by the renderer as the terminal run
-// would write it.
-struct FrameCopy {
-  const render::Buffer* frame = nullptr;
-
-  render::RenderResult<render::Size> draw(render::Chunk& chunk) const {
-    const auto cells = frame->cells();
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-      if (cells[i].is_continuation()) continue;
-      (void)chunk.buffer().set(static_cast<std::uint16_t>(i % frame->width()),
-                               static_cast<std::uint16_t>(i / frame->width()), cells[i].content, false);
-    }
-    return chunk.area().size();
   }
 };
 

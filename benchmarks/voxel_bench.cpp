@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "frame_copy.hpp"
 #include "vantok/render/render_builder.hpp"
 #include "voxel/app.hpp"
 #include "voxel/texture.hpp"
@@ -62,20 +63,6 @@ BENCHMARK(BM_VoxelGenerate)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-// The headless runtime's frame, drawn as it is by the renderer.
-struct FrameCopy {
-  const vantok::render::Buffer* frame = nullptr;
-
-  vantok::render::RenderResult<vantok::render::Size> draw(vantok::render::Chunk& chunk) const {
-    const auto cells = frame->cells();
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-      if (cells[i].is_continuation()) continue;
-      (void)chunk.buffer().set(static_cast<std::uint16_t>(i % frame->width()),
-                               static_cast<std::uint16_t>(i / frame->width()), cells[i].content, false);
-    }
-    return chunk.area().size();
-  }
-};
 
 // One frame tick and its terminal output per iteration; `bytes_per_frame`
 // is what the renderer wrote on average. Idle, the clouds drift and the

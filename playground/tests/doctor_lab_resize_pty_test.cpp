@@ -73,6 +73,25 @@ class ModelTerminal : public PtyProgram {
   int rows_;
 };
 
+// The screen holds one whole lab of 24 rows and, outside it, only the
+// shell's lines or nothing. Gives the lab's top row.
+int expect_one_lab(ModelTerminal& term) {
+  const int top = term.row_with("VANTOK DOCTOR");
+  EXPECT_GE(top, 0);
+  std::string screen;
+  for (int row = 0; row < term.rows(); ++row) screen += term.screen().row_text(row) + "\n";
+  SCOPED_TRACE(screen);
+  for (int row = 0; row < term.rows(); ++row) {
+    if (top >= 0 && row >= top && row < top + 24) continue;
+    const std::string text = term.screen().row_text(row);
+    EXPECT_TRUE(text.empty() || text.starts_with("line ")) << "row " << row << ": " << text;
+  }
+  if (top >= 0) {
+    EXPECT_FALSE(term.screen().row_text(top + 23).empty()) << "the lab's last row";
+  }
+  return top;
+}
+
 TEST(DoctorLabResize, GrowingTheWindowLeavesOneLab) {
   const struct {
     int rows, columns, grown_rows, grown_columns;
@@ -92,19 +111,8 @@ TEST(DoctorLabResize, GrowingTheWindowLeavesOneLab) {
       term.send(" ");
       ASSERT_TRUE(term.pump_until([&] { return term.row_with("Space resume") >= 0; }));
 
-      const int top = term.row_with("VANTOK DOCTOR");
-      ASSERT_GE(top, 0);
+      const int top = expect_one_lab(term);
       EXPECT_EQ(top + 1, term.row_with(after));
-      std::string screen;
-      for (int row = 0; row < term.rows(); ++row) screen += term.screen().row_text(row) + "\n";
-      SCOPED_TRACE(screen);
-      for (int row = 0; row < term.rows(); ++row) {
-        if (row >= top && row < top + 24) continue;
-        // Outside the lab only the shell's lines, or nothing.
-        const std::string text = term.screen().row_text(row);
-        EXPECT_TRUE(text.empty() || text.starts_with("line ")) << "row " << row << ": " << text;
-      }
-      EXPECT_FALSE(term.screen().row_text(top + 23).empty()) << "the lab's last row";
       term.send("q");
       EXPECT_EQ(term.wait_exit(), 0);
     }
@@ -136,17 +144,7 @@ TEST(DoctorLabResize, ShrinkingAndGrowingBackLeavesOneLab) {
         return paused >= 0 && term.row_with("Ready everywhere") == paused + 21;
       }));
 
-      const int top = term.row_with("VANTOK DOCTOR");
-      ASSERT_GE(top, 0);
-      std::string screen;
-      for (int row = 0; row < term.rows(); ++row) screen += term.screen().row_text(row) + "\n";
-      SCOPED_TRACE(screen);
-      for (int row = 0; row < term.rows(); ++row) {
-        if (row >= top && row < top + 24) continue;
-        const std::string text = term.screen().row_text(row);
-        EXPECT_TRUE(text.empty() || text.starts_with("line ")) << "row " << row << ": " << text;
-      }
-      EXPECT_FALSE(term.screen().row_text(top + 23).empty()) << "the lab's last row";
+      expect_one_lab(term);
       term.send("q");
       EXPECT_EQ(term.wait_exit(), 0);
     }
