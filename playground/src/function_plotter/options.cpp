@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "common/outside_text.hpp"
 #include "function_plotter/plot/grid_panel.hpp"
 
 namespace vantok::playground::function_plotter {
@@ -115,7 +116,9 @@ std::expected<PlotterOptions, std::string> parse_plotter_options(const std::vect
     else if (arg == "--backend") step = read_backend(in, o);
     else if (arg == "--x-range") step = read_x_range(in, o);
     else if (arg == "--cell-pixels") step = read_cell_pixels(in, o);
-    else step = fail(fmt::format("unknown option: {}", arg));
+    // The argument is shown escaped: it must not reach the terminal as a
+    // control sequence, nor make the message invalid UTF-8.
+    else step = fail(fmt::format("unknown option: {}", outside_text(arg)));
     if (!step) return std::unexpected(std::move(step.error()));
   }
   return o;
