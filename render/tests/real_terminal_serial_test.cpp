@@ -132,13 +132,22 @@ const bool kHelperRan = [] {
   return false;
 }();
 
+// Removes `dir` while the virtual display's own helpers, ended a moment ago,
+// may still be removing their files in it: a file that vanishes under the
+// walk only means another pass.
+void remove_tree(const fs::path& dir) {
+  std::error_code error;
+  for (int pass = 0; pass < 100 && fs::exists(dir, error); ++pass) fs::remove_all(dir, error);
+  EXPECT_FALSE(fs::exists(dir, error)) << dir << ": " << error.message();
+}
+
 bool have(const char* program) { return std::system(fmt::format("command -v {} >/dev/null 2>&1", program).c_str()) == 0; }
 
 // Runs `terminal` with this binary as its program on a virtual display, until
 // the helper says it is done. Some terminals linger after their program has
 // exited, so the whole process group is ended then rather than awaited.
 std::string run_in(const fs::path& dir, const std::string& terminal) {
-  fs::remove_all(dir);  // nothing left from an earlier run
+  remove_tree(dir);  // nothing left from an earlier run
   fs::create_directories(dir / "tmp");
   const std::string command =
       // Display numbers are searched from one of our own: two servers that
@@ -181,7 +190,7 @@ class RealTerminal : public ::testing::Test {
     if (!have("xvfb-run") || !have("xwd")) GTEST_SKIP() << "xvfb-run or xwd missing";
     fs::create_directories(dir_);
   }
-  void TearDown() override { fs::remove_all(dir_); }
+  void TearDown() override { remove_tree(dir_); }
 
   // The probe's answer and, when it found a protocol, that the whole image
   // reached the screen.
