@@ -101,7 +101,10 @@ TEST(HostileSizeOnPty, EveryExperienceRunsClampedOrRefusesAndRestoresTheTerminal
         EXPECT_NE(term.output().find("Error: "), std::string::npos) << "a failure without a message";
       }
       ASSERT_TRUE(term.peak_kib().has_value());
+#ifndef __SANITIZE_ADDRESS__
+      // The address sanitizer's shadow and quarantine say nothing of the program's own needs.
       EXPECT_LT(*term.peak_kib(), kMemoryBoundKiB);
+#endif
       EXPECT_TRUE(term.modes_restored());
     }
   }
