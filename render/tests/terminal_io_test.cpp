@@ -368,11 +368,58 @@ TEST_F(Guard, KeyReleasesOnlyWhenTheTerminalConfirms) {
     ASSERT_TRUE(guard.has_value());
     EXPECT_EQ(guard->key_releases(), c.key_releases);
     received(pty);
+    // With releases, the restore asks once more, to read what came before the pop.
+    std::string restore;
+    std::thread fence([&] {
+      if (!c.key_releases) return;
+      restore = pty.read_until("\x1b[c");
+      (void)!write(pty.master, "\x1b[?0u\x1b[?62c", 12);
+    });
     guard->restore();
-    std::string restore = received(pty);
+    fence.join();
+    restore += received(pty);
     EXPECT_EQ(restore.rfind("\x1b[<u", 0) == 0, c.pushed) << "the protocol is popped first when it was pushed";
     end_managed_input();
   }
+}
+
+// The terminal reports a key released before it took the pop as a release
+// event: the guard reads it, so that nothing of it is left for the next
+// reader of the terminal.
+TEST_F(Guard, AReleaseReportedBeforeThePopIsNotLeftBehind) {
+  Pty pty;
+  Terminal terminal(pty.slave, pty.slave);
+  std::thread entry([&] {
+    for (const std::string reply : {"\x1b[?0u\x1b[?62c", "\x1b[?15u\x1b[?62c"}) {
+      pty.read_until("\x1b[c");
+      (void)!write(pty.master, reply.data(), reply.size());
+    }
+  });
+  auto guard = TerminalGuard::enter(terminal, {.raw_mode = true, .keyboard_enhancement = true});
+  entry.join();
+  ASSERT_TRUE(guard.has_value());
+  ASSERT_TRUE(guard->key_releases());
+  received(pty);
+  const std::string release = "\x1b[13;1:3u";  // Enter let go
+  (void)!write(pty.master, release.data(), release.size());
+  std::thread answers([&] {
+    if (pty.read_until("\x1b[c").find("\x1b[<u") == std::string::npos) return;
+    const std::string reply = "\x1b[?0u\x1b[?62c";
+    (void)!write(pty.master, reply.data(), reply.size());
+  });
+  guard->restore();
+  termios cooked{};
+  tcgetattr(pty.slave, &cooked);
+  termios raw = cooked;
+  cfmakeraw(&raw);
+  tcsetattr(pty.slave, TCSANOW, &raw);
+  pollfd input{pty.slave, POLLIN, 0};
+  EXPECT_EQ(poll(&input, 1, 0), 0) << "input left for the next reader";
+  tcsetattr(pty.slave, TCSANOW, &cooked);
+  // Without a query of the guard's own, the thread still waits for one.
+  (void)!write(pty.slave, "\x1b[c", 3);
+  answers.join();
+  end_managed_input();
 }
 
 TEST_F(Guard, FailedEntryUndoesWhatWasEntered) {

@@ -124,7 +124,17 @@ void TerminalGuard::restore() {
       log::error(EVENT_LOOP, "Failed to restore the terminal: {}", r.error());
     }
   };
+  const bool releases_pending = keyboard_pushed_ && key_releases_ && raw_;
   undo(keyboard_pushed_, mode_sequence::KEYBOARD_POP);
+  if (releases_pending) {
+    // A key let go before the terminal took the pop is still reported as a
+    // release event. The terminal answers a query only after whatever it sent
+    // before, so reading up to that answer, still in raw mode, keeps such an
+    // event from reaching the shell or the next program as text.
+    if (auto r = terminal_->query_keyboard_flags(); !r) {
+      log::error(EVENT_LOOP, "Failed to restore the terminal: {}", r.error());
+    }
+  }
   key_releases_ = false;
   undo(focus_events_, mode_sequence::FOCUS_OFF);
   undo(bracketed_paste_, mode_sequence::BRACKETED_PASTE_OFF);
