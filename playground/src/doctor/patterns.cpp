@@ -112,24 +112,48 @@ class PatternFrame {
 
   std::uint32_t color(float x, float y) const {
     switch (pattern_) {
-      case 0: return spectrum_orb(x, y, std::sqrt(x * x + y * y));
+      case 0: return spectrum_orb(x, y, std::sqrt(x * x + y * y), [x, y] { return std::atan2(y, x); });
       case 1: return precision_lines(x, y, std::sqrt(x * x + y * y));
-      case 2: return neon_torus(std::sqrt(x * x + y * y), std::atan2(y, x));
+      case 2: {
+        const float r = std::sqrt(x * x + y * y);
+        return neon_torus(r, std::atan2(y, x), torus_falloff(r));
+      }
       default: return chroma_swatches(x, y);
     }
+  }
+
+  // The same colour at dot (k, j) of `grid`, whose quantities that do not
+  // move with time are read instead of computed again.
+  std::uint32_t color(const PatternGrid& grid, std::uint32_t k, std::uint32_t j) const {
+    const float x = grid.xs[k];
+    const float y = grid.ys[j];
+    const std::size_t i = std::size_t{j} * grid.columns + k;
+    switch (pattern_) {
+      case 0: return spectrum_orb(x, y, grid.radius[i], [&grid, i] { return grid.angle[i]; });
+      case 1: return precision_lines(x, y, grid.radius[i]);
+      case 2: return neon_torus(grid.radius[i], grid.angle[i], grid.falloff[i]);
+      default: return chroma_swatches(x, y);
+    }
+  }
+
+  static float torus_falloff(float r) {
+    return std::pow(1.0f - std::min(1.0f, std::fabs(r - 0.54f) / 0.34f), 1.4f);
   }
 
  private:
   static constexpr float kLightY = -0.45f;
 
-  std::uint32_t spectrum_orb(float x, float y, float r) const {
+  template <typename Angle>
+  std::uint32_t spectrum_orb(float x, float y, float r, Angle angle) const {
     if (r < 0.72f) {
-      const float theta = std::atan2(y, x);
+      const float theta = angle();
       const float z = std::sqrt(std::max(0.0f, 0.5184f - r * r));
       const float nx = x / 0.72f, ny = y / 0.72f, nz = z / 0.72f;
       const float d = std::max(0.0f, (nx * light_x_ + ny * kLightY + nz * light_z_) / light_length_);
       const Channels c = hsv(frac((theta + 0.85f * t_) / kTwoPi), 0.78f, 0.28f + 0.72f * d);
-      const float specular = 255.0f * 0.75f * std::pow(d, 12.0f);
+      // Below 0.6, 191.25·d¹² stays under 0.42: added to a whole channel it
+      // truncates away, so the power is not worth its cost there.
+      const float specular = d < 0.6f ? 0.0f : 255.0f * 0.75f * std::pow(d, 12.0f);
       return pack(channel(c.r + specular), channel(c.g + specular), channel(c.b + specular));
     }
     const float g = 1.0f - std::min(1.0f, 14.0f * std::fabs(r - 0.82f));
@@ -151,10 +175,11 @@ class PatternFrame {
     return pack(10, 14, 24);
   }
 
-  std::uint32_t neon_torus(float r, float theta) const {
+  std::uint32_t neon_torus(float r, float theta, float falloff) const {
+    // No falloff, no light: black, lifted to the floor colour.
+    if (falloff == 0.0f) return pack(10, 14, 24);
     const float w1 = 0.5f * std::sin(9.0f * r - 3.0f * t_) + 0.5f;
     const float w2 = 0.5f * std::cos(1.4f * t_ + 6.0f * theta) + 0.5f;
-    const float falloff = std::pow(1.0f - std::min(1.0f, std::fabs(r - 0.54f) / 0.34f), 1.4f);
     const float v = (0.82f * w1 * w2 + 0.18f) * falloff;
     const Channels c = hsv(frac(0.12f * t_ + theta / kTwoPi + 0.35f * r), 0.85f, v);
     return pack(std::max(c.r, 10), std::max(c.g, 14), std::max(c.b, 24));
@@ -180,6 +205,28 @@ class PatternFrame {
   float turn_cos_, turn_sin_;
 };
 
+// Dot i of `count` across −1..1, at its cell's centre.
+float dot_centre(std::uint32_t i, std::uint32_t count) {
+  return (static_cast<float>(i) + 0.5f) / static_cast<float>(count) * 2.0f - 1.0f;
+}
+
+// Calls plot(k, j, colour) for each dot of a columns x rows picture, row by
+// row; with a grid, from its kept quantities.
+template <typename Plot>
+void each_dot(const PatternFrame& frame, PatternGrid* grid, std::uint32_t columns, std::uint32_t rows, Plot plot) {
+  if (grid) {
+    grid->fit(columns, rows);
+    for (std::uint32_t j = 0; j < rows; ++j) {
+      for (std::uint32_t k = 0; k < columns; ++k) plot(k, j, frame.color(*grid, k, j));
+    }
+    return;
+  }
+  for (std::uint32_t j = 0; j < rows; ++j) {
+    const float y = dot_centre(j, rows);
+    for (std::uint32_t k = 0; k < columns; ++k) plot(k, j, frame.color(dot_centre(k, columns), y));
+  }
+}
+
 // The panel's inside, within its one-cell border, as a chunk of its own.
 render::RenderResult<render::Chunk> interior_of(const render::Chunk& chunk, const render::Rect& panel, int iw, int ih) {
   const render::Rect& area = chunk.area();
@@ -189,12 +236,36 @@ render::RenderResult<render::Chunk> interior_of(const render::Chunk& chunk, cons
 
 }  // namespace
 
+void PatternGrid::fit(std::uint32_t new_columns, std::uint32_t new_rows) {
+  if (columns == new_columns && rows == new_rows && radius.size() == std::size_t{new_columns} * new_rows) return;
+  columns = new_columns;
+  rows = new_rows;
+  xs.resize(columns);
+  ys.resize(rows);
+  for (std::uint32_t k = 0; k < columns; ++k) xs[k] = dot_centre(k, columns);
+  for (std::uint32_t j = 0; j < rows; ++j) ys[j] = dot_centre(j, rows);
+  const std::size_t dots = std::size_t{columns} * rows;
+  radius.resize(dots);
+  angle.resize(dots);
+  falloff.resize(dots);
+  for (std::uint32_t j = 0; j < rows; ++j) {
+    const float y = ys[j];
+    for (std::uint32_t k = 0; k < columns; ++k) {
+      const float x = xs[k];
+      const std::size_t i = std::size_t{j} * columns + k;
+      radius[i] = std::sqrt(x * x + y * y);
+      angle[i] = std::atan2(y, x);
+      falloff[i] = PatternFrame::torus_falloff(radius[i]);
+    }
+  }
+}
+
 std::uint32_t calibration_pattern_color(int pattern, float x, float y, float t) {
   return PatternFrame(pattern, t).color(x, y);
 }
 
 render::RenderResult<void> paint_unicode_pattern(canvas::Canvas& canvas, int pattern, float t, const render::Rect& panel,
-                                                 render::Chunk& chunk) {
+                                                 render::Chunk& chunk, PatternGrid* grid) {
   if (panel.width < 4 || panel.height < 3) return {};
   const auto [dx, dy] = canvas::dot_grid(canvas.mode());
   const int iw = panel.width - 2;
@@ -207,15 +278,12 @@ render::RenderResult<void> paint_unicode_pattern(canvas::Canvas& canvas, int pat
   const int m = dy * ih;
   const bool braille = canvas.mode() == canvas::PaintMode::Braille;
   const PatternFrame frame(pattern, t);
-  for (int j = 0; j < m; ++j) {
-    for (int k = 0; k < n; ++k) {
-      const float x = (static_cast<float>(k) + 0.5f) / static_cast<float>(n) * 2.0f - 1.0f;
-      const float y = (static_cast<float>(j) + 0.5f) / static_cast<float>(m) * 2.0f - 1.0f;
-      const Rgb c = unpack_rgb(frame.color(x, y));
-      if (braille && c.r + c.g + c.b < 76) continue;
-      canvas.plot_int(k, m - 1 - j, render::Color::rgb(c));
-    }
-  }
+  each_dot(frame, grid, static_cast<std::uint32_t>(n), static_cast<std::uint32_t>(m),
+           [&](std::uint32_t k, std::uint32_t j, std::uint32_t color) {
+             const Rgb c = unpack_rgb(color);
+             if (braille && c.r + c.g + c.b < 76) return;
+             canvas.plot_int(static_cast<int>(k), m - 1 - static_cast<int>(j), render::Color::rgb(c));
+           });
   auto interior = interior_of(chunk, panel, iw, ih);
   if (!interior) return std::unexpected(std::move(interior.error()));
   auto drawn = canvas.render(*interior);
@@ -285,18 +353,13 @@ render::RenderResult<void> fill_raster_keeping(render::Chunk& chunk, const rende
   return {};
 }
 
-std::optional<render::Raster> pattern_raster(int pattern, float t, std::uint32_t columns, std::uint32_t rows) {
+std::optional<render::Raster> pattern_raster(int pattern, float t, std::uint32_t columns, std::uint32_t rows,
+                                            PatternGrid* grid) {
   const PatternFrame frame(pattern, t);
-  std::vector<float> xs(columns);
-  for (std::uint32_t k = 0; k < columns; ++k) {
-    xs[k] = (static_cast<float>(k) + 0.5f) / static_cast<float>(columns) * 2.0f - 1.0f;
-  }
   std::vector<Rgb> pixels;
   pixels.reserve(std::size_t{columns} * rows);
-  for (std::uint32_t i = 0; i < rows; ++i) {
-    const float y = (static_cast<float>(i) + 0.5f) / static_cast<float>(rows) * 2.0f - 1.0f;
-    for (const float x : xs) pixels.push_back(unpack_rgb(frame.color(x, y)));
-  }
+  each_dot(frame, grid, columns, rows,
+           [&pixels](std::uint32_t, std::uint32_t, std::uint32_t color) { pixels.push_back(unpack_rgb(color)); });
   auto raster = render::Raster::from_pixels(columns, rows, kPanelBackground, std::move(pixels));
   if (!raster) return std::nullopt;
   return std::move(*raster);
@@ -330,7 +393,7 @@ render::RenderResult<void> paint_pixel_pattern(int pattern, float t, const std::
   if (cached) {
     raster = cache->raster;
   } else {
-    raster = pattern_raster(pattern, t, columns, rows);
+    raster = pattern_raster(pattern, t, columns, rows, cache ? &cache->grid : nullptr);
     if (!raster) return {};
     if (cache) {
       cache->pattern = pattern;
