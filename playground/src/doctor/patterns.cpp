@@ -59,6 +59,17 @@ float round_half_away(float v) {
   return whole;
 }
 
+// round_half_away(v) clamped to 0..255, as an integer. The fraction picks
+// the rounding without a branch: it differs from pixel to pixel, and a
+// mispredicted branch cost more than all the arithmetic here.
+int rounded_channel(float v) {
+  if (!(std::fabs(v) < 8'388'608.0f)) return static_cast<int>(std::clamp(round_half_away(v), 0.0f, 255.0f));
+  const std::int32_t whole = static_cast<std::int32_t>(v);
+  const float rest = v - static_cast<float>(whole);  // exact
+  const std::int32_t rounded = whole + static_cast<std::int32_t>(rest >= 0.5f) - static_cast<std::int32_t>(rest <= -0.5f);
+  return std::clamp(rounded, 0, 255);
+}
+
 Channels hsv(float h, float s, float v) {
   const float c = s * v;
   const float hp = 6.0f * h;
@@ -74,9 +85,7 @@ Channels hsv(float h, float s, float v) {
     case 4: r = x; b = c; break;
     default: r = c; b = x; break;
   }
-  const auto to8 = [m](float comp) {
-    return static_cast<int>(std::clamp(round_half_away(255.0f * (comp + m)), 0.0f, 255.0f));
-  };
+  const auto to8 = [m](float comp) { return rounded_channel(255.0f * (comp + m)); };
   return {to8(r), to8(g), to8(b)};
 }
 
