@@ -13,15 +13,15 @@ using render::Rgb;
 
 constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
 
-std::uint32_t pack(int r, int g, int b) {
+inline std::uint32_t pack(int r, int g, int b) {
   const auto c = [](int v) { return static_cast<std::uint32_t>(std::clamp(v, 0, 255)); };
   return c(r) | (c(g) << 8) | (c(b) << 16);
 }
 
 // A float channel clamped to 0..255 and truncated.
-int channel(float v) { return static_cast<int>(std::clamp(v, 0.0f, 255.0f)); }
+inline int channel(float v) { return static_cast<int>(std::clamp(v, 0.0f, 255.0f)); }
 
-float frac(float q) {
+inline float frac(float q) {
   float r = 0.0f;
   if (std::fabs(q) < 8'388'608.0f) {
     // std::fmod(q, 1) without the library call: the subtraction is exact,
@@ -41,7 +41,7 @@ struct Channels {
 
 // std::fmod(q, 2) for a hue sector's 0..6 without the library call: there
 // the subtraction is exact, as fmod is. Anything else takes fmod itself.
-float mod2(float q) {
+inline float mod2(float q) {
   if (q >= 0.0f && q < 2.0f) return q;
   if (q >= 2.0f && q < 4.0f) return q - 2.0f;
   if (q >= 4.0f && q < 6.0f) return q - 4.0f;
@@ -62,7 +62,7 @@ float round_half_away(float v) {
 // round_half_away(v) clamped to 0..255, as an integer. The fraction picks
 // the rounding without a branch: it differs from pixel to pixel, and a
 // mispredicted branch cost more than all the arithmetic here.
-int rounded_channel(float v) {
+inline int rounded_channel(float v) {
   if (!(std::fabs(v) < 8'388'608.0f)) return static_cast<int>(std::clamp(round_half_away(v), 0.0f, 255.0f));
   const std::int32_t whole = static_cast<std::int32_t>(v);
   const float rest = v - static_cast<float>(whole);  // exact
@@ -70,7 +70,7 @@ int rounded_channel(float v) {
   return std::clamp(rounded, 0, 255);
 }
 
-Channels hsv(float h, float s, float v) {
+inline Channels hsv(float h, float s, float v) {
   const float c = s * v;
   const float hp = 6.0f * h;
   const float x = c * (1.0f - std::fabs(mod2(hp) - 1.0f));
@@ -121,7 +121,11 @@ class PatternFrame {
 
   std::uint32_t color(float x, float y) const {
     switch (pattern_) {
-      case 0: return spectrum_orb(x, y, std::sqrt(x * x + y * y), [x, y] { return std::atan2(y, x); });
+      case 0: {
+        const float r = std::sqrt(x * x + y * y);
+        return spectrum_orb(r, [x, y] { return std::atan2(y, x); }, [x, y, r] { return orb_normal(x, y, r); },
+                            [this, x] { return ring_wave(x); });
+      }
       case 1: return precision_lines(x, y, std::sqrt(x * x + y * y));
       case 2: {
         const float r = std::sqrt(x * x + y * y);
@@ -138,11 +142,31 @@ class PatternFrame {
     const float y = grid.ys[j];
     const std::size_t i = std::size_t{j} * grid.columns + k;
     switch (pattern_) {
-      case 0: return spectrum_orb(x, y, grid.radius[i], [&grid, i] { return grid.angle[i]; });
+      case 0:
+        return spectrum_orb(grid.radius[i], [&grid, i] { return grid.angle[i]; },
+                            [&grid, i, j, k] { return OrbNormal{grid.orb_xs[k], grid.orb_ys[j], grid.orb_depth[i]}; },
+                            [&grid, k] { return grid.ring_wave[k]; });
       case 1: return precision_lines(x, y, grid.radius[i]);
       case 2: return neon_torus(grid.radius[i], grid.angle[i], grid.falloff[i]);
       default: return chroma_swatches(x, y);
     }
+  }
+
+  // Works out what of this instant is the same down each column of `grid`.
+  void fill_columns(PatternGrid& grid) const {
+    if (pattern_ != 0) return;
+    grid.ring_wave.resize(grid.columns);
+    for (std::uint32_t k = 0; k < grid.columns; ++k) grid.ring_wave[k] = ring_wave(grid.xs[k]);
+  }
+
+  struct OrbNormal {
+    float x, y, z;
+  };
+
+  // The orb's surface normal over dot (x, y) at radius r.
+  static OrbNormal orb_normal(float x, float y, float r) {
+    const float z = std::sqrt(std::max(0.0f, 0.5184f - r * r));
+    return {x / 0.72f, y / 0.72f, z / 0.72f};
   }
 
   static float torus_falloff(float r) {
@@ -152,12 +176,14 @@ class PatternFrame {
  private:
   static constexpr float kLightY = -0.45f;
 
-  template <typename Angle>
-  std::uint32_t spectrum_orb(float x, float y, float r, Angle angle) const {
+  // The orb ring's brightness over column x.
+  float ring_wave(float x) const { return 0.55f + 0.35f * std::sin(4.0f * x + 2.5f * t_); }
+
+  template <typename Angle, typename Normal, typename Wave>
+  std::uint32_t spectrum_orb(float r, Angle angle, Normal normal, Wave wave) const {
     if (r < 0.72f) {
       const float theta = angle();
-      const float z = std::sqrt(std::max(0.0f, 0.5184f - r * r));
-      const float nx = x / 0.72f, ny = y / 0.72f, nz = z / 0.72f;
+      const auto [nx, ny, nz] = normal();
       const float d = std::max(0.0f, (nx * light_x_ + ny * kLightY + nz * light_z_) / light_length_);
       const Channels c = hsv(frac((theta + 0.85f * t_) / kTwoPi), 0.78f, 0.28f + 0.72f * d);
       // Below 0.6, 191.25·d¹² stays under 0.42: added to a whole channel it
@@ -167,7 +193,7 @@ class PatternFrame {
     }
     const float g = 1.0f - std::min(1.0f, 14.0f * std::fabs(r - 0.82f));
     // Off the ring the wave is multiplied by zero.
-    const float d = g == 0.0f ? 0.0f : (0.55f + 0.35f * std::sin(4.0f * x + 2.5f * t_)) * g;
+    const float d = g == 0.0f ? 0.0f : wave() * g;
     return pack(channel(72.0f * d + 11.0f), channel(215.0f * d + 15.0f), channel(255.0f * d + 25.0f));
   }
 
@@ -225,6 +251,7 @@ template <typename Plot>
 void each_dot(const PatternFrame& frame, PatternGrid* grid, std::uint32_t columns, std::uint32_t rows, Plot plot) {
   if (grid) {
     grid->fit(columns, rows);
+    frame.fill_columns(*grid);
     for (std::uint32_t j = 0; j < rows; ++j) {
       for (std::uint32_t k = 0; k < columns; ++k) plot(k, j, frame.color(*grid, k, j));
     }
@@ -257,6 +284,9 @@ void PatternGrid::fit(std::uint32_t new_columns, std::uint32_t new_rows) {
   radius.resize(dots);
   angle.resize(dots);
   falloff.resize(dots);
+  orb_xs.resize(columns);
+  orb_ys.resize(rows);
+  orb_depth.resize(dots);
   for (std::uint32_t j = 0; j < rows; ++j) {
     const float y = ys[j];
     for (std::uint32_t k = 0; k < columns; ++k) {
@@ -265,6 +295,10 @@ void PatternGrid::fit(std::uint32_t new_columns, std::uint32_t new_rows) {
       radius[i] = std::sqrt(x * x + y * y);
       angle[i] = std::atan2(y, x);
       falloff[i] = PatternFrame::torus_falloff(radius[i]);
+      const auto normal = PatternFrame::orb_normal(x, y, radius[i]);
+      orb_xs[k] = normal.x;
+      orb_ys[j] = normal.y;
+      orb_depth[i] = normal.z;
     }
   }
 }

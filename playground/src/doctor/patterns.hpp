@@ -34,6 +34,8 @@ struct PatternGrid {
   std::vector<float> xs;  // per column
   std::vector<float> ys;  // per row
   std::vector<float> radius, angle, falloff;  // per dot, row by row
+  std::vector<float> orb_xs, orb_ys, orb_depth;  // the orb's normal: per column, row and dot
+  std::vector<float> ring_wave;                  // per column, of the frame last painted
 
   // Fits the grid to a size; the same size keeps what is worked out.
   void fit(std::uint32_t new_columns, std::uint32_t new_rows);
