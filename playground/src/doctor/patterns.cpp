@@ -13,7 +13,8 @@ using render::Rgb;
 
 constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
 
-inline std::uint32_t pack(int r, int g, int b) {
+// Inlined by force: called for every dot, and the call cost more than its body.
+[[gnu::always_inline]] inline std::uint32_t pack(int r, int g, int b) {
   const auto c = [](int v) { return static_cast<std::uint32_t>(std::clamp(v, 0, 255)); };
   return c(r) | (c(g) << 8) | (c(b) << 16);
 }
@@ -70,7 +71,7 @@ inline int rounded_channel(float v) {
   return std::clamp(rounded, 0, 255);
 }
 
-inline Channels hsv(float h, float s, float v) {
+[[gnu::always_inline]] inline Channels hsv(float h, float s, float v) {
   const float c = s * v;
   const float hp = 6.0f * h;
   const float x = c * (1.0f - std::fabs(mod2(hp) - 1.0f));
@@ -135,20 +136,37 @@ class PatternFrame {
     }
   }
 
-  // The same colour at dot (k, j) of `grid`, whose quantities that do not
-  // move with time are read instead of computed again.
-  std::uint32_t color(const PatternGrid& grid, std::uint32_t k, std::uint32_t j) const {
-    const float x = grid.xs[k];
-    const float y = grid.ys[j];
-    const std::size_t i = std::size_t{j} * grid.columns + k;
+  // Calls plot(k, j, colour) for every dot of `grid`, row by row, with the
+  // colours of color(x, y), reading the quantities that do not move with
+  // time instead of computing them again. The pattern is chosen once for
+  // the frame, not for each dot.
+  template <typename Plot>
+  void each_grid_dot(const PatternGrid& grid, Plot& plot) const {
+    const float* radius = grid.radius.data();
+    const float* angle = grid.angle.data();
     switch (pattern_) {
-      case 0:
-        return spectrum_orb(grid.radius[i], [&grid, i] { return grid.angle[i]; },
-                            [&grid, i, j, k] { return OrbNormal{grid.orb_xs[k], grid.orb_ys[j], grid.orb_depth[i]}; },
-                            [&grid, k] { return grid.ring_wave[k]; });
-      case 1: return precision_lines(x, y, grid.radius[i]);
-      case 2: return neon_torus(grid.radius[i], grid.angle[i], grid.falloff[i]);
-      default: return chroma_swatches(x, y);
+      case 0: {
+        const float* depth = grid.orb_depth.data();
+        return grid_loop(grid, plot, [&](std::uint32_t k, std::uint32_t j, std::size_t i) {
+          return spectrum_orb(radius[i], [angle, i] { return angle[i]; },
+                              [&grid, depth, i, j, k] { return OrbNormal{grid.orb_xs[k], grid.orb_ys[j], depth[i]}; },
+                              [&grid, k] { return grid.ring_wave[k]; });
+        });
+      }
+      case 1:
+        return grid_loop(grid, plot, [&](std::uint32_t k, std::uint32_t j, std::size_t i) {
+          return precision_lines(grid.xs[k], grid.ys[j], radius[i]);
+        });
+      case 2: {
+        const float* falloff = grid.falloff.data();
+        return grid_loop(grid, plot, [&](std::uint32_t, std::uint32_t, std::size_t i) {
+          return neon_torus(radius[i], angle[i], falloff[i]);
+        });
+      }
+      default:
+        return grid_loop(grid, plot, [&](std::uint32_t k, std::uint32_t j, std::size_t) {
+          return chroma_swatches(grid.xs[k], grid.ys[j]);
+        });
     }
   }
 
@@ -175,6 +193,14 @@ class PatternFrame {
 
  private:
   static constexpr float kLightY = -0.45f;
+
+  template <typename Plot, typename Color>
+  static void grid_loop(const PatternGrid& grid, Plot& plot, Color color) {
+    for (std::uint32_t j = 0; j < grid.rows; ++j) {
+      const std::size_t row = std::size_t{j} * grid.columns;
+      for (std::uint32_t k = 0; k < grid.columns; ++k) plot(k, j, color(k, j, row + k));
+    }
+  }
 
   // The orb ring's brightness over column x.
   float ring_wave(float x) const { return 0.55f + 0.35f * std::sin(4.0f * x + 2.5f * t_); }
@@ -252,9 +278,7 @@ void each_dot(const PatternFrame& frame, PatternGrid* grid, std::uint32_t column
   if (grid) {
     grid->fit(columns, rows);
     frame.fill_columns(*grid);
-    for (std::uint32_t j = 0; j < rows; ++j) {
-      for (std::uint32_t k = 0; k < columns; ++k) plot(k, j, frame.color(*grid, k, j));
-    }
+    frame.each_grid_dot(*grid, plot);
     return;
   }
   for (std::uint32_t j = 0; j < rows; ++j) {
@@ -399,10 +423,11 @@ render::RenderResult<void> fill_raster_keeping(render::Chunk& chunk, const rende
 std::optional<render::Raster> pattern_raster(int pattern, float t, std::uint32_t columns, std::uint32_t rows,
                                             PatternGrid* grid) {
   const PatternFrame frame(pattern, t);
-  std::vector<Rgb> pixels;
-  pixels.reserve(std::size_t{columns} * rows);
-  each_dot(frame, grid, columns, rows,
-           [&pixels](std::uint32_t, std::uint32_t, std::uint32_t color) { pixels.push_back(unpack_rgb(color)); });
+  std::vector<Rgb> pixels(std::size_t{columns} * rows);
+  Rgb* next = pixels.data();
+  each_dot(frame, grid, columns, rows, [&next](std::uint32_t, std::uint32_t, std::uint32_t color) {
+    *next++ = unpack_rgb(color);
+  });
   auto raster = render::Raster::from_pixels(columns, rows, kPanelBackground, std::move(pixels));
   if (!raster) return std::nullopt;
   return std::move(*raster);
