@@ -63,7 +63,7 @@ float round_half_away(float v) {
 // round_half_away(v) clamped to 0..255, as an integer. The fraction picks
 // the rounding without a branch: it differs from pixel to pixel, and a
 // mispredicted branch cost more than all the arithmetic here.
-inline int rounded_channel(float v) {
+[[gnu::always_inline]] inline int rounded_channel(float v) {
   if (!(std::fabs(v) < 8'388'608.0f)) return static_cast<int>(std::clamp(round_half_away(v), 0.0f, 255.0f));
   const std::int32_t whole = static_cast<std::int32_t>(v);
   const float rest = v - static_cast<float>(whole);  // exact
@@ -86,8 +86,7 @@ inline int rounded_channel(float v) {
     case 4: r = x; b = c; break;
     default: r = c; b = x; break;
   }
-  const auto to8 = [m](float comp) { return rounded_channel(255.0f * (comp + m)); };
-  return {to8(r), to8(g), to8(b)};
+  return {rounded_channel(255.0f * (r + m)), rounded_channel(255.0f * (g + m)), rounded_channel(255.0f * (b + m))};
 }
 
 // Saturating float to 32-bit integer; NaN gives 0.
@@ -212,9 +211,10 @@ class PatternFrame {
       const auto [nx, ny, nz] = normal();
       const float d = std::max(0.0f, (nx * light_x_ + ny * kLightY + nz * light_z_) / light_length_);
       const Channels c = hsv(frac((theta + 0.85f * t_) / kTwoPi), 0.78f, 0.28f + 0.72f * d);
-      // Below 0.6, 191.25·d¹² stays under 0.42: added to a whole channel it
-      // truncates away, so the power is not worth its cost there.
-      const float specular = d < 0.6f ? 0.0f : 255.0f * 0.75f * std::pow(d, 12.0f);
+      // Below 0.64, 191.25·d¹² stays under 0.91: added to a whole channel
+      // (at most 255, where floats are 2⁻¹⁶ apart) it truncates away, so the
+      // power is not worth its cost there.
+      const float specular = d < 0.64f ? 0.0f : 255.0f * 0.75f * std::pow(d, 12.0f);
       return pack(channel(c.r + specular), channel(c.g + specular), channel(c.b + specular));
     }
     const float g = 1.0f - std::min(1.0f, 14.0f * std::fabs(r - 0.82f));
