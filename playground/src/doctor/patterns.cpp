@@ -99,6 +99,24 @@ std::int64_t saturating_trunc(float v) {
   return static_cast<std::int32_t>(v);
 }
 
+// The orb's highlight 191.25·d¹², as far as it shows: it is only ever added
+// to a whole channel (0..255) and truncated, so only its whole part counts.
+// Below 0.64 it stays under 0.91, where floats are 2⁻¹⁶ apart: nothing. Else
+// d¹² in doubles (error near 1e-13) gives the whole part, returned as that
+// plus a half; std::pow's result (within a unit of the last float place)
+// truncates to the same whole wherever the fraction is 0.001 or more from
+// a whole, and only nearer than that is std::pow itself taken. Every float
+// d from 0.55 to 1.01 was checked against std::pow for all 256 channels.
+inline float orb_specular(float d) {
+  if (d < 0.64f) return 0.0f;
+  const double d2 = double{d} * d;
+  const double d4 = d2 * d2;
+  const double exact = 191.25 * (d4 * d4 * d4);
+  const double whole = std::floor(exact);
+  if (exact - whole > 1e-3 && exact - whole < 1.0 - 1e-3) return static_cast<float>(whole) + 0.5f;
+  return 255.0f * 0.75f * std::pow(d, 12.0f);
+}
+
 bool on_grid_line(float w) {
   const float s = 6.0f * w;
   return std::fabs(std::fabs(s - std::trunc(s)) - 0.5f) > 0.44f;
@@ -211,10 +229,7 @@ class PatternFrame {
       const auto [nx, ny, nz] = normal();
       const float d = std::max(0.0f, (nx * light_x_ + ny * kLightY + nz * light_z_) / light_length_);
       const Channels c = hsv(frac((theta + 0.85f * t_) / kTwoPi), 0.78f, 0.28f + 0.72f * d);
-      // Below 0.64, 191.25·d¹² stays under 0.91: added to a whole channel
-      // (at most 255, where floats are 2⁻¹⁶ apart) it truncates away, so the
-      // power is not worth its cost there.
-      const float specular = d < 0.64f ? 0.0f : 255.0f * 0.75f * std::pow(d, 12.0f);
+      const float specular = orb_specular(d);
       return pack(channel(c.r + specular), channel(c.g + specular), channel(c.b + specular));
     }
     const float g = 1.0f - std::min(1.0f, 14.0f * std::fabs(r - 0.82f));
