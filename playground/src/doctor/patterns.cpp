@@ -438,11 +438,10 @@ render::RenderResult<void> fill_raster_keeping(render::Chunk& chunk, const rende
 std::optional<render::Raster> pattern_raster(int pattern, float t, std::uint32_t columns, std::uint32_t rows,
                                             PatternGrid* grid) {
   const PatternFrame frame(pattern, t);
-  std::vector<Rgb> pixels(std::size_t{columns} * rows);
-  Rgb* next = pixels.data();
-  each_dot(frame, grid, columns, rows, [&next](std::uint32_t, std::uint32_t, std::uint32_t color) {
-    *next++ = unpack_rgb(color);
-  });
+  std::vector<Rgb> pixels;
+  pixels.reserve(std::size_t{columns} * rows);
+  each_dot(frame, grid, columns, rows,
+           [&pixels](std::uint32_t, std::uint32_t, std::uint32_t color) { pixels.push_back(unpack_rgb(color)); });
   auto raster = render::Raster::from_pixels(columns, rows, kPanelBackground, std::move(pixels));
   if (!raster) return std::nullopt;
   return std::move(*raster);
