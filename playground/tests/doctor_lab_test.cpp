@@ -90,6 +90,40 @@ TEST(PaintPatterns, RasterSizes) {
 
 // A paused lab asks for no frame, and a frame drawn anyway (a key pressed)
 // shows the very raster it showed before, which the terminal already has.
+// A grid kept from frame to frame (and over a resize) gives every dot the
+// colour of the plain formulas, on the pixel panel and on the glyph canvases.
+TEST(PaintPatterns, KeptGridsGiveThePlainColours) {
+  const std::vector<render::Rect> panels = {{0, 0, 38, 47}, {0, 0, 12, 8}, {0, 0, 38, 47}};
+  for (int pattern = 0; pattern < kPatternCount; ++pattern) {
+    PixelPatternCache cache;
+    std::array<PatternGrid, 3> grids;
+    for (const float t : {0.0f, 0.8f, 2.675f, 41.3f}) {
+      for (const render::Rect& panel : panels) {
+        SCOPED_TRACE(testing::Message() << "pattern " << pattern << " t " << t << " width " << panel.width);
+        Buffer plain(40, 50), kept(40, 50);
+        Chunk plain_chunk(plain), kept_chunk(kept);
+        const auto support = RasterSupport::kitty({10, 20});
+        ASSERT_TRUE(paint_pixel_pattern(pattern, t, support, panel, plain_chunk).has_value());
+        ASSERT_TRUE(paint_pixel_pattern(pattern, t, support, panel, kept_chunk, &cache).has_value());
+        ASSERT_NE(plain.raster_at(1, 1), nullptr);
+        ASSERT_NE(kept.raster_at(1, 1), nullptr);
+        const auto a = plain.raster_at(1, 1)->raster.pixels();
+        const auto b = kept.raster_at(1, 1)->raster.pixels();
+        EXPECT_TRUE(std::ranges::equal(a, b));
+        std::size_t g = 0;
+        for (const auto mode : {canvas::PaintMode::Braille, canvas::PaintMode::HalfBlock, canvas::PaintMode::Quadrant}) {
+          canvas::Canvas plain_canvas(mode), kept_canvas(mode);
+          Buffer plain_cells(40, 50), kept_cells(40, 50);
+          Chunk plain_cells_chunk(plain_cells), kept_cells_chunk(kept_cells);
+          ASSERT_TRUE(paint_unicode_pattern(plain_canvas, pattern, t, panel, plain_cells_chunk).has_value());
+          ASSERT_TRUE(paint_unicode_pattern(kept_canvas, pattern, t, panel, kept_cells_chunk, &grids[g++]).has_value());
+          EXPECT_TRUE(std::ranges::equal(plain_cells.cells(), kept_cells.cells())) << static_cast<int>(mode);
+        }
+      }
+    }
+  }
+}
+
 TEST(DoctorLabPause, PausedLabAsksForNothingAndKeepsItsRaster) {
   DoctorLab lab(plain_profile(), RasterSupport::kitty({10, 20}));
   const auto t0 = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);

@@ -230,7 +230,9 @@ render::RenderResult<void> DoctorLab::draw_panels(render::Chunk& chunk, std::uin
   }};
   for (std::size_t i = 0; i < unicode.size(); ++i) {
     if (auto r = draw_panel_frame(chunk, panels[i], unicode[i].title, unicode[i].color); !r) return r;
-    if (auto r = paint_unicode_pattern(*unicode[i].canvas, pattern_, time_, panels[i], chunk); !r) return r;
+    if (auto r = paint_unicode_pattern(*unicode[i].canvas, pattern_, time_, panels[i], chunk, &unicode_grids_[i]); !r) {
+      return r;
+    }
   }
 
   std::string title = "Native Raster";

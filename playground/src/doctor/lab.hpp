@@ -83,6 +83,7 @@ class DoctorLab final : public render::Application {
   canvas::Canvas braille_{canvas::PaintMode::Braille};
   canvas::Canvas half_block_{canvas::PaintMode::HalfBlock};
   canvas::Canvas quadrant_{canvas::PaintMode::Quadrant};
+  std::array<PatternGrid, 3> unicode_grids_;  // braille, half block, quadrant
   float time_ = 0.0f;
   std::optional<RasterSupport> selected_;
   PixelPatternCache pixel_cache_;

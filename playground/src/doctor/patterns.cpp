@@ -13,15 +13,16 @@ using render::Rgb;
 
 constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
 
-std::uint32_t pack(int r, int g, int b) {
+// Inlined by force: called for every dot, and the call cost more than its body.
+[[gnu::always_inline]] inline std::uint32_t pack(int r, int g, int b) {
   const auto c = [](int v) { return static_cast<std::uint32_t>(std::clamp(v, 0, 255)); };
   return c(r) | (c(g) << 8) | (c(b) << 16);
 }
 
 // A float channel clamped to 0..255 and truncated.
-int channel(float v) { return static_cast<int>(std::clamp(v, 0.0f, 255.0f)); }
+inline int channel(float v) { return static_cast<int>(std::clamp(v, 0.0f, 255.0f)); }
 
-float frac(float q) {
+inline float frac(float q) {
   float r = 0.0f;
   if (std::fabs(q) < 8'388'608.0f) {
     // std::fmod(q, 1) without the library call: the subtraction is exact,
@@ -41,7 +42,7 @@ struct Channels {
 
 // std::fmod(q, 2) for a hue sector's 0..6 without the library call: there
 // the subtraction is exact, as fmod is. Anything else takes fmod itself.
-float mod2(float q) {
+inline float mod2(float q) {
   if (q >= 0.0f && q < 2.0f) return q;
   if (q >= 2.0f && q < 4.0f) return q - 2.0f;
   if (q >= 4.0f && q < 6.0f) return q - 4.0f;
@@ -59,7 +60,18 @@ float round_half_away(float v) {
   return whole;
 }
 
-Channels hsv(float h, float s, float v) {
+// round_half_away(v) clamped to 0..255, as an integer. The fraction picks
+// the rounding without a branch: it differs from pixel to pixel, and a
+// mispredicted branch cost more than all the arithmetic here.
+[[gnu::always_inline]] inline int rounded_channel(float v) {
+  if (!(std::fabs(v) < 8'388'608.0f)) return static_cast<int>(std::clamp(round_half_away(v), 0.0f, 255.0f));
+  const std::int32_t whole = static_cast<std::int32_t>(v);
+  const float rest = v - static_cast<float>(whole);  // exact
+  const std::int32_t rounded = whole + static_cast<std::int32_t>(rest >= 0.5f) - static_cast<std::int32_t>(rest <= -0.5f);
+  return std::clamp(rounded, 0, 255);
+}
+
+[[gnu::always_inline]] inline Channels hsv(float h, float s, float v) {
   const float c = s * v;
   const float hp = 6.0f * h;
   const float x = c * (1.0f - std::fabs(mod2(hp) - 1.0f));
@@ -74,10 +86,7 @@ Channels hsv(float h, float s, float v) {
     case 4: r = x; b = c; break;
     default: r = c; b = x; break;
   }
-  const auto to8 = [m](float comp) {
-    return static_cast<int>(std::clamp(round_half_away(255.0f * (comp + m)), 0.0f, 255.0f));
-  };
-  return {to8(r), to8(g), to8(b)};
+  return {rounded_channel(255.0f * (r + m)), rounded_channel(255.0f * (g + m)), rounded_channel(255.0f * (b + m))};
 }
 
 // Saturating float to 32-bit integer; NaN gives 0.
@@ -88,6 +97,24 @@ std::int64_t saturating_trunc(float v) {
   if (v <= lo) return std::numeric_limits<std::int32_t>::min();
   if (v >= hi) return std::numeric_limits<std::int32_t>::max();
   return static_cast<std::int32_t>(v);
+}
+
+// The orb's highlight 191.25·d¹², as far as it shows: it is only ever added
+// to a whole channel (0..255) and truncated, so only its whole part counts.
+// Below 0.64 it stays under 0.91, where floats are 2⁻¹⁶ apart: nothing. Else
+// d¹² in doubles (error near 1e-13) gives the whole part, returned as that
+// plus a half; std::pow's result (within a unit of the last float place)
+// truncates to the same whole wherever the fraction is 0.001 or more from
+// a whole, and only nearer than that is std::pow itself taken. Every float
+// d from 0.55 to 1.01 was checked against std::pow for all 256 channels.
+inline float orb_specular(float d) {
+  if (d < 0.64f) return 0.0f;
+  const double d2 = double{d} * d;
+  const double d4 = d2 * d2;
+  const double exact = 191.25 * (d4 * d4 * d4);
+  const double whole = std::floor(exact);
+  if (exact - whole > 1e-3 && exact - whole < 1.0 - 1e-3) return static_cast<float>(whole) + 0.5f;
+  return 255.0f * 0.75f * std::pow(d, 12.0f);
 }
 
 bool on_grid_line(float w) {
@@ -112,29 +139,102 @@ class PatternFrame {
 
   std::uint32_t color(float x, float y) const {
     switch (pattern_) {
-      case 0: return spectrum_orb(x, y, std::sqrt(x * x + y * y));
+      case 0: {
+        const float r = std::sqrt(x * x + y * y);
+        return spectrum_orb(r, [x, y] { return std::atan2(y, x); }, [x, y, r] { return orb_normal(x, y, r); },
+                            [this, x] { return ring_wave(x); });
+      }
       case 1: return precision_lines(x, y, std::sqrt(x * x + y * y));
-      case 2: return neon_torus(std::sqrt(x * x + y * y), std::atan2(y, x));
+      case 2: {
+        const float r = std::sqrt(x * x + y * y);
+        return neon_torus(r, std::atan2(y, x), torus_falloff(r));
+      }
       default: return chroma_swatches(x, y);
     }
+  }
+
+  // Calls plot(k, j, colour) for every dot of `grid`, row by row, with the
+  // colours of color(x, y), reading the quantities that do not move with
+  // time instead of computing them again. The pattern is chosen once for
+  // the frame, not for each dot.
+  template <typename Plot>
+  void each_grid_dot(const PatternGrid& grid, Plot& plot) const {
+    const float* radius = grid.radius.data();
+    const float* angle = grid.angle.data();
+    switch (pattern_) {
+      case 0: {
+        const float* depth = grid.orb_depth.data();
+        return grid_loop(grid, plot, [&](std::uint32_t k, std::uint32_t j, std::size_t i) {
+          return spectrum_orb(radius[i], [angle, i] { return angle[i]; },
+                              [&grid, depth, i, j, k] { return OrbNormal{grid.orb_xs[k], grid.orb_ys[j], depth[i]}; },
+                              [&grid, k] { return grid.ring_wave[k]; });
+        });
+      }
+      case 1:
+        return grid_loop(grid, plot, [&](std::uint32_t k, std::uint32_t j, std::size_t i) {
+          return precision_lines(grid.xs[k], grid.ys[j], radius[i]);
+        });
+      case 2: {
+        const float* falloff = grid.falloff.data();
+        return grid_loop(grid, plot, [&](std::uint32_t, std::uint32_t, std::size_t i) {
+          return neon_torus(radius[i], angle[i], falloff[i]);
+        });
+      }
+      default:
+        return grid_loop(grid, plot, [&](std::uint32_t k, std::uint32_t j, std::size_t) {
+          return chroma_swatches(grid.xs[k], grid.ys[j]);
+        });
+    }
+  }
+
+  // Works out what of this instant is the same down each column of `grid`.
+  void fill_columns(PatternGrid& grid) const {
+    if (pattern_ != 0) return;
+    grid.ring_wave.resize(grid.columns);
+    for (std::uint32_t k = 0; k < grid.columns; ++k) grid.ring_wave[k] = ring_wave(grid.xs[k]);
+  }
+
+  struct OrbNormal {
+    float x, y, z;
+  };
+
+  // The orb's surface normal over dot (x, y) at radius r.
+  static OrbNormal orb_normal(float x, float y, float r) {
+    const float z = std::sqrt(std::max(0.0f, 0.5184f - r * r));
+    return {x / 0.72f, y / 0.72f, z / 0.72f};
+  }
+
+  static float torus_falloff(float r) {
+    return std::pow(1.0f - std::min(1.0f, std::fabs(r - 0.54f) / 0.34f), 1.4f);
   }
 
  private:
   static constexpr float kLightY = -0.45f;
 
-  std::uint32_t spectrum_orb(float x, float y, float r) const {
+  template <typename Plot, typename Color>
+  static void grid_loop(const PatternGrid& grid, Plot& plot, Color color) {
+    for (std::uint32_t j = 0; j < grid.rows; ++j) {
+      const std::size_t row = std::size_t{j} * grid.columns;
+      for (std::uint32_t k = 0; k < grid.columns; ++k) plot(k, j, color(k, j, row + k));
+    }
+  }
+
+  // The orb ring's brightness over column x.
+  float ring_wave(float x) const { return 0.55f + 0.35f * std::sin(4.0f * x + 2.5f * t_); }
+
+  template <typename Angle, typename Normal, typename Wave>
+  std::uint32_t spectrum_orb(float r, Angle angle, Normal normal, Wave wave) const {
     if (r < 0.72f) {
-      const float theta = std::atan2(y, x);
-      const float z = std::sqrt(std::max(0.0f, 0.5184f - r * r));
-      const float nx = x / 0.72f, ny = y / 0.72f, nz = z / 0.72f;
+      const float theta = angle();
+      const auto [nx, ny, nz] = normal();
       const float d = std::max(0.0f, (nx * light_x_ + ny * kLightY + nz * light_z_) / light_length_);
       const Channels c = hsv(frac((theta + 0.85f * t_) / kTwoPi), 0.78f, 0.28f + 0.72f * d);
-      const float specular = 255.0f * 0.75f * std::pow(d, 12.0f);
+      const float specular = orb_specular(d);
       return pack(channel(c.r + specular), channel(c.g + specular), channel(c.b + specular));
     }
     const float g = 1.0f - std::min(1.0f, 14.0f * std::fabs(r - 0.82f));
     // Off the ring the wave is multiplied by zero.
-    const float d = g == 0.0f ? 0.0f : (0.55f + 0.35f * std::sin(4.0f * x + 2.5f * t_)) * g;
+    const float d = g == 0.0f ? 0.0f : wave() * g;
     return pack(channel(72.0f * d + 11.0f), channel(215.0f * d + 15.0f), channel(255.0f * d + 25.0f));
   }
 
@@ -151,10 +251,11 @@ class PatternFrame {
     return pack(10, 14, 24);
   }
 
-  std::uint32_t neon_torus(float r, float theta) const {
+  std::uint32_t neon_torus(float r, float theta, float falloff) const {
+    // No falloff, no light: black, lifted to the floor colour.
+    if (falloff == 0.0f) return pack(10, 14, 24);
     const float w1 = 0.5f * std::sin(9.0f * r - 3.0f * t_) + 0.5f;
     const float w2 = 0.5f * std::cos(1.4f * t_ + 6.0f * theta) + 0.5f;
-    const float falloff = std::pow(1.0f - std::min(1.0f, std::fabs(r - 0.54f) / 0.34f), 1.4f);
     const float v = (0.82f * w1 * w2 + 0.18f) * falloff;
     const Channels c = hsv(frac(0.12f * t_ + theta / kTwoPi + 0.35f * r), 0.85f, v);
     return pack(std::max(c.r, 10), std::max(c.g, 14), std::max(c.b, 24));
@@ -180,6 +281,27 @@ class PatternFrame {
   float turn_cos_, turn_sin_;
 };
 
+// Dot i of `count` across −1..1, at its cell's centre.
+float dot_centre(std::uint32_t i, std::uint32_t count) {
+  return (static_cast<float>(i) + 0.5f) / static_cast<float>(count) * 2.0f - 1.0f;
+}
+
+// Calls plot(k, j, colour) for each dot of a columns x rows picture, row by
+// row; with a grid, from its kept quantities.
+template <typename Plot>
+void each_dot(const PatternFrame& frame, PatternGrid* grid, std::uint32_t columns, std::uint32_t rows, Plot plot) {
+  if (grid) {
+    grid->fit(columns, rows);
+    frame.fill_columns(*grid);
+    frame.each_grid_dot(*grid, plot);
+    return;
+  }
+  for (std::uint32_t j = 0; j < rows; ++j) {
+    const float y = dot_centre(j, rows);
+    for (std::uint32_t k = 0; k < columns; ++k) plot(k, j, frame.color(dot_centre(k, columns), y));
+  }
+}
+
 // The panel's inside, within its one-cell border, as a chunk of its own.
 render::RenderResult<render::Chunk> interior_of(const render::Chunk& chunk, const render::Rect& panel, int iw, int ih) {
   const render::Rect& area = chunk.area();
@@ -189,12 +311,43 @@ render::RenderResult<render::Chunk> interior_of(const render::Chunk& chunk, cons
 
 }  // namespace
 
+void PatternGrid::fit(std::uint32_t new_columns, std::uint32_t new_rows) {
+  if (columns == new_columns && rows == new_rows && radius.size() == std::size_t{new_columns} * new_rows) return;
+  columns = new_columns;
+  rows = new_rows;
+  xs.resize(columns);
+  ys.resize(rows);
+  for (std::uint32_t k = 0; k < columns; ++k) xs[k] = dot_centre(k, columns);
+  for (std::uint32_t j = 0; j < rows; ++j) ys[j] = dot_centre(j, rows);
+  const std::size_t dots = std::size_t{columns} * rows;
+  radius.resize(dots);
+  angle.resize(dots);
+  falloff.resize(dots);
+  orb_xs.resize(columns);
+  orb_ys.resize(rows);
+  orb_depth.resize(dots);
+  for (std::uint32_t j = 0; j < rows; ++j) {
+    const float y = ys[j];
+    for (std::uint32_t k = 0; k < columns; ++k) {
+      const float x = xs[k];
+      const std::size_t i = std::size_t{j} * columns + k;
+      radius[i] = std::sqrt(x * x + y * y);
+      angle[i] = std::atan2(y, x);
+      falloff[i] = PatternFrame::torus_falloff(radius[i]);
+      const auto normal = PatternFrame::orb_normal(x, y, radius[i]);
+      orb_xs[k] = normal.x;
+      orb_ys[j] = normal.y;
+      orb_depth[i] = normal.z;
+    }
+  }
+}
+
 std::uint32_t calibration_pattern_color(int pattern, float x, float y, float t) {
   return PatternFrame(pattern, t).color(x, y);
 }
 
 render::RenderResult<void> paint_unicode_pattern(canvas::Canvas& canvas, int pattern, float t, const render::Rect& panel,
-                                                 render::Chunk& chunk) {
+                                                 render::Chunk& chunk, PatternGrid* grid) {
   if (panel.width < 4 || panel.height < 3) return {};
   const auto [dx, dy] = canvas::dot_grid(canvas.mode());
   const int iw = panel.width - 2;
@@ -207,15 +360,12 @@ render::RenderResult<void> paint_unicode_pattern(canvas::Canvas& canvas, int pat
   const int m = dy * ih;
   const bool braille = canvas.mode() == canvas::PaintMode::Braille;
   const PatternFrame frame(pattern, t);
-  for (int j = 0; j < m; ++j) {
-    for (int k = 0; k < n; ++k) {
-      const float x = (static_cast<float>(k) + 0.5f) / static_cast<float>(n) * 2.0f - 1.0f;
-      const float y = (static_cast<float>(j) + 0.5f) / static_cast<float>(m) * 2.0f - 1.0f;
-      const Rgb c = unpack_rgb(frame.color(x, y));
-      if (braille && c.r + c.g + c.b < 76) continue;
-      canvas.plot_int(k, m - 1 - j, render::Color::rgb(c));
-    }
-  }
+  each_dot(frame, grid, static_cast<std::uint32_t>(n), static_cast<std::uint32_t>(m),
+           [&](std::uint32_t k, std::uint32_t j, std::uint32_t color) {
+             const Rgb c = unpack_rgb(color);
+             if (braille && c.r + c.g + c.b < 76) return;
+             canvas.plot_int(static_cast<int>(k), m - 1 - static_cast<int>(j), render::Color::rgb(c));
+           });
   auto interior = interior_of(chunk, panel, iw, ih);
   if (!interior) return std::unexpected(std::move(interior.error()));
   auto drawn = canvas.render(*interior);
@@ -285,18 +435,13 @@ render::RenderResult<void> fill_raster_keeping(render::Chunk& chunk, const rende
   return {};
 }
 
-std::optional<render::Raster> pattern_raster(int pattern, float t, std::uint32_t columns, std::uint32_t rows) {
+std::optional<render::Raster> pattern_raster(int pattern, float t, std::uint32_t columns, std::uint32_t rows,
+                                            PatternGrid* grid) {
   const PatternFrame frame(pattern, t);
-  std::vector<float> xs(columns);
-  for (std::uint32_t k = 0; k < columns; ++k) {
-    xs[k] = (static_cast<float>(k) + 0.5f) / static_cast<float>(columns) * 2.0f - 1.0f;
-  }
   std::vector<Rgb> pixels;
   pixels.reserve(std::size_t{columns} * rows);
-  for (std::uint32_t i = 0; i < rows; ++i) {
-    const float y = (static_cast<float>(i) + 0.5f) / static_cast<float>(rows) * 2.0f - 1.0f;
-    for (const float x : xs) pixels.push_back(unpack_rgb(frame.color(x, y)));
-  }
+  each_dot(frame, grid, columns, rows,
+           [&pixels](std::uint32_t, std::uint32_t, std::uint32_t color) { pixels.push_back(unpack_rgb(color)); });
   auto raster = render::Raster::from_pixels(columns, rows, kPanelBackground, std::move(pixels));
   if (!raster) return std::nullopt;
   return std::move(*raster);
@@ -330,7 +475,7 @@ render::RenderResult<void> paint_pixel_pattern(int pattern, float t, const std::
   if (cached) {
     raster = cache->raster;
   } else {
-    raster = pattern_raster(pattern, t, columns, rows);
+    raster = pattern_raster(pattern, t, columns, rows, cache ? &cache->grid : nullptr);
     if (!raster) return {};
     if (cache) {
       cache->pattern = pattern;

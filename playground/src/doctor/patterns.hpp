@@ -25,10 +25,27 @@ constexpr render::Rgb unpack_rgb(std::uint32_t packed) {
           static_cast<std::uint8_t>(packed >> 16)};
 }
 
+// The pattern's dots on a columns x rows grid, at the centres of equal
+// cells over −1..1, with what does not move with time (radius, angle, the
+// torus's falloff) worked out once for every frame of that size.
+struct PatternGrid {
+  std::uint32_t columns = 0;
+  std::uint32_t rows = 0;
+  std::vector<float> xs;  // per column
+  std::vector<float> ys;  // per row
+  std::vector<float> radius, angle, falloff;  // per dot, row by row
+  std::vector<float> orb_xs, orb_ys, orb_depth;  // the orb's normal: per column, row and dot
+  std::vector<float> ring_wave;                  // per column, of the frame last painted
+
+  // Fits the grid to a size; the same size keeps what is worked out.
+  void fit(std::uint32_t new_columns, std::uint32_t new_rows);
+};
+
 // Paints the pattern into the interior of `panel` (inside its one-cell
-// border) with the canvas's glyphs; `panel` is chunk-local.
+// border) with the canvas's glyphs; `panel` is chunk-local. A grid, kept
+// from frame to frame, saves the dots' fixed quantities.
 render::RenderResult<void> paint_unicode_pattern(canvas::Canvas& canvas, int pattern, float t, const render::Rect& panel,
-                                                 render::Chunk& chunk);
+                                                 render::Chunk& chunk, PatternGrid* grid = nullptr);
 
 // A Sixel cell's raster: the one whose pixels it shows, kept while they stay
 // the same, for `frames` frames so far.
@@ -49,6 +66,7 @@ struct PixelPatternCache {
   std::optional<render::Raster> raster;
   std::uint16_t kept_columns = 0;
   std::vector<KeptCellRaster> kept;  // row by row over the panel's inside
+  PatternGrid grid;
 };
 
 // Paints the pattern as one raster over the panel's interior, sized from the
