@@ -275,6 +275,7 @@ void BM_Cat(benchmark::State& state) {
   std::size_t bytes = 0;
   std::size_t text = 0;
   long peak = 0;
+  double cpu_ms = 0;
   for (auto _ : state) {
     const auto begin = Clock::now();
     Terminal terminal(runner, "cat " + file.string(), cols, rows);
@@ -282,6 +283,8 @@ void BM_Cat(benchmark::State& state) {
     const rusage usage = terminal.finish(bytes);
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - begin).count());
     peak = std::max(peak, usage.ru_maxrss);
+    cpu_ms += (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+              (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
     text = terminal.text.text;
     if (runner == Tmux) cleanup_tmux();
   }
@@ -291,6 +294,9 @@ void BM_Cat(benchmark::State& state) {
   // byte arrived (tmux redraws the screen instead and skips).
   state.counters["missing_bytes"] = static_cast<double>(size + lines) - static_cast<double>(text);
   state.counters["peak_rss_kib"] = static_cast<double>(peak);
+  // CPU time of the process started on the terminal and of the children it
+  // waited for: the session with its cat; only the client for tmux.
+  state.counters["runner_cpu_ms"] = cpu_ms / static_cast<double>(state.iterations());
   state.SetBytesProcessed(static_cast<std::int64_t>(size) * state.iterations());
 }
 
