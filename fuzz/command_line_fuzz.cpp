@@ -10,6 +10,7 @@
 
 #include "program/command_line.hpp"
 #include "doctor/command.hpp"
+#include "fuzz_args.hpp"
 #include "fuzz_check.hpp"
 #include "vantok/render/text.hpp"
 
@@ -27,14 +28,7 @@ void check_message(std::string_view text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::vector<std::string> args(1);
-  for (std::size_t i = 0; i < size && args.size() <= 16; ++i) {
-    if (data[i] == 0) {
-      args.emplace_back();
-    } else {
-      args.back() += static_cast<char>(data[i]);
-    }
-  }
+  const std::vector<std::string> args = fuzz_args(data, size);
   using namespace vantok::playground;
   const auto outcome = cli::parse(build_command(), args);
   if (const auto* exit = std::get_if<cli::Exit>(&outcome)) {

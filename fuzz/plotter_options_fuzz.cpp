@@ -12,6 +12,7 @@
 
 #include "function_plotter/options.hpp"
 #include "function_plotter/plot/grid_panel.hpp"
+#include "fuzz_args.hpp"
 #include "fuzz_check.hpp"
 #include "message_check.hpp"
 
@@ -50,14 +51,7 @@ std::vector<std::string> as_arguments(const PlotterOptions& o) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::vector<std::string> args(1);
-  for (std::size_t i = 0; i < size && args.size() <= 16; ++i) {
-    if (data[i] == 0) {
-      args.emplace_back();
-    } else {
-      args.back() += static_cast<char>(data[i]);
-    }
-  }
+  const std::vector<std::string> args = fuzz_args(data, size);
   using namespace vantok::playground::function_plotter;
   const auto options = parse_plotter_options(args);
   if (!options) {
