@@ -3,7 +3,8 @@
 // Throughput of a large cat (every byte must arrive), the echo latency of a
 // key (idle and under an output flood) and the wake-ups and CPU time of an
 // idle session: with no drawing, with the HUD and with the pet at rest. Run
-// by hand: build/benchmarks/overlay_bench
+// by hand: build/benchmarks/overlay_bench; the goals are printed beside the
+// figures after the table.
 //
 // tmux runs on a server of this process's own, with every session destroyed
 // when its client goes; the server is killed after each benchmark and when
@@ -30,8 +31,10 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#include <fmt/format.h>
 
 #include "hud/overlay.hpp"
+#include "recording_reporter.hpp"
 #include "hud/runtime.hpp"
 #include "vantok/overlay/overlay_session.hpp"
 #include "wavelorn_pet/commands/pack.hpp"
@@ -406,7 +409,7 @@ BENCHMARK(BM_Cat)
     ->ArgNames({"runner", "cols", "rows", "mb"})
     ->UseManualTime()
     ->Iterations(3)
-    ->Repetitions(3)
+    ->Repetitions(5)
     ->ReportAggregatesOnly()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EchoLatency)
@@ -424,6 +427,70 @@ BENCHMARK(BM_IdleSwitches)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
+// The goals beside the figures, for the runs the command line selected.
+using bench::RecordingReporter;
+constexpr const char* kRunnerNames[] = {"bare pty", "tmux", "session", "HUD", "pet"};
+
+const char* verdict(bool met) { return met ? "met" : "NOT MET"; }
+
+double counter(const RecordingReporter::Figures& f, const char* name) {
+  const auto it = f.counters.find(name);
+  return it == f.counters.end() ? 0.0 : it->second;
+}
+
+void summarize_cat(const RecordingReporter& r, int cols, int rows, int mb) {
+  auto name = [&](int runner) {
+    return fmt::format("BM_Cat/runner:{}/cols:{}/rows:{}/mb:{}/iterations:3/repeats:5/manual_time", runner, cols,
+                       rows, mb);
+  };
+  const auto* tmux = r.find(name(Tmux));
+  if (tmux == nullptr) return;
+  std::printf("cat of %d MB at %dx%d, medians against tmux (%.0f ms):\n", mb, cols, rows, tmux->wall_us / 1e3);
+  for (const int runner : {Direct, Session, Hud}) {
+    const auto* f = r.find(name(runner));
+    if (f == nullptr) continue;
+    const double ratio = f->wall_us / tmux->wall_us;
+    // Below 0 when the overlay's own drawing added text.
+    const double missing = std::max(0.0, counter(*f, "missing_bytes"));
+    std::printf("  %-8s %.2fx tmux, %.0f bytes missing, peak %.0f KiB", kRunnerNames[runner], ratio, missing,
+                counter(*f, "peak_rss_kib"));
+    if (runner == Hud) std::printf("; goal <= 0.9x, every byte: %s", verdict(ratio <= 0.9 && missing == 0));
+    std::printf("\n");
+  }
+}
+
+void summarize_echo(const RecordingReporter& r) {
+  auto name = [](int runner, int flood) {
+    return fmt::format("BM_EchoLatency/runner:{}/flood:{}/cols:200/rows:50/iterations:100/manual_time", runner, flood);
+  };
+  if (const auto *tmux = r.find(name(Tmux, 0)), *hud = r.find(name(Hud, 0)); tmux && hud) {
+    const double p50 = counter(*hud, "p50_ms"), p99 = counter(*hud, "p99_ms");
+    const double tmux_p50 = counter(*tmux, "p50_ms"), tmux_p99 = counter(*tmux, "p99_ms");
+    std::printf("idle echo: HUD p50 %.2f / p99 %.2f ms, tmux %.2f / %.2f ms; goal p50 <= tmux + 2, p99 <= tmux + 5: %s\n",
+                p50, p99, tmux_p50, tmux_p99, verdict(p50 <= tmux_p50 + 2 && p99 <= tmux_p99 + 5));
+  }
+  if (const auto* hud = r.find(name(Hud, 1))) {
+    const double p99 = counter(*hud, "p99_ms"), missed = counter(*hud, "missed");
+    std::printf("echo under a flood: HUD p99 %.2f ms, %.0f keys missed; goal p99 <= 35 ms, none missed: %s\n", p99,
+                missed, verdict(p99 <= 35 && missed == 0));
+  }
+}
+
+void summarize_idle(const RecordingReporter& r) {
+  auto name = [](int runner) { return fmt::format("BM_IdleSwitches/runner:{}/iterations:1", runner); };
+  if (const auto* hud = r.find(name(Hud))) {
+    const double wakes = counter(*hud, "switches_per_minute"), cpu = counter(*hud, "cpu_percent");
+    std::printf("idle HUD: %.0f wake-ups a minute, %.3f %% CPU; goal <= 250 and <= 0.1 %%: %s\n", wakes, cpu,
+                verdict(wakes <= 250 && cpu <= 0.1));
+  }
+  for (const int runner : {Tmux, Pet}) {
+    if (const auto* f = r.find(name(runner))) {
+      std::printf("idle %s: %.0f wake-ups a minute, %.3f %% CPU\n", kRunnerNames[runner],
+                  counter(*f, "switches_per_minute"), counter(*f, "cpu_percent"));
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -431,8 +498,11 @@ int main(int argc, char** argv) {
   (void)tmux_socket();
   std::atexit(cleanup_tmux);
   for (const int sig : {SIGINT, SIGTERM, SIGHUP}) std::signal(sig, on_interrupt);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  return bench::run_then(argc, argv, [](const RecordingReporter& r) {
+    summarize_cat(r, 80, 24, 5);
+    summarize_cat(r, 200, 50, 5);
+    summarize_cat(r, 200, 50, 50);
+    summarize_echo(r);
+    summarize_idle(r);
+  });
 }

@@ -19,6 +19,7 @@ class RecordingReporter : public benchmark::ConsoleReporter {
     double wall_us = 0;
     double cpu_us = 0;
     double bytes = 0;  // the "bytes" counter, 0 without one
+    std::map<std::string, double> counters;
   };
 
   void ReportRuns(const std::vector<Run>& runs) override {
@@ -27,8 +28,10 @@ class RecordingReporter : public benchmark::ConsoleReporter {
       if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
       const auto bytes = run.counters.find("bytes");
       const double scale = microseconds_per(run.time_unit);
-      figures_[run.run_name.str()] = {run.GetAdjustedRealTime() * scale, run.GetAdjustedCPUTime() * scale,
-                                      bytes == run.counters.end() ? 0.0 : static_cast<double>(bytes->second)};
+      Figures& figures = figures_[run.run_name.str()];
+      figures = {run.GetAdjustedRealTime() * scale, run.GetAdjustedCPUTime() * scale,
+                 bytes == run.counters.end() ? 0.0 : static_cast<double>(bytes->second), {}};
+      for (const auto& [counter, value] : run.counters) figures.counters[counter] = value;
     }
     ConsoleReporter::ReportRuns(runs);
   }

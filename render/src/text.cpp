@@ -225,6 +225,27 @@ std::size_t display_width_with(std::size_t tab_width, bool east_asian, std::stri
 
 std::size_t display_width(std::string_view text) { return display_width_with(4, false, text); }
 
+std::size_t printable_ascii_end(std::string_view text, std::size_t from) {
+  std::size_t i = from;
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101;
+    constexpr std::uint64_t kHighs = 0x8080808080808080;
+    for (; i + 8 <= text.size(); i += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, text.data() + i, sizeof word);
+      // High bits of the bytes below 0x20 and of those from 0x7F on. Borrows
+      // and carries only start at such a byte, so the lowest flag is exact.
+      const std::uint64_t below = (word - 0x20 * kOnes) & ~word;
+      const std::uint64_t above = (word + kOnes) | word;
+      if (const std::uint64_t stops = (below | above) & kHighs) {
+        return i + static_cast<std::size_t>(std::countr_zero(stops)) / 8;
+      }
+    }
+  }
+  while (i < text.size() && is_printable_ascii(text[i])) ++i;
+  return i;
+}
+
 std::size_t snap_offset(std::string_view text, std::size_t offset) {
   if (offset >= text.size()) return text.size();
   Graphemes graphemes(text);

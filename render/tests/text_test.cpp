@@ -135,6 +135,29 @@ TEST(TextOffsets, CursorLineAndColumn) {
   EXPECT_EQ(cursor_line_col(4, false, "abc", 3), (std::pair<std::size_t, std::size_t>{0, 3}));
 }
 
+// Every byte value at every offset of a word, followed by bytes that borrow
+// or carry into their neighbours, against a byte-by-byte scan.
+TEST(TextAsciiRuns, EndAtTheFirstByteOutsidePrintableAscii) {
+  auto naive = [](std::string_view text, std::size_t from) {
+    while (from < text.size() && is_printable_ascii(text[from])) ++from;
+    return from;
+  };
+  for (int b = 0; b < 256; ++b) {
+    for (std::size_t at = 0; at < 20; ++at) {
+      for (const char after : {'\x00', '\x20', '\x7e', '\xff'}) {
+        std::string text(24, 'a');
+        text[at] = static_cast<char>(b);
+        for (std::size_t k = at + 1; k < text.size(); k += 2) text[k] = after;
+        for (std::size_t from = 0; from <= at; from += 3) {
+          ASSERT_EQ(printable_ascii_end(text, from), naive(text, from)) << "byte " << b << " at " << at;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(printable_ascii_end("", 0), 0u);
+  EXPECT_EQ(printable_ascii_end("plain text to the end", 6), 21u);
+}
+
 TEST(TextUtf8, InvalidSequencesBecomeReplacementCharacters) {
   EXPECT_EQ(sanitize_utf8("a\xff" "b\xe4\xb8"), "a\uFFFDb\uFFFD\uFFFD");
   EXPECT_EQ(sanitize_utf8("ok \u00e9"), "ok \u00e9");

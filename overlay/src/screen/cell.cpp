@@ -1,5 +1,8 @@
 #include "screen/cell.hpp"
 
+#include <bit>
+#include <cstddef>
+
 #include "vantok/render/text.hpp"
 
 namespace vantok::overlay {
@@ -16,6 +19,25 @@ CellColor unpack_color(PackedColor c) {
     case 2: return CellColor::rgb(static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(c >> 8),
                                   static_cast<std::uint8_t>(c >> 16));
     default: return {};
+  }
+}
+
+void Row::put_ascii(std::size_t x, const unsigned char* text, std::size_t n, const Pen& pen) {
+  Cell* out = cells.data() + x;
+  if constexpr (std::endian::native == std::endian::little && offsetof(Cell, fg) == 4 && offsetof(Cell, bg) == 8 &&
+                offsetof(Cell, attrs) == 12 && offsetof(Cell, flags) == 13) {
+    // A cell as two words, only the first of which changes along the run:
+    // two stores a cell instead of one for each field.
+    const std::uint64_t colour = std::uint64_t{pen.fg} << 32;
+    const std::uint64_t rest = pen.bg | std::uint64_t{pen.attrs} << 32;
+    auto* bytes = reinterpret_cast<unsigned char*>(out);
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::uint64_t first = colour | (text[i] == ' ' ? 0u : text[i]);
+      std::memcpy(bytes + i * sizeof(Cell), &first, 8);
+      std::memcpy(bytes + i * sizeof(Cell) + 8, &rest, 8);
+    }
+  } else {
+    for (std::size_t i = 0; i < n; ++i) out[i] = Cell{text[i] == ' ' ? 0u : text[i], pen.fg, pen.bg, pen.attrs, 0};
   }
 }
 

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 #include <string>
 #include <vector>
 
@@ -51,6 +53,8 @@ struct Cell {
   bool is_blank() const { return ch == 0 && fg == kDefaultColor && bg == kDefaultColor && attrs == 0; }
 };
 
+static_assert(std::is_trivially_copyable_v<Cell> && sizeof(Cell) == 16);
+
 struct Row {
   std::vector<Cell> cells;
   std::vector<std::string> clusters;
@@ -61,13 +65,16 @@ struct Row {
   void touch(std::size_t end) { used = std::max(used, std::min(end, cells.size())); }
   void clear(std::size_t columns, PackedColor bg) {
     if (bg == kDefaultColor && cells.size() == columns) {
-      std::fill(cells.begin(), cells.begin() + static_cast<std::ptrdiff_t>(used), Cell::blank());
+      // A blank cell is all zero bytes.
+      std::memset(static_cast<void*>(cells.data()), 0, used * sizeof(Cell));
     } else {
       cells.assign(columns, Cell::blank(bg));
     }
     used = bg == kDefaultColor ? 0 : columns;
     clusters.clear();
   }
+  // Writes printable ASCII from column x on in one pen, a space as no text.
+  void put_ascii(std::size_t x, const unsigned char* text, std::size_t n, const Pen& pen);
   // Appends the cell's text (nothing for a blank cell) as UTF-8.
   void append_text(const Cell& cell, std::string& out) const;
   // Stores a cluster for a cell, dropping clusters no cell refers to when

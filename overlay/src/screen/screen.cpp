@@ -81,10 +81,8 @@ void Screen::print_ascii(const unsigned char* p, std::size_t n) {
     Cell* cells = r.cells.data();
     if (cells[x].is_continuation() && x > 0) cells[x - 1] = Cell::blank(cells[x - 1].bg);
     if (cells[x + k - 1].is_wide() && x + k < cols_) cells[x + k] = Cell::blank(cells[x + k].bg);
-    for (std::size_t i = 0; i < k; ++i) {
-      // A space is stored as no text: the erase of a repaint covers it.
-      cells[x + i] = Cell{at[i] == ' ' ? 0u : at[i], pen.fg, pen.bg, pen.attrs, 0};
-    }
+    // A space is stored as no text: the erase of a repaint covers it.
+    r.put_ascii(x, at, k, pen);
     at += k;
     const std::size_t last = x + k - 1;
     join_ = {true, true, cursor_.row, static_cast<std::uint16_t>(last)};

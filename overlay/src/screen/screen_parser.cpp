@@ -29,8 +29,7 @@ void Screen::feed(std::string_view bytes, ScreenEvents* events) {
   const std::size_t n = bytes.size();
   for (std::size_t i = 0; i < n;) {
     if (state_ == ScanState::Ground && utf8_pending_ == 0) {
-      std::size_t j = i;
-      while (j < n && p[j] >= 0x20 && p[j] < 0x7F) ++j;
+      const std::size_t j = render::text::printable_ascii_end(bytes, i);
       if (j > i) {
         print_ascii(p + i, j - i);
         i = j;

@@ -1,6 +1,7 @@
 #include "vantok/overlay/output_scanner.hpp"
 
 #include "vantok/overlay/output_splice.hpp"
+#include "vantok/render/text.hpp"
 
 namespace vantok::overlay {
 namespace {
@@ -65,7 +66,7 @@ bool OutputScanner::scan_chunk(std::string_view chunk, OutputSplice* splice) {
     check_pending_clear<Cuts>(i, splice);
     if (b >= 0x20 && b < 0x7F && state == ScanState::Ground && utf8_pending == 0) {
       // Plain text changes nothing; skip the run.
-      while (i + 1 < chunk.size() && chunk[i + 1] >= 0x20 && chunk[i + 1] < 0x7F) ++i;
+      i = render::text::printable_ascii_end(chunk, i + 1) - 1;
       continue;
     }
 

@@ -82,6 +82,10 @@ constexpr bool is_printable_ascii(char b) {
   return u >= 0x20 && u < 0x7F;
 }
 
+// The end of the run of printable ASCII that starts at `from`: a terminal's
+// output is mostly such runs, and they are looked at a word at a time.
+std::size_t printable_ascii_end(std::string_view text, std::size_t from);
+
 // Whether a scalar is one column without a table lookup: printable ASCII,
 // and box drawing, block elements and braille, the glyphs of drawn frames
 // and canvases (only some of the first two are ambiguous).
