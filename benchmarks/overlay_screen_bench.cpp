@@ -68,11 +68,22 @@ const std::string& session_bytes() {
   return bytes;
 }
 
+// About 8 MB of a cat of numbered lines, as the terminal gets them (CR LF).
+const std::string& cat_bytes() {
+  static const std::string bytes = [] {
+    std::string out;
+    for (int i = 0; out.size() < (8u << 20); ++i) {
+      out += fmt::format("line {}: the quick brown fox jumps over the lazy dog\r\n", i);
+    }
+    return out;
+  }();
+  return bytes;
+}
+
 constexpr std::size_t kChunk = 4096;
 
 template <class Feed>
-void feed_in_chunks(benchmark::State& state, Feed&& feed) {
-  const std::string& bytes = session_bytes();
+void feed_in_chunks(benchmark::State& state, Feed&& feed, const std::string& bytes = session_bytes()) {
   for (auto _ : state) {
     for (std::size_t i = 0; i < bytes.size(); i += kChunk) feed(std::string_view(bytes).substr(i, kChunk));
   }
@@ -83,6 +94,13 @@ void BM_OurScreenModel(benchmark::State& state) {
   auto mirror = ScreenMirror::create(static_cast<std::uint16_t>(state.range(0)),
                                      static_cast<std::uint16_t>(state.range(1)), false);
   feed_in_chunks(state, [&](std::string_view chunk) { mirror->feed(chunk); });
+}
+
+// A cat scrolling through the scrollback mirror (its scrollback full) and
+// through the restore mirror at 200 x 50, as the overlay feeds both.
+void BM_CatIntoMirror(benchmark::State& state) {
+  auto mirror = state.range(0) ? ScreenMirror::create(50, 200, false) : ScreenMirror::new_restore(50, 200, 1, 1);
+  feed_in_chunks(state, [&](std::string_view chunk) { mirror->feed(chunk); }, cat_bytes());
 }
 
 void BM_IndependentVtScreen(benchmark::State& state) {
@@ -96,6 +114,7 @@ void BM_OutputScanner(benchmark::State& state) {
 }
 
 BENCHMARK(BM_OurScreenModel)->Args({24, 80})->Args({50, 200})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CatIntoMirror)->ArgName("scrollback")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IndependentVtScreen)->Args({24, 80})->Args({50, 200})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OutputScanner)->Unit(benchmark::kMillisecond);
 

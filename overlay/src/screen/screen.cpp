@@ -77,10 +77,14 @@ void Screen::print_ascii(const unsigned char* p, std::size_t n) {
     Row& r = row(cursor_.row);
     const std::size_t x = cursor_.col;
     const std::size_t k = std::min<std::size_t>(static_cast<std::size_t>(end - at), cols_ - x);
-    r.touch(x + k);
     Cell* cells = r.cells.data();
-    if (cells[x].is_continuation() && x > 0) cells[x - 1] = Cell::blank(cells[x - 1].bg);
-    if (cells[x + k - 1].is_wide() && x + k < cols_) cells[x + k] = Cell::blank(cells[x + k].bg);
+    // Cells past `used` are blank: a row just scrolled in is not read, only
+    // written, so its stores need not wait for the clear before them.
+    if (x < r.used && cells[x].is_continuation() && x > 0) cells[x - 1] = Cell::blank(cells[x - 1].bg);
+    if (x + k - 1 < r.used && cells[x + k - 1].is_wide() && x + k < cols_) {
+      cells[x + k] = Cell::blank(cells[x + k].bg);
+    }
+    r.touch(x + k);
     // A space is stored as no text: the erase of a repaint covers it.
     r.put_ascii(x, at, k, pen);
     at += k;
