@@ -2,13 +2,19 @@
 // and clears, and when it leaves, on a terminal that keeps the pixels of
 // merely erased cells and shows them again when it redraws.
 
+#include <algorithm>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "vantok/overlay/screen_mirror.hpp"
+#include "wavelorn_pet/pet/fish.hpp"
+#include "wavelorn_pet/pet/sixel.hpp"
 #include "wavelorn_pet/session/pet_session.hpp"
 
 namespace vantok::playground::wavelorn_pet {
