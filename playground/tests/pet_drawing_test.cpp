@@ -78,30 +78,32 @@ DrawnSprite opaque_sprite(std::uint16_t col, std::uint16_t row, std::uint32_t si
   return {pixels, std::size_t{size} * size, size, 0, 0, col, row, 8, 16};
 }
 
+// Blanks go over the cells before the repaint: erasing alone may leave the
+// terminal's Sixel pixels to come back.
 TEST(RestoreUnderSprite, RepaintsOnlyWhatTheNewWhaleLeavesUncovered) {
   const DrawnSprite old = opaque_sprite(3, 2, 16, 16);
   std::string out;
   const DrawnSprite moved = opaque_sprite(4, 2, 16, 16);
   restore_under_sprite(old, &moved, 80, 24, nullptr, out);
-  EXPECT_EQ(out, "\x1b[0m\x1b[2;3H\x1b[1X") << "one cell right: only the column left";
+  EXPECT_EQ(out, "\x1b[0m\x1b[2;3H \x1b[2;3H\x1b[1X") << "one cell right: only the column left";
 
   out.clear();
   restore_under_sprite(old, nullptr, 80, 24, nullptr, out);
-  EXPECT_EQ(out, "\x1b[0m\x1b[2;3H\x1b[2X") << "no new whale: everything";
+  EXPECT_EQ(out, "\x1b[0m\x1b[2;3H  \x1b[2;3H\x1b[2X") << "no new whale: everything";
 
   out.clear();
   restore_under_sprite(opaque_sprite(3, 2, 16, 8), nullptr, 80, 24, nullptr, out);
-  EXPECT_EQ(out, "\x1b[0m\x1b[2;3H\x1b[1X") << "a clear column is not repainted";
+  EXPECT_EQ(out, "\x1b[0m\x1b[2;3H \x1b[2;3H\x1b[1X") << "a clear column is not repainted";
 
   out.clear();
   DrawnSprite other_cells = moved;
   other_cells.cell_w = 10;
   restore_under_sprite(old, &other_cells, 80, 24, nullptr, out);
-  EXPECT_EQ(out, "\x1b[0m\x1b[2;3H\x1b[2X") << "a new cell size does not cover";
+  EXPECT_EQ(out, "\x1b[0m\x1b[2;3H  \x1b[2;3H\x1b[2X") << "a new cell size does not cover";
 
   out.clear();
   restore_under_sprite(old, nullptr, 3, 24, nullptr, out);
-  EXPECT_EQ(out, "\x1b[0m\x1b[2;3H\x1b[1X") << "cut at the right edge";
+  EXPECT_EQ(out, "\x1b[0m\x1b[2;3H \x1b[2;3H\x1b[1X") << "cut at the right edge";
 
   out.clear();
   restore_under_sprite(old, nullptr, 2, 24, nullptr, out);

@@ -170,24 +170,49 @@ std::expected<void, IoError> Pet::erase_fish(std::uint16_t cols, std::uint16_t r
   drawn_fish.reset();
   if (kitty_) {
     append_kitty(out, [&](std::vector<std::uint8_t>& bytes) { kitty_->treat.destroy(bytes); });
-  } else if (fish.col >= 1 && fish.col <= cols && fish.row >= 1 && fish.row <= rows) {
-    out += "\x1b[0m";
-    overlay::ScreenMirror::repaint_row(primary(), fish.col, fish.row,
-                                       std::min<std::uint16_t>(fish.cells, static_cast<std::uint16_t>(cols - fish.col + 1)),
-                                       out);
+  } else {
+    repaint_fish_cells(fish, cols, rows, out);
   }
   return {};
 }
 
+void Pet::repaint_fish_cells(const FishPlacement& fish, std::uint16_t cols, std::uint16_t rows, std::string& out) const {
+  if (fish.col < 1 || fish.col > cols || fish.row < 1 || fish.row > rows) return;
+  out += "\x1b[0m";
+  repaint_sixel_cells(primary(), fish.col, fish.row,
+                      std::min<std::uint16_t>(fish.cells, static_cast<std::uint16_t>(cols - fish.col + 1)), out);
+}
+
+// Drawing reaches the shell's screen: the cells clear() may have repainted on
+// the child's other one are repainted here.
+void Pet::repaint_cleared(const DrawnSprite* next, std::uint16_t cols, std::uint16_t rows, std::string& out) {
+  if (cleared_sprite) restore_under_sprite(*cleared_sprite, next, cols, rows, primary(), out);
+  if (cleared_fish) repaint_fish_cells(*cleared_fish, cols, rows, out);
+  cleared_sprite.reset();
+  cleared_fish.reset();
+}
+
+bool Pet::shell_screen_shown() const {
+  const overlay::ScreenMirror* mirror = bite_mirror();
+  return mirror != nullptr && !mirror->alternate_active();
+}
+
 std::expected<void, IoError> Pet::clear(std::uint16_t cols, std::uint16_t rows, std::string& out) {
   re_present = false;
+  // A clear comes before output the mirror has not taken yet, so the mirror
+  // tells which screen it reaches; unknown without one.
+  const bool on_shell = shell_screen_shown();
   if (drawn_menu.shown()) {
     const render::Rect rect = rect_of(drawn_menu);
     drawn_menu = PetMenu{};
     if (auto r = erase_overlay(rect, cols, rows, out); !r) return r;
   }
   if (drawn_fish) {
+    if (!kitty_ && !on_shell) cleared_fish = drawn_fish;
     if (auto r = erase_fish(cols, rows, out); !r) return r;
+  } else if (cleared_fish) {
+    repaint_fish_cells(*cleared_fish, cols, rows, out);
+    if (on_shell) cleared_fish.reset();
   }
   if (drawn_bubble.side != SpeechBubble::None) {
     const render::Rect rect = rect_of(drawn_bubble);
@@ -202,7 +227,11 @@ std::expected<void, IoError> Pet::clear(std::uint16_t cols, std::uint16_t rows, 
       append_kitty(out, [&](std::vector<std::uint8_t>& bytes) { kitty_->whale.destroy(bytes); });
     } else {
       restore_under_sprite(sprite, nullptr, cols, rows, primary(), out);
+      if (!on_shell) cleared_sprite = sprite;
     }
+  } else if (cleared_sprite) {
+    restore_under_sprite(*cleared_sprite, nullptr, cols, rows, primary(), out);
+    if (on_shell) cleared_sprite.reset();
   }
   restore_erased(out);
   return {};
@@ -388,6 +417,7 @@ std::expected<void, IoError> Pet::draw(const DrawnSprite& sprite, bool upload, b
     }
   } else {
     if (drawn_sprite) restore_under_sprite(*drawn_sprite, &sprite, cols, rows, primary(), out);
+    repaint_cleared(&sprite, cols, rows, out);
     encode_sixel(out, sprite.col, sprite.row, sprite.size, *sprite.pixels, sprite.x_offset, sprite.y_offset);
   }
   drawn_sprite = sprite;

@@ -94,6 +94,11 @@ class Pet {
   std::optional<Speech> speech;
   std::optional<DrawnSprite> drawn_sprite;
   std::optional<FishPlacement> drawn_fish;
+  // Sixel images clear() took off where it could not tell that its bytes
+  // reach the shell's screen rather than the child's alternate one; the next
+  // drawing repaints their cells again.
+  std::optional<DrawnSprite> cleared_sprite;
+  std::optional<FishPlacement> cleared_fish;
   SpeechBubble drawn_bubble;
   PetMenu drawn_menu;
   std::uint16_t bite_flag = 0;
@@ -120,6 +125,8 @@ class Pet {
 
   const overlay::ScreenMirror* primary() const { return restore_primary ? &*restore_primary : nullptr; }
   const overlay::ScreenMirror* bite_mirror() const;
+  // The lent mirror shows the child's normal screen, the one the pet draws on.
+  bool shell_screen_shown() const;
   bool sprite_hit(std::uint16_t col, std::uint16_t row) const;
   void press_on_whale(PetMouse kind, std::uint16_t col, std::uint16_t row, tui::Instant now);
   void chase_pointer(std::uint16_t col, std::uint16_t row);
@@ -129,6 +136,8 @@ class Pet {
   std::expected<void, IoError> erase_overlay(const render::Rect& rect, std::uint16_t cols, std::uint16_t rows,
                                              std::string& out);
   std::expected<void, IoError> erase_fish(std::uint16_t cols, std::uint16_t rows, std::string& out);
+  void repaint_fish_cells(const FishPlacement& fish, std::uint16_t cols, std::uint16_t rows, std::string& out) const;
+  void repaint_cleared(const DrawnSprite* next, std::uint16_t cols, std::uint16_t rows, std::string& out);
   std::expected<void, IoError> draw(const DrawnSprite& sprite, bool upload, bool menu_changed,
                                     const SpeechBubble& bubble, const std::optional<FishPlacement>& fish,
                                     const PetMenu& menu, std::uint16_t cols, std::uint16_t rows, std::string& out);

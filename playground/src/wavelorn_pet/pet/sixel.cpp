@@ -93,6 +93,13 @@ void encode_sixel(std::string& out, std::uint16_t col, std::uint16_t row, std::u
   out += "\x1b\\";
 }
 
+void repaint_sixel_cells(const overlay::ScreenMirror* mirror, std::uint16_t col, std::uint16_t row,
+                         std::uint16_t width, std::string& out) {
+  fmt::format_to(std::back_inserter(out), "\x1b[{};{}H", row, col);
+  out.append(width, ' ');
+  overlay::ScreenMirror::repaint_row(mirror, col, row, width, out);
+}
+
 namespace {
 
 bool opaque_at(const DrawnSprite& s, std::int64_t screen_x, std::int64_t screen_y) {
@@ -146,9 +153,8 @@ void restore_under_sprite(const DrawnSprite& old, const DrawnSprite* next, std::
         out += "\x1b[0m";
         reset = true;
       }
-      overlay::ScreenMirror::repaint_row(mirror, static_cast<std::uint16_t>(old.col + cc),
-                                         static_cast<std::uint16_t>(old.row + cr), static_cast<std::uint16_t>(end - cc),
-                                         out);
+      repaint_sixel_cells(mirror, static_cast<std::uint16_t>(old.col + cc), static_cast<std::uint16_t>(old.row + cr),
+                          static_cast<std::uint16_t>(end - cc), out);
       cc = end;
     }
   }

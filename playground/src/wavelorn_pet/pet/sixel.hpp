@@ -30,6 +30,13 @@ struct DrawnSprite {
 void encode_sixel(std::string& out, std::uint16_t col, std::uint16_t row, std::uint32_t width,
                   std::span<const std::uint8_t> rgba, std::uint16_t x_offset, std::uint16_t y_offset);
 
+// Repaints `width` cells of a row from the mirror, blanks written over them
+// first: a terminal may keep the Sixel pixels of merely erased cells and show
+// them again when it redraws (a screen switch), but never under characters.
+// The pen must be the default one.
+void repaint_sixel_cells(const overlay::ScreenMirror* mirror, std::uint16_t col, std::uint16_t row,
+                         std::uint16_t width, std::string& out);
+
 // Repaints from the mirror the cells where the old whale showed pixels that
 // the new one (none: nothing) does not cover.
 void restore_under_sprite(const DrawnSprite& old, const DrawnSprite* next, std::uint16_t cols, std::uint16_t rows,
