@@ -11,6 +11,7 @@
 
 #include "common/number_arg.hpp"
 #include "common/output_file.hpp"
+#include "common/outside_text.hpp"
 #include "vantok/render/panic.hpp"
 #include "vantok/render/text.hpp"
 
@@ -137,7 +138,8 @@ Result save_snapshot(const std::vector<std::string>& args) {
   if (!buffer) return std::unexpected(Error(buffer.error()));
   const std::string& path = args[1];
   if (Result written = write_file_atomically(path, snapshot_svg(*buffer)); !written) return written;
-  fmt::print("Saved {}: {} / {}s\n", path, form_name(demo.machine.form), shortest_decimal(parsed->seconds));
+  fmt::print("Saved {}: {} / {}s\n", outside_text(path, kUnquoted), form_name(demo.machine.form),
+             shortest_decimal(parsed->seconds));
   std::fflush(stdout);
   return {};
 }
