@@ -115,7 +115,7 @@ std::expected<SnapshotArgs, Error> parse_snapshot(const std::vector<std::string>
     if (!std::isfinite(*seconds) || *seconds < 0.0 || *seconds > 180.0) {
       return std::unexpected(invalid_input("seconds must be between 0 and 180"));
     }
-    out.seconds = *seconds + 0.0;  // "-0" is zero seconds, printed without its sign
+    out.seconds = *seconds;
   }
   if (args.size() > 4) {
     if (args[4] == "braille") {
