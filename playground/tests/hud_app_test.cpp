@@ -15,6 +15,8 @@
 #include "hud/runtime.hpp"
 #include "hud/shell_event.hpp"
 #include "hud/view.hpp"
+#include "vantok/tui/contrast.hpp"
+#include "vantok/tui/text.hpp"
 
 namespace vantok::playground::hud {
 namespace {
@@ -404,6 +406,23 @@ TEST(HudView, FrameIsTheTitledBoxWithTheActiveTab) {
   EXPECT_TRUE(locate(hud.runtime, "Tasks 1/3"));
   hud.click("Clear done");
   EXPECT_EQ(hud.runtime.state().tasks.size(), 2U);
+}
+
+// The title is the handle that drags the box: each of its cells reads against
+// the background it is drawn on.
+TEST(HudView, TitleContrastsWithItsBackground) {
+  Headless hud(HudState("/", HudTab::Files, {}));
+  hud.step();
+  const auto at = locate(hud.runtime, kHudTitle);
+  ASSERT_TRUE(at);
+  const std::uint16_t width = tui::text::width_u16(kHudTitle, tui::text::TextMetrics{});
+  for (std::uint16_t x = at->first; x < at->first + width; ++x) {
+    const render::Style& style = hud.runtime.frame().cell(x, at->second).content.style;
+    const auto fg = style.foreground();
+    const auto bg = style.background();
+    ASSERT_TRUE(fg && fg->is_rgb() && bg && bg->is_rgb()) << "column " << x;
+    EXPECT_GE(tui::contrast_ratio(fg->rgb_value(), bg->rgb_value()), tui::kReadableContrast) << "column " << x;
+  }
 }
 
 TEST(HudView, ChecklistShowsSevenOfNineAndAllClearWhenEmpty) {

@@ -52,9 +52,9 @@ TEST(NumberArg, FloatsReadDecimalsAndTheSpecialWords) {
 
 TEST(NumberArg, ShortestDecimalNeverUsesAnExponent) {
   for (const auto& [value, text] : {std::pair{7.0, "7"}, std::pair{12.5, "12.5"}, std::pair{0.0, "0"},
-                                    std::pair{-0.0, "-0"}, std::pair{1e-7, "0.0000001"}, std::pair{86400.0, "86400"},
+                                    std::pair{-0.0, "0"}, std::pair{1e-7, "0.0000001"}, std::pair{86400.0, "86400"},
                                     std::pair{1e20, "100000000000000000000"}, std::pair{1.25e-5, "0.0000125"},
-                                    std::pair{0.1, "0.1"}}) {
+                                    std::pair{0.1, "0.1"}, std::pair{-2.5, "-2.5"}}) {
     EXPECT_EQ(shortest_decimal(value), text);
   }
 }

@@ -38,6 +38,20 @@ TEST(OutsideText, EscapesControlsAndQuotesLeavesTheRest) {
   for (const Case& c : cases) EXPECT_EQ(outside_text(c.in), c.out) << c.out;
 }
 
+// A name a message shows bare keeps its quotes; controls are still escaped.
+TEST(OutsideText, UnquotedEscapesControlsButNoQuote) {
+  struct Case {
+    std::string in, out;
+  };
+  const Case cases[] = {
+      {"it's \"x\".svg", "it's \"x\".svg"},
+      {"f\x1b]0;T\x07.svg", "f\\u{1b}]0;T\\u{7}.svg"},
+      {std::string("a\0b", 3), "a\\u{0}b"},
+      {"\xc2\x9b" "31m\\", "\\u{9b}31m\\\\"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(outside_text(c.in, kUnquoted), c.out) << c.out;
+}
+
 TEST(OutsideText, CommandLineErrorsCarryNoControlBytes) {
   const std::vector<std::vector<std::string>> argvs = {
       {"\x1b]0;T\x07\x1b[2J"},

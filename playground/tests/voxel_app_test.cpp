@@ -252,6 +252,35 @@ TEST(VoxelView, HotbarGeometryAndStatusLine) {
   EXPECT_NE(text.find(">1"), std::string::npos);
 }
 
+// The mode label beside the hotbar drops its hint where it would pass the
+// right edge: never a word cut in two.
+TEST(VoxelView, ModeLabelFitsByDroppingItsHint) {
+  struct Case {
+    std::uint16_t width;
+    bool flying;
+    std::string_view shown, dropped;
+  };
+  const Case cases[] = {
+      {80, false, "CREATIVE", "/ infinite"},
+      {80, true, "FLYING", "/ Space"},
+      {72, false, "CREATIVE", "/ infinite"},
+      {100, false, "CREATIVE / infinite blocks", ""},
+      {144, true, "FLYING / Space up C down", ""},
+  };
+  for (const Case& c : cases) {
+    World world = World::generate();
+    world.flying = c.flying;
+    const render::Buffer frame = draw(world, c.width, 40);
+    const std::string row = row_text(frame.cells().subspan(std::size_t{34} * c.width, c.width));
+    const std::size_t at = row.find(c.shown);
+    ASSERT_NE(at, std::string::npos) << c.width << ": " << row;
+    EXPECT_FALSE(!c.dropped.empty() && row.find(c.dropped) != std::string::npos) << c.width << ": " << row;
+    // Past the label the row holds no letter of it.
+    const std::string rest = row.substr(at + c.shown.size());
+    EXPECT_EQ(rest.find_first_not_of(' '), std::string::npos) << c.width << ": " << row;
+  }
+}
+
 TEST(VoxelView, ToolSwingsLeftOnAnEdit) {
   World world = World::generate();
   world.pitch = 1.4;  // only sky behind the tool

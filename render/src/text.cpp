@@ -140,7 +140,7 @@ std::string escape_debug(std::string_view s, char quote) {
       case '\t': out += "\\t"; break;
       case '\\': out += "\\\\"; break;
       default:
-        if (c == static_cast<char32_t>(quote)) {
+        if (quote != '\0' && c == static_cast<char32_t>(quote)) {
           out += '\\';
           out += quote;
         } else if (is_control(c)) {

@@ -11,6 +11,7 @@
 
 #include "common/number_arg.hpp"
 #include "common/output_file.hpp"
+#include "common/outside_text.hpp"
 #include "vantok/render/panic.hpp"
 #include "vantok/render/text.hpp"
 
@@ -114,7 +115,7 @@ std::expected<SnapshotArgs, Error> parse_snapshot(const std::vector<std::string>
     if (!std::isfinite(*seconds) || *seconds < 0.0 || *seconds > 180.0) {
       return std::unexpected(invalid_input("seconds must be between 0 and 180"));
     }
-    out.seconds = *seconds + 0.0;  // "-0" is zero seconds, printed without its sign
+    out.seconds = *seconds;
   }
   if (args.size() > 4) {
     if (args[4] == "braille") {
@@ -137,7 +138,8 @@ Result save_snapshot(const std::vector<std::string>& args) {
   if (!buffer) return std::unexpected(Error(buffer.error()));
   const std::string& path = args[1];
   if (Result written = write_file_atomically(path, snapshot_svg(*buffer)); !written) return written;
-  fmt::print("Saved {}: {} / {}s\n", path, form_name(demo.machine.form), shortest_decimal(parsed->seconds));
+  fmt::print("Saved {}: {} / {}s\n", outside_text(path, kUnquoted), form_name(demo.machine.form),
+             shortest_decimal(parsed->seconds));
   std::fflush(stdout);
   return {};
 }

@@ -85,6 +85,7 @@ std::expected<double, Error> parse_float_arg(std::string_view text) {
 }
 
 std::string shortest_decimal(double value) {
+  if (value == 0.0) return "0";
   std::string text = fmt::format("{}", value);
   const std::size_t e = text.find('e');
   if (e == std::string::npos) return text;

@@ -9,6 +9,10 @@
 
 namespace vantok::playground {
 
+// The `quote` for text a message shows bare, with no quotes around it
+// ("Saved x.svg"): only controls and backslashes are escaped.
+inline constexpr char kUnquoted = '\0';
+
 std::string outside_text(std::string_view text, char quote = '\'');
 
 }  // namespace vantok::playground

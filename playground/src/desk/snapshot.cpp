@@ -10,6 +10,7 @@
 
 #include "desk/app.hpp"
 #include "common/output_file.hpp"
+#include "common/outside_text.hpp"
 
 namespace vantok::playground::desk {
 namespace {
@@ -107,7 +108,7 @@ Result save_desk_snapshot(const std::string& path, DeskApp app) {
   clock.advance(std::chrono::seconds(2));
   if (auto stepped = runtime.step(); !stepped) return std::unexpected(Error(stepped.error()));
   if (Result written = write_file_atomically(path, desk_svg(runtime.frame())); !written) return written;
-  fmt::print("Wrote {}\n", path);
+  fmt::print("Wrote {}\n", outside_text(path, kUnquoted));
   std::fflush(stdout);
   return {};
 }

@@ -12,6 +12,7 @@
 
 #include "function_plotter/plot/pixel_image.hpp"
 #include "common/output_file.hpp"
+#include "common/outside_text.hpp"
 #include "vantok/tui/widgets/raster_canvas.hpp"
 
 namespace vantok::playground::function_plotter {
@@ -51,7 +52,7 @@ Result write_frames(const ExportScene& scene, const std::string& typed) {
     const std::string name = (dir / fmt::format("{:04}.ppm", i)).string();
     if (Result written = write_new_file(name, encode_ppm(*frame)); !written) return written;
   }
-  fmt::print("Saved {} frames (6 seconds at 15 FPS) to {}\n", kExportFrames, typed);
+  fmt::print("Saved {} frames (6 seconds at 15 FPS) to {}\n", kExportFrames, outside_text(typed, kUnquoted));
   std::fflush(stdout);
   return {};
 }
@@ -64,7 +65,7 @@ Result write_snapshot(const ExportScene& scene, const std::string& path) {
   auto frame = render_export_frame(scene, 0.0);
   if (!frame) return raster_error(frame.error());
   if (Result written = write_new_file(path, encode_ppm(*frame)); !written) return written;
-  fmt::print("Saved preview to {}\n", path);
+  fmt::print("Saved preview to {}\n", outside_text(path, kUnquoted));
   std::fflush(stdout);
   return {};
 }

@@ -37,6 +37,9 @@ constexpr TuiColor kNotice = TuiColor::rgb(0x96, 0xD7, 0xFF);
 constexpr TuiColor kSelection = TuiColor::rgb(0xA5, 0xB2, 0xCD);
 constexpr TuiColor kAllClear = TuiColor::rgb(0x6E, 0xE8, 0xA5);
 constexpr TuiColor kQuickHint = TuiColor::rgb(0x91, 0xA0, 0xBE);
+// Border and title: the theme's border grey would leave the title, the
+// handle that drags the box, too faint on the panel's navy.
+constexpr TuiColor kFrame = TuiColor::rgb(0xA9, 0xB1, 0xD6);
 
 // Seconds with one decimal, in single precision as the status has always shown them.
 float seconds(std::chrono::nanoseconds span) {
@@ -173,6 +176,7 @@ tui::WidgetBox hud_view(const HudState& state) {
   return tui::box_widget(tui::Panel()
                              .title(std::string(kHudTitle))
                              .border(tui::BorderKind::Rounded)
+                             .border_style(tui::ThemeStyle{kFrame, std::nullopt, 0})
                              .padding(0, 1, 0, 1)
                              .gap(0)
                              .child(header(state))

@@ -13,6 +13,7 @@
 #include "common/number_arg.hpp"
 #include "common/saturate.hpp"
 #include "common/output_file.hpp"
+#include "common/outside_text.hpp"
 #include "vantok/render/panic.hpp"
 
 namespace vantok::playground::jellyfish {
@@ -58,7 +59,7 @@ Result save_snapshot(const std::vector<std::string>& args) {
   JellyfishApp app;
   app.time = seconds;
   if (Result written = write_frame(app, args[1]); !written) return written;
-  fmt::print("Saved terminal frame to {} at {}s\n", args[1], shortest_decimal(seconds));
+  fmt::print("Saved terminal frame to {} at {}s\n", outside_text(args[1], kUnquoted), shortest_decimal(seconds));
   std::fflush(stdout);
   return {};
 }
@@ -73,7 +74,7 @@ Result save_frames(const std::string& directory) {
     const std::string path = (std::filesystem::path(directory) / fmt::format("{:04}.ppm", i)).string();
     if (Result written = write_frame(app, path); !written) return written;
   }
-  fmt::print("Saved 12 seconds at 10 FPS to {}\n", directory);
+  fmt::print("Saved 12 seconds at 10 FPS to {}\n", outside_text(directory, kUnquoted));
   std::fflush(stdout);
   return {};
 }

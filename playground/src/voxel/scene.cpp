@@ -10,6 +10,7 @@
 #include <vantok/canvas/canvas.hpp>
 #include <vantok/tui/event_ctx.hpp>
 #include <vantok/tui/render_ctx.hpp>
+#include <vantok/tui/whole_pieces.hpp>
 #include <vantok/tui/widgets/canvas_pointer.hpp>
 
 #include "voxel/msg.hpp"
@@ -157,9 +158,12 @@ void draw_aim(const World& world, const std::optional<RayHit>& aim, render::Chun
 void draw_hotbar(const World& world, render::Chunk& chunk, std::uint16_t w, std::uint16_t h) {
   const auto [sw, x0] = hotbar_geometry(w);
   put(chunk, x0, h - 6, "♥ ♥ ♥ ♥ ♥ ♥ ♥ ♥ ♥ ♥", colors(kHearts, kBackground));
-  if (w > 71) {
-    put(chunk, std::size_t{x0} + 8 * sw - 22, h - 6,
-        world.flying ? "FLYING / Space up C down" : "CREATIVE / infinite blocks", colors(kMode, kBackground));
+  const std::size_t mode_x = std::size_t{x0} + 8 * sw - 22;
+  if (w > 71 && mode_x < w) {
+    // Where the label would pass the right edge, its hint goes before its mode.
+    const std::string_view mode = world.flying ? "FLYING / Space up C down" : "CREATIVE / infinite blocks";
+    put(chunk, mode_x, h - 6, tui::text::whole_pieces(mode, " / ", w - mode_x, chunk.buffer().metrics()),
+        colors(kMode, kBackground));
   }
   for (std::size_t i = 0; i < kHotbar.size(); ++i) {
     const Block block = kHotbar[i];

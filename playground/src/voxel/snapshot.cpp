@@ -9,6 +9,7 @@
 #include <vantok/render/text.hpp>
 
 #include "common/output_file.hpp"
+#include "common/outside_text.hpp"
 #include "voxel/app.hpp"
 
 namespace vantok::playground::voxel {
@@ -68,7 +69,7 @@ Result save_snapshot(const std::string& path, bool night) {
   VoxelRuntime runtime = headless_voxel(std::move(world), clock, kSnapshotWidth, kSnapshotHeight);
   if (auto outcome = runtime.step(); !outcome) return std::unexpected(Error(outcome.error()));
   if (Result written = write_file_atomically(path, frame_svg(runtime.frame())); !written) return written;
-  fmt::print("Saved actual vantok terminal frame to {}\n", path);
+  fmt::print("Saved actual vantok terminal frame to {}\n", outside_text(path, kUnquoted));
   std::fflush(stdout);
   return {};
 }

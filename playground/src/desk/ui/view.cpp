@@ -1,13 +1,13 @@
 #include "desk/ui/view.hpp"
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <string_view>
 
 #include <fmt/format.h>
 #include <vantok/tui/layout/overlay.hpp>
 #include <vantok/tui/text.hpp>
+#include <vantok/tui/whole_pieces.hpp>
 #include <vantok/tui/widgets/scroll_view.hpp>
 
 #include "desk/msg.hpp"
@@ -49,29 +49,20 @@ tui::Grid main_area(const DeskApp& app, const DeskPalette& palette) {
   return tui::Grid().columns("1fr").rows("3 auto").gap(0).child(desk_nav_tabs(app)).child(std::move(content));
 }
 
-constexpr std::array<std::string_view, 5> kStatusHints{"F1 commands", "F2 palette", "F3 motion", "F4 explore",
-                                                       "F5 float"};
+// The key hints, each led by two spaces; those that do not fit go, the last first.
+constexpr std::string_view kStatusHints = "  F1 commands  F2 palette  F3 motion  F4 explore  F5 float";
 // The workspace's left and right padding, and the least gap between the hints and the mode.
 constexpr std::uint16_t kStatusPadding = 4;
 constexpr std::uint16_t kStatusGap = 2;
-
-// The key hints, each led by two spaces, that fit in `room` columns; the last ones go first.
-std::string status_hints(std::size_t room) {
-  std::string text;
-  for (std::string_view hint : kStatusHints) {
-    if (text.size() + 2 + hint.size() > room) break;
-    text += "  ";
-    text += hint;
-  }
-  return text;
-}
 
 tui::Container status_bar(const DeskApp& app, const DeskPalette& palette) {
   std::string mode = app.quiet ? "STILL  ·  Esc exit " : "LIVE  ·  Esc exit ";
   const std::size_t mode_width = tui::text::measure(mode, std::nullopt, tui::text::TextMetrics{}).width;
   const std::size_t room = less(less(app.viewport.width, kStatusPadding), kStatusGap);
+  const std::string_view hints =
+      tui::text::whole_pieces(kStatusHints, "  ", room > mode_width ? room - mode_width : 0, tui::text::TextMetrics{});
   return tui::Container(tui::FlexDirection::Row)
-      .child(text_label(status_hints(room > mode_width ? room - mode_width : 0), palette.muted))
+      .child(text_label(std::string(hints), palette.muted))
       .child(growing_spacer())
       .child(text_label(std::move(mode), palette.accent));
 }

@@ -26,7 +26,9 @@ void append_utf8(std::string& out, char32_t c);
 std::string sanitize_utf8(std::string_view s);
 bool is_valid_utf8(std::string_view s);
 // `s` quoted for diagnostics: quotes, backslashes and control characters
-// escaped (\n, \t, \u{1b}, ...), invalid UTF-8 as U+FFFD.
+// escaped (\n, \t, \u{1b}, ...), invalid UTF-8 as U+FFFD. A `quote` of
+// '\0' escapes no quote character (NUL is escaped as a control) but still
+// stands at both ends, for a caller that drops them.
 std::string escape_debug(std::string_view s, char quote = '"');
 
 // Iterates the extended grapheme clusters of a UTF-8 text.
