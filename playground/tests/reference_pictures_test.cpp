@@ -28,6 +28,7 @@ constexpr PictureSize kPictureSizes[] = {{48, 16}, {100, 30}};
 constexpr unsigned kPictureBits = 3;
 
 std::string size_name(PictureSize size) { return fmt::format("{}x{}", size.width, size.height); }
+void PrintTo(PictureSize size, std::ostream* os) { *os << size_name(size); }
 
 class ReferencePicture : public ::testing::TestWithParam<PictureSize> {};
 
