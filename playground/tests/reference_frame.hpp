@@ -1,15 +1,15 @@
 #pragma once
 // A frame written as reviewable text, the form of the stored references:
 //
-//   frame 80x24
+//   frame 80x24 picture colours 3 bits
 //   |the text of each row, one cell per column|      (one line per row)
 //   styles
 //   |the style code of each cell|                    (one line per row)
 //   palette
 //   a fg=#1a2b3c bg=reset attr=bold+italic           (one line per code)
 //
-// (a picture drawn in cells may keep fewer bits of each colour channel:
-// "frame 80x24 colours 3 bits"),
+// (the colours of cells drawn in block, half-block, quadrant or braille
+// glyphs keep the bits a channel the header gives),
 // and, for pixel pictures, the picture box-averaged to a few dozen pixels
 // and 3 bits a channel:
 //
@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,14 @@
 #include <vantok/render/style.hpp>
 
 namespace vantok::playground::testing {
+
+// A frame's size in cells, named "WxH" in reference names and test names.
+struct FrameSize {
+  std::uint16_t width;
+  std::uint16_t height;
+};
+inline std::string size_name(FrameSize size) { return fmt::format("{}x{}", size.width, size.height); }
+inline void PrintTo(FrameSize size, std::ostream* os) { *os << size_name(size); }
 
 inline constexpr std::string_view kCodeAlphabet =
     "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789!#$%&*+-./:;<=>?@^_~";
@@ -135,19 +144,28 @@ inline std::string cell_text(const render::Cell& cell) {
   return text;
 }
 
-// Every cell's text and style. A picture drawn in cells, a truecolour in
-// nearly every cell, keeps `colour_bits` a channel (the header says so):
-// the palette then stays reviewable and still shows what moved.
-inline std::string encode_cells(const render::Buffer& frame, unsigned colour_bits = 8) {
-  std::string out = colour_bits >= 8 ? fmt::format("frame {}x{}\n", frame.width(), frame.height())
-                                     : fmt::format("frame {}x{} colours {} bits\n", frame.width(), frame.height(), colour_bits);
+// Whether a cell's glyph is one of the dot glyphs pictures are drawn in:
+// blocks, half blocks, quadrants and braille.
+inline bool is_picture_glyph(const render::Cell& cell) {
+  if (!cell.content.symbol.is_scalar()) return false;
+  const char32_t c = cell.content.symbol.as_scalar();
+  return c == U'▀' || c == U'▄' || c == U'█' || c == U'▌' || c == U'▐' || (c >= 0x2596 && c <= 0x259F) ||
+         (c >= 0x2800 && c <= 0x28FF);
+}
+
+// Every cell's text and style. Cells of a picture, drawn in dot glyphs
+// with a truecolour in nearly every cell, keep `picture_bits` a channel
+// (the header says how many): the palette stays reviewable and still shows
+// what moved. Text keeps its colours exact.
+inline std::string encode_cells(const render::Buffer& frame, unsigned picture_bits = 3) {
+  std::string out = fmt::format("frame {}x{} picture colours {} bits\n", frame.width(), frame.height(), picture_bits);
   Palette styles;
   for (std::uint16_t y = 0; y < frame.height(); ++y) {
     out += '|';
     for (std::uint16_t x = 0; x < frame.width(); ++x) {
       const render::Cell& cell = frame.cell(x, y);
       out += cell_text(cell);
-      styles.add(style_description(cell.content.style, colour_bits));
+      styles.add(style_description(cell.content.style, is_picture_glyph(cell) ? picture_bits : 8));
     }
     out += "|\n";
   }

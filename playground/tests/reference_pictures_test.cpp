@@ -20,17 +20,12 @@ namespace {
 using testing::encode_cells;
 using testing::expect_reference;
 
-struct PictureSize {
-  std::uint16_t width;
-  std::uint16_t height;
-};
-constexpr PictureSize kPictureSizes[] = {{48, 16}, {100, 30}};
-constexpr unsigned kPictureBits = 3;
+using testing::FrameSize;
+using testing::size_name;
 
-std::string size_name(PictureSize size) { return fmt::format("{}x{}", size.width, size.height); }
-void PrintTo(PictureSize size, std::ostream* os) { *os << size_name(size); }
+constexpr FrameSize kPictureSizes[] = {{48, 16}, {100, 30}};
 
-class ReferencePicture : public ::testing::TestWithParam<PictureSize> {};
+class ReferencePicture : public ::testing::TestWithParam<FrameSize> {};
 
 // Seven seconds in: the creature assembled, in half blocks and in braille.
 TEST_P(ReferencePicture, Clockwork) {
@@ -42,7 +37,7 @@ TEST_P(ReferencePicture, Clockwork) {
     ASSERT_TRUE(frame.has_value());
     expect_reference(fmt::format("clockwork-{}-{}", encoder == clockwork::kBrailleEncoder ? "braille" : "block",
                                  size_name(GetParam())),
-                     encode_cells(*frame, kPictureBits));
+                     encode_cells(*frame));
   }
 }
 
@@ -52,7 +47,7 @@ TEST_P(ReferencePicture, Jellyfish) {
   render::Buffer frame(GetParam().width, GetParam().height);
   render::Chunk whole(frame);
   ASSERT_TRUE(app.draw(whole).has_value());
-  expect_reference(fmt::format("jellyfish-{}", size_name(GetParam())), encode_cells(frame, kPictureBits));
+  expect_reference(fmt::format("jellyfish-{}", size_name(GetParam())), encode_cells(frame));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ReferencePicture, ::testing::ValuesIn(kPictureSizes),
