@@ -261,6 +261,29 @@ inline std::string describe_difference(std::string_view what, const ReferenceGri
   return out;
 }
 
+// The lines that differ, for what no grid shows (a report, a placement).
+inline std::string describe_changed_lines(std::string_view expected, std::string_view actual) {
+  const auto lines = [](std::string_view text) {
+    std::vector<std::string_view> out;
+    for (std::size_t at = 0; at < text.size();) {
+      const std::size_t end = std::min(text.find('\n', at), text.size());
+      out.push_back(text.substr(at, end - at));
+      at = end + 1;
+    }
+    return out;
+  };
+  const std::vector<std::string_view> was = lines(expected), now = lines(actual);
+  std::string out;
+  std::size_t shown = 0;
+  for (std::size_t i = 0; i < std::max(was.size(), now.size()) && shown < 8; ++i) {
+    const std::string_view e = i < was.size() ? was[i] : "(none)", a = i < now.size() ? now[i] : "(none)";
+    if (e == a) continue;
+    out += fmt::format("  line {} expected: {}\n  line {} actual:   {}\n", i + 1, e, i + 1, a);
+    ++shown;
+  }
+  return out;
+}
+
 inline std::string read_whole(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
@@ -310,7 +333,7 @@ inline void expect_reference(const std::string& name, const std::string& actual)
   };
   compare("cells", expected.cells, now.cells, 4, 8);
   compare("raster", expected.raster, now.raster, 8, 8);
-  if (report.empty()) report = "the files differ in their form only\n";
+  if (report.empty()) report = describe_changed_lines(expected_text, actual);
   write_whole(out / (name + ".actual.txt"), actual);
   ADD_FAILURE() << "frame " << name << " differs from " << stored << "\n"
                 << report << "actual frame: " << (out / (name + ".actual.txt")).string()

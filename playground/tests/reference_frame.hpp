@@ -202,13 +202,15 @@ inline std::string encode_picture(const Picture& picture, std::uint32_t columns 
   return colours.write(columns, fmt::format("raster {}x{}", columns, rows), "raster palette");
 }
 
-// The picture the raster fragments of `frame` show on cells of
+// The picture the raster fragments of `frame` show in `area` on cells of
 // `cell_width` × `cell_height` pixels; pixels no fragment covers are black.
-inline Picture raster_picture(const render::Buffer& frame, std::uint16_t cell_width, std::uint16_t cell_height) {
+inline Picture raster_picture(const render::Buffer& frame, render::Rect area, std::uint16_t cell_width,
+                              std::uint16_t cell_height) {
   return Picture{
-      std::uint32_t{frame.width()} * cell_width, std::uint32_t{frame.height()} * cell_height,
-      [&frame, cell_width, cell_height](std::uint32_t x, std::uint32_t y) {
-        const auto column = static_cast<std::uint16_t>(x / cell_width), row = static_cast<std::uint16_t>(y / cell_height);
+      std::uint32_t{area.width} * cell_width, std::uint32_t{area.height} * cell_height,
+      [&frame, area, cell_width, cell_height](std::uint32_t x, std::uint32_t y) {
+        const auto column = static_cast<std::uint16_t>(area.x + x / cell_width);
+        const auto row = static_cast<std::uint16_t>(area.y + y / cell_height);
         std::optional<render::Rgb> shown;
         if (const render::RasterFragment* slot = frame.raster_at(column, row)) {
           shown = slot->sample(x % cell_width, y % cell_height, cell_width, cell_height);
