@@ -219,4 +219,28 @@ inline Picture raster_picture(const render::Buffer& frame, render::Rect area, st
       }};
 }
 
+// The smallest rectangle of cells holding every raster fragment of `frame`
+// (empty when there is none).
+inline render::Rect raster_area(const render::Buffer& frame) {
+  std::uint16_t x0 = frame.width(), y0 = frame.height(), x1 = 0, y1 = 0;
+  for (std::uint16_t y = 0; y < frame.height(); ++y) {
+    for (std::uint16_t x = 0; x < frame.width(); ++x) {
+      if (frame.raster_at(x, y) == nullptr) continue;
+      x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+    }
+  }
+  if (x0 > x1 || y0 > y1) return {};
+  return {x0, y0, static_cast<std::uint16_t>(x1 - x0 + 1), static_cast<std::uint16_t>(y1 - y0 + 1)};
+}
+
+// The raster fragments of `frame` as the place they cover and the picture
+// they show there, reduced; nothing when the frame has none.
+inline std::string encode_rasters(const render::Buffer& frame, std::uint16_t cell_width, std::uint16_t cell_height,
+                                  std::uint32_t columns = 32, std::uint32_t rows = 16) {
+  const render::Rect area = raster_area(frame);
+  if (area.width == 0) return "no raster\n";
+  return fmt::format("raster cells {} {} {}x{}\n", area.x, area.y, area.width, area.height) +
+         encode_picture(raster_picture(frame, area, cell_width, cell_height), columns, rows);
+}
+
 }  // namespace vantok::playground::testing
