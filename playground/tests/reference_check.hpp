@@ -234,7 +234,8 @@ inline std::string describe_difference(std::string_view what, const ReferenceGri
   std::string out = fmt::format("{}: {} of {}x{} differ, columns {}-{}, rows {}-{}\n", what, changed.size(),
                                 expected.width, expected.height, x0, x1, y0, y1);
   const bool cells = std::any_of(expected.glyphs.begin(), expected.glyphs.end(), [](const auto& g) { return !g.empty(); });
-  // The changed rows of the region, expected over actual, changes marked.
+  // The changed rows of the region, expected over actual, changes marked
+  // (a picture's rows as marks alone).
   constexpr std::size_t kMostRows = 16, kMostColumns = 72;
   const std::size_t right = std::min(x1, x0 + kMostColumns - 1);
   for (std::size_t y = y0; y <= y1 && y < y0 + kMostRows; ++y) {
@@ -249,15 +250,40 @@ inline std::string describe_difference(std::string_view what, const ReferenceGri
       marks += differs ? '^' : ' ';
     }
     if (!row_changed) continue;
-    out += fmt::format("  row {:3} expected |{}|\n          actual   |{}|\n                    {}\n", y, was, now, marks);
+    if (!cells) {
+      out += fmt::format("  row {:3} changed  |{}|\n", y, marks);
+    } else if (was == now) {
+      out += fmt::format("  row {:3} same text |{}|\n          styles at {}\n", y, now, marks);
+    } else {
+      out += fmt::format("  row {:3} expected |{}|\n          actual   |{}|\n                    {}\n", y, was, now, marks);
+    }
   }
-  constexpr std::size_t kMostCells = 12;
-  for (std::size_t n = 0; n < changed.size() && n < kMostCells; ++n) {
-    const std::size_t i = changed[n];
-    out += fmt::format("  ({},{}) \"{}\" {}  ->  \"{}\" {}\n", i % expected.width, i / expected.width, expected.glyphs[i],
-                       expected.styles[i], actual.glyphs[i], actual.styles[i]);
+  // The changes of style by kind, most frequent first, and the changed text.
+  std::map<std::pair<std::string, std::string>, std::pair<std::size_t, std::size_t>> restyled;  // count, first
+  std::vector<std::size_t> retexted;
+  for (const std::size_t i : changed) {
+    if (expected.styles[i] != actual.styles[i]) {
+      auto& [count, first] = restyled.try_emplace({expected.styles[i], actual.styles[i]}, 0, i).first->second;
+      ++count;
+    }
+    if (expected.glyphs[i] != actual.glyphs[i]) retexted.push_back(i);
   }
-  if (changed.size() > kMostCells) out += fmt::format("  ... and {} more\n", changed.size() - kMostCells);
+  std::vector<std::pair<std::pair<std::string, std::string>, std::pair<std::size_t, std::size_t>>> kinds(restyled.begin(),
+                                                                                                       restyled.end());
+  std::stable_sort(kinds.begin(), kinds.end(), [](const auto& a, const auto& b) { return a.second.first > b.second.first; });
+  constexpr std::size_t kMostKinds = 8, kMostCells = 12;
+  for (std::size_t n = 0; n < kinds.size() && n < kMostKinds; ++n) {
+    const auto& [styles, where] = kinds[n];
+    out += fmt::format("  {} cells, first ({},{}): {}  ->  {}\n", where.first, where.second % expected.width,
+                       where.second / expected.width, styles.first, styles.second);
+  }
+  if (kinds.size() > kMostKinds) out += fmt::format("  ... and {} more changes of style\n", kinds.size() - kMostKinds);
+  for (std::size_t n = 0; n < retexted.size() && n < kMostCells; ++n) {
+    const std::size_t i = retexted[n];
+    out += fmt::format("  ({},{}) \"{}\"  ->  \"{}\"\n", i % expected.width, i / expected.width, expected.glyphs[i],
+                       actual.glyphs[i]);
+  }
+  if (retexted.size() > kMostCells) out += fmt::format("  ... and {} more cells of changed text\n", retexted.size() - kMostCells);
   return out;
 }
 
