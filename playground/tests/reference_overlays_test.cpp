@@ -57,7 +57,9 @@ TEST_P(ReferenceOverlay, Pet) {
   static const wavelorn_pet::Pack pack;
   wavelorn_pet::FeatureSet features;
   for (const auto& feature : wavelorn_pet::kPetFeatures) features.insert(feature.value);
-  wavelorn_pet::Pet pet = wavelorn_pet::Pet::create(pack, std::move(features), false);
+  wavelorn_pet::Pet pet = wavelorn_pet::Pet::create(pack, features, false);
+  // The pet seeds its moves from the machine; the reference needs one seed.
+  pet.animation = wavelorn_pet::PetAnimation::create(7, features);
   std::string out;
   for (std::uint64_t frame = 0; frame <= 90; ++frame) {
     ASSERT_TRUE(pet.update(frame, columns, rows, 8, 16, tui::Instant{} + std::chrono::milliseconds(frame * 100 / 3), out));
