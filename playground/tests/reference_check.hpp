@@ -2,12 +2,15 @@
 // Compares an encoded frame (reference_frame.hpp) with its stored reference
 // under tests/reference/NAME.txt. A difference fails the test with the cells
 // that changed, as text, and writes NAME.actual.txt and NAME.png (expected |
-// actual | changes in red) into the build's reference-diffs folder.
+// actual | changes in red; NAME.raster.png for a reduced picture) into the
+// build's reference-diffs folder.
 // VANTOK_UPDATE_REFERENCES=1 rewrites the references instead.
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -336,18 +339,22 @@ inline void expect_reference(const std::string& name, const std::string& actual)
     return;
   }
   if (!std::filesystem::exists(stored)) {
-    ADD_FAILURE() << "no reference " << stored << "; write it with VANTOK_UPDATE_REFERENCES=1 ctest -R Reference";
+    ADD_FAILURE() << "no reference " << stored << "; write it with cd build && VANTOK_UPDATE_REFERENCES=1 ctest -R Reference";
     return;
   }
   const std::string expected_text = read_whole(stored);
-  if (expected_text == actual) return;
+  std::error_code ignored;
+  if (expected_text == actual) {
+    // What an earlier failure left behind no longer holds.
+    for (const char* kind : {".actual.txt", ".png", ".raster.png"}) std::filesystem::remove(out / (name + kind), ignored);
+    return;
+  }
   const ParsedReference expected = parse_reference(expected_text), now = parse_reference(actual);
+  std::filesystem::create_directories(out, ignored);
   std::string report;
-  const std::filesystem::path picture = out / (name + ".png");
-  std::filesystem::create_directories(out);
-  bool pictured = false;
+  std::vector<std::filesystem::path> pictures;
   const auto compare = [&](const char* what, const std::optional<ReferenceGrid>& e, const std::optional<ReferenceGrid>& a,
-                           std::size_t cw, std::size_t ch) {
+                           std::size_t cw, std::size_t ch, const std::string& file) {
     if (!e || !a) {
       if (e || a) report += fmt::format("{}: only in the {}\n", what, e ? "reference" : "frame");
       return;
@@ -355,16 +362,17 @@ inline void expect_reference(const std::string& name, const std::string& actual)
     const std::string difference = describe_difference(what, *e, *a);
     if (difference.empty()) return;
     report += difference;
-    if (!pictured) pictured = write_difference_png(picture, *e, *a, cw, ch);
+    if (write_difference_png(out / file, *e, *a, cw, ch)) pictures.push_back(out / file);
   };
-  compare("cells", expected.cells, now.cells, 4, 8);
-  compare("raster", expected.raster, now.raster, 8, 8);
+  compare("cells", expected.cells, now.cells, 4, 8, name + ".png");
+  compare("raster", expected.raster, now.raster, 8, 8, name + ".raster.png");
   if (report.empty()) report = describe_changed_lines(expected_text, actual);
   write_whole(out / (name + ".actual.txt"), actual);
+  std::string shown;
+  for (const auto& picture : pictures) shown += "\npicture: " + picture.string();
   ADD_FAILURE() << "frame " << name << " differs from " << stored << "\n"
-                << report << "actual frame: " << (out / (name + ".actual.txt")).string()
-                << (pictured ? "\npicture: " + picture.string() : std::string())
-                << "\nafter an intended change: VANTOK_UPDATE_REFERENCES=1 ctest -R Reference";
+                << report << "actual frame: " << (out / (name + ".actual.txt")).string() << shown
+                << "\nafter an intended change: cd build && VANTOK_UPDATE_REFERENCES=1 ctest -R Reference";
 }
 
 }  // namespace vantok::playground::testing
