@@ -26,7 +26,7 @@
 
 #include "reference_frame.hpp"
 
-namespace vantok::playground::testing {
+namespace vantok::playground::reference {
 
 // One grid of a reference: each cell's text ("" for a continuation or a
 // raster pixel) and its palette entry.
@@ -375,4 +375,4 @@ inline void expect_reference(const std::string& name, const std::string& actual)
                 << "\nafter an intended change: cd build && VANTOK_UPDATE_REFERENCES=1 ctest -R Reference";
 }
 
-}  // namespace vantok::playground::testing
+}  // namespace vantok::playground::reference

@@ -11,7 +11,7 @@
 
 #include "reference_check.hpp"
 
-namespace vantok::playground::testing {
+namespace vantok::playground::reference {
 namespace {
 
 render::Style ink(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
@@ -92,4 +92,4 @@ TEST(ReferenceForm, APictureShowsWhatMoved) {
 }
 
 }  // namespace
-}  // namespace vantok::playground::testing
+}  // namespace vantok::playground::reference

@@ -18,10 +18,10 @@
 namespace vantok::playground::desk {
 namespace {
 
-using playground::testing::encode_cells;
-using playground::testing::expect_reference;
-using playground::testing::FrameSize;
-using playground::testing::size_name;
+using playground::reference::encode_cells;
+using playground::reference::expect_reference;
+using playground::reference::FrameSize;
+using playground::reference::size_name;
 
 constexpr FrameSize kDeskSizes[] = {{100, 32}, {120, 44}};
 

@@ -20,12 +20,12 @@
 namespace vantok::playground::doctor {
 namespace {
 
-using playground::testing::encode_cells;
-using playground::testing::encode_picture;
-using playground::testing::expect_reference;
-using playground::testing::FrameSize;
-using playground::testing::raster_picture;
-using playground::testing::size_name;
+using playground::reference::encode_cells;
+using playground::reference::encode_picture;
+using playground::reference::expect_reference;
+using playground::reference::FrameSize;
+using playground::reference::raster_picture;
+using playground::reference::size_name;
 
 constexpr FrameSize kLabSizes[] = {{72, 20}, {110, 24}};
 constexpr CellPixels kDoctorCell{10, 20};

@@ -35,7 +35,7 @@
 #include <vantok/render/buffer.hpp>
 #include <vantok/render/style.hpp>
 
-namespace vantok::playground::testing {
+namespace vantok::playground::reference {
 
 // A frame's size in cells, named "WxH" in reference names and test names.
 struct FrameSize {
@@ -243,4 +243,4 @@ inline std::string encode_rasters(const render::Buffer& frame, std::uint16_t cel
          encode_picture(raster_picture(frame, area, cell_width, cell_height), columns, rows);
 }
 
-}  // namespace vantok::playground::testing
+}  // namespace vantok::playground::reference

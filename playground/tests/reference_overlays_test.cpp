@@ -18,12 +18,12 @@
 namespace vantok::playground {
 namespace {
 
-using testing::encode_cells;
-using testing::encode_picture;
-using testing::expect_reference;
-using testing::FrameSize;
-using testing::size_name;
-using testing::terminal_after;
+using reference::encode_cells;
+using reference::encode_picture;
+using reference::expect_reference;
+using reference::FrameSize;
+using reference::size_name;
+using reference::terminal_after;
 
 constexpr FrameSize kTerminalSizes[] = {{80, 24}, {120, 36}};
 // What the shell printed before the overlay drew.
@@ -68,7 +68,7 @@ TEST_P(ReferenceOverlay, Pet) {
   const wavelorn_pet::DrawnSprite& sprite = *pet.drawn_sprite;
   const std::vector<std::uint8_t>& rgba = *sprite.pixels;
   // The sprite over black, as its premultiplied-free RGBA would show there.
-  const testing::Picture whale{sprite.size, sprite.size, [&](std::uint32_t x, std::uint32_t y) {
+  const reference::Picture whale{sprite.size, sprite.size, [&](std::uint32_t x, std::uint32_t y) {
                                  const std::uint8_t* p = &rgba[(std::size_t{y} * sprite.size + x) * 4];
                                  const auto over_black = [&](std::uint8_t c) {
                                    return static_cast<std::uint8_t>(c * p[3] / 255);

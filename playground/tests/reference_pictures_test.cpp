@@ -17,11 +17,11 @@
 namespace vantok::playground {
 namespace {
 
-using testing::encode_cells;
-using testing::expect_reference;
+using reference::encode_cells;
+using reference::expect_reference;
 
-using testing::FrameSize;
-using testing::size_name;
+using reference::FrameSize;
+using reference::size_name;
 
 constexpr FrameSize kPictureSizes[] = {{48, 16}, {100, 30}};
 

@@ -18,11 +18,11 @@
 namespace vantok::playground::function_plotter {
 namespace {
 
-using playground::testing::encode_cells;
-using playground::testing::encode_rasters;
-using playground::testing::expect_reference;
-using playground::testing::FrameSize;
-using playground::testing::size_name;
+using playground::reference::encode_cells;
+using playground::reference::encode_rasters;
+using playground::reference::expect_reference;
+using playground::reference::FrameSize;
+using playground::reference::size_name;
 
 constexpr FrameSize kPlotSizes[] = {{80, 24}, {100, 32}};
 const GraphicsSetting kPlotGraphics = render::RasterSupport::kitty(render::CellPixels{8, 16});

@@ -18,10 +18,10 @@
 namespace vantok::playground {
 namespace {
 
-using testing::encode_cells;
-using testing::expect_reference;
-using testing::FrameSize;
-using testing::size_name;
+using reference::encode_cells;
+using reference::expect_reference;
+using reference::FrameSize;
+using reference::size_name;
 
 constexpr FrameSize kSceneSizes[] = {{80, 24}, {120, 36}};
 

@@ -8,7 +8,7 @@
 #include <vantok/render/buffer.hpp>
 #include <vantok/render/cell.hpp>
 
-namespace vantok::playground::testing {
+namespace vantok::playground::reference {
 
 inline std::optional<render::Color> screen_color(const overlay::CellColor& c) {
   switch (c.kind) {
@@ -56,4 +56,4 @@ inline render::Buffer terminal_after(std::uint16_t columns, std::uint16_t rows, 
   return frame;
 }
 
-}  // namespace vantok::playground::testing
+}  // namespace vantok::playground::reference
