@@ -4,7 +4,8 @@
 // (voluntary context switches of all its threads), bytes and Sixel images.
 // The frames drawn per second are counted in-process, with a manual clock,
 // beside each experience's own benchmarks. Paused or still
-// experiences should cost next to nothing; the lab animating on a Sixel
+// experiences should cost next to nothing (goal: at most 2 wake-ups a
+// second, 0.2 % of a core and no bytes); the lab animating on a Sixel
 // terminal is measured at its frame rate.
 //
 // Run by hand: build/benchmarks/idle_experiences_bench. VANTOK_BENCH_EXECUTABLE
@@ -244,6 +245,12 @@ void BM_DeskStill(benchmark::State& state) {
   measure(state, {{"desk"}, 160, 50, false, "LIVE", "\x1bOR", "mST\x1b["});
 }
 BENCHMARK(BM_DeskStill)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The paused lab on a Sixel terminal: the footer offers "resume".
+void BM_DoctorLabPaused(benchmark::State& state) {
+  measure(state, {{"doctor", "--backend", "sixel"}, 160, 50, true, "Sixel Pixel", " ", "resume"});
+}
+BENCHMARK(BM_DoctorLabPaused)->Iterations(1)->Unit(benchmark::kSecond);
 
 void BM_DoctorLabSixelAnimating(benchmark::State& state) {
   measure(state, {{"doctor", "--backend", "sixel"}, 160, 50, true, "Sixel Pixel", "", ""});

@@ -480,8 +480,8 @@ void summarize_idle(const RecordingReporter& r) {
   auto name = [](int runner) { return fmt::format("BM_IdleSwitches/runner:{}/iterations:1", runner); };
   if (const auto* hud = r.find(name(Hud))) {
     const double wakes = counter(*hud, "switches_per_minute"), cpu = counter(*hud, "cpu_percent");
-    std::printf("idle HUD: %.0f wake-ups a minute, %.3f %% CPU; goal <= 250 and <= 0.1 %%: %s\n", wakes, cpu,
-                verdict(wakes <= 250 && cpu <= 0.1));
+    std::printf("idle HUD: %.0f wake-ups a minute, %.3f %% CPU; goal <= 30 and <= 0.05 %%: %s\n", wakes, cpu,
+                verdict(wakes <= 30 && cpu <= 0.05));
   }
   for (const int runner : {Tmux, Pet}) {
     if (const auto* f = r.find(name(runner))) {

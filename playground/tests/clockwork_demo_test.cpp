@@ -141,15 +141,18 @@ TEST(ClockworkDemo, PausedMachineStandsStillButTheCameraMoves) {
   EXPECT_NEAR(demo.machine.time, 24 * kStep, 1e-12);
 }
 
-// Paused, the picture stands: no update asks for a frame, and a frame
-// drawn anyway (for a key) shows the same cells. Resumed, every update does.
+// Paused, the picture stands: no update asks for a frame, the frame timer
+// rests, and a frame drawn anyway (for a key) shows the same cells.
+// Resumed, every update does.
 TEST(ClockworkDemo, APausedMachineAsksForNoFrames) {
   ClockworkDemo demo;
   const auto start = ClockworkDemo::Clock::now();
   const auto at = [start](int frame) { return start + frame * std::chrono::milliseconds(33); };
   EXPECT_TRUE(demo.update_at(at(0))) << "the first frame";
   EXPECT_TRUE(demo.update_at(at(1)));
+  EXPECT_TRUE(demo.animating());
   press(demo, {key(' ')});
+  EXPECT_FALSE(demo.animating()) << "a paused machine wants no frame ticks";
   const auto picture = [&demo] {
     render::Buffer buffer(60, 20);
     render::Chunk chunk(buffer);
@@ -161,6 +164,7 @@ TEST(ClockworkDemo, APausedMachineAsksForNoFrames) {
   const render::Buffer again = picture();
   EXPECT_TRUE(std::ranges::equal(again.cells(), paused.cells()));
   press(demo, {key(' ')});
+  EXPECT_TRUE(demo.animating());
   EXPECT_TRUE(demo.update_at(at(10)));
 }
 

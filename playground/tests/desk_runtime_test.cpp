@@ -301,8 +301,9 @@ TEST(DeskRuntime, FramesCallTheViewOnlyWhenTheTreeIsStale) {
   EXPECT_EQ(cache.misses(), misses) << "a redraw at an unchanged size lays nothing out";
 }
 
-// With reduced motion and nothing moving a tick builds and draws nothing;
-// a running flow still moves its bar, and leaving the still mode animates.
+// With reduced motion and nothing moving a tick builds and draws nothing,
+// and once the overview's count has eased in no tick is asked for; a
+// running flow still moves its bar, and leaving the still mode animates.
 TEST(DeskRuntime, AStillDeskDrawsNoTickThatChangesNothing) {
   WatchedDesk desk;
   desk.open();
@@ -320,8 +321,12 @@ TEST(DeskRuntime, AStillDeskDrawsNoTickThatChangesNothing) {
   const int views = desk.seen->views;
   EXPECT_EQ(ticks(30), 0);
   EXPECT_EQ(desk.seen->views, views) << "no tick built a view";
+  ticks(12);
+  ASSERT_GE(desk.state().uptime, kMomentumSeconds);
+  EXPECT_EQ(desk.runtime->next_deadline(), std::nullopt) << "a still desk asks for no wake-up";
   desk.post(DeskMsg{msg::RunFlow{}});
   ASSERT_TRUE(desk.state().running);
+  EXPECT_EQ(desk.runtime->next_deadline(), desk.clock.now() + kTickPeriod);
   EXPECT_EQ(ticks(5), 5) << "a running flow moves";
   desk.step({verify::key(KeyCode::function(3))});
   ASSERT_FALSE(desk.state().quiet);

@@ -313,6 +313,55 @@ TEST(DeskUpdate, MessageSequences) {
   }
 }
 
+// The tick runs only while the desk moves; a desk that does not is one
+// whose tick would show nothing, and it stays so.
+TEST(DeskUpdate, OnlyAMovingDeskWantsTheTick) {
+  const auto still = [](DeskApp& a) {
+    a.quiet = true;
+    a.uptime = kMomentumSeconds;
+  };
+  struct GateCase {
+    const char* name;
+    DeskApp app;
+    bool moves;
+  };
+  const std::vector<GateCase> cases{
+      {"in motion", kFresh, true},
+      {"still", with(still), false},
+      {"still, the scene's morph settled on the helix", with([&](DeskApp& a) {
+         still(a);
+         a.desk.scene = 1;
+         a.desk.morph = 1.0;
+       }),
+       false},
+      {"still, the count still easing in", with([&](DeskApp& a) {
+         still(a);
+         a.uptime = 1.0;
+       }),
+       true},
+      {"still, a flow running", with([&](DeskApp& a) {
+         still(a);
+         a.running = "orbit";
+       }),
+       true},
+      {"still, the scene's morph to go", with([&](DeskApp& a) {
+         still(a);
+         a.desk.scene = 1;
+       }),
+       true},
+  };
+  for (const GateCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(desk_moves(c.app), c.moves);
+    if (c.moves) continue;
+    DeskApp ticked = c.app;
+    tui::UpdateContext ctx;
+    desk_update(ticked, msg::Tick{}, ctx);
+    EXPECT_TRUE(ctx.unchanged) << "the tick of a desk that does not move shows nothing";
+    EXPECT_FALSE(desk_moves(ticked));
+  }
+}
+
 TEST(DeskUpdate, NextWalksThePagesAndEnablesTheDeskOnArrival) {
   DeskApp app = desk_demo_data();
   tui::UpdateContext ctx;

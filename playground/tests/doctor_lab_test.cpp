@@ -130,8 +130,10 @@ TEST(DoctorLabPause, PausedLabAsksForNothingAndKeepsItsRaster) {
   const auto frame_at = [&](int frame) { return t0 + frame * std::chrono::milliseconds(34); };
   lab.update_at(frame_at(0));
   EXPECT_TRUE(lab.update_at(frame_at(1))) << "a running lab moves";
+  EXPECT_TRUE(lab.animating());
   lab.toggle_pause();
   ASSERT_TRUE(lab.paused());
+  EXPECT_FALSE(lab.animating()) << "a paused lab wants no frame ticks";
   std::optional<std::uint64_t> shown;
   for (int frame = 0; frame < 3; ++frame) {
     EXPECT_FALSE(lab.update_at(frame_at(2 + frame))) << "frame " << frame;

@@ -515,7 +515,9 @@ TEST_F(HudFiles, TheTreeKeepsItsExpansionAndSelectionAcrossTabs) {
   EXPECT_EQ(style_of("alpha"), active);
 }
 
-TEST(HudView, TheIntervalDrawsOnlyWhileTheSpinnerTurns) {
+// The spinner's interval wakes the HUD and draws only while it turns: an
+// idle HUD asks for no wake-up at all.
+TEST(HudView, TheIntervalWakesAndDrawsOnlyWhileTheSpinnerTurns) {
   Headless hud(HudState("/", HudTab::Files, {}));
   hud.step();
   const auto drawn_after = [&](std::chrono::milliseconds wait) {
@@ -523,14 +525,30 @@ TEST(HudView, TheIntervalDrawsOnlyWhileTheSpinnerTurns) {
     const auto stepped = hud.runtime.step();
     return stepped && stepped->drawn;
   };
-  // Ready: the tick changes nothing on screen.
-  EXPECT_FALSE(drawn_after(std::chrono::milliseconds(250)));
-  ASSERT_TRUE(hud.runtime.post(M{M::CommandStarted{"sleep 9"}}));
-  hud.step();
-  EXPECT_TRUE(drawn_after(std::chrono::milliseconds(250)));
-  ASSERT_TRUE(hud.runtime.post(M{M::CommandFinished{0}}));
-  hud.step();
-  EXPECT_FALSE(drawn_after(std::chrono::milliseconds(250)));
+  struct Case {
+    const char* name;
+    std::optional<M> message;
+    bool turns;
+  };
+  const std::vector<Case> cases{
+      {"ready", std::nullopt, false},
+      {"editing", M{M::Editing{true}}, false},
+      {"running", M{M::CommandStarted{"sleep 9"}}, true},
+      {"finished", M{M::CommandFinished{0}}, false},
+      {"running again", M{M::CommandStarted{"make"}}, true},
+      {"cleared", M{M::ClearStatus{}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.message) {
+      ASSERT_TRUE(hud.runtime.post(*c.message));
+    }
+    hud.step();
+    const std::optional<tui::Instant> deadline =
+        c.turns ? std::optional(hud.clock.now() + kTickPeriod) : std::nullopt;
+    EXPECT_EQ(hud.runtime.next_deadline(), deadline);
+    EXPECT_EQ(drawn_after(std::chrono::milliseconds(250)), c.turns);
+  }
 }
 
 }  // namespace

@@ -223,8 +223,32 @@ TEST(HudOverlay, AlternateScreenHidesWithoutErasingAndShowsAgainAfter) {
   EXPECT_EQ(tick(rig.hud, frame(80, 24, true)), "");
   rig.hud.on_output("\x1b[?1049l", frame(80, 24, false));
   EXPECT_FALSE(rig.hud.hidden());
+  const auto now = overlay::OverlayClock::now();
+  EXPECT_EQ(rig.hud.next_deadline(now), now) << "the box to show again wants a tick at once";
   EXPECT_NE(tick(rig.hud, frame(80, 24)), "");
   EXPECT_TRUE(rig.hud.panel().visible);
+  EXPECT_EQ(rig.hud.next_deadline(now), std::nullopt) << "shown and idle, nothing to wake for";
+}
+
+// Whatever the box owes the screen is due at once; an idle box, or one that
+// does not fit until the terminal changes size, asks for no wake-up.
+TEST(HudOverlay, ARepaintOwedIsDueAtOnceAndAnIdleBoxSleeps) {
+  const auto now = overlay::OverlayClock::now();
+  Rig rig;
+  EXPECT_EQ(rig.hud.next_deadline(now), now) << "the first frame";
+  tick(rig.hud, frame(80, 24));
+  EXPECT_EQ(rig.hud.next_deadline(now), std::nullopt);
+  std::string erased;
+  rig.hud.clear(frame(80, 24), erased);
+  EXPECT_EQ(rig.hud.next_deadline(now), now) << "erased for output";
+  EXPECT_NE(tick(rig.hud, frame(80, 24)), "");
+  rig.hud.on_damage();
+  EXPECT_EQ(rig.hud.next_deadline(now), now) << "damaged";
+  tick(rig.hud, frame(80, 24));
+  tick(rig.hud, frame(40, 10));
+  EXPECT_FALSE(rig.hud.panel().visible) << "too small: erased";
+  EXPECT_EQ(rig.hud.next_deadline(now), std::nullopt) << "it waits for a size it fits";
+  EXPECT_NE(tick(rig.hud, frame(80, 24)), "");
 }
 
 TEST(HudOverlay, ResetPointerEndsHoverAndDrag) {

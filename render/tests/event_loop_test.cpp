@@ -125,6 +125,48 @@ TEST(FrameTimer, DropsMissedTicksInsteadOfCatchingUp) {
   EXPECT_THROW(next_frame_deadline(Instant::max() - 1ns, Instant::max() - 1ns, t0, interval), vantok::Panic);
 }
 
+TEST(FrameTimer, RestsWhileNothingMovesOrIsDue) {
+  const Instant t0{};
+  const Instant tick = t0 + 33ms, app = t0 + 250ms, fence = t0 + 1s;
+  struct Case {
+    const char* name;
+    CyclePacing pacing;
+    std::optional<Instant> deadline;
+  };
+  auto frame_limited = [&](bool animating, bool frame_waiting, std::optional<Instant> fenced) {
+    CyclePacing p;
+    p.next_frame = tick;
+    p.animating = animating;
+    p.frame_waiting = frame_waiting;
+    p.fence_deadline = fenced;
+    return p;
+  };
+  auto self_paced = [&](std::optional<Instant> own, bool frame_waiting) {
+    CyclePacing p;
+    p.self_paced = true;
+    p.app_deadline = own;
+    p.next_frame = tick;
+    p.frame_waiting = frame_waiting;
+    p.fence_deadline = fence;
+    return p;
+  };
+  const std::vector<Case> cases{
+      {"moving: the frame tick", frame_limited(true, false, std::nullopt), tick},
+      {"paused: asleep until woken", frame_limited(false, false, std::nullopt), std::nullopt},
+      {"paused, no frame waits: the fence does not count", frame_limited(false, false, fence), std::nullopt},
+      {"paused, a frame waits for the fence: its time-out", frame_limited(false, true, fence), fence},
+      {"moving, a frame waits: the earlier tick", frame_limited(true, true, fence), tick},
+      {"no frame limit: asleep until woken", CyclePacing{}, std::nullopt},
+      {"self-paced: its own deadline, not the frame tick", self_paced(app, false), app},
+      {"self-paced with nothing due: asleep until woken", self_paced(std::nullopt, false), std::nullopt},
+      {"self-paced, a frame waits: the fence's time-out", self_paced(std::nullopt, true), fence},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(cycle_deadline(c.pacing), c.deadline);
+  }
+}
+
 EventLoop<ScriptedApp> inline_loop(RenderBuilder builder = {}) {
   return EventLoop<ScriptedApp>(builder.inline_mode(true).size(80, 10), ScriptedApp{});
 }

@@ -420,6 +420,51 @@ TEST(Step, AClosedFrameGateDeliversNoFramesAndSetsNoDeadline) {
   EXPECT_EQ(runtime.state().deltas_ms.back(), 17) << "the stopped time is left out";
 }
 
+// Intervals tick only while their gate holds; a closed gate sets no
+// deadline, also when the update that closed it showed no change. Opened
+// again, the next tick comes one period later.
+TEST(Step, AClosedIntervalGateTicksNotAndSetsNoDeadline) {
+  struct Spinner {
+    bool turning = false;
+    int ticks = 0;
+  };
+  ManualClock clock;
+  auto runtime = RuntimeBuilder<Spinner, std::string>(Spinner{})
+                     .clock(clock)
+                     .executor(ManualExecutor{})
+                     .every(250ms, [] { return std::string("tick"); })
+                     .intervals_while([](const Spinner& s) { return s.turning; })
+                     .build([](const Spinner&) { return box_widget(Label("spinner")); },
+                            [](Spinner& s, std::string m, UpdateContext& ctx) {
+                              if (m == "tick") ++s.ticks;
+                              if (m == "start") s.turning = true;
+                              if (m == "stop unseen") {
+                                s.turning = false;
+                                ctx.mark_unchanged();
+                              }
+                            });
+  step(runtime);
+  EXPECT_EQ(runtime.next_deadline(), std::nullopt) << "a still spinner has nothing to wake for";
+  clock.advance(1s);
+  step(runtime);
+  EXPECT_EQ(runtime.state().ticks, 0);
+
+  runtime.post("start");
+  step(runtime);
+  EXPECT_EQ(runtime.next_deadline(), clock.now() + 250ms) << "one period after the gate opened";
+  clock.advance(250ms);
+  step(runtime);
+  EXPECT_EQ(runtime.state().ticks, 1);
+  EXPECT_EQ(runtime.next_deadline(), clock.now() + 250ms);
+
+  runtime.post("stop unseen");
+  step(runtime);
+  EXPECT_EQ(runtime.next_deadline(), std::nullopt) << "closed by an update that changed nothing on screen";
+  clock.advance(1s);
+  step(runtime);
+  EXPECT_EQ(runtime.state().ticks, 1);
+}
+
 TEST(Step, AModalScopeTakesFocusAndBlocksTheExitKeyAndBindings) {
   Script s;
   int bound = 0;

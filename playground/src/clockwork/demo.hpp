@@ -69,6 +69,8 @@ class ClockworkDemo final : public render::Application {
   render::RenderResult<void> dispatch_event(std::span<const render::Event> batch) override;
   // Draws while the machine moves; a paused machine costs no frames.
   render::RenderResult<bool> update() override;
+  // A paused machine stands still: no frame timer runs for it.
+  bool animating() override { return !paused; }
   bool should_quit() override { return quit; }
   render::RenderResult<render::Size> draw(render::Chunk& chunk);
 

@@ -43,6 +43,7 @@ DeskBuilder desk_builder(DeskApp app) {
       .exit_key(tui::ExitKeySetting::disabled())
       .focus_events(true)
       .every(kTickPeriod, [] { return DeskMsg{msg::Tick{}}; })
+      .intervals_while(desk_moves)
       .input_observer(map_desk_input);
 }
 

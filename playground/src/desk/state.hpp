@@ -88,7 +88,7 @@ struct DeskApp {
 
   // Seconds of desk time, advanced by the tick.
   double clock = 0;   // stands still while quiet
-  double uptime = 0;  // always runs
+  double uptime = 0;  // runs until kMomentumSeconds, and on while in motion
   std::uint64_t motion_tab = 0;
   double motion_time = 0;  // stands still while quiet
   double ripple_age = 10.0;
@@ -98,6 +98,9 @@ struct DeskApp {
 
   friend bool operator==(const DeskApp&, const DeskApp&) = default;
 };
+
+// The overview's momentum count eases in over this much uptime.
+inline constexpr double kMomentumSeconds = 1.4;
 
 // The notebook's starting text: wide characters, a combining accent and an
 // emoji joined by U+200D, so the editor has graphemes to keep intact.

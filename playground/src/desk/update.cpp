@@ -98,6 +98,11 @@ void edit_notes(DeskApp& app, std::string text, Commands& commands) {
 
 }  // namespace
 
+bool desk_moves(const DeskApp& app) {
+  const Desktop& desk = app.desk;
+  return !app.quiet || app.running || desk.morph != static_cast<double>(desk.scene) || app.uptime < kMomentumSeconds;
+}
+
 void push_activity(DeskApp& app, std::string text) {
   if (app.activity.size() >= kActivityLimit) {
     app.activity.erase(app.activity.begin(),

@@ -33,6 +33,10 @@ inline constexpr std::string_view kCreatedTrigger = "On demand";
 inline constexpr std::string_view kRunCompleteText = "Flow complete. A little more done.";
 
 void desk_update(DeskApp& app, DeskMsg message, tui::UpdateContext& ctx);
+// Whether a tick changes anything: in motion everything moves; while quiet
+// only the scene's morph (once), a running flow and the uptime the
+// overview's count eases in over. A still desk needs no tick.
+bool desk_moves(const DeskApp& app);
 
 // Appends an entry of tone 2, dropping the oldest beyond 40.
 void push_activity(DeskApp& app, std::string text);

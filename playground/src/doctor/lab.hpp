@@ -63,6 +63,8 @@ class DoctorLab final : public render::Application {
   render::RenderResult<void> dispatch_event(std::span<const render::Event> batch) override;
   // Draws at the frame rate while the patterns move.
   render::RenderResult<bool> update() override;
+  // A paused lab stands still: no frame timer runs for it.
+  bool animating() override { return !paused_; }
   bool should_quit() override { return quit_; }
   // The viewport stays at most VIEWPORT_ROWS high, also after a resize.
   std::optional<render::Size> inline_height(std::uint16_t width, std::uint16_t height) override;

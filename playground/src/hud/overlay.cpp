@@ -104,6 +104,7 @@ std::expected<void, IoError> HudOverlay::tick(const overlay::OverlayFrame& frame
   panel_.moved = false;
 
   const std::optional<render::Rect> at = layout(frame.cols, frame.rows);
+  fits_ = at.has_value();
   if (!at) {
     if (panel_.visible) {
       erase(frame, out);
@@ -155,7 +156,9 @@ void HudOverlay::write_frame(const render::Rect& at, std::string& out) const {
 
 std::optional<overlay::OverlayClock::time_point> HudOverlay::next_deadline(overlay::OverlayClock::time_point now) {
   if (hidden_) return std::nullopt;
-  if (panel_.moved || !panel_.events.empty()) return now;
+  // A repaint owed (back from the alternate screen, the box erased for
+  // output) is drawn at once, not at some later step.
+  if (panel_.moved || !panel_.events.empty() || (redraw_ && fits_)) return now;
   const std::optional<tui::Instant> due = runtime_.next_deadline();
   if (!due) return std::nullopt;
   return std::chrono::time_point_cast<overlay::OverlayClock::duration>(*due);

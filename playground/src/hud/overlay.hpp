@@ -60,6 +60,9 @@ class HudOverlay final : public overlay::OverlayHandler {
   render::Size size_{kHudWidth, kHudHeight};
   Margin margin_{1, 0};
   bool redraw_ = true;
+  // The box fitted the terminal at the last tick: a repaint it owes is due
+  // at once; one that does not fit waits for a new size.
+  bool fits_ = true;
   bool hide_on_alternate_ = true;
   bool hidden_ = false;
 };

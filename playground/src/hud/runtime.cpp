@@ -12,7 +12,8 @@ HudRuntime build_hud_runtime(HudState state, InjectionSender injection, std::str
   if (clock) state.clock = std::make_shared<const tui::ManualClock>(*clock);
   auto builder = tui::RuntimeBuilder<HudState, HudMessage>(std::move(state))
                      .theme(tui::Theme::tokyo_night())
-                     .every(kTickPeriod, [] { return HudMessage{HudMessage::Tick{}}; });
+                     .every(kTickPeriod, [] { return HudMessage{HudMessage::Tick{}}; })
+                     .intervals_while(spinner_turns);
   // The builder's setters change it in place.
   if (clock) (void)std::move(builder).clock(*clock);
   HudRuntime runtime = std::move(builder).build(

@@ -1,6 +1,7 @@
 #pragma once
 // The HUD's runtime, for the live box and the headless check alike: the
-// tokyo-night theme, the spinner's interval and a fixed 46 x 16 frame.
+// tokyo-night theme, the spinner's interval (only while it turns) and a
+// fixed 46 x 16 frame.
 
 #include <cstdint>
 #include <optional>

@@ -91,15 +91,17 @@ struct Apply {
     }
     state.status.value = std::move(finished);
   }
-  // Only a running command's spinner shows the tick: otherwise the view
-  // stays as it was, and nothing is built or drawn for it.
+  // A tick that still arrives after the spinner stopped leaves the view as
+  // it was: nothing is built or drawn for it.
   void operator()(HudMessage::Tick&) const {
     ++state.tick;
-    if (!std::holds_alternative<ShellStatus::Running>(state.status.value)) context.mark_unchanged();
+    if (!spinner_turns(state)) context.mark_unchanged();
   }
 };
 
 }  // namespace
+
+bool spinner_turns(const HudState& state) { return std::holds_alternative<ShellStatus::Running>(state.status.value); }
 
 std::optional<std::size_t> parse_node_id(std::string_view id) {
   if (id.starts_with('+')) id.remove_prefix(1);

@@ -24,6 +24,9 @@ inline constexpr tui::Duration kFlashDelay = std::chrono::milliseconds(700);
 // A node id as the tree reports it: decimal, one leading "+" allowed.
 std::optional<std::size_t> parse_node_id(std::string_view id);
 
+// Only a running command's spinner shows the tick.
+bool spinner_turns(const HudState& state);
+
 // `shell`: the program the session runs; cd lines are quoted for it.
 void hud_update(const InjectionSender& injection, std::string_view shell, HudState& state, HudMessage message,
                 tui::UpdateContext& context);

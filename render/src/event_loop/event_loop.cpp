@@ -66,6 +66,16 @@ Instant next_frame_deadline(Instant next, Instant woken, Instant now, Clock::dur
   return std::max(next, now);
 }
 
+std::optional<Instant> cycle_deadline(const CyclePacing& pacing) {
+  std::optional<Instant> deadline = pacing.self_paced ? pacing.app_deadline
+                                    : pacing.animating ? pacing.next_frame
+                                                       : std::nullopt;
+  // A frame held back for the fence goes at the latest when it times out.
+  const std::optional<Instant>& fenced = pacing.fence_deadline;
+  if (pacing.frame_waiting && fenced && (!deadline || *fenced < *deadline)) deadline = fenced;
+  return deadline;
+}
+
 EventLoopCore::EventLoopCore(const RenderBuilder& builder)
     : max_events_(builder.max_events()),
       fps_(builder.fps()),
@@ -344,11 +354,17 @@ RenderResult<void> EventLoopCore::cycles(RendererCore& renderer, Application& ap
 
   for (;;) {
     std::vector<Event> batch;
-    std::optional<Instant> deadline = wake ? app.next_deadline() : interval ? std::optional(next_frame) : std::nullopt;
-    // A frame held back for the fence goes at the latest when it times out.
-    if (auto fenced = fence_.deadline(); needs_render && fenced && (!deadline || *fenced < *deadline)) {
-      deadline = fenced;
+    CyclePacing pacing;
+    pacing.self_paced = wake.has_value();
+    pacing.frame_waiting = needs_render;
+    pacing.fence_deadline = fence_.deadline();
+    if (wake) {
+      pacing.app_deadline = app.next_deadline();
+    } else if (interval) {
+      pacing.next_frame = next_frame;
+      pacing.animating = app.animating();
     }
+    const std::optional<Instant> deadline = cycle_deadline(pacing);
     bool immediate = first_cycle || just_committed || !pending.empty() || stop_requested || app.pending_commit();
     WaitOutcome waited = wait(deadline, wake ? &*wake : nullptr, immediate, input, runtime);
     if (auto* event = std::get_if<Event>(&waited)) {

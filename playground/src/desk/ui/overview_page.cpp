@@ -18,7 +18,6 @@ namespace vantok::playground::desk {
 namespace {
 
 constexpr double kMomentum = 1284;
-constexpr double kMomentumSeconds = 1.4;
 
 tui::Container hero(const DeskApp& app, const DeskPalette& palette) {
   tui::Container actions(tui::FlexDirection::Row);

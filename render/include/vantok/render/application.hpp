@@ -28,6 +28,10 @@ class Application {
   virtual std::optional<WakeHandle> wake_handle() { return std::nullopt; }
   // When the application next wants a cycle without input.
   virtual std::optional<Instant> next_deadline() { return std::nullopt; }
+  // Without a wake handle: false while the picture stands still by itself
+  // (paused), so the frame limit's timer rests and the loop sleeps until
+  // input, a signal or the terminal's answer.
+  virtual bool animating() { return true; }
   // True while the current inline frame should be committed.
   virtual bool pending_commit() { return false; }
   // True gives each queued event a cycle of its own.

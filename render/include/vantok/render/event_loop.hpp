@@ -33,6 +33,22 @@ bool exit_key_matches(const Event& event, const std::optional<KeyCombination>& e
 // previous one, never in the past; missed ticks are dropped.
 Instant next_frame_deadline(Instant next, Instant woken, Instant now, Clock::duration interval);
 
+// What a cycle may sleep until besides input, signals and wake-ups.
+struct CyclePacing {
+  // The application paces itself (it gave a wake handle) with this deadline.
+  bool self_paced = false;
+  std::optional<Instant> app_deadline;
+  // Else the frame limit's next tick, when there is a limit; it counts only
+  // while the application animates.
+  std::optional<Instant> next_frame;
+  bool animating = true;
+  // A frame waits for the fence, which gives up at `fence_deadline`.
+  bool frame_waiting = false;
+  std::optional<Instant> fence_deadline;
+};
+// The earliest of those instants; none: nothing is due, sleep until woken.
+std::optional<Instant> cycle_deadline(const CyclePacing& pacing);
+
 struct WaitTick {};
 struct ExitKeyPressed {};
 struct InputEnded {};

@@ -62,6 +62,9 @@ void RuntimeCore::deliver(Message message, UpdateContext& context) {
   AnyBox model = std::move(state_mut());
   update_(model, std::move(message), context);
   state_ = std::move(model);
+  // Also a change the view does not show may start or stop what a gate
+  // holds back.
+  refresh_gates();
   if (context.unchanged) return;
   mark_stale();
   rebuild(false);

@@ -90,7 +90,6 @@ void RuntimeCore::rebuild(bool resync) {
   root_ = std::move(next);
   validate_capture();
   reconcile_subscriptions();
-  refresh_frame_gate();
   prune_animations();
 }
 
@@ -132,8 +131,9 @@ void RuntimeCore::retire_tree(WidgetBox old, const Widget& next, const core::Ide
   }
 }
 
-void RuntimeCore::refresh_frame_gate() {
+void RuntimeCore::refresh_gates() {
   if (config_.frame_gate) work_.set_frames_on(config_.frame_gate(state()));
+  if (config_.interval_gate) work_.set_intervals_on(config_.interval_gate(state()));
 }
 
 void RuntimeCore::reconcile_subscriptions() {

@@ -33,7 +33,7 @@ RuntimeCore::RuntimeCore(RuntimeConfig config, AnyBox state, ViewFn view, Update
   }
   config_.intervals.clear();
   work_.frame_subscribers = std::move(config_.frame_subscriptions);
-  refresh_frame_gate();
+  refresh_gates();
 }
 
 RuntimeCore::Channel RuntimeCore::open_channel(const render::WakeHandle& wake) {

@@ -44,7 +44,7 @@ void Work::accept_task_message(std::uint64_t task, std::uint32_t generation, Mes
 void Work::accept_task_done(const TaskDone& done) { tasks.apply_done(done, scope_check()); }
 
 void Work::run_intervals() {
-  if (intervals.empty()) return;
+  if (intervals.empty() || !intervals_on_) return;
   const Instant t = now();
   for (Interval& interval : intervals) {
     if (interval.next_due > t) continue;
@@ -56,6 +56,14 @@ void Work::run_intervals() {
 void Work::set_frames_on(bool on) {
   if (on && !frames_on_) frame_clock.rest(now());
   frames_on_ = on;
+}
+
+void Work::set_intervals_on(bool on) {
+  if (on && !intervals_on_) {
+    const Instant t = now();
+    for (Interval& interval : intervals) interval.next_due = add_duration(t, interval.period);
+  }
+  intervals_on_ = on;
 }
 
 void Work::run_frame_subscribers() {
@@ -122,7 +130,9 @@ std::optional<Instant> Work::next_deadline(Instant now) const {
   auto consider = [&first](std::optional<Instant> at) {
     if (at && (!first || *at < *first)) first = at;
   };
-  for (const Interval& interval : intervals) consider(interval.next_due);
+  if (intervals_on_) {
+    for (const Interval& interval : intervals) consider(interval.next_due);
+  }
   consider(timers.earliest());
   consider(tasks.earliest_deadline());
   if (frames_wanted()) {

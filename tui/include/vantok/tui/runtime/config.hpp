@@ -60,7 +60,7 @@ using ThemeProvider = std::function<Theme(const AnyBox&)>;
 using SubscriptionProvider = std::function<SubscriptionTree(const AnyBox&)>;
 using ShellProvider = std::function<std::optional<Shell>(const AnyBox&)>;
 using InputObserver = std::function<std::optional<Message>(const RuntimeInput&)>;
-using FrameGate = std::function<bool(const AnyBox&)>;
+using ModelGate = std::function<bool(const AnyBox&)>;
 
 struct RuntimeConfig {
   std::optional<Shell> shell;
@@ -68,8 +68,10 @@ struct RuntimeConfig {
   std::vector<Command> commands;
   std::vector<std::pair<std::function<Message()>, Duration>> intervals;
   std::vector<core::FrameSubscriber> frame_subscriptions;
-  // Frame subscribers run only while it holds for the model; none: always.
-  FrameGate frame_gate;
+  // Frame subscribers and intervals run only while their gate holds for the
+  // model; none: always.
+  ModelGate frame_gate;
+  ModelGate interval_gate;
   MotionSettings motion;
   ContextSetting context_flags;
   KeyBindingMap key_bindings;

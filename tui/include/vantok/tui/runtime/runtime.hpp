@@ -144,6 +144,14 @@ class RuntimeBuilder {
     config_.frame_gate = [f = std::move(gate)](const AnyBox& m) { return f(*m.get<Model>()); };
     return std::move(*this);
   }
+  // The intervals run only while `gate(model)` holds: a model with nothing
+  // to advance (a still picture, no spinner) gets no ticks and no wake-ups
+  // for them. Back on, each is next due one period later.
+  template <class F>
+  RuntimeBuilder&& intervals_while(F gate) && {
+    config_.interval_gate = [f = std::move(gate)](const AnyBox& m) { return f(*m.get<Model>()); };
+    return std::move(*this);
+  }
   template <class F>
   RuntimeBuilder&& subscription_provider(F provider) && {
     config_.subscription_provider = [f = std::move(provider)](const AnyBox& m) { return f(*m.get<Model>()); };

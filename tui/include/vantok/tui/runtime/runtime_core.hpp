@@ -157,8 +157,8 @@ class RuntimeCore {
   void mark_stale();
   void retire_tree(WidgetBox old_root, const Widget& next, const core::IdentityMap& identities, core::IdSet& departing);
   void reconcile_subscriptions();
-  // Frame subscribers on or off as the frame gate says for the model.
-  void refresh_frame_gate();
+  // Frame subscribers and intervals on or off as their gates say for the model.
+  void refresh_gates();
   void prune_animations();
   Instant frame_time();
 

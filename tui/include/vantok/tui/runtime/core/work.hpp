@@ -73,6 +73,9 @@ class Work {
   // clock rests at now: the next frame comes one period later and its delta
   // leaves out the time the frames were off.
   void set_frames_on(bool on);
+  // Switches the intervals on or off. Switched back on, each is next due one
+  // period from now.
+  void set_intervals_on(bool on);
   // Runs up to `kPassBudget` inbox entries. `update` runs the app's update
   // (and whatever the caller does after a state change); its commands are
   // applied afterwards in the root scope. Stops early on quit or when a
@@ -80,8 +83,9 @@ class Work {
   bool run_inbox(const std::function<void(Message, UpdateContext&)>& update);
 
   // The earliest instant at which the work needs the runtime again: now
-  // while entries wait or a commit is pending; else the earliest interval,
-  // timer, task deadline or frame tick; none when nothing is scheduled.
+  // while entries wait or a commit is pending; else the earliest interval
+  // (while they are on), timer, task deadline or frame tick (while wanted);
+  // none when nothing is scheduled.
   std::optional<Instant> next_deadline(Instant now) const;
 
   // The work half of a shutdown: unfinished tasks cancelled, timers,
@@ -117,6 +121,7 @@ class Work {
   SharedClock clock_;
   WorkHooks hooks_;
   bool frames_on_ = true;
+  bool intervals_on_ = true;
 };
 
 // The first due instant after `t` of a period that was due at `due`.
