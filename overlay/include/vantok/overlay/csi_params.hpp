@@ -4,6 +4,7 @@
 // nothing, a value saturates. The output scanner and the screen model share
 // this reader, so they cannot disagree about what a sequence says.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -13,8 +14,14 @@ namespace vantok::overlay {
 
 class CsiParams {
  public:
-  // Parameters past this many are dropped.
+  // Parameters past this many are dropped, except the private modes below.
   static constexpr std::size_t kMaxParams = 32;
+  // The private modes a reader here acts on. A terminal acts on a mode
+  // anywhere in a list, so a late one is kept after the first kMaxParams,
+  // once, where it last stood: the list stays bounded and keeps the order
+  // in which the modes last changed.
+  static constexpr std::array<std::uint16_t, 21> kTrackedModes = {
+      5, 6, 7, 9, 12, 25, 47, 69, 1000, 1001, 1002, 1003, 1005, 1006, 1007, 1015, 1016, 1047, 1048, 1049, 2026};
 
   struct Param {
     std::uint16_t value = 0;
@@ -77,10 +84,27 @@ class CsiParams {
 
  private:
   void close_current() {
-    if (count_ < kMaxParams) params_[count_++] = current_;
+    if (count_ < kMaxParams) {
+      params_[count_++] = current_;
+    } else if (marker_ == '?') {
+      keep_late_mode();
+    }
   }
 
-  std::array<Param, kMaxParams> params_{};
+  void keep_late_mode() {
+    if (!current_.present) return;
+    if (std::find(kTrackedModes.begin(), kTrackedModes.end(), current_.value) == kTrackedModes.end()) return;
+    const auto late = params_.begin() + kMaxParams;
+    const auto end = params_.begin() + static_cast<std::ptrdiff_t>(count_);
+    const auto same = std::find_if(late, end, [&](const Param& p) { return p.value == current_.value; });
+    if (same != end) {
+      std::move(same + 1, end, same);
+      --count_;
+    }
+    params_[count_++] = current_;
+  }
+
+  std::array<Param, kMaxParams + kTrackedModes.size()> params_{};
   std::size_t count_ = 0;
   Param current_;
   unsigned char marker_ = 0;
