@@ -62,5 +62,17 @@ TEST(CsiParams, LateParametersStayBounded) {
   EXPECT_EQ(param_values(flood).size(), CsiParams::kMaxParams + CsiParams::kTrackedModes.size());
 }
 
+// A sequence cut short (CAN, SUB, ESC) leaves nothing to the next one.
+TEST(CsiParams, ACancelledListLeavesNoLateModes) {
+  CsiParams p;
+  p.clear();
+  for (char c : "?" + leading_ones(40) + "1049;1003;") p.push(static_cast<unsigned char>(c));
+  p.clear();
+  for (char c : std::string("?5")) p.push(static_cast<unsigned char>(c));
+  p.finish();
+  ASSERT_EQ(p.size(), 1u);
+  EXPECT_EQ(p.params()[0].value, 5);
+}
+
 }  // namespace
 }  // namespace vantok::overlay
