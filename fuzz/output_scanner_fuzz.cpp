@@ -30,7 +30,8 @@ bool same_state(const OutputScanner& a, const OutputScanner& b) {
          a.cursor_saved == b.cursor_saved && a.kitty_chunking == b.kitty_chunking &&
          a.synchronized == b.synchronized && a.alternate == b.alternate && a.utf8_pending == b.utf8_pending &&
          a.insert_mode == b.insert_mode && a.keyboard_modes == b.keyboard_modes &&
-         a.settings_changed == b.settings_changed && a.apc == b.apc;
+         a.settings_changed == b.settings_changed && a.title_pushes == b.title_pushes &&
+         a.keyboard_pushes == b.keyboard_pushes && a.apc == b.apc;
 }
 
 bool is_subsequence(std::string_view small, std::string_view big) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -163,6 +164,55 @@ TEST(OutputScanner, InsertAndKeyboardModes) {
   EXPECT_EQ(t.keyboard_modes, 3);
 }
 
+TEST(OutputScanner, LateModesSwitchScreensAndMouse) {
+  std::string late;
+  for (int i = 0; i < 70; ++i) late += "1;";
+  OutputScanner s;
+  s.scan("\x1b[?" + late + "1049;1003;1006;2026h");
+  EXPECT_TRUE(s.alternate);
+  EXPECT_EQ(s.mouse_mode, 1003);
+  EXPECT_EQ(s.mouse_encoding, 1006);
+  EXPECT_TRUE(s.synchronized);
+  s.scan("\x1b[?" + late + "2026;1003;1049l");
+  EXPECT_FALSE(s.alternate);
+  EXPECT_EQ(s.mouse_mode, 0);
+  EXPECT_FALSE(s.synchronized);
+}
+
+TEST(OutputScanner, TitleAndKeyboardPushes) {
+  struct Case {
+    std::string output;
+    std::uint8_t titles;
+    std::array<std::uint8_t, 2> keyboard;  // primary, alternate
+  };
+  std::string eleven_pushes;
+  for (int i = 0; i < 11; ++i) eleven_pushes += "\x1b[22t";
+  const Case cases[] = {
+      {"\x1b[22t\x1b[22;0t\x1b[22;2t", 3, {0, 0}},
+      {"\x1b[22t\x1b[23t\x1b[23t\x1b[22;1t", 1, {0, 0}},
+      // A terminal keeps ten titles: an eleventh push drops the oldest.
+      {eleven_pushes, OutputScanner::kTitleStack, {0, 0}},
+      {eleven_pushes + "\x1b[23t", OutputScanner::kTitleStack - 1, {0, 0}},
+      // Other window operations, and sequences that are not one.
+      {"\x1b[8;24;80t\x1b[?22t\x1b[>22t\x1b[22 t", 0, {0, 0}},
+      {"\x1b[>1u\x1b[>3u\x1b[=5;1u", 0, {2, 0}},
+      {"\x1b[>1u\x1b[>1u\x1b[>1u\x1b[<2u", 0, {1, 0}},
+      {"\x1b[>1u\x1b[<u\x1b[<9u", 0, {0, 0}},
+      {"\x1b[>1u\x1b[?1049h\x1b[>1u\x1b[>1u\x1b[<1u", 0, {1, 1}},
+      {"\x1b[?1049h\x1b[>1u\x1b[?1049l\x1b[<5u", 0, {0, 1}},
+      {"\x1b[?u\x1b[>1 u\x1b[u", 0, {0, 0}},
+  };
+  for (const auto& c : cases) {
+    OutputScanner whole;
+    whole.scan(c.output);
+    EXPECT_EQ(whole.title_pushes, c.titles) << escape_debug(c.output);
+    EXPECT_EQ(whole.keyboard_pushes, c.keyboard) << escape_debug(c.output);
+  }
+  OutputScanner many;
+  for (int i = 0; i < 300; ++i) many.scan("\x1b[>1u");
+  EXPECT_EQ(many.keyboard_pushes[0], 255);
+}
+
 TEST(OutputScanner, SyncEndReplacement) {
   auto replacement = [](std::string_view modes) {
     CsiParams p;
@@ -183,6 +233,8 @@ TEST(OutputScanner, SettingsTheEndPutsBack) {
     std::uint16_t expected;
   };
   const std::string zeros(200, '0');
+  std::string late;
+  for (int i = 0; i < 70; ++i) late += "1;";
   const Case cases[] = {
       {"\x1b[?9h", X10Mouse},
       {"\x1b[?0009h", X10Mouse},
@@ -206,6 +258,15 @@ TEST(OutputScanner, SettingsTheEndPutsBack) {
       {"\x1b]11;black\x18", 0},  // cancelled
       {"\x1b]0;4;1;red\x07\x1b]104\x07\x1b]1x;red\x07", 0},
       {"\x9d" "11;black\x9c", BackgroundColour},
+      {"\x1b[?6h", OriginMode},
+      {"\x1b[?0012h", CursorBlink},
+      // Late in a list longer than the parameters kept, as a terminal reads it.
+      {"\x1b[?" + late + "5h", ReverseVideo},
+      {"\x1b[?" + late + "6h", OriginMode},
+      {"\x1b[?" + late + "9h", X10Mouse},
+      {"\x1b[?" + late + "12h", CursorBlink},
+      {"\x1b[?" + late + "69h", LeftRightMargins},
+      {"\x1b[?" + late + "1001;1005;1015;1007h", HighlightMouse | Utf8Mouse | UrxvtMouse | AlternateScroll},
   };
   for (const auto& c : cases) {
     OutputScanner whole;

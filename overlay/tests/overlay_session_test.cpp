@@ -32,7 +32,9 @@ using testing::SessionTerminal;
 
 constexpr std::string_view kModeResets =
     "\x18\x1b[?2026l\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1006l\x1b[?1016l\x1b[?9001l\x1b[?1004l";
-constexpr std::string_view kLeftBehind = "\x1b[?25h\x1b[?2004l\x1b[?1l\x1b>\x1b[4l\x1b[?7h\x0f\x1b(B\x1b" "7\x1b[r\x1b" "8";
+// What a child may leave behind, then the plain rendition.
+constexpr std::string_view kLeftBehind =
+    "\x1b[?25h\x1b[?2004l\x1b[?1l\x1b>\x1b[4l\x1b[?7h\x0f\x1b(B\x1b" "7\x1b[r\x1b" "8\x1b[0m";
 // The attributes' restore shows the cursor once more.
 constexpr std::string_view kAttributesRestored = "\x1b[?25h";
 
@@ -114,7 +116,7 @@ TEST_P(SessionStart, WritesTheStartBytesAndRestoresExactlyAtTheEnd) {
   ASSERT_EQ(terminal.wait_exit(), 3) << terminal.error();
   const std::string& host = terminal.host();
   EXPECT_TRUE(host.starts_with(c.start)) << ::testing::PrintToString(host);
-  const std::string end = std::string(kModeResets) + "<exit>\x1b[0m" + std::string(c.end) + std::string(kLeftBehind) +
+  const std::string end = std::string(kModeResets) + "<exit>" + std::string(c.end) + std::string(kLeftBehind) +
                           std::string(kAttributesRestored);
   EXPECT_TRUE(host.ends_with(end)) << ::testing::PrintToString(host);
 }

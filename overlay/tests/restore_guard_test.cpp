@@ -44,6 +44,10 @@ TEST(RestoreGuard, NormalEndAndPanicWriteTheRestore) {
   }
 }
 
+// Every part of the end that follows the child: modes, the cursor origin
+// mode's reset homes, pushed titles and keyboard entries.
+const ExitRestore kSignalled{{}, false, false, true, 2, CursorShape | OriginMode, false, 3, {1, 2}, 7, 9};
+
 TEST(RestoreGuard, ASignalWritesTheSameBytes) {
   TestTerminal t;
   const termios before = t.attributes();
@@ -54,7 +58,7 @@ TEST(RestoreGuard, ASignalWritesTheSameBytes) {
     if (!state) _exit(2);
     RestoreGuard guard(t.slave, *state, "EXIT");
     if (!state->enter_raw()) _exit(3);
-    guard.update({{}, false, true, false, 2, CursorShape});
+    guard.update(kSignalled);
     raise(SIGTERM);
     _exit(4);
   }
@@ -62,7 +66,9 @@ TEST(RestoreGuard, ASignalWritesTheSameBytes) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
   const std::string screen = t.screen(5000);
-  EXPECT_EQ(screen, expected_bytes({"EXIT", false, true, false, 2, CursorShape}));
+  ExitRestore expected = kSignalled;
+  expected.exit_bytes = "EXIT";
+  EXPECT_EQ(screen, expected_bytes(expected));
   EXPECT_TRUE(testing::same_attributes(t.attributes(), before));
 }
 

@@ -85,5 +85,33 @@ TEST(ScreenAgreement, ScannerAndModelReadBytesAlike) {
   }
 }
 
+// A mode after more parameters than are kept counts for both, as it does for
+// the terminal.
+TEST(ScreenAgreement, LateModesAlike) {
+  std::string late;
+  for (int i = 0; i < 70; ++i) late += "1;";
+  const std::string outputs[] = {
+      "\x1b[?" + late + "1049h",
+      "\x1b[?" + late + "47;1003;1015h",
+      "\x1b[?" + late + "1049;1000;1006;2026h\x1b[?" + late + "2026;1049l",
+      "\x1b[?" + late + "1047;1049;1047;1000;1002;1000h",
+  };
+  for (const auto& output : outputs) {
+    OutputScanner scanner;
+    screen::Screen model(6, 16, 20);
+    scanner.scan(output);
+    model.feed(output);
+    EXPECT_TRUE(scanner.alternate || scanner.mouse_mode != 0) << escape_debug(output);
+    EXPECT_EQ(scanner.alternate, model.alternate_active()) << escape_debug(output);
+    EXPECT_EQ(scanner.mouse_mode, model.mouse_mode()) << escape_debug(output);
+    EXPECT_EQ(scanner.mouse_encoding, model.mouse_encoding()) << escape_debug(output);
+    EXPECT_EQ(scanner.synchronized, model.synchronized()) << escape_debug(output);
+  }
+  screen::Screen model(6, 16, 20);
+  model.feed("\x1b[?" + late + "25;6l\x1b[2;5r\x1b[?" + late + "6h");
+  EXPECT_TRUE(model.cursor_hidden());
+  EXPECT_EQ(model.cursor_row(), 1);  // origin mode homes to the region's top
+}
+
 }  // namespace
 }  // namespace vantok::overlay

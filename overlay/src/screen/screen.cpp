@@ -334,18 +334,24 @@ void Screen::tab(int count) {
 
 void Screen::save_cursor(std::size_t slot) { saved_[slot] = cursor_; }
 
-void Screen::restore_cursor(std::size_t slot) {
+void Screen::restore_cursor(std::size_t slot) { cursor_ = restored_cursor(slot); }
+
+Screen::CursorRecord Screen::restored_cursor(std::size_t slot) const {
+  CursorRecord c;
   if (saved_[slot]) {
-    cursor_ = *saved_[slot];
+    c = *saved_[slot];
   } else {
     // Nothing saved: home (inside the region under origin mode), plain pen.
-    const bool origin = cursor_.origin;
-    cursor_ = CursorRecord{};
-    cursor_.origin = origin;
-    cursor_.row = origin ? region_top_ : 0;
+    c.origin = cursor_.origin;
+    c.row = c.origin ? region_top_ : 0;
   }
-  cursor_.row = std::min<std::uint16_t>(cursor_.row, rows_ - 1u);
-  cursor_.col = std::min<std::uint16_t>(cursor_.col, cols_ - 1u);
+  c.row = std::min<std::uint16_t>(c.row, rows_ - 1u);
+  c.col = std::min<std::uint16_t>(c.col, cols_ - 1u);
+  return c;
+}
+
+Screen::CursorRecord Screen::primary_cursor() const {
+  return alternate_active() ? restored_cursor(0) : cursor_;
 }
 
 void Screen::switch_screen(bool alternate, bool clear) {

@@ -85,6 +85,8 @@ class Screen {
   std::uint16_t cursor_row() const { return cursor_.row; }
   std::uint16_t cursor_col() const { return cursor_.col; }
   bool cursor_hidden() const { return cursor_hidden_; }
+  // The cursor the primary screen shows once the alternate one is left.
+  CursorRecord primary_cursor() const;
   bool alternate_active() const { return active_ == &alternate_; }
   ScanState parser_state() const { return state_; }
   // The mouse tracking mode (9, 1000 to 1003) and report encoding (1005,
@@ -156,6 +158,7 @@ class Screen {
   void tab(int count);
   void save_cursor(std::size_t slot);
   void restore_cursor(std::size_t slot);
+  CursorRecord restored_cursor(std::size_t slot) const;
   void switch_screen(bool alternate, bool clear);
   void reset_modes();
   void full_reset();

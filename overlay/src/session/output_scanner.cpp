@@ -27,7 +27,9 @@ bool is_mouse_encoding(unsigned m) { return m == 1005 || m == 1006 || m == 1015 
 std::uint16_t setting_of_mode(unsigned m) {
   switch (m) {
     case 5: return ReverseVideo;
+    case 6: return OriginMode;
     case 9: return X10Mouse;
+    case 12: return CursorBlink;
     case 69: return LeftRightMargins;
     case 1001: return HighlightMouse;
     case 1005: return Utf8Mouse;
@@ -231,6 +233,11 @@ void OutputScanner::dispatch_csi(char final_byte, std::size_t i, OutputSplice* s
       return;
     case 'u':
       if (marker == '>' || marker == '=') keyboard_modes |= 1;
+      if (marker == '>' && inter == 0) push_keyboard();
+      if (marker == '<' && inter == 0) pop_keyboard(params.arg(0, 1));
+      return;
+    case 't':
+      if (marker == 0 && inter == 0) window_op(params.arg_or_zero(0));
       return;
     case 'm':
       if (marker == '>' && inter == 0 && params.arg_or_zero(0) == 4) keyboard_modes |= 2;
@@ -282,6 +289,21 @@ void OutputScanner::full_reset(std::size_t i, OutputSplice* splice) {
   if constexpr (Cuts) {
     if (changed) splice->cut(i + 1, *this, CutPoint{CutPoint::MouseModes, 0, std::nullopt, i + 1});
   }
+}
+
+void OutputScanner::push_keyboard() {
+  auto& depth = keyboard_pushes[alternate];
+  if (depth < 0xFF) ++depth;
+}
+
+void OutputScanner::pop_keyboard(unsigned count) {
+  auto& depth = keyboard_pushes[alternate];
+  depth = count >= depth ? 0 : static_cast<std::uint8_t>(depth - count);
+}
+
+void OutputScanner::window_op(unsigned op) {
+  if (op == 22 && title_pushes < kTitleStack) ++title_pushes;
+  if (op == 23 && title_pushes > 0) --title_pushes;
 }
 
 bool OutputScanner::apply_private_mode(unsigned mode, bool set) {

@@ -156,9 +156,19 @@ class Session {
     write_overlay(bytes, scanner_.insert_mode, scratch_);
     writer_.write(scratch_);
   }
+  ScreenMirror* cursor_model() { return restore_ ? &*restore_ : (scrollback_ ? &*scrollback_ : nullptr); }
   void update_guard(bool fresh_line = false) {
-    guard_.update({{}, view_shown_, options_.alt_screen, child_alternate_, scanner_.keyboard_modes,
-                   scanner_.settings_changed, fresh_line});
+    ExitRestore next{{}, view_shown_, options_.alt_screen, child_alternate_, scanner_.keyboard_modes,
+                     scanner_.settings_changed, fresh_line, scanner_.title_pushes, scanner_.keyboard_pushes};
+    // Only where origin mode's reset must put the cursor back, so that the
+    // restore is not rebuilt for every move.
+    const ScreenMirror* model = cursor_model();
+    if ((scanner_.settings_changed & OriginMode) && !options_.alt_screen && model != nullptr) {
+      const auto cursor = model->model().primary_cursor();
+      next.cursor_row = static_cast<std::uint16_t>(cursor.row + 1u);
+      next.cursor_column = static_cast<std::uint16_t>(cursor.col + 1u);
+    }
+    guard_.update(next);
   }
   void set_view_shown(bool shown) {
     view_shown_ = shown;
@@ -574,7 +584,7 @@ void Session::finish() {
 bool Session::ends_off_line_start(std::string_view bytes) {
   // The user's own screen comes back with its cursor untouched.
   if (options_.alt_screen) return false;
-  ScreenMirror* model = restore_ ? &*restore_ : (scrollback_ ? &*scrollback_ : nullptr);
+  ScreenMirror* model = cursor_model();
   if (model == nullptr) return false;
   model->feed(bytes);
   if (model->model().alternate_active()) model->feed("\x1b[?1049l");  // as the restore does

@@ -67,12 +67,21 @@ class SessionTerminal {
     }
   }
   const std::string& host() const { return host_; }
+  // Sends `sig` to the process running the body.
+  void signal(int sig) {
+    if (pid_ > 0) kill(pid_, sig);
+  }
   int master() const { return master_; }
 
   // Reads the host stream until it holds `text` (generous time-out).
   bool wait_for(std::string_view text, std::chrono::seconds timeout = std::chrono::seconds(20)) {
+    return wait_until([&](const std::string& host) { return host.find(text) != std::string::npos; }, timeout);
+  }
+  // Reads the host stream until `done(host)` holds (generous time-out).
+  bool wait_until(const std::function<bool(const std::string&)>& done,
+                  std::chrono::seconds timeout = std::chrono::seconds(20)) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (host_.find(text) == std::string::npos) {
+    while (!done(host_)) {
       if (std::chrono::steady_clock::now() > deadline) return false;
       // A hung-up terminal reports no input at once: do not spin on it.
       if (!pump(100)) std::this_thread::sleep_for(std::chrono::milliseconds(10));

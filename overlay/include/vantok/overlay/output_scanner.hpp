@@ -62,6 +62,8 @@ enum ChildSetting : std::uint16_t {
   BackgroundColour = 1 << 9,  // OSC 11
   CursorColour = 1 << 10,     // OSC 12
   CursorShape = 1 << 11,      // CSI n SP q
+  OriginMode = 1 << 12,       // 6
+  CursorBlink = 1 << 13,      // 12
 };
 
 // Reads an OSC string as it arrives for the colours it sets: OSC 4 (pairs
@@ -114,6 +116,13 @@ struct OutputScanner {
   // Bit 0: a keyboard protocol push or set (CSI > ... u, CSI = ... u) was
   // seen; bit 1: modified keys (CSI > 4 ; ... m) were asked for.
   std::uint8_t keyboard_modes = 0;
+  // Keyboard protocol entries pushed (CSI > ... u) and not popped (CSI < n u),
+  // per screen as the terminal stacks them; saturating.
+  std::array<std::uint8_t, 2> keyboard_pushes{};
+  // Titles pushed (CSI 22 t) and not popped (CSI 23 t), at most the stack a
+  // terminal keeps.
+  static constexpr std::uint8_t kTitleStack = 10;
+  std::uint8_t title_pushes = 0;
   // `ChildSetting` bits: what the child set that the end resets.
   std::uint16_t settings_changed = 0;
   OscColourReader osc;
@@ -143,6 +152,10 @@ struct OutputScanner {
   template <bool Cuts>
   void full_reset(std::size_t i, OutputSplice* splice);
   void transition(unsigned char b, std::size_t i);
+  void push_keyboard();
+  void pop_keyboard(unsigned count);
+  // CSI n t: the title pushes and pops.
+  void window_op(unsigned op);
 };
 
 // The "\x1b[?...l" that stands for a child's synchronized-output end once

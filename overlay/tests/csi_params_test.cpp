@@ -1,0 +1,78 @@
+#include "vantok/overlay/csi_params.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace vantok::overlay {
+namespace {
+
+// The values read from the bytes between a CSI and its final byte.
+std::vector<unsigned> param_values(const std::string& bytes) {
+  CsiParams p;
+  p.clear();
+  for (char c : bytes) p.push(static_cast<unsigned char>(c));
+  p.finish();
+  std::vector<unsigned> out;
+  for (const auto& param : p.params()) out.push_back(param.present ? param.value : 0u);
+  return out;
+}
+
+std::string leading_ones(std::size_t n) {
+  std::string out;
+  for (std::size_t i = 0; i < n; ++i) out += "1;";
+  return out;
+}
+
+TEST(CsiParams, APrivateModeAnywhereInALongListIsKept) {
+  for (unsigned mode : CsiParams::kTrackedModes) {
+    const auto read = param_values("?" + leading_ones(70) + std::to_string(mode));
+    ASSERT_EQ(read.size(), CsiParams::kMaxParams + 1) << mode;
+    EXPECT_EQ(read.back(), mode);
+  }
+}
+
+TEST(CsiParams, LateParametersStayBounded) {
+  struct Case {
+    std::string bytes;
+    std::vector<unsigned> late;  // what follows the first kMaxParams
+  };
+  const Case cases[] = {
+      // Modes no reader here acts on, and any late parameter outside a
+      // private-mode list, are dropped.
+      {"?" + leading_ones(40) + "1;4;2004", {}},
+      {leading_ones(40) + "1049", {}},
+      {">" + leading_ones(40) + "1049", {}},
+      // Each mode once, where it last stood.
+      {"?" + leading_ones(40) + "1049;25;6;1049;0006", {25, 1049, 6}},
+      {"?" + leading_ones(40) + "1000;;1002:1003", {1000, 1002, 1003}},
+  };
+  for (const auto& c : cases) {
+    auto read = param_values(c.bytes);
+    ASSERT_GE(read.size(), CsiParams::kMaxParams) << c.bytes;
+    read.erase(read.begin(), read.begin() + CsiParams::kMaxParams);
+    EXPECT_EQ(read, c.late) << c.bytes;
+  }
+  // Every tracked mode many times over: one entry each.
+  std::string flood = "?" + leading_ones(32);
+  for (int round = 0; round < 50; ++round) {
+    for (unsigned mode : CsiParams::kTrackedModes) flood += std::to_string(mode) + ";";
+  }
+  EXPECT_EQ(param_values(flood).size(), CsiParams::kMaxParams + CsiParams::kTrackedModes.size());
+}
+
+// A sequence cut short (CAN, SUB, ESC) leaves nothing to the next one.
+TEST(CsiParams, ACancelledListLeavesNoLateModes) {
+  CsiParams p;
+  p.clear();
+  for (char c : "?" + leading_ones(40) + "1049;1003;") p.push(static_cast<unsigned char>(c));
+  p.clear();
+  for (char c : std::string("?5")) p.push(static_cast<unsigned char>(c));
+  p.finish();
+  ASSERT_EQ(p.size(), 1u);
+  EXPECT_EQ(p.params()[0].value, 5);
+}
+
+}  // namespace
+}  // namespace vantok::overlay
