@@ -337,7 +337,7 @@ TEST_F(Guard, EntersInOrderAndRestoresInReverse) {
   guard->restore();
   guard->restore();  // once only
   EXPECT_EQ(received(pty_),
-            "\x1b[?1004l\x1b[?2004l\x1b[?25h\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[?1049l");
+            "\x1b[0m\x1b[?1004l\x1b[?2004l\x1b[?25h\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[?1049l");
   termios after{};
   tcgetattr(pty_.slave, &after);
   EXPECT_EQ(after.c_lflag, before.c_lflag);
