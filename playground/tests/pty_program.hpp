@@ -60,6 +60,7 @@ class PtyProgram {
   }
 
   bool started() const { return pid_ > 0 && master_ >= 0; }
+  pid_t pid() const { return pid_; }
   void send(std::string_view bytes) { (void)!write(master_, bytes.data(), bytes.size()); }
   const std::string& output() const { return output_; }
   int master() const { return master_; }
