@@ -24,6 +24,10 @@ struct Experience {
   std::vector<std::string> args;
   std::string_view drawn;  // written once the experience runs
   std::string_view leave;
+  // Keys that hand the terminal to a child experience, and what shows, in
+  // order, once it runs; the leave key then leaves the child.
+  std::string_view handoff = "";
+  std::vector<std::string_view> child_drawn = {};
   // Its last frame stays above the prompt when it is left; otherwise nothing
   // it painted may stay.
   bool keeps_frame = false;
@@ -33,7 +37,9 @@ struct Experience {
 
 // The overlays run a command that changes nothing and waits.
 const Experience kExperiences[] = {
-    {"launcher", {}, "NEXT", "q", true},
+    {"launcher", {}, "NEXT", "q", "", {}, true},
+    // The doctor's card, launched: the child probes the terminal afresh.
+    {"launcher_child", {}, "NEXT", "q", "8\r", {"\x1b_Ga=q,i=", "VANTOK DOCTOR"}, true},
     {"voxel", {"voxel"}, "V O X E L", "q"},
     {"clockwork", {"clockwork"}, "STRIDER", "q"},
     {"desk", {"desk"}, "Esc exit", "\x03"},
@@ -41,10 +47,10 @@ const Experience kExperiences[] = {
     {"hud", {"hud", "--", "cat"}, "vantok HUD", "\x1d"},
     {"pet", {"pet", "--lang", "en", "--features", "", "--", "cat"}, "\x1b_Ga=p,", "\x1d"},
     {"draw", {"draw", "--backend", "kitty", "--cell-pixels", "10x20"}, "In[1]", "\x1b"},
-    {"jellyfish", {"jellyfish"}, "\x1b[38;2;", "q", true},
-    {"doctor", {"doctor"}, "VANTOK DOCTOR", "q", true},
+    {"jellyfish", {"jellyfish"}, "\x1b[38;2;", "q", "", {}, true},
+    {"doctor", {"doctor"}, "VANTOK DOCTOR", "q", "", {}, true},
     // Without graphics every frame is cells only.
-    {"doctor_without_graphics", {"doctor"}, "VANTOK DOCTOR", "q", true, false},
+    {"doctor_without_graphics", {"doctor"}, "VANTOK DOCTOR", "q", "", {}, true, false},
 };
 
 struct Case {
@@ -82,13 +88,19 @@ TEST_P(TerminalHandback, LeavesTheTerminalAsItFoundIt) {
                     {kRows, kColumns, kColumns * 10, kRows * 20}, {"SHELL=/bin/sh", "HOME=/nonexistent"});
   ASSERT_TRUE(term.started());
   ASSERT_TRUE(term.wait_for(c.experience.drawn)) << last_bytes(term.output());
+  term.send(c.experience.handoff);
+  for (const std::string_view shown : c.experience.child_drawn) {
+    ASSERT_TRUE(term.wait_for(shown)) << last_bytes(term.output());
+  }
   if (c.signal == 0) {
     term.send(c.experience.leave);
   } else {
-    kill(term.pid(), c.signal);
+    // To the process group, as the terminal's own signals go.
+    kill(-term.pid(), c.signal);
   }
   const auto status = term.wait_exit();
   ASSERT_TRUE(status.has_value()) << "still running";
+  ASSERT_TRUE(term.wait_closed()) << "a process still holds the terminal";
   EXPECT_EQ(*status, c.signal == 0 ? 0 : 128 + c.signal);
   EXPECT_EQ(differences(state.settings(), before), std::vector<std::string>{}) << last_bytes(term.output());
   EXPECT_TRUE(term.modes_restored());
