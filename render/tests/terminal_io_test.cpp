@@ -22,6 +22,7 @@
 #include "vantok/render/terminal_probe.hpp"
 #include "vantok/render/terminal.hpp"
 #include "vantok/render/wake.hpp"
+#include "vt_screen.hpp"
 
 namespace vantok::render {
 namespace {
@@ -420,6 +421,44 @@ TEST_F(Guard, AReleaseReportedBeforeThePopIsNotLeftBehind) {
   (void)!write(pty.slave, "\x1b[c", 3);
   answers.join();
   end_managed_input();
+}
+
+// A signal may cut a frame's write short, in a colour or in an image: what
+// the guard writes then still leaves the pen at the terminal's default, so
+// that the shell's next character is drawn in the terminal's own colours.
+TEST_F(Guard, ASignalLeavesTheDefaultPenAlsoAfterAFrameCutShort) {
+  const struct {
+    const char* name;
+    std::string_view cut;
+  } cases[] = {
+      {"after the frame", ""},
+      {"in a colour", "\x1b[48;2;1;2"},
+      {"in a Sixel image", "\x1bP0;1q\"1;1;6;6#0;2;0;0;0~~"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Pty pty;
+    const pid_t child = fork();
+    if (child == 0) {
+      Terminal terminal(pty.slave, pty.slave);
+      auto guard = TerminalGuard::enter(terminal, {.raw_mode = true, .hide_cursor = true, .inline_viewport = true});
+      if (!guard) _exit(1);
+      (void)terminal.write("\x1b[38;2;2;4;10;48;2;2;4;10m\u2588" + std::string(c.cut));
+      raise(SIGTERM);
+      _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    VtScreen screen(24, 80);
+    screen.feed(received(pty) + "$");
+    const auto [row, column] = screen.cursor();
+    ASSERT_GT(column, 0);
+    const VTermScreenCell typed = screen.cell(row, column - 1);
+    EXPECT_EQ(VtScreen::text_of(typed), "$");
+    EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&typed.fg));
+    EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&typed.bg));
+  }
 }
 
 TEST_F(Guard, FailedEntryUndoesWhatWasEntered) {
