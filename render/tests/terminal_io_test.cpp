@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -97,6 +100,60 @@ TEST(SignalRestore, WritesRestoreBytesOnTerminationAndCrash) {
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), c.signal);
   }
+}
+
+// The fields of /proc/PID/status: whether the process sleeps with `sig`
+// blocked, that is in a handler of it waiting for a write.
+bool waits_in_handler(pid_t pid, int sig) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  bool sleeping = false;
+  unsigned long long blocked = 0;
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("State:")) sleeping = line.find("(sleeping)") != std::string::npos;
+    if (line.starts_with("SigBlk:")) blocked = std::stoull(line.substr(7), nullptr, 16);
+  }
+  return sleeping && (blocked & (1ULL << (sig - 1))) != 0;
+}
+
+// A terminal that takes nothing for a while holds the restore up; a second
+// signal then, like the hangup that follows when the session's leader ends,
+// does not end the process before the restore is written.
+TEST(SignalRestore, ASecondSignalWaitsForTheRestore) {
+  int fds[2], ready[2];
+  ASSERT_EQ(pipe(fds), 0);
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    close(fds[0]);
+    close(ready[0]);
+    SignalRestore restore(fds[1]);
+    restore.set("[restore]", nullptr);
+    // Fills the pipe, so that the restore has to wait for the reader.
+    fcntl(fds[1], F_SETFL, O_NONBLOCK);
+    const std::string filler(4096, '.');
+    while (write(fds[1], filler.data(), filler.size()) > 0) {
+    }
+    fcntl(fds[1], F_SETFL, 0);
+    (void)!write(ready[1], "r", 1);
+    while (true) pause();
+  }
+  close(fds[1]);
+  close(ready[1]);
+  char byte = 0;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  close(ready[0]);
+  kill(child, SIGTERM);
+  // A bound no machine reaches, for a restore that never waits.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!waits_in_handler(child, SIGTERM) && std::chrono::steady_clock::now() < until) sched_yield();
+  kill(child, SIGHUP);
+  const std::string written = read_all(fds[0]);
+  close(fds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(written.ends_with("[restore]"))
+      << written.substr(written.size() - std::min<std::size_t>(written.size(), 20));
+  EXPECT_TRUE(WIFSIGNALED(status));
 }
 
 // The attributes go back on the terminal they were read from, also when the
