@@ -2,6 +2,7 @@
 // A terminal played by a test on a pseudo terminal: it answers the Kitty
 // graphics query, the device attributes (with or without Sixel) and the
 // cursor position, so the real executable finds the protocols it is given.
+// Given a state to keep, it also speaks the keyboard protocol.
 
 #include <algorithm>
 #include <chrono>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "pty_program.hpp"
+#include "terminal_state.hpp"
 
 namespace vantok::playground {
 
@@ -20,6 +22,8 @@ class FakeTerminal : public vantok::playground::PtyProgram {
     bool sixel = true;
     // Keys the user types while the first probe waits, sent just before its reply.
     std::string typed_during_probe = "";
+    // Fed every byte the program writes; its keyboard flags answer their query.
+    TerminalState* state = nullptr;
   };
 
   // 120 × 30 cells of 10 × 20 pixels unless given. Every probe this
@@ -51,14 +55,18 @@ class FakeTerminal : public vantok::playground::PtyProgram {
     return env;
   }
 
-  void on_output(std::string_view) override { answer(); }
+  void on_output(std::string_view bytes) override {
+    if (answers_.state) answers_.state->feed(bytes);
+    answer();
+  }
 
   void answer() {
     while (true) {
       const std::size_t kitty = output().find("\x1b_Ga=q,i=", scanned_);
       const std::size_t attributes = output().find("\x1b[c", scanned_);
       const std::size_t cursor = output().find("\x1b[6n", scanned_);
-      const std::size_t first = std::min({kitty, attributes, cursor});
+      const std::size_t keyboard = answers_.state ? output().find("\x1b[?u", scanned_) : std::string::npos;
+      const std::size_t first = std::min({kitty, attributes, cursor, keyboard});
       if (first == std::string::npos) {
         scanned_ = output().size() > 16 ? std::max(scanned_, output().size() - 16) : scanned_;
         return;
@@ -75,6 +83,9 @@ class FakeTerminal : public vantok::playground::PtyProgram {
         const std::string id = output().substr(kitty + 9, comma - kitty - 9);
         send("\x1b_Gi=" + id + (answers_.kitty ? ";OK" : ";ENOTSUPPORTED:no graphics") + "\x1b\\");
         scanned_ = comma;
+      } else if (first == keyboard) {
+        send("\x1b[?" + std::to_string(answers_.state->keyboard_flags()) + "u");
+        scanned_ = keyboard + 4;
       } else if (first == attributes) {
         send(answers_.sixel ? "\x1b[?62;4;22c" : "\x1b[?62;22c");
         scanned_ = attributes + 3;

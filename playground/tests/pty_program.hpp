@@ -60,6 +60,7 @@ class PtyProgram {
   }
 
   bool started() const { return pid_ > 0 && master_ >= 0; }
+  pid_t pid() const { return pid_; }
   void send(std::string_view bytes) { (void)!write(master_, bytes.data(), bytes.size()); }
   const std::string& output() const { return output_; }
   int master() const { return master_; }
@@ -105,25 +106,42 @@ class PtyProgram {
   // The program's peak resident memory, once `wait_exit` saw it end.
   std::optional<long> peak_kib() const { return peak_kib_; }
 
+  // Reads until no process holds the terminal any more, so that what a
+  // process the program started wrote after the program ended is read too.
+  bool wait_closed() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (read_some() == Read::Closed) return true;
+    }
+    return false;
+  }
+
  protected:
   // One read of what the program wrote; false when the terminal closed, or
   // once the program has ended and nothing more comes.
   bool pump() {
-    pollfd p{master_, POLLIN, 0};
-    const int ready = poll(&p, 1, 50);
-    if (ready == 0) return !status_;
-    if (ready < 0) return true;
-    char buf[65536];
-    const ssize_t n = read(master_, buf, sizeof buf);
-    if (n <= 0) return false;
-    output_.append(buf, static_cast<std::size_t>(n));
-    on_output(std::string_view(buf, static_cast<std::size_t>(n)));
-    return true;
+    const Read read = read_some();
+    return read == Read::Some || (read == Read::Nothing && !status_);
   }
   // The bytes of one read, already appended to `output`.
   virtual void on_output(std::string_view) {}
 
  private:
+  enum class Read { Some, Nothing, Closed };
+
+  Read read_some() {
+    pollfd p{master_, POLLIN, 0};
+    const int ready = poll(&p, 1, 50);
+    if (ready == 0) return Read::Nothing;
+    if (ready < 0) return Read::Some;
+    char buf[65536];
+    const ssize_t n = read(master_, buf, sizeof buf);
+    if (n <= 0) return Read::Closed;
+    output_.append(buf, static_cast<std::size_t>(n));
+    on_output(std::string_view(buf, static_cast<std::size_t>(n)));
+    return Read::Some;
+  }
+
   pid_t pid_ = -1;
   int master_ = -1;
   std::string output_;

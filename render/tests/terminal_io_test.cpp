@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -22,6 +25,7 @@
 #include "vantok/render/terminal_probe.hpp"
 #include "vantok/render/terminal.hpp"
 #include "vantok/render/wake.hpp"
+#include "vt_screen.hpp"
 
 namespace vantok::render {
 namespace {
@@ -96,6 +100,60 @@ TEST(SignalRestore, WritesRestoreBytesOnTerminationAndCrash) {
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), c.signal);
   }
+}
+
+// The fields of /proc/PID/status: whether the process sleeps with `sig`
+// blocked, that is in a handler of it waiting for a write.
+bool waits_in_handler(pid_t pid, int sig) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  bool sleeping = false;
+  unsigned long long blocked = 0;
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("State:")) sleeping = line.find("(sleeping)") != std::string::npos;
+    if (line.starts_with("SigBlk:")) blocked = std::stoull(line.substr(7), nullptr, 16);
+  }
+  return sleeping && (blocked & (1ULL << (sig - 1))) != 0;
+}
+
+// A terminal that takes nothing for a while holds the restore up; a second
+// signal then, like the hangup that follows when the session's leader ends,
+// does not end the process before the restore is written.
+TEST(SignalRestore, ASecondSignalWaitsForTheRestore) {
+  int fds[2], ready[2];
+  ASSERT_EQ(pipe(fds), 0);
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    close(fds[0]);
+    close(ready[0]);
+    SignalRestore restore(fds[1]);
+    restore.set("[restore]", nullptr);
+    // Fills the pipe, so that the restore has to wait for the reader.
+    fcntl(fds[1], F_SETFL, O_NONBLOCK);
+    const std::string filler(4096, '.');
+    while (write(fds[1], filler.data(), filler.size()) > 0) {
+    }
+    fcntl(fds[1], F_SETFL, 0);
+    (void)!write(ready[1], "r", 1);
+    while (true) pause();
+  }
+  close(fds[1]);
+  close(ready[1]);
+  char byte = 0;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  close(ready[0]);
+  kill(child, SIGTERM);
+  // A bound no machine reaches, for a restore that never waits.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!waits_in_handler(child, SIGTERM) && std::chrono::steady_clock::now() < until) sched_yield();
+  kill(child, SIGHUP);
+  const std::string written = read_all(fds[0]);
+  close(fds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(written.ends_with("[restore]"))
+      << written.substr(written.size() - std::min<std::size_t>(written.size(), 20));
+  EXPECT_TRUE(WIFSIGNALED(status));
 }
 
 // The attributes go back on the terminal they were read from, also when the
@@ -337,7 +395,7 @@ TEST_F(Guard, EntersInOrderAndRestoresInReverse) {
   guard->restore();
   guard->restore();  // once only
   EXPECT_EQ(received(pty_),
-            "\x1b[?1004l\x1b[?2004l\x1b[?25h\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[?1049l");
+            "\x1b[0m\x1b[?1004l\x1b[?2004l\x1b[?25h\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[?1049l");
   termios after{};
   tcgetattr(pty_.slave, &after);
   EXPECT_EQ(after.c_lflag, before.c_lflag);
@@ -420,6 +478,44 @@ TEST_F(Guard, AReleaseReportedBeforeThePopIsNotLeftBehind) {
   (void)!write(pty.slave, "\x1b[c", 3);
   answers.join();
   end_managed_input();
+}
+
+// A signal may cut a frame's write short, in a colour or in an image: what
+// the guard writes then still leaves the pen at the terminal's default, so
+// that the shell's next character is drawn in the terminal's own colours.
+TEST_F(Guard, ASignalLeavesTheDefaultPenAlsoAfterAFrameCutShort) {
+  const struct {
+    const char* name;
+    std::string_view cut;
+  } cases[] = {
+      {"after the frame", ""},
+      {"in a colour", "\x1b[48;2;1;2"},
+      {"in a Sixel image", "\x1bP0;1q\"1;1;6;6#0;2;0;0;0~~"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Pty pty;
+    const pid_t child = fork();
+    if (child == 0) {
+      Terminal terminal(pty.slave, pty.slave);
+      auto guard = TerminalGuard::enter(terminal, {.raw_mode = true, .hide_cursor = true, .inline_viewport = true});
+      if (!guard) _exit(1);
+      (void)terminal.write("\x1b[38;2;2;4;10;48;2;2;4;10m\u2588" + std::string(c.cut));
+      raise(SIGTERM);
+      _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    VtScreen screen(24, 80);
+    screen.feed(received(pty) + "$");
+    const auto [row, column] = screen.cursor();
+    ASSERT_GT(column, 0);
+    const VTermScreenCell typed = screen.cell(row, column - 1);
+    EXPECT_EQ(VtScreen::text_of(typed), "$");
+    EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&typed.fg));
+    EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&typed.bg));
+  }
 }
 
 TEST_F(Guard, FailedEntryUndoesWhatWasEntered) {

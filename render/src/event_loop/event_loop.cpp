@@ -277,9 +277,10 @@ RenderResult<void> EventLoopCore::run(RendererCore& renderer, Application& app, 
   if (outcome && inline_ && erase_inline_on_exit_) {
     if (auto erased = renderer.erase_inline_viewport(); !erased) outcome = std::unexpected(Io{erased.error()});
   }
-  guard->restore();
+  // Nothing of a frame may follow the restore, whose pen reset it would undo.
   renderer.writer().flush();
   (void)renderer.writer().take_error();
+  guard->restore();
   return outcome;
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "vantok/render/cell_output.hpp"
 #include "vantok/render/log.hpp"
 #include "vantok/render/terminal_probe.hpp"
 
@@ -27,6 +28,7 @@ TerminalGuard::TerminalGuard(TerminalGuard&& other) noexcept
       focus_events_(std::exchange(other.focus_events_, false)),
       keyboard_pushed_(std::exchange(other.keyboard_pushed_, false)),
       key_releases_(std::exchange(other.key_releases_, false)),
+      pen_reset_(std::exchange(other.pen_reset_, false)),
       inline_viewport_(other.inline_viewport_) {}
 
 std::expected<void, IoError> TerminalGuard::run(std::string_view command, bool& flag) {
@@ -105,8 +107,15 @@ std::expected<void, IoError> TerminalGuard::resume() {
 }
 
 void TerminalGuard::arm_signal_restore() {
-  std::string bytes;
+  // Once the terminal is taken, frames may follow, and the pen the last one
+  // left would colour the shell's prompt.
+  pen_reset_ = true;
+  // A signal may cut a frame's write short: the sequence it was in is
+  // cancelled first, so that it swallows none of the restore.
+  std::string bytes(command::CANCEL_GRAPHICS);
+  bytes += command::END_SYNCHRONIZED_UPDATE;
   if (keyboard_pushed_) bytes += mode_sequence::KEYBOARD_POP;
+  bytes += command::SGR_RESET;
   if (focus_events_) bytes += mode_sequence::FOCUS_OFF;
   if (bracketed_paste_) bytes += mode_sequence::BRACKETED_PASTE_OFF;
   if (cursor_hidden_) bytes += mode_sequence::SHOW_CURSOR;
@@ -136,6 +145,7 @@ void TerminalGuard::restore() {
     }
   }
   key_releases_ = false;
+  undo(pen_reset_, command::SGR_RESET);
   undo(focus_events_, mode_sequence::FOCUS_OFF);
   undo(bracketed_paste_, mode_sequence::BRACKETED_PASTE_OFF);
   undo(cursor_hidden_, mode_sequence::SHOW_CURSOR);

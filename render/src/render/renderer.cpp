@@ -362,6 +362,8 @@ IoResult RendererCore::follow_inline_viewport() {
 
 IoResult RendererCore::erase_inline_viewport() {
   if (!inline_) return {};
+  // Erased cells take the pen's background.
+  command::sgr_reset(writer_);
   command::move_to(writer_, 0, origin_row_);
   writer_.write("\x1b[J");
   writer_.flush();

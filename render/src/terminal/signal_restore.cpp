@@ -149,6 +149,14 @@ extern "C" void on_signal(int sig, siginfo_t* info, void* context) {
   } else if (sig == SIGTSTP && is_default(previous)) {
     stop(sig);
   } else if (is_default(previous)) {
+    // A second signal (the hangup that follows when the session's leader
+    // ends) must not end the process halfway through the restore, which may
+    // wait for a full terminal; the mask before the handler comes back when
+    // it returns.
+    sigset_t others;
+    sigemptyset(&others);
+    for (const int other : SIGNALS) sigaddset(&others, other);
+    pthread_sigmask(SIG_BLOCK, &others, nullptr);
     SignalRestore::restore_all();
     // The default action runs once this handler returns (the signal is
     // blocked until then).

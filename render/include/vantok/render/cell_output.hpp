@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "vantok/render/cell.hpp"
 #include "vantok/render/style.hpp"
@@ -15,6 +16,11 @@ namespace vantok::render {
 // The exact bytes of every command. Coordinates are 0-based and go out
 // 1-based in unsigned 16-bit arithmetic.
 namespace command {
+
+inline constexpr std::string_view SGR_RESET = "\x1b[0m";
+inline constexpr std::string_view END_SYNCHRONIZED_UPDATE = "\x1b[?2026l";
+// Cancels a graphics command cut off in the middle: CAN, ESC, backslash.
+inline constexpr std::string_view CANCEL_GRAPHICS = "\x18\x1b\\";
 
 inline void carriage_return(TerminalWriter& out) { out.put('\r'); }
 inline void line_feed(TerminalWriter& out) { out.put('\n'); }
@@ -27,11 +33,10 @@ inline void erase_line(TerminalWriter& out) { out.write("\x1b[2K"); }
 inline void erase_screen(TerminalWriter& out) { out.write("\x1b[2J"); }
 inline void save_cursor(TerminalWriter& out) { out.write("\x1b" "7"); }
 inline void restore_cursor(TerminalWriter& out) { out.write("\x1b" "8"); }
-inline void sgr_reset(TerminalWriter& out) { out.write("\x1b[0m"); }
+inline void sgr_reset(TerminalWriter& out) { out.write(SGR_RESET); }
 inline void begin_synchronized_update(TerminalWriter& out) { out.write("\x1b[?2026h"); }
-inline void end_synchronized_update(TerminalWriter& out) { out.write("\x1b[?2026l"); }
-// Cancels a graphics command cut off in the middle: CAN, ESC, backslash.
-inline void cancel_graphics(TerminalWriter& out) { out.write("\x18\x1b\\"); }
+inline void end_synchronized_update(TerminalWriter& out) { out.write(END_SYNCHRONIZED_UPDATE); }
+inline void cancel_graphics(TerminalWriter& out) { out.write(CANCEL_GRAPHICS); }
 inline void string_terminator(TerminalWriter& out) { out.write("\x1b\\"); }
 
 }  // namespace command

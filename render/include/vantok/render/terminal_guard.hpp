@@ -92,6 +92,8 @@ class TerminalGuard {
   bool focus_events_ = false;
   bool keyboard_pushed_ = false;
   bool key_releases_ = false;
+  // The rendition goes back to the terminal's default on the way out.
+  bool pen_reset_ = false;
   bool inline_viewport_ = false;
 };
 
