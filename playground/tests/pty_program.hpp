@@ -109,6 +109,7 @@ class PtyProgram {
   // One read of what the program wrote; false when the terminal closed, or
   // once the program has ended and nothing more comes.
   bool pump() {
+    on_wait();
     pollfd p{master_, POLLIN, 0};
     const int ready = poll(&p, 1, 50);
     if (ready == 0) return !status_;
@@ -122,6 +123,8 @@ class PtyProgram {
   }
   // The bytes of one read, already appended to `output`.
   virtual void on_output(std::string_view) {}
+  // Before every wait for output (at least every 50 ms): for what is due.
+  virtual void on_wait() {}
 
  private:
   pid_t pid_ = -1;
