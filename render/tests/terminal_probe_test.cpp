@@ -76,6 +76,12 @@ class FakeTerminal {
     std::lock_guard lock(mutex_);
     return received_;
   }
+  // Waits until the fake has written a reply; false when none came in 30 s.
+  bool wait_replied() const {
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (replies_sent_ == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+    return replies_sent_ > 0;
+  }
   void set_window(unsigned short cols, unsigned short rows, unsigned short xpixel, unsigned short ypixel) {
     winsize size{rows, cols, xpixel, ypixel};
     ioctl(master_, TIOCSWINSZ, &size);
@@ -156,11 +162,13 @@ class FakeTerminal {
     if (reply.empty()) return;
     std::this_thread::sleep_for(replies_.delay);
     (void)!::write(master_, reply.data(), reply.size());
+    ++replies_sent_;
   }
 
   Replies replies_;
   int master_ = -1, slave_ = -1;
   std::atomic<bool> stop_{false};
+  std::atomic<int> replies_sent_{0};
   std::mutex mutex_;
   std::string received_;
   std::thread thread_;
@@ -259,6 +267,7 @@ TEST(TerminalProbe, LateRepliesNeverReachTheApplication) {
       probe_detail::probe_raster(fake.terminal(), RasterBackend::Kitty, CellPixels{8, 16}, 50ms, {50ms, 30s});
   ASSERT_FALSE(found);
   EXPECT_EQ(found.error().kind(), IoError::Kind::TimedOut);
+  ASSERT_TRUE(fake.wait_replied());
   EXPECT_FALSE(fake.input_pending());
   EXPECT_EQ(fake.received().find("OK"), std::string::npos);  // and never echoed
   EXPECT_TRUE(same_mode(before, fake.mode()));
