@@ -84,7 +84,11 @@ Outcome run(const Program& program, std::chrono::milliseconds delay, bool kitty)
   if (shown(program.first_frame)) {
     outcome.first_frame_s = seconds();
     if (!program.quit.empty()) {
-      term.pump_until([&] { return shown(kitty ? program.kitty_found : program.sixel_found) || shown("<left>"); });
+      // What the first frame shows, or a picture soon after it.
+      const auto until = Clock::now() + std::chrono::seconds(3);
+      term.pump_until([&] {
+        return shown(kitty ? program.kitty_found : program.sixel_found) || shown("<left>") || Clock::now() > until;
+      });
       term.send(program.quit);
     }
   }
