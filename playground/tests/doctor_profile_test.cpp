@@ -109,15 +109,19 @@ TEST(ProbeTerminalProfile, OutcomeTable) {
     std::expected<RasterSupport, IoError> k, s;
     RasterStatus status;
     int cell_probes;
+    bool kitty_timed_out = false, sixel_timed_out = false;
   };
   const std::vector<Case> cases = {
       {"both", kitty, sixel, RasterStatus::KittyAndSixel, 0},
-      {"kitty only", kitty, std::unexpected(kTimedOut), RasterStatus::Kitty, 0},
+      {"kitty only", kitty, std::unexpected(kTimedOut), RasterStatus::Kitty, 0, false, true},
       {"sixel only", std::unexpected(kUnsupported), sixel, RasterStatus::Sixel, 0},
       {"neither advertised", std::unexpected(kUnsupported), std::unexpected(kUnsupported), RasterStatus::UnicodeOnly, 1},
-      {"other then timeout", std::unexpected(kUnsupported), std::unexpected(kTimedOut), RasterStatus::Unprobed, 1},
-      {"both timed out", std::unexpected(kTimedOut), std::unexpected(kTimedOut), RasterStatus::Unprobed, 0},
-      {"timeout then other", std::unexpected(kTimedOut), std::unexpected(kUnsupported), RasterStatus::Unprobed, 1},
+      {"other then timeout", std::unexpected(kUnsupported), std::unexpected(kTimedOut), RasterStatus::Unprobed, 1,
+       false, true},
+      {"both timed out", std::unexpected(kTimedOut), std::unexpected(kTimedOut), RasterStatus::Unprobed, 0, true,
+       true},
+      {"timeout then other", std::unexpected(kTimedOut), std::unexpected(kUnsupported), RasterStatus::Unprobed, 1,
+       true, false},
   };
   for (const auto& c : cases) {
     FakeTerminal t;
@@ -126,6 +130,8 @@ TEST(ProbeTerminalProfile, OutcomeTable) {
     const auto p = probe_terminal_profile(TerminalProfile{}, true, t.probes());
     EXPECT_EQ(p.raster_status, c.status) << c.name;
     EXPECT_EQ(t.cell_probes, c.cell_probes) << c.name;
+    EXPECT_EQ(p.kitty_timed_out, c.kitty_timed_out) << c.name;
+    EXPECT_EQ(p.sixel_timed_out, c.sixel_timed_out) << c.name;
   }
 }
 
@@ -175,7 +181,9 @@ TEST(ProbeGraphicsSupport, OneAutomaticQuery) {
   t.automatic = std::unexpected(kUnsupported);
   EXPECT_EQ(probe_graphics_support(TerminalProfile{}, true, t.probes(), {}).raster_status, RasterStatus::UnicodeOnly);
   t.automatic = std::unexpected(kTimedOut);
-  EXPECT_EQ(probe_graphics_support(TerminalProfile{}, true, t.probes(), {}).raster_status, RasterStatus::Unprobed);
+  p = probe_graphics_support(TerminalProfile{}, true, t.probes(), {});
+  EXPECT_EQ(p.raster_status, RasterStatus::Unprobed);
+  EXPECT_TRUE(p.kitty_timed_out && p.sixel_timed_out);
 }
 
 }  // namespace

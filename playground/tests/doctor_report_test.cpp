@@ -76,6 +76,42 @@ TEST(DoctorReport, GraphicsRowsByStatus) {
   }
 }
 
+// A probe that gave up leaves its protocol unconfirmed, never "not
+// advertised", and the terminal is not told it needs what it may have.
+TEST(DoctorReport, GraphicsRowsAfterAProbeGaveUp) {
+  const std::string unconfirmed = "? Unconfirmed (non-TTY or timed out)";
+  const auto kitty = RasterSupport::kitty({10, 20});
+  const auto sixel = RasterSupport::sixel({10, 20});
+  struct Case {
+    const char* name;
+    RasterStatus status;
+    bool kitty_timed_out, sixel_timed_out;
+    std::optional<RasterSupport> kitty_raster, sixel_raster;
+    std::string kitty, sixel, raster;
+  };
+  const std::vector<Case> cases = {
+      {"both gave up", RasterStatus::Unprobed, true, true, {}, {}, unconfirmed, unconfirmed, unconfirmed},
+      {"kitty found, sixel gave up", RasterStatus::Kitty, false, true, kitty, {}, "✓ Supported", unconfirmed,
+       "✓ Ready (Kitty)"},
+      {"kitty gave up, sixel found", RasterStatus::Sixel, true, false, {}, sixel, unconfirmed, "✓ Supported",
+       "✓ Ready (Sixel)"},
+      {"kitty gave up, no sixel", RasterStatus::Unprobed, true, false, {}, {}, unconfirmed, unconfirmed,
+       unconfirmed},
+  };
+  for (const auto& c : cases) {
+    TerminalProfile p = headless();
+    p.raster_status = c.status;
+    p.kitty_timed_out = c.kitty_timed_out;
+    p.sixel_timed_out = c.sixel_timed_out;
+    p.kitty_raster = c.kitty_raster;
+    p.sixel_raster = c.sixel_raster;
+    const auto lines = lines_of(doctor_report(p));
+    EXPECT_EQ(lines[7], "Kitty Graphics : " + c.kitty) << c.name;
+    EXPECT_EQ(lines[8], "Sixel Graphics : " + c.sixel) << c.name;
+    EXPECT_EQ(lines[11], "Raster Status  : " + c.raster) << c.name;
+  }
+}
+
 TEST(TerminalNotes, OrderAndRules) {
   TerminalProfile p = headless();
   EXPECT_TRUE(terminal_notes(p).empty());

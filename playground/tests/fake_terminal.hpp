@@ -24,6 +24,10 @@ class FakeTerminal : public vantok::playground::PtyProgram {
     std::string typed_during_probe = "";
     // Fed every byte the program writes; its keyboard flags answer their query.
     TerminalState* state = nullptr;
+    // How late every answer comes, as over a slow link.
+    std::chrono::milliseconds delay{0};
+    // The program's own probe time-outs instead of the minute tests give.
+    bool own_time_outs = false;
   };
 
   // 120 × 30 cells of 10 × 20 pixels unless given. Every probe this
@@ -31,7 +35,9 @@ class FakeTerminal : public vantok::playground::PtyProgram {
   // reaches costs nothing. `extra_env`: further NAME=value entries.
   FakeTerminal(std::vector<std::string> argv, Answers answers, winsize size = {30, 120, 1200, 600},
                std::vector<std::string> extra_env = {})
-      : PtyProgram(std::move(argv), size, with_probe_timeout(std::move(extra_env))), answers_(answers) {}
+      : PtyProgram(std::move(argv), size,
+                   answers.own_time_outs ? std::move(extra_env) : with_probe_timeout(std::move(extra_env))),
+        answers_(answers) {}
 
   // Reads and answers until `text` shows up after the previous match.
   bool wait_for(std::string_view text) {
@@ -60,6 +66,20 @@ class FakeTerminal : public vantok::playground::PtyProgram {
     answer();
   }
 
+  void on_wait() override {
+    const auto now = std::chrono::steady_clock::now();
+    while (!due_.empty() && due_.front().first <= now) {
+      PtyProgram::send(due_.front().second);
+      due_.erase(due_.begin());
+    }
+  }
+
+  // An answer, once the delay has passed; keys typed go at once.
+  void reply(std::string bytes) {
+    if (answers_.delay.count() == 0) return PtyProgram::send(bytes);
+    due_.emplace_back(std::chrono::steady_clock::now() + answers_.delay, std::move(bytes));
+  }
+
   void answer() {
     while (true) {
       const std::size_t kitty = output().find("\x1b_Ga=q,i=", scanned_);
@@ -81,22 +101,23 @@ class FakeTerminal : public vantok::playground::PtyProgram {
         // Without Kitty graphics the terminal answers with an error, so no
         // probe has to wait for its deadline.
         const std::string id = output().substr(kitty + 9, comma - kitty - 9);
-        send("\x1b_Gi=" + id + (answers_.kitty ? ";OK" : ";ENOTSUPPORTED:no graphics") + "\x1b\\");
+        reply("\x1b_Gi=" + id + (answers_.kitty ? ";OK" : ";ENOTSUPPORTED:no graphics") + "\x1b\\");
         scanned_ = comma;
       } else if (first == keyboard) {
-        send("\x1b[?" + std::to_string(answers_.state->keyboard_flags()) + "u");
+        reply("\x1b[?" + std::to_string(answers_.state->keyboard_flags()) + "u");
         scanned_ = keyboard + 4;
       } else if (first == attributes) {
-        send(answers_.sixel ? "\x1b[?62;4;22c" : "\x1b[?62;22c");
+        reply(answers_.sixel ? "\x1b[?62;4;22c" : "\x1b[?62;22c");
         scanned_ = attributes + 3;
       } else {
-        send("\x1b[1;1R");
+        reply("\x1b[1;1R");
         scanned_ = cursor + 4;
       }
     }
   }
 
   Answers answers_;
+  std::vector<std::pair<std::chrono::steady_clock::time_point, std::string>> due_;
   bool typed_sent_ = false;
   std::size_t scanned_ = 0;
   std::size_t search_from_ = 0;

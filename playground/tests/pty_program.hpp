@@ -125,11 +125,14 @@ class PtyProgram {
   }
   // The bytes of one read, already appended to `output`.
   virtual void on_output(std::string_view) {}
+  // Before every wait for output (at least every 50 ms): for what is due.
+  virtual void on_wait() {}
 
  private:
   enum class Read { Some, Nothing, Closed };
 
   Read read_some() {
+    on_wait();
     pollfd p{master_, POLLIN, 0};
     const int ready = poll(&p, 1, 50);
     if (ready == 0) return Read::Nothing;

@@ -214,10 +214,12 @@ TEST_F(RealTerminal, XtermAnswersTheProbeAndShowsOurSixels) {
   const std::string probe = probe_and_draw("xterm -ti vt340 -xrm 'XTerm*allowWindowOps: true' -e", "sixel");
   EXPECT_TRUE(probe.starts_with("sixel ")) << probe;
 
-  // Without them the cell size cannot be measured, and the probe says so.
+  // Without them the cell size cannot be measured, and the probe says so as
+  // soon as the device attributes reply shows the query went unanswered.
   const std::string refused = probe_and_draw("xterm -ti vt340 -e", "sixel");
   EXPECT_TRUE(refused.starts_with("error automatic cell pixels are unavailable: OS metrics: OS window pixels are "
-                                  "not an integral multiple of columns and rows; CSI 16 t query: timed out"))
+                                  "not an integral multiple of columns and rows; CSI 16 t query: the terminal did "
+                                  "not report its cell size"))
       << refused;
 }
 

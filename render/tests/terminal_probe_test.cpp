@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include "terminal/held_input.hpp"
+#include "terminal_probe/given_up.hpp"
 #include "terminal_probe/probe.hpp"
 
 namespace vantok::render {
@@ -31,13 +32,13 @@ namespace {
 using namespace std::chrono_literals;
 using probe_console::Terminal;
 
-// An exchange ends as soon as its answer is in, so an answered probe gets a
-// deadline no loaded machine reaches; only a probe that must time out waits
-// for its deadline, and only it has a short one.
+// An exchange ends as soon as the device attributes reply is in, so an
+// answered probe gets a deadline no loaded machine reaches; only a probe of
+// a terminal that answers nothing waits for its deadline, and only it is
+// given a short patience.
 constexpr std::chrono::nanoseconds kAnswered = 30s;
 constexpr std::chrono::nanoseconds kUnanswered = 150ms;
-// The drain after a timed-out probe, widened for a reply the fake sends late.
-constexpr std::chrono::nanoseconds kLateGrace = 3s;
+constexpr probe_exchange::Patience kShortPatience{150ms, 150ms};
 
 struct Replies {
   Replies(std::optional<std::string> kitty = {}, std::optional<std::string> device_attributes = {},
@@ -62,6 +63,7 @@ class FakeTerminal {
     // What a probe kept for this terminal goes with it: a later one may get
     // the same descriptor and device.
     (void)held_input::take(slave_);
+    probe_given_up::forget(slave_);
     stop_ = true;
     thread_.join();
     close(master_);
@@ -73,6 +75,12 @@ class FakeTerminal {
   std::string received() {
     std::lock_guard lock(mutex_);
     return received_;
+  }
+  // Waits until the fake has written a reply; false when none came in 30 s.
+  bool wait_replied() const {
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (replies_sent_ == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+    return replies_sent_ > 0;
   }
   void set_window(unsigned short cols, unsigned short rows, unsigned short xpixel, unsigned short ypixel) {
     winsize size{rows, cols, xpixel, ypixel};
@@ -133,34 +141,34 @@ class FakeTerminal {
     }
   }
 
+  // Answers the queries in the order they came, as a terminal does.
   void answer(std::string& pending) {
-    static const std::regex kitty_query("\x1b_Ga=q,i=(\\d+),[^\x1b]*\x1b\\\\");
+    static const std::regex query("\x1b_Ga=q,i=(\\d+),[^\x1b]*\x1b\\\\|\x1b\\[c|\x1b\\[16t");
     std::string reply;
-    std::smatch m;
-    if (std::regex_search(pending, m, kitty_query)) {
-      if (replies_.kitty) {
-        const std::string previous = std::to_string(std::stoul(m[1].str()) - 1);
-        reply += std::regex_replace(std::regex_replace(*replies_.kitty, std::regex("\\{id\\}"), m[1].str()),
-                                    std::regex("\\{previous\\}"), previous);
+    for (std::smatch m; std::regex_search(pending, m, query);) {
+      if (m[1].matched) {
+        if (replies_.kitty) {
+          const std::string previous = std::to_string(std::stoul(m[1].str()) - 1);
+          reply += std::regex_replace(std::regex_replace(*replies_.kitty, std::regex("\\{id\\}"), m[1].str()),
+                                      std::regex("\\{previous\\}"), previous);
+        }
+      } else if (m[0].str() == "\x1b[c") {
+        if (replies_.device_attributes) reply += *replies_.device_attributes;
+      } else if (replies_.cell_size) {
+        reply += *replies_.cell_size;
       }
       pending.erase(0, m.position(0) + m.length(0));
-    }
-    if (const auto at = pending.find("\x1b[c"); at != std::string::npos) {
-      if (replies_.device_attributes) reply += *replies_.device_attributes;
-      pending.erase(0, at + 3);
-    }
-    if (const auto at = pending.find("\x1b[16t"); at != std::string::npos) {
-      if (replies_.cell_size) reply += *replies_.cell_size;
-      pending.erase(0, at + 5);
     }
     if (reply.empty()) return;
     std::this_thread::sleep_for(replies_.delay);
     (void)!::write(master_, reply.data(), reply.size());
+    ++replies_sent_;
   }
 
   Replies replies_;
   int master_ = -1, slave_ = -1;
   std::atomic<bool> stop_{false};
+  std::atomic<int> replies_sent_{0};
   std::mutex mutex_;
   std::string received_;
   std::thread thread_;
@@ -173,6 +181,8 @@ bool same_mode(const termios& a, const termios& b) {
 
 const std::string kKittyOk = "\x1b_Gi={id};OK\x1b\\";
 const std::string kSixelAttributes = "\x1b[?62;4c";
+// What a terminal without Sixel answers, after the replies to the queries before.
+const std::string kPlainAttributes = "\x1b[?62;22c";
 
 struct ProbeCase {
   const char* name;
@@ -181,32 +191,39 @@ struct ProbeCase {
   std::optional<RasterSupport::Kind> found;  // absent: an error
   IoError::Kind error_kind = IoError::Kind::Other;
   std::string_view message = "";
-  bool kitty_sent = true, attributes_sent = true;
+  bool kitty_sent = true;
   std::chrono::nanoseconds timeout = kAnswered;
+  probe_exchange::Patience patience = {};
 };
 
 TEST(TerminalProbe, FindsProtocolsOnAPseudoTerminal) {
   const ProbeCase cases[] = {
       {"auto: Kitty wins", {kKittyOk, kSixelAttributes}, RasterBackend::Auto, RasterSupport::Kind::Kitty},
       {"sixel only asks for attributes", {kKittyOk, kSixelAttributes}, RasterBackend::Sixel,
-       RasterSupport::Kind::Sixel, {}, "", false, true},
-      {"kitty only asks for Kitty", {kKittyOk, kSixelAttributes}, RasterBackend::Kitty, RasterSupport::Kind::Kitty,
-       {}, "", true, false},
-      // The attributes reply must come before the deadline the Kitty query waits for.
-      {"auto: Sixel after the deadline", {std::nullopt, kSixelAttributes}, RasterBackend::Auto,
-       RasterSupport::Kind::Sixel, {}, "", true, true, 2s},
+       RasterSupport::Kind::Sixel, {}, "", false},
+      {"kitty only asks for Kitty", {kKittyOk, kSixelAttributes}, RasterBackend::Kitty, RasterSupport::Kind::Kitty},
+      // The attributes reply ends the exchange: a Kitty query left unanswered
+      // costs no deadline.
+      {"auto: Sixel without a Kitty reply", {std::nullopt, kSixelAttributes}, RasterBackend::Auto,
+       RasterSupport::Kind::Sixel},
+      {"kitty: no Kitty reply", {std::nullopt, kSixelAttributes}, RasterBackend::Kitty, std::nullopt,
+       IoError::Kind::Unsupported, "terminal did not advertise Kitty graphics"},
       {"neither", {"\x1b_Gi={id};EINVAL:unsupported\x1b\\", "\x1b[?1;2c"}, RasterBackend::Auto, std::nullopt,
        IoError::Kind::Unsupported, "terminal advertised neither Kitty graphics nor Sixel"},
-      {"no Kitty", {"\x1b_Gi={id};ENOENT\x1b\\"}, RasterBackend::Kitty, std::nullopt, IoError::Kind::Unsupported,
-       "terminal did not advertise Kitty graphics", true, false},
+      {"no Kitty", {"\x1b_Gi={id};ENOENT\x1b\\", kPlainAttributes}, RasterBackend::Kitty, std::nullopt,
+       IoError::Kind::Unsupported, "terminal did not advertise Kitty graphics"},
       {"no Sixel", {std::nullopt, "\x1b[?4;6c"}, RasterBackend::Sixel, std::nullopt, IoError::Kind::Unsupported,
-       "terminal did not advertise Sixel", false, true},
-      {"silent", {}, RasterBackend::Auto, std::nullopt, IoError::Kind::TimedOut, "timed out", true, true, kUnanswered},
+       "terminal did not advertise Sixel", false},
+      // A Kitty answer the attributes reply never followed still counts.
+      {"no attributes reply", {kKittyOk}, RasterBackend::Auto, RasterSupport::Kind::Kitty, {}, "", true,
+       kUnanswered, kShortPatience},
+      {"silent", {}, RasterBackend::Auto, std::nullopt, IoError::Kind::TimedOut, "timed out", true, kUnanswered,
+       kShortPatience},
   };
   for (const ProbeCase& c : cases) {
     FakeTerminal fake(c.replies);
     const termios before = fake.mode();
-    auto found = probe_detail::probe_raster(fake.terminal(), c.backend, CellPixels{8, 16}, c.timeout);
+    auto found = probe_detail::probe_raster(fake.terminal(), c.backend, CellPixels{8, 16}, c.timeout, c.patience);
     if (c.found) {
       ASSERT_TRUE(found) << c.name << ": " << found.error().message();
       EXPECT_EQ(found->kind, *c.found) << c.name;
@@ -218,13 +235,14 @@ TEST(TerminalProbe, FindsProtocolsOnAPseudoTerminal) {
     }
     EXPECT_TRUE(same_mode(before, fake.mode())) << c.name;
     EXPECT_EQ(fake.received().find("\x1b_Ga=q,") != std::string::npos, c.kitty_sent) << c.name;
-    EXPECT_EQ(fake.received().find("\x1b[c") != std::string::npos, c.attributes_sent) << c.name;
+    // Every exchange ends with the attributes query.
+    EXPECT_TRUE(fake.received().ends_with("\x1b[c")) << c.name;
     EXPECT_FALSE(fake.input_pending()) << c.name;
 
     // The protocol alone: the same answer, and no cell is measured.
     FakeTerminal alone(c.replies);
     alone.set_window(80, 24, 0, 0);
-    auto kind = probe_detail::probe_protocol(alone.terminal(), c.backend, c.timeout);
+    auto kind = probe_detail::probe_protocol(alone.terminal(), c.backend, c.timeout, c.patience);
     if (c.found) {
       ASSERT_TRUE(kind) << c.name << ": " << kind.error().message();
       EXPECT_EQ(*kind, *c.found) << c.name;
@@ -239,24 +257,34 @@ TEST(TerminalProbe, FindsProtocolsOnAPseudoTerminal) {
 }
 
 TEST(TerminalProbe, LateRepliesNeverReachTheApplication) {
-  // The Kitty answer comes after the deadline: the fake sends it no sooner
-  // than the probe's whole timeout after the query, which the probe wrote
-  // after setting its deadline. A grace no loaded machine outlasts keeps it
-  // inside the drain; the probe returns only when the grace has passed.
-  FakeTerminal fake({kKittyOk, std::nullopt, std::nullopt, 60ms});
+  // The answer comes after the probe gave up: the fake sends it no sooner
+  // than the probe's whole patience after the query, which the probe wrote
+  // after setting its deadline. A drain no loaded machine outlasts keeps it
+  // inside; the drain ends with the attributes reply.
+  FakeTerminal fake({kKittyOk, kPlainAttributes, std::nullopt, 60ms});
   const termios before = fake.mode();
-  auto found = probe_detail::probe_raster(fake.terminal(), RasterBackend::Kitty, CellPixels{8, 16}, 50ms, kLateGrace);
+  auto found =
+      probe_detail::probe_raster(fake.terminal(), RasterBackend::Kitty, CellPixels{8, 16}, 50ms, {50ms, 30s});
   ASSERT_FALSE(found);
   EXPECT_EQ(found.error().kind(), IoError::Kind::TimedOut);
+  ASSERT_TRUE(fake.wait_replied());
   EXPECT_FALSE(fake.input_pending());
   EXPECT_EQ(fake.received().find("OK"), std::string::npos);  // and never echoed
   EXPECT_TRUE(same_mode(before, fake.mode()));
 
+  // Once a probe gave up, later ones of the process give up at once and
+  // write nothing: no reply still owed is taken for theirs.
+  const std::string sent = fake.received();
+  auto later = probe_detail::probe_raster(fake.terminal(), RasterBackend::Auto, CellPixels{8, 16}, kAnswered);
+  ASSERT_FALSE(later);
+  EXPECT_EQ(later.error().kind(), IoError::Kind::TimedOut);
+  EXPECT_EQ(fake.received(), sent);
+
   // A reply to an earlier probe is not taken for the next one.
-  FakeTerminal stale({"\x1b_Gi={previous};OK\x1b\\", std::nullopt});
-  auto again = probe_detail::probe_raster(stale.terminal(), RasterBackend::Kitty, CellPixels{8, 16}, 100ms);
+  FakeTerminal stale({"\x1b_Gi={previous};OK\x1b\\", kPlainAttributes});
+  auto again = probe_detail::probe_raster(stale.terminal(), RasterBackend::Kitty, CellPixels{8, 16}, kAnswered);
   ASSERT_FALSE(again);
-  EXPECT_EQ(again.error().kind(), IoError::Kind::TimedOut);
+  EXPECT_EQ(again.error().kind(), IoError::Kind::Unsupported);
 }
 
 // A reply far longer than any real one ends the exchange at a bound long
@@ -305,6 +333,7 @@ TEST(TerminalProbe, KeysTypedMeanwhileReachTheApplication) {
     std::chrono::nanoseconds timeout;
     std::optional<IoError::Kind> error;
     std::vector<Event> events;
+    probe_exchange::Patience patience = {};
   } cases[] = {
       {"before, between and after replies",
        {"a\x1b[A" + kKittyOk + "é", "b" + kSixelAttributes + "\x1b[Bc"},
@@ -314,7 +343,7 @@ TEST(TerminalProbe, KeysTypedMeanwhileReachTheApplication) {
        std::nullopt,
        typed},
       {"around the cell size reply",
-       {kKittyOk + "a\x1b[Aé", std::nullopt, "b\x1b[6;16;8t\x1b[Bc"},
+       {kKittyOk + "a\x1b[Aé", kPlainAttributes, "b\x1b[6;16;8t\x1b[Bc"},
        RasterBackend::Kitty,
        std::nullopt,
        kAnswered,
@@ -326,7 +355,8 @@ TEST(TerminalProbe, KeysTypedMeanwhileReachTheApplication) {
        CellPixels{8, 16},
        kUnanswered,
        IoError::Kind::TimedOut,
-       typed},
+       typed,
+       kShortPatience},
       {"a reply too long to read",
        {"x\x1b_Gi={id};" + std::string(100'000, 'A') + "\x1b\\<end>"},
        RasterBackend::Kitty,
@@ -339,7 +369,7 @@ TEST(TerminalProbe, KeysTypedMeanwhileReachTheApplication) {
     FakeTerminal fake(c.replies);
     fake.set_window(80, 24, 0, 0);
     const termios before = fake.mode();
-    auto found = probe_detail::probe_raster(fake.terminal(), c.backend, c.cell, c.timeout);
+    auto found = probe_detail::probe_raster(fake.terminal(), c.backend, c.cell, c.timeout, c.patience);
     ASSERT_EQ(found ? std::nullopt : std::optional(found.error().kind()), c.error) << c.name;
     EXPECT_TRUE(same_mode(before, fake.mode())) << c.name;
 
@@ -387,13 +417,16 @@ TEST(TerminalProbe, CellSizeFromTheWindowOrTheQuery) {
     IoError::Kind kind = IoError::Kind::Other;
     std::string_view message = "";
     bool queried = true;
-    std::chrono::nanoseconds timeout = kAnswered;
+    std::optional<std::string> attributes = kPlainAttributes;
   } cases[] = {
       {"window pixels", 80, 24, 640, 384, std::nullopt, CellPixels{8, 16}, {}, "", false},
       {"window pixels not a multiple", 80, 24, 641, 384, "\x1b[6;18;9t", CellPixels{9, 18}},
       {"no window pixels", 80, 24, 0, 0, "\x1b[6;16;8t", CellPixels{8, 16}},
-      {"neither", 80, 24, 0, 0, std::nullopt, std::nullopt, IoError::Kind::TimedOut,
-       "OS metrics: OS window pixels or character grid are zero; CSI 16 t query: timed out", true, kUnanswered},
+      {"neither", 80, 24, 0, 0, std::nullopt, std::nullopt, IoError::Kind::Unsupported,
+       "OS metrics: OS window pixels or character grid are zero; CSI 16 t query: the terminal did not report its "
+       "cell size"},
+      {"no reply at all", 80, 24, 0, 0, std::nullopt, std::nullopt, IoError::Kind::TimedOut,
+       "OS metrics: OS window pixels or character grid are zero; CSI 16 t query: timed out", true, std::nullopt},
       {"query out of range", 80, 24, 641, 384, "\x1b[6;20;2000t", std::nullopt, IoError::Kind::Unsupported,
        "OS metrics: OS window pixels are not an integral multiple of columns and rows; CSI 16 t query: "
        "unsupported cell pixels 2000x20: dimensions must be 1..=1024 and area <=65536; use actual physical pixels "
@@ -401,10 +434,11 @@ TEST(TerminalProbe, CellSizeFromTheWindowOrTheQuery) {
       {"window cell out of range", 1, 1, 2000, 20, "\x1b[6;16;8t", CellPixels{8, 16}},
   };
   for (const Case& c : cases) {
-    FakeTerminal fake({std::nullopt, std::nullopt, c.reply});
+    FakeTerminal fake({std::nullopt, c.attributes, c.reply});
     fake.set_window(c.cols, c.rows, c.xpixel, c.ypixel);
     const termios before = fake.mode();
-    auto cell = probe_detail::probe_cell_pixels(fake.terminal(), c.timeout);
+    auto cell = probe_detail::probe_cell_pixels(fake.terminal(), c.attributes ? kAnswered : kUnanswered,
+                                                c.attributes ? probe_exchange::Patience{} : kShortPatience);
     if (c.cell) {
       ASSERT_TRUE(cell) << c.name << ": " << cell.error().message();
       EXPECT_EQ(*cell, *c.cell) << c.name;
@@ -419,23 +453,24 @@ TEST(TerminalProbe, CellSizeFromTheWindowOrTheQuery) {
 }
 
 TEST(TerminalProbe, MeasuresCellsWhenNotGiven) {
-  FakeTerminal fake({kKittyOk, std::nullopt, "\x1b[6;16;8t"});
+  FakeTerminal fake({kKittyOk, kPlainAttributes, "\x1b[6;16;8t"});
   fake.set_window(80, 24, 0, 0);
   auto found = probe_detail::probe_raster(fake.terminal(), RasterBackend::Kitty, std::nullopt, kAnswered);
   ASSERT_TRUE(found) << found.error().message();
   EXPECT_EQ(found->cell_pixels, (CellPixels{8, 16}));
 
-  FakeTerminal mute({kKittyOk});
+  FakeTerminal mute({kKittyOk, kPlainAttributes});
   mute.set_window(80, 24, 0, 0);
-  auto unmeasured = probe_detail::probe_raster(mute.terminal(), RasterBackend::Kitty, std::nullopt, kUnanswered);
+  auto unmeasured = probe_detail::probe_raster(mute.terminal(), RasterBackend::Kitty, std::nullopt, kAnswered);
   ASSERT_FALSE(unmeasured);
-  EXPECT_EQ(unmeasured.error().kind(), IoError::Kind::TimedOut);
+  EXPECT_EQ(unmeasured.error().kind(), IoError::Kind::Unsupported);
   EXPECT_EQ(unmeasured.error().message(),
             "automatic cell pixels are unavailable: OS metrics: OS window pixels or character grid are zero; CSI 16 "
-            "t query: timed out; set RasterCapabilities.cell_pixels to Some(CellPixels { width, height }) with "
-            "measured physical pixels per character cell, not terminal columns x rows");
+            "t query: the terminal did not report its cell size; set RasterCapabilities.cell_pixels to "
+            "Some(CellPixels { width, height }) with measured physical pixels per character cell, not terminal "
+            "columns x rows");
 
-  FakeTerminal given({kKittyOk});
+  FakeTerminal given({kKittyOk, kPlainAttributes});
   auto bad = probe_detail::probe_raster(given.terminal(), RasterBackend::Kitty, CellPixels{1024, 65}, kAnswered);
   ASSERT_FALSE(bad);
   EXPECT_TRUE(bad.error().message().starts_with("unsupported cell pixels 1024x65"));
@@ -502,7 +537,7 @@ int terminate_during_probe(FakeTerminal& fake, bool own_handler) {
   const pid_t pid = fork();
   if (pid == 0) {
     if (own_handler) std::signal(SIGTERM, [](int) { g_handled = 1; });
-    auto found = probe_detail::probe_raster(fake.terminal(), RasterBackend::Auto, CellPixels{8, 16}, 3s);
+    auto found = probe_detail::probe_raster(fake.terminal(), RasterBackend::Auto, CellPixels{8, 16}, 3s, {3s, 0s});
     _exit(g_handled && !found && found.error().kind() == IoError::Kind::TimedOut ? 0 : 1);
   }
   const auto give_up = std::chrono::steady_clock::now() + 5s;

@@ -20,6 +20,33 @@ TEST(ProbeWire, DeviceAttributes) {
   for (const Case& c : cases) EXPECT_EQ(parse_device_attributes(c.reply), c.answer) << c.reply.substr(1);
 }
 
+// The end of an exchange is the device attributes reply, wherever it comes
+// among keys and other replies; other sequences ending in "c" are not it.
+TEST(ProbeWire, AttributesReplyEndsTheExchange) {
+  struct Case {
+    std::string_view input;
+    std::size_t ends_after;  // bytes fed when the watch fires; 0: never
+  } cases[] = {
+      {"\x1b[?62;4;22c", 11},
+      {"\x1b[?1;2c", 7},
+      {"ab\x1b[A\x1b_Gi=1;OK\x1b\\\x1b[?62c", 22},
+      {"\x1b[?62;\x1b[?6c", 11},  // an unfinished reply gives way to the next
+      {"\x1b[>1;2c", 0},           // secondary attributes
+      {"\x1b[62;4c", 0},
+      {"\x1b[?6x2c", 0},
+      {"\x1b_Gi=1;\x1b[?62c", 13},
+      {"?62;4c", 0},
+  };
+  for (const Case& c : cases) {
+    AttributesReplyWatch watch;
+    std::size_t fired = 0;
+    for (std::size_t i = 0; i < c.input.size() && fired == 0; ++i) {
+      if (watch.feed(static_cast<std::uint8_t>(c.input[i]))) fired = i + 1;
+    }
+    EXPECT_EQ(fired, c.ends_after) << c.input.substr(1);
+  }
+}
+
 struct Scan {
   Answer kitty, sixel;
   bool complete;

@@ -344,12 +344,19 @@ TEST(PtyRun, ProbingWorksAgainAfterARun) {
     };
     auto ran = vantok::render::RenderBuilder().size(10, 2).build_event_loop(QuitAtOnce{}).run();
     auto probe = vantok::render::CellPixels::probe(std::chrono::milliseconds(10));
-    // Refused probes fail with AlreadyExists; an unanswered one times out.
-    _exit(ran && !probe && probe.error().kind() == vantok::IoError::Kind::TimedOut ? 0 : 1);
+    // Refused probes fail with AlreadyExists; this one is answered.
+    _exit(ran && probe && *probe == vantok::render::CellPixels{8, 16} ? 0 : 1);
   }
   close(slave);
+  // Answers the probe's cell size query and the attributes query behind it.
+  std::string written;
   char buf[512];
-  while (read(master, buf, sizeof buf) > 0) {
+  for (ssize_t n; (n = read(master, buf, sizeof buf)) > 0;) {
+    written.append(buf, static_cast<std::size_t>(n));
+    if (written.ends_with("\x1b[16t\x1b[c")) {
+      const std::string_view reply = "\x1b[6;16;8t\x1b[?62;22c";
+      ASSERT_EQ(write(master, reply.data(), reply.size()), static_cast<ssize_t>(reply.size()));
+    }
   }
   int status = 0;
   waitpid(child, &status, 0);

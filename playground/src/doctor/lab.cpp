@@ -46,6 +46,11 @@ std::uint16_t u16(int v) { return static_cast<std::uint16_t>(std::clamp(v, 0, 0x
 bool is_sixel(const std::optional<RasterSupport>& r) { return r && r->kind == RasterSupport::Kind::Sixel; }
 bool is_kitty(const std::optional<RasterSupport>& r) { return r && r->kind == RasterSupport::Kind::Kitty; }
 
+// A protocol whose probe gave up is unknown, not missing.
+std::string protocol_badge(std::string_view name, bool found, bool timed_out) {
+  return fmt::format("{} {}", name, found ? "✓" : timed_out ? "?" : "✗");
+}
+
 std::string_view sync_badge(SyncUpdate s) {
   switch (s) {
     case SyncUpdate::Unconfirmed: return "";
@@ -182,7 +187,8 @@ void DoctorLab::draw_header(render::Chunk& chunk, std::uint16_t w, std::uint16_t
   const bool sixel = status == RasterStatus::Sixel || status == RasterStatus::KittyAndSixel;
   const std::string cell = p.cell_pixels ? fmt::format("{}×{}px", p.cell_pixels->width, p.cell_pixels->height) : "n/a";
   const std::string caps = fmt::format("{} · {}×{} · Cell {} · {} · {} · TrueColor {}{}{}", p.terminal_name, w, h, cell,
-                                       kitty ? "Kitty ✓" : "Kitty ✗", sixel ? "Sixel ✓" : "Sixel ✗",
+                                       protocol_badge("Kitty", kitty, p.kitty_timed_out),
+                                       protocol_badge("Sixel", sixel, p.sixel_timed_out),
                                        p.truecolor ? "✓" : "?", sync_badge(p.sync_update), width_badge(p.ambiguous_width));
   (void)chunk.set_string(1, 1, first_chars(caps, w - 2u), style({182, 198, 224}, kHeaderBackground));
 

@@ -39,6 +39,8 @@ TerminalProfile probe_terminal_profile(TerminalProfile p, bool interactive, cons
     if (auto cell = probes.cell_pixels(kDoctorProbeTimeout)) p.cell_pixels = *cell;
   }
   p.raster_status = status_of(k, s);
+  p.kitty_timed_out = k == Outcome::TimedOut;
+  p.sixel_timed_out = s == Outcome::TimedOut;
   p.ambiguous_width = AmbiguousWidth::Unconfirmed;
   p.sync_update = SyncUpdate::Unconfirmed;
   return p;
@@ -60,6 +62,8 @@ TerminalProfile probe_graphics_support(TerminalProfile p, bool interactive, cons
     p.cell_pixels = found->cell_pixels;
   } else if (found.error().kind() == IoError::Kind::Unsupported) {
     p.raster_status = RasterStatus::UnicodeOnly;
+  } else if (found.error().kind() == IoError::Kind::TimedOut) {
+    p.kitty_timed_out = p.sixel_timed_out = true;
   }
   return p;
 }

@@ -40,6 +40,10 @@ struct TerminalProfile {
   SyncUpdate sync_update = SyncUpdate::Unconfirmed;
   bool truecolor = false;
   RasterStatus raster_status = RasterStatus::Unprobed;
+  // The probes that gave up waiting for the terminal: their protocol is
+  // unknown, not missing.
+  bool kitty_timed_out = false;
+  bool sixel_timed_out = false;
 
   // From the process environment and the terminal's window.
   static TerminalProfile detect();

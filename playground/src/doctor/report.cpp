@@ -18,8 +18,9 @@ struct GraphicsTexts {
   const char* mark;
 };
 
-GraphicsTexts graphics_texts(RasterStatus status) {
-  constexpr const char* kUnconfirmed = "? Unconfirmed (non-TTY or timed out)";
+constexpr const char* kUnconfirmed = "? Unconfirmed (non-TTY or timed out)";
+
+GraphicsTexts status_texts(RasterStatus status) {
   constexpr const char* kNotAdvertised = "✗ Not advertised";
   constexpr const char* kSupported = "✓ Supported";
   constexpr const char* kNeeds = "✗ Needs Kitty or Sixel terminal (e.g. Ghostty, Kitty, WezTerm, Windows Terminal 1.22+)";
@@ -32,6 +33,17 @@ GraphicsTexts graphics_texts(RasterStatus status) {
       return {kSupported, kSupported, "✓ Ready (Kitty + Sixel · switchable via --backend / 'b')", "✓"};
   }
   return {kUnconfirmed, kUnconfirmed, kNeeds, "·"};
+}
+
+// A probe that gave up says nothing about its protocol: the terminal was
+// too slow to tell, and may well have it.
+GraphicsTexts graphics_texts(const TerminalProfile& p) {
+  GraphicsTexts texts = status_texts(p.raster_status);
+  const bool found = p.raster_status != RasterStatus::Unprobed && p.raster_status != RasterStatus::UnicodeOnly;
+  if (p.kitty_timed_out && !p.kitty_raster) texts.kitty = kUnconfirmed;
+  if (p.sixel_timed_out && !p.sixel_raster) texts.sixel = kUnconfirmed;
+  if ((p.kitty_timed_out || p.sixel_timed_out) && !found) texts.status = kUnconfirmed;
+  return texts;
 }
 
 const char* sync_text(SyncUpdate s) {
@@ -106,7 +118,7 @@ std::vector<std::string> terminal_notes(const TerminalProfile& p) {
 }
 
 std::string doctor_report(const TerminalProfile& p) {
-  const GraphicsTexts g = graphics_texts(p.raster_status);
+  const GraphicsTexts g = graphics_texts(p);
   const std::string cell = p.cell_pixels ? fmt::format("{}×{} px", p.cell_pixels->width, p.cell_pixels->height)
                                          : std::string("unavailable");
   std::vector<std::string> lines = {

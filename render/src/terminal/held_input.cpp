@@ -1,32 +1,18 @@
 #include "terminal/held_input.hpp"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <mutex>
 #include <optional>
 #include <utility>
 
+#include "terminal/input_identity.hpp"
+
 namespace vantok::render::held_input {
 namespace {
 
-struct Identity {
-  int fd;
-  dev_t device;
-  ino_t inode;
-  dev_t special;
-  friend bool operator==(const Identity&, const Identity&) = default;
-};
-
-std::optional<Identity> identity(int fd) {
-  struct stat st{};
-  if (::fstat(fd, &st) != 0) return std::nullopt;
-  return Identity{fd, st.st_dev, st.st_ino, st.st_rdev};
-}
-
 struct Held {
   std::mutex mutex;
-  std::optional<Identity> owner;
+  std::optional<InputIdentity> owner;
   std::string bytes;
 };
 
@@ -39,7 +25,7 @@ Held& held() {
 
 void keep(int fd, std::string_view bytes) {
   if (bytes.empty()) return;
-  const std::optional<Identity> id = identity(fd);
+  const std::optional<InputIdentity> id = InputIdentity::of(fd);
   if (!id) return;
   Held& state = held();
   std::lock_guard lock(state.mutex);
@@ -55,7 +41,7 @@ std::string take(int fd) {
   std::lock_guard lock(state.mutex);
   if (!state.owner || state.owner->fd != fd) return {};
   // A descriptor closed and opened again on another file gets nothing.
-  const bool same = identity(fd) == state.owner;
+  const bool same = InputIdentity::of(fd) == state.owner;
   state.owner.reset();
   std::string bytes = std::exchange(state.bytes, {});
   return same ? bytes : std::string();

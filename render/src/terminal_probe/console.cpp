@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "terminal/held_input.hpp"
+#include "terminal_probe/given_up.hpp"
 #include "terminal_probe/wire.hpp"
 #include "vantok/render/raw_mode.hpp"
 #include "vantok/render/signal_restore.hpp"
@@ -28,72 +29,35 @@ class StdoutLock {
   StdoutLock& operator=(const StdoutLock&) = delete;
 };
 
-// One byte, or nothing when a signal interrupted the read.
-std::expected<std::optional<std::uint8_t>, IoError> read_byte(int fd) {
-  std::uint8_t byte = 0;
-  const ssize_t n = ::read(fd, &byte, 1);
-  if (n == 1) return byte;
-  if (n == 0) return std::unexpected(IoError(IoError::Kind::UnexpectedEof, "terminal input closed during the probe"));
-  if (errno == EINTR || errno == EAGAIN) return std::nullopt;
-  return std::unexpected(IoError::last_os_error());
-}
+// The real terminal, measured by the steady clock.
+class TerminalChannel final : public probe_exchange::Channel {
+ public:
+  explicit TerminalChannel(const Terminal& terminal) : terminal_(terminal) {}
 
-std::expected<void, IoError> read_replies(const Terminal& terminal, Instant deadline,
-                                          const std::function<bool(std::uint8_t)>& scan,
-                                          probe_wire::ReplySeparator& rest) {
-  // Input that keeps coming never stretches the deadline.
-  std::size_t read = 0;
-  while (Clock::now() < deadline) {
-    if (read == kMaxReplyBytes) {
-      return std::unexpected(IoError(IoError::Kind::InvalidData,
-                                     fmt::format("the terminal's reply exceeds {} bytes", kMaxReplyBytes)));
+  Instant now() const override { return Clock::now(); }
+  std::expected<void, IoError> write(std::string_view bytes) override { return terminal_.write(bytes); }
+  std::expected<bool, IoError> wait(Instant deadline) override { return terminal_.wait_for_input(deadline); }
+  std::expected<std::optional<std::uint8_t>, IoError> read() override {
+    std::uint8_t byte = 0;
+    const ssize_t n = ::read(terminal_.input_fd(), &byte, 1);
+    if (n == 1) return byte;
+    if (n == 0) {
+      return std::unexpected(IoError(IoError::Kind::UnexpectedEof, "terminal input closed during the probe"));
     }
-    auto ready = terminal.wait_for_input(deadline);
-    if (!ready) return std::unexpected(ready.error());
-    if (!*ready) break;
-    auto byte = read_byte(terminal.input_fd());
-    if (!byte) return std::unexpected(byte.error());
-    if (!*byte) continue;
-    ++read;
-    rest.feed(**byte);
-    if (scan(**byte)) return {};
+    if (errno == EINTR || errno == EAGAIN) return std::nullopt;
+    return std::unexpected(IoError::last_os_error());
   }
-  return std::unexpected(IoError(IoError::Kind::TimedOut));
-}
 
-// Reads whatever arrives within the grace period and then what is already
-// there, so that late replies never reach an application as keys; keys
-// among them are kept. Input that keeps coming ends it after a bound.
-void drain_late_replies(const Terminal& terminal, probe_wire::ReplySeparator& rest,
-                        std::chrono::nanoseconds grace) {
-  const auto until = Clock::now() + std::chrono::duration_cast<Clock::duration>(grace);
-  for (std::size_t read = 0; read < kMaxReplyBytes;) {
-    auto ready = terminal.wait_for_input(until);
-    if (!ready || !*ready) break;
-    auto byte = read_byte(terminal.input_fd());
-    if (!byte) break;
-    if (!*byte) continue;
-    ++read;
-    rest.feed(**byte);
-  }
-}
-
-std::expected<Instant, IoError> deadline_after(std::chrono::nanoseconds timeout) {
-  const auto now = Clock::now();
-  if (timeout.count() < 0 || timeout > Instant::max() - now) {
-    return std::unexpected(IoError(IoError::Kind::InvalidInput));
-  }
-  return now + std::chrono::duration_cast<Clock::duration>(timeout);
-}
+ private:
+  const Terminal& terminal_;
+};
 
 }  // namespace
 
 std::expected<void, IoError> exchange(const Terminal& terminal, std::string_view query,
                                       std::chrono::nanoseconds timeout,
-                                      const std::function<bool(std::uint8_t)>& scan,
-                                      std::chrono::nanoseconds grace) {
-  const auto deadline = deadline_after(timeout);
-  if (!deadline) return std::unexpected(deadline.error());
+                                      const std::function<void(std::uint8_t)>& scan, Patience patience) {
+  if (probe_given_up::recorded(terminal.input_fd())) return std::unexpected(IoError(IoError::Kind::TimedOut));
   // The output side needs no mode of its own here: a terminal interprets
   // escape sequences always, and the query holds no line end to translate.
   SignalRestore on_signal(terminal.input_fd());
@@ -103,10 +67,10 @@ std::expected<void, IoError> exchange(const Terminal& terminal, std::string_view
   probe_wire::ReplySeparator rest;
   {
     StdoutLock lock;
-    outcome = terminal.write(query);
-    if (outcome) outcome = read_replies(terminal, *deadline, scan, rest);
+    TerminalChannel channel(terminal);
+    outcome = probe_exchange::run(channel, query, timeout, scan, rest, patience);
   }
-  if (!outcome && outcome.error().kind() == IoError::Kind::TimedOut) drain_late_replies(terminal, rest, grace);
+  if (!outcome && outcome.error().kind() == IoError::Kind::TimedOut) probe_given_up::record(terminal.input_fd());
   held_input::keep(terminal.input_fd(), rest.finish());
   if (auto restored = raw->restore(); !restored) return restored;
   return outcome;

@@ -11,6 +11,7 @@
 namespace vantok::render {
 namespace {
 
+using probe_exchange::Patience;
 using probe_wire::Answer;
 
 constexpr std::string_view kAutomaticCellPixels =
@@ -63,16 +64,15 @@ struct GraphicsAnswers {
   bool sixel = false;
 };
 
+// The device attributes that end the exchange answer the Sixel question too.
 std::expected<GraphicsAnswers, IoError> graphics_exchange(const Terminal& terminal, bool want_kitty,
                                                           bool want_sixel, std::chrono::nanoseconds timeout,
-                                                          std::chrono::nanoseconds grace) {
+                                                          Patience patience) {
   const std::uint32_t id = next_query_id();
-  std::string query;
-  if (want_kitty) query += probe_wire::kitty_query(id);
-  if (want_sixel) query += probe_wire::kDeviceAttributesQuery;
+  const std::string query = want_kitty ? probe_wire::kitty_query(id) : std::string();
   probe_wire::GraphicsReplyScanner scanner(id, want_kitty, want_sixel);
-  auto outcome =
-      probe_console::exchange(terminal, query, timeout, [&](std::uint8_t byte) { return scanner.feed(byte); }, grace);
+  auto outcome = probe_console::exchange(
+      terminal, query, timeout, [&](std::uint8_t byte) { scanner.feed(byte); }, patience);
   const bool decided = scanner.kitty() != Answer::Undecided || scanner.sixel() != Answer::Undecided;
   if (!outcome && !(outcome.error().kind() == IoError::Kind::TimedOut && decided)) {
     return std::unexpected(outcome.error());
@@ -80,22 +80,27 @@ std::expected<GraphicsAnswers, IoError> graphics_exchange(const Terminal& termin
   return GraphicsAnswers{want_kitty && scanner.kitty() == Answer::Yes, want_sixel && scanner.sixel() == Answer::Yes};
 }
 
-std::expected<CellPixels, IoError> query_cell_size(const Terminal& terminal, std::chrono::nanoseconds timeout) {
+std::expected<CellPixels, IoError> query_cell_size(const Terminal& terminal, std::chrono::nanoseconds timeout,
+                                                   Patience patience) {
   probe_wire::CellSizeReplyParser parser;
   std::optional<CellPixels> reply;
-  auto outcome = probe_console::exchange(terminal, probe_wire::kCellSizeQuery, timeout, [&](std::uint8_t byte) {
-    reply = parser.feed(byte);
-    return reply.has_value();
-  });
+  auto outcome = probe_console::exchange(
+      terminal, probe_wire::kCellSizeQuery, timeout,
+      [&](std::uint8_t byte) {
+        if (auto cell = parser.feed(byte); cell && !reply) reply = cell;
+      },
+      patience);
   if (!outcome) return std::unexpected(outcome.error());
+  if (!reply) return std::unexpected(IoError(IoError::Kind::Unsupported, "the terminal did not report its cell size"));
   return CellPixels::create(reply->width, reply->height);
 }
 
 // Window metrics first; the `CSI 16 t` query when they cannot tell.
-std::expected<CellPixels, IoError> measure_cell(const Terminal& terminal, std::chrono::nanoseconds timeout) {
+std::expected<CellPixels, IoError> measure_cell(const Terminal& terminal, std::chrono::nanoseconds timeout,
+                                              Patience patience) {
   auto from_window = probe_console::window_cell_pixels(terminal);
   if (from_window) return from_window;
-  auto from_query = query_cell_size(terminal, timeout);
+  auto from_query = query_cell_size(terminal, timeout, patience);
   if (from_query) return from_query;
   return std::unexpected(IoError(from_query.error().kind(), fmt::format("OS metrics: {}; CSI 16 t query: {}",
                                                                         from_window.error().message(),
@@ -112,12 +117,11 @@ std::string_view no_protocol_message(RasterBackend backend) {
 }
 
 // Kitty wins when both answer. The caller holds the lifecycle lock.
-std::expected<RasterSupport::Kind, IoError> detect_protocol(
-    const Terminal& terminal, RasterBackend backend, std::chrono::nanoseconds timeout,
-    std::chrono::nanoseconds grace = probe_console::kLateReplyGrace) {
+std::expected<RasterSupport::Kind, IoError> detect_protocol(const Terminal& terminal, RasterBackend backend,
+                                                            std::chrono::nanoseconds timeout, Patience patience) {
   const bool want_kitty = backend != RasterBackend::Sixel;
   const bool want_sixel = backend != RasterBackend::Kitty;
-  auto answers = graphics_exchange(terminal, want_kitty, want_sixel, timeout, grace);
+  auto answers = graphics_exchange(terminal, want_kitty, want_sixel, timeout, patience);
   if (!answers) return std::unexpected(answers.error());
   if (!answers->kitty && !answers->sixel) {
     return std::unexpected(IoError(IoError::Kind::Unsupported, std::string(no_protocol_message(backend))));
@@ -131,16 +135,15 @@ namespace probe_detail {
 
 std::expected<RasterSupport, IoError> probe_raster(const Terminal& terminal, RasterBackend backend,
                                                    std::optional<CellPixels> cell_pixels,
-                                                   std::chrono::nanoseconds timeout,
-                                                   std::chrono::nanoseconds grace) {
+                                                   std::chrono::nanoseconds timeout, Patience patience) {
   return under_lifecycle_lock<RasterSupport>([&]() -> std::expected<RasterSupport, IoError> {
-    const auto kind = detect_protocol(terminal, backend, timeout, grace);
+    const auto kind = detect_protocol(terminal, backend, timeout, patience);
     if (!kind) return std::unexpected(kind.error());
     std::expected<CellPixels, IoError> cell;
     if (cell_pixels) {
       cell = CellPixels::create(cell_pixels->width, cell_pixels->height);
     } else {
-      cell = measure_cell(terminal, timeout);
+      cell = measure_cell(terminal, timeout, patience);
       if (!cell) return std::unexpected(automatic_cell_pixels_error(cell.error()));
       cell = CellPixels::create(cell->width, cell->height);
     }
@@ -150,12 +153,14 @@ std::expected<RasterSupport, IoError> probe_raster(const Terminal& terminal, Ras
 }
 
 std::expected<RasterSupport::Kind, IoError> probe_protocol(const Terminal& terminal, RasterBackend backend,
-                                                           std::chrono::nanoseconds timeout) {
-  return under_lifecycle_lock<RasterSupport::Kind>([&] { return detect_protocol(terminal, backend, timeout); });
+                                                           std::chrono::nanoseconds timeout, Patience patience) {
+  return under_lifecycle_lock<RasterSupport::Kind>(
+      [&] { return detect_protocol(terminal, backend, timeout, patience); });
 }
 
-std::expected<CellPixels, IoError> probe_cell_pixels(const Terminal& terminal, std::chrono::nanoseconds timeout) {
-  return under_lifecycle_lock<CellPixels>([&] { return measure_cell(terminal, timeout); });
+std::expected<CellPixels, IoError> probe_cell_pixels(const Terminal& terminal, std::chrono::nanoseconds timeout,
+                                                     Patience patience) {
+  return under_lifecycle_lock<CellPixels>([&] { return measure_cell(terminal, timeout, patience); });
 }
 
 }  // namespace probe_detail

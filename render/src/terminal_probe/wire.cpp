@@ -13,6 +13,22 @@ constexpr std::uint8_t kEsc = 0x1b;
 constexpr std::string_view kCellSizeLiteral = "[6;";
 }  // namespace
 
+bool AttributesReplyWatch::feed(std::uint8_t byte) {
+  if (byte == kEsc) {
+    state_ = 1;
+    return false;
+  }
+  switch (state_) {
+    case 1: state_ = byte == '[' ? 2 : 0; return false;
+    case 2: state_ = byte == '?' ? 3 : 0; return false;
+    case 3:
+      if ((byte >= '0' && byte <= '9') || byte == ';') return false;
+      state_ = 0;
+      return byte == 'c';
+    default: return false;
+  }
+}
+
 std::string kitty_query(std::uint32_t id) { return fmt::format("\x1b_Ga=q,i={},s=1,v=1,f=24,t=d;AAAA\x1b\\", id); }
 
 Answer parse_device_attributes(std::string_view reply) {

@@ -17,6 +17,17 @@ inline constexpr std::string_view kDeviceAttributesQuery = "\x1b[c";
 inline constexpr std::string_view kCellSizeQuery = "\x1b[16t";
 inline constexpr std::size_t kReplyBufferLimit = 256;
 
+// The end of every exchange: the primary device attributes query goes last,
+// and every terminal answers it, after the queries before it.
+class AttributesReplyWatch {
+ public:
+  // True when `byte` completes a reply "ESC [ ? {digits and ;} c".
+  bool feed(std::uint8_t byte);
+
+ private:
+  std::uint8_t state_ = 0;  // 0 idle, 1 after ESC, 2 after ESC [, 3 in the parameters
+};
+
 // A one-pixel RGB image sent as a query, answered with "ESC_Gi={id};OK" ST.
 std::string kitty_query(std::uint32_t id);
 

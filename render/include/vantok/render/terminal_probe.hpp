@@ -3,6 +3,12 @@
 // graphics protocol the terminal speaks and how large a cell is in pixels.
 // The replies arrive on the same input an event loop reads later, so every
 // probe is refused once some component manages terminal input.
+//
+// Every probe ends at the terminal's reply to the device attributes query it
+// sends last. The time-out a probe is given is the least it waits for that
+// reply: a slow terminal gets up to 4 s. A probe that gives up fails with
+// TimedOut after dropping the replies still under way (3 s at most), and
+// every later probe of the process on that terminal fails so at once.
 
 #include <chrono>
 #include <cstdint>

@@ -1,0 +1,152 @@
+// The programs that probe the terminal, each on a terminal that answers
+// every query late, as one at the far end of a slow link: whether it found
+// the protocols, how long until its first frame, and what it left unread
+// for the shell that started it (which that shell would read as keys).
+//
+// Run by hand: build/benchmarks/slow_terminal_bench [kitty|sixel|first-frame] [DELAY_MS...]
+//   kitty, sixel   the matrix on a terminal with that protocol (and, for
+//                  kitty, Sixel as well); delays default to 100 300 500 800
+//                  2000 5000 ms
+//   first-frame    a fast terminal: the median time to the first frame of
+//                  five starts of each program
+// VANTOK_BENCH_EXECUTABLE measures another build of the executable.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fake_terminal.hpp"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using vantok::playground::FakeTerminal;
+
+std::string executable() {
+  if (const char* other = std::getenv("VANTOK_BENCH_EXECUTABLE"); other != nullptr && *other != '\0') return other;
+  return VANTOK_EXECUTABLE;
+}
+
+struct Program {
+  const char* name;
+  std::vector<std::string> args;
+  std::string_view first_frame;  // written once the program shows something
+  std::string_view kitty_found, sixel_found;
+  std::string quit;  // typed once the first frame is out; empty: it ends by itself
+};
+
+const std::vector<Program>& programs() {
+  static const std::vector<Program> list = {
+      {"doctor --plain", {"doctor", "--plain"}, "vantok doctor ·", "Kitty Graphics : ✓ Supported",
+       "Sixel Graphics : ✓ Supported", ""},
+      {"doctor", {"doctor"}, "VANTOK DOCTOR", "Kitty ✓", "Sixel ✓", "q"},
+      {"pet", {"pet", "--lang", "en", "--features", "", "--", "sh", "-c", "sleep 1"}, "\x1b[21;100H",
+       "\x1b_Ga=t,f=32", "\x1bP0;1q", ""},
+      {"draw", {"draw", "--expr", "sin(x)"}, "In[", "\x1b_Ga=t,", "\x1bP", "\x1b"},
+      {"launcher", {}, "EXPERIENCES", "Kitty ready", "Sixel ready", "q"},
+  };
+  return list;
+}
+
+struct Outcome {
+  bool found = false;
+  double first_frame_s = -1;
+  double total_s = 0;
+  std::string left;  // hex, as the shell's `od` showed it
+};
+
+// The program under a shell that, once it ends, shows in hex whatever input
+// is left for it, waiting `wait_ds` tenths of a second for more.
+std::vector<std::string> under_a_shell(const Program& program, int wait_ds) {
+  std::vector<std::string> argv = {
+      "/bin/sh", "-c",
+      "\"$0\" \"$@\"; stty -icanon -echo min 0 time " + std::to_string(wait_ds) +
+          "; printf '<left>'; od -An -tx1; printf '</left>'",
+      executable()};
+  argv.insert(argv.end(), program.args.begin(), program.args.end());
+  return argv;
+}
+
+Outcome run(const Program& program, std::chrono::milliseconds delay, bool kitty) {
+  const int wait_ds = std::min<int>(255, static_cast<int>(delay.count() / 100) + 10);
+  const auto start = Clock::now();
+  FakeTerminal term(under_a_shell(program, wait_ds),
+                    {.kitty = kitty, .sixel = true, .delay = delay, .own_time_outs = true});
+  Outcome outcome;
+  if (!term.started()) return outcome;
+  auto seconds = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
+  const auto shown = [&](std::string_view text) { return term.output().find(text) != std::string::npos; };
+  term.pump_until([&] { return shown(program.first_frame) || shown("<left>"); });
+  if (shown(program.first_frame)) {
+    outcome.first_frame_s = seconds();
+    if (!program.quit.empty()) {
+      // What the first frame shows, or a picture soon after it.
+      const auto until = Clock::now() + std::chrono::seconds(3);
+      term.pump_until([&] {
+        return shown(kitty ? program.kitty_found : program.sixel_found) || shown("<left>") || Clock::now() > until;
+      });
+      term.send(program.quit);
+    }
+  }
+  term.pump_until([&] { return shown("</left>"); });
+  outcome.total_s = seconds();
+  outcome.found = shown(kitty ? program.kitty_found : program.sixel_found);
+  const std::string& out = term.output();
+  const std::size_t from = out.rfind("<left>");
+  const std::size_t to = out.rfind("</left>");
+  if (from != std::string::npos && to != std::string::npos && to > from) {
+    for (char c : out.substr(from + 6, to - from - 6)) {
+      if (c != '\r' && c != '\n') outcome.left += c;
+    }
+    outcome.left.erase(0, outcome.left.find_first_not_of(' '));
+  } else {
+    outcome.left = "(no end)";
+  }
+  return outcome;
+}
+
+void matrix(bool kitty, const std::vector<std::chrono::milliseconds>& delays) {
+  std::printf("%s terminal, %s\n", kitty ? "Kitty + Sixel" : "Sixel", executable().c_str());
+  std::printf("%-15s %8s %6s %12s %8s  %s\n", "program", "delay", "found", "first frame", "total", "left unread");
+  for (const Program& program : programs()) {
+    for (const auto delay : delays) {
+      const Outcome o = run(program, delay, kitty);
+      std::printf("%-15s %6.1f s %6s %10.2f s %6.2f s  %s\n", program.name, delay.count() / 1000.0,
+                  o.found ? "yes" : "NO", o.first_frame_s, o.total_s, o.left.empty() ? "-" : o.left.c_str());
+      std::fflush(stdout);
+    }
+  }
+}
+
+void first_frames() {
+  std::printf("fast terminal, %s\n%-15s %s\n", executable().c_str(), "program", "first frame (median of 5)");
+  for (const Program& program : programs()) {
+    std::vector<double> times;
+    for (int i = 0; i < 5; ++i) times.push_back(run(program, std::chrono::milliseconds(0), true).first_frame_s);
+    std::sort(times.begin(), times.end());
+    std::printf("%-15s %7.1f ms  (%.1f .. %.1f)\n", program.name, times[2] * 1000, times.front() * 1000,
+                times.back() * 1000);
+    std::fflush(stdout);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string mode = argc > 1 ? argv[1] : "kitty";
+  if (mode == "first-frame") {
+    first_frames();
+    return 0;
+  }
+  std::vector<std::chrono::milliseconds> delays;
+  for (int i = 2; i < argc; ++i) delays.emplace_back(std::atoi(argv[i]));
+  if (delays.empty()) {
+    for (int ms : {100, 300, 500, 800, 2000, 5000}) delays.emplace_back(ms);
+  }
+  matrix(mode != "sixel", delays);
+  return 0;
+}

@@ -1,0 +1,62 @@
+#pragma once
+// The course of one query/reply exchange, apart from the terminal it runs
+// on, so that tests drive it through a clock of their own.
+//
+// The device attributes query goes last in every exchange. Every terminal
+// answers it, and answers the queries before it first, so its reply ends the
+// exchange: whatever came before it is the answer. A slow link only delays
+// that reply, so the exchange waits for it well past the time-out the caller
+// names, up to `Patience::answer`. When even that passes, the exchange gives
+// up, and replies still under way are read and dropped until the owed
+// device attributes reply arrives or `Patience::drain` more has passed: a
+// reply that comes late is never left for the shell to read as keys.
+
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <optional>
+#include <string_view>
+
+#include "terminal_probe/wire.hpp"
+#include "vantok/render/io_error.hpp"
+#include "vantok/render/runtime.hpp"
+
+namespace vantok::render::probe_exchange {
+
+// How long an exchange waits for the device attributes reply before it gives
+// up (unless the caller's time-out is longer), and then drains.
+inline constexpr std::chrono::seconds kAnswerPatience{4};
+inline constexpr std::chrono::seconds kDrainPatience{3};
+
+struct Patience {
+  std::chrono::nanoseconds answer = kAnswerPatience;
+  std::chrono::nanoseconds drain = kDrainPatience;
+};
+
+// The most reply bytes one exchange reads: a terminal that sends more is not
+// answering the query, and what follows reaches the application as input.
+inline constexpr std::size_t kMaxReplyBytes = 4096;
+
+// The terminal as an exchange sees it, with the clock it is measured by.
+class Channel {
+ public:
+  virtual ~Channel() = default;
+  virtual Instant now() const = 0;
+  virtual std::expected<void, IoError> write(std::string_view bytes) = 0;
+  // Waits until a byte can be read, at most until `deadline`; true when one can.
+  virtual std::expected<bool, IoError> wait(Instant deadline) = 0;
+  // One byte, or nothing when a signal interrupted the read.
+  virtual std::expected<std::optional<std::uint8_t>, IoError> read() = 0;
+};
+
+// Writes `query` and the device attributes query behind it, and feeds every
+// byte read to `scan` and to `rest` until the device attributes reply ends
+// the exchange. Fails with TimedOut when the exchange gave up (after its
+// drain), with InvalidData after `kMaxReplyBytes` bytes without that reply,
+// with InvalidInput when `timeout` cannot be added to the clock.
+std::expected<void, IoError> run(Channel& channel, std::string_view query, std::chrono::nanoseconds timeout,
+                                 const std::function<void(std::uint8_t)>& scan, probe_wire::ReplySeparator& rest,
+                                 Patience patience = {});
+
+}  // namespace vantok::render::probe_exchange

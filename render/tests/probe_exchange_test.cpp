@@ -1,0 +1,167 @@
+// The course of an exchange with a terminal that answers late, on a
+// simulated terminal whose clock the test owns: every delay, from a fast
+// terminal to a far-away one, without waiting for any of it.
+
+#include "terminal_probe/exchange.hpp"
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace vantok::render::probe_exchange {
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string kKittyReply = "\x1b_Gi=5;OK\x1b\\";
+const std::string kAttributesReply = "\x1b[?62;22c";
+
+// Answers every query write `delay` after it (`never`: not at all) with the
+// Kitty reply (when asked) and the device attributes reply; `typed` arrives
+// at the given times as keys.
+class LateTerminal final : public Channel {
+ public:
+  static constexpr std::chrono::nanoseconds never = std::chrono::nanoseconds::max();
+
+  explicit LateTerminal(std::chrono::nanoseconds delay, std::vector<std::pair<std::chrono::nanoseconds, std::string>>
+                                                            typed = {})
+      : delay_(delay) {
+    for (auto& [at, keys] : typed) schedule(start_ + at, keys);
+  }
+
+  Instant now() const override { return now_; }
+  std::expected<void, IoError> write(std::string_view bytes) override {
+    written_ += bytes;
+    if (delay_ == never) return {};
+    std::string reply;
+    if (bytes.find("\x1b_Ga=q") != std::string_view::npos) reply += kKittyReply;
+    if (bytes.ends_with("\x1b[c")) reply += kAttributesReply;
+    schedule(now_ + delay_, reply);
+    return {};
+  }
+  std::expected<bool, IoError> wait(Instant deadline) override {
+    if (!pending_.empty() && pending_.front().first <= deadline) {
+      now_ = std::max(now_, pending_.front().first);
+      return true;
+    }
+    now_ = std::max(now_, deadline);
+    return false;
+  }
+  std::expected<std::optional<std::uint8_t>, IoError> read() override {
+    if (pending_.empty() || pending_.front().first > now_) return std::optional<std::uint8_t>();
+    const auto byte = static_cast<std::uint8_t>(pending_.front().second);
+    pending_.pop_front();
+    return byte;
+  }
+
+  std::chrono::nanoseconds elapsed() const { return now_ - start_; }
+  // What the terminal sends that nobody read: the shell's next input.
+  std::string unread() const {
+    std::string bytes;
+    for (const auto& [at, byte] : pending_) bytes += byte;
+    return bytes;
+  }
+  const std::string& written() const { return written_; }
+
+ private:
+  void schedule(Instant at, std::string_view bytes) {
+    for (char c : bytes) pending_.emplace_back(at, c);
+    std::stable_sort(pending_.begin(), pending_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  }
+
+  std::chrono::nanoseconds delay_;
+  Instant start_ = Instant{} + 1h;
+  Instant now_ = start_;
+  std::deque<std::pair<Instant, char>> pending_;
+  std::string written_;
+};
+
+struct Outcome {
+  std::expected<void, IoError> result;
+  bool kitty;
+  std::string kept;
+};
+
+Outcome exchange_with(LateTerminal& terminal, std::chrono::nanoseconds timeout, Patience patience = {}) {
+  probe_wire::GraphicsReplyScanner scanner(5, true, false);
+  probe_wire::ReplySeparator rest;
+  auto result = run(terminal, "\x1b_Ga=q,i=5;AAAA\x1b\\", timeout, [&](std::uint8_t b) { scanner.feed(b); }, rest,
+                    patience);
+  return {result, scanner.kitty() == probe_wire::Answer::Yes, rest.finish()};
+}
+
+// Up to the patience the answer is found, whatever the caller's time-out
+// (the launcher's 120 ms, the doctor's 250 ms, the pet's 500 ms), and the
+// exchange ends the moment the device attributes reply is in. Past it the
+// exchange gives up and drains until that reply: nothing is left unread.
+TEST(ProbeExchange, WaitsForTheAttributesReplyAtEveryDelay) {
+  const struct {
+    std::chrono::nanoseconds delay;
+    bool answered;
+  } cases[] = {
+      {0ms, true},  {100ms, true}, {300ms, true}, {500ms, true},     {800ms, true},
+      {2s, true},   {3999ms, true}, {4001ms, false}, {5s, false}, {6999ms, false},
+  };
+  for (const auto timeout : {120ms, 250ms, 500ms}) {
+    for (const auto& c : cases) {
+      const std::string name = std::to_string(c.delay.count() / 1'000'000) + " ms late, time-out " +
+                               std::to_string(timeout.count()) + " ms";
+      LateTerminal terminal(c.delay);
+      const Outcome outcome = exchange_with(terminal, timeout);
+      EXPECT_EQ(outcome.result.has_value(), c.answered) << name;
+      if (!c.answered) {
+        EXPECT_EQ(outcome.result.error().kind(), IoError::Kind::TimedOut) << name;
+      }
+      EXPECT_EQ(outcome.kitty, c.answered) << name;
+      EXPECT_EQ(terminal.elapsed(), c.delay) << name;
+      EXPECT_EQ(terminal.unread(), "") << name;
+      EXPECT_EQ(outcome.kept, "") << name;
+      EXPECT_TRUE(terminal.written().ends_with("\x1b[c")) << name;
+    }
+  }
+}
+
+// A terminal that answers nothing costs the patience and the drain, once;
+// a reply later than both is the one thing left, as no wait can end well
+// for a terminal that may never answer.
+TEST(ProbeExchange, GivesUpOnASilentTerminal) {
+  for (const auto delay : {LateTerminal::never, std::chrono::nanoseconds(8s)}) {
+    LateTerminal terminal(delay);
+    const Outcome outcome = exchange_with(terminal, 250ms);
+    ASSERT_FALSE(outcome.result);
+    EXPECT_EQ(outcome.result.error().kind(), IoError::Kind::TimedOut);
+    EXPECT_EQ(terminal.elapsed(), kAnswerPatience + kDrainPatience);
+    EXPECT_EQ(terminal.unread(), delay == LateTerminal::never ? "" : kKittyReply + kAttributesReply);
+  }
+
+  // A caller's time-out beyond the patience is kept (tests of the executable
+  // on a loaded machine give every probe a minute).
+  LateTerminal slow(30s);
+  EXPECT_TRUE(exchange_with(slow, 60s).result);
+  EXPECT_EQ(slow.elapsed(), 30s);
+}
+
+// Keys typed while the exchange waits or drains are kept for the
+// application in order; the replies between them are not.
+TEST(ProbeExchange, KeepsKeysTypedWhileWaitingAndDraining) {
+  for (const auto delay : {1s, 5s}) {
+    LateTerminal terminal(delay, {{200ms, "ab"}, {4500ms, "\x1b[Ac"}});
+    const Outcome outcome = exchange_with(terminal, 500ms);
+    EXPECT_EQ(outcome.result.has_value(), delay == 1s);
+    EXPECT_EQ(outcome.kept, delay == 1s ? "ab" : "ab\x1b[Ac");
+    EXPECT_EQ(terminal.unread(), delay == 1s ? "\x1b[Ac" : "");
+  }
+}
+
+TEST(ProbeExchange, PatienceIsWhatTheCallerGives) {
+  LateTerminal terminal(300ms);
+  const Outcome outcome = exchange_with(terminal, 50ms, Patience{100ms, 500ms});
+  ASSERT_FALSE(outcome.result);
+  EXPECT_EQ(terminal.elapsed(), 300ms);  // the drain ends at the owed reply
+  EXPECT_EQ(terminal.unread(), "");
+}
+
+}  // namespace
+}  // namespace vantok::render::probe_exchange
