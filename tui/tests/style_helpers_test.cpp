@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "vantok/render/buffer.hpp"
+#include "vantok/tui/contrast.hpp"
 #include "vantok/tui/drawing.hpp"
 #include "vantok/tui/fnv.hpp"
 #include "vantok/tui/layout_math.hpp"
@@ -15,6 +16,27 @@ std::string row_text(const render::Buffer& b, std::uint16_t y, std::uint16_t wid
   std::string out;
   for (std::uint16_t x = 0; x < width; ++x) b.cell(x, y).content.symbol.append_to(out);
   return out;
+}
+
+TEST(Contrast, RatiosOfKnownPairs) {
+  struct Case {
+    render::Rgb a, b;
+    double ratio;
+  };
+  const Case cases[] = {
+      {{0, 0, 0}, {255, 255, 255}, 21.0},
+      {{255, 255, 255}, {0, 0, 0}, 21.0},
+      {{90, 90, 90}, {90, 90, 90}, 1.0},
+      // The greys either side of 4.5:1 on white.
+      {{118, 118, 118}, {255, 255, 255}, 4.54},
+      {{119, 119, 119}, {255, 255, 255}, 4.48},
+      // Green weighs most, blue least.
+      {{0, 255, 0}, {0, 0, 0}, 15.3},
+      {{0, 0, 255}, {0, 0, 0}, 2.44},
+  };
+  for (const Case& c : cases) {
+    EXPECT_NEAR(contrast_ratio(c.a, c.b), c.ratio, 0.01) << int(c.a.r) << "," << int(c.a.g) << "," << int(c.a.b);
+  }
 }
 
 TEST(StyleConvert, ConvertAndMapColours) {
