@@ -136,7 +136,14 @@ const BrokenClause kClockworkClauses[] = {
                               .pulse = {},
                               .frame = {}});
      },
-     "release 1 failed"},
+     "shows \"UNDOCKING\" in cycle 1|release 1 failed"},
+    {"status_bar_blank",
+     [] {
+       return clockwork_with({.step = {}, .pulse = {}, .frame = [](render::Buffer& b) {
+         render::Chunk(b).fill(0, b.height() - 1, b.width(), 1, U' ', {});
+       }});
+     },
+     "shows \"ASSEMBLING\" in cycle 1"},
     {"pulse_moves_nothing",
      [] {
        return clockwork_with({.step = {}, .pulse = [](clockwork::Machine& m) {
