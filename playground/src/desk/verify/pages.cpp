@@ -60,13 +60,29 @@ Result overview(DeskRuntime& rt, const tui::ManualClock& clock) {
   return {};
 }
 
+// Mid-run, the inspector marks the steps a quarter of the progress each
+// completes done, the next one under way and the rest still to come.
+void check_step_marks(const DeskRuntime& rt) {
+  const double progress = rt.state().progress;
+  check(progress > 0.25 && progress < 0.75, "the run is under way", fmt::format("progress is {}", progress));
+  const auto done = static_cast<int>(progress * 4);
+  const std::string frame = text(rt);
+  for (int k = 0; k < 4; ++k) {
+    const std::string_view mark = k < done ? "✓" : k == done ? "◌" : "·";
+    const std::string line = fmt::format("{}  {:02}", mark, k + 1);
+    check(contains(frame, line), fmt::format("the inspector shows \"{}\" at progress {:.2f}", line, progress));
+  }
+}
+
 Result flows(DeskRuntime& rt, const tui::ManualClock& clock) {
   DESK_TRY(tab_until_focused(rt, "run"));
   DESK_TRY(act(rt, {key(KeyCode::Kind::Enter)}));
   check_eq(rt.state().running, std::optional<std::string>("orbit"), "running == Some(\"orbit\")");
   DESK_TRY(act(rt, {key(KeyCode::function(4))}));
   check_eq(rt.state().page, std::string("flows"), "page == \"flows\"");
-  DESK_TRY(advance_frames(rt, clock, 185));
+  DESK_TRY(advance_frames(rt, clock, 60));
+  check_step_marks(rt);
+  DESK_TRY(advance_frames(rt, clock, 125));
   check(!rt.state().running, "running is None");
   check_eq(rt.state().completed, 1u, "completed == 1");
   check_eq(rt.state().flows.front().runs, 129u, "flows[0].runs == 129");
@@ -131,6 +147,15 @@ Result new_flow(DeskRuntime& rt, const tui::ManualClock& clock) {
   return {};
 }
 
+// The preview panel, below its title, shows `words` as the editor has them.
+void check_notes_preview(const DeskRuntime& rt, std::string_view words) {
+  const render::Position title = where(rt, "A DIFFERENT VIEW");
+  const auto left = static_cast<std::uint16_t>(title.x);
+  const render::Rect inside{left, static_cast<std::uint16_t>(title.y + 1),
+                            static_cast<std::uint16_t>(rt.frame().width() - left), 22};
+  check(contains(text_in(rt, inside), words), fmt::format("the notes preview shows \"{}\"", words));
+}
+
 Result palette_and_notes(DeskRuntime& rt, const tui::ManualClock& clock, const tui::ManualExecutor& jobs) {
   DESK_TRY(act(rt, {key(KeyCode::character(U'k'), KeyModifiers{KeyModifiers::CONTROL})}));
   DESK_TRY(advance_frames(rt, clock, 30));
@@ -150,6 +175,8 @@ Result palette_and_notes(DeskRuntime& rt, const tui::ManualClock& clock, const t
   DESK_TRY(act(rt, {paste(" / another thought")}));
   DESK_TRY(advance_frames(rt, clock, 7));
   check_eq(jobs.pending(), std::size_t{0}, "pending jobs == 0", "Second edit must reset debounce");
+  check(contains(text(rt), "◌  Saving after a little pause..."), "the notes page shows \"Saving after a little pause...\"");
+  check_notes_preview(rt, "another thought");
 
   DESK_TRY(send_and_step(rt, DeskMsg{msg::ShowPage{"overview"}}));
   DESK_TRY(advance_frames(rt, clock, 7));
@@ -158,6 +185,10 @@ Result palette_and_notes(DeskRuntime& rt, const tui::ManualClock& clock, const t
   check_eq(rt.state().saved_notes, rt.state().notes, "saved_notes == notes");
   DESK_TRY(send_and_step(rt, DeskMsg{msg::NotesSaved{g1, "stale"}}));
   check_eq(rt.state().saved_notes, rt.state().notes, "saved_notes == notes after a stale report");
+  DESK_TRY(send_and_step(rt, DeskMsg{msg::ShowPage{"notes"}}));
+  DESK_TRY(advance_frames(rt, clock, 30));
+  check(contains(text(rt), "✓  All changes saved in memory"), "the notes page shows \"All changes saved in memory\"");
+  DESK_TRY(send_and_step(rt, DeskMsg{msg::ShowPage{"overview"}}));
   return {};
 }
 
