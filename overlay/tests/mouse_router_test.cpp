@@ -181,5 +181,49 @@ TEST(EncodeMouseReport, ModesAndEncodings) {
   }
 }
 
+// What the child asks for is read from its output by the scanner and decides
+// what its input carries: every tracking mode and encoding, set and reset.
+TEST(MouseRouter, EveryChildModeSetAndReset) {
+  struct Case {
+    const char* name;
+    std::string before;  // the child's earlier output, kept through the row
+    std::string set, reset;
+    std::uint16_t mode, encoding;  // the scanner's reading after `set`
+    std::string report;            // the user's input
+    std::string while_set, after_reset;
+  };
+  const std::string press = "\x1b[<0;10;5M", drag = "\x1b[<32;10;5M", move = "\x1b[<35;10;5M";
+  const std::string wide = "\x1b[<0;200;5M";
+  const Case cases[] = {
+      {"X10 press", "", "\x1b[?9h", "\x1b[?9l", 9, 0, press, "\x1b[M\x20\x2a\x25", ""},
+      {"X10 drag", "", "\x1b[?9h", "\x1b[?9l", 9, 0, drag, "", ""},
+      {"1000 press", "", "\x1b[?1000h", "\x1b[?1000l", 1000, 0, press, "\x1b[M\x20\x2a\x25", ""},
+      {"1000 drag", "", "\x1b[?1000h", "\x1b[?1000l", 1000, 0, drag, "", ""},
+      {"1002 drag", "", "\x1b[?1002h", "\x1b[?1002l", 1002, 0, drag, "\x1b[M\x40\x2a\x25", ""},
+      {"1002 move", "", "\x1b[?1002h", "\x1b[?1002l", 1002, 0, move, "", ""},
+      {"1003 move", "", "\x1b[?1003h", "\x1b[?1003l", 1003, 0, move, "\x1b[M\x43\x2a\x25", ""},
+      {"1003 drag", "", "\x1b[?1003h", "\x1b[?1003l", 1003, 0, drag, "\x1b[M\x40\x2a\x25", ""},
+      {"1005", "\x1b[?1000h", "\x1b[?1005h", "\x1b[?1005l", 1000, 1005, wide, "\x1b[M\x20\xc3\xa8\x25",
+       "\x1b[M\x20\xe8\x25"},
+      {"1006", "\x1b[?1000h", "\x1b[?1006h", "\x1b[?1006l", 1000, 1006, wide, wide, "\x1b[M\x20\xe8\x25"},
+      {"1015", "\x1b[?1000h", "\x1b[?1015h", "\x1b[?1015l", 1000, 1015, wide, "\x1b[32;200;5M", "\x1b[M\x20\xe8\x25"},
+      {"1016", "\x1b[?1000h", "\x1b[?1016h", "\x1b[?1016l", 1000, 1016, wide, wide, "\x1b[M\x20\xe8\x25"},
+  };
+  for (const Case& c : cases) {
+    Routing r;
+    r.app.x1 = 0;  // the app claims nothing
+    r.scanner.scan(c.before);
+    r.scanner.scan(c.set);
+    EXPECT_EQ(r.scanner.mouse_mode, c.mode) << c.name;
+    EXPECT_EQ(r.scanner.mouse_encoding, c.encoding) << c.name;
+    r.route(c.report);
+    EXPECT_EQ(escape_debug(r.child()), escape_debug(c.while_set)) << c.name;
+    r.scanner.scan(c.reset);
+    EXPECT_EQ(c.encoding ? r.scanner.mouse_encoding : r.scanner.mouse_mode, 0) << c.name;
+    r.route(c.report);
+    EXPECT_EQ(escape_debug(r.child()), escape_debug(c.after_reset)) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace vantok::overlay

@@ -51,6 +51,32 @@ TEST(ClockworkDemo, PitchAndDistanceStayInRangeWhateverTheInput) {
   }
 }
 
+// Each key of a pair moves the view one way and its partner back, from
+// either side of the start.
+TEST(ClockworkDemo, PairedKeysMoveOppositeWaysAndBack) {
+  struct Pair {
+    const char* name;
+    Event more, less;  // `more` makes the value larger
+    float ClockworkDemo::*value;
+  };
+  const Pair pairs[] = {
+      {"→ and ←", key(KeyCode::Kind::Right), key(KeyCode::Kind::Left), &ClockworkDemo::yaw},
+      {"↑ and ↓", key(KeyCode::Kind::Up), key(KeyCode::Kind::Down), &ClockworkDemo::pitch},
+      {"- and +", key('-'), key('+'), &ClockworkDemo::distance},
+  };
+  for (const Pair& p : pairs) {
+    for (const bool more_first : {true, false}) {
+      ClockworkDemo demo;
+      const float start = demo.*p.value;
+      press(demo, {more_first ? p.more : p.less});
+      const float moved = demo.*p.value;
+      EXPECT_TRUE(more_first ? moved > start : moved < start) << p.name << " from " << start << " to " << moved;
+      press(demo, {more_first ? p.less : p.more});
+      EXPECT_FLOAT_EQ(demo.*p.value, start) << p.name;
+    }
+  }
+}
+
 TEST(ClockworkDemo, KeysFollowTheTable) {
   ClockworkDemo demo;
   press(demo, {key(KeyCode::Kind::Right)});

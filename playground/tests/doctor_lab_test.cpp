@@ -293,6 +293,36 @@ TEST(DoctorLabDraw, HeaderOnlyAndTexts) {
   EXPECT_EQ(row(three, 6).find("Not detected"), std::string::npos);
 }
 
+// The header's badges name what the profile found, also on a terminal with
+// only one raster protocol, over the picture drawn with it.
+TEST(DoctorLabDraw, BadgesFollowTheRasterProtocols) {
+  struct Case {
+    const char* name;
+    RasterStatus status;
+    bool kitty, sixel;
+    const char* badges;
+  };
+  const Case cases[] = {
+      {"none", RasterStatus::UnicodeOnly, false, false, "Kitty ✗ · Sixel ✗"},
+      {"Kitty only", RasterStatus::Kitty, true, false, "Kitty ✓ · Sixel ✗"},
+      {"Sixel only", RasterStatus::Sixel, false, true, "Kitty ✗ · Sixel ✓"},
+      {"both", RasterStatus::KittyAndSixel, true, true, "Kitty ✓ · Sixel ✓"},
+  };
+  for (const Case& c : cases) {
+    TerminalProfile p = plain_profile();
+    p.raster_status = c.status;
+    if (c.kitty) p.kitty_raster = RasterSupport::kitty({10, 20});
+    if (c.sixel) p.sixel_raster = RasterSupport::sixel({10, 20});
+    p.preferred_raster = c.kitty ? p.kitty_raster : p.sixel_raster;
+    DoctorLab lab(p, p.preferred_raster);
+    Buffer buffer(160, 24);
+    Chunk chunk(buffer);
+    ASSERT_TRUE(lab.draw(chunk).has_value()) << c.name;
+    EXPECT_NE(row(buffer, 1).find(c.badges), std::string::npos) << c.name << ": " << row(buffer, 1);
+    EXPECT_EQ(buffer.has_raster_content(), c.kitty || c.sixel) << c.name;
+  }
+}
+
 TEST(DoctorLabDraw, SixelFooterShowsTheDecoderNote) {
   TerminalProfile p = plain_profile();
   p.terminal_name = "iTerm.app";
@@ -362,6 +392,33 @@ namespace {
 
 render::Event press(render::KeyCode code, std::uint8_t modifiers = 0) {
   return render::KeyEvent{code, {modifiers}, render::KeyEventKind::Press, {}};
+}
+
+// Each key of a pair steps the pattern one way and its partner back.
+TEST(DoctorLabKeys, PairsStepOppositeWaysAndBack) {
+  using K = render::KeyCode::Kind;
+  using render::KeyCode;
+  struct Pair {
+    const char* name;
+    render::KeyCode next, previous;
+  };
+  const Pair pairs[] = {{"→ and ←", KeyCode(K::Right), KeyCode(K::Left)},
+                        {"l and h", KeyCode::character(U'l'), KeyCode::character(U'h')},
+                        {"Tab and ←", KeyCode(K::Tab), KeyCode(K::Left)}};
+  for (const Pair& p : pairs) {
+    for (const bool next_first : {true, false}) {
+      DoctorLab lab(plain_profile(), std::nullopt);
+      const auto apply = [&](render::KeyCode code) {
+        const std::vector<render::Event> batch{press(code)};
+        ASSERT_TRUE(lab.dispatch_event(batch).has_value());
+      };
+      apply(KeyCode::character(U'2'));
+      apply(next_first ? p.next : p.previous);
+      EXPECT_EQ(lab.pattern(), next_first ? 2 : 0) << p.name;
+      apply(next_first ? p.previous : p.next);
+      EXPECT_EQ(lab.pattern(), 1) << p.name;
+    }
+  }
 }
 
 TEST(DoctorLabKeys, Table) {

@@ -136,7 +136,14 @@ const BrokenClause kClockworkClauses[] = {
                               .pulse = {},
                               .frame = {}});
      },
-     "release 1 failed"},
+     "shows \"UNDOCKING\" in cycle 1|release 1 failed"},
+    {"status_bar_blank",
+     [] {
+       return clockwork_with({.step = {}, .pulse = {}, .frame = [](render::Buffer& b) {
+         render::Chunk(b).fill(0, b.height() - 1, b.width(), 1, U' ', {});
+       }});
+     },
+     "shows \"ASSEMBLING\" in cycle 1"},
     {"pulse_moves_nothing",
      [] {
        return clockwork_with({.step = {}, .pulse = [](clockwork::Machine& m) {
@@ -206,7 +213,43 @@ void keep_input(const World& before, World& world) {
   world.look_input = before.look_input;
 }
 
+// Every cell's colours passed through `recolour`.
+void recolour_cells(render::Buffer& b, render::Rgb (*recolour)(render::Rgb)) {
+  for (std::uint16_t y = 0; y < b.height(); ++y) {
+    for (std::uint16_t x = 0; x < b.width(); ++x) {
+      if (b.cell(x, y).is_continuation()) continue;
+      render::Stylized c = b.cell(x, y).content;
+      if (!c.style.colors) continue;
+      for (auto* side : {&c.style.colors->foreground, &c.style.colors->background}) {
+        if (*side && (*side)->is_rgb()) *side = render::Color::rgb(recolour((*side)->rgb_value()));
+      }
+      (void)b.set(x, y, c, false);
+    }
+  }
+}
+
 const BrokenClause kVoxelClauses[] = {
+    // The state turns to night; the picture keeps a day's blue sky.
+    {"night_drawn_as_day",
+     [] {
+       return voxel_with({.update = {}, .frame = [](render::Buffer& b) {
+         recolour_cells(b, [](render::Rgb c) { return c.b < 110 && c.b > c.g && c.g > c.r ? render::Rgb{97, 166, 232} : c; });
+       }});
+     },
+     "the frame shows the night sky"},
+    {"hotbar_marks_no_slot",
+     [] {
+       return voxel_with({.update = {}, .frame = [](render::Buffer& b) {
+         const std::uint16_t row = b.height() - 5;
+         for (std::uint16_t x = 0; x < b.width(); ++x) {
+           render::Stylized c = b.cell(x, row).content;
+           if (c.symbol_text() != ">") continue;
+           c.symbol = render::Symbol::scalar(U' ');
+           (void)b.set(x, row, c, false);
+         }
+       }});
+     },
+     "the hotbar marks slot 4"},
     {"black_picture",
      [] {
        return voxel_with({.update = {}, .frame = paint_black});

@@ -63,6 +63,33 @@ TEST(VoxelUpdate, LegacyKeysTranslateToImpulsesAndActions) {
   EXPECT_EQ(std::get<msg::SelectSlot>(*translate_key(world, press(KeyCode::character(U'4')))).slot, 3u);
 }
 
+// Each key of a pair pushes the other way from its partner, by as much.
+TEST(VoxelUpdate, PairedKeysPushOppositeWays) {
+  struct Pair {
+    const char* name;
+    KeyCode more, less;  // `more` pushes the value up
+    double (*value)(const Msg&);
+  };
+  const auto yaw = [](const Msg& m) { return std::get<msg::Look>(m).yaw; };
+  const auto pitch = [](const Msg& m) { return std::get<msg::Look>(m).pitch; };
+  const auto forward = [](const Msg& m) { return std::get<msg::Move>(m).forward; };
+  const auto strafe = [](const Msg& m) { return std::get<msg::Move>(m).strafe; };
+  const Pair pairs[] = {
+      {"→ and ←", KeyCode::Kind::Right, KeyCode::Kind::Left, yaw},
+      {"↑ and ↓", KeyCode::Kind::Up, KeyCode::Kind::Down, pitch},
+      {"w and s", KeyCode::character(U'w'), KeyCode::character(U's'), forward},
+      {"d and a", KeyCode::character(U'd'), KeyCode::character(U'a'), strafe},
+  };
+  for (const Pair& p : pairs) {
+    World world = World::generate();
+    const auto more = translate_key(world, press(p.more));
+    const auto less = translate_key(world, press(p.less));
+    ASSERT_TRUE(more && less) << p.name;
+    EXPECT_GT(p.value(*more), 0.0) << p.name;
+    EXPECT_EQ(p.value(*more) + p.value(*less), 0.0) << p.name;
+  }
+}
+
 TEST(VoxelUpdate, CtrlCQuitsWhateverTheStateAndOtherModifiersDoNothing) {
   for (const auto freeze : {&World::paused, &World::help}) {
     World world = World::generate();

@@ -21,6 +21,9 @@ TEST(Contrast, RatiosOfKnownPairs) {
       {{0x77, 0x77, 0x77}, {255, 255, 255}, 4.48},  // one step lighter: not readable
       {{255, 0, 0}, {255, 255, 255}, 4.0},
       {{0x41, 0x48, 0x68}, {0x24, 0x28, 0x3b}, 1.63},
+      // Green weighs most, blue least.
+      {{0, 255, 0}, {0, 0, 0}, 15.3},
+      {{0, 0, 255}, {0, 0, 0}, 2.44},
   };
   for (const Case& c : cases) {
     EXPECT_NEAR(contrast_ratio(c.a, c.b), c.ratio, 0.01) << int(c.a.r) << "," << int(c.a.g) << "," << int(c.a.b);

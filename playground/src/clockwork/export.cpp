@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "common/frame_text.hpp"
 #include "common/number_arg.hpp"
 #include "common/output_file.hpp"
 #include "common/outside_text.hpp"
@@ -182,14 +183,29 @@ float distance_from_ring(const Machine& machine) {
   return journey_mean_distance(machine, [](std::size_t i) { return home_position(i); });
 }
 
+// The frame at 80 × 24 names `phase` in its status bar.
+void check_phase_shown(ClockworkDemo& demo, const JourneySeams& seams, std::string_view phase, std::size_t cycle) {
+  auto frame = render_frame(demo, 80, 24);
+  if (!frame) vantok::panic("the frame of cycle {} could not be drawn: {}", cycle + 1, frame.error());
+  if (seams.frame) seams.frame(*frame);
+  const std::string text = row_text(frame->cells());
+  if (text.find(fmt::format(" / {}", phase)) == std::string::npos) {
+    vantok::panic("the status bar shows \"{}\" in cycle {}: the frame has no \"{}\"", phase, cycle + 1, phase);
+  }
+}
+
 // Assembled and alive 7 s into each cycle, docked in the ring again just
 // before the next one: the form must have moved on by one each time. The
 // ring lies about 3 from every creature's poses; a flapping creature trails
 // its poses by up to 0.3.
-void check_journey_cycles(Journey& journey, const Machine& machine) {
+void check_journey_cycles(Journey& journey, ClockworkDemo& demo, const JourneySeams& seams) {
+  const Machine& machine = demo.machine;
   for (std::size_t cycle = 0; cycle < kFormCount; ++cycle) {
     const double start = 18.0 * static_cast<double>(cycle);
+    journey.run_until(start + 2.0);
+    check_phase_shown(demo, seams, "ASSEMBLING", cycle);
     journey.run_until(start + 7.0);
+    check_phase_shown(demo, seams, "ALIVE", cycle);
     if (machine.form != cycle) {
       vantok::panic("assertion `left == right` failed: form in cycle {}\n  left: {}\n right: {}", cycle + 1,
                     machine.form, cycle);
@@ -198,6 +214,8 @@ void check_journey_cycles(Journey& journey, const Machine& machine) {
       vantok::panic("assembly {} failed: the parts are {} from the {} poses on average (at most 1)", cycle + 1, d,
                     form_name(machine.form));
     }
+    journey.run_until(start + 16.0);
+    check_phase_shown(demo, seams, "UNDOCKING", cycle);
     journey.run_until(start + 17.9);
     if (const float d = distance_from_ring(machine); !(d < 0.3f)) {
       vantok::panic("release {} failed: the parts are {} from their homes in the ring on average (at most 0.3)",
@@ -251,7 +269,7 @@ Result headless_journey(const JourneySeams& seams) {
   ClockworkDemo demo;
   const Machine& machine = demo.machine;
   Journey journey(demo, seams);
-  check_journey_cycles(journey, machine);
+  check_journey_cycles(journey, demo, seams);
   journey.run_until(61.0);
   if (machine.form != 0) {
     vantok::panic("assertion `left == right` failed: form after 61 s\n  left: {}\n right: 0", machine.form);

@@ -77,8 +77,13 @@ Result run_headless(const Options& options, std::string root, std::string shell)
     if (auto r = post(runtime, M::SelectTab{HudTab::Tasks}); !r) return r;
     const std::vector<std::string> labels = runtime.state().task_labels;
     require_on_frame(runtime, hud_label_start(labels[0]));
+    // The tab's count as drawn: done of all.
+    const std::size_t count = runtime.state().tasks.size();
+    require_on_frame(runtime, fmt::format("Tasks 0/{}", count));
     if (auto r = post(runtime, M::SetTaskDone{0, true}); !r) return r;
+    require_on_frame(runtime, fmt::format("Tasks 1/{}", count));
     if (auto r = post(runtime, M::ClearDone{}); !r) return r;
+    require_on_frame(runtime, fmt::format("Tasks 0/{}", count - 1));
     const std::vector<HudTask>& tasks = runtime.state().tasks;
     if (tasks.size() != 2 || std::ranges::any_of(tasks, [](const HudTask& t) { return t.done; })) {
       panic("assertion failed: state.tasks.len() == 2 && state.tasks.iter().all(|task| !task.done)");

@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <system_error>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -157,11 +159,78 @@ void check_jellyfish(const SeaPicture& picture, const SeaRaster& sea, double t) 
   }
 }
 
+
+// Tentacles show: in a band below the bell's rim, past where the oral arms
+// end, the jellyfish's colour stands out from the water of each row (its
+// median). The strongest excess, or nothing while the other jellyfish is
+// near enough to cover the band.
+std::optional<double> tentacle_excess(const SeaPicture& picture, const SeaRaster& sea, std::size_t which, double t) {
+  const float extent = static_cast<float>(sea.width) / sea.scale;
+  const JellyMotion m = jellyfish_motion(which, static_cast<float>(t), extent);
+  const JellyMotion other = jellyfish_motion(1 - which, static_cast<float>(t), extent);
+  const JellyLook look = jellyfish_look(which);
+  if (std::abs(other.centre_x - m.centre_x) < 3.5f * look.size) return std::nullopt;
+  const double fx = static_cast<double>(sea.width) / static_cast<double>(picture.width());
+  const double fy = static_cast<double>(sea.height) / static_cast<double>(picture.height());
+  const double dy = (static_cast<double>(sea.height) - sea.scale) / 2.0;
+  const auto picture_y = [&](double depth) { return (sea.scale * (m.centre_y + depth * look.size) + dy) / fy; };
+  const auto picture_x = [&](double x) { return std::clamp(sea.scale * x / fx, 0.0, static_cast<double>(picture.width())); };
+  const std::size_t top = saturate_cast<std::size_t>(picture_y(1.5));
+  const std::size_t bottom = std::min(saturate_cast<std::size_t>(picture_y(1.75)), picture.height());
+  const std::size_t left = saturate_cast<std::size_t>(picture_x(m.centre_x - m.radius - look.size));
+  const std::size_t right = saturate_cast<std::size_t>(picture_x(m.centre_x + m.radius + look.size));
+  double strongest = 0.0;
+  std::vector<int> channel(picture.width());
+  for (std::size_t y = top; y < bottom; ++y) {
+    std::array<int, 3> water{};
+    for (std::size_t c = 0; c < 3; ++c) {
+      for (std::size_t x = 0; x < picture.width(); ++x) channel[x] = picture.at(x, y)[c];
+      std::nth_element(channel.begin(), channel.begin() + channel.size() / 2, channel.end());
+      water[c] = channel[channel.size() / 2];
+    }
+    for (std::size_t x = left; x < right; ++x) {
+      const std::array<int, 3> rgb = picture.at(x, y);
+      double excess = 0.0;
+      for (std::size_t c = 0; c < 3; ++c) excess += (rgb[c] - water[c]) * look.colour[c];
+      strongest = std::max(strongest, excess);
+    }
+  }
+  return strongest;
+}
+
+// Over the frames `tentacle_excess` could read, a jellyfish's tentacles
+// stand out by 40 on average (65 and more drawn, 20 at most without them).
+class TentacleTally {
+ public:
+  void add(const SeaPicture& picture, const SeaRaster& sea, double t) {
+    for (std::size_t which = 0; which < 2; ++which) {
+      if (const std::optional<double> excess = tentacle_excess(picture, sea, which, t)) {
+        sum_[which] += *excess;
+        ++frames_[which];
+      }
+    }
+  }
+  void check() const {
+    for (std::size_t which = 0; which < 2; ++which) {
+      const double mean = frames_[which] == 0 ? 0.0 : sum_[which] / frames_[which];
+      if (!(mean >= 40.0)) {
+        vantok::panic("assertion failed: the tentacles of jellyfish {} stand out by {:.1f} over {} frames (at least 40)",
+                      which + 1, mean, frames_[which]);
+      }
+    }
+  }
+
+ private:
+  std::array<double, 2> sum_{};
+  std::array<int, 2> frames_{};
+};
+
 }  // namespace
 
 Result headless_check(const SeaCheckSeams& seams) {
   constexpr int kFrames = 90;
   JellyfishApp app;
+  TentacleTally tentacles;
   std::chrono::steady_clock::duration drawing{};
   for (int i = 0; i < kFrames; ++i) {
     app.time = 0.75 * i;
@@ -183,7 +252,9 @@ Result headless_check(const SeaCheckSeams& seams) {
     const SeaPicture picture(*buffer);
     check_water(picture, app.time);
     check_jellyfish(picture, app.sea, app.time);
+    tentacles.add(picture, app.sea, app.time);
   }
+  tentacles.check();
   const std::chrono::duration<double> elapsed = drawing;
   fmt::print("90 frames passed at {}x{}; mean {:.2f} ms/frame (drawing + encoding; no terminal I/O)\n", kFrameColumns,
              kFrameRows, elapsed.count() * 1000.0 / kFrames);

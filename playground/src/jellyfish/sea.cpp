@@ -258,6 +258,11 @@ JellyMotion jellyfish_motion(std::size_t which, float t, float extent) {
           std::cos(0.42f * t + b)};
 }
 
+JellyLook jellyfish_look(std::size_t which) {
+  const Jellyfish& jelly = kJellyfish[which];
+  return {jelly.size, {jelly.colour.r, jelly.colour.g, jelly.colour.b}};
+}
+
 float speck_x(std::uint32_t k, float t, float extent) {
   return wrap(0.42f * h(k + 300) + 0.018f * t, 0.5f + extent) - 0.25f;
 }

@@ -34,6 +34,14 @@ struct JellyMotion {
 };
 JellyMotion jellyfish_motion(std::size_t which, float t, float extent);
 
+// A jellyfish's size (sea units; its tentacles hang 1.3 to 2 sizes below
+// the bell's rim) and colour.
+struct JellyLook {
+  float size;
+  SeaPixel colour;
+};
+JellyLook jellyfish_look(std::size_t which);
+
 // The left end of drifting speck `k` at time `t`: it moves right and
 // re-enters a quarter unit left of the sea once a quarter unit past it.
 float speck_x(std::uint32_t k, float t, float extent);

@@ -85,25 +85,35 @@ std::size_t block_cells(const render::Buffer& frame) {
 
 bool is_sky(render::Rgb c) { return c.b >= 150 && c.b > c.g && c.g > c.r; }
 bool is_terrain(render::Rgb c) { return c.g > c.r && c.g > c.b + 20; }
+// Between the night's zenith and horizon.
+bool is_night_sky(render::Rgb c) { return c.b >= 40 && c.b <= 100 && c.b > c.g + 15 && c.g > c.r; }
 
-// Cells with a colour of the sky and of grass, on either side of the glyph.
-std::pair<std::size_t, std::size_t> sky_and_terrain_cells(const render::Buffer& frame) {
-  std::size_t sky = 0;
-  std::size_t terrain = 0;
+// Cells with a colour `wanted` on either side of the glyph.
+std::size_t cells_coloured(const render::Buffer& frame, bool (*wanted)(render::Rgb)) {
+  std::size_t n = 0;
   for (const render::Cell& cell : frame.cells()) {
     const auto& colors = cell.content.style.colors;
     if (!colors) continue;
-    bool has_sky = false;
-    bool has_terrain = false;
-    for (const auto& c : {colors->foreground, colors->background}) {
-      if (!c || !c->is_rgb()) continue;
-      has_sky = has_sky || is_sky(c->rgb_value());
-      has_terrain = has_terrain || is_terrain(c->rgb_value());
-    }
-    sky += has_sky;
-    terrain += has_terrain;
+    bool found = false;
+    for (const auto& c : {colors->foreground, colors->background}) found = found || (c && c->is_rgb() && wanted(c->rgb_value()));
+    n += found;
   }
-  return {sky, terrain};
+  return n;
+}
+
+// The number the hotbar marks as selected (">4"), or 0 unless exactly one
+// slot is marked.
+int hotbar_slot_shown(const render::Buffer& frame) {
+  const std::uint16_t row = frame.height() - 5;
+  int shown = 0;
+  int marks = 0;
+  for (std::uint16_t x = 0; x + 1 < frame.width(); ++x) {
+    if (frame.cell(x, row).content.symbol_text() != ">") continue;
+    ++marks;
+    const std::string digit(frame.cell(x + 1, row).content.symbol_text());
+    shown = digit.size() == 1 && digit[0] >= '1' && digit[0] <= '8' ? digit[0] - '0' : 0;
+  }
+  return marks == 1 ? shown : 0;
 }
 
 #define VOXEL_TRY(expr) \
@@ -116,7 +126,8 @@ Result verify_walk_and_look(Script& s, VoxelRuntime& a, Vec3& spawn) {
         "frame_text.contains(\"V O X E L  S A N D B O X\")");
   check(block_cells(first) > 2500, "block_cells > 2500");
   // A picture, not just glyphs: sky above, grass below.
-  const auto [sky, terrain] = sky_and_terrain_cells(first);
+  const std::size_t sky = cells_coloured(first, is_sky);
+  const std::size_t terrain = cells_coloured(first, is_terrain);
   check(sky > 500 && terrain > 500, "sky_cells > 500 && terrain_cells > 500");
   spawn = a.state().player;
 
@@ -129,6 +140,7 @@ Result verify_walk_and_look(Script& s, VoxelRuntime& a, Vec3& spawn) {
   const double pitch = a.state().pitch;
   VOXEL_TRY(s.step(a, {key(KeyCode::Kind::Right), key(KeyCode::Kind::Up), chr(U'4')}));
   check(a.state().selected_slot == 3, "world.selected_slot == 3");
+  check(hotbar_slot_shown(s.frame(a)) == 4, "the hotbar marks slot 4 alone (\">4\")");
   check_eq(a.state().yaw, yaw);
   check_eq(a.state().pitch, pitch);
   VOXEL_TRY(s.tick(a));
@@ -150,11 +162,16 @@ Result verify_mouse_and_modes(Script& s, VoxelRuntime& a, Vec3 spawn) {
                        mouse(MouseEventKind::ScrollDown, MouseButton::Left, 50, 15)}));
   check(a.state().yaw > yaw, "world.yaw > yaw_before_drag");
   check(a.state().selected_slot == 4, "world.selected_slot == 4");
+  check(hotbar_slot_shown(s.frame(a)) == 5, "the hotbar marks slot 5 alone (\">5\")");
   VOXEL_TRY(s.step(a, {mouse(MouseEventKind::Press, MouseButton::Left, 32, 36)}));
   check(a.state().selected_slot == 1, "world.selected_slot == 1");
+  check(hotbar_slot_shown(s.frame(a)) == 2, "the hotbar marks slot 2 alone (\">2\")");
 
   VOXEL_TRY(s.step(a, {chr(U'f'), chr(U' '), chr(U'n')}));
   check(a.state().flying && a.state().night, "world.flying && world.night");
+  const render::Buffer night = s.frame(a);
+  check(cells_coloured(night, is_night_sky) > 500 && cells_coloured(night, is_sky) < 100,
+        "the frame shows the night sky: night_sky_cells > 500 && day_sky_cells < 100");
   VOXEL_TRY(s.tick(a));
   check(a.state().player.y > spawn.y, "world.player[1] > spawn[1]");
   return {};
