@@ -132,12 +132,17 @@ Command build_command() {
   return command;
 }
 
+namespace {
+
+// The parser gives only the names of declared subcommands.
 const Experience& experience_named(std::string_view name) {
   for (const Experience& e : kExperiences) {
     if (e.name == name) return e;
   }
   vantok::panic("no experience is named {}", name);
 }
+
+}  // namespace
 
 Args read_args(const cli::Matches& matches) {
   const auto& sub = matches.subcommand();

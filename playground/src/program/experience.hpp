@@ -5,6 +5,7 @@
 #include <expected>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "common/error.hpp"
 #include "launcher/card.hpp"

@@ -217,7 +217,4 @@ constexpr bool names_unique() {
 }
 static_assert(names_unique(), "every subcommand name and alias is taken once");
 
-// The experience named `name`, which the parser only gives for a declared subcommand.
-const Experience& experience_named(std::string_view name);
-
 }  // namespace vantok::playground
