@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "program/command_line.hpp"
+#include "program/experience.hpp"
 #include "doctor/command.hpp"
 #include "fuzz_args.hpp"
 #include "fuzz_check.hpp"
@@ -34,7 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (const auto* exit = std::get_if<cli::Exit>(&outcome)) {
     check_message(exit->text);
   } else {
-    (void)read_args(std::get<cli::Matches>(outcome));
+    const Args chosen = read_args(std::get<cli::Matches>(outcome));
+    if (chosen.experience && chosen.experience->name == "hud") (void)read_hud(*chosen.matches);
+    if (chosen.experience && chosen.experience->name == "pet") (void)read_pet(*chosen.matches);
   }
   if (const auto doctor = doctor::parse_doctor_args(args); !doctor) check_message(doctor.error().debug());
   return 0;

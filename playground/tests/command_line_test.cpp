@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <stdexcept>
+#include <variant>
+
 #include "program/command_line.hpp"
+#include "program/experience.hpp"
 
 namespace vantok::playground {
 namespace {
 
-using E = ExperienceCommand;
 namespace pet = wavelorn_pet;
 
 std::variant<Args, cli::Exit> parse_args(std::vector<std::string> argv) {
@@ -14,14 +18,19 @@ std::variant<Args, cli::Exit> parse_args(std::vector<std::string> argv) {
   return read_args(std::get<cli::Matches>(outcome));
 }
 
-template <class T>
-T command_of(std::vector<std::string> argv) {
+// What the subcommand of `argv` was given, which must be the experience `name`'s.
+// Throws, failing the test, when `argv` chose no subcommand or another one.
+std::shared_ptr<const cli::Matches> matches_of(std::string_view name, std::vector<std::string> argv) {
   auto parsed = parse_args(argv);
-  EXPECT_TRUE(std::holds_alternative<Args>(parsed)) << argv.front();
-  const Args& args = std::get<Args>(parsed);
-  EXPECT_TRUE(args.command.has_value());
-  EXPECT_TRUE(std::holds_alternative<T>(args.command->value));
-  return std::get<T>(args.command->value);
+  const Args* args = std::get_if<Args>(&parsed);
+  if (args == nullptr || args->experience == nullptr || args->experience->name != name) {
+    throw std::runtime_error("not the " + std::string(name) + " subcommand: " + argv.front());
+  }
+  return args->matches;
+}
+
+std::vector<std::string> args_of(std::string_view name, std::vector<std::string> argv) {
+  return matches_of(name, std::move(argv))->get_many("args");
 }
 
 cli::Exit exit_of(std::vector<std::string> argv) {
@@ -31,20 +40,20 @@ cli::Exit exit_of(std::vector<std::string> argv) {
 }
 
 TEST(CommandLine, PassThroughListsKeepEveryArgument) {
-  EXPECT_EQ(command_of<E::Voxel>({"craft", "--night"}).args, std::vector<std::string>{"--night"});
-  EXPECT_EQ(command_of<E::Voxel>({"voxel", "--help"}).args, std::vector<std::string>{"--help"});
-  EXPECT_EQ(command_of<E::Voxel>({"voxel"}).args, std::vector<std::string>{});
-  EXPECT_EQ(command_of<E::Desk>({"nimbra", "-h", "--page", "x"}).args, (std::vector<std::string>{"-h", "--page", "x"}));
-  EXPECT_EQ(command_of<E::FunctionPlotter>({"draw", "-V"}).args, std::vector<std::string>{"-V"});
-  EXPECT_EQ(command_of<E::Doctor>({"doctor", "--backend", "kitty"}).args, (std::vector<std::string>{"--backend", "kitty"}));
-  EXPECT_EQ(command_of<E::Jellyfish>({"jellyfish", "--", "x"}).args, (std::vector<std::string>{"--", "x"}));
+  EXPECT_EQ(args_of("voxel", {"craft", "--night"}), std::vector<std::string>{"--night"});
+  EXPECT_EQ(args_of("voxel", {"voxel", "--help"}), std::vector<std::string>{"--help"});
+  EXPECT_EQ(args_of("voxel", {"voxel"}), std::vector<std::string>{});
+  EXPECT_EQ(args_of("desk", {"nimbra", "-h", "--page", "x"}), (std::vector<std::string>{"-h", "--page", "x"}));
+  EXPECT_EQ(args_of("function-plotter", {"draw", "-V"}), std::vector<std::string>{"-V"});
+  EXPECT_EQ(args_of("doctor", {"doctor", "--backend", "kitty"}), (std::vector<std::string>{"--backend", "kitty"}));
+  EXPECT_EQ(args_of("jellyfish", {"jellyfish", "--", "x"}), (std::vector<std::string>{"--", "x"}));
   EXPECT_EQ(exit_of({"voxel", std::string("\xff")}).status, 2);
 }
 
 TEST(CommandLine, NoSubcommandAndStandardFlags) {
   auto parsed = parse_args({});
   ASSERT_TRUE(std::holds_alternative<Args>(parsed));
-  EXPECT_FALSE(std::get<Args>(parsed).command.has_value());
+  EXPECT_EQ(std::get<Args>(parsed).experience, nullptr);
   const auto version = exit_of({"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.text, "vantok 0.1.9\n");
@@ -53,16 +62,15 @@ TEST(CommandLine, NoSubcommandAndStandardFlags) {
 }
 
 TEST(CommandLine, HudOptions) {
-  const auto plain = command_of<E::Hud>({"hud"}).options;
+  const auto plain = read_hud(*matches_of("hud", {"hud"}));
   EXPECT_EQ(plain.tab, hud::HudTab::Files);
   EXPECT_EQ(plain.anchor, hud::HudAnchor::TopRight);
   EXPECT_TRUE(plain.todo.empty());
   EXPECT_FALSE(plain.alt_screen || plain.no_restore || plain.headless);
   EXPECT_TRUE(plain.command.empty());
 
-  const auto full = command_of<E::Hud>({"hud", "--tab", "quick", "--anchor=bottom-left", "--todo", "a", "--todo", "b",
-                                        "--headless", "--", "sh", "-c", "--tab"})
-                        .options;
+  const auto full = read_hud(*matches_of("hud", {"hud", "--tab", "quick", "--anchor=bottom-left", "--todo", "a", "--todo",
+                                                "b", "--headless", "--", "sh", "-c", "--tab"}));
   EXPECT_EQ(full.tab, hud::HudTab::Quick);
   EXPECT_EQ(full.anchor, hud::HudAnchor::BottomLeft);
   EXPECT_EQ(full.todo, (std::vector<std::string>{"a", "b"}));
@@ -80,7 +88,7 @@ TEST(CommandLine, HudOptions) {
 }
 
 TEST(CommandLine, PetOptions) {
-  const auto plain = command_of<E::Pet>({"pet"});
+  const auto plain = read_pet(*matches_of("pet", {"pet"}));
   EXPECT_EQ(plain.character, pet::PetCharacter::Wavelorn);
   EXPECT_EQ(plain.options.backend, render::RasterBackend::Auto);
   EXPECT_EQ(plain.options.lang, pet::Language::Auto);
@@ -89,15 +97,15 @@ TEST(CommandLine, PetOptions) {
   EXPECT_FALSE(plain.options.commands.has_value());
   EXPECT_TRUE(plain.options.command.empty());
 
-  EXPECT_EQ(command_of<E::Pet>({"pet", "--backend", "sixel"}).options.backend, render::RasterBackend::Sixel);
-  EXPECT_EQ(command_of<E::Pet>({"pet", "--", "cmd", "/c", "dir"}).options.command,
+  EXPECT_EQ(read_pet(*matches_of("pet", {"pet", "--backend", "sixel"})).options.backend, render::RasterBackend::Sixel);
+  EXPECT_EQ(read_pet(*matches_of("pet", {"pet", "--", "cmd", "/c", "dir"})).options.command,
             (std::vector<std::string>{"cmd", "/c", "dir"}));
-  EXPECT_EQ(command_of<E::Pet>({"pet", "--features"}).options.features, std::vector<pet::PetFeature>{});
-  EXPECT_EQ(command_of<E::Pet>({"pet", "--features", "roam,bell", "--features", "mouse"}).options.features,
+  EXPECT_EQ(read_pet(*matches_of("pet", {"pet", "--features"})).options.features, std::vector<pet::PetFeature>{});
+  EXPECT_EQ(read_pet(*matches_of("pet", {"pet", "--features", "roam,bell", "--features", "mouse"})).options.features,
             (std::vector<pet::PetFeature>{pet::PetFeature::Roam, pet::PetFeature::Bell, pet::PetFeature::Mouse}));
-  EXPECT_EQ(command_of<E::Pet>({"pet", "--features", "--", "x"}).options.features, std::vector<pet::PetFeature>{});
-  const auto rest = command_of<E::Pet>({"pet", "wavelorn", "--lang", "zh", "--no-restore", "--alt-screen", "--commands",
-                                        "replies.yaml", "--", "--lang"});
+  EXPECT_EQ(read_pet(*matches_of("pet", {"pet", "--features", "--", "x"})).options.features, std::vector<pet::PetFeature>{});
+  const auto rest = read_pet(*matches_of("pet", {"pet", "wavelorn", "--lang", "zh", "--no-restore", "--alt-screen",
+                                                 "--commands", "replies.yaml", "--", "--lang"}));
   EXPECT_EQ(rest.options.lang, pet::Language::Zh);
   EXPECT_TRUE(rest.options.no_restore && rest.options.alt_screen);
   EXPECT_EQ(rest.options.commands, "replies.yaml");
@@ -112,7 +120,7 @@ TEST(CommandLine, PetOptions) {
 }
 
 TEST(CommandLine, Watch) {
-  EXPECT_EQ(command_of<E::Watch>({"watch", std::string("clip\xff.mp4")}).source, std::string("clip\xff.mp4"));
+  EXPECT_EQ(matches_of("watch", {"watch", std::string("clip\xff.mp4")})->get_one("source"), std::string("clip\xff.mp4"));
   EXPECT_EQ(exit_of({"watch"}).status, 2);
   const auto help = exit_of({"watch", "-h"});
   EXPECT_EQ(help.status, 0);

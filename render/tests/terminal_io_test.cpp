@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -281,6 +282,25 @@ TEST(Terminal, SizeOfAPty) {
   Pty pty;
   Terminal terminal(pty.slave, pty.slave);
   EXPECT_EQ(terminal.size(), (Size{80, 24}));
+  // Past the bound the cells are clamped and the pixels shrink with them,
+  // a cell keeping its size.
+  const struct {
+    winsize reported;
+    std::optional<WindowSize> want;
+  } cases[]{
+      {{24, 80, 640, 480}, WindowSize{80, 24, 640, 480}},
+      {{24, 80, 0, 0}, WindowSize{80, 24, 0, 0}},
+      {{600, 2000, 16000, 12000}, WindowSize{1536, 512, 12288, 10240}},
+      {{65535, 65535, 0, 0}, WindowSize{1536, 512, 0, 0}},
+      {{0, 80, 640, 480}, std::nullopt},
+      {{24, 0, 640, 480}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(ioctl(pty.master, TIOCSWINSZ, &c.reported), 0);
+    const auto got = terminal.window_size();
+    EXPECT_EQ(got ? std::optional(*got) : std::nullopt, c.want) << c.reported.ws_col << "x" << c.reported.ws_row;
+    EXPECT_EQ(terminal.size().has_value(), got.has_value());
+  }
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
   EXPECT_FALSE(Terminal(fds[0], fds[1]).size().has_value());

@@ -10,6 +10,7 @@
 #include "common/terminal.hpp"
 #include "vantok/render/event_loop.hpp"
 #include "vantok/render/render_builder.hpp"
+#include "vantok/render/terminal.hpp"
 
 namespace vantok::playground::clockwork {
 namespace {
@@ -18,7 +19,7 @@ Error invalid_input(std::string message) { return Error(IoError(IoError::Kind::I
 
 Result run_interactive(ClockworkDemo demo) {
   if (Result guard = require_interactive_terminal(); !guard) return guard;
-  auto size = window_size();
+  auto size = render::Terminal::standard().window_size();
   if (!size) return std::unexpected(Error(std::move(size.error())));
   render::RenderBuilder builder;
   builder.size(size->columns, size->rows)

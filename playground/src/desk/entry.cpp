@@ -13,6 +13,7 @@
 #include "desk/verify/verify.hpp"
 #include "program/experiences.hpp"
 #include "common/terminal.hpp"
+#include "vantok/render/terminal.hpp"
 
 namespace vantok::playground::desk {
 namespace {
@@ -74,7 +75,7 @@ Result snapshot(const Args& args, DeskApp app, const std::optional<std::string>&
 
 Result run_interactive(const Args& args, DeskApp app, const std::optional<std::string>& page) {
   if (Result guard = require_interactive_terminal(); !guard) return guard;
-  if (const auto size = window_size()) {
+  if (const auto size = render::Terminal::standard().window_size()) {
     app.viewport = {size->columns, size->rows};
     app.desk.clamp_windows(size->columns, size->rows);
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "common/terminal.hpp"
 #include "vantok/render/text.hpp"
 
 namespace vantok::playground::doctor {
@@ -91,7 +92,9 @@ TerminalProfile TerminalProfile::detect(const Environment& env, const std::expec
   return p;
 }
 
-TerminalProfile TerminalProfile::detect() { return detect(ProcessEnvironment(), window_size()); }
+TerminalProfile TerminalProfile::detect() {
+  return detect(ProcessEnvironment(), render::Terminal::standard().window_size());
+}
 
 bool is_interactive_terminal(std::string_view term, bool stdio_terminals) {
   if (!stdio_terminals) return false;

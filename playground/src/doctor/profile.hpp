@@ -9,13 +9,14 @@
 #include <string_view>
 
 #include "common/environment.hpp"
-#include "common/terminal.hpp"
+#include "vantok/render/terminal.hpp"
 #include "vantok/render/terminal_probe.hpp"
 
 namespace vantok::playground::doctor {
 
 using render::CellPixels;
 using render::RasterSupport;
+using render::WindowSize;
 
 enum class RasterStatus : std::uint8_t { Unprobed = 0, UnicodeOnly = 1, Sixel = 2, Kitty = 3, KittyAndSixel = 4 };
 // How many cells the ambiguous-width box characters occupy.

@@ -10,13 +10,14 @@
 #include "common/terminal.hpp"
 #include "vantok/render/event_loop.hpp"
 #include "vantok/render/render_builder.hpp"
+#include "vantok/render/terminal.hpp"
 
 namespace vantok::playground::jellyfish {
 
 Result run_jellyfish(const std::vector<std::string>& args) {
   if (!args.empty()) return run_jellyfish_export(args);
   if (Result guard = require_interactive_terminal(); !guard) return guard;
-  auto size = window_size();
+  auto size = render::Terminal::standard().window_size();
   if (!size) return std::unexpected(Error(std::move(size.error())));
   constexpr std::uint16_t kMaxRows = 28;
   render::RenderBuilder builder;

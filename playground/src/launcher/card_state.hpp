@@ -1,15 +1,15 @@
 #pragma once
-// The eight experience cards of the launcher and what each card remembers.
+// What each card of the launcher remembers, and the names of the cards the
+// code refers to one by one. The cards themselves are those of the table of
+// experiences (launcher/catalog.hpp).
 
 #include <cstdint>
 
 namespace vantok::playground::launcher {
 
 // The card number: position in the list, digit key minus one and index of
-// every per-kind table.
+// every per-kind table. The names are checked against the table.
 enum class ExperienceKind : std::uint8_t { Voxel, Clockwork, Desk, Hud, Pet, Plotter, Jellyfish, Doctor };
-
-inline constexpr std::uint8_t kKindCount = 8;
 
 struct CardState {
   std::uint64_t variant = 0;  // kept below the card's variant count

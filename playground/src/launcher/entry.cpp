@@ -12,6 +12,7 @@
 #include "common/terminal.hpp"
 #include "vantok/render/event_loop.hpp"
 #include "vantok/render/render_builder.hpp"
+#include "vantok/render/terminal.hpp"
 
 namespace vantok::playground::launcher {
 namespace {
@@ -46,7 +47,7 @@ std::uint8_t support_value(doctor::RasterStatus status) {
 Result run_launcher() {
   if (Result guard = require_interactive_terminal(); !guard) return guard;
   const doctor::TerminalProfile profile = doctor::probe_graphics_support(std::chrono::milliseconds(120));
-  auto size = window_size();
+  auto size = render::Terminal::standard().window_size();
   if (!size) return std::unexpected(Error(std::move(size.error())));
   const std::uint16_t rows = size->rows;
 
@@ -82,7 +83,7 @@ Result run_launcher() {
     args = finished.request.plan->args;
     erase = finished.viewport_rows;
   }
-  if (auto now = window_size()) erase = std::min(erase, now->rows);
+  if (auto now = render::Terminal::standard().window_size()) erase = std::min(erase, now->rows);
   if (Result erased = write_out(erase_viewport(erase)); !erased) return erased;
   return run_experience_child(args);
 }

@@ -41,7 +41,7 @@ void LauncherApp::move_selection(int step) {
 
 void LauncherApp::change_variant(int step) {
   CardState& card = cards[selected];
-  const std::uint64_t count = catalog_entry(selected).variants;
+  const std::uint64_t count = catalog_entry(selected).variant_count();
   const std::uint64_t v = card.variant % count;
   card.variant = step < 0 ? (v == 0 ? count - 1 : v - 1) : (v + 1 == count ? 0 : v + 1);
   if (tour_on) tour_timer = 0.0;
@@ -51,7 +51,7 @@ void LauncherApp::pulse_selected() {
   CardState& card = cards[selected];
   card.pulse_time = time;
   if (card.pulses != std::numeric_limits<std::uint64_t>::max()) ++card.pulses;
-  card.variant = (card.variant + 1) % catalog_entry(selected).variants;
+  card.variant = (card.variant + 1) % catalog_entry(selected).variant_count();
   if (tour_on) tour_timer = 0.0;
 }
 
@@ -99,7 +99,7 @@ void LauncherApp::handle_key(const render::KeyEvent& key) {
     pulse_selected();
   } else if (c == U'a' || c == U'A') {
     toggle_tour();
-  } else if (c >= U'1' && c <= U'8') {
+  } else if (c >= U'1' && c < U'1' + kKindCount) {
     select(static_cast<std::uint8_t>(c - U'1'));
   } else if (c == U'q' || c == U'Q') {
     request = LaunchRequest{LaunchRequest::Kind::Quit, std::nullopt};

@@ -9,6 +9,7 @@
 #include <span>
 
 #include "launcher/card_state.hpp"
+#include "launcher/catalog.hpp"
 #include "launcher/launch_plan.hpp"
 #include "launcher/scenes/scene_previews.hpp"
 #include "vantok/canvas/canvas.hpp"

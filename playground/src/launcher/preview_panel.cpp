@@ -45,7 +45,7 @@ render::RenderResult<void> draw_preview_panel(LauncherApp& app, const render::Re
   const PackedColor b = accents.secondary;
   const float pulse = pulse_envelope(app);
   const std::uint8_t kind = app.selected;
-  const CatalogEntry& entry = catalog_entry(kind);
+  const Card& entry = catalog_entry(kind);
 
   const float s = std::clamp(0.52f + 0.3f * pulse + (app.preview_hover ? 0.14f : 0.0f), 0.0f, 1.0f);
   const float e = std::clamp(0.16f * pulse, 0.0f, 1.0f);
@@ -65,8 +65,8 @@ render::RenderResult<void> draw_preview_panel(LauncherApp& app, const render::Re
   }
 
   if (w - 4 > 7) {
-    const int count = static_cast<int>(entry.variants);
-    const int v = static_cast<int>(app.cards[kind].variant % entry.variants);
+    const int count = static_cast<int>(entry.variant_count());
+    const int v = static_cast<int>(app.cards[kind].variant % entry.variant_count());
     const bool dots = w - 4 >= 28;
     if (dots) {
       put(chunk, x0 + w - 3 - 2 * count, y0, " ", cell_style(kText, kScreen));

@@ -134,7 +134,7 @@ void draw_tabs(Frame& f) {
   for (std::uint8_t k = 0; k < kKindCount; ++k) {
     const Rect r = f.layout.hits.cards[k];
     if (r.is_empty() || r.width <= 1) continue;
-    const CatalogEntry& entry = catalog_entry(k);
+    const Card& entry = catalog_entry(k);
     const Accents own = KIND_ACCENTS[k];
     const bool selected = k == f.app.selected;
     const bool hovered = k == f.app.hovered;
@@ -182,7 +182,7 @@ void draw_heading(Frame& f) {
 void draw_card(Frame& f, std::uint8_t k) {
   const Rect r = f.layout.hits.cards[k];
   const int x = r.x, y = r.y, w = r.width, h = r.height;
-  const CatalogEntry& entry = catalog_entry(k);
+  const Card& entry = catalog_entry(k);
   const Accents own = KIND_ACCENTS[k];
   const bool selected = k == f.app.selected;
   const bool hovered = !selected && k == f.app.hovered;

@@ -2,6 +2,9 @@
 
 #include <utility>
 
+#include "program/experience_table.hpp"
+#include "vantok/render/panic.hpp"
+
 namespace vantok::playground {
 namespace {
 
@@ -11,14 +14,11 @@ namespace pet = wavelorn_pet;
 
 constexpr std::string_view kCommandHelp = "Program and arguments to run in the PTY instead of an interactive shell";
 
-Command pass_through(std::string name, std::string about) {
-  Command c(std::move(name));
-  c.arg(Arg::positional("args", "ARGS").trailing()).about(std::move(about)).no_help_flag();
-  return c;
-}
+}  // namespace
 
-Command hud_command() {
-  Command c("hud");
+void pass_through_arguments(Command& c) { c.arg(Arg::positional("args", "ARGS").trailing()).no_help_flag(); }
+
+void hud_arguments(Command& c) {
   c.arg(Arg::option("tab", "tab", "TAB", "Initial active tab in the floating HUD")
             .possible_values(possible_values(hud::kHudTabs))
             .default_value("files"))
@@ -30,13 +30,10 @@ Command hud_command() {
       .arg(Arg::flag("alt_screen", "alt-screen", "Run on the terminal's alternate screen"))
       .arg(Arg::flag("no_restore", "no-restore", "Skip caching and restoring shell text covered by the HUD"))
       .arg(Arg::flag("headless", "headless", "Verify HUD layout, widgets, and shell hooks without a TTY"))
-      .arg(Arg::positional("command", "COMMAND", std::string(kCommandHelp)).after_separator().raw())
-      .about("Floating live shell HUD with directory tree, task checklist, command timer & macros");
-  return c;
+      .arg(Arg::positional("command", "COMMAND", std::string(kCommandHelp)).after_separator().raw());
 }
 
-Command pet_command() {
-  Command c("pet");
+void pet_arguments(Command& c) {
   c.arg(Arg::positional("character", "CHARACTER")
             .possible_values(possible_values(pet::kPetCharacters))
             .default_value("wavelorn"))
@@ -61,28 +58,27 @@ Command pet_command() {
                .repeated())
       .arg(Arg::flag("no_restore", "no-restore", "Skip restoring shell text covered by the pet"))
       .arg(Arg::flag("alt_screen", "alt-screen", "Run the pet on the alternate screen"))
-      .arg(Arg::option("commands", "commands", "FILE", "Load custom command replies from a YAML file").raw())
-      .about("Start a live shell terminal pet session (Kitty / Sixel)");
-  return c;
+      .arg(Arg::option("commands", "commands", "FILE", "Load custom command replies from a YAML file").raw());
 }
 
-Command watch_command() {
-  Command c("watch");
+void watch_arguments(Command& c) {
   c.arg(Arg::positional("source", "SOURCE", "Local file or quoted YouTube URL").required().raw())
-      .about("Play a local video or YouTube link over your shell (Kitty graphics, mpv)")
       .after_help(
           "Left-click the picture to pause or resume. Right-click to rewind 10 seconds.\n"
           "Click or drag the timeline to seek. Release to jump to the selected time.\n"
           "Use \u2212 and + to resize, \u25B4 to collapse, and \u25B8 Watch to restore.\n"
           "Type exit or press Ctrl+] to leave. YouTube playback also requires yt-dlp on PATH.");
-  return c;
 }
+
+namespace {
 
 template <class E, std::size_t N>
 E read_enum(const std::array<EnumValue<E>, N>& table, const cli::Matches& m, std::string_view id) {
   // The parser checked the value and supplied the default.
   return *parse_enum(table, *m.get_one(id));
 }
+
+}  // namespace
 
 hud::Options read_hud(const cli::Matches& m) {
   hud::Options o;
@@ -96,7 +92,7 @@ hud::Options read_hud(const cli::Matches& m) {
   return o;
 }
 
-ExperienceCommand::Pet read_pet(const cli::Matches& m) {
+PetCommand read_pet(const cli::Matches& m) {
   pet::Options o;
   o.command = m.get_many("command");
   o.backend = *parse_backend(*m.get_one("backend"));
@@ -112,8 +108,6 @@ ExperienceCommand::Pet read_pet(const cli::Matches& m) {
   return {read_enum(pet::kPetCharacters, m, "character"), std::move(o)};
 }
 
-}  // namespace
-
 std::expected<render::RasterBackend, std::string> parse_backend(std::string_view text) {
   if (text == "kitty") return render::RasterBackend::Kitty;
   if (text == "sixel") return render::RasterBackend::Sixel;
@@ -122,15 +116,13 @@ std::expected<render::RasterBackend, std::string> parse_backend(std::string_view
 }
 
 Command declare_subcommands(Command command) {
-  command.subcommand(pass_through("voxel", "First-person 3D voxel sandbox in terminal cells (works in any True Color terminal)").alias("craft"))
-      .subcommand(pass_through("clockwork", "132 mechanical parts assembling into animated 3D creatures"))
-      .subcommand(pass_through("desk", "Desktop-style TUI workspace with draggable floating windows, effects & themes").alias("nimbra"))
-      .subcommand(hud_command())
-      .subcommand(pet_command())
-      .subcommand(watch_command())
-      .subcommand(pass_through("function-plotter", "Plot 2D & rotating 3D math functions inline (Kitty / Sixel)").alias("draw"))
-      .subcommand(pass_through("jellyfish", "Watch bioluminescent jellyfish drift in a deep-sea aquarium"))
-      .subcommand(pass_through("doctor", "Probe terminal capabilities (Kitty, Sixel, cell pixels) & compare all rendering backends"));
+  for (const Experience& e : kExperiences) {
+    Command sub{std::string(e.name)};
+    e.arguments(sub);
+    sub.about(std::string(e.about));
+    if (!e.alias.empty()) sub.alias(std::string(e.alias));
+    command.subcommand(std::move(sub));
+  }
   return command;
 }
 
@@ -140,22 +132,22 @@ Command build_command() {
   return command;
 }
 
+namespace {
+
+// The parser gives only the names of declared subcommands.
+const Experience& experience_named(std::string_view name) {
+  for (const Experience& e : kExperiences) {
+    if (e.name == name) return e;
+  }
+  vantok::panic("no experience is named {}", name);
+}
+
+}  // namespace
+
 Args read_args(const cli::Matches& matches) {
   const auto& sub = matches.subcommand();
   if (!sub) return {};
-  const std::string& name = sub->first;
-  const cli::Matches& m = *sub->second;
-  using E = ExperienceCommand;
-  const auto args = [&] { return m.get_many("args"); };
-  if (name == "voxel") return {E{E::Voxel{args()}}};
-  if (name == "clockwork") return {E{E::Clockwork{args()}}};
-  if (name == "desk") return {E{E::Desk{args()}}};
-  if (name == "hud") return {E{E::Hud{read_hud(m)}}};
-  if (name == "pet") return {E{read_pet(m)}};
-  if (name == "watch") return {E{E::Watch{*m.get_one("source")}}};
-  if (name == "function-plotter") return {E{E::FunctionPlotter{args()}}};
-  if (name == "jellyfish") return {E{E::Jellyfish{args()}}};
-  return {E{E::Doctor{args()}}};
+  return {&experience_named(sub->first), sub->second};
 }
 
 }  // namespace vantok::playground

@@ -1,13 +1,11 @@
 #pragma once
-// The program's command line: the definition of `vantok` with its nine
-// subcommands, and the parsed result main dispatches on.
+// The program's command line: the definition of `vantok` with a subcommand
+// for each experience of the table, and the parsed result main dispatches on.
 
 #include <expected>
-#include <optional>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <variant>
-#include <vector>
 
 #include "program/parser.hpp"
 #include "hud/options.hpp"
@@ -18,26 +16,13 @@ namespace vantok::playground {
 
 inline constexpr std::string_view kVersion = "0.1.9";
 
-struct ExperienceCommand {
-  // The pass-through subcommands carry every argument after their name.
-  struct Voxel { std::vector<std::string> args; };
-  struct Clockwork { std::vector<std::string> args; };
-  struct Desk { std::vector<std::string> args; };
-  struct Hud { hud::Options options; };
-  struct Pet {
-    wavelorn_pet::PetCharacter character;
-    wavelorn_pet::Options options;
-  };
-  struct Watch { std::string source; };
-  struct FunctionPlotter { std::vector<std::string> args; };
-  struct Jellyfish { std::vector<std::string> args; };
-  struct Doctor { std::vector<std::string> args; };
+struct Experience;
 
-  std::variant<Voxel, Clockwork, Desk, Hud, Pet, Watch, FunctionPlotter, Jellyfish, Doctor> value;
-};
-
+// The experience a parse chose, with what its subcommand was given; none
+// when no subcommand was.
 struct Args {
-  std::optional<ExperienceCommand> command;
+  const Experience* experience = nullptr;
+  std::shared_ptr<const cli::Matches> matches;
 };
 
 cli::Command build_command();
@@ -48,5 +33,21 @@ std::expected<render::RasterBackend, std::string> parse_backend(std::string_view
 
 // Reads a successful parse of `build_command` into `Args`.
 Args read_args(const cli::Matches& matches);
+
+// What the subcommands take: every argument unparsed, or the options of
+// the HUD, the pet and the video player.
+void pass_through_arguments(cli::Command& command);
+void hud_arguments(cli::Command& command);
+void pet_arguments(cli::Command& command);
+void watch_arguments(cli::Command& command);
+
+struct PetCommand {
+  wavelorn_pet::PetCharacter character;
+  wavelorn_pet::Options options;
+};
+
+// The parsed options of the `hud` and `pet` subcommands.
+hud::Options read_hud(const cli::Matches& matches);
+PetCommand read_pet(const cli::Matches& matches);
 
 }  // namespace vantok::playground

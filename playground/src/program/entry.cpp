@@ -19,21 +19,6 @@ namespace {
 
 namespace pet = wavelorn_pet;
 
-// The exit status of a successful run, or the error main reports.
-using Outcome = std::expected<int, Error>;
-
-Outcome status_of(Result r) {
-  if (!r) return std::unexpected(std::move(r.error()));
-  return 0;
-}
-
-// The video player is not built; the subcommand stays so that its help and
-// its refusal say so.
-Outcome run_watch() {
-  if (auto guard = require_interactive_terminal(); !guard) return std::unexpected(std::move(guard.error()));
-  return std::unexpected(IoError(IoError::Kind::Unsupported, "the watch prototype is not part of this build"));
-}
-
 // The pet path: checks, the pack, then the pet over the shell. A COMMAND's
 // non-zero exit code becomes the process's.
 Outcome run_pet(const pet::Options& options) {
@@ -65,28 +50,23 @@ Outcome run_no_command() {
   return 0;
 }
 
-Outcome dispatch(Args args) {
-  if (!args.command) return run_no_command();
-  using E = ExperienceCommand;
-  return std::visit(
-      [](auto&& c) -> Outcome {
-        using T = std::decay_t<decltype(c)>;
-        if constexpr (std::is_same_v<T, E::Voxel>) return status_of(voxel::run_voxel(c.args));
-        if constexpr (std::is_same_v<T, E::Clockwork>) return status_of(clockwork::run_clockwork(c.args));
-        if constexpr (std::is_same_v<T, E::Desk>) return status_of(desk::run_desk(c.args));
-        if constexpr (std::is_same_v<T, E::Hud>) return status_of(hud::run_hud(std::move(c.options)));
-        if constexpr (std::is_same_v<T, E::Pet>) return run_pet(c.options);
-        if constexpr (std::is_same_v<T, E::Watch>) return run_watch();
-        if constexpr (std::is_same_v<T, E::FunctionPlotter>) {
-          return status_of(function_plotter::run_function_plotter(std::move(c.args)));
-        }
-        if constexpr (std::is_same_v<T, E::Jellyfish>) return status_of(jellyfish::run_jellyfish(c.args));
-        if constexpr (std::is_same_v<T, E::Doctor>) return status_of(doctor::run_doctor(c.args));
-      },
-      std::move(args.command->value));
+Outcome dispatch(const Args& args) {
+  if (!args.experience) return run_no_command();
+  return args.experience->entry(*args.matches);
 }
 
 }  // namespace
+
+Outcome run_hud_command(const cli::Matches& matches) { return status_of(hud::run_hud(read_hud(matches))); }
+
+Outcome run_pet_command(const cli::Matches& matches) { return run_pet(read_pet(matches).options); }
+
+// The video player is not built; the subcommand stays so that its help and
+// its refusal say so.
+Outcome run_watch_command(const cli::Matches&) {
+  if (auto guard = require_interactive_terminal(); !guard) return std::unexpected(std::move(guard.error()));
+  return std::unexpected(IoError(IoError::Kind::Unsupported, "the watch prototype is not part of this build"));
+}
 
 int run_main(std::span<const std::string> args) {
   auto parsed = cli::parse(build_command(), args);

@@ -1,12 +1,13 @@
 #pragma once
-// The entries of the experiences main dispatches to. Each returns success or
-// the error main reports.
+// The entries of the experiences. Each returns success or the error main
+// reports; their table is experience_table.hpp.
 
 #include <string>
 #include <vector>
 
 #include "common/error.hpp"
 #include "hud/options.hpp"
+#include "program/experience.hpp"
 
 namespace vantok::playground {
 
@@ -18,5 +19,10 @@ namespace function_plotter { Result run_function_plotter(std::vector<std::string
 namespace jellyfish { Result run_jellyfish(const std::vector<std::string>& args); }
 namespace doctor { Result run_doctor(const std::vector<std::string>& args); }
 namespace launcher { Result run_launcher(); }
+
+// The subcommands whose arguments the command line parses.
+Outcome run_hud_command(const cli::Matches& matches);
+Outcome run_pet_command(const cli::Matches& matches);
+Outcome run_watch_command(const cli::Matches& matches);
 
 }  // namespace vantok::playground

@@ -40,13 +40,24 @@ std::expected<winsize, IoError> Terminal::window() const {
   return ws;
 }
 
-std::expected<Size, IoError> Terminal::size() const {
+std::expected<WindowSize, IoError> Terminal::window_size() const {
   auto ws = window();
   if (!ws) return std::unexpected(ws.error());
   if (ws->ws_col == 0 || ws->ws_row == 0) {
     return std::unexpected(IoError(IoError::Kind::Unsupported, "the terminal reports no window size"));
   }
-  return Size{std::min(ws->ws_col, kMaxTerminalSize.width), std::min(ws->ws_row, kMaxTerminalSize.height)};
+  const std::uint16_t columns = std::min(ws->ws_col, kMaxTerminalSize.width);
+  const std::uint16_t rows = std::min(ws->ws_row, kMaxTerminalSize.height);
+  const auto shrink = [](std::uint16_t pixels, std::uint16_t cells, std::uint16_t kept) {
+    return kept == cells ? pixels : static_cast<std::uint16_t>(pixels / cells * kept);
+  };
+  return WindowSize{columns, rows, shrink(ws->ws_xpixel, ws->ws_col, columns), shrink(ws->ws_ypixel, ws->ws_row, rows)};
+}
+
+std::expected<Size, IoError> Terminal::size() const {
+  auto window = window_size();
+  if (!window) return std::unexpected(window.error());
+  return Size{window->columns, window->rows};
 }
 
 std::expected<bool, IoError> Terminal::wait_for_input(Instant deadline) const {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "launcher/catalog.hpp"
 #include "launcher/scenes/scene_frame.hpp"
 #include "vantok/render/panic.hpp"
 
@@ -40,17 +41,10 @@ void render_scene_preview(ScenePreviews& previews, ExperienceKind kind, std::siz
       .variant = card.variant,
       .pulsed = card.pulses != 0 || card.pulse_time > 0.0,
   };
-  switch (kind) {
-    case ExperienceKind::Voxel: return render_voxel_scene(previews, frame);
-    case ExperienceKind::Clockwork: return render_clockwork_scene(previews, frame);
-    case ExperienceKind::Desk: return render_desk_scene(frame);
-    case ExperienceKind::Hud: return render_hud_scene(frame);
-    case ExperienceKind::Pet: return render_pet_scene(frame);
-    case ExperienceKind::Plotter: return render_plotter_scene(previews, frame);
-    case ExperienceKind::Jellyfish: return render_jellyfish_scene(previews, frame);
-    case ExperienceKind::Doctor: return render_doctor_scene(frame);
+  if (static_cast<std::uint8_t>(kind) >= kKindCount) {
+    vantok::panic("scene preview of an unknown experience kind {}", static_cast<int>(kind));
   }
-  vantok::panic("scene preview of an unknown experience kind {}", static_cast<int>(kind));
+  catalog_entry(static_cast<std::uint8_t>(kind)).preview(previews, frame);
 }
 
 }  // namespace vantok::playground::launcher

@@ -28,6 +28,16 @@ namespace vantok::render {
 // this size.
 inline constexpr Size kMaxTerminalSize{1536, 512};
 
+// A window in cells and in pixels; the pixels are zero where the terminal
+// does not tell them.
+struct WindowSize {
+  std::uint16_t columns = 0;
+  std::uint16_t rows = 0;
+  std::uint16_t pixel_width = 0;
+  std::uint16_t pixel_height = 0;
+  friend bool operator==(const WindowSize&, const WindowSize&) = default;
+};
+
 class Terminal {
  public:
   static constexpr std::chrono::milliseconds CURSOR_QUERY_TIMEOUT{2000};
@@ -44,7 +54,11 @@ class Terminal {
   // The window as the terminal driver reports it: cells, and pixels where
   // the terminal tells them (zero otherwise).
   std::expected<winsize, IoError> window() const;
-  // The window size in cells, at most `kMaxTerminalSize`.
+  // The window at most `kMaxTerminalSize` cells, the pixels shrunk with the
+  // cells so that a cell keeps its size; an error when the terminal reports
+  // no cells.
+  std::expected<WindowSize, IoError> window_size() const;
+  // The cells of `window_size`.
   std::expected<Size, IoError> size() const;
   // Waits until the input has bytes to read, at most until `deadline`; true
   // when it has. A deadline already passed still looks once.

@@ -1,0 +1,220 @@
+#pragma once
+// The experiences, in the order of `vantok --help` and of the launcher's
+// cards: each one's subcommand, entry and card. The command line, main's
+// dispatch and the launcher read them from here, and a row that misses a
+// piece does not compile.
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "launcher/card.hpp"
+#include "launcher/idle_lines.hpp"
+#include "launcher/scenes/scene_frame.hpp"
+#include "program/command_line.hpp"
+#include "program/experience.hpp"
+#include "program/experiences.hpp"
+
+namespace vantok::playground {
+
+inline constexpr std::array kExperiences{
+    Experience{
+        .name = "voxel",
+        .alias = "craft",
+        .about = "First-person 3D voxel sandbox in terminal cells (works in any True Color terminal)",
+        .arguments = pass_through_arguments,
+        .entry = pass_through_entry<voxel::run_voxel>,
+        .card = launcher::Card{
+            .icon = "▣",
+            .title = "Voxel Sandbox",
+            .short_name = "Voxel",
+            .description = "First-person 3D block world",
+            .badge = "HalfBlock 3D",
+            .hint = "Space: flyover jump & sky",
+            .accents = {launcher::pack_rgb(116, 226, 134), launcher::pack_rgb(94, 206, 248)},
+            .variant_names = {"Daylight Meadow", "Starry Night", "High Orbit"},
+            .pulse_lines = {"✦ Creative flight · 8 block types", "✦ Starlight mode · mine & build", "✦ High-altitude flyover"},
+            .launch = [](std::uint64_t v) -> std::vector<std::string> {
+                if (v % 3 == 1) return {"voxel", "--night"};
+                return {"voxel"};
+            },
+            .preview = [](launcher::ScenePreviews& p, const launcher::SceneFrame& f) { launcher::render_voxel_scene(p, f); },
+        },
+    },
+    Experience{
+        .name = "clockwork",
+        .about = "132 mechanical parts assembling into animated 3D creatures",
+        .arguments = pass_through_arguments,
+        .entry = pass_through_entry<clockwork::run_clockwork>,
+        .card = launcher::Card{
+            .icon = "◈",
+            .title = "Clockwork",
+            .short_name = "Clock",
+            .description = "132-part kinetic creatures",
+            .badge = "3D Spring",
+            .hint = "Space: magnetic pulse & form",
+            .accents = {launcher::pack_rgb(242, 186, 98), launcher::pack_rgb(236, 118, 86)},
+            .variant_names = {"Strider Walker", "Ornithopter", "Clockwork Iris"},
+            .pulse_lines = {"✦ Magnetic pulse → 132-part Strider", "✦ Magnetic pulse → Ornithopter", "✦ Magnetic pulse → Clockwork Iris"},
+            .launch = [](std::uint64_t v) -> std::vector<std::string> {
+                if (v % 3 == 0) return {"clockwork"};
+                return {"clockwork", "--form", v % 3 == 1 ? "2" : "3"};
+            },
+            .preview = [](launcher::ScenePreviews& p, const launcher::SceneFrame& f) { launcher::render_clockwork_scene(p, f); },
+        },
+    },
+    Experience{
+        .name = "desk",
+        .alias = "nimbra",
+        .about = "Desktop-style TUI workspace with draggable floating windows, effects & themes",
+        .arguments = pass_through_arguments,
+        .entry = pass_through_entry<desk::run_desk>,
+        .card = launcher::Card{
+            .icon = "⊞",
+            .title = "Nimbra Desk",
+            .short_name = "Desk",
+            .description = "Floating windows & TUI FX",
+            .badge = "Desktop TUI",
+            .hint = "Space: light sweep & theme",
+            .accents = {launcher::pack_rgb(176, 146, 255), launcher::pack_rgb(108, 232, 214)},
+            .variant_names = {"Spatial Desk · Moon", "Motion Lab · Dusk", "Overview · Paper"},
+            .pulse_lines = {"✦ Spatial desk · drag & dock", "✦ Highlight sweep · Dusk palette", "✦ Paper studio · floating windows"},
+            .launch = [](std::uint64_t v) -> std::vector<std::string> {
+                if (v % 3 == 0) return {"desk"};
+                return {"desk", "--page", v % 3 == 1 ? "motion" : "overview"};
+            },
+            .preview = [](launcher::ScenePreviews&, const launcher::SceneFrame& f) { launcher::render_desk_scene(f); },
+        },
+    },
+    Experience{
+        .name = "hud",
+        .about = "Floating live shell HUD with directory tree, task checklist, command timer & macros",
+        .arguments = hud_arguments,
+        .entry = run_hud_command,
+        .card = launcher::Card{
+            .icon = "▤",
+            .title = "Shell HUD",
+            .short_name = "HUD",
+            .description = "Files, tasks & live timer",
+            .badge = "POSIX pty",
+            .hint = "Space: run command & tab",
+            .accents = {launcher::pack_rgb(96, 224, 198), launcher::pack_rgb(128, 172, 255)},
+            .variant_names = {"Files & cd here", "Task Checklist", "Quick Macros"},
+            .pulse_lines = {"✦ cd ~/projects/vantok · 0.1s ✔", "✦ Checked off task · 2/3 done", "✦ Injected » yes, continue"},
+            .idle_line = launcher::hud_idle_line,
+            .launch = [](std::uint64_t v) -> std::vector<std::string> {
+                if (v % 3 == 0) return {"hud"};
+                return {"hud", "--tab", v % 3 == 1 ? "tasks" : "quick"};
+            },
+            .preview = [](launcher::ScenePreviews&, const launcher::SceneFrame& f) { launcher::render_hud_scene(f); },
+        },
+    },
+    Experience{
+        .name = "pet",
+        .about = "Start a live shell terminal pet session (Kitty / Sixel)",
+        .arguments = pet_arguments,
+        .entry = run_pet_command,
+        .card = launcher::Card{
+            .icon = "◆",
+            .title = "Wavelorn Pet",
+            .short_name = "Pet",
+            .description = "Interactive shell whale pet",
+            .badge = "Kitty/Sixel",
+            .raster = true,
+            .hint = "Space: splash hop & pet whale",
+            .accents = {launcher::pack_rgb(86, 178, 255), launcher::pack_rgb(108, 242, 232)},
+            .variant_names = {"Ocean Patrol", "Playful Hop", "Cozy Nap"},
+            .pulse_lines = {"~ Splash! Happy whale!", "~ *bubble bubble* ♪", "~ Ready to swim in your shell!"},
+            .pulse_by_count = true,
+            .idle_line = launcher::pet_idle_line,
+            .preview = [](launcher::ScenePreviews&, const launcher::SceneFrame& f) { launcher::render_pet_scene(f); },
+        },
+    },
+    Experience{
+        .name = "watch",
+        .about = "Play a local video or YouTube link over your shell (Kitty graphics, mpv)",
+        .arguments = watch_arguments,
+        .entry = run_watch_command,
+    },
+    Experience{
+        .name = "function-plotter",
+        .alias = "draw",
+        .about = "Plot 2D & rotating 3D math functions inline (Kitty / Sixel)",
+        .arguments = pass_through_arguments,
+        .entry = pass_through_entry<function_plotter::run_function_plotter>,
+        .card = launcher::Card{
+            .icon = "ƒ",
+            .title = "Function Plotter",
+            .short_name = "Plot",
+            .description = "3D surfaces, curves & REPL",
+            .badge = "Kitty/Sixel",
+            .raster = true,
+            .hint = "Space: spin boost & next plot",
+            .accents = {launcher::pack_rgb(130, 198, 255), launcher::pack_rgb(255, 184, 96)},
+            .variant_names = {"sin(x)·cos(y) 3D", "Saddle (x²-y²)/3", "Trefoil Knot 3D", "Polar Rose + Cardioid"},
+            .pulse_lines = {"✦ Orbit boost · 3D shaded", "✦ Orbit boost · 3D shaded", "✦ Orbit boost · 3D shaded", "✦ Polar harmonic sweep"},
+            .launch = [](std::uint64_t v) -> std::vector<std::string> {
+                const auto& presets = launcher::LAUNCHER_PLOT_PRESETS;
+                return {"draw", "--expr", std::string(presets[v % presets.size()])};
+            },
+            .preview = [](launcher::ScenePreviews& p, const launcher::SceneFrame& f) { launcher::render_plotter_scene(p, f); },
+        },
+    },
+    Experience{
+        .name = "jellyfish",
+        .about = "Watch bioluminescent jellyfish drift in a deep-sea aquarium",
+        .arguments = pass_through_arguments,
+        .entry = pass_through_entry<jellyfish::run_jellyfish>,
+        .card = launcher::Card{
+            .icon = "◎",
+            .title = "Jellyfish",
+            .short_name = "Jelly",
+            .description = "Bioluminescent deep-sea drift",
+            .badge = "HalfBlock",
+            .hint = "Space: biolum pulse & palette",
+            .accents = {launcher::pack_rgb(72, 224, 255), launcher::pack_rgb(255, 108, 152)},
+            .variant_names = {"Abyssal Cyan", "Biolum Violet", "Emerald Deep"},
+            .pulse_lines = {"✦ Bioluminescent surge", "✦ Deep current shift", "✦ Abyssal ripple"},
+            .pulse_by_count = true,
+            .preview = [](launcher::ScenePreviews& p, const launcher::SceneFrame& f) { launcher::render_jellyfish_scene(p, f); },
+        },
+    },
+    Experience{
+        .name = "doctor",
+        .about = "Probe terminal capabilities (Kitty, Sixel, cell pixels) & compare all rendering backends",
+        .arguments = pass_through_arguments,
+        .entry = pass_through_entry<doctor::run_doctor>,
+        .card = launcher::Card{
+            .icon = "✦",
+            .title = "Terminal Doctor",
+            .short_name = "Doctor",
+            .description = "Probe Kitty, Sixel & backends",
+            .badge = "Diagnostics",
+            .hint = "Space: scan pulse & pattern",
+            .accents = {launcher::pack_rgb(255, 148, 196), launcher::pack_rgb(108, 232, 255)},
+            .variant_names = {"Spectrum Orb", "Precision Lines", "Neon Torus", "Chroma Swatches"},
+            .pulse_lines = {"✦ Spectrum orb · 4-way compare", "✦ Precision grid calibration", "✦ Neon torus · 4 pipelines", "✦ TrueColor chroma test"},
+            .preview = [](launcher::ScenePreviews&, const launcher::SceneFrame& f) { launcher::render_doctor_scene(f); },
+        },
+    },
+};
+
+static_assert(std::ranges::all_of(kExperiences, [](const Experience& e) { return e.complete(); }),
+              "every experience needs its name, help line, arguments and entry, every card its texts, "
+              "variants, pulse lines and preview");
+
+constexpr bool names_unique() {
+  for (std::size_t i = 0; i < kExperiences.size(); ++i) {
+    for (std::size_t j = 0; j < kExperiences.size(); ++j) {
+      const Experience& a = kExperiences[i];
+      const Experience& b = kExperiences[j];
+      if (i != j && (a.name == b.name || (!a.alias.empty() && (a.alias == b.name || a.alias == b.alias)))) return false;
+    }
+  }
+  return true;
+}
+static_assert(names_unique(), "every subcommand name and alias is taken once");
+
+}  // namespace vantok::playground
