@@ -3,6 +3,7 @@
 #include <array>
 #include <span>
 
+#include "vantok/canvas/braille.hpp"
 #include "vantok/canvas/color.hpp"
 
 namespace vantok::canvas {
@@ -19,8 +20,18 @@ Stylized glyph(char32_t c, OptColor fg, OptColor bg) {
   return out;
 }
 
-// Braille dot bit of each slot: slot 6 is dot 1 (top left), slot 0 dot 7.
-constexpr std::array<unsigned, 8> kBrailleBit = {0x40, 0x80, 0x04, 0x20, 0x02, 0x10, 0x01, 0x08};
+// Braille dot bit of each slot. Slots count from the bottom-left dot, rows
+// of the glyph from the top.
+constexpr std::array<unsigned, 8> kBrailleBit = [] {
+  std::array<unsigned, 8> bits{};
+  for (std::size_t slot = 0; slot < bits.size(); ++slot) {
+    const BrailleDot dot{static_cast<int>(slot % 2), 3 - static_cast<int>(slot / 2)};
+    for (std::size_t k = 0; k < kBrailleDots.size(); ++k) {
+      if (kBrailleDots[k].column == dot.column && kBrailleDots[k].row == dot.row) bits[slot] = 1u << k;
+    }
+  }
+  return bits;
+}();
 
 constexpr std::array<char32_t, 16> kQuadrantGlyph = {
     U' ',     U'\u2596', U'\u2597', U'\u2584', U'\u2598', U'\u258C', U'\u259A', U'\u2599',
@@ -38,7 +49,7 @@ char32_t braille_glyph(unsigned slot_mask) {
   for (std::size_t i = 0; i < 8; ++i) {
     if (slot_mask & (1u << i)) bits |= kBrailleBit[i];
   }
-  return U'\u2800' + bits;
+  return kBrailleBase + bits;
 }
 
 char32_t quadrant_glyph(unsigned slot_mask) { return kQuadrantGlyph[slot_mask & 0xF]; }

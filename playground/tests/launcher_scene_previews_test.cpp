@@ -202,19 +202,19 @@ TEST(LauncherVoxelFlyover, StarsOnlyAtNightHighInTheSky) {
   for (int i = 0; i < 200000 && !star; ++i) {
     const double yaw = i * 0.000031;
     const voxel::Vec3 d = voxel::Vec3{std::sin(yaw) * 0.9, 0.3, std::cos(yaw) * 0.9}.normalized();
-    if (lattice_hash01(static_cast<std::int32_t>(500 * d.x), static_cast<std::int32_t>(500 * d.y),
-                       static_cast<std::int32_t>(500 * d.z), 0) > 0.998)
+    if (voxel::hash_noise(voxel::hash_triple(static_cast<std::int32_t>(500 * d.x), static_cast<std::int32_t>(500 * d.y),
+                                             static_cast<std::int32_t>(500 * d.z))) > 0.998)
       star = d;
   }
   ASSERT_TRUE(star);
   const voxel::Vec3 eye{30, 16, 30};
-  EXPECT_EQ(flyover_sky(*star, eye, 0.0, true), (voxel::Rgbf{205, 219, 236}));
-  EXPECT_NE(flyover_sky(*star, eye, 0.0, false), (voxel::Rgbf{205, 219, 236}));
+  EXPECT_EQ(voxel::sky_color(*star, eye, 0.0, true), (voxel::Rgbf{205, 219, 236}));
+  EXPECT_NE(voxel::sky_color(*star, eye, 0.0, false), (voxel::Rgbf{205, 219, 236}));
   // Low in the sky there are no stars at all.
   for (int i = 0; i < 20000; ++i) {
     const double yaw = i * 0.0003;
     const voxel::Vec3 d = voxel::Vec3{std::sin(yaw), 0.1, std::cos(yaw)}.normalized();
-    ASSERT_NE(flyover_sky(d, eye, 0.0, true), (voxel::Rgbf{205, 219, 236})) << i;
+    ASSERT_NE(voxel::sky_color(d, eye, 0.0, true), (voxel::Rgbf{205, 219, 236})) << i;
   }
 }
 
@@ -260,7 +260,7 @@ TEST(LauncherVoxelFlyover, CrosshairFromEightPixels) {
   const double f = 0.62 * 7;
   const voxel::Vec3 d = (forward + right * ((3 + 0.5 - 3.5) / f) + up * ((4.0 - 4 - 0.5) / f)).normalized();
   const voxel::Vec3 eye{cam.eye_x, cam.eye_y + 1.62, cam.eye_z};
-  voxel::Rgbf c = flyover_sky(d, eye, 3.0, false);
+  voxel::Rgbf c = voxel::sky_color(d, eye, 3.0, false);
   if (const auto hit = shared_previews().world.raycast(eye, d, 54.0, true)) {
     c = flyover_fog(voxel::block_texel_color(*hit, 3.0, false), c, hit->distance);
   }

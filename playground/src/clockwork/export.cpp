@@ -13,6 +13,7 @@
 #include "common/number_arg.hpp"
 #include "common/output_file.hpp"
 #include "common/outside_text.hpp"
+#include "common/svg_cells.hpp"
 #include "vantok/render/panic.hpp"
 #include "vantok/render/text.hpp"
 
@@ -44,56 +45,17 @@ Result print_help() {
   return {};
 }
 
-std::string hex(const std::optional<render::Color>& color) {
-  if (!color || !color->is_rgb()) return "000000";
-  const render::Rgb c = color->rgb_value();
-  return fmt::format("{:02x}{:02x}{:02x}", c.r, c.g, c.b);
-}
-
-bool is_white_space(char32_t c) {
-  return c == U' ' || (c >= U'\t' && c <= U'\r') || c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
-         c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
-// Nothing is left once the surrounding white space is trimmed.
-bool is_blank(std::string_view text) {
-  while (!text.empty()) {
-    const auto [c, length] = render::text::decode(text);
-    if (!is_white_space(c)) return false;
-    text.remove_prefix(length);
-  }
-  return true;
-}
-
-void append_cell(std::string& out, const render::Cell& cell, int x, int y) {
-  const render::Style& style = cell.content.style;
-  const std::string fg = hex(style.foreground());
-  auto sink = std::back_inserter(out);
-  fmt::format_to(sink, R"(<rect x="{}" y="{}" width="9" height="18" fill="#{}"/>)", x, y, hex(style.background()));
-  const render::Symbol& symbol = cell.content.symbol;
-  const char32_t c = symbol.is_scalar() ? symbol.as_scalar() : 0;
-  if (c == U'▀' || c == U'▄' || c == U'█') {
-    fmt::format_to(sink, R"(<rect x="{}" y="{}" width="9" height="{}" fill="#{}"/>)", x, c == U'▄' ? y + 9 : y,
-                   c == U'█' ? 18 : 9, fg);
-    return;
-  }
-  if (c >= 0x2800 && c <= 0x28FF) {
-    static constexpr int kColumn[8] = {0, 0, 0, 1, 1, 1, 0, 1};
-    static constexpr int kRow[8] = {0, 1, 2, 0, 1, 2, 3, 3};
-    const unsigned bits = c - 0x2800;
-    for (int k = 0; k < 8; ++k) {
-      if ((bits >> k & 1u) == 0) continue;
-      fmt::format_to(sink, R"(<circle cx="{}" cy="{}" r="1.55" fill="#{}"/>)", x + 2.25 + 4.5 * kColumn[k],
-                     y + 2.25 + 4.5 * kRow[k], fg);
-    }
-    return;
-  }
-  const std::string text = symbol.text();
-  if (is_blank(text)) return;
-  fmt::format_to(sink, R"(<text x="{}" y="{}" fill="#{}">)", x, y + 14, fg);
-  append_xml_text(out, text);
-  out += "</text>";
-}
+// Cells as the terminal shows them, text over the group's preserved spaces.
+constexpr SvgCellStyle kSvgCells{
+    .width = kCellWidth,
+    .height = kCellHeight,
+    .baseline = 14,
+    .background = {"#000000", "#000000"},
+    .foreground = {"#000000", "#000000"},
+    .blocks = SvgBlocks::OneRect,
+    .braille_dot_radius = 1.55,
+    .space_in_group = true,
+};
 
 struct SnapshotArgs {
   std::optional<std::size_t> form;  // absent: automatic cycling
@@ -227,8 +189,8 @@ void check_journey_cycles(Journey& journey, ClockworkDemo& demo, const JourneySe
 // The colours a half-block cell shows in its upper and lower half.
 std::pair<std::string, std::string> shown_halves(const render::Cell& cell) {
   const render::Style& style = cell.content.style;
-  const std::string fg = hex(style.foreground());
-  const std::string bg = hex(style.background());
+  const std::string fg = svg_hex(style.foreground(), kSvgCells.foreground);
+  const std::string bg = svg_hex(style.background(), kSvgCells.background);
   const render::Symbol& symbol = cell.content.symbol;
   const char32_t c = symbol.is_scalar() ? symbol.as_scalar() : 0;
   if (c == U'█') return {fg, fg};
@@ -351,7 +313,7 @@ std::string snapshot_svg(const render::Buffer& buffer) {
     for (int column = 0; column < w; ++column) {
       const render::Cell& cell = cells[static_cast<std::size_t>(row) * static_cast<std::size_t>(w) + column];
       if (cell.is_occupied) continue;
-      append_cell(out, cell, kCellWidth * column, kCellHeight * row);
+      append_svg_cell(out, cell, kCellWidth * column, kCellHeight * row, kSvgCells);
     }
   }
   out += "</g></svg>\n";

@@ -11,6 +11,7 @@
 #include "desk/app.hpp"
 #include "common/output_file.hpp"
 #include "common/outside_text.hpp"
+#include "common/svg_cells.hpp"
 
 namespace vantok::playground::desk {
 namespace {
@@ -23,49 +24,16 @@ constexpr int kMargin = 16;
 constexpr int kBaselineDrop = 16;  // from the cell top to its text baseline
 constexpr std::string_view kBackground = "#0f161d";
 constexpr std::string_view kForeground = "#e2ebeb";
-constexpr char32_t kBrailleBase = 0x2800;
-
-std::string hex(const std::optional<render::Color>& color, std::string_view fallback) {
-  if (!color || !color->is_rgb()) return std::string(fallback);
-  const render::Rgb c = color->rgb_value();
-  return fmt::format("#{:02x}{:02x}{:02x}", c.r, c.g, c.b);
-}
-
-bool has_box_drawing(std::string_view text) {
-  while (!text.empty()) {
-    const auto [c, length] = render::text::decode(text);
-    if (c >= 0x2500 && c <= 0x257F) return true;
-    text.remove_prefix(length);
-  }
-  return false;
-}
-
-// Dot offsets (column, row) of braille bits 0 to 7.
-constexpr int kDotColumn[8] = {0, 0, 0, 1, 1, 1, 0, 1};
-constexpr int kDotRow[8] = {0, 1, 2, 0, 1, 2, 3, 3};
-
-void append_glyph(std::string& out, const render::Cell& cell, int x, int y) {
-  const std::string text = cell.content.symbol_text();
-  const std::string fill = hex(cell.content.style.foreground(), kForeground);
-  const char32_t first = text.empty() ? 0 : render::text::decode(text).first;
-  if (first >= kBrailleBase && first <= kBrailleBase + 0xFF) {
-    const unsigned bits = first - kBrailleBase;
-    for (int b = 0; b < 8; ++b) {
-      if ((bits >> b & 1U) == 0) continue;
-      fmt::format_to(std::back_inserter(out), R"(<circle cx="{}" cy="{}" r="0.95" fill="{}"/>)",
-                     x + 2.5 + kDotColumn[b] * 5, y + 2.5 + kDotRow[b] * 5, fill);
-    }
-    return;
-  }
-  const auto& attr = cell.content.style.attr;
-  const bool bold = attr && attr->has(render::Attribute::Bold);
-  fmt::format_to(std::back_inserter(out),
-                 R"(<text x="{}" y="{}" fill="{}" font-family="{}" font-weight="{}" xml:space="preserve">)", x,
-                 y + kBaselineDrop, fill, has_box_drawing(text) ? "DejaVu Sans" : "DejaVu Sans Mono",
-                 bold ? "bold" : "normal");
-  append_xml_text(out, text);
-  out += "</text>";
-}
+// Braille as fine dots, text in the face its characters need.
+constexpr SvgCellStyle kSvgCells{
+    .width = kCellWidth,
+    .height = kCellHeight,
+    .baseline = kBaselineDrop,
+    .background = {kBackground, kBackground},
+    .foreground = {kForeground, kForeground},
+    .braille_dot_radius = 0.95,
+    .font_per_text = true,
+};
 
 }  // namespace
 
@@ -84,13 +52,12 @@ std::string desk_svg(const render::Buffer& frame) {
   };
   for (std::size_t i = 0; i < cells.size(); ++i) {
     const auto [x, y] = origin(i);
-    fmt::format_to(std::back_inserter(out), R"(<rect x="{}" y="{}" width="10" height="20" fill="{}"/>)", x, y,
-                   hex(cells[i].content.style.background(), kBackground));
+    append_svg_background(out, cells[i], x, y, kSvgCells);
   }
   for (std::size_t i = 0; i < cells.size(); ++i) {
     if (cells[i].is_continuation()) continue;  // covered by the wide glyph to its left
     const auto [x, y] = origin(i);
-    append_glyph(out, cells[i], x, y);
+    append_svg_glyph(out, cells[i], x, y, kSvgCells);
   }
   out += "</g></svg>";
   return out;

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <numbers>
 #include <vector>
+
+#include "common/saturate.hpp"
 
 namespace vantok::playground::doctor {
 namespace {
@@ -87,16 +88,6 @@ float round_half_away(float v) {
     default: r = c; b = x; break;
   }
   return {rounded_channel(255.0f * (r + m)), rounded_channel(255.0f * (g + m)), rounded_channel(255.0f * (b + m))};
-}
-
-// Saturating float to 32-bit integer; NaN gives 0.
-std::int64_t saturating_trunc(float v) {
-  if (std::isnan(v)) return 0;
-  constexpr float lo = static_cast<float>(std::numeric_limits<std::int32_t>::min());
-  constexpr float hi = static_cast<float>(std::numeric_limits<std::int32_t>::max());
-  if (v <= lo) return std::numeric_limits<std::int32_t>::min();
-  if (v >= hi) return std::numeric_limits<std::int32_t>::max();
-  return static_cast<std::int32_t>(v);
 }
 
 // The orb's highlight 191.25·d¹², as far as it shows: it is only ever added
@@ -265,8 +256,9 @@ class PatternFrame {
     const float h = frac(0.5f * x + 0.5f + 0.08f * t_);
     const float v = std::clamp(1.0f - 0.72f * (0.5f * y + 0.5f), 0.15f, 1.0f);
     if (y > 0.62f) {
-      const std::int64_t i = saturating_trunc(6.0f * (x + 1.0f));
-      const std::int64_t k = saturating_trunc(6.0f * (y + 1.0f));
+      // Widened so that the sum cannot overflow.
+      const std::int64_t i = saturate_cast<std::int32_t>(6.0f * (x + 1.0f));
+      const std::int64_t k = saturate_cast<std::int32_t>(6.0f * (y + 1.0f));
       if ((i + k) % 2 == 0) return pack(235, 240, 250);
       const int grey = static_cast<int>(std::clamp(std::round(255.0f * v), 0.0f, 255.0f));
       return pack(grey, grey, grey);

@@ -10,6 +10,7 @@
 
 #include "common/output_file.hpp"
 #include "common/outside_text.hpp"
+#include "common/svg_cells.hpp"
 #include "voxel/app.hpp"
 
 namespace vantok::playground::voxel {
@@ -20,31 +21,15 @@ constexpr std::string_view kDefaultForeground = "#ececdb";
 constexpr std::uint16_t kSnapshotWidth = 144;
 constexpr std::uint16_t kSnapshotHeight = 44;
 
-std::string hex(const std::optional<render::Color>& color, std::string_view unset) {
-  if (!color) return std::string(unset);
-  if (!color->is_rgb()) return std::string(kDefaultForeground);
-  const render::Rgb c = color->rgb_value();
-  return fmt::format("#{:02x}{:02x}{:02x}", c.r, c.g, c.b);
-}
-
-void append_cell(std::string& out, const render::Cell& cell, std::size_t x, std::size_t y) {
-  const render::Style& style = cell.content.style;
-  const std::string bg = hex(style.background(), kDefaultBackground);
-  const std::string fg = hex(style.foreground(), kDefaultForeground);
-  fmt::format_to(std::back_inserter(out), R"(<rect x="{}" y="{}" width="10" height="20" fill="{}"/>)", x, y, bg);
-  const std::string symbol = cell.content.symbol_text();
-  if (symbol == "▀" || symbol == "▄" || symbol == "█") {
-    const std::string& top = symbol == "▄" ? bg : fg;
-    const std::string& bottom = symbol == "▀" ? bg : fg;
-    fmt::format_to(std::back_inserter(out), R"(<rect x="{}" y="{}" width="10" height="10" fill="{}"/>)", x, y, top);
-    fmt::format_to(std::back_inserter(out), R"(<rect x="{}" y="{}" width="10" height="10" fill="{}"/>)", x, y + 10,
-                   bottom);
-    return;
-  }
-  fmt::format_to(std::back_inserter(out), R"(<text x="{}" y="{}" fill="{}" xml:space="preserve">)", x, y + 16, fg);
-  append_xml_text(out, symbol);
-  out += "</text>";
-}
+// Half blocks as two rectangles; a colour outside RGB takes the default foreground.
+constexpr SvgCellStyle kSvgCells{
+    .width = 10,
+    .height = 20,
+    .baseline = 16,
+    .background = {kDefaultBackground, kDefaultForeground},
+    .foreground = {kDefaultForeground, kDefaultForeground},
+    .blocks = SvgBlocks::Halves,
+};
 
 }  // namespace
 
@@ -57,7 +42,9 @@ std::string frame_svg(const render::Buffer& frame) {
       R"(<rect width="100%" height="100%" fill="#1c1e1a"/><g font-family="Menlo,monospace" font-size="14">)",
       px, py);
   const auto cells = frame.cells();
-  for (std::size_t i = 0; i < cells.size(); ++i) append_cell(out, cells[i], i % w * 10, i / w * 20);
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    append_svg_cell(out, cells[i], static_cast<int>(i % w * 10), static_cast<int>(i / w * 20), kSvgCells);
+  }
   out += "</g></svg>";
   return out;
 }

@@ -3,7 +3,8 @@
 
 #include <cmath>
 #include <cstdint>
-#include <limits>
+
+#include "common/saturate.hpp"
 
 namespace vantok::playground::voxel {
 
@@ -30,14 +31,9 @@ struct CellPos {
   friend constexpr bool operator==(CellPos, CellPos) = default;
 };
 
-// floor/trunc results as 32-bit integers: saturated at the limits, 0 for NaN,
-// so no coordinate, however wild, is undefined behaviour.
-constexpr std::int32_t saturate_i32(double v) {
-  if (v != v) return 0;
-  if (v <= static_cast<double>(std::numeric_limits<std::int32_t>::min())) return std::numeric_limits<std::int32_t>::min();
-  if (v >= static_cast<double>(std::numeric_limits<std::int32_t>::max())) return std::numeric_limits<std::int32_t>::max();
-  return static_cast<std::int32_t>(v);
-}
+// trunc results as 32-bit integers: saturated at the limits, 0 for NaN, so
+// no coordinate, however wild, is undefined behaviour.
+constexpr std::int32_t saturate_i32(double v) { return saturate_cast<std::int32_t>(v); }
 
 inline std::int32_t floor_i32(double v) { return saturate_i32(std::floor(v)); }
 

@@ -1,5 +1,6 @@
 // The voxel card: a camera circling the preview world, one ray per pixel,
-// under a day or night sky; a pulse lifts the camera and adds a green glow.
+// under the game's own day or night sky; a pulse lifts the camera and adds a
+// green glow.
 
 #include "launcher/scenes/voxel_scene.hpp"
 
@@ -32,53 +33,9 @@ constexpr std::array<Orbit, 3> kOrbits{{
     {20.5, 14.5, 31.0, 31.0, -0.44},
 }};
 
-struct Sky {
-  Rgbf horizon;
-  Rgbf zenith;
-  Rgbf light;  // sun by day, moon by night
-  Rgbf clouds;
-};
-constexpr Sky kDay{{184, 215, 241}, {97, 166, 232}, {255, 246, 188}, {242, 245, 232}};
-constexpr Sky kNight{{41, 52, 85}, {13, 21, 47}, {219, 226, 221}, {66, 74, 99}};
-constexpr Rgbf kStar{205, 219, 236};
-
 constexpr double kReach = 54.0;
-constexpr std::uint32_t kCloudSeed = 2770574879u;
 
 }  // namespace
-
-double lattice_hash01(std::int32_t a, std::int32_t b, std::int32_t c, std::uint32_t seed) {
-  std::uint32_t h = static_cast<std::uint32_t>(a) * 374761393u ^ static_cast<std::uint32_t>(b) * 668265263u ^
-                    static_cast<std::uint32_t>(c) * 2147483647u ^ seed;
-  h ^= h >> 13;
-  h *= 1274126177u;
-  h ^= h >> 16;
-  return static_cast<double>(h) / 4294967295.0;
-}
-
-Rgbf flyover_sky(Vec3 d, Vec3 eye, double t, bool night) {
-  const Sky& sky = night ? kNight : kDay;
-  const double g = std::clamp(1.2 * d.y, 0.0, 1.0);
-  Rgbf colour = voxel::mix(sky.horizon, sky.zenith, g);
-  if (night && d.y > 0.12 &&
-      lattice_hash01(voxel::saturate_i32(std::trunc(500.0 * d.x)), voxel::saturate_i32(std::trunc(500.0 * d.y)),
-                     voxel::saturate_i32(std::trunc(500.0 * d.z)), 0) > 0.998) {
-    return kStar;
-  }
-  if (std::abs(d.x - 0.43) < 0.065 && d.z > 0.5 && std::abs(d.y - 0.29) < 0.065) colour = sky.light;
-  if (d.y > 0.035) {
-    const double s = (24.0 - eye.y) / d.y;
-    if (s > 0.0 && s < 170.0) {
-      const std::int32_t cell_x = voxel::saturate_i32(std::floor((d.x * s + eye.x + 0.22 * t) / 9.0));
-      const std::int32_t cell_z = voxel::saturate_i32(std::floor((d.z * s + eye.z) / 6.0));
-      if (lattice_hash01(cell_x, 0, cell_z, kCloudSeed) > 0.56) {
-        const double m = std::min(s / 220.0, 0.7);
-        colour = colour * m + sky.clouds * (1.0 - m);
-      }
-    }
-  }
-  return colour;
-}
 
 Rgbf flyover_fog(Rgbf texel, Rgbf sky, double distance) {
   const double m = std::clamp((distance - 20.0) / 40.0, 0.0, 0.8);
@@ -111,7 +68,7 @@ void render_voxel_scene(ScenePreviews& previews, const SceneFrame& frame) {
     for (std::size_t px = 0; px < frame.width(); ++px) {
       const double sx = (static_cast<double>(px) + 0.5 - w / 2.0) / focal;
       const Vec3 d = (forward + right * sx + up * sy).normalized();
-      Rgbf colour = flyover_sky(d, eye, t, night);
+      Rgbf colour = voxel::sky_color(d, eye, t, night);
       if (const auto hit = previews.world.raycast(eye, d, kReach, true)) {
         colour = flyover_fog(voxel::block_texel_color(*hit, t, night), colour, hit->distance);
       }
