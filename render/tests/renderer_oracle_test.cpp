@@ -201,5 +201,83 @@ TEST(RendererOracle, InlineFramesMatchTheScreen) {
   }
 }
 
+
+// Every cell of the frame an 'F'.
+struct Filled {
+  RenderResult<Size> draw(Chunk& chunk) {
+    for (std::uint16_t y = 0; y < chunk.area().height; ++y) {
+      for (std::uint16_t x = 0; x < chunk.area().width; ++x) (void)chunk.set(x, y, Stylized::from_text("F", {}));
+    }
+    return chunk.area().size();
+  }
+};
+
+// Inline, after a resize the next frame first erases what may be left of
+// the last one: the lines a narrower terminal wraps it into, those the
+// scrollback gives back when the terminal grows, and the lines under it.
+// A 3-line frame stands on rows 4 to 6; then, the screen filled with '#',
+// the lines left blank around the next frame are those erased.
+TEST(RendererOracle, InlineResizeErasesWhatIsLeftOfTheLastFrame) {
+  struct Case {
+    const char* name;
+    Size before, after;        // the terminal
+    std::uint16_t below;       // lines kept free under the frame
+    std::uint32_t scrollback;  // lines of older frames in the terminal's scrollback
+    int erased_above, erased_below;
+  };
+  const Case cases[] = {
+      {"same size", {20, 12}, {20, 12}, 0, 0, 0, 1},
+      {"half as wide", {20, 12}, {10, 12}, 0, 0, 3, 2},
+      {"a third as wide, up to the top", {21, 12}, {7, 12}, 0, 0, 4, 3},
+      {"half as wide, two lines kept below", {20, 12}, {10, 12}, 2, 0, 3, 4},
+      {"taller, nothing in the scrollback", {20, 12}, {20, 15}, 0, 0, 0, 1},
+      {"taller, lines back from the scrollback", {20, 12}, {20, 15}, 0, 5, 7, 1},
+      {"narrower and shorter: the frame pushed to the top", {20, 12}, {10, 5}, 0, 0, 0, 2},
+  };
+  constexpr std::uint16_t kLines = 3;
+  constexpr int kTop = 4;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string bytes;
+    auto renderer =
+        RenderBuilder().size(c.before.width, kLines).inline_mode(true).build_render(Filled{}, TerminalWriter(bytes));
+    renderer.set_terminal_height(c.before.height);
+    renderer.set_origin(0, kTop);
+    VtScreen screen(c.before.height, c.before.width);
+    screen.keep_scrollback();
+    for (int i = 0; i < 20; ++i) screen.feed("#\r\n");
+    screen.feed(fmt::format("\x1b[{};1H", kTop + 1));
+    ASSERT_TRUE(renderer.render());
+    screen.feed(bytes);
+    renderer.set_lines_below(c.below);
+    renderer.viewport().stale_in_scrollback = c.scrollback;
+
+    renderer.note_inline_resize(c.before.width, c.before.height, c.after.width, c.after.height);
+    renderer.set_terminal_height(c.after.height);
+    renderer.buffer().resize(c.after.width, kLines);
+    renderer.buffer().drop_previous_frame();
+    screen.resize(c.after.height, c.after.width);
+    std::string junk = "\x1b" "7";  // save the cursor
+    for (int row = 0; row < c.after.height; ++row) {
+      junk += fmt::format("\x1b[{};1H{}", row + 1, std::string(c.after.width, '#'));
+    }
+    screen.feed(junk + "\x1b" "8");
+    bytes.clear();
+    ASSERT_TRUE(renderer.render());
+    screen.feed(bytes);
+
+    const std::string where = testing::readable(bytes);
+    const int last = screen.cursor().first;
+    for (int row = last - kLines + 1; row <= last; ++row) {
+      ASSERT_EQ(screen.row_text(row), std::string(c.after.width, 'F')) << where << " row " << row;
+    }
+    int above = 0, below = 0;
+    while (last - kLines - above >= 0 && screen.row_text(last - kLines - above).empty()) ++above;
+    while (last + 1 + below < c.after.height && screen.row_text(last + 1 + below).empty()) ++below;
+    EXPECT_EQ(above, c.erased_above) << where;
+    EXPECT_EQ(below, c.erased_below) << where;
+  }
+}
+
 }  // namespace
 }  // namespace vantok::render

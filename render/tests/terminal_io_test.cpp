@@ -257,22 +257,29 @@ TEST(Terminal, KeyboardQueryTellsSupportApart) {
 }
 
 // The attributes reply that closes a query may come in a read of its own; the
-// next query must still get its own answer.
+// next query must still get its own answer. The replies come through a pipe,
+// which counts what is unread at once: the closing reply is sent only once
+// the reader has taken the first part.
 TEST(Terminal, KeyboardQueryWaitsForItsClosingReply) {
   Pty pty;
-  auto raw = RawMode::enable(pty.slave);
-  Terminal terminal(pty.slave, pty.slave);
+  int replies[2];
+  ASSERT_EQ(pipe(replies), 0);
+  Terminal terminal(replies[0], pty.slave);
   std::thread responder([&] {
     pty.read_until("\x1b[c");
-    write(pty.master, "\x1b[?0u", 5);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    write(pty.master, "\x1b[?62c", 6);
+    write(replies[1], "\x1b[?0u", 5);
+    for (int unread = 1; ioctl(replies[0], FIONREAD, &unread) == 0 && unread > 0;) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    write(replies[1], "\x1b[?62c", 6);
     pty.read_until("\x1b[c");
-    write(pty.master, "\x1b[?15u\x1b[?62c", 11);
+    write(replies[1], "\x1b[?15u\x1b[?62c", 11);
   });
   auto first = terminal.query_keyboard_flags();
   auto second = terminal.query_keyboard_flags();
   responder.join();
+  close(replies[0]);
+  close(replies[1]);
   ASSERT_TRUE(first.has_value() && second.has_value());
   EXPECT_EQ(*first, std::optional<std::uint16_t>(0));
   EXPECT_EQ(*second, std::optional<std::uint16_t>(15));

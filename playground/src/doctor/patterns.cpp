@@ -403,6 +403,10 @@ bool same_cell_pixels(const render::Raster& a, const render::Raster& b, std::uin
 // pixels are those of the raster it showed keeps that raster, so its
 // fragment is the one on screen. Sixel sends each cell on its own, so the
 // terminal gets the bytes it would have got, less those it already has.
+// This stays here rather than keying render's tile cache by each cell's
+// sampled pixels: that cache would find these cells too, with the same
+// bytes, but sampling and hashing every cell of every frame costs more than
+// comparing the few source pixels a cell stretches.
 render::RenderResult<void> fill_raster_keeping(render::Chunk& chunk, const render::Raster& raster,
                                                PixelPatternCache& cache) {
   const std::uint16_t w = chunk.area().width;

@@ -55,10 +55,10 @@ void for_each_leading_cell(const Buffer& buffer, const TerminalWriter& out, Visi
 }  // namespace
 
 IoResult RendererCore::render_inline() {
-  log::debug(kInlineTarget, "inline render: lines={}, prev_lines={}", lines_, prev_lines_);
+  log::debug(kInlineTarget, "inline render: lines={}, prev_lines={}", viewport_.lines, viewport_.prev);
   TerminalWriter& out = writer_;
-  const std::uint16_t lines = lines_;
-  const std::uint16_t prev = prev_lines_;
+  const std::uint16_t lines = viewport_.lines;
+  const std::uint16_t prev = viewport_.prev;
 
   erase_stale_lines();
   if (prev > 0) command::carriage_return(out);
@@ -98,7 +98,7 @@ IoResult RendererCore::render_inline() {
     }
   }
   if (!out.ok()) return out.status();
-  prev_lines_ = lines;
+  viewport_.prev = lines;
   return {};
 }
 

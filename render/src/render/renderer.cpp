@@ -39,7 +39,7 @@ RendererCore::RendererCore(const RenderBuilder& builder, TerminalWriter writer)
       presenter_(RasterPresenter::from_request(builder.raster_request(), builder.alt_screen())),
       origin_col_(builder.pos().x),
       origin_row_(builder.pos().y),
-      lines_(builder.size().height),
+      viewport_{.lines = builder.size().height},
       clear_(builder.clear()),
       append_newline_(builder.append_newline()),
       inline_(builder.inline_mode()) {}
@@ -70,10 +70,10 @@ std::expected<RasterPlan, IoError> RendererCore::draw_and_plan() {
   const std::uint16_t width = buffer_.width();
   std::uint16_t drawing_height = buffer_.height();
   if (inline_) {
-    std::uint16_t v = saturate(std::uint32_t{lines_} + deferred_lines_);
+    std::uint16_t v = saturate(std::uint32_t{viewport_.lines} + viewport_.deferred);
     if (terminal_height_) v = std::min(v, *terminal_height_);
-    lines_ = v;
-    deferred_lines_ = 0;
+    viewport_.lines = v;
+    viewport_.deferred = 0;
     if (v > buffer_.height()) {
       return std::unexpected(RenderError(InvalidArea{{width, v}, buffer_.size()}).into_io_error());
     }
@@ -90,9 +90,9 @@ std::expected<RasterPlan, IoError> RendererCore::draw_and_plan() {
     if (IoResult room = fit_inline_raster_room(); !room) return std::unexpected(std::move(room.error()));
   }
 
-  const std::uint16_t viewport_rows = inline_ ? std::max<std::uint16_t>({prev_lines_, lines_, 1}) : 1;
+  const std::uint16_t viewport_rows = inline_ ? std::max<std::uint16_t>({viewport_.prev, viewport_.lines, 1}) : 1;
   return presenter_.prepare(buffer_, inline_ ? 0 : origin_col_, inline_ ? 0 : origin_row_, inline_, viewport_rows,
-                            append_newline_, inline_ && prev_lines_ > lines_);
+                            append_newline_, inline_ && viewport_.prev > viewport_.lines);
 }
 
 // Render step 4: lends viewport lines to Sixel padding for this frame.
@@ -104,9 +104,9 @@ IoResult RendererCore::fit_inline_raster_room() {
     return std::unexpected(unsupported("inline viewport is too short for raster content and Sixel padding"));
   }
   const std::uint16_t room = static_cast<std::uint16_t>(limit - *need);
-  deferred_lines_ = saturating_sub(lines_, room);
-  lines_ = std::min(lines_, room);
-  buffer_.clear_from_row(lines_);
+  viewport_.deferred = saturating_sub(viewport_.lines, room);
+  viewport_.lines = std::min(viewport_.lines, room);
+  buffer_.clear_from_row(viewport_.lines);
   return {};
 }
 
@@ -116,7 +116,7 @@ std::optional<Changes> RendererCore::changes_for(const RasterPlan& plan) const {
 
 bool RendererCore::frame_unchanged(const RasterPlan& plan) const {
   if (!plan.raster_active() || plan.erase() || plan.has_output() || uncertain_ || append_newline_) return false;
-  if (inline_ && (prev_lines_ != lines_ || lines_below_ != plan.padding_lines())) return false;
+  if (inline_ && (viewport_.prev != viewport_.lines || viewport_.below != plan.padding_lines())) return false;
   std::optional<Changes> changes = changes_for(plan);
   return changes && changes->begin() == changes->end();
 }
@@ -165,9 +165,9 @@ IoResult RendererCore::raster_frame(RasterPlan plan, bool unfinished) {
     if (plan.erase()) buffer_.drop_previous_frame();
     write_inline_raster_frame(plan, tile_failed);
     if (!writer_.ok()) return fail_frame(tile_failed);
-    prev_lines_ = lines_;
-    lines_below_ = plan.padding_lines();
-    saved_cursor_lines_.reset();
+    viewport_.prev = viewport_.lines;
+    viewport_.below = plan.padding_lines();
+    viewport_.saved_cursor.reset();
   } else {
     if (!inline_ && plan.erase()) {
       command::erase_screen(writer_);
@@ -206,24 +206,25 @@ IoResult RendererCore::raster_frame(RasterPlan plan, bool unfinished) {
 
 // Render step 10, up to its flush.
 void RendererCore::write_inline_raster_frame(const RasterPlan& plan, bool& tile_failed) {
-  const std::uint16_t old = prev_lines_;
-  const std::uint16_t current = saturate(std::uint32_t{std::max<std::uint16_t>(prev_lines_, 1)} + lines_below_);
-  const std::uint16_t target = saturate(std::uint32_t{std::max<std::uint16_t>(lines_, 1)} + plan.padding_lines());
+  const std::uint16_t old = viewport_.prev;
+  const std::uint16_t current = saturate(std::uint32_t{std::max<std::uint16_t>(viewport_.prev, 1)} + viewport_.below);
+  const std::uint16_t target =
+      saturate(std::uint32_t{std::max<std::uint16_t>(viewport_.lines, 1)} + plan.padding_lines());
   const std::uint16_t reserved = std::max(current, target);
 
   erase_stale_lines();
   command::carriage_return(writer_);
-  if (lines_below_ != 0) command::move_down(writer_, lines_below_);
-  prev_lines_ = current;
-  lines_below_ = 0;
-  while (prev_lines_ < target) {
+  if (viewport_.below != 0) command::move_down(writer_, viewport_.below);
+  viewport_.prev = current;
+  viewport_.below = 0;
+  while (viewport_.prev < target) {
     command::new_line(writer_);
-    ++prev_lines_;
-    if (terminal_height_) origin_row_ = std::min(origin_row_, saturating_sub(*terminal_height_, prev_lines_));
+    ++viewport_.prev;
+    if (terminal_height_) origin_row_ = std::min(origin_row_, saturating_sub(*terminal_height_, viewport_.prev));
   }
   command::save_cursor(writer_);
-  saved_cursor_lines_ = reserved;
-  prev_lines_ = reserved;
+  viewport_.saved_cursor = reserved;
+  viewport_.prev = reserved;
 
   // Returns to the saved position on line R - 1, then up to line `row`.
   const std::uint16_t last_line = static_cast<std::uint16_t>(reserved - 1);
@@ -235,10 +236,10 @@ void RendererCore::write_inline_raster_frame(const RasterPlan& plan, bool& tile_
   std::uint16_t first_erased = reserved;
   if (plan.erase()) {
     first_erased = 0;
-  } else if (target > current || lines_ > old) {
+  } else if (target > current || viewport_.lines > old) {
     first_erased = old;
   } else if (plan.kitty()) {
-    first_erased = lines_;
+    first_erased = viewport_.lines;
   }
   for (std::uint16_t line = first_erased; line < reserved; ++line) {
     return_to_line(line);
@@ -246,7 +247,7 @@ void RendererCore::write_inline_raster_frame(const RasterPlan& plan, bool& tile_
     command::erase_line(writer_);
   }
 
-  InlineRasterContext cells{buffer_, writer_, lines_, plan, reserved, colors_};
+  InlineRasterContext cells{buffer_, writer_, viewport_.lines, plan, reserved, colors_};
   const std::size_t width = buffer_.width();
   const std::span<const Cell> all = buffer_.cells();
   std::size_t first_new = 0;
@@ -271,7 +272,7 @@ void RendererCore::write_inline_raster_frame(const RasterPlan& plan, bool& tile_
 
   command::restore_cursor(writer_);
   command::sgr_reset(writer_);
-  const std::uint16_t drawn = std::max<std::uint16_t>(lines_, 1);
+  const std::uint16_t drawn = std::max<std::uint16_t>(viewport_.lines, 1);
   if (reserved > drawn) command::move_up(writer_, static_cast<std::uint16_t>(reserved - drawn));
   if (append_newline_) command::line_feed(writer_);
   command::end_synchronized_update(writer_);
@@ -283,7 +284,7 @@ void RendererCore::recover_unfinished_output() {
   command::cancel_graphics(writer_);
   command::end_synchronized_update(writer_);
   return_to_saved_cursor();
-  saved_cursor_lines_.reset();
+  viewport_.saved_cursor.reset();
   // The presenter forgets its images only once their deletion went out; a
   // failure shows in the writer and fails the frame.
   if (KittyPresenter* kitty = presenter_.kitty()) (void)kitty->clear(sink_of(writer_));
@@ -292,10 +293,10 @@ void RendererCore::recover_unfinished_output() {
 // Back to the last line of an inline raster frame that was cut off, whose
 // lines the screen now holds.
 void RendererCore::return_to_saved_cursor() {
-  if (!saved_cursor_lines_) return;
+  if (!viewport_.saved_cursor) return;
   command::restore_cursor(writer_);
-  prev_lines_ = *saved_cursor_lines_;
-  lines_below_ = 0;
+  viewport_.prev = *viewport_.saved_cursor;
+  viewport_.below = 0;
 }
 
 // Render step 11: the frame failed after output began.
@@ -333,26 +334,26 @@ IoResult RendererCore::commit() {
     return std::unexpected(IoError(IoError::Kind::Other, "cannot commit an uncertain frame"));
   }
   uncertain_ = true;
-  for (std::uint32_t k = 0; k <= lines_below_ && writer_.ok(); ++k) command::new_line(writer_);
+  for (std::uint32_t k = 0; k <= viewport_.below && writer_.ok(); ++k) command::new_line(writer_);
   writer_.flush();
   if (!writer_.ok()) return std::unexpected(take_write_error());
 
-  origin_row_ = saturate(std::uint32_t{origin_row_} + std::max<std::uint16_t>(prev_lines_, 1) + lines_below_);
+  origin_row_ = saturate(std::uint32_t{origin_row_} + std::max<std::uint16_t>(viewport_.prev, 1) + viewport_.below);
   if (terminal_height_) origin_row_ = std::min(origin_row_, saturating_sub(*terminal_height_, 1));
   origin_col_ = 0;
-  prev_lines_ = 0;
+  viewport_.prev = 0;
   buffer_.drop_previous_frame();
-  lines_below_ = 0;
-  saved_cursor_lines_.reset();
+  viewport_.below = 0;
+  viewport_.saved_cursor.reset();
   // Older frame lines coming back from the scrollback would land above the committed output.
-  stale_in_scrollback_ = 0;
+  viewport_.stale_in_scrollback = 0;
   presenter_.reset_after_commit();
   uncertain_ = false;
   return {};
 }
 
 IoResult RendererCore::follow_inline_viewport() {
-  if (!inline_ || lines_ == 0) return {};
+  if (!inline_ || viewport_.lines == 0) return {};
   command::new_line(writer_);
   command::move_up(writer_, 1);
   writer_.flush();
@@ -378,28 +379,28 @@ IoResult RendererCore::clear_kitty_images() {
 
 void RendererCore::note_inline_resize(std::uint16_t old_width, std::uint16_t old_height, std::uint16_t width,
                                       std::uint16_t height) {
-  if (!inline_ || prev_lines_ == 0) return;
+  if (!inline_ || viewport_.prev == 0) return;
   const std::uint32_t split = width != 0 && width < old_width ? (std::uint32_t{old_width} + width - 1) / width : 1;
-  std::uint32_t above = std::uint32_t{prev_lines_} * split;
+  std::uint32_t above = std::uint32_t{viewport_.prev} * split;
   if (height > old_height) {
     // What comes back lands above the screen's old top line.
-    const std::uint32_t back = std::min<std::uint32_t>(height - old_height, stale_in_scrollback_);
-    stale_in_scrollback_ -= back;
-    if (back != 0) above = std::max(above, std::uint32_t{prev_lines_} + origin_row_ + back);
+    const std::uint32_t back = std::min<std::uint32_t>(height - old_height, viewport_.stale_in_scrollback);
+    viewport_.stale_in_scrollback -= back;
+    if (back != 0) above = std::max(above, std::uint32_t{viewport_.prev} + origin_row_ + back);
   }
-  if (above > height) stale_in_scrollback_ += above - height;
-  stale_above_ = std::max(stale_above_, saturate(above));
+  if (above > height) viewport_.stale_in_scrollback += above - height;
+  viewport_.stale_above = std::max(viewport_.stale_above, saturate(above));
   // The rest of the cursor's row, the lines under the frame and the line kept free below it.
-  stale_below_ = std::max(stale_below_, saturate(split - 1 + std::uint32_t{lines_below_} + 1));
+  viewport_.stale_below = std::max(viewport_.stale_below, saturate(split - 1 + std::uint32_t{viewport_.below} + 1));
 }
 
 // Erases, line by line, what `note_inline_resize` found may be left of an
 // older frame; the cursor ends where it stood, at the start of its line.
 void RendererCore::erase_stale_lines() {
-  if (stale_above_ == 0 && stale_below_ == 0) return;
+  if (viewport_.stale_above == 0 && viewport_.stale_below == 0) return;
   const std::uint16_t limit = terminal_height_.value_or(0xFFFF);
-  const std::uint16_t above = std::min<std::uint16_t>(saturating_sub(stale_above_, 1), limit);
-  const std::uint16_t below = std::min(stale_below_, limit);
+  const std::uint16_t above = std::min<std::uint16_t>(saturating_sub(viewport_.stale_above, 1), limit);
+  const std::uint16_t below = std::min(viewport_.stale_below, limit);
   command::carriage_return(writer_);
   command::save_cursor(writer_);
   if (above != 0) {
@@ -415,8 +416,8 @@ void RendererCore::erase_stale_lines() {
     command::erase_line(writer_);
   }
   if (below != 0) command::restore_cursor(writer_);
-  stale_above_ = 0;
-  stale_below_ = 0;
+  viewport_.stale_above = 0;
+  viewport_.stale_below = 0;
 }
 
 IoResult RendererCore::forget_screen() {
@@ -424,12 +425,7 @@ IoResult RendererCore::forget_screen() {
   presenter_.reset_after_commit();
   buffer_.drop_previous_frame();
   buffer_.mark_dirty();
-  prev_lines_ = 0;
-  lines_below_ = 0;
-  saved_cursor_lines_.reset();
-  stale_above_ = 0;
-  stale_below_ = 0;
-  stale_in_scrollback_ = 0;
+  viewport_.forget_screen();
   uncertain_ = false;
   return cleared;
 }

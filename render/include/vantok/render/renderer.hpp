@@ -19,6 +19,24 @@ namespace vantok::render {
 
 class RenderBuilder;
 
+// The inline viewport in lines: the frame being drawn, the last frame on
+// screen, and what a resize may have left of older frames around it.
+struct InlineViewport {
+  std::uint16_t lines = 0;     // this frame's
+  std::uint16_t deferred = 0;  // asked for, not given yet: the terminal was shorter
+  std::uint16_t prev = 0;      // the last frame's, up to the cursor's line
+  std::uint16_t below = 0;     // kept free under the last frame
+  std::optional<std::uint16_t> saved_cursor = std::nullopt;  // lines up to the saved cursor's line
+  // Lines up to the cursor's line that may hold an older frame, and lines below it.
+  std::uint16_t stale_above = 0;
+  std::uint16_t stale_below = 0;
+  // Lines of older frames the terminal may have pushed into its scrollback.
+  std::uint32_t stale_in_scrollback = 0;
+
+  // Nothing on the screen is known any more; this frame's size stays.
+  void forget_screen() { *this = InlineViewport{.lines = lines, .deferred = deferred}; }
+};
+
 // Everything of a renderer but its content, which `Renderer` adds.
 class RendererCore {
  public:
@@ -71,20 +89,22 @@ class RendererCore {
   std::uint16_t origin_col() const { return origin_col_; }
   std::uint16_t origin_row() const { return origin_row_; }
   void set_origin(std::uint16_t col, std::uint16_t row) { origin_col_ = col, origin_row_ = row; }
-  std::uint16_t lines() const { return lines_; }
-  void set_lines(std::uint16_t lines) { lines_ = lines; }
-  std::uint16_t deferred_lines() const { return deferred_lines_; }
-  void set_deferred_lines(std::uint16_t lines) { deferred_lines_ = lines; }
-  std::uint16_t prev_lines() const { return prev_lines_; }
-  void set_prev_lines(std::uint16_t lines) { prev_lines_ = lines; }
-  std::uint16_t lines_below() const { return lines_below_; }
-  void set_lines_below(std::uint16_t lines) { lines_below_ = lines; }
-  std::optional<std::uint16_t> saved_cursor_lines() const { return saved_cursor_lines_; }
-  void set_saved_cursor_lines(std::optional<std::uint16_t> lines) { saved_cursor_lines_ = lines; }
+  std::uint16_t lines() const { return viewport_.lines; }
+  void set_lines(std::uint16_t lines) { viewport_.lines = lines; }
+  std::uint16_t deferred_lines() const { return viewport_.deferred; }
+  void set_deferred_lines(std::uint16_t lines) { viewport_.deferred = lines; }
+  std::uint16_t prev_lines() const { return viewport_.prev; }
+  void set_prev_lines(std::uint16_t lines) { viewport_.prev = lines; }
+  std::uint16_t lines_below() const { return viewport_.below; }
+  void set_lines_below(std::uint16_t lines) { viewport_.below = lines; }
+  std::optional<std::uint16_t> saved_cursor_lines() const { return viewport_.saved_cursor; }
+  void set_saved_cursor_lines(std::optional<std::uint16_t> lines) { viewport_.saved_cursor = lines; }
   bool clear_before_full_frame() const { return clear_; }
   bool append_newline() const { return append_newline_; }
   bool inline_mode() const { return inline_; }
   bool uncertain() const { return uncertain_; }
+  InlineViewport& viewport() { return viewport_; }
+  const InlineViewport& viewport() const { return viewport_; }
 
  protected:
   RendererCore(const RenderBuilder& builder, TerminalWriter writer);
@@ -112,18 +132,9 @@ class RendererCore {
   TerminalWriter writer_;
   RasterPresenter presenter_;
   std::optional<std::uint16_t> terminal_height_;
-  std::optional<std::uint16_t> saved_cursor_lines_;
   std::uint16_t origin_col_ = 0;
   std::uint16_t origin_row_ = 0;
-  std::uint16_t prev_lines_ = 0;
-  std::uint16_t lines_below_ = 0;
-  std::uint16_t lines_ = 0;
-  std::uint16_t deferred_lines_ = 0;
-  // Lines up to the cursor's line that may hold an older frame, and lines below it.
-  std::uint16_t stale_above_ = 0;
-  std::uint16_t stale_below_ = 0;
-  // Lines of older frames the terminal may have pushed into its scrollback.
-  std::uint32_t stale_in_scrollback_ = 0;
+  InlineViewport viewport_;
   bool clear_ = false;
   bool append_newline_ = false;
   bool inline_ = false;
