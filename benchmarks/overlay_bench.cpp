@@ -118,6 +118,7 @@ std::expected<std::uint32_t, IoError> run_hud(const std::string& command) {
                           hud::HudAnchor::TopRight);
   auto options = overlay::OverlayOptions::defaults().with_command({"/bin/sh", "-c", command});
   options.mouse_capture = true;
+  options.clock = handler.runtime().core().clock();
   return overlay::OverlaySession::run(std::move(options), handler, std::move(injected));
 }
 
@@ -130,13 +131,13 @@ std::expected<std::uint32_t, IoError> run_pet(const std::string& command) {
   const auto shared = std::make_shared<const pet::Pack>(std::move(*pack));
   pet::FeatureSet features;
   for (const auto& feature : pet::kPetFeatures) features.insert(feature.value);
-  const auto now = std::chrono::steady_clock::now();
-  auto state = pet::PetSessionState::create(pet::Pet::create(*shared, std::move(features), false, {}, {}, now),
-                                            shared, true, false, now);
-  pet::PetSession handler(state);
   auto options = overlay::OverlayOptions::defaults().with_command({"/bin/sh", "-c", command});
   options.cell_pixels = overlay::CellPixelsSetting::sixel(render::CellPixels{10, 20});
   options.mouse_capture = true;
+  const auto now = options.clock->now();
+  auto state = pet::PetSessionState::create(pet::Pet::create(*shared, std::move(features), false, {}, {}, now),
+                                            shared, true, false, now);
+  pet::PetSession handler(state);
   return overlay::OverlaySession::run(std::move(options), handler);
 }
 

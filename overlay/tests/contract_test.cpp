@@ -42,6 +42,7 @@ TEST(OverlayOptions, DefaultsAndCommand) {
   EXPECT_FALSE(o.alt_screen);
   EXPECT_TRUE(o.restore);
   EXPECT_FALSE(o.mouse_capture);
+  ASSERT_NE(o.clock, nullptr);
   auto c = OverlayOptions::defaults().with_command({"sh", "-c", "true"});
   EXPECT_EQ(c.command, (std::vector<std::string>{"sh", "-c", "true"}));
   EXPECT_EQ(CellPixelsSetting::kitty({8, 16}).cell_pixels, (render::CellPixels{8, 16}));

@@ -6,7 +6,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -14,16 +13,15 @@
 #include <vector>
 
 #include <sys/ioctl.h>
-#include <sys/mman.h>
 #include <sys/resource.h>
-
-#include <atomic>
 
 #include <gtest/gtest.h>
 
 #include "support/session_terminal.hpp"
+#include "support/thread_terminal.hpp"
 #include "vantok/overlay/overlay_session.hpp"
 #include "vantok/render/panic.hpp"
+#include "vantok/tui/runtime/clock.hpp"
 
 namespace vantok::overlay {
 namespace {
@@ -380,23 +378,21 @@ class BurstHandler : public ScriptedHandler {
 };
 
 TEST(SessionOutput, FullBatchesTickOnlyOnceAPeriod) {
-  SessionTerminal terminal([]() -> std::expected<std::uint32_t, IoError> {
-    BurstHandler handler;
+  BurstHandler handler;
+  OverlayClock::time_point ended;
+  testing::ThreadTerminal terminal([&] {
     auto result = run_checked(command({"sh", "-c", "yes 'a line of output' | head -c 8388608"}), handler);
-    if (!result) return result;
-    // Each 100 ms period since the start has one periodic iteration.
-    const auto periods = (OverlayClock::now() - handler.start) / std::chrono::milliseconds(100) + 1;
-    return std::unexpected(IoError(IoError::Kind::Other, std::to_string(handler.ticks_after_full) + " " +
-                                                             std::to_string(handler.full_batches) + " " +
-                                                             std::to_string(periods)));
+    ended = OverlayClock::now();
+    return result;
   });
-  ASSERT_EQ(terminal.wait_exit(std::chrono::seconds(120)), testing::kErrorStatus);
-  const std::string figures = terminal.error();
-  long ticks = -1, full = -1, periods = -1;
-  ASSERT_EQ(std::sscanf(figures.c_str(), "%ld %ld %ld", &ticks, &full, &periods), 3) << figures;
+  const auto result = terminal.wait_exit(std::chrono::seconds(120));
+  ASSERT_TRUE(result.has_value());
+  ASSERT_EQ(*result, 0u);
+  // Each 100 ms period since the start has one periodic iteration.
+  const auto periods = (ended - handler.start) / std::chrono::milliseconds(100) + 1;
   // The child writes far faster than a buffer per period: most batches fill it.
-  ASSERT_GT(full, 2 * periods) << figures;
-  EXPECT_LE(ticks, periods) << figures;
+  ASSERT_GT(handler.full_batches, 2 * periods) << periods << " periods";
+  EXPECT_LE(handler.ticks_after_full, periods) << handler.full_batches << " full batches";
 }
 
 // How much the session's peak resident size grew with a paste of `blocks` times 64 KiB
@@ -436,35 +432,6 @@ TEST(SessionInput, HotKeyEndsAPasteIntoAChildThatNeverReadsInBoundedMemory) {
   EXPECT_LT(*large - *small, 512) << *small << " KiB, then " << *large << " KiB";
 }
 
-// A session clock that stands still until the test moves it; shared with the
-// forked session, so the test decides when intervals have passed.
-class TestClock {
- public:
-  TestClock() {
-    void* page = mmap(nullptr, sizeof(std::atomic<std::int64_t>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS,
-                      -1, 0);
-    if (page == MAP_FAILED) return;
-    at_ = new (page) std::atomic<std::int64_t>(OverlayClock::now().time_since_epoch().count());
-    shared = at_;
-  }
-  ~TestClock() {
-    shared = nullptr;
-    if (at_ != nullptr) munmap(at_, sizeof *at_);
-  }
-  TestClock(const TestClock&) = delete;
-  TestClock& operator=(const TestClock&) = delete;
-
-  bool ready() const { return at_ != nullptr; }
-  void advance(OverlayClock::duration by) { at_->fetch_add(by.count()); }
-  // For the session, in the forked process.
-  static void use() { OverlaySession::set_clock(now); }
-
- private:
-  static OverlayClock::time_point now() { return OverlayClock::time_point(OverlayClock::duration(shared->load())); }
-  static inline std::atomic<std::int64_t>* shared = nullptr;
-  std::atomic<std::int64_t>* at_ = nullptr;
-};
-
 constexpr auto kInterval = std::chrono::milliseconds(20);
 
 // Draws the terminal's width, and counts the batches holding a digit.
@@ -480,73 +447,79 @@ class CountingHandler : public ScriptedHandler {
   }
 };
 
-// The session with the test's clock over `script`; ends with the count of
-// batches holding a digit as its error.
-SessionTerminal counting_session(const std::string& script, winsize size = {24, 80, 0, 0}) {
-  return SessionTerminal(
-      [script]() -> std::expected<std::uint32_t, IoError> {
-        TestClock::use();
-        CountingHandler handler;
-        auto result = run_checked(command({"sh", "-c", script}), handler);
-        if (!result) return result;
-        return std::unexpected(IoError(IoError::Kind::Other, std::to_string(handler.digit_batches)));
-      },
-      size);
-}
+// A session over `script` on a clock that stands still until the test moves
+// it, run on this process's terminal so that the test shares its clock and
+// its handler.
+struct TimedSession {
+  explicit TimedSession(const std::string& script)
+      : terminal([this, script] {
+          auto options = command({"sh", "-c", script});
+          options.clock = std::make_shared<const tui::ManualClock>(clock);
+          return run_checked(std::move(options), handler);
+        }) {}
+
+  tui::ManualClock clock;
+  CountingHandler handler;
+  // Last: the session starts once the clock and the handler are there.
+  testing::ThreadTerminal terminal;
+};
 
 TEST(SessionTiming, OutputAfterAQuietIntervalIsProcessedWithoutWaitingForIt) {
-  TestClock clock;
-  ASSERT_TRUE(clock.ready());
-  SessionTerminal terminal = counting_session("stty -echo; printf READY; read x; printf LONE; read x");
-  ASSERT_TRUE(terminal.wait_for("READY")) << ::testing::PrintToString(terminal.host());
+  TimedSession session("stty -echo; printf READY; read x; printf LONE; read x");
+  const bool ready = session.terminal.wait_for("READY");
   // Quiet for a whole interval; the clock then stands still: the echo must
   // not wait for an interval of its own.
-  clock.advance(kInterval);
-  terminal.send("\r");
-  EXPECT_TRUE(terminal.wait_for("LONE")) << ::testing::PrintToString(terminal.host());
-  terminal.send("\x1d");
-  EXPECT_EQ(terminal.wait_exit(), testing::kErrorStatus) << terminal.error();
+  session.clock.advance(kInterval);
+  session.terminal.send("\r");
+  const bool lone = ready && session.terminal.wait_for("LONE");
+  session.terminal.send("\x1d");
+  const auto result = session.terminal.wait_exit();
+  const std::string& host = session.terminal.host();
+  ASSERT_TRUE(ready) << ::testing::PrintToString(host);
+  EXPECT_TRUE(lone) << ::testing::PrintToString(host);
+  ASSERT_TRUE(result.has_value());
+  EXPECT_EQ(*result, 0u);
 }
 
 TEST(SessionTiming, AFloodIsProcessedAtMostOnceAnInterval) {
-  TestClock clock;
-  ASSERT_TRUE(clock.ready());
-  SessionTerminal terminal = counting_session("stty -echo; printf READY; read x; seq 1 9000; printf END; read x");
-  ASSERT_TRUE(terminal.wait_for("READY")) << ::testing::PrintToString(terminal.host());
-  clock.advance(kInterval);
-  terminal.send("\r");
+  TimedSession session("stty -echo; printf READY; read x; seq 1 9000; printf END; read x");
+  const bool ready = session.terminal.wait_for("READY");
+  session.clock.advance(kInterval);
+  session.terminal.send("\r");
   // Each interval the clock moves lets one more batch through.
   int intervals = 0;
-  while (terminal.host().find("END") == std::string::npos && intervals < 1000) {
-    if (!terminal.pump(50)) {
-      clock.advance(kInterval);
+  while (ready && session.terminal.host().find("END") == std::string::npos && intervals < 1000) {
+    if (!session.terminal.pump(50)) {
+      session.clock.advance(kInterval);
       ++intervals;
     }
   }
-  terminal.send("\x1d");
-  ASSERT_EQ(terminal.wait_exit(), testing::kErrorStatus);
-  const std::string figures = terminal.error();
-  const int batches = std::stoi(figures);
+  session.terminal.send("\x1d");
+  const auto result = session.terminal.wait_exit();
+  ASSERT_TRUE(ready) << ::testing::PrintToString(session.terminal.host());
+  ASSERT_TRUE(result.has_value());
+  EXPECT_EQ(*result, 0u);
   // About 53 KB (less than the buffer holds) arrive in reads of at most 8 KiB.
-  EXPECT_LE(batches, intervals + 1) << intervals << " intervals" << ::testing::PrintToString(figures);
+  EXPECT_GT(session.handler.digit_batches, 0);
+  EXPECT_LE(session.handler.digit_batches, intervals + 1) << intervals << " intervals";
 }
 
 TEST(SessionTiming, AWindowChangeRepaintsWithoutWaitingForTheClock) {
-  TestClock clock;
-  ASSERT_TRUE(clock.ready());
-  SessionTerminal terminal = counting_session("stty -echo; printf READY; read x");
-  ASSERT_TRUE(terminal.wait_for("<cols=80>")) << ::testing::PrintToString(terminal.host());
-  ASSERT_TRUE(terminal.wait_for("READY")) << ::testing::PrintToString(terminal.host());
-  // The kernel signals the window change to the session on the terminal.
-  winsize size{30, 100, 0, 0};
-  ASSERT_EQ(ioctl(terminal.master(), TIOCSWINSZ, &size), 0);
-  ASSERT_TRUE(terminal.wait_for("<cols=100>")) << ::testing::PrintToString(terminal.host());
+  TimedSession session("stty -echo; printf READY; read x");
+  testing::ThreadTerminal& terminal = session.terminal;
+  const bool drawn = terminal.wait_for("<cols=80>") && terminal.wait_for("READY");
+  if (drawn) terminal.resize(winsize{30, 100, 0, 0});
+  const bool redrawn = drawn && terminal.wait_for("<cols=100>");
+  terminal.send("\x1d");
+  const auto result = terminal.wait_exit();
   const std::string& host = terminal.host();
+  ASSERT_TRUE(drawn) << ::testing::PrintToString(host);
+  ASSERT_TRUE(redrawn) << ::testing::PrintToString(host);
   // The child's screen is put back from the mirror before the drawing.
   const std::size_t repainted = host.find("READY", host.find("READY") + 1);
   EXPECT_LT(repainted, host.find("<cols=100>")) << ::testing::PrintToString(host);
-  terminal.send("\x1d");
-  EXPECT_EQ(terminal.wait_exit(), testing::kErrorStatus) << terminal.error();
+  ASSERT_TRUE(result.has_value());
+  EXPECT_EQ(*result, 0u);
 }
 
 }  // namespace

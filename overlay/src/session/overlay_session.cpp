@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
 
 #include "screen/screen.hpp"
 #include "session/host_sink.hpp"
+#include "session/session_schedule.hpp"
 #include "vantok/overlay/mouse_router.hpp"
 #include "vantok/overlay/output_compose.hpp"
 #include "vantok/overlay/output_scanner.hpp"
@@ -25,30 +27,18 @@
 #include "vantok/render/terminal_probe.hpp"
 #include "vantok/render/terminal_writer.hpp"
 #include "vantok/render/window_change.hpp"
+#include "vantok/tui/runtime/clock.hpp"
 
 namespace vantok::overlay {
 namespace {
 
-using namespace std::chrono_literals;
 constexpr std::size_t kWriterCapacity = 65536;
-constexpr auto kCoalesce = 20ms;
-// While output flows, the handler draws at least once a period even when
-// every batch fills the buffer.
-constexpr auto kPeriod = 100ms;
-constexpr auto kRouterFlush = 100ms;
-// Typed input waits in the terminal while the child is behind, unless the
-// child took nothing this long: then the hot key must still work.
-constexpr auto kStall = 100ms;
 // Typed bytes handed to the child in one write.
 constexpr std::size_t kChildRun = 4096;
 
-OverlaySession::Now session_clock = nullptr;
-
-struct Clock {
-  using time_point = OverlayClock::time_point;
-  using duration = OverlayClock::duration;
-  static time_point now() { return session_clock ? session_clock() : OverlayClock::now(); }
-};
+// The frames carry the instants of the options' clock.
+static_assert(std::is_same_v<OverlayClock::time_point, tui::Instant>);
+using Instant = tui::Instant;
 
 struct ManagedInput {
   ~ManagedInput() { render::end_managed_input(); }
@@ -94,8 +84,9 @@ class Session {
  public:
   Session(OverlayOptions& options, OverlayHandler& handler, std::optional<InjectedInput>& input, Pty pty,
           TerminalState state, std::string exit_bytes, render::CellPixels cell, std::uint8_t kind,
-          std::uint16_t cols, std::uint16_t rows, Clock::time_point start)
+          std::uint16_t cols, std::uint16_t rows, Instant start)
       : options_(options),
+        clock_(*options.clock),
         app_(handler),
         input_(input),
         pty_(std::move(pty)),
@@ -107,7 +98,8 @@ class Session {
         kitty_mode_(kind == CellPixelsKitty),
         cols_(cols),
         rows_(rows),
-        start_(start) {
+        start_(start),
+        schedule_(start) {
     update_guard();
     output_.reserve(OverlaySession::kOutputCapacity);
     child_run_.reserve(kChildRun);
@@ -146,7 +138,7 @@ class Session {
   }
   bool child_owns_mouse() const { return scanner_.alternate || scanner_.mouse_mode != 0; }
   bool draws() const { return !scanner_.alternate || kitty_mode_; }
-  OverlayFrame frame(Clock::time_point now) {
+  OverlayFrame frame(Instant now) {
     return OverlayFrame{now, start_, restore_ ? &*restore_ : nullptr, cell_, cols_, rows_, scanner_.alternate,
                         cell_kind_};
   }
@@ -191,34 +183,28 @@ class Session {
     owned_buttons_ = 0;
     router_.flush(pending_input_);
     app_.reset_pointer();
-    router_deadline_.reset();
+    schedule_.router_holding(std::nullopt);
   }
 
-  std::expected<void, IoError> check_size(Clock::time_point now);
+  std::expected<void, IoError> check_size(Instant now);
   std::expected<void, IoError> resize(std::uint16_t cols, std::uint16_t rows);
   std::expected<void, IoError> process_output(bool periodic, bool due, bool holding);
-  // When output that arrived `now` is processed: at once after a quiet
-  // interval (a key's echo), else once the interval has passed, so that a
-  // flood is drawn at most once an interval.
-  Clock::time_point output_deadline(Clock::time_point now) const {
-    if (!last_batch_ || now - *last_batch_ >= kCoalesce) return now;
-    return now + kCoalesce;
-  }
   void append_input(std::string_view bytes) { pending_input_.insert(pending_input_.end(), bytes.begin(), bytes.end()); }
-  std::expected<void, IoError> write_child(Clock::time_point now);
+  std::expected<void, IoError> write_child(Instant now);
   // True when the hot key or the terminal's end stops the session.
-  std::expected<bool, IoError> read_terminal(Clock::time_point now, bool stalled);
+  std::expected<bool, IoError> read_terminal(Instant now, bool stalled);
   // Keys typed while the terminal was probed, before anything read later;
   // true when they hold the hot key.
-  bool take_keys_typed_during_probe(Clock::time_point now);
+  bool take_keys_typed_during_probe(Instant now);
   // Typed bytes to the child, through the mouse router when it is on.
-  void pass_typed(std::string_view typed, Clock::time_point now);
+  void pass_typed(std::string_view typed, Instant now);
   void resumed();
   // Whether the cursor the restore leaves stands off column 0, after the
   // child's last `bytes`.
   bool ends_off_line_start(std::string_view bytes);
 
   OverlayOptions& options_;
+  const tui::Clock& clock_;
   OverlayHandler& app_;
   std::optional<InjectedInput>& input_;
   Pty pty_;
@@ -232,10 +218,6 @@ class Session {
   OutputScanner scanner_;
   MouseRouter router_;
   std::uint16_t owned_buttons_ = 0;
-  std::optional<Clock::time_point> router_deadline_;
-  std::optional<Clock::time_point> output_deadline_;
-  // When a batch of output was last processed.
-  std::optional<Clock::time_point> last_batch_;
   ChildInputQueue pending_input_;
   std::string output_;
   std::string filtered_;
@@ -250,21 +232,17 @@ class Session {
   bool kitty_mode_;
   std::uint16_t cols_;
   std::uint16_t rows_;
-  Clock::time_point start_;
-  std::optional<std::int64_t> period_;
-  // A period began and its tick has not happened yet.
-  bool period_tick_ = false;
+  Instant start_;
+  SessionSchedule schedule_;
   // Readable on a window change and on a resume after a stop.
   std::array<int, 2> wake_fds_{-1, -1};
   bool view_shown_ = false;
   bool child_alternate_ = false;
   bool damage_pending_ = false;
-  // The last instant the child accepted input or had none waiting.
-  Clock::time_point input_moved_;
   FilterResult last_filter_;
 };
 
-std::expected<void, IoError> Session::check_size(Clock::time_point) {
+std::expected<void, IoError> Session::check_size(Instant) {
   auto window = render::Terminal::standard().window();
   if (!window) return std::unexpected(window.error());
   if (window->ws_col == cols_ && window->ws_row == rows_) return {};
@@ -325,7 +303,7 @@ std::expected<void, IoError> Session::process_output(bool periodic, bool due, bo
   if (bracket) writer_.write("\x1b[?2026h");
   if (!output_.empty() && scrollback_) restore_view();
   clear_bytes_.clear();
-  const auto now = Clock::now();
+  const auto now = clock_.now();
   if (!holding && quiet_before && !output_.empty() && (scanner_.screen_switched || !alternate_before)) {
     app_.clear(frame(now), clear_bytes_);
   }
@@ -377,13 +355,12 @@ std::expected<void, IoError> Session::process_output(bool periodic, bool due, bo
   writer_.write(composed_);
   if (scrollback_ && quiet_after) sync_view(scrolled_now);
   if (bracket) writer_.write("\x1b[?2026l");
-  if (!output_.empty()) last_batch_ = now;
+  schedule_.batch_done(now, !output_.empty());
   output_.clear();
-  output_deadline_.reset();
   return {};
 }
 
-std::expected<void, IoError> Session::write_child(Clock::time_point now) {
+std::expected<void, IoError> Session::write_child(Instant now) {
   // The queue's first bytes, copied into a buffer kept across writes.
   std::string& run = child_run_;
   const auto count = std::min(pending_input_.size(), kChildRun);
@@ -393,12 +370,12 @@ std::expected<void, IoError> Session::write_child(Clock::time_point now) {
   if (!n) return ignorable(n.error()) ? std::expected<void, IoError>{} : std::unexpected(n.error());
   if (*n == 0) return {};
   pending_input_.erase(pending_input_.begin(), pending_input_.begin() + static_cast<std::ptrdiff_t>(*n));
-  input_moved_ = now;
+  schedule_.input_moved(now);
   app_.on_input(std::string_view(run).substr(0, *n));
   return {};
 }
 
-std::expected<bool, IoError> Session::read_terminal(Clock::time_point now, bool stalled) {
+std::expected<bool, IoError> Session::read_terminal(Instant now, bool stalled) {
   std::array<char, TERMINAL_READ_MAX> buffer;
   auto input = read_terminal_input(buffer, options_.hot_key_enabled, options_.hot_key);
   if (!input) return ignorable(input.error()) ? std::expected<bool, IoError>{false} : std::unexpected(input.error());
@@ -410,7 +387,7 @@ std::expected<bool, IoError> Session::read_terminal(Clock::time_point now, bool 
   return false;
 }
 
-bool Session::take_keys_typed_during_probe(Clock::time_point now) {
+bool Session::take_keys_typed_during_probe(Instant now) {
   const std::string typed = render::take_keys_read_by_probe(STDIN_FILENO);
   if (typed.empty()) return false;
   if (options_.hot_key_enabled && holds_hot_key(typed, options_.hot_key)) return true;
@@ -418,14 +395,14 @@ bool Session::take_keys_typed_during_probe(Clock::time_point now) {
   return false;
 }
 
-void Session::pass_typed(std::string_view typed, Clock::time_point now) {
+void Session::pass_typed(std::string_view typed, Instant now) {
   if (!options_.mouse_capture || (!kitty_mode_ && child_owns_mouse())) {
     append_input(typed);
     return;
   }
   MouseRouteContext context{scanner_, kitty_mode_, scrollback_ ? &*scrollback_ : nullptr, app_, owned_buttons_};
   router_.route(typed, pending_input_, context);
-  router_deadline_ = router_.pending().empty() ? std::nullopt : std::optional(now + kRouterFlush);
+  schedule_.router_holding(router_.pending().empty() ? std::nullopt : std::optional(now));
 }
 
 void Session::resumed() {
@@ -447,33 +424,28 @@ void Session::resumed() {
 }
 
 std::expected<bool, IoError> Session::loop(int window_fd) {
-  input_moved_ = Clock::now();
-  if (take_keys_typed_during_probe(input_moved_)) return false;
+  const Instant began = clock_.now();
+  schedule_.input_moved(began);
+  if (take_keys_typed_during_probe(began)) return false;
   wake_fds_ = {window_fd, render::SignalRestore::resume_fd()};
   const std::size_t wakes = wake_fds_[1] >= 0 ? 2 : 1;
   // The size is looked at first, then on every window change.
   bool window_changed = true;
-  for (bool first = true;; first = false) {
-    auto now = Clock::now();
+  schedule_.redraw_at_once();
+  for (;;) {
+    auto now = clock_.now();
     if (render::SignalRestore::take_resumed()) {
       resumed();
-      first = true;
+      schedule_.redraw_at_once();
     }
-    if (router_deadline_ && now >= *router_deadline_) {
-      router_.flush(pending_input_);
-      router_deadline_.reset();
-    }
+    if (schedule_.take_router_due(now)) router_.flush(pending_input_);
     if (window_changed) {
       window_changed = false;
       const auto cols = cols_, rows = rows_;
       if (auto r = check_size(now); !r) return std::unexpected(r.error());
       // A new size draws at once, like the start.
-      first = first || cols != cols_ || rows != rows_;
+      if (cols != cols_ || rows != rows_) schedule_.redraw_at_once();
     }
-    const auto period = std::chrono::duration_cast<std::chrono::nanoseconds>(now - start_).count() / 100'000'000;
-    if (period_ != period) period_tick_ = true;
-    period_ = period;
-    const bool periodic = first || period_tick_;
     if (!pending_input_.empty() && scrollback_) scrollback_->scroll_to_live();
     bool holding = false;
     if (scrollback_) {
@@ -493,19 +465,14 @@ std::expected<bool, IoError> Session::loop(int window_fd) {
       }
       holding = scrolled;
     }
-    std::optional<Clock::time_point> handler_deadline;
+    std::optional<Instant> handler_deadline;
     if (!holding && output_.empty() && quiet() && draws()) handler_deadline = app_.next_deadline(now);
-    const bool due = handler_deadline && now >= *handler_deadline;
-    // Output is processed at its deadline, or early in a new period; the
-    // period's tick waits for output or a frame due, so an idle session
-    // sleeps.
-    const bool output_due = (output_deadline_ && now >= *output_deadline_) ||
-                            output_.size() >= OverlaySession::kOutputCapacity;
-    if ((periodic && (first || output_deadline_)) || due || output_due) {
-      if (auto r = process_output(periodic, due, holding); !r) return std::unexpected(r.error());
-      period_tick_ = false;
+    const auto turn =
+        schedule_.process_now(now, output_.size() >= OverlaySession::kOutputCapacity, handler_deadline);
+    if (turn) {
+      if (auto r = process_output(turn->periodic, turn->due, holding); !r) return std::unexpected(r.error());
       if (!(scrollback_ && scrollback_->is_scrolled_back()) && quiet() && draws()) {
-        handler_deadline = app_.next_deadline(Clock::now());
+        handler_deadline = app_.next_deadline(clock_.now());
       } else {
         handler_deadline.reset();
       }
@@ -516,16 +483,11 @@ std::expected<bool, IoError> Session::loop(int window_fd) {
       if (auto injected = input_->try_recv()) append_input(*injected);
       if (holding && !pending_input_.empty()) continue;
     }
-    if (pending_input_.empty()) input_moved_ = now;
-    const bool stalled = !pending_input_.empty() && now - input_moved_ >= kStall;
-    // Asleep until input, output, a signal or one of these deadlines.
-    std::optional<Clock::time_point> deadline;
-    const std::optional<Clock::time_point> stall_deadline =
-        pending_input_.empty() || stalled ? std::nullopt : std::optional(input_moved_ + kStall);
-    for (const auto& d : {output_deadline_, handler_deadline, router_deadline_, stall_deadline}) {
-      if (d) deadline = deadline ? std::min(*deadline, *d) : *d;
-    }
-    const auto timeout = deadline ? std::max<std::chrono::nanoseconds>(*deadline - Clock::now(),
+    if (pending_input_.empty()) schedule_.input_moved(now);
+    const bool stalled = schedule_.stalled(now, !pending_input_.empty());
+    // Asleep until input, output, a signal or the schedule's deadline.
+    const std::optional<Instant> deadline = schedule_.sleep_until(now, !pending_input_.empty(), handler_deadline);
+    const auto timeout = deadline ? std::max<std::chrono::nanoseconds>(*deadline - clock_.now(),
                                                                        std::chrono::nanoseconds::zero())
                                   : Pty::kForever;
     const bool want_console = pending_input_.size() < OverlaySession::kInputCapacity || stalled;
@@ -533,7 +495,7 @@ std::expected<bool, IoError> Session::loop(int window_fd) {
                            output_.size() < OverlaySession::kOutputCapacity, host_->holding() ? host_->fd() : -1,
                            std::span<const int>(wake_fds_.data(), wakes));
     if (!ready) return std::unexpected(ready.error());
-    now = Clock::now();
+    now = clock_.now();
     if (ready->woken) window_changed = render::take_window_change(window_fd);
     if (ready->host_ready) {
       if (auto r = host_->write_held(); !r) return std::unexpected(r.error());
@@ -545,7 +507,7 @@ std::expected<bool, IoError> Session::loop(int window_fd) {
       output_.resize(have + (n ? *n : 0));
       if (!n && !ignorable(n.error())) return std::unexpected(n.error());
       if (n && *n == 0) return true;
-      if (n && !output_deadline_) output_deadline_ = output_deadline(now);
+      if (n) schedule_.output_arrived(now);
     }
     if (ready->write_ready && !pending_input_.empty()) {
       if (auto r = write_child(now); !r) return std::unexpected(r.error());
@@ -562,7 +524,7 @@ void Session::finish() {
   restore_view();
   clear_bytes_.clear();
   const bool was_quiet = quiet();
-  if (was_quiet) app_.clear(frame(Clock::now()), clear_bytes_);
+  if (was_quiet) app_.clear(frame(clock_.now()), clear_bytes_);
   filtered_.clear();
   const FilterResult result = filter_output(scanner_, output_, false, kitty_mode_, filtered_, patches_);
   child_alternate_ = scanner_.alternate;
@@ -604,6 +566,7 @@ std::expected<std::uint32_t, IoError> OverlaySession::run(OverlayOptions options
     program = default_shell();
   }
   if (program.empty()) return std::unexpected(IoError(IoError::Kind::InvalidInput, "empty program path"));
+  if (!options.clock) return std::unexpected(IoError(IoError::Kind::InvalidInput, "no clock"));
 
   render::CellPixels cell{};
   std::uint8_t kind = CellPixelsMeasured;
@@ -629,7 +592,7 @@ std::expected<std::uint32_t, IoError> OverlaySession::run(OverlayOptions options
   const std::uint16_t cols = window->ws_col;
   const std::uint16_t rows = window->ws_row;
 
-  const auto start = Clock::now();
+  const auto start = options.clock->now();
   if (auto r = handler.on_start(OverlayStart{start, cell, cols, rows, kind}); !r) return std::unexpected(r.error());
   std::string exit_bytes;
   handler.exit_sequence(exit_bytes);
@@ -660,7 +623,5 @@ std::expected<std::uint32_t, IoError> OverlaySession::run(OverlayOptions options
   if (!child) return 0;
   return child->exit_code();
 }
-
-void OverlaySession::set_clock(Now now) { session_clock = now; }
 
 }  // namespace vantok::overlay

@@ -5,7 +5,6 @@
 // an error's message comes back through a pipe.
 
 #include <fcntl.h>
-#include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -16,9 +15,8 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <string_view>
-#include <thread>
 
+#include "support/host_stream.hpp"
 #include "vantok/render/io_error.hpp"
 
 namespace vantok::overlay::testing {
@@ -26,7 +24,7 @@ namespace vantok::overlay::testing {
 // The status a body's error ends with.
 inline constexpr int kErrorStatus = 99;
 
-class SessionTerminal {
+class SessionTerminal : public HostStream {
  public:
   using Body = std::function<std::expected<std::uint32_t, IoError>()>;
 
@@ -54,39 +52,13 @@ class SessionTerminal {
       kill(pid_, SIGKILL);
       waitpid(pid_, nullptr, 0);
     }
-    if (master_ >= 0) close(master_);
     if (errors_ >= 0) close(errors_);
   }
 
   bool started() const { return pid_ > 0 && master_ >= 0; }
-  void send(std::string_view bytes) {
-    while (!bytes.empty()) {
-      const ssize_t n = write(master_, bytes.data(), bytes.size());
-      if (n <= 0) return;
-      bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-  }
-  const std::string& host() const { return host_; }
   // Sends `sig` to the process running the body.
   void signal(int sig) {
     if (pid_ > 0) kill(pid_, sig);
-  }
-  int master() const { return master_; }
-
-  // Reads the host stream until it holds `text` (generous time-out).
-  bool wait_for(std::string_view text, std::chrono::seconds timeout = std::chrono::seconds(20)) {
-    return wait_until([&](const std::string& host) { return host.find(text) != std::string::npos; }, timeout);
-  }
-  // Reads the host stream until `done(host)` holds (generous time-out).
-  bool wait_until(const std::function<bool(const std::string&)>& done,
-                  std::chrono::seconds timeout = std::chrono::seconds(20)) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!done(host_)) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      // A hung-up terminal reports no input at once: do not spin on it.
-      if (!pump(100)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
   }
 
   // The process's status once it ended, with everything it wrote read.
@@ -112,22 +84,9 @@ class SessionTerminal {
     return text;
   }
 
-  // Reads what is there within `wait_ms`; false when nothing came.
-  bool pump(int wait_ms) {
-    pollfd fd{master_, POLLIN, 0};
-    if (poll(&fd, 1, wait_ms) <= 0 || !(fd.revents & POLLIN)) return false;
-    char buffer[65536];
-    const ssize_t n = read(master_, buffer, sizeof buffer);
-    if (n <= 0) return false;
-    host_.append(buffer, static_cast<std::size_t>(n));
-    return true;
-  }
-
  private:
   pid_t pid_ = -1;
-  int master_ = -1;
   int errors_ = -1;
-  std::string host_;
   std::optional<int> status_;
 };
 

@@ -40,6 +40,8 @@ Result run_live(Options options) {
   session.alt_screen = options.alt_screen;
   session.restore = !options.no_restore;
   session.mouse_capture = true;
+  // The session's frames and the box's steps read one clock.
+  session.clock = hud.runtime().core().clock();
   const bool given_command = !options.command.empty();
   if (given_command) session = std::move(session).with_command(std::move(options.command));
 

@@ -52,7 +52,8 @@ std::expected<std::uint32_t, Error> run_pet_session(const Options& options, Feat
 
   overlay::OverlayOptions overlay_options = pet_overlay_options(options, features, *support);
   const auto shared_pack = std::make_shared<const Pack>(std::move(pack));
-  const auto now = std::chrono::steady_clock::now();
+  // The pet starts on the session's clock.
+  const auto now = overlay_options.clock->now();
   Pet pet = Pet::create(*shared_pack, std::move(features), chinese, std::move(kit->images), std::move(kit->font), now);
   PetSessionState state = PetSessionState::create(std::move(pet), shared_pack, !options.command.empty(),
                                                   options.no_restore, now);

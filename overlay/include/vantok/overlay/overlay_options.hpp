@@ -1,12 +1,15 @@
 #pragma once
 // What the caller of an overlay session chooses: the child's command, how the
-// cell size is learnt, the hot key, the host screen and mouse handling.
+// cell size is learnt, the hot key, the host screen, mouse handling and the
+// clock.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "vantok/render/terminal_probe.hpp"
+#include "vantok/tui/runtime/clock.hpp"
 
 namespace vantok::overlay {
 
@@ -34,6 +37,9 @@ struct OverlayOptions {
   bool alt_screen = false;
   bool restore = true;
   bool mouse_capture = false;
+  // Every instant of the session and its frames; a manual clock lets a check
+  // decide when intervals have passed. Never null.
+  tui::SharedClock clock = std::make_shared<const tui::SystemClock>();
 
   static OverlayOptions defaults() { return {}; }
   // Consuming builder: the options with the command replaced.

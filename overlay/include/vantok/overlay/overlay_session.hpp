@@ -30,11 +30,6 @@ class OverlaySession {
   // child as if the user had typed it.
   static std::expected<std::uint32_t, IoError> run(OverlayOptions options, OverlayHandler& handler,
                                                    std::optional<InjectedInput> input = std::nullopt);
-
-  // Where sessions read the time from now on; null puts the steady clock
-  // back. Lets tests decide when intervals have passed.
-  using Now = OverlayClock::time_point (*)();
-  static void set_clock(Now now);
 };
 
 }  // namespace vantok::overlay

@@ -1,0 +1,70 @@
+#pragma once
+// The user's side of a pseudo terminal with a session behind it: keys sent,
+// and the host stream the session wrote, read as it comes.
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <thread>
+
+namespace vantok::overlay::testing {
+
+class HostStream {
+ public:
+  HostStream() = default;
+  HostStream(const HostStream&) = delete;
+  HostStream& operator=(const HostStream&) = delete;
+  ~HostStream() {
+    if (master_ >= 0) close(master_);
+  }
+
+  int master() const { return master_; }
+  void send(std::string_view bytes) {
+    while (!bytes.empty()) {
+      const ssize_t n = write(master_, bytes.data(), bytes.size());
+      if (n <= 0) return;
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+  }
+  const std::string& host() const { return host_; }
+
+  // Reads the host stream until it holds `text` (generous time-out).
+  bool wait_for(std::string_view text, std::chrono::seconds timeout = std::chrono::seconds(20)) {
+    return wait_until([&](const std::string& host) { return host.find(text) != std::string::npos; }, timeout);
+  }
+  // Reads the host stream until `done(host)` holds (generous time-out).
+  bool wait_until(const std::function<bool(const std::string&)>& done,
+                  std::chrono::seconds timeout = std::chrono::seconds(20)) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!done(host_)) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      // A hung-up terminal reports no input at once: do not spin on it.
+      if (!pump(100)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+  }
+
+  // Reads what is there within `wait_ms`; false when nothing came.
+  bool pump(int wait_ms) {
+    pollfd fd{master_, POLLIN, 0};
+    if (poll(&fd, 1, wait_ms) <= 0 || !(fd.revents & POLLIN)) return false;
+    char buffer[65536];
+    const ssize_t n = read(master_, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    host_.append(buffer, static_cast<std::size_t>(n));
+    return true;
+  }
+
+ protected:
+  // Owned: closed with the stream.
+  int master_ = -1;
+
+ private:
+  std::string host_;
+};
+
+}  // namespace vantok::overlay::testing
