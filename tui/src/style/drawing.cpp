@@ -185,7 +185,8 @@ std::optional<Chunk> sub_chunk(const Chunk& chunk, const render::Rect& local) {
 }
 
 void draw_log_lines(Chunk& chunk, const LogLinesFrame& frame, std::optional<BorderKind> border,
-                    const std::optional<ThemeStyle>& own_style, std::span<const LogEntry> entries) {
+                    const std::optional<ThemeStyle>& own_style, std::span<const LogEntry> entries,
+                    const LogInks& inks) {
   const ThemeStyle& base = frame.theme.style(PaletteStyle::base);
   const ThemeStyle fill = merge_style(base, own_style);
   fill_background(chunk, convert_style(fill));
@@ -202,11 +203,11 @@ void draw_log_lines(Chunk& chunk, const LogLinesFrame& frame, std::optional<Bord
     const LogEntry& e = entries[first + row];
     ThemeStyle look{std::nullopt, std::nullopt, 0};
     switch (e.kind) {
-      case 1: look.fg = TuiColor::rgb(0x93, 0xc5, 0xfd); break;
-      case 2: look.fg = TuiColor::rgb(0xe2, 0xe8, 0xf0); break;
-      case 3: look.fg = TuiColor::rgb(0xfd, 0xe0, 0x47); break;
-      case 4: look = ThemeStyle{TuiColor::rgb(0xfc, 0xa5, 0xa5), std::nullopt, ThemeStyle::BOLD}; break;
-      default: look.fg = TuiColor::rgb(0x94, 0xa3, 0xb8); break;
+      case 1: look.fg = inks.info; break;
+      case 2: look.fg = inks.plain; break;
+      case 3: look.fg = inks.warning; break;
+      case 4: look = ThemeStyle{inks.error, std::nullopt, ThemeStyle::BOLD}; break;
+      default: look.fg = inks.muted; break;
     }
     const std::string line = text::slice_columns(e.text, metrics, 0, inner.width);
     (void)inside->set_string(0, static_cast<std::uint16_t>(row), line, convert_style(look));
