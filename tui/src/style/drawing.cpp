@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "vantok/render/text.hpp"
+#include "vantok/tui/contrast.hpp"
 #include "vantok/tui/style_convert.hpp"
 #include "vantok/tui/text.hpp"
 
@@ -161,17 +162,24 @@ void style_markdown_line(Chunk& chunk, std::string_view text, const Style& style
     };
     return convert_style(ThemeStyle{rgb(fg), bg ? std::optional(rgb(bg)) : std::nullopt, modifiers});
   };
+  // The line inks are made for a dark page; where black would read better
+  // than white on the page, darker ones of the same hues. Code keeps its own
+  // dark block.
+  const std::optional<render::Color> page = style.background();
+  const bool light = page && page->is_rgb() &&
+                     contrast_ratio(page->rgb_value(), render::Rgb{0, 0, 0}) >
+                         contrast_ratio(page->rgb_value(), render::Rgb{255, 255, 255});
   Style chosen = style;
   if (text.starts_with("# ")) {
-    chosen = styled("#7dd3fc", nullptr, ThemeStyle::BOLD);
+    chosen = styled(light ? "#0369a1" : "#7dd3fc", nullptr, ThemeStyle::BOLD);
   } else if (text.size() > 2 && (text.starts_with("## ") || text.starts_with("### "))) {
-    chosen = styled("#93c5fd", nullptr, ThemeStyle::BOLD);
+    chosen = styled(light ? "#1d4ed8" : "#93c5fd", nullptr, ThemeStyle::BOLD);
   } else if (text.starts_with("- ") || text.starts_with("* ")) {
-    chosen = styled("#e2e8f0", nullptr, 0);
+    chosen = styled(light ? "#1e293b" : "#e2e8f0", nullptr, 0);
   } else if (text.starts_with("```") || text.starts_with("`")) {
     chosen = styled("#c4b5fd", "#27272a", 0);
   } else if (text.starts_with(">")) {
-    chosen = styled("#94a3b8", nullptr, ThemeStyle::ITALIC);
+    chosen = styled(light ? "#475569" : "#94a3b8", nullptr, ThemeStyle::ITALIC);
   }
   if (!text.empty()) (void)chunk.set_string(0, 0, text, chosen);
 }
