@@ -166,6 +166,58 @@ TEST(DeskRuntime, BindingsActOnFunctionKeysWhateverTheModifiersAndOnCtrlKExactly
   }
 }
 
+// Each key of a pair moves the desk one way and its partner brings the
+// desk, and what it draws, back, from either side of the start.
+TEST(DeskRuntime, PairedKeysMoveOppositeWaysAndBack) {
+  const KeyModifiers none{};
+  struct Pair {
+    const char* name;
+    std::uint16_t width;
+    std::string_view focus;  // the widget the arrows go to
+    KeyEvent forth, back;
+    std::string DeskApp::*field;  // what moves besides the focus, if anything
+  };
+  const Pair pairs[] = {
+      {"Tab and Shift+Tab", 120, "flow-filter", key_of(KeyCode::Kind::Tab, none),
+       key_of(KeyCode::Kind::Tab, KeyModifiers{KeyModifiers::SHIFT}), nullptr},
+      {"↓ and ↑ in the flows table", 120, "flows-table", key_of(KeyCode::Kind::Down, none),
+       key_of(KeyCode::Kind::Up, none), &DeskApp::selected},
+  };
+  for (const Pair& p : pairs) {
+    for (const bool forth_first : {true, false}) {
+      SCOPED_TRACE(fmt::format("{}, {} first", p.name, forth_first ? "forth" : "back"));
+      WatchedDesk desk;
+      desk.runtime->resize(p.width, 44);
+      desk.step();
+      // A middle flow on the flows page, so that either key has a way to go.
+      desk.post(DeskMsg{msg::ShowPage{"flows"}});
+      desk.post(DeskMsg{msg::SelectFlow{"prism"}});
+      ASSERT_TRUE(verify::tab_until_focused(*desk.runtime, p.focus));
+      desk.settle();
+      const auto value = [&] {
+        return (p.field ? desk.state().*p.field : std::string()) + "|" +
+               std::string(desk.runtime->focused_key().value_or(""));
+      };
+      const auto drawn = [&] {
+        const std::span<const render::Cell> cells = desk.runtime->frame().cells();
+        std::vector<render::Stylized> out;
+        for (const render::Cell& cell : cells) out.push_back(cell.content);
+        return out;
+      };
+      const std::string start = value();
+      const std::vector<render::Stylized> start_frame = drawn();
+      desk.step({forth_first ? p.forth : p.back});
+      desk.settle();
+      EXPECT_NE(value(), start) << "the first key moves nothing";
+      EXPECT_NE(drawn(), start_frame) << "the first key changes nothing drawn";
+      desk.step({forth_first ? p.back : p.forth});
+      desk.settle();
+      EXPECT_EQ(value(), start);
+      EXPECT_TRUE(drawn() == start_frame) << "the frame is not the one before the pair";
+    }
+  }
+}
+
 TEST(DeskRuntime, TheOpenPaletteBlocksTheBindings) {
   DeskScreen screen(desk_demo_data(), WholeDesk{});
   screen.step({render::key_press(KeyCode::function(1))});

@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -131,6 +132,52 @@ TEST(LauncherScreen, RowsAtThreeSizes) {
     ASSERT_EQ(rows.size(), c.rows.size());
     for (std::size_t y = 0; y < rows.size(); ++y) EXPECT_EQ(rows[y], c.rows[y]) << c.w << "x" << c.h << " row " << y;
     EXPECT_EQ(s.app.viewport_rows, c.h);
+  }
+}
+
+// Each key of a pair moves the selection or the variant one way and its
+// partner brings it, and the drawn screen, back, from either side of the
+// start: a middle variant of the third card, with the tour paused.
+TEST(LauncherScreen, PairedKeysMoveOppositeWaysAndBack) {
+  using render::KeyCode;
+  const auto press = [](KeyCode code, std::uint8_t modifiers = 0) -> render::Event {
+    return render::KeyEvent{code, render::KeyModifiers{modifiers}, render::KeyEventKind::Press, {}};
+  };
+  const auto wheel = [](render::MouseEventKind kind) -> render::Event {
+    return render::MouseEvent{kind, render::MouseButton::Left, 10, 10, {}};
+  };
+  struct Pair {
+    const char* name;
+    render::Event forth, back;
+  };
+  const Pair pairs[] = {
+      {"↓ and ↑", press(KeyCode::Kind::Down), press(KeyCode::Kind::Up)},
+      {"j and k", press(KeyCode::character('j')), press(KeyCode::character('k'))},
+      {"Tab and Shift+Tab", press(KeyCode::Kind::Tab), press(KeyCode::Kind::Tab, render::KeyModifiers::SHIFT)},
+      {"wheel down and up", wheel(render::MouseEventKind::ScrollDown), wheel(render::MouseEventKind::ScrollUp)},
+      {"→ and ←", press(KeyCode::Kind::Right), press(KeyCode::Kind::Left)},
+      {"l and h", press(KeyCode::character('l')), press(KeyCode::character('h'))},
+  };
+  for (const Pair& p : pairs) {
+    for (const bool forth_first : {true, false}) {
+      SCOPED_TRACE(fmt::format("{}, {} first", p.name, forth_first ? "forth" : "back"));
+      DrawnScreen s(100, 30);
+      s.draw();
+      const std::vector<render::Event> to_start{press(KeyCode::character('3')), press(KeyCode::Kind::Right)};
+      ASSERT_TRUE(s.app.dispatch_event(to_start));
+      const auto at = [&] { return std::pair(s.app.selected, s.app.cards[s.app.selected].variant); };
+      ASSERT_EQ(at(), std::pair(std::uint8_t{2}, std::uint64_t{1}));
+      s.draw();
+      const std::vector<std::string> start = s.rows();
+      ASSERT_TRUE(s.app.dispatch_event(std::vector{forth_first ? p.forth : p.back}));
+      EXPECT_NE(at(), std::pair(std::uint8_t{2}, std::uint64_t{1}));
+      s.draw();
+      EXPECT_NE(s.rows(), start);
+      ASSERT_TRUE(s.app.dispatch_event(std::vector{forth_first ? p.back : p.forth}));
+      EXPECT_EQ(at(), std::pair(std::uint8_t{2}, std::uint64_t{1}));
+      s.draw();
+      EXPECT_EQ(s.rows(), start);
+    }
   }
 }
 

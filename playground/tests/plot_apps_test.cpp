@@ -276,6 +276,35 @@ TEST(PlotNotebook, HistoryKeepsTheNewest24) {
   EXPECT_EQ(nb.state().input_error, "Input limited to 4096 bytes");
 }
 
+// ↑ recalls the input before the one shown and ↓ the one after: from the
+// middle of the history each key moves one way and its partner brings the
+// draft, and the frame, back.
+TEST(PlotNotebook, HistoryKeysMoveOppositeWaysAndBack) {
+  using render::KeyCode;
+  struct Case {
+    KeyCode first, second;
+    const char* moved_to;
+  };
+  const Case cases[] = {{KeyCode::Kind::Up, KeyCode::Kind::Down, "1"}, {KeyCode::Kind::Down, KeyCode::Kind::Up, "3"}};
+  for (const Case& c : cases) {
+    Notebook nb;
+    for (const char* input : {"1", "2", "3"}) {
+      ASSERT_TRUE(nb.enter(input).committed) << input;
+      nb.step();
+    }
+    nb.key(KeyCode::Kind::Up);
+    nb.key(KeyCode::Kind::Up);
+    ASSERT_EQ(nb.state().draft, "2");
+    const std::string start = row_text(nb.runtime.frame().cells());
+    nb.key(c.first);
+    EXPECT_EQ(nb.state().draft, c.moved_to);
+    EXPECT_NE(row_text(nb.runtime.frame().cells()), start) << c.moved_to;
+    nb.key(c.second);
+    EXPECT_EQ(nb.state().draft, "2") << c.moved_to;
+    EXPECT_EQ(row_text(nb.runtime.frame().cells()), start) << c.moved_to;
+  }
+}
+
 TEST(PlotNotebook, CommitsPlotsAndErrors) {
   Notebook nb("sin(x)");
   nb.step();  // delivers the commit of the initial expression

@@ -177,5 +177,22 @@ TEST(Panel, DrawsBorderTitleAndChildren) {
   EXPECT_EQ(row_text(open.buffer, 1), "   A") << "padding still applies without a border";
 }
 
+// A title style inks the title alone; the border keeps its own.
+TEST(Panel, TitleStyleInksOnlyTheTitle) {
+  const TuiColor edge = TuiColor::rgb(10, 20, 30);
+  const TuiColor ink = TuiColor::rgb(200, 210, 220);
+  const auto drawn = [](TuiColor c) { return std::optional(render::Color::rgb(c.rgb_value())); };
+  Frame frame(12, 3);
+  frame.draw(Panel()
+                 .title("Notes")
+                 .border_style(ThemeStyle{edge, std::nullopt, 0})
+                 .title_style(ThemeStyle{ink, std::nullopt, 0}));
+  ASSERT_EQ(row_text(frame.buffer, 0), "┌─Notes────┐");
+  EXPECT_EQ(frame.buffer.cell(2, 0).content.style.foreground(), drawn(ink));
+  EXPECT_EQ(frame.buffer.cell(1, 0).content.style.foreground(), drawn(edge));
+  EXPECT_EQ(frame.buffer.cell(0, 1).content.style.foreground(), drawn(edge));
+  EXPECT_EQ(frame.buffer.cell(2, 0).content.style.background(), frame.buffer.cell(1, 0).content.style.background());
+}
+
 }  // namespace
 }  // namespace vantok::tui

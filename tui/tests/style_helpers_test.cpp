@@ -199,5 +199,21 @@ TEST(Drawing, LogLines) {
   EXPECT_EQ(row_text(far, 1, 6), "      ");
 }
 
+// Given inks replace the dark-page ones kind by kind; errors stay bold.
+TEST(Drawing, LogLinesTakeTheGivenInks) {
+  const Theme theme = Theme::dark();
+  const LogInks inks{TuiColor::rgb(1, 0, 0), TuiColor::rgb(2, 0, 0), TuiColor::rgb(3, 0, 0), TuiColor::rgb(4, 0, 0),
+                     TuiColor::rgb(5, 0, 0)};
+  const std::vector<LogEntry> entries = {{"a", 1}, {"b", 2}, {"c", 3}, {"d", 4}, {"e", 0}};
+  render::Buffer buf(1, 5);
+  render::Chunk chunk(buf);
+  draw_log_lines(chunk, LogLinesFrame{theme, false, 0}, std::nullopt, std::nullopt, entries, inks);
+  for (std::uint16_t y = 0; y < 5; ++y) {
+    EXPECT_EQ(buf.cell(0, y).content.style.foreground(), Color::rgb(static_cast<std::uint8_t>(y + 1), 0, 0)) << y;
+  }
+  const auto& attr = buf.cell(0, 3).content.style.attr;
+  EXPECT_TRUE(attr && attr->has(render::Attribute::Bold));
+}
+
 }  // namespace
 }  // namespace vantok::tui

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "vantok/render/text.hpp"
+#include "vantok/tui/contrast.hpp"
 #include "vantok/tui/style_convert.hpp"
 #include "vantok/tui/text.hpp"
 
@@ -161,17 +162,24 @@ void style_markdown_line(Chunk& chunk, std::string_view text, const Style& style
     };
     return convert_style(ThemeStyle{rgb(fg), bg ? std::optional(rgb(bg)) : std::nullopt, modifiers});
   };
+  // The line inks are made for a dark page; where black would read better
+  // than white on the page, darker ones of the same hues. Code keeps its own
+  // dark block.
+  const std::optional<render::Color> page = style.background();
+  const bool light = page && page->is_rgb() &&
+                     contrast_ratio(page->rgb_value(), render::Rgb{0, 0, 0}) >
+                         contrast_ratio(page->rgb_value(), render::Rgb{255, 255, 255});
   Style chosen = style;
   if (text.starts_with("# ")) {
-    chosen = styled("#7dd3fc", nullptr, ThemeStyle::BOLD);
+    chosen = styled(light ? "#0369a1" : "#7dd3fc", nullptr, ThemeStyle::BOLD);
   } else if (text.size() > 2 && (text.starts_with("## ") || text.starts_with("### "))) {
-    chosen = styled("#93c5fd", nullptr, ThemeStyle::BOLD);
+    chosen = styled(light ? "#1d4ed8" : "#93c5fd", nullptr, ThemeStyle::BOLD);
   } else if (text.starts_with("- ") || text.starts_with("* ")) {
-    chosen = styled("#e2e8f0", nullptr, 0);
+    chosen = styled(light ? "#1e293b" : "#e2e8f0", nullptr, 0);
   } else if (text.starts_with("```") || text.starts_with("`")) {
     chosen = styled("#c4b5fd", "#27272a", 0);
   } else if (text.starts_with(">")) {
-    chosen = styled("#94a3b8", nullptr, ThemeStyle::ITALIC);
+    chosen = styled(light ? "#475569" : "#94a3b8", nullptr, ThemeStyle::ITALIC);
   }
   if (!text.empty()) (void)chunk.set_string(0, 0, text, chosen);
 }
@@ -185,7 +193,8 @@ std::optional<Chunk> sub_chunk(const Chunk& chunk, const render::Rect& local) {
 }
 
 void draw_log_lines(Chunk& chunk, const LogLinesFrame& frame, std::optional<BorderKind> border,
-                    const std::optional<ThemeStyle>& own_style, std::span<const LogEntry> entries) {
+                    const std::optional<ThemeStyle>& own_style, std::span<const LogEntry> entries,
+                    const LogInks& inks) {
   const ThemeStyle& base = frame.theme.style(PaletteStyle::base);
   const ThemeStyle fill = merge_style(base, own_style);
   fill_background(chunk, convert_style(fill));
@@ -202,11 +211,11 @@ void draw_log_lines(Chunk& chunk, const LogLinesFrame& frame, std::optional<Bord
     const LogEntry& e = entries[first + row];
     ThemeStyle look{std::nullopt, std::nullopt, 0};
     switch (e.kind) {
-      case 1: look.fg = TuiColor::rgb(0x93, 0xc5, 0xfd); break;
-      case 2: look.fg = TuiColor::rgb(0xe2, 0xe8, 0xf0); break;
-      case 3: look.fg = TuiColor::rgb(0xfd, 0xe0, 0x47); break;
-      case 4: look = ThemeStyle{TuiColor::rgb(0xfc, 0xa5, 0xa5), std::nullopt, ThemeStyle::BOLD}; break;
-      default: look.fg = TuiColor::rgb(0x94, 0xa3, 0xb8); break;
+      case 1: look.fg = inks.info; break;
+      case 2: look.fg = inks.plain; break;
+      case 3: look.fg = inks.warning; break;
+      case 4: look = ThemeStyle{inks.error, std::nullopt, ThemeStyle::BOLD}; break;
+      default: look.fg = inks.muted; break;
     }
     const std::string line = text::slice_columns(e.text, metrics, 0, inner.width);
     (void)inside->set_string(0, static_cast<std::uint16_t>(row), line, convert_style(look));

@@ -112,7 +112,9 @@ void Panel::render(Chunk& chunk, const RenderCtx& ctx) const {
       fill_background(chunk, fill);
     }
     draw_border(chunk, *border_, edge_style);
-    if (title_) draw_box_title(chunk, *title_, edge_style);
+    if (title_) {
+      draw_box_title(chunk, *title_, title_style_ ? convert_style(merge_style(edge, *title_style_)) : edge_style);
+    }
   }
   render_children(ctx, chunk, *this);
 }

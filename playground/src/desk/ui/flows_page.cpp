@@ -65,7 +65,7 @@ tui::LogView activity_log(const DeskApp& app) {
   std::vector<tui::LogEntry> lines;
   lines.reserve(app.activity.size());
   for (const ActivityEntry& entry : app.activity) lines.push_back({entry.text, entry.tone});
-  return tui::LogView(std::move(lines), 6).key("flow-log");
+  return tui::LogView(std::move(lines), 6).key("flow-log").inks(desk_log_inks(app.theme));
 }
 
 }  // namespace

@@ -41,6 +41,7 @@ tui::Panel new_flow_dialog(const DeskApp& app, const DeskPalette& palette) {
   return tui::Panel()
       .key("new-flow")
       .title("  A fresh little beginning")
+      .title_style(tui::ThemeStyle{palette.muted, std::nullopt, 0})
       .border(tui::BorderKind::Rounded)
       .padding(1, 1, 1, 1)
       .gap(1)

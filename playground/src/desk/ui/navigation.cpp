@@ -26,6 +26,7 @@ tui::SurfaceRow nav_item(const DeskApp& app, const DeskPalette& palette, const P
 tui::Panel studio_footer(const DeskPalette& palette) {
   return tui::Panel()
       .title("LOCAL STUDIO")
+      .title_style(tui::ThemeStyle{palette.muted, std::nullopt, 0})
       .border(tui::BorderKind::Rounded)
       // One column less on the right leaves the 16 its longest line needs.
       .padding(0, 1, 0, 2)

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include <vantok/tui/drawing.hpp>
 #include <vantok/tui/theme.hpp>
 
 namespace vantok::playground::desk {
@@ -25,6 +26,10 @@ struct DeskPalette {
 // Moon, Dusk or Paper by `theme` modulo 3.
 DeskPalette desk_palette(std::uint64_t theme);
 std::string_view palette_name(std::uint64_t theme);
+
+// The activity log's inks: the log's own on the dark pages, darker ones of
+// the same hues on Paper's light page.
+tui::LogInks desk_log_inks(std::uint64_t theme);
 
 struct DeskApp;
 // The runtime theme from the state's palette; its first motion token takes

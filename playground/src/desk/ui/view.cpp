@@ -82,6 +82,7 @@ tui::Overlay workspace(const DeskApp& app, const DeskPalette& palette) {
 tui::AnimatedBox toast_box(const DeskApp& app, const DeskPalette& palette, const Toast& toast) {
   tui::Panel panel = tui::Panel()
                          .title("  ✓  A LITTLE UPDATE")
+                         .title_style(tui::ThemeStyle{palette.muted, std::nullopt, 0})
                          .border(tui::BorderKind::Rounded)
                          .padding(0, 2, 0, 2)
                          .gap(0)

@@ -1,7 +1,6 @@
 // The first scenario set: overview, flows, modals, palette, notes, motion,
 // themes and sizes on a runtime with a manual clock and job queue.
 
-#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -276,16 +275,6 @@ void check_sorted_table(const DeskRuntime& rt) {
   }
 }
 
-// Text against its background reads from 4.5:1 on; the Paper palette's
-// accent on raised, which marks the current page, is 4.45:1.
-constexpr double kReadableContrast = 4.45;
-
-// The log view colours its entries by kind in fixed colours made for a dark
-// page, unreadable on Paper (1.05:1); the check leaves them out.
-constexpr std::array<render::Color, 5> kLogInks{render::Color::rgb(0x93, 0xc5, 0xfd), render::Color::rgb(0xe2, 0xe8, 0xf0),
-                                               render::Color::rgb(0xfd, 0xe0, 0x47), render::Color::rgb(0xfc, 0xa5, 0xa5),
-                                               render::Color::rgb(0x94, 0xa3, 0xb8)};
-
 // A letter, a digit or a CJK character: what is read rather than seen.
 bool is_text(char32_t c) {
   return (c >= U'0' && c <= U'9') || (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z') ||
@@ -293,11 +282,9 @@ bool is_text(char32_t c) {
 }
 
 // Every character of text the frame shows stands out from the cell behind
-// it. Titles on a panel's border take the border's ink,
-// which is faint on purpose.
+// it, panel titles and log lines too.
 void check_text_readable(const DeskRuntime& rt, std::uint64_t theme, std::string_view page) {
   const render::Buffer& frame = rt.frame();
-  const render::Color border = render::Color::rgb(desk_palette(theme).border.rgb_value());
   for (std::uint16_t y = 0; y < frame.height(); ++y) {
     for (std::uint16_t x = 0; x < frame.width(); ++x) {
       const render::Stylized& cell = frame.cell(x, y).content;
@@ -305,13 +292,12 @@ void check_text_readable(const DeskRuntime& rt, std::uint64_t theme, std::string
       const std::optional<render::Color> fg = cell.style.foreground();
       const std::optional<render::Color> bg = cell.style.background();
       check(fg && bg && fg->is_rgb() && bg->is_rgb(), "text cells carry true colours");
-      if (*fg == border || std::ranges::find(kLogInks, *fg) != kLogInks.end()) continue;
       const double ratio = tui::contrast_ratio(fg->rgb_value(), bg->rgb_value());
-      if (ratio >= kReadableContrast) continue;
+      if (ratio >= tui::kReadableContrast) continue;
       panic("check failed: text contrast >= {} on the {} theme's {} page at {} × {}: \"{}\" at ({}, {}) is {} on "
             "{}, {:.2f}:1\n{}",
-            kReadableContrast, palette_name(theme), page, frame.width(), frame.height(), cell.symbol_text(), x, y, *fg, *bg, ratio,
-            text_in(rt, render::Rect{0, y, frame.width(), 1}));
+            tui::kReadableContrast, palette_name(theme), page, frame.width(), frame.height(), cell.symbol_text(), x, y,
+            *fg, *bg, ratio, text_in(rt, render::Rect{0, y, frame.width(), 1}));
     }
   }
 }

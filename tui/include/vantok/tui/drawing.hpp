@@ -58,6 +58,16 @@ struct LogEntry {
   std::uint8_t kind = 0;
 };
 
+// The ink of each kind of log line (errors are drawn bold too). The default
+// reads on a dark page; a light page needs darker ones.
+struct LogInks {
+  TuiColor info = TuiColor::rgb(0x93, 0xc5, 0xfd);
+  TuiColor plain = TuiColor::rgb(0xe2, 0xe8, 0xf0);
+  TuiColor warning = TuiColor::rgb(0xfd, 0xe0, 0x47);
+  TuiColor error = TuiColor::rgb(0xfc, 0xa5, 0xa5);
+  TuiColor muted = TuiColor::rgb(0x94, 0xa3, 0xb8);
+};
+
 // How a log view draws itself this frame: what its render context knows.
 struct LogLinesFrame {
   const Theme& theme;
@@ -70,6 +80,7 @@ struct LogLinesFrame {
 // (`border_focused` while focused, else `border`) and writes the visible
 // lines, each cut to the inner width and coloured by its kind.
 void draw_log_lines(render::Chunk& chunk, const LogLinesFrame& frame, std::optional<BorderKind> border,
-                    const std::optional<ThemeStyle>& own_style, std::span<const LogEntry> entries);
+                    const std::optional<ThemeStyle>& own_style, std::span<const LogEntry> entries,
+                    const LogInks& inks = {});
 
 }  // namespace vantok::tui

@@ -91,7 +91,7 @@ void LogView::render(Chunk& chunk, const RenderCtx& ctx) const {
   const std::size_t rows = border_ == kNoBorder ? chunk.area().height : cells::sub(chunk.area().height, 2);
   const std::size_t first = first_shown(ctx.state<ContentViewerState>().offset, entries_.size(), rows);
   const LogLinesFrame frame{*ctx.theme, ctx.is_focused(), first};
-  draw_log_lines(chunk, frame, border_kind(), style_, entries_);
+  draw_log_lines(chunk, frame, border_kind(), style_, entries_, inks_);
 }
 
 }  // namespace vantok::tui

@@ -69,6 +69,7 @@ class LogView final : public ScrolledTextView {
       : ScrolledTextView(height, border), entries_(std::move(entries)) {}
   LogView style(ThemeStyle s) && { return set_field(*this, style_, std::optional(s)); }
   LogView key(std::string k) && { return set_field(*this, key_, std::optional(std::move(k))); }
+  LogView inks(LogInks i) && { return set_field(*this, inks_, i); }
 
   TypeId type_id() const override { return tui::type_id<LogView>(); }
   void render(Chunk& chunk, const RenderCtx& ctx) const override;
@@ -78,6 +79,7 @@ class LogView final : public ScrolledTextView {
   std::size_t widest() const override;
 
   std::vector<LogEntry> entries_;
+  LogInks inks_;
 };
 
 }  // namespace vantok::tui

@@ -31,6 +31,9 @@ class Panel final : public WidgetOf<Panel> {
   Panel hover_style(ThemeStyle s) && { return set_field(*this, hover_style_, std::optional(s)); }
   // Border and title, over the theme's border style.
   Panel border_style(ThemeStyle s) && { return set_field(*this, border_style_, std::optional(s)); }
+  // The title alone, over the border's style: a border may be faint where
+  // its title must still be read.
+  Panel title_style(ThemeStyle s) && { return set_field(*this, title_style_, std::optional(s)); }
   template <class W>
   Panel child(W widget) && {
     children_.push_back(box_widget(std::move(widget)));
@@ -59,6 +62,7 @@ class Panel final : public WidgetOf<Panel> {
   ThemeStyle style_;
   std::optional<ThemeStyle> hover_style_;
   std::optional<ThemeStyle> border_style_;
+  std::optional<ThemeStyle> title_style_;
 };
 
 // A title cut to the top edge of a box W columns wide (W − 4 columns), written
