@@ -59,4 +59,17 @@ TEST(SlowTerminalOnPty, DrawFindsKittyAndLeavesNoReply) {
   EXPECT_EQ(left_for_the_shell(term), "");
 }
 
+// Past the output fence's time-out: the device attributes request that
+// follows each Sixel frame is answered after the program was told to quit.
+TEST(SlowTerminalOnPty, DrawOnSixelLeavesNoFenceReply) {
+  FakeTerminal term(under_a_shell({"draw", "--expr", "sin(x)"}),
+                    {.kitty = false, .sixel = true, .delay = 1500ms, .own_time_outs = true});
+  ASSERT_TRUE(term.started());
+  ASSERT_TRUE(term.wait_for("Out[1]=")) << term.output().substr(0, 2000);
+  ASSERT_TRUE(term.wait_for("\x1bP")) << "a Sixel image";
+  term.send("\x1b");
+  ASSERT_TRUE(term.wait_for("</left>")) << term.output().substr(term.output().size() - 2000);
+  EXPECT_EQ(left_for_the_shell(term), "");
+}
+
 }  // namespace

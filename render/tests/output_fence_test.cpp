@@ -40,7 +40,7 @@ TEST(OutputFence, ATerminalThatDoesNotAnswerIsNotWaitedForAgain) {
   EXPECT_TRUE(fence.blocks(kStart + OutputFence::TIMEOUT - std::chrono::milliseconds(1)));
   EXPECT_FALSE(fence.blocks(kStart + OutputFence::TIMEOUT));
   EXPECT_TRUE(fence.off());
-  EXPECT_EQ(fence.outstanding(), 0u);  // nothing left to read at the end of the run
+  EXPECT_EQ(fence.outstanding(), 0u);  // no frame waits for it; the terminal layer still reads it
   fence.sent(kMs(2000));
   EXPECT_FALSE(fence.blocks(kMs(2001)));
   EXPECT_EQ(fence.deadline(), std::nullopt);

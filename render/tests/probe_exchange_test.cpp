@@ -155,6 +155,23 @@ TEST(ProbeExchange, KeepsKeysTypedWhileWaitingAndDraining) {
   }
 }
 
+// A reply left owed by a query that waits less (the output fence's 1 s,
+// the keyboard query's 500 ms) is read within the bounds an exchange with
+// that time-out keeps on a silent terminal.
+TEST(ProbeExchange, BoundsAreWhatAnExchangeWaits) {
+  for (const auto timeout : {std::chrono::nanoseconds(500ms), std::chrono::nanoseconds(1s),
+                             std::chrono::nanoseconds(60s)}) {
+    LateTerminal silent(LateTerminal::never);
+    const Instant asked = silent.now();
+    const auto ends = bounds(asked, timeout);
+    ASSERT_TRUE(ends.has_value());
+    EXPECT_EQ(ends->give_up - asked, std::max(timeout, std::chrono::nanoseconds(kAnswerPatience)));
+    EXPECT_FALSE(exchange_with(silent, timeout).result);
+    EXPECT_EQ(asked + silent.elapsed(), ends->drained) << timeout.count();
+  }
+  EXPECT_FALSE(bounds(Instant::max() - 1s, 500ms).has_value());
+}
+
 TEST(ProbeExchange, PatienceIsWhatTheCallerGives) {
   LateTerminal terminal(300ms);
   const Outcome outcome = exchange_with(terminal, 50ms, Patience{100ms, 500ms});

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -285,6 +286,55 @@ TEST(Terminal, KeyboardQueryWaitsForItsClosingReply) {
   EXPECT_EQ(*second, std::optional<std::uint16_t>(15));
 }
 
+// Whether anything is left on the terminal's input for its next reader.
+bool input_left(const Pty& pty) {
+  pollfd input{pty.slave, POLLIN, 0};
+  return poll(&input, 1, 0) > 0;
+}
+
+// A query that stopped waiting leaves its device attributes reply owed: when
+// it comes while the terminal is read, it is a reply, not keys; when it has
+// not come by the time the terminal is handed back, it is waited for.
+TEST(Terminal, AReplyLaterThanItsQueryIsNeverLeftAsKeys) {
+  for (const bool running : {true, false}) {
+    SCOPED_TRACE(running ? "comes while running" : "still owed at the end");
+    Pty pty;
+    auto raw = RawMode::enable(pty.slave);
+    Terminal terminal(pty.slave, pty.slave);
+    EXPECT_EQ(terminal.query_keyboard_flags(std::chrono::milliseconds(20)).value(), std::nullopt);
+    EXPECT_EQ(terminal.owed_replies(), 1u);
+    const std::string late = "\x1b[?62;4;22c";
+    if (running) {
+      (void)!write(pty.master, late.data(), late.size());
+      while (terminal.owed_replies() != 0) ASSERT_TRUE(terminal.read_input(std::chrono::seconds(30)).has_value());
+      EXPECT_TRUE(terminal.events().empty());
+    } else {
+      std::thread answer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        (void)!write(pty.master, late.data(), late.size());
+      });
+      terminal.read_owed_replies();
+      answer.join();
+      EXPECT_EQ(terminal.owed_replies(), 0u);
+    }
+    EXPECT_FALSE(input_left(pty));
+  }
+}
+
+// The late answer to a query that timed out comes before the next query's:
+// the next query takes its own.
+TEST(Terminal, KeyboardQueryIsNotAnsweredByAnEarlierOnesLateReply) {
+  Pty pty;
+  auto raw = RawMode::enable(pty.slave);
+  Terminal terminal(pty.slave, pty.slave);
+  ASSERT_EQ(terminal.query_keyboard_flags(std::chrono::milliseconds(20)).value(), std::nullopt);
+  const std::string replies = "\x1b[?0u\x1b[?62c\x1b[?15u\x1b[?62c";  // the late one, then the next one's
+  (void)!write(pty.master, replies.data(), replies.size());
+  EXPECT_EQ(terminal.query_keyboard_flags(std::chrono::seconds(30)).value(), std::optional<std::uint16_t>(15));
+  EXPECT_EQ(terminal.owed_replies(), 0u);
+  EXPECT_FALSE(input_left(pty));
+}
+
 TEST(Terminal, SizeOfAPty) {
   Pty pty;
   Terminal terminal(pty.slave, pty.slave);
@@ -505,6 +555,30 @@ TEST_F(Guard, AReleaseReportedBeforeThePopIsNotLeftBehind) {
   (void)!write(pty.slave, "\x1b[c", 3);
   answers.join();
   end_managed_input();
+}
+
+// A keyboard query answered after its time-out: the guard reads the answer
+// before it hands the terminal back.
+TEST_F(Guard, AReplyLaterThanTheKeyboardQueryIsReadBeforeHandingBack) {
+  std::atomic<bool> entered = false;
+  std::thread late([&] {
+    pty_.read_until("\x1b[c");
+    while (!entered) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    (void)!write(pty_.master, "\x1b[?62;4;22c", 12);
+  });
+  auto guard = TerminalGuard::enter(terminal_, {.raw_mode = true, .keyboard_enhancement = true});
+  entered = true;
+  ASSERT_TRUE(guard.has_value());
+  EXPECT_EQ(terminal_.owed_replies(), 1u);
+  guard->restore();
+  late.join();
+  termios cooked{};
+  tcgetattr(pty_.slave, &cooked);
+  termios raw = cooked;
+  cfmakeraw(&raw);
+  tcsetattr(pty_.slave, TCSANOW, &raw);
+  EXPECT_FALSE(input_left(pty_)) << "the reply is left for the next reader";
+  tcsetattr(pty_.slave, TCSANOW, &cooked);
 }
 
 // A signal may cut a frame's write short, in a colour or in an image: what

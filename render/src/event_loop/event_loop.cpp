@@ -258,7 +258,6 @@ RenderResult<void> EventLoopCore::run(RendererCore& renderer, Application& app, 
   if (outcome) {
     if (auto input = InputStream::create(terminal)) {
       outcome = cycles(renderer, app, *input, runtime, terminal, *guard);
-      settle_fence(terminal, *input);
     } else {
       outcome = std::unexpected(Io{input.error()});
     }
@@ -282,18 +281,6 @@ RenderResult<void> EventLoopCore::run(RendererCore& renderer, Application& app, 
   (void)renderer.writer().take_error();
   guard->restore();
   return outcome;
-}
-
-void EventLoopCore::settle_fence(Terminal& terminal, InputStream& input) {
-  const Instant until = Clock::now() + OutputFence::TIMEOUT;
-  while (fence_.outstanding() != 0) {
-    terminal.events().clear();
-    if (std::holds_alternative<StreamEnded>(input.poll_next())) return;
-    fence_.answered(input.take_device_replies());
-    if (fence_.outstanding() == 0) return;
-    auto ready = terminal.wait_for_input(until);
-    if (!ready || !*ready) return;
-  }
 }
 
 RenderResult<void> EventLoopCore::start(RendererCore& renderer, Application& app, Terminal& terminal,
@@ -399,6 +386,7 @@ RenderResult<void> EventLoopCore::cycles(RendererCore& renderer, Application& ap
     fence_.answered(input.take_device_replies());
     if (SignalRestore::take_resumed()) {
       fence_.forget();
+      terminal.forget_owed_replies();
       if (auto resumed = resume(renderer, terminal, guard); !resumed) return resumed;
       needs_render = true;
     }
@@ -463,7 +451,7 @@ RenderResult<void> EventLoopCore::cycles(RendererCore& renderer, Application& ap
       } else {
         needs_render = false;
         if (sixel != nullptr && sixel->tiles_written() != tiles_before && !fence_.off()) {
-          if (auto asked = terminal.write(OutputFence::REQUEST); asked) fence_.sent(Clock::now());
+          if (auto asked = terminal.ask("", OutputFence::TIMEOUT); asked) fence_.sent(Clock::now());
         }
         if (inline_) after_inline_frame(renderer, commit);
         if (commit) {

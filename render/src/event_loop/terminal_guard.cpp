@@ -151,6 +151,7 @@ void TerminalGuard::restore() {
   undo(cursor_hidden_, mode_sequence::SHOW_CURSOR);
   undo(mouse_capture_, mode_sequence::MOUSE_OFF);
   if (raw_) {
+    terminal_->read_owed_replies();
     if (auto r = raw_->restore(); !r) log::error(EVENT_LOOP, "Failed to restore the terminal: {}", r.error());
     raw_.reset();
   }

@@ -10,6 +10,9 @@
 #include <string>
 
 #include "terminal/held_input.hpp"
+#include "terminal_probe/exchange.hpp"
+#include "terminal_probe/given_up.hpp"
+#include "terminal_probe/wire.hpp"
 #include "vantok/render/raw_mode.hpp"
 
 namespace vantok::render {
@@ -100,11 +103,48 @@ std::expected<Terminal::ReadStatus, IoError> Terminal::read_input(
   for (auto& item : decoded) {
     if (auto* event = std::get_if<Event>(&item)) {
       events_.push_back(std::move(*event));
-    } else if (on_reply) {
-      on_reply(std::get<TerminalReply>(item));
+      continue;
     }
+    const auto& reply = std::get<TerminalReply>(item);
+    // Replies come in the order of their requests: this one pays the oldest.
+    if (std::holds_alternative<DeviceAttributesReply>(reply) && owed_replies_ > 0) --owed_replies_;
+    if (on_reply) on_reply(reply);
   }
   return ReadStatus::Data;
+}
+
+std::expected<void, IoError> Terminal::ask(std::string_view query, std::chrono::nanoseconds timeout) {
+  // A terminal that never answered the device attributes request is not
+  // asked again: its reply could never end the wait.
+  if (probe_given_up::recorded(input_fd_)) return std::unexpected(IoError(IoError::Kind::TimedOut));
+  const Instant asked = Clock::now();
+  const auto ends = probe_exchange::bounds(asked, timeout);
+  if (!ends) return std::unexpected(ends.error());
+  if (auto written = write(std::string(query) + std::string(probe_wire::kDeviceAttributesQuery)); !written) {
+    return written;
+  }
+  ++owed_replies_;
+  owed_until_ = std::max(owed_until_, ends->drained);
+  return {};
+}
+
+void Terminal::read_owed_replies() {
+  while (owed_replies_ > 0) {
+    const Instant now = Clock::now();
+    if (now >= owed_until_) {
+      probe_given_up::record(input_fd_);
+      break;
+    }
+    auto status = read_input(std::chrono::ceil<std::chrono::milliseconds>(owed_until_ - now));
+    events_.clear();
+    if (!status || *status == ReadStatus::Ended) break;
+  }
+  forget_owed_replies();
+}
+
+void Terminal::forget_owed_replies() {
+  owed_replies_ = 0;
+  owed_until_ = Instant{};
 }
 
 void Terminal::settle_escape(Instant now) {
@@ -161,12 +201,17 @@ std::expected<std::optional<std::uint16_t>, IoError> Terminal::query_keyboard_fl
   // Device attributes are answered by every terminal: when their reply comes
   // without the flags before it, the keyboard query went unanswered. It is
   // awaited also after the flags, so that it cannot be taken for the answer
-  // to a later query.
-  if (auto written = write("\x1b[?u\x1b[c"); !written) return std::unexpected(written.error());
+  // to a later query; replies owed to earlier requests come before both.
+  if (auto asked = ask("\x1b[?u", timeout); !asked) {
+    if (asked.error().kind() == IoError::Kind::TimedOut) return std::nullopt;
+    return std::unexpected(asked.error());
+  }
   std::optional<std::uint16_t> flags;
-  auto reply = await_reply(Clock::now() + timeout, [&flags](const TerminalReply& r) {
-    if (const auto* answer = std::get_if<KeyboardFlagsReply>(&r); answer && !flags) flags = answer->flags;
-    return std::holds_alternative<DeviceAttributesReply>(r);
+  auto reply = await_reply(Clock::now() + timeout, [&](const TerminalReply& r) {
+    if (const auto* answer = std::get_if<KeyboardFlagsReply>(&r); answer && !flags && owed_replies_ == 1) {
+      flags = answer->flags;
+    }
+    return std::holds_alternative<DeviceAttributesReply>(r) && owed_replies_ == 0;
   });
   if (!reply && reply.error().kind() != IoError::Kind::TimedOut) return std::unexpected(reply.error());
   return flags;

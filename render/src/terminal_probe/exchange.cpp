@@ -37,17 +37,24 @@ std::expected<Ending, IoError> read_until_answered(Channel& channel, Instant dea
 
 }  // namespace
 
+std::expected<Bounds, IoError> bounds(Instant asked, std::chrono::nanoseconds timeout, Patience patience) {
+  if (auto within = deadline_after(asked, timeout); !within) return std::unexpected(within.error());
+  const auto give_up = deadline_after(asked, std::max(timeout, patience.answer));
+  if (!give_up) return std::unexpected(give_up.error());
+  const auto drained = deadline_after(*give_up, patience.drain);
+  if (!drained) return std::unexpected(drained.error());
+  return Bounds{*give_up, *drained};
+}
+
 std::expected<void, IoError> run(Channel& channel, std::string_view query, std::chrono::nanoseconds timeout,
                                  const std::function<void(std::uint8_t)>& scan, probe_wire::ReplySeparator& rest,
                                  Patience patience) {
-  const Instant start = channel.now();
-  if (auto asked = deadline_after(start, timeout); !asked) return std::unexpected(asked.error());
-  const auto give_up = deadline_after(start, std::max(timeout, patience.answer));
-  if (!give_up) return std::unexpected(give_up.error());
+  const auto ends = bounds(channel.now(), timeout, patience);
+  if (!ends) return std::unexpected(ends.error());
   if (auto sent = channel.write(std::string(query) + std::string(probe_wire::kDeviceAttributesQuery)); !sent) {
     return sent;
   }
-  auto answered = read_until_answered(channel, *give_up, [&](std::uint8_t byte) {
+  auto answered = read_until_answered(channel, ends->give_up, [&](std::uint8_t byte) {
     rest.feed(byte);
     scan(byte);
   });
@@ -60,8 +67,7 @@ std::expected<void, IoError> run(Channel& channel, std::string_view query, std::
     case Ending::Deadline: break;
   }
   // Given up: what is still under way is read and dropped, keys among it kept.
-  const auto drained = deadline_after(channel.now(), patience.drain);
-  if (drained) (void)read_until_answered(channel, *drained, [&](std::uint8_t b) { rest.feed(b); });
+  (void)read_until_answered(channel, ends->drained, [&](std::uint8_t b) { rest.feed(b); });
   return std::unexpected(IoError(IoError::Kind::TimedOut));
 }
 

@@ -34,6 +34,16 @@ struct Patience {
   std::chrono::nanoseconds drain = kDrainPatience;
 };
 
+// When an exchange asked at `asked` with `timeout` gives up waiting for the
+// device attributes reply, and when the drain after it ends: the bounds of
+// every wait for such a reply, also one left owed by a query that stopped
+// waiting earlier (see Terminal::read_owed_replies).
+struct Bounds {
+  Instant give_up;
+  Instant drained;
+};
+std::expected<Bounds, IoError> bounds(Instant asked, std::chrono::nanoseconds timeout, Patience patience = {});
+
 // The most reply bytes one exchange reads: a terminal that sends more is not
 // answering the query, and what follows reaches the application as input.
 inline constexpr std::size_t kMaxReplyBytes = 4096;

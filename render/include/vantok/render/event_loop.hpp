@@ -91,9 +91,6 @@ class EventLoopCore {
   // drawn in full (inline: below where the cursor is now).
   RenderResult<void> resume(RendererCore& renderer, Terminal& terminal, TerminalGuard& guard) const;
   void after_inline_frame(RendererCore& renderer, bool commit) const;
-  // Reads the answers to the fence's requests still on their way, so that
-  // they do not reach the shell after the run; what is typed meanwhile is dropped.
-  void settle_fence(Terminal& terminal, InputStream& input);
 
   std::size_t max_events_;
   std::optional<std::uint16_t> fps_;

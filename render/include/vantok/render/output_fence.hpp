@@ -7,12 +7,12 @@
 // with Sixel images, and the next such frame waits for the answer, which the
 // terminal gives once it has drawn everything before it. A frame waits at
 // most for the time-out; a terminal that never answered by then is not
-// waited for again.
+// waited for again. Its answer is still read whenever it comes: the
+// terminal layer counts it as owed (Terminal::ask).
 
 #include <chrono>
 #include <cstddef>
 #include <optional>
-#include <string_view>
 
 #include "vantok/render/runtime.hpp"
 
@@ -20,7 +20,6 @@ namespace vantok::render {
 
 class OutputFence {
  public:
-  static constexpr std::string_view REQUEST = "\x1b[c";
   static constexpr std::chrono::milliseconds TIMEOUT{1000};
 
   // A request went out after a frame.
@@ -32,8 +31,7 @@ class OutputFence {
   bool blocks(Instant now);
   // When a waiting frame may go at the latest.
   std::optional<Instant> deadline() const;
-  // Requests not answered yet, while the fence is on: their answers are
-  // still to come and must not reach whoever reads the terminal next.
+  // Requests not answered yet, while the fence is on.
   std::size_t outstanding() const { return off_ ? 0 : outstanding_; }
   bool off() const { return off_; }
   // The terminal was given away and taken back: earlier requests no longer count.

@@ -66,6 +66,20 @@ class Terminal {
   // The cursor's 0-based column and row in the visible window (`CSI 6 n`).
   // Raw input is switched on for the query when it is not on already.
   std::expected<Position, IoError> query_cursor_position(std::chrono::milliseconds timeout = CURSOR_QUERY_TIMEOUT);
+  // Writes `query` and the device attributes request behind it, whose reply
+  // the terminal then owes: the asker waits `timeout` for it, and a reply
+  // that comes later is still read as a reply, never as keys. Fails with
+  // TimedOut, writing nothing, on a terminal a probe gave up on.
+  std::expected<void, IoError> ask(std::string_view query, std::chrono::nanoseconds timeout);
+  // Device attributes replies asked for and not read yet.
+  std::size_t owed_replies() const { return owed_replies_; }
+  // Reads and drops input until every owed reply came, waiting as long as a
+  // capability probe would; keys typed meanwhile are dropped. Called before
+  // the terminal is handed back, so that the shell reads no late reply.
+  void read_owed_replies();
+  // The terminal was given away and taken back: what was owed went to
+  // whoever read it meanwhile.
+  void forget_owed_replies();
   // The progressive keyboard protocol flags in force (`CSI ? u`), absent when
   // the terminal does not speak the protocol (it answers only the device
   // attributes query sent behind it). Needs raw input.
@@ -94,6 +108,9 @@ class Terminal {
   InputDecoder decoder_;
   std::deque<Event> events_;
   std::optional<Instant> escape_deadline_;
+  std::size_t owed_replies_ = 0;
+  // When waiting for the last reply owed ends.
+  Instant owed_until_{};
 };
 
 }  // namespace vantok::render
