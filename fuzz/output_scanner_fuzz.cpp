@@ -29,7 +29,7 @@ bool same_state(const OutputScanner& a, const OutputScanner& b) {
          a.mouse_encoding == b.mouse_encoding && a.clear_pending == b.clear_pending &&
          a.cursor_saved == b.cursor_saved && a.kitty_chunking == b.kitty_chunking &&
          a.synchronized == b.synchronized && a.alternate == b.alternate && a.utf8_pending == b.utf8_pending &&
-         a.insert_mode == b.insert_mode && a.keyboard_modes == b.keyboard_modes &&
+         a.insert_mode == b.insert_mode &&
          a.settings_changed == b.settings_changed && a.title_pushes == b.title_pushes &&
          a.keyboard_pushes == b.keyboard_pushes && a.apc == b.apc;
 }

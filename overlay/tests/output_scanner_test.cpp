@@ -154,14 +154,15 @@ TEST(OutputScanner, InsertAndKeyboardModes) {
   EXPECT_FALSE(s.insert_mode);
   s.scan("\x1b[?4h");
   EXPECT_FALSE(s.insert_mode);
-  EXPECT_EQ(s.keyboard_modes, 0);
+  const std::uint16_t keyboard = KeyboardProtocol | ModifiedKeys;
+  EXPECT_EQ(s.settings_changed & keyboard, 0);
   s.scan("\x1b[>1u");
-  EXPECT_EQ(s.keyboard_modes, 1);
+  EXPECT_EQ(s.settings_changed & keyboard, KeyboardProtocol);
   s.scan("\x1b[>4;2m");
-  EXPECT_EQ(s.keyboard_modes, 3);
+  EXPECT_EQ(s.settings_changed & keyboard, keyboard);
   OutputScanner t;
   t.scan("\x1b[=5;1u\x1b[>4m");
-  EXPECT_EQ(t.keyboard_modes, 3);
+  EXPECT_EQ(t.settings_changed & keyboard, keyboard);
 }
 
 TEST(OutputScanner, LateModesSwitchScreensAndMouse) {

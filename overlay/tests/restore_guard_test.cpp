@@ -21,9 +21,14 @@ using testing::TestTerminal;
 
 std::string expected_bytes(const ExitRestore& state) {
   std::string out;
-  append_exit_restore(state, out);
+  append_exit_restore(state, "EXIT", out);
   return out;
 }
+
+const ExitRestore kShown{.view_shown = true,
+                         .child_alternate = true,
+                         .settings_changed = KeyboardProtocol | ReverseVideo,
+                         .fresh_line = true};
 
 TEST(RestoreGuard, NormalEndAndPanicWriteTheRestore) {
   for (bool panics : {false, true}) {
@@ -34,19 +39,24 @@ TEST(RestoreGuard, NormalEndAndPanicWriteTheRestore) {
       ASSERT_TRUE(state);
       RestoreGuard guard(t.slave, *state, "EXIT");
       ASSERT_TRUE(state->enter_raw());
-      guard.update({{}, true, false, true, 1, ReverseVideo, true});
+      guard.update(kShown);
       if (panics) panic("stop");
     } catch (const Panic&) {
     }
     const std::string screen = t.screen();
-    EXPECT_TRUE(screen.starts_with(expected_bytes({"EXIT", true, false, true, 1, ReverseVideo, true}))) << escape_debug(screen);
+    EXPECT_TRUE(screen.starts_with(expected_bytes(kShown))) << escape_debug(screen);
     EXPECT_TRUE(testing::same_attributes(t.attributes(), before));
   }
 }
 
 // Every part of the end that follows the child: modes, the cursor origin
 // mode's reset homes, pushed titles and keyboard entries.
-const ExitRestore kSignalled{{}, false, false, true, 2, CursorShape | OriginMode, false, 3, {1, 2}, 7, 9};
+const ExitRestore kSignalled{.child_alternate = true,
+                             .settings_changed = ModifiedKeys | CursorShape | OriginMode,
+                             .title_pushes = 3,
+                             .keyboard_pushes = {1, 2},
+                             .cursor_row = 7,
+                             .cursor_column = 9};
 
 TEST(RestoreGuard, ASignalWritesTheSameBytes) {
   TestTerminal t;
@@ -66,9 +76,7 @@ TEST(RestoreGuard, ASignalWritesTheSameBytes) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
   const std::string screen = t.screen(5000);
-  ExitRestore expected = kSignalled;
-  expected.exit_bytes = "EXIT";
-  EXPECT_EQ(screen, expected_bytes(expected));
+  EXPECT_EQ(screen, expected_bytes(kSignalled));
   EXPECT_TRUE(testing::same_attributes(t.attributes(), before));
 }
 

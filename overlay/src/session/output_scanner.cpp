@@ -232,7 +232,7 @@ void OutputScanner::dispatch_csi(char final_byte, std::size_t i, OutputSplice* s
       if (inter == ' ' && marker == 0) settings_changed |= CursorShape;
       return;
     case 'u':
-      if (marker == '>' || marker == '=') keyboard_modes |= 1;
+      if (marker == '>' || marker == '=') settings_changed |= KeyboardProtocol;
       if (marker == '>' && inter == 0) push_keyboard();
       if (marker == '<' && inter == 0) pop_keyboard(params.arg(0, 1));
       return;
@@ -240,7 +240,7 @@ void OutputScanner::dispatch_csi(char final_byte, std::size_t i, OutputSplice* s
       if (marker == 0 && inter == 0) window_op(params.arg_or_zero(0));
       return;
     case 'm':
-      if (marker == '>' && inter == 0 && params.arg_or_zero(0) == 4) keyboard_modes |= 2;
+      if (marker == '>' && inter == 0 && params.arg_or_zero(0) == 4) settings_changed |= ModifiedKeys;
       return;
     case 'h':
     case 'l': break;

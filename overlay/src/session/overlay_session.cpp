@@ -150,8 +150,13 @@ class Session {
   }
   ScreenMirror* cursor_model() { return restore_ ? &*restore_ : (scrollback_ ? &*scrollback_ : nullptr); }
   void update_guard(bool fresh_line = false) {
-    ExitRestore next{{}, view_shown_, options_.alt_screen, child_alternate_, scanner_.keyboard_modes,
-                     scanner_.settings_changed, fresh_line, scanner_.title_pushes, scanner_.keyboard_pushes};
+    ExitRestore next{.view_shown = view_shown_,
+                     .host_alternate = options_.alt_screen,
+                     .child_alternate = child_alternate_,
+                     .settings_changed = scanner_.settings_changed,
+                     .fresh_line = fresh_line,
+                     .title_pushes = scanner_.title_pushes,
+                     .keyboard_pushes = scanner_.keyboard_pushes};
     // Only where origin mode's reset must put the cursor back, so that the
     // restore is not rebuilt for every move.
     const ScreenMirror* model = cursor_model();

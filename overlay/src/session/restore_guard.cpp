@@ -30,17 +30,15 @@ RestoreGuard::~RestoreGuard() {
   signal_.clear();
 }
 
-void RestoreGuard::update(ExitRestore next) {
-  next.exit_bytes = exit_bytes_;
-  if (next == flags_) return;
-  flags_ = next;
+void RestoreGuard::update(const ExitRestore& next) {
+  if (next == state_at_end_) return;
+  state_at_end_ = next;
   rebuild();
 }
 
 void RestoreGuard::rebuild() {
-  flags_.exit_bytes = exit_bytes_;
   bytes_.clear();
-  append_exit_restore(flags_, bytes_);
+  append_exit_restore(state_at_end_, exit_bytes_, bytes_);
   signal_.set(bytes_, &state_.attributes(), state_.input_fd());
 }
 

@@ -1,5 +1,7 @@
 #include "vantok/render/terminal_guard.hpp"
 
+#include <algorithm>
+#include <array>
 #include <string>
 #include <utility>
 
@@ -13,6 +15,51 @@ namespace {
 constexpr log::Target EVENT_LOOP{"vantok_render::event_loop", "vantok_render::event_loop"};
 constexpr std::uint16_t REPORT_EVENT_TYPES = 2;
 
+// The bytes of one mode; raw mode, which is set on the input, has none.
+struct ModeBytes {
+  GuardedMode mode{};
+  std::string_view on;
+  // Follows `on` and needs no undoing.
+  std::string_view then;
+  std::string_view off;
+  // The mode's place in the order of leaving, 0 first.
+  std::uint8_t leave = 0;
+  // Recorded before its request is written, so that a request cut short is
+  // still undone.
+  bool held_while_sent = false;
+};
+
+// In the order of `GuardedMode`, which is the order of entering.
+constexpr std::array<ModeBytes, 8> MODES{{
+    {GuardedMode::Pen, {}, {}, command::SGR_RESET, 1},
+    {GuardedMode::AltScreen, mode_sequence::ENTER_ALT_SCREEN, mode_sequence::CLEAR_SCREEN,
+     mode_sequence::LEAVE_ALT_SCREEN, 7},
+    {GuardedMode::Raw, {}, {}, {}, 6},
+    {GuardedMode::BracketedPaste, mode_sequence::BRACKETED_PASTE_ON, {}, mode_sequence::BRACKETED_PASTE_OFF, 3},
+    {GuardedMode::Mouse, mode_sequence::MOUSE_ON, {}, mode_sequence::MOUSE_OFF, 5},
+    {GuardedMode::Focus, mode_sequence::FOCUS_ON, {}, mode_sequence::FOCUS_OFF, 2, true},
+    {GuardedMode::HiddenCursor, mode_sequence::HIDE_CURSOR, {}, mode_sequence::SHOW_CURSOR, 4},
+    {GuardedMode::Keyboard, mode_sequence::KEYBOARD_PUSH, {}, mode_sequence::KEYBOARD_POP, 0},
+}};
+
+static_assert(std::ranges::all_of(MODES, [](const ModeBytes& row) {
+  return &row == &MODES[static_cast<std::size_t>(row.mode)];
+}));
+
+// The rows in the order of leaving.
+constexpr std::array<const ModeBytes*, MODES.size()> LEAVING = [] {
+  std::array<const ModeBytes*, MODES.size()> out{};
+  for (const ModeBytes& row : MODES) out.at(row.leave) = &row;
+  return out;
+}();
+
+static_assert(std::ranges::none_of(LEAVING, [](const ModeBytes* row) { return row == nullptr; }),
+              "every mode has a place of its own in the order of leaving");
+
+const ModeBytes& bytes_of(GuardedMode mode) { return MODES[static_cast<std::size_t>(mode)]; }
+
+constexpr std::uint8_t bit(GuardedMode mode) { return static_cast<std::uint8_t>(1u << static_cast<unsigned>(mode)); }
+
 }  // namespace
 
 TerminalGuard::TerminalGuard(Terminal& terminal) : terminal_(&terminal), signal_restore_(terminal.output_fd()) {}
@@ -21,23 +68,21 @@ TerminalGuard::TerminalGuard(TerminalGuard&& other) noexcept
     : terminal_(other.terminal_),
       signal_restore_(std::move(other.signal_restore_)),
       raw_(std::exchange(other.raw_, std::nullopt)),
-      cursor_hidden_(std::exchange(other.cursor_hidden_, false)),
-      mouse_capture_(std::exchange(other.mouse_capture_, false)),
-      alt_screen_(std::exchange(other.alt_screen_, false)),
-      bracketed_paste_(std::exchange(other.bracketed_paste_, false)),
-      focus_events_(std::exchange(other.focus_events_, false)),
-      keyboard_pushed_(std::exchange(other.keyboard_pushed_, false)),
+      held_(std::exchange(other.held_, 0)),
       key_releases_(std::exchange(other.key_releases_, false)),
-      pen_reset_(std::exchange(other.pen_reset_, false)),
       inline_viewport_(other.inline_viewport_) {}
 
-std::expected<void, IoError> TerminalGuard::run(std::string_view command, bool& flag) {
-  auto written = terminal_->write(command);
-  if (written) {
-    flag = true;
-    arm_signal_restore();
-  }
-  return written;
+bool TerminalGuard::holds(GuardedMode mode) const {
+  return mode == GuardedMode::Raw ? raw_.has_value() : (held_ & bit(mode)) != 0;
+}
+
+std::expected<void, IoError> TerminalGuard::enter_mode(GuardedMode mode) {
+  const ModeBytes& row = bytes_of(mode);
+  if (row.held_while_sent) held_ |= bit(mode);
+  if (auto r = terminal_->write(row.on); !r) return r;
+  held_ |= bit(mode);
+  arm_signal_restore();
+  return terminal_->write(row.then);
 }
 
 RenderResult<TerminalGuard> TerminalGuard::enter(Terminal& terminal, const TerminalModes& modes) {
@@ -45,29 +90,24 @@ RenderResult<TerminalGuard> TerminalGuard::enter(Terminal& terminal, const Termi
   TerminalGuard guard(terminal);
   guard.inline_viewport_ = modes.inline_viewport;
   auto step = [&]() -> std::expected<void, IoError> {
-    bool cleared = false;
     if (modes.alt_screen) {
-      if (auto r = guard.run(mode_sequence::ENTER_ALT_SCREEN, guard.alt_screen_); !r) return r;
-      if (auto r = guard.run(mode_sequence::CLEAR_SCREEN, cleared); !r) return r;
+      if (auto r = guard.enter_mode(GuardedMode::AltScreen); !r) return r;
     }
     if (modes.raw_mode) {
       auto raw = RawMode::enable(terminal.input_fd());
       if (!raw) return std::unexpected(raw.error());
       guard.raw_.emplace(std::move(*raw));
       guard.arm_signal_restore();
-      if (auto r = guard.run(mode_sequence::BRACKETED_PASTE_ON, guard.bracketed_paste_); !r) return r;
+      if (auto r = guard.enter_mode(GuardedMode::BracketedPaste); !r) return r;
     }
     if (modes.mouse_capture) {
-      if (auto r = guard.run(mode_sequence::MOUSE_ON, guard.mouse_capture_); !r) return r;
+      if (auto r = guard.enter_mode(GuardedMode::Mouse); !r) return r;
     }
     if (modes.focus_events) {
-      // Recorded first, so that a half-written request is still undone.
-      guard.focus_events_ = true;
-      bool sent = false;
-      if (auto r = guard.run(mode_sequence::FOCUS_ON, sent); !r) return r;
+      if (auto r = guard.enter_mode(GuardedMode::Focus); !r) return r;
     }
     if (modes.hide_cursor) {
-      if (auto r = guard.run(mode_sequence::HIDE_CURSOR, guard.cursor_hidden_); !r) return r;
+      if (auto r = guard.enter_mode(GuardedMode::HiddenCursor); !r) return r;
     }
     if (modes.keyboard_enhancement && modes.raw_mode) return guard.enter_keyboard_protocol();
     return {};
@@ -85,7 +125,7 @@ std::expected<void, IoError> TerminalGuard::enter_keyboard_protocol() {
   auto supported = terminal_->query_keyboard_flags();
   if (!supported) return std::unexpected(supported.error());
   if (!*supported) return {};
-  if (auto r = run(mode_sequence::KEYBOARD_PUSH, keyboard_pushed_); !r) return r;
+  if (auto r = enter_mode(GuardedMode::Keyboard); !r) return r;
   auto confirmed = terminal_->query_keyboard_flags();
   if (!confirmed) return std::unexpected(confirmed.error());
   key_releases_ = confirmed->has_value() && (**confirmed & REPORT_EVENT_TYPES) != 0;
@@ -94,68 +134,59 @@ std::expected<void, IoError> TerminalGuard::enter_keyboard_protocol() {
 
 std::expected<void, IoError> TerminalGuard::resume() {
   std::string bytes;
-  if (alt_screen_) bytes.append(mode_sequence::ENTER_ALT_SCREEN).append(mode_sequence::CLEAR_SCREEN);
-  if (raw_) {
-    if (auto raw = raw_->reenter(); !raw) return raw;
+  for (const ModeBytes& row : MODES) {
+    if (!holds(row.mode)) continue;
+    if (row.mode == GuardedMode::Raw) {
+      if (auto raw = raw_->reenter(); !raw) return raw;
+    }
+    bytes.append(row.on).append(row.then);
   }
-  if (bracketed_paste_) bytes += mode_sequence::BRACKETED_PASTE_ON;
-  if (mouse_capture_) bytes += mode_sequence::MOUSE_ON;
-  if (focus_events_) bytes += mode_sequence::FOCUS_ON;
-  if (cursor_hidden_) bytes += mode_sequence::HIDE_CURSOR;
-  if (keyboard_pushed_) bytes += mode_sequence::KEYBOARD_PUSH;
   return terminal_->write(bytes);
 }
 
 void TerminalGuard::arm_signal_restore() {
   // Once the terminal is taken, frames may follow, and the pen the last one
   // left would colour the shell's prompt.
-  pen_reset_ = true;
+  held_ |= bit(GuardedMode::Pen);
   // A signal may cut a frame's write short: the sequence it was in is
   // cancelled first, so that it swallows none of the restore.
   std::string bytes(command::CANCEL_GRAPHICS);
   bytes += command::END_SYNCHRONIZED_UPDATE;
-  if (keyboard_pushed_) bytes += mode_sequence::KEYBOARD_POP;
-  bytes += command::SGR_RESET;
-  if (focus_events_) bytes += mode_sequence::FOCUS_OFF;
-  if (bracketed_paste_) bytes += mode_sequence::BRACKETED_PASTE_OFF;
-  if (cursor_hidden_) bytes += mode_sequence::SHOW_CURSOR;
-  if (mouse_capture_) bytes += mode_sequence::MOUSE_OFF;
-  if (alt_screen_) bytes += mode_sequence::LEAVE_ALT_SCREEN;
+  for (const ModeBytes* row : LEAVING) {
+    if (holds(row->mode)) bytes += row->off;
+  }
   if (inline_viewport_) bytes += "\r\n";
   // Raw mode was entered on the input side, which need not be the output.
   signal_restore_.set(bytes, raw_ ? &raw_->saved() : nullptr, raw_ ? raw_->fd() : -1);
 }
 
 void TerminalGuard::restore() {
-  auto undo = [this](bool& flag, std::string_view command) {
-    if (!std::exchange(flag, false)) return;
-    if (auto r = terminal_->write(command); !r) {
+  const bool releases_pending = holds(GuardedMode::Keyboard) && key_releases_ && raw_;
+  for (const ModeBytes* row : LEAVING) {
+    if (!holds(row->mode)) continue;
+    if (row->mode == GuardedMode::Raw) {
+      // Replies still owed (a fence or keyboard query answered late) are read
+      // while raw, so none reaches the shell as typed text.
+      terminal_->read_owed_replies();
+      if (auto r = raw_->restore(); !r) log::error(EVENT_LOOP, "Failed to restore the terminal: {}", r.error());
+      raw_.reset();
+      continue;
+    }
+    held_ &= static_cast<std::uint8_t>(~bit(row->mode));
+    if (auto r = terminal_->write(row->off); !r) {
       log::error(EVENT_LOOP, "Failed to restore the terminal: {}", r.error());
     }
-  };
-  const bool releases_pending = keyboard_pushed_ && key_releases_ && raw_;
-  undo(keyboard_pushed_, mode_sequence::KEYBOARD_POP);
-  if (releases_pending) {
-    // A key let go before the terminal took the pop is still reported as a
-    // release event. The terminal answers a query only after whatever it sent
-    // before, so reading up to that answer, still in raw mode, keeps such an
-    // event from reaching the shell or the next program as text.
-    if (auto r = terminal_->query_keyboard_flags(); !r) {
-      log::error(EVENT_LOOP, "Failed to restore the terminal: {}", r.error());
+    if (row->mode == GuardedMode::Keyboard && releases_pending) {
+      // A key let go before the terminal took the pop is still reported as a
+      // release event. The terminal answers a query only after whatever it
+      // sent before, so reading up to that answer, still in raw mode, keeps
+      // such an event from reaching the shell or the next program as text.
+      if (auto r = terminal_->query_keyboard_flags(); !r) {
+        log::error(EVENT_LOOP, "Failed to restore the terminal: {}", r.error());
+      }
     }
   }
   key_releases_ = false;
-  undo(pen_reset_, command::SGR_RESET);
-  undo(focus_events_, mode_sequence::FOCUS_OFF);
-  undo(bracketed_paste_, mode_sequence::BRACKETED_PASTE_OFF);
-  undo(cursor_hidden_, mode_sequence::SHOW_CURSOR);
-  undo(mouse_capture_, mode_sequence::MOUSE_OFF);
-  if (raw_) {
-    terminal_->read_owed_replies();
-    if (auto r = raw_->restore(); !r) log::error(EVENT_LOOP, "Failed to restore the terminal: {}", r.error());
-    raw_.reset();
-  }
-  undo(alt_screen_, mode_sequence::LEAVE_ALT_SCREEN);
   signal_restore_.clear();
 }
 

@@ -64,6 +64,8 @@ enum ChildSetting : std::uint16_t {
   CursorShape = 1 << 11,      // CSI n SP q
   OriginMode = 1 << 12,       // 6
   CursorBlink = 1 << 13,      // 12
+  KeyboardProtocol = 1 << 14,  // CSI > ... u pushed or CSI = ... u set
+  ModifiedKeys = 1 << 15,      // CSI > 4 ; ... m
 };
 
 // Reads an OSC string as it arrives for the colours it sets: OSC 4 (pairs
@@ -113,9 +115,6 @@ struct OutputScanner {
   std::uint8_t utf8_pending = 0;
   // Insert mode (CSI 4 h / CSI 4 l).
   bool insert_mode = false;
-  // Bit 0: a keyboard protocol push or set (CSI > ... u, CSI = ... u) was
-  // seen; bit 1: modified keys (CSI > 4 ; ... m) were asked for.
-  std::uint8_t keyboard_modes = 0;
   // Keyboard protocol entries pushed (CSI > ... u) and not popped (CSI < n u),
   // per screen as the terminal stacks them; saturating.
   std::array<std::uint8_t, 2> keyboard_pushes{};

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "vantok/overlay/output_compose.hpp"
+#include "vantok/overlay/exit_restore.hpp"
 #include "vantok/overlay/terminal_state.hpp"
 #include "vantok/render/signal_restore.hpp"
 
@@ -22,9 +22,8 @@ class RestoreGuard {
   // Writes the restore bytes (errors ignored) and puts the attributes back.
   ~RestoreGuard();
 
-  // What the end depends on changed: the bytes a signal would write follow
-  // (`next.exit_bytes` is ignored: the guard's own are written).
-  void update(ExitRestore next);
+  // What the end depends on changed: the bytes a signal would write follow.
+  void update(const ExitRestore& next);
   const std::string& bytes() const { return bytes_; }
 
  private:
@@ -33,7 +32,7 @@ class RestoreGuard {
   int fd_;
   TerminalState state_;
   std::string exit_bytes_;
-  ExitRestore flags_;
+  ExitRestore state_at_end_;
   std::string bytes_;
   render::SignalRestore signal_;
 };

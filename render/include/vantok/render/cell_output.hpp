@@ -18,6 +18,7 @@ namespace vantok::render {
 namespace command {
 
 inline constexpr std::string_view SGR_RESET = "\x1b[0m";
+inline constexpr std::string_view BEGIN_SYNCHRONIZED_UPDATE = "\x1b[?2026h";
 inline constexpr std::string_view END_SYNCHRONIZED_UPDATE = "\x1b[?2026l";
 // Cancels a graphics command cut off in the middle: CAN, ESC, backslash.
 inline constexpr std::string_view CANCEL_GRAPHICS = "\x18\x1b\\";
@@ -34,7 +35,7 @@ inline void erase_screen(TerminalWriter& out) { out.write("\x1b[2J"); }
 inline void save_cursor(TerminalWriter& out) { out.write("\x1b" "7"); }
 inline void restore_cursor(TerminalWriter& out) { out.write("\x1b" "8"); }
 inline void sgr_reset(TerminalWriter& out) { out.write(SGR_RESET); }
-inline void begin_synchronized_update(TerminalWriter& out) { out.write("\x1b[?2026h"); }
+inline void begin_synchronized_update(TerminalWriter& out) { out.write(BEGIN_SYNCHRONIZED_UPDATE); }
 inline void end_synchronized_update(TerminalWriter& out) { out.write(END_SYNCHRONIZED_UPDATE); }
 inline void cancel_graphics(TerminalWriter& out) { out.write(CANCEL_GRAPHICS); }
 inline void string_terminator(TerminalWriter& out) { out.write("\x1b\\"); }

@@ -25,7 +25,8 @@ namespace vantok::render {
 class SignalRestore {
  public:
   // Longest restore text one registration holds; longer texts are cut. The
-  // overlay's text with every mode reset and six image deletions is 257.
+  // overlay's longest, with every setting reset, a full title stack, 255
+  // keyboard entries per screen and six image deletions, is 484.
   static constexpr std::size_t MAX_BYTES = 512;
 
   // An empty registration for the terminal on `fd`. Installs the handlers

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "vantok/render/error.hpp"
+#include "vantok/render/mode_sequence.hpp"
 #include "vantok/render/raw_mode.hpp"
 #include "vantok/render/signal_restore.hpp"
 #include "vantok/render/terminal.hpp"
@@ -28,23 +29,18 @@ struct TerminalModes {
   bool inline_viewport = false;
 };
 
-// The bytes of the mode commands.
-namespace mode_sequence {
-inline constexpr std::string_view ENTER_ALT_SCREEN = "\x1b[?1049h";
-inline constexpr std::string_view CLEAR_SCREEN = "\x1b[2J";
-inline constexpr std::string_view BRACKETED_PASTE_ON = "\x1b[?2004h";
-inline constexpr std::string_view MOUSE_ON = "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h";
-inline constexpr std::string_view FOCUS_ON = "\x1b[?1004h";
-inline constexpr std::string_view HIDE_CURSOR = "\x1b[?25l";
-// Disambiguated keys, event types, alternate keys, every key as a sequence.
-inline constexpr std::string_view KEYBOARD_PUSH = "\x1b[>15u";
-inline constexpr std::string_view KEYBOARD_POP = "\x1b[<u";
-inline constexpr std::string_view FOCUS_OFF = "\x1b[?1004l";
-inline constexpr std::string_view BRACKETED_PASTE_OFF = "\x1b[?2004l";
-inline constexpr std::string_view SHOW_CURSOR = "\x1b[?25h";
-inline constexpr std::string_view MOUSE_OFF = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
-inline constexpr std::string_view LEAVE_ALT_SCREEN = "\x1b[?1049l";
-}  // namespace mode_sequence
+// What a guard enters and leaves, in the order it enters them.
+enum class GuardedMode : std::uint8_t {
+  // The rendition goes back to the terminal's default on the way out.
+  Pen,
+  AltScreen,
+  Raw,
+  BracketedPaste,
+  Mouse,
+  Focus,
+  HiddenCursor,
+  Keyboard,
+};
 
 class TerminalGuard {
  public:
@@ -61,23 +57,26 @@ class TerminalGuard {
   // Enters again every mode this guard holds, in the order `enter` used,
   // after a stop left them (the alternate screen comes back cleared).
   std::expected<void, IoError> resume();
-  // Switches off what was switched on, in reverse order; a failing step is
-  // logged and the others still run. Later calls do nothing.
+  // Switches off what was switched on, the keyboard protocol first and the
+  // alternate screen last; a failing step is logged and the others still
+  // run. Later calls do nothing.
   void restore();
 
-  bool cursor_hidden() const { return cursor_hidden_; }
-  bool mouse_capture() const { return mouse_capture_; }
-  bool raw_mode() const { return raw_.has_value(); }
-  bool alt_screen() const { return alt_screen_; }
-  bool bracketed_paste() const { return bracketed_paste_; }
-  bool focus_events() const { return focus_events_; }
+  bool cursor_hidden() const { return holds(GuardedMode::HiddenCursor); }
+  bool mouse_capture() const { return holds(GuardedMode::Mouse); }
+  bool raw_mode() const { return holds(GuardedMode::Raw); }
+  bool alt_screen() const { return holds(GuardedMode::AltScreen); }
+  bool bracketed_paste() const { return holds(GuardedMode::BracketedPaste); }
+  bool focus_events() const { return holds(GuardedMode::Focus); }
   // The terminal confirmed the keyboard protocol with event types: key
   // releases and repeats will arrive.
   bool key_releases() const { return key_releases_; }
 
  private:
   explicit TerminalGuard(Terminal& terminal);
-  std::expected<void, IoError> run(std::string_view command, bool& flag);
+  bool holds(GuardedMode mode) const;
+  // Writes the mode's bytes and records it.
+  std::expected<void, IoError> enter_mode(GuardedMode mode);
   std::expected<void, IoError> enter_keyboard_protocol();
   // What a signal has to write to undo the modes entered so far.
   void arm_signal_restore();
@@ -85,15 +84,9 @@ class TerminalGuard {
   Terminal* terminal_;
   SignalRestore signal_restore_;
   std::optional<RawMode> raw_;
-  bool cursor_hidden_ = false;
-  bool mouse_capture_ = false;
-  bool alt_screen_ = false;
-  bool bracketed_paste_ = false;
-  bool focus_events_ = false;
-  bool keyboard_pushed_ = false;
+  // Bits of `GuardedMode`, raw mode apart: `raw_` holds it.
+  std::uint8_t held_ = 0;
   bool key_releases_ = false;
-  // The rendition goes back to the terminal's default on the way out.
-  bool pen_reset_ = false;
   bool inline_viewport_ = false;
 };
 

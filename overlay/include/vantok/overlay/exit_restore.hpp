@@ -1,0 +1,39 @@
+#pragma once
+// The bytes that put the user's terminal back at the end of a session.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "vantok/overlay/output_scanner.hpp"
+
+namespace vantok::overlay {
+
+// What the restore at the end depends on.
+struct ExitRestore {
+  // The scrollback view stands on the session's alternate screen.
+  bool view_shown = false;
+  // The session runs on an alternate screen of its own.
+  bool host_alternate = false;
+  // The child is on its alternate screen.
+  bool child_alternate = false;
+  std::uint16_t settings_changed = 0;  // the scanner's `ChildSetting` bits
+  // The cursor ends off column 0: a fresh line follows.
+  bool fresh_line = false;
+  std::uint8_t title_pushes = 0;  // the scanner's
+  std::array<std::uint8_t, 2> keyboard_pushes{};  // the scanner's
+  // Where the cursor stands on the primary screen, 1-based, 0 when unknown:
+  // resetting origin mode homes the cursor, which then goes back there.
+  std::uint16_t cursor_row = 0;
+  std::uint16_t cursor_column = 0;
+  friend bool operator==(const ExitRestore&, const ExitRestore&) = default;
+};
+
+// Mouse, focus and colours back; the modes a child may leave behind reset,
+// the titles and keyboard protocol entries it pushed popped; the plain
+// rendition and the cursor at the start of a line. `exit_bytes` are the
+// handler's own, written before the screens are left.
+void append_exit_restore(const ExitRestore& state, std::string_view exit_bytes, std::string& out);
+
+}  // namespace vantok::overlay
