@@ -11,11 +11,11 @@ namespace {
 constexpr log::Target kRenderTarget{"render", "vantok_render::renderer"};
 
 constexpr std::uint16_t saturate(std::uint32_t v) { return v > 0xFFFF ? 0xFFFF : static_cast<std::uint16_t>(v); }
-constexpr std::uint16_t saturating_sub(std::uint16_t a, std::uint16_t b) {
+constexpr std::uint16_t sub_rows(std::uint16_t a, std::uint16_t b) {
   return a > b ? static_cast<std::uint16_t>(a - b) : 0;
 }
 
-IoError unsupported(std::string message) { return IoError(IoError::Kind::Unsupported, std::move(message)); }
+IoError renderer_unsupported(std::string message) { return IoError(IoError::Kind::Unsupported, std::move(message)); }
 
 // The presenters' view of the renderer's writer.
 ByteSink sink_of(TerminalWriter& out) {
@@ -101,10 +101,10 @@ IoResult RendererCore::fit_inline_raster_room() {
   if (!need) return std::unexpected(std::move(need.error()));
   const std::uint16_t limit = terminal_height_.value_or(0xFFFF);
   if (*need != 0 && limit <= *need) {
-    return std::unexpected(unsupported("inline viewport is too short for raster content and Sixel padding"));
+    return std::unexpected(renderer_unsupported("inline viewport is too short for raster content and Sixel padding"));
   }
   const std::uint16_t room = static_cast<std::uint16_t>(limit - *need);
-  deferred_lines_ = saturating_sub(lines_, room);
+  deferred_lines_ = sub_rows(lines_, room);
   lines_ = std::min(lines_, room);
   buffer_.clear_from_row(lines_);
   return {};
@@ -219,7 +219,7 @@ void RendererCore::write_inline_raster_frame(const RasterPlan& plan, bool& tile_
   while (prev_lines_ < target) {
     command::new_line(writer_);
     ++prev_lines_;
-    if (terminal_height_) origin_row_ = std::min(origin_row_, saturating_sub(*terminal_height_, prev_lines_));
+    if (terminal_height_) origin_row_ = std::min(origin_row_, sub_rows(*terminal_height_, prev_lines_));
   }
   command::save_cursor(writer_);
   saved_cursor_lines_ = reserved;
@@ -327,7 +327,7 @@ IoError RendererCore::take_write_error() {
 
 IoResult RendererCore::commit() {
   if (!inline_ || append_newline_) {
-    return std::unexpected(unsupported("frame commits require inline mode without appended newlines"));
+    return std::unexpected(renderer_unsupported("frame commits require inline mode without appended newlines"));
   }
   if (uncertain_ || presenter_.has_unfinished_output()) {
     return std::unexpected(IoError(IoError::Kind::Other, "cannot commit an uncertain frame"));
@@ -338,7 +338,7 @@ IoResult RendererCore::commit() {
   if (!writer_.ok()) return std::unexpected(take_write_error());
 
   origin_row_ = saturate(std::uint32_t{origin_row_} + std::max<std::uint16_t>(prev_lines_, 1) + lines_below_);
-  if (terminal_height_) origin_row_ = std::min(origin_row_, saturating_sub(*terminal_height_, 1));
+  if (terminal_height_) origin_row_ = std::min(origin_row_, sub_rows(*terminal_height_, 1));
   origin_col_ = 0;
   prev_lines_ = 0;
   buffer_.drop_previous_frame();
@@ -398,7 +398,7 @@ void RendererCore::note_inline_resize(std::uint16_t old_width, std::uint16_t old
 void RendererCore::erase_stale_lines() {
   if (stale_above_ == 0 && stale_below_ == 0) return;
   const std::uint16_t limit = terminal_height_.value_or(0xFFFF);
-  const std::uint16_t above = std::min<std::uint16_t>(saturating_sub(stale_above_, 1), limit);
+  const std::uint16_t above = std::min<std::uint16_t>(sub_rows(stale_above_, 1), limit);
   const std::uint16_t below = std::min(stale_below_, limit);
   command::carriage_return(writer_);
   command::save_cursor(writer_);
