@@ -179,8 +179,8 @@ void stretch_auto_tracks(std::vector<Track>& tracks, float inner, float gap) {
 // Sizes the tracks of one axis; `contribution(item)` is asked only for the
 // items of auto tracks, `track_of(item)` names the item's track.
 template <class TrackOf, class ContributionOf>
-void size_tracks(std::vector<Track>& tracks, const std::vector<GridItem>& items, float inner, float gap, TrackOf track_of,
-                 ContributionOf contribution) {
+void size_tracks(std::vector<Track>& tracks, const std::vector<GridItem>& items, float inner, float gap,
+                 TrackOf track_of, ContributionOf contribution) {
   for (const GridItem& item : items) {
     Track& track = tracks[track_of(item)];
     if (track.kind != TrackSizing::Kind::Auto) continue;

@@ -162,7 +162,8 @@ LayoutNode Grid::layout(const Rect& area, const LayoutCtx& ctx) const {
     const std::uint16_t top = grid_edge(box.location.y, false, content.height);
     const std::uint16_t right = grid_edge(box.location.x + box.size.width, true, content.width);
     const std::uint16_t bottom = grid_edge(box.location.y + box.size.height, true, content.height);
-    const Rect rect{cells::add(content.x, left), cells::add(content.y, top), grid_sub(right, left), grid_sub(bottom, top)};
+    const Rect rect{cells::add(content.x, left), cells::add(content.y, top), grid_sub(right, left),
+                    grid_sub(bottom, top)};
     if (const std::optional<Rect> placed = rect.intersection(framed)) node.placements.push_back({i, *placed});
   }
   return node;
