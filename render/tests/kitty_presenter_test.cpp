@@ -12,7 +12,7 @@ using testing::count;
 using testing::fragment_of;
 using testing::text;
 
-constexpr Rgb kRed{255, 0, 0};
+using testing::kRed;
 
 struct Frames {
   KittyPresenter presenter;

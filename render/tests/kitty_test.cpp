@@ -6,11 +6,12 @@
 #include <gtest/gtest.h>
 
 #include "raster/base64.hpp"
+#include "raster_fixtures.hpp"
 
 namespace vantok::render {
 namespace {
 
-std::string text(const std::vector<std::uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+using testing::text;
 
 std::string b64(std::string_view raw) {
   std::string out(base64::encoded_length(raw.size()), '?');

@@ -10,6 +10,8 @@
 
 namespace vantok::render::testing {
 
+inline constexpr Rgb kRed{255, 0, 0};
+
 inline RasterFragment fragment_of(const Raster& raster, std::uint16_t grid_columns = 1, std::uint16_t grid_rows = 1,
                                   std::uint16_t column = 0, std::uint16_t row = 0, Rgb background = {}) {
   return {raster, grid_columns, grid_rows, column, row, RasterFit::Stretch, RasterAlign::Start, RasterAlign::Start,

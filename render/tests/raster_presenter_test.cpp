@@ -11,7 +11,7 @@ using testing::count;
 using testing::fragment_of;
 using testing::text;
 
-constexpr Rgb kRed{255, 0, 0};
+using testing::kRed;
 constexpr CellPixels kCell{8, 16};
 
 Buffer raster_buffer() {

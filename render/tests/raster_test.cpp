@@ -5,12 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "vantok/render/panic.hpp"
+#include "raster_fixtures.hpp"
 
 namespace vantok::render {
 namespace {
 
 constexpr Rgb kBlack{0, 0, 0};
-constexpr Rgb kRed{255, 0, 0};
+using testing::kRed;
 constexpr Rgb kBg{9, 9, 9};
 
 Raster make(std::uint32_t w, std::uint32_t h, Rgb fill = kBlack) { return *Raster::create(w, h, fill); }

@@ -12,7 +12,7 @@ using testing::text;
 
 RasterCapabilities verified(std::uint16_t w, std::uint16_t h) { return {CellPixels{w, h}, true, true, true, true}; }
 
-constexpr Rgb kRed{255, 0, 0};
+using testing::kRed;
 
 TEST(SixelPresenter, InlinePaddingLinesFollowTheCellHeight) {
   Buffer buffer(4, 2);
@@ -92,7 +92,7 @@ TEST(SixelPresenter, FullscreenLiftsTilesSoBandsNeverScroll) {
 }
 
 // Draws `raster` at (x, 0) over 2 x 1 cells, prepares and commits the frame.
-struct Frames {
+struct SixelFrames {
   SixelPresenter presenter{verified(4, 6), true};
   Buffer buffer{6, 3};
 
@@ -109,7 +109,7 @@ struct Frames {
 };
 
 TEST(SixelPresenter, SendsOnlyChangedTilesAndErasesWhatLeft) {
-  Frames f;
+  SixelFrames f;
   Raster image = *Raster::create(8, 6, kRed);
   const auto draw = [&](std::uint16_t x) {
     return [&, x](Buffer& b) { testing::place(b, image, x, 0, 2, 1); };
@@ -160,7 +160,7 @@ TEST(SixelPresenter, SendsOnlyChangedTilesAndErasesWhatLeft) {
 // stay the same: only the cells whose pictures changed are sent again, also
 // when the picture changes back to one sent before.
 TEST(SixelPresenter, ResendsOnlyCellsWhosePicturesChanged) {
-  Frames f;
+  SixelFrames f;
   const auto frame_of = [&](Rgb left, Rgb right) {
     Raster image = *Raster::create(8, 6, kRed);
     for (int y = 0; y < 6; ++y) {
@@ -199,7 +199,7 @@ TEST(SixelPresenter, ResendsOnlyCellsWhosePicturesChanged) {
 }
 
 TEST(SixelPresenter, UnacceptedOutputErasesNextFrame) {
-  Frames f;
+  SixelFrames f;
   Raster image = *Raster::create(4, 6, kRed);
   f.frame([&](Buffer& b) { testing::place(b, image, 0, 0, 1, 1); });
   testing::place(f.buffer, image, 0, 0, 1, 1);
@@ -215,7 +215,7 @@ TEST(SixelPresenter, UnacceptedOutputErasesNextFrame) {
 }
 
 TEST(SixelPresenter, AnchoredFragmentsAreTransparentAndTrackedByCells) {
-  Frames f;
+  SixelFrames f;
   Raster image = *Raster::create(4, 6, kRed);
   SixelPlan first = f.frame([&](Buffer& b) { ASSERT_TRUE(b.anchor_raster(2, 1, fragment_of(image))); });
   EXPECT_TRUE(first.raster_active);

@@ -11,7 +11,7 @@
 namespace vantok::render {
 namespace {
 
-constexpr Rgb kRed{255, 0, 0};
+using testing::kRed;
 
 using testing::fragment_of;
 using testing::solid_cell;

@@ -7,7 +7,7 @@ namespace vantok::overlay {
 namespace {
 
 constexpr unsigned char kBel = 0x07;
-constexpr unsigned char kEsc = 0x1B;
+constexpr unsigned char kEscByte = 0x1B;
 constexpr unsigned char kCan = 0x18;
 constexpr unsigned char kSub = 0x1A;
 constexpr unsigned char kDcs = 0x90;
@@ -106,7 +106,7 @@ bool OutputScanner::scan_chunk(std::string_view chunk, OutputSplice* splice) {
         }
         break;
       case ScanState::KittyApc:
-        if (b == kEsc || b == ';' || b == kSt) {
+        if (b == kEscByte || b == ';' || b == kSt) {
           parse_kitty_keys();
         } else {
           apc.push(static_cast<char>(b));
@@ -151,8 +151,8 @@ void OutputScanner::transition(unsigned char b, std::size_t i) {
         if (state == ScanState::Osc) settings_changed |= osc.finish();
         state = ScanState::Ground;
       } else {
-        after_escape = b == kEsc;
-        if (state == ScanState::Osc && b != kEsc) osc.push(b);
+        after_escape = b == kEscByte;
+        if (state == ScanState::Osc && b != kEscByte) osc.push(b);
       }
       return;
     case ScanState::ApcStart:
@@ -162,11 +162,11 @@ void OutputScanner::transition(unsigned char b, std::size_t i) {
         after_escape = false;
       } else {
         state = ScanState::IgnoredString;
-        after_escape = b == kEsc;
+        after_escape = b == kEscByte;
       }
       return;
     case ScanState::Escape:
-      if (b == kEsc) return begin_sequence(ScanState::Escape);
+      if (b == kEscByte) return begin_sequence(ScanState::Escape);
       if (b == 'P' || b == 'X' || b == '^' || b == kDcs || b == kSos || b == kPm) return enter(ScanState::IgnoredString);
       if (b == '[') {
         state = ScanState::Csi;
@@ -183,9 +183,9 @@ void OutputScanner::transition(unsigned char b, std::size_t i) {
       }
       return;
     case ScanState::KittyApc:
-      if (b == kEsc || b == ';') {
+      if (b == kEscByte || b == ';') {
         state = ScanState::IgnoredString;
-        after_escape = b == kEsc;
+        after_escape = b == kEscByte;
         return;
       }
       break;
@@ -197,7 +197,7 @@ void OutputScanner::transition(unsigned char b, std::size_t i) {
   if (b == kOsc) return enter(ScanState::Osc);
   if (b == kApc) return enter(ScanState::ApcStart);
   if (state == ScanState::KittyApc) return;
-  if (b == kEsc) return begin_sequence(ScanState::Escape);
+  if (b == kEscByte) return begin_sequence(ScanState::Escape);
   if (state == ScanState::EscapeIntermediate) {
     if (b >= 0x30 && b <= 0x7E) state = ScanState::Ground;
   } else if (state == ScanState::Csi && b >= 0x40 && b <= 0x7E) {

@@ -13,7 +13,9 @@ constexpr std::string_view kInlineNeedsInline = "inline graphics require inline 
 constexpr std::string_view kAutoUnresolved =
     "custom writers require a verified raster_session or explicit raster_output";
 
-IoError unsupported(std::string_view message) { return IoError(IoError::Kind::Unsupported, std::string(message)); }
+IoError raster_unsupported(std::string_view message) {
+  return IoError(IoError::Kind::Unsupported, std::string(message));
+}
 
 // Keeps a probe's error so that every refused frame can hand it out.
 class StoredError final : public ErrorSource {
@@ -118,8 +120,8 @@ std::expected<void, IoError> RasterPresenter::resolve(bool inline_mode, bool app
                                                       const RasterProbe& probe) {
   const auto* pending = std::get_if<AutoState>(&state_);
   if (pending == nullptr) return {};
-  if (inline_mode) return std::unexpected(unsupported(kFullscreenInline));
-  if (append_newline || !alt_screen_) return std::unexpected(unsupported(kFullscreenNeedsAltScreen));
+  if (inline_mode) return std::unexpected(raster_unsupported(kFullscreenInline));
+  if (append_newline || !alt_screen_) return std::unexpected(raster_unsupported(kFullscreenNeedsAltScreen));
   const RasterBackend backend = pending->backend;
   auto found = probe(backend, std::nullopt, kRasterProbeTimeout);
   if (!found) {
@@ -146,22 +148,22 @@ std::optional<IoError> RasterPresenter::unavailable_error() const {
 std::expected<std::uint16_t, IoError> RasterPresenter::validate_inline(const Buffer& buffer) const {
   const SixelPresenter* sixel_state = sixel();
   if (!has_raster_content(buffer)) return sixel_state != nullptr ? sixel_state->validate_inline(buffer) : 0;
-  if (is_auto()) return std::unexpected(unsupported(kAutoUnresolved));
+  if (is_auto()) return std::unexpected(raster_unsupported(kAutoUnresolved));
   if (auto error = unavailable_error()) return std::unexpected(*error);
-  if (mode_ == RasterMode::Fullscreen) return std::unexpected(unsupported(kFullscreenInline));
+  if (mode_ == RasterMode::Fullscreen) return std::unexpected(raster_unsupported(kFullscreenInline));
   return sixel_state != nullptr ? sixel_state->validate_inline(buffer) : 0;
 }
 
 std::expected<void, IoError> RasterPresenter::check_policy(bool inline_mode, bool append_newline) const {
-  if (is_auto()) return std::unexpected(unsupported(kAutoUnresolved));
+  if (is_auto()) return std::unexpected(raster_unsupported(kAutoUnresolved));
   if (auto error = unavailable_error()) return std::unexpected(*error);
   switch (mode_) {
     case RasterMode::Fullscreen:
-      if (inline_mode) return std::unexpected(unsupported(kFullscreenInline));
-      if (append_newline || !alt_screen_) return std::unexpected(unsupported(kFullscreenNeedsAltScreen));
+      if (inline_mode) return std::unexpected(raster_unsupported(kFullscreenInline));
+      if (append_newline || !alt_screen_) return std::unexpected(raster_unsupported(kFullscreenNeedsAltScreen));
       break;
     case RasterMode::Inline:
-      if (append_newline || !inline_mode) return std::unexpected(unsupported(kInlineNeedsInline));
+      if (append_newline || !inline_mode) return std::unexpected(raster_unsupported(kInlineNeedsInline));
       break;
     case RasterMode::Explicit:
       break;

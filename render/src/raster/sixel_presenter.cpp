@@ -8,7 +8,9 @@ namespace {
 
 constexpr std::uint64_t kMaxFrameBytes = 33'554'432;
 
-IoError unsupported(std::string_view message) { return IoError(IoError::Kind::Unsupported, std::string(message)); }
+IoError sixel_unsupported(std::string_view message) {
+  return IoError(IoError::Kind::Unsupported, std::string(message));
+}
 
 constexpr std::string_view kCompositionMessage = "Sixel raster output does not support this visual composition";
 constexpr std::string_view kUnsupportedMessage = "Sixel support is unknown or unavailable";
@@ -45,7 +47,7 @@ std::optional<std::uint16_t> band_lift(std::uint16_t row, std::uint16_t buffer_h
 
 // The cell pixels that a frame with raster content may use.
 std::expected<CellPixels, IoError> checked_cell_pixels(const RasterCapabilities& caps) {
-  if (!caps.cell_pixels) return std::unexpected(unsupported(kCellPixelsMessage));
+  if (!caps.cell_pixels) return std::unexpected(sixel_unsupported(kCellPixelsMessage));
   return CellPixels::create(caps.cell_pixels->width, caps.cell_pixels->height);
 }
 
@@ -54,13 +56,13 @@ std::expected<CellPixels, IoError> checked_cell_pixels(const RasterCapabilities&
 std::expected<std::uint16_t, IoError> SixelPresenter::validate_inline(const Buffer& buffer) const {
   const bool composition = buffer.raster_layer().composition;
   if (!buffer.has_raster_content()) {
-    if (composition) return std::unexpected(unsupported(kCompositionMessage));
+    if (composition) return std::unexpected(sixel_unsupported(kCompositionMessage));
     return 0;
   }
-  if (composition) return std::unexpected(unsupported(kCompositionMessage));
-  if (!capabilities_.sixel_supported) return std::unexpected(unsupported(kUnsupportedMessage));
-  if (!capabilities_.inline_sixel_verified) return std::unexpected(unsupported(kInlineMessage));
-  if (!capabilities_.erase_palette_verified) return std::unexpected(unsupported(kVerifiedMessage));
+  if (composition) return std::unexpected(sixel_unsupported(kCompositionMessage));
+  if (!capabilities_.sixel_supported) return std::unexpected(sixel_unsupported(kUnsupportedMessage));
+  if (!capabilities_.inline_sixel_verified) return std::unexpected(sixel_unsupported(kInlineMessage));
+  if (!capabilities_.erase_palette_verified) return std::unexpected(sixel_unsupported(kVerifiedMessage));
   auto cell = checked_cell_pixels(capabilities_);
   if (!cell) return std::unexpected(cell.error());
   return inline_padding_lines(cell->height);
@@ -69,29 +71,31 @@ std::expected<std::uint16_t, IoError> SixelPresenter::validate_inline(const Buff
 std::expected<void, IoError> SixelPresenter::check_raster_frame(const Buffer& buffer, std::uint16_t origin_column,
                                                                 std::uint16_t origin_row, bool inline_mode,
                                                                 bool append_newline) const {
-  if (buffer.raster_layer().composition) return std::unexpected(unsupported(kCompositionMessage));
+  if (buffer.raster_layer().composition) return std::unexpected(sixel_unsupported(kCompositionMessage));
   if (inline_mode) {
-    if (!capabilities_.sixel_supported) return std::unexpected(unsupported(kUnsupportedMessage));
-    if (!capabilities_.inline_sixel_verified) return std::unexpected(unsupported(kInlineMessage));
-    if (!capabilities_.erase_palette_verified) return std::unexpected(unsupported(kVerifiedMessage));
+    if (!capabilities_.sixel_supported) return std::unexpected(sixel_unsupported(kUnsupportedMessage));
+    if (!capabilities_.inline_sixel_verified) return std::unexpected(sixel_unsupported(kInlineMessage));
+    if (!capabilities_.erase_palette_verified) return std::unexpected(sixel_unsupported(kVerifiedMessage));
   } else {
     if (!alternate_screen_) {
-      return std::unexpected(unsupported("native Sixel requires inline mode or an alternate screen"));
+      return std::unexpected(sixel_unsupported("native Sixel requires inline mode or an alternate screen"));
     }
-    if (!capabilities_.sixel_supported) return std::unexpected(unsupported(kUnsupportedMessage));
+    if (!capabilities_.sixel_supported) return std::unexpected(sixel_unsupported(kUnsupportedMessage));
     if (!capabilities_.non_scrolling_verified || !capabilities_.erase_palette_verified) {
-      return std::unexpected(unsupported(kVerifiedMessage));
+      return std::unexpected(sixel_unsupported(kVerifiedMessage));
     }
   }
   auto cell = checked_cell_pixels(capabilities_);
   if (!cell) return std::unexpected(cell.error());
-  if (append_newline) return std::unexpected(unsupported("native Sixel does not support appended-newline output"));
+  if (append_newline) {
+    return std::unexpected(sixel_unsupported("native Sixel does not support appended-newline output"));
+  }
   if (auto limits = check_native_raster_limits(buffer, origin_column, origin_row, cell->width, cell->height);
       !limits) {
     return limits;
   }
   if (!inline_mode && buffer.sixel_band_overflow(cell->height)) {
-    return std::unexpected(unsupported(kTooShortMessage));
+    return std::unexpected(sixel_unsupported(kTooShortMessage));
   }
   return {};
 }
@@ -104,7 +108,7 @@ std::expected<SixelPlan, IoError> SixelPresenter::prepare(const Buffer& buffer, 
   plan.geometry = {origin_column, origin_row, buffer.width(), buffer.height()};
   plan.has_raster = content;
   if (!content) {
-    if (buffer.raster_layer().composition) return std::unexpected(unsupported(kCompositionMessage));
+    if (buffer.raster_layer().composition) return std::unexpected(sixel_unsupported(kCompositionMessage));
   } else {
     if (auto checked = check_raster_frame(buffer, origin_column, origin_row, inline_mode, append_newline);
         !checked) {
@@ -179,13 +183,13 @@ std::expected<SixelPlan, IoError> SixelPresenter::prepare(const Buffer& buffer, 
                             std::optional<Rgb> fill) -> std::expected<void, IoError> {
     const std::optional<std::uint16_t> fit =
         inline_mode ? std::optional<std::uint16_t>(0) : band_lift(row, buffer.height(), plan.cell_height);
-    if (!fit) return std::unexpected(unsupported(kTooShortMessage));
+    if (!fit) return std::unexpected(sixel_unsupported(kTooShortMessage));
     const std::uint16_t lift = *fit;
     auto bytes = encode_sixel_tile(cache_, fragment, plan.cell_width, plan.cell_height,
                                    static_cast<std::uint16_t>(lift * plan.cell_height), fill);
     if (!bytes) return std::unexpected(bytes.error());
     total = saturating_add(total, (*bytes)->size());
-    if (total > kMaxFrameBytes) return std::unexpected(unsupported("encoded raster frame exceeds 32 MiB"));
+    if (total > kMaxFrameBytes) return std::unexpected(sixel_unsupported("encoded raster frame exceeds 32 MiB"));
     plan.tiles.push_back({column, static_cast<std::uint16_t>(row - lift), std::move(*bytes)});
     return {};
   };

@@ -11,11 +11,11 @@ namespace {
 constexpr log::Target kRenderTarget{"render", "vantok_render::renderer"};
 
 constexpr std::uint16_t saturate(std::uint32_t v) { return v > 0xFFFF ? 0xFFFF : static_cast<std::uint16_t>(v); }
-constexpr std::uint16_t saturating_sub(std::uint16_t a, std::uint16_t b) {
+constexpr std::uint16_t sub_rows(std::uint16_t a, std::uint16_t b) {
   return a > b ? static_cast<std::uint16_t>(a - b) : 0;
 }
 
-IoError unsupported(std::string message) { return IoError(IoError::Kind::Unsupported, std::move(message)); }
+IoError renderer_unsupported(std::string message) { return IoError(IoError::Kind::Unsupported, std::move(message)); }
 
 // The presenters' view of the renderer's writer.
 ByteSink sink_of(TerminalWriter& out) {
@@ -101,10 +101,10 @@ IoResult RendererCore::fit_inline_raster_room() {
   if (!need) return std::unexpected(std::move(need.error()));
   const std::uint16_t limit = terminal_height_.value_or(0xFFFF);
   if (*need != 0 && limit <= *need) {
-    return std::unexpected(unsupported("inline viewport is too short for raster content and Sixel padding"));
+    return std::unexpected(renderer_unsupported("inline viewport is too short for raster content and Sixel padding"));
   }
   const std::uint16_t room = static_cast<std::uint16_t>(limit - *need);
-  viewport_.deferred = saturating_sub(viewport_.lines, room);
+  viewport_.deferred = sub_rows(viewport_.lines, room);
   viewport_.lines = std::min(viewport_.lines, room);
   buffer_.clear_from_row(viewport_.lines);
   return {};
@@ -220,7 +220,7 @@ void RendererCore::write_inline_raster_frame(const RasterPlan& plan, bool& tile_
   while (viewport_.prev < target) {
     command::new_line(writer_);
     ++viewport_.prev;
-    if (terminal_height_) origin_row_ = std::min(origin_row_, saturating_sub(*terminal_height_, viewport_.prev));
+    if (terminal_height_) origin_row_ = std::min(origin_row_, sub_rows(*terminal_height_, viewport_.prev));
   }
   command::save_cursor(writer_);
   viewport_.saved_cursor = reserved;
@@ -328,7 +328,7 @@ IoError RendererCore::take_write_error() {
 
 IoResult RendererCore::commit() {
   if (!inline_ || append_newline_) {
-    return std::unexpected(unsupported("frame commits require inline mode without appended newlines"));
+    return std::unexpected(renderer_unsupported("frame commits require inline mode without appended newlines"));
   }
   if (uncertain_ || presenter_.has_unfinished_output()) {
     return std::unexpected(IoError(IoError::Kind::Other, "cannot commit an uncertain frame"));
@@ -339,7 +339,7 @@ IoResult RendererCore::commit() {
   if (!writer_.ok()) return std::unexpected(take_write_error());
 
   origin_row_ = saturate(std::uint32_t{origin_row_} + std::max<std::uint16_t>(viewport_.prev, 1) + viewport_.below);
-  if (terminal_height_) origin_row_ = std::min(origin_row_, saturating_sub(*terminal_height_, 1));
+  if (terminal_height_) origin_row_ = std::min(origin_row_, sub_rows(*terminal_height_, 1));
   origin_col_ = 0;
   viewport_.prev = 0;
   buffer_.drop_previous_frame();
@@ -399,7 +399,7 @@ void RendererCore::note_inline_resize(std::uint16_t old_width, std::uint16_t old
 void RendererCore::erase_stale_lines() {
   if (viewport_.stale_above == 0 && viewport_.stale_below == 0) return;
   const std::uint16_t limit = terminal_height_.value_or(0xFFFF);
-  const std::uint16_t above = std::min<std::uint16_t>(saturating_sub(viewport_.stale_above, 1), limit);
+  const std::uint16_t above = std::min<std::uint16_t>(sub_rows(viewport_.stale_above, 1), limit);
   const std::uint16_t below = std::min(viewport_.stale_below, limit);
   command::carriage_return(writer_);
   command::save_cursor(writer_);

@@ -14,7 +14,7 @@ namespace {
 using render::Cell;
 using render::Chunk;
 using render::Rect;
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
 // One cell of the walk: the content to copy, where it lies in the source
 // region, and its raster fragment.
@@ -101,7 +101,7 @@ bool run_effects(std::span<const Effect> effects, EffectCell& cell, const Effect
 template <class Apply>
 CompositeStats composite_with(Chunk& dest, const render::Buffer& surface, render::Position source,
                               const EffectContext& ctx, const BackdropSpec* backdrop, bool timing, Apply&& apply) {
-  const auto start = timing ? Clock::now() : Clock::time_point{};
+  const auto start = timing ? SteadyClock::now() : SteadyClock::time_point{};
   CompositeStats stats;
   const Rect area = dest.area();
   const bool frame_had_raster = dest.buffer().has_raster_content();
@@ -137,7 +137,7 @@ CompositeStats composite_with(Chunk& dest, const render::Buffer& surface, render
   }) + stats.skipped;
 
   if (stats.raster || (backdrop && frame_had_raster)) dest.buffer().mark_raster_composition();
-  if (timing) stats.elapsed = std::chrono::duration_cast<Duration>(Clock::now() - start);
+  if (timing) stats.elapsed = std::chrono::duration_cast<Duration>(SteadyClock::now() - start);
   return stats;
 }
 

@@ -9,7 +9,7 @@
 namespace vantok::tui {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
 // The far corner of `area`, when it fits in 16 bits.
 std::optional<render::Size> far_corner(const render::Rect& area) {
@@ -40,14 +40,14 @@ std::optional<CompositeStats> render_offscreen(render::Chunk& dest, const Render
   }
   surface.set_text_metrics(theme.tab_width, theme.cjk);
 
-  const auto render_start = pass.timing ? Clock::now() : Clock::time_point{};
+  const auto render_start = pass.timing ? SteadyClock::now() : SteadyClock::time_point{};
   {
     // The child still draws at its own coordinates.
     const render::Chunk canvas = render::Chunk::windowed(surface, *corner, {area.x, area.y});
     if (auto chunk = canvas.from_area(area)) render(*chunk);
   }
   std::optional<Duration> render_time;
-  if (pass.timing) render_time = std::chrono::duration_cast<Duration>(Clock::now() - render_start);
+  if (pass.timing) render_time = std::chrono::duration_cast<Duration>(SteadyClock::now() - render_start);
 
   EffectContext ctx = EffectContext::create(1.0, area, theme, pass.aspect.value_or(theme.aspect), pass.key.value_or(0));
   ctx.frame = pass.frame_counter;

@@ -6,8 +6,8 @@
 namespace vantok::tui {
 namespace {
 
-constexpr Rect kZero{};
-constexpr log::Target kTarget{"tui::widget", "vantok_tui::widget::child"};
+constexpr Rect kEmptyArea{};
+constexpr log::Target kChildRenderLog{"tui::widget", "vantok_tui::widget::child"};
 
 // Where the child is drawn this frame and what is recorded for it.
 struct Placement {
@@ -92,7 +92,7 @@ void render_child(const RenderCtx& ctx, render::Chunk& chunk, const IdSegment& s
     p.drawn = *cut;
   }
   const std::optional<Rect> absolute = c.to_absolute(chunk.area());
-  const Rect clip = absolute ? c.clip_rect(*absolute).value_or(kZero) : kZero;
+  const Rect clip = absolute ? c.clip_rect(*absolute).value_or(kEmptyArea) : kEmptyArea;
   c.clip = clip;
   c.target_rect = p.in_transition ? std::optional(rect) : std::nullopt;
   c.transition_applied = p.in_transition;
@@ -103,7 +103,7 @@ void render_child(const RenderCtx& ctx, render::Chunk& chunk, const IdSegment& s
   // skipped, and said so.
   render::RenderResult<render::Chunk> child_chunk = chunk.from_area(*area);
   if (!child_chunk) {
-    log::warn(kTarget, "child {} not drawn: {}", c.path, child_chunk.error());
+    log::warn(kChildRenderLog, "child {} not drawn: {}", c.path, child_chunk.error());
     return;
   }
   c.register_area(*area);

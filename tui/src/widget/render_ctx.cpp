@@ -5,12 +5,12 @@
 namespace vantok::tui {
 namespace {
 
-constexpr Rect kZero{};
+constexpr Rect kZeroRect{};
 
-std::uint16_t clamp_cell(std::int64_t v) { return static_cast<std::uint16_t>(std::clamp<std::int64_t>(v, 0, 0xFFFF)); }
+std::uint16_t cell_of(std::int64_t v) { return static_cast<std::uint16_t>(std::clamp<std::int64_t>(v, 0, 0xFFFF)); }
 
 // a ∩ b, or the zero rectangle when they do not overlap.
-Rect cut(const Rect& a, const Rect& b) { return a.intersection(b).value_or(kZero); }
+Rect cut(const Rect& a, const Rect& b) { return a.intersection(b).value_or(kZeroRect); }
 
 }  // namespace
 
@@ -23,10 +23,10 @@ bool RenderCtx::is_hover_within() const {
 std::optional<Rect> RenderCtx::to_absolute(const Rect& r) const {
   const std::int64_t x = std::int64_t{origin.x} + r.x;
   const std::int64_t y = std::int64_t{origin.y} + r.y;
-  const std::uint16_t x0 = clamp_cell(x);
-  const std::uint16_t x1 = clamp_cell(x + r.width);
-  const std::uint16_t y0 = clamp_cell(y);
-  const std::uint16_t y1 = clamp_cell(y + r.height);
+  const std::uint16_t x0 = cell_of(x);
+  const std::uint16_t x1 = cell_of(x + r.width);
+  const std::uint16_t y0 = cell_of(y);
+  const std::uint16_t y1 = cell_of(y + r.height);
   if (x1 == x0 || y1 == y0) return std::nullopt;
   return Rect{x0, y0, static_cast<std::uint16_t>(x1 - x0), static_cast<std::uint16_t>(y1 - y0)};
 }
@@ -35,7 +35,7 @@ RenderCtx RenderCtx::with_clip(const Rect& local) const {
   RenderCtx c = *this;
   const std::optional<Rect> r = to_absolute(local);
   if (!r) {
-    c.clip = kZero;
+    c.clip = kZeroRect;
   } else {
     c.clip = clip ? cut(*r, *clip) : *r;
   }
@@ -49,7 +49,7 @@ RenderCtx RenderCtx::with_hit_clip(const std::optional<Rect>& local) const {
 }
 
 void RenderCtx::narrow_hit_clip(const std::optional<Rect>& local) {
-  Rect area = kZero;
+  Rect area = kZeroRect;
   if (local) {
     if (const std::optional<Rect> t = to_absolute(*local)) area = clip ? cut(*t, *clip) : *t;
   }
@@ -66,7 +66,7 @@ std::optional<Rect> RenderCtx::clip_rect(const Rect& buffer) const {
 void RenderCtx::record_visible(const WidgetPath& p, const Rect& local) const { (void)record_visible_at(p, local); }
 
 std::size_t RenderCtx::record_visible_at(const WidgetPath& p, const Rect& local) const {
-  Rect visible = kZero;
+  Rect visible = kZeroRect;
   if (const std::optional<Rect> v = to_absolute(local)) visible = clip ? cut(*v, *clip) : *v;
   std::size_t at = 0;
   {

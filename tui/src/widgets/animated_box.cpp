@@ -12,7 +12,7 @@ namespace vantok::tui {
 namespace {
 
 // Where the box draws its child and which rectangle is its bounds.
-struct Placement {
+struct BoxPlacement {
   Rect area;                  // in the coordinates of the box's chunk
   std::optional<Rect> bounds;
 };
@@ -40,7 +40,7 @@ Drawn drawn_rect(const BoxMotion& m, const RenderCtx& ctx, const Rect& target, c
 }
 
 // Steps 1 to 6 of a box's render: none when nothing is drawn.
-std::optional<Placement> place_box(const BoxMotion& m, const Chunk& chunk, const RenderCtx& ctx, bool play_enter) {
+std::optional<BoxPlacement> place_box(const BoxMotion& m, const Chunk& chunk, const RenderCtx& ctx, bool play_enter) {
   const Rect target = ctx.transition_applied && ctx.target_rect ? *ctx.target_rect : chunk.area();
   if (target.is_empty()) return std::nullopt;
   ctx.register_area(target);
@@ -68,7 +68,7 @@ std::optional<Placement> place_box(const BoxMotion& m, const Chunk& chunk, const
       break;
   }
   if (!area) return std::nullopt;
-  return Placement{*area, bounds};
+  return BoxPlacement{*area, bounds};
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "vantok/tui/cell_math.hpp"
 #include "vantok/tui/child_render.hpp"
 #include "vantok/tui/render_ctx.hpp"
 #include "vantok/tui/style_convert.hpp"
@@ -13,7 +14,6 @@
 namespace vantok::tui {
 namespace {
 
-std::uint16_t add(std::uint32_t a, std::uint32_t b) { return Rect::saturate(a + b); }
 
 using Rects = SmallVector<Rect, 16>;
 
@@ -106,8 +106,8 @@ FocusPolicy Container::focus_policy() const {
 }
 
 SizeSpec Container::size_spec() const {
-  const std::uint16_t horizontal = add(add(padding.left, padding.right), border_cells());
-  const std::uint16_t vertical = add(add(padding.top, padding.bottom), border_cells());
+  const std::uint16_t horizontal = cells::add(cells::add(padding.left, padding.right), border_cells());
+  const std::uint16_t vertical = cells::add(cells::add(padding.top, padding.bottom), border_cells());
   if (children_list.empty()) return SizeSpec{std::nullopt, horizontal, vertical, horizontal, vertical};
 
   std::uint16_t sum = 0;
@@ -115,22 +115,22 @@ SizeSpec Container::size_spec() const {
   const bool row = direction == FlexDirection::Row;
   for (const WidgetBox& child : children_list) {
     const SizeSpec spec = child->size_spec();
-    sum = add(sum, row ? spec.content_width : spec.content_height);
+    sum = cells::add(sum, row ? spec.content_width : spec.content_height);
     largest = std::max(largest, row ? spec.content_height : spec.content_width);
   }
   const auto gaps = static_cast<std::uint32_t>(gap) * (children_list.size() - 1);
-  const std::uint16_t main = add(sum, static_cast<std::uint32_t>(std::min<std::uint64_t>(gaps, 0xFFFF)));
+  const std::uint16_t main = cells::add(sum, static_cast<std::uint32_t>(std::min<std::uint64_t>(gaps, 0xFFFF)));
   if (row) {
     // A row has a fixed height and takes its width from the layout.
-    const std::uint16_t height = add(largest, vertical);
-    return SizeSpec{std::nullopt, std::nullopt, height, add(main, horizontal), height};
+    const std::uint16_t height = cells::add(largest, vertical);
+    return SizeSpec{std::nullopt, std::nullopt, height, cells::add(main, horizontal), height};
   }
-  return SizeSpec{1.0F, std::nullopt, std::nullopt, add(largest, horizontal), add(main, vertical)};
+  return SizeSpec{1.0F, std::nullopt, std::nullopt, cells::add(largest, horizontal), cells::add(main, vertical)};
 }
 
 MeasuredSize Container::measure(AvailableSize available, const LayoutCtx& ctx) const {
-  const std::uint16_t horizontal = add(add(padding.left, padding.right), border_cells());
-  const std::uint16_t vertical = add(add(padding.top, padding.bottom), border_cells());
+  const std::uint16_t horizontal = cells::add(cells::add(padding.left, padding.right), border_cells());
+  const std::uint16_t vertical = cells::add(cells::add(padding.top, padding.bottom), border_cells());
   const bool row = direction == FlexDirection::Row;
   const AvailableSize limits = row ? AvailableSize{AxisLimit::unbounded(), available.height.less(vertical)}
                                    : AvailableSize{available.width.less(horizontal), AxisLimit::unbounded()};
@@ -142,10 +142,10 @@ MeasuredSize Container::measure(AvailableSize available, const LayoutCtx& ctx) c
   for (std::size_t i = 0; i < children_list.size(); ++i) {
     const Widget& child = *children_list[i];
     const MeasuredSize m = child.measure(limits, ctx.child(child_segment(child, i)));
-    main = add(main, row ? m.width : m.height);
+    main = cells::add(main, row ? m.width : m.height);
     cross = std::max(cross, row ? m.height : m.width);
   }
-  const MeasuredSize natural{add(row ? main : cross, horizontal), add(row ? cross : main, vertical)};
+  const MeasuredSize natural{cells::add(row ? main : cross, horizontal), cells::add(row ? cross : main, vertical)};
   return measure_preferred(size_hint(), available, natural);
 }
 

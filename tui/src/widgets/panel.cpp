@@ -15,9 +15,9 @@
 namespace vantok::tui {
 namespace {
 
-constexpr std::string_view kHover = "panel-hover";
+constexpr std::string_view kPanelHover = "panel-hover";
 
-std::uint16_t gaps(std::uint16_t gap, std::size_t count) { return count < 2 ? 0 : cells::mul(gap, count - 1); }
+std::uint16_t panel_gaps(std::uint16_t gap, std::size_t count) { return count < 2 ? 0 : cells::mul(gap, count - 1); }
 
 }  // namespace
 
@@ -27,7 +27,7 @@ void draw_box_title(Chunk& chunk, std::string_view title, const render::Style& s
 }
 
 MeasuredSize stacked_content(std::span<const WidgetBox> children, std::uint16_t gap) {
-  MeasuredSize size{0, gaps(gap, children.size())};
+  MeasuredSize size{0, panel_gaps(gap, children.size())};
   for (const WidgetBox& child : children) {
     const SizeSpec spec = child->size_spec();
     size.width = std::max(size.width, spec.content_width);
@@ -47,7 +47,7 @@ MeasuredSize Panel::measure(AvailableSize available, const LayoutCtx& ctx) const
   const std::uint16_t horizontal = cells::add(cells::add(padding_.left, padding_.right), border_cells());
   const std::uint16_t vertical = cells::add(cells::add(padding_.top, padding_.bottom), border_cells());
   const AvailableSize limits{available.width.less(horizontal), AxisLimit::unbounded()};
-  MeasuredSize natural{0, gaps(gap_, children_.size())};
+  MeasuredSize natural{0, panel_gaps(gap_, children_.size())};
   for (std::size_t i = 0; i < children_.size(); ++i) {
     const Widget& child = *children_[i];
     const MeasuredSize m = child.measure(limits, ctx.child(child_segment(child, i)));
@@ -77,7 +77,7 @@ LayoutNode Panel::layout(const Rect& area, const LayoutCtx& ctx) const {
 
 bool Panel::update_transitions(TransitionCtx& ctx) const {
   if (!hover_style_ || !border_) return false;
-  return ctx.animate_value(kHover, ctx.is_hover_within() ? 1.0 : 0.0, ctx.tokens[0]);
+  return ctx.animate_value(kPanelHover, ctx.is_hover_within() ? 1.0 : 0.0, ctx.tokens[0]);
 }
 
 render::Style Panel::fill_style(const Theme& theme) const {
@@ -93,7 +93,7 @@ void Panel::render(Chunk& chunk, const RenderCtx& ctx) const {
   ThemeStyle edge = merge_style(base, theme.style(PaletteStyle::border));
   if (border_style_) edge = merge_style(edge, *border_style_);
   if (hover_style_) {
-    const double t = ctx.animated_value(kHover).value_or(ctx.is_hover_within() ? 1.0 : 0.0);
+    const double t = ctx.animated_value(kPanelHover).value_or(ctx.is_hover_within() ? 1.0 : 0.0);
     edge = lerp_style(edge, merge_style(edge, *hover_style_), t);
   }
   const render::Style fill = convert_style(base);

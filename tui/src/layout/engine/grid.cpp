@@ -60,7 +60,7 @@ std::vector<Track> make_tracks(const std::vector<TrackSizing>& sizing, std::size
   return tracks;
 }
 
-struct Item {
+struct GridItem {
   const Leaf* leaf = nullptr;
   std::size_t column = 0;
   std::size_t row = 0;
@@ -72,9 +72,9 @@ struct Item {
   const Size<Dimension>& preferred() const { return leaf->style->size; }
 };
 
-Item make_item(const Leaf& leaf, std::size_t index, std::size_t columns) {
+GridItem make_item(const Leaf& leaf, std::size_t index, std::size_t columns) {
   const ItemStyle& s = *leaf.style;
-  Item item;
+  GridItem item;
   item.leaf = &leaf;
   item.column = index % columns;
   item.row = index / columns;
@@ -96,7 +96,7 @@ struct Contribution {
   float maximum;
 };
 
-Contribution width_contribution(const Item& item, MeasureFn measure) {
+Contribution width_contribution(const GridItem& item, MeasureFn measure) {
   if (auto width = length_of(item.preferred().width)) {
     const float w = clamp_size(*width, item.min.width, item.max.width);
     return {w, w};
@@ -108,7 +108,7 @@ Contribution width_contribution(const Item& item, MeasureFn measure) {
   return {item.min.width, clamp_size(measured.width, item.min.width, item.max.width)};
 }
 
-Contribution height_contribution(const Item& item, float area_width, MeasureFn measure) {
+Contribution height_contribution(const GridItem& item, float area_width, MeasureFn measure) {
   if (auto height = length_of(item.preferred().height)) {
     const float h = clamp_size(*height, item.min.height, item.max.height);
     return {h, h};
@@ -179,9 +179,9 @@ void stretch_auto_tracks(std::vector<Track>& tracks, float inner, float gap) {
 // Sizes the tracks of one axis; `contribution(item)` is asked only for the
 // items of auto tracks, `track_of(item)` names the item's track.
 template <class TrackOf, class ContributionOf>
-void size_tracks(std::vector<Track>& tracks, const std::vector<Item>& items, float inner, float gap, TrackOf track_of,
-                 ContributionOf contribution) {
-  for (const Item& item : items) {
+void size_tracks(std::vector<Track>& tracks, const std::vector<GridItem>& items, float inner, float gap,
+                 TrackOf track_of, ContributionOf contribution) {
+  for (const GridItem& item : items) {
     Track& track = tracks[track_of(item)];
     if (track.kind != TrackSizing::Kind::Auto) continue;
     const Contribution c = contribution(item);
@@ -199,7 +199,7 @@ void size_tracks(std::vector<Track>& tracks, const std::vector<Item>& items, flo
   }
 }
 
-float used_width(const Item& item, float area, SelfPlace place, MeasureFn measure) {
+float used_width(const GridItem& item, float area, SelfPlace place, MeasureFn measure) {
   if (auto width = resolve(item.preferred().width, area)) return clamp_size(*width, item.min.width, item.max.width);
   if (place == SelfPlace::Stretch) return clamp_size(area, item.min.width, item.max.width);
   std::optional<float> known_height;
@@ -209,7 +209,7 @@ float used_width(const Item& item, float area, SelfPlace place, MeasureFn measur
   return clamp_size(measured.width, item.min.width, item.max.width);
 }
 
-float used_height(const Item& item, Size<float> area, SelfPlace place, MeasureFn measure) {
+float used_height(const GridItem& item, Size<float> area, SelfPlace place, MeasureFn measure) {
   if (auto height = resolve(item.preferred().height, area.height)) {
     return clamp_size(*height, item.min.height, item.max.height);
   }
@@ -242,29 +242,29 @@ std::vector<Layout> compute_grid(const GridStyle& container, std::span<const Lea
   const SelfPlace justify = self_place(container.justify_items);
   const SelfPlace align = self_place(container.align_items);
 
-  std::vector<Item> items;
+  std::vector<GridItem> items;
   items.reserve(leaves.size());
   for (std::size_t i = 0; i < leaves.size(); ++i) items.push_back(make_item(leaves[i], i, column_count));
 
   std::vector<Track> columns = make_tracks(container.columns, column_count);
-  size_tracks(columns, items, inner.width, gap.width, [](const Item& item) { return item.column; },
-              [&](const Item& item) { return width_contribution(item, measure); });
-  for (Item& item : items) item.width = used_width(item, columns[item.column].base, justify, measure);
+  size_tracks(columns, items, inner.width, gap.width, [](const GridItem& item) { return item.column; },
+              [&](const GridItem& item) { return width_contribution(item, measure); });
+  for (GridItem& item : items) item.width = used_width(item, columns[item.column].base, justify, measure);
 
   std::vector<Track> rows = make_tracks(container.rows, row_count);
-  size_tracks(rows, items, inner.height, gap.height, [](const Item& item) { return item.row; },
-              [&](const Item& item) { return height_contribution(item, columns[item.column].base, measure); });
+  size_tracks(rows, items, inner.height, gap.height, [](const GridItem& item) { return item.row; },
+              [&](const GridItem& item) { return height_contribution(item, columns[item.column].base, measure); });
 
   // Items without text share a baseline at the bottom edge of the row's tallest.
   std::vector<float> row_baseline(rows.size(), 0.0f);
-  for (Item& item : items) {
+  for (GridItem& item : items) {
     item.height = used_height(item, {columns[item.column].base, rows[item.row].base}, align, measure);
     row_baseline[item.row] = std::max(row_baseline[item.row], item.height);
   }
 
   std::vector<Layout> boxes;
   boxes.reserve(items.size());
-  for (const Item& item : items) {
+  for (const GridItem& item : items) {
     const Track& column = columns[item.column];
     const Track& row = rows[item.row];
     const float x = column.offset + align_offset(justify == SelfPlace::Baseline ? SelfPlace::Start : justify,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "vantok/tui/cell_math.hpp"
 #include "vantok/tui/child_render.hpp"
 #include "vantok/tui/render_ctx.hpp"
 #include "vantok/tui/style_convert.hpp"
@@ -13,9 +14,8 @@ namespace {
 
 namespace engine = layout::engine;
 
-std::uint16_t add(std::uint32_t a, std::uint32_t b) { return Rect::saturate(a + b); }
-std::uint16_t sub0(std::uint32_t a, std::uint32_t b) { return a > b ? static_cast<std::uint16_t>(a - b) : 0; }
-std::uint16_t gaps(std::uint16_t gap, std::size_t count) {
+std::uint16_t grid_sub(std::uint32_t a, std::uint32_t b) { return a > b ? static_cast<std::uint16_t>(a - b) : 0; }
+std::uint16_t track_gaps(std::uint16_t gap, std::size_t count) {
   return count == 0 ? 0 : static_cast<std::uint16_t>(std::min<std::uint64_t>(std::uint64_t{gap} * count, 0xFFFF));
 }
 
@@ -27,8 +27,8 @@ ThemeStyle layered(const ThemeStyle& base, const ThemeStyle& over) {
 AxisLimit reduced(AxisLimit limit, std::uint16_t chrome) {
   switch (limit.kind()) {
     case AxisLimit::Kind::Unbounded: return limit;
-    case AxisLimit::Kind::AtMost: return AxisLimit::at_most(sub0(limit.value(), chrome));
-    case AxisLimit::Kind::Exactly: return AxisLimit::exactly(sub0(limit.value(), chrome));
+    case AxisLimit::Kind::AtMost: return AxisLimit::at_most(grid_sub(limit.value(), chrome));
+    case AxisLimit::Kind::Exactly: return AxisLimit::exactly(grid_sub(limit.value(), chrome));
   }
   return limit;
 }
@@ -66,17 +66,17 @@ engine::ItemStyle leaf_style(const SizeHint& h) {
   return item;
 }
 
-bool valid(float v) { return std::isfinite(v) && v > 0; }
+bool grid_valid(float v) { return std::isfinite(v) && v > 0; }
 
 // An engine edge as a cell offset inside an extent.
-std::uint16_t edge(float v, bool round_up, std::uint16_t extent) {
-  if (!valid(v)) return 0;
+std::uint16_t grid_edge(float v, bool round_up, std::uint16_t extent) {
+  if (!grid_valid(v)) return 0;
   const float cell = std::clamp(round_up ? std::ceil(v) : std::floor(v), 0.0F, 65535.0F);
   return std::min(static_cast<std::uint16_t>(cell), extent);
 }
 
-AxisLimit axis_limit(std::optional<float> known, const engine::AvailableSpace& available) {
-  auto value = [](float v) { return valid(v) ? edge(v, false, 0xFFFF) : std::uint16_t{0}; };
+AxisLimit grid_axis_limit(std::optional<float> known, const engine::AvailableSpace& available) {
+  auto value = [](float v) { return grid_valid(v) ? grid_edge(v, false, 0xFFFF) : std::uint16_t{0}; };
   if (known) return AxisLimit::exactly(value(*known));
   if (available.cells) return AxisLimit::at_most(value(*available.cells));
   return AxisLimit::unbounded();
@@ -109,12 +109,12 @@ std::optional<Span> covered(GridLine start, GridLine end, std::optional<std::siz
 LayoutNode Grid::layout(const Rect& area, const LayoutCtx& ctx) const {
   Rect framed = area;
   if (border_) {
-    framed = Rect{add(area.x, 1), add(area.y, 1), sub0(area.width, 2), sub0(area.height, 2)};
+    framed = Rect{cells::add(area.x, 1), cells::add(area.y, 1), grid_sub(area.width, 2), grid_sub(area.height, 2)};
   }
   const std::uint32_t horizontal = std::uint32_t{padding_.left} + padding_.right;
   const std::uint32_t vertical = std::uint32_t{padding_.top} + padding_.bottom;
   if (framed.width <= horizontal || framed.height <= vertical || children_.empty()) return {};
-  const Rect content{add(framed.x, padding_.left), add(framed.y, padding_.top),
+  const Rect content{cells::add(framed.x, padding_.left), cells::add(framed.y, padding_.top),
                      static_cast<std::uint16_t>(framed.width - horizontal),
                      static_cast<std::uint16_t>(framed.height - vertical)};
 
@@ -147,7 +147,7 @@ LayoutNode Grid::layout(const Rect& area, const LayoutCtx& ctx) const {
     if (!context || *context >= items.size()) return {};
     const Item& item = items[*context];
     const MeasuredSize m = item.widget->measure(
-        {axis_limit(known.width, available.width), axis_limit(known.height, available.height)}, item.ctx);
+        {grid_axis_limit(known.width, available.width), grid_axis_limit(known.height, available.height)}, item.ctx);
     return {static_cast<float>(m.width), static_cast<float>(m.height)};
   };
   const engine::Result<engine::NodeId> root = tree.new_grid(std::move(style), leaves);
@@ -158,11 +158,12 @@ LayoutNode Grid::layout(const Rect& area, const LayoutCtx& ctx) const {
   LayoutNode node;
   for (std::size_t i = 0; i < leaves.size(); ++i) {
     const engine::Layout box = *tree.layout(leaves[i]);
-    const std::uint16_t left = edge(box.location.x, false, content.width);
-    const std::uint16_t top = edge(box.location.y, false, content.height);
-    const std::uint16_t right = edge(box.location.x + box.size.width, true, content.width);
-    const std::uint16_t bottom = edge(box.location.y + box.size.height, true, content.height);
-    const Rect rect{add(content.x, left), add(content.y, top), sub0(right, left), sub0(bottom, top)};
+    const std::uint16_t left = grid_edge(box.location.x, false, content.width);
+    const std::uint16_t top = grid_edge(box.location.y, false, content.height);
+    const std::uint16_t right = grid_edge(box.location.x + box.size.width, true, content.width);
+    const std::uint16_t bottom = grid_edge(box.location.y + box.size.height, true, content.height);
+    const Rect rect{cells::add(content.x, left), cells::add(content.y, top), grid_sub(right, left),
+                    grid_sub(bottom, top)};
     if (const std::optional<Rect> placed = rect.intersection(framed)) node.placements.push_back({i, *placed});
   }
   return node;
@@ -179,11 +180,11 @@ void Grid::render(Chunk& chunk, const RenderCtx& ctx) const {
   std::uint16_t height = area.height;
   if (border_) {
     draw_border(chunk, *border_, convert_style(frame));
-    width = sub0(width, 2);
-    height = sub0(height, 2);
+    width = grid_sub(width, 2);
+    height = grid_sub(height, 2);
   }
-  if (sub0(width, std::uint32_t{padding_.left} + padding_.right) == 0 ||
-      sub0(height, std::uint32_t{padding_.top} + padding_.bottom) == 0) {
+  if (grid_sub(width, std::uint32_t{padding_.left} + padding_.right) == 0 ||
+      grid_sub(height, std::uint32_t{padding_.top} + padding_.bottom) == 0) {
     return;
   }
   render_children(ctx, chunk, *this);
@@ -224,8 +225,8 @@ std::vector<std::uint16_t> Grid::resolve_track_sizes(bool on_columns, AxisLimit 
       const auto ofirst = others.begin() + static_cast<std::ptrdiff_t>(o->first);
       const auto olast = ofirst + static_cast<std::ptrdiff_t>(o->count);
       if (std::all_of(ofirst, olast, [](const GridTrack& t) { return t.kind == GridTrack::Kind::Fixed; })) {
-        std::uint32_t sum = gaps(other_gap, o->count - 1);
-        for (auto it = ofirst; it != olast; ++it) sum = add(sum, it->cells);
+        std::uint32_t sum = track_gaps(other_gap, o->count - 1);
+        for (auto it = ofirst; it != olast; ++it) sum = cells::add(sum, it->cells);
         other = AxisLimit::exactly(Rect::saturate(sum));
       }
     }
@@ -233,7 +234,7 @@ std::vector<std::uint16_t> Grid::resolve_track_sizes(bool on_columns, AxisLimit 
     const Widget& child = *children_[i];
     const MeasuredSize m = child.measure(limits, ctx.child(child_segment(child, i)));
     const std::uint16_t size = on_columns ? m.width : m.height;
-    const std::uint32_t spare = sub0(size, gaps(gap, span->count - 1));
+    const std::uint32_t spare = grid_sub(size, track_gaps(gap, span->count - 1));
     const auto share = static_cast<std::uint16_t>((spare + span->count - 1) / span->count);
     for (std::size_t k = span->first; k < span->first + span->count; ++k) sizes[k] = std::max(sizes[k], share);
   }
@@ -242,14 +243,14 @@ std::vector<std::uint16_t> Grid::resolve_track_sizes(bool on_columns, AxisLimit 
 
 MeasuredSize Grid::measure(AvailableSize available, const LayoutCtx& ctx) const {
   const std::uint16_t frame = border_ ? 2 : 0;
-  const std::uint16_t horizontal = add(add(padding_.left, padding_.right), frame);
-  const std::uint16_t vertical = add(add(padding_.top, padding_.bottom), frame);
+  const std::uint16_t horizontal = cells::add(cells::add(padding_.left, padding_.right), frame);
+  const std::uint16_t vertical = cells::add(cells::add(padding_.top, padding_.bottom), frame);
   const AxisLimit inner_width = reduced(available.width, horizontal);
   const AxisLimit inner_height = reduced(available.height, vertical);
   const std::vector<std::uint16_t> columns = resolve_track_sizes(true, inner_width, inner_height, ctx);
   const std::vector<std::uint16_t> rows = resolve_track_sizes(false, inner_width, inner_height, ctx);
-  const std::uint16_t width = add(saturating_track_sum(columns, column_gap_cells()), horizontal);
-  const std::uint16_t height = add(saturating_track_sum(rows, row_gap_cells()), vertical);
+  const std::uint16_t width = cells::add(saturating_track_sum(columns, column_gap_cells()), horizontal);
+  const std::uint16_t height = cells::add(saturating_track_sum(rows, row_gap_cells()), vertical);
   return {available.width.resolve(width), available.height.resolve(height)};
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "vantok/tui/cell_math.hpp"
 #include "vantok/tui/child_render.hpp"
 #include "vantok/tui/render_ctx.hpp"
 
@@ -11,7 +12,6 @@ namespace {
 
 constexpr std::int16_t kBaseZ = -32768;
 
-std::uint16_t add(std::uint32_t a, std::uint32_t b) { return Rect::saturate(a + b); }
 
 struct Anchoring {
   std::optional<std::uint16_t> width;
@@ -54,7 +54,7 @@ std::int64_t aligned(int part, std::int64_t p, std::uint16_t size) {
 // the size.
 std::uint16_t clamp_into(std::int64_t pos, std::uint16_t lo, std::uint16_t extent, std::uint16_t size) {
   const std::uint16_t room = extent > size ? static_cast<std::uint16_t>(extent - size) : 0;
-  const std::int64_t hi = add(lo, room);
+  const std::int64_t hi = cells::add(lo, room);
   return static_cast<std::uint16_t>(std::clamp<std::int64_t>(pos, lo, hi));
 }
 
@@ -122,7 +122,7 @@ std::optional<Rect> Overlay::layer_rect(std::size_t index, const Rect& area, con
     a = {p->width, p->height, area, p->offset_x, p->offset_y, p->anchor, p->align};
   } else if (const auto* p = std::get_if<LayerPlacement::AnchoredTo>(&layers_[index].value)) {
     // Positions saturate at the edge of the cell space instead of wrapping.
-    const Rect reference{add(area.x, p->rect.x), add(area.y, p->rect.y), p->rect.width, p->rect.height};
+    const Rect reference{cells::add(area.x, p->rect.x), cells::add(area.y, p->rect.y), p->rect.width, p->rect.height};
     a = {p->width, p->height, reference, p->offset_x, p->offset_y, p->anchor, p->align};
   } else {
     return area.is_empty() ? std::nullopt : std::optional(area);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "vantok/render/panic.hpp"
+#include "vantok/tui/cell_math.hpp"
 #include "vantok/tui/child_render.hpp"
 #include "vantok/tui/event_ctx.hpp"
 #include "vantok/tui/render_ctx.hpp"
@@ -10,11 +11,10 @@
 namespace vantok::tui {
 namespace {
 
-std::uint16_t add(std::uint32_t a, std::uint32_t b) { return Rect::saturate(a + b); }
 
 // Clamps `pos` into [lo, lo + (extent − size)].
-std::uint16_t clamp_into(std::int64_t pos, std::uint16_t lo, std::uint16_t extent, std::uint16_t size) {
-  const std::int64_t hi = add(lo, extent > size ? extent - size : 0);
+std::uint16_t portal_clamp(std::int64_t pos, std::uint16_t lo, std::uint16_t extent, std::uint16_t size) {
+  const std::int64_t hi = cells::add(lo, extent > size ? extent - size : 0);
   return static_cast<std::uint16_t>(std::clamp<std::int64_t>(pos, lo, hi));
 }
 
@@ -66,7 +66,7 @@ void Portal::render(Chunk& chunk, const RenderCtx& ctx) const {
       y = below;
     }
   }
-  const Rect rect{clamp_into(x, a.x, a.width, w), clamp_into(y, a.y, a.height, h), w, h};
+  const Rect rect{portal_clamp(x, a.x, a.width, w), portal_clamp(y, a.y, a.height, h), w, h};
   const Widget& content = *content_.front();
   render_child(ctx, chunk, content_segment(), content, rect);
 }

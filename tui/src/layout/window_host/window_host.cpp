@@ -4,6 +4,7 @@
 #include <numeric>
 
 #include "vantok/render/panic.hpp"
+#include "vantok/tui/cell_math.hpp"
 #include "vantok/tui/child_render.hpp"
 #include "vantok/tui/event_ctx.hpp"
 #include "vantok/tui/render_ctx.hpp"
@@ -11,8 +12,7 @@
 namespace vantok::tui {
 namespace {
 
-std::uint16_t add(std::uint32_t a, std::uint32_t b) { return Rect::saturate(a + b); }
-std::uint16_t sub0(std::uint32_t a, std::uint32_t b) { return a > b ? static_cast<std::uint16_t>(a - b) : 0; }
+std::uint16_t host_sub(std::uint32_t a, std::uint32_t b) { return a > b ? static_cast<std::uint16_t>(a - b) : 0; }
 
 IdSegment segment_of(const WindowEntry& entry) { return IdSegment::key(entry.key); }
 
@@ -109,9 +109,9 @@ MeasuredSize WindowHost::measure(AvailableSize available, const LayoutCtx& ctx) 
 }
 
 LayoutNode WindowHost::layout(const Rect& a, const LayoutCtx& ctx) const {
-  const Rect inner{add(a.x, padding_.left), add(a.y, padding_.top),
-                   sub0(a.width, std::uint32_t{padding_.left} + padding_.right),
-                   sub0(a.height, std::uint32_t{padding_.top} + padding_.bottom)};
+  const Rect inner{cells::add(a.x, padding_.left), cells::add(a.y, padding_.top),
+                   host_sub(a.width, std::uint32_t{padding_.left} + padding_.right),
+                   host_sub(a.height, std::uint32_t{padding_.top} + padding_.bottom)};
   WidgetStore* store = ctx.shared != nullptr ? &ctx.shared->store : nullptr;
   WindowHostState* state = store != nullptr && store->find<WindowHostState>(ctx.id) != nullptr
                                ? &store->state_mut<WindowHostState>(ctx.id)
@@ -133,8 +133,8 @@ LayoutNode WindowHost::layout(const Rect& a, const LayoutCtx& ctx) const {
                                                  entry.max_size.width, entry.max_size.height);
     entry.cells->compact = c.width < 3 || c.height < 5;
     const std::uint16_t height = window->mode == WindowMode::Collapsed && c.height > 2 ? 3 : c.height;
-    node.placements.push_back({i + 1, Rect{add(inner.x, static_cast<std::uint32_t>(c.x)),
-                                           add(inner.y, static_cast<std::uint32_t>(c.y)), c.width, height}});
+    node.placements.push_back({i + 1, Rect{cells::add(inner.x, static_cast<std::uint32_t>(c.x)),
+                                           cells::add(inner.y, static_cast<std::uint32_t>(c.y)), c.width, height}});
   }
   return node;
 }

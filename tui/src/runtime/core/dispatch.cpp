@@ -19,7 +19,7 @@ bool contains(const render::Rect& r, std::uint16_t column, std::uint16_t row) {
   return r.x <= column && column < r.right() && r.y <= row && row < r.bottom();
 }
 
-const render::MouseEvent* mouse_of(const render::Event& event) { return std::get_if<render::MouseEvent>(&event); }
+const render::MouseEvent* mouse_event_of(const render::Event& event) { return std::get_if<render::MouseEvent>(&event); }
 
 std::optional<CaptureLostReason> capture_loss_reason(const render::Event& event) {
   if (std::holds_alternative<render::FocusLost>(event)) return CaptureLostReason::FocusLost;
@@ -29,7 +29,7 @@ std::optional<CaptureLostReason> capture_loss_reason(const render::Event& event)
       return CaptureLostReason::Escape;
     }
   }
-  if (const auto* mouse = mouse_of(event); mouse && mouse->kind == MouseEventKind::Press) {
+  if (const auto* mouse = mouse_event_of(event); mouse && mouse->kind == MouseEventKind::Press) {
     return CaptureLostReason::PressElsewhere;
   }
   return std::nullopt;
@@ -55,7 +55,7 @@ std::optional<WidgetPath> RuntimeCore::hit_test() const {
 }
 
 std::optional<WidgetPath> RuntimeCore::mouse_target(const render::Event& event) const {
-  const render::MouseEvent* mouse = mouse_of(event);
+  const render::MouseEvent* mouse = mouse_event_of(event);
   if (mouse == nullptr) return std::nullopt;
   if (captured_ && (mouse->kind == MouseEventKind::Release || mouse->kind == MouseEventKind::Drag)) return captured_;
   auto regions = hit_regions_.borrow();
@@ -144,7 +144,7 @@ void RuntimeCore::dispatch_one(render::Event event) {
     }
   }
 
-  if (const render::MouseEvent* mouse = mouse_of(event)) {
+  if (const render::MouseEvent* mouse = mouse_event_of(event)) {
     if (inside) {
       shared_.pointer = render::Position{mouse->column, mouse->row};
     } else {
@@ -169,7 +169,7 @@ void RuntimeCore::route_event(const render::Event& event, Instant now) {
   // A button-up goes to the widget that held the capture, although the
   // capture ends here: the target is taken before the capture changes.
   std::optional<WidgetPath> target;
-  if (const render::MouseEvent* mouse = mouse_of(event)) {
+  if (const render::MouseEvent* mouse = mouse_event_of(event)) {
     target = mouse_target(event);
     if (mouse->kind == MouseEventKind::Release) {
       captured_.reset();

@@ -12,7 +12,7 @@ namespace vantok::tui {
 namespace {
 
 using render::Color;
-using K = Color::Kind;
+using ColorKind = Color::Kind;
 
 constexpr std::array<render::Rgb, 16> kAnsi16{{
     {0x00, 0x00, 0x00}, {0x80, 0x00, 0x00}, {0x00, 0x80, 0x00}, {0x80, 0x80, 0x00},
@@ -21,24 +21,24 @@ constexpr std::array<render::Rgb, 16> kAnsi16{{
     {0x00, 0x00, 0xff}, {0xff, 0x00, 0xff}, {0x00, 0xff, 0xff}, {0xff, 0xff, 0xff},
 }};
 
-std::optional<std::size_t> ansi_index(K kind) {
+std::optional<std::size_t> ansi_index(ColorKind kind) {
   switch (kind) {
-    case K::Black: return 0;
-    case K::DarkRed: return 1;
-    case K::DarkGreen: return 2;
-    case K::DarkYellow: return 3;
-    case K::DarkBlue: return 4;
-    case K::DarkMagenta: return 5;
-    case K::DarkCyan: return 6;
-    case K::Grey: return 7;
-    case K::DarkGrey: return 8;
-    case K::Red: return 9;
-    case K::Green: return 10;
-    case K::Yellow: return 11;
-    case K::Blue: return 12;
-    case K::Magenta: return 13;
-    case K::Cyan: return 14;
-    case K::White: return 15;
+    case ColorKind::Black: return 0;
+    case ColorKind::DarkRed: return 1;
+    case ColorKind::DarkGreen: return 2;
+    case ColorKind::DarkYellow: return 3;
+    case ColorKind::DarkBlue: return 4;
+    case ColorKind::DarkMagenta: return 5;
+    case ColorKind::DarkCyan: return 6;
+    case ColorKind::Grey: return 7;
+    case ColorKind::DarkGrey: return 8;
+    case ColorKind::Red: return 9;
+    case ColorKind::Green: return 10;
+    case ColorKind::Yellow: return 11;
+    case ColorKind::Blue: return 12;
+    case ColorKind::Magenta: return 13;
+    case ColorKind::Cyan: return 14;
+    case ColorKind::White: return 15;
     default: return std::nullopt;
   }
 }
@@ -106,7 +106,7 @@ std::vector<Rgbf> box_blur(const std::vector<Rgbf>& sharp, std::size_t w, std::s
 }  // namespace
 
 render::Rgb color_to_rgb(std::optional<Color> color, render::Rgb fallback) {
-  if (!color || color->kind() == K::Reset) return fallback;
+  if (!color || color->kind() == ColorKind::Reset) return fallback;
   if (color->is_rgb()) return color->rgb_value();
   if (color->is_ansi()) return indexed_rgb(color->ansi_value());
   if (auto i = ansi_index(color->kind())) return kAnsi16[*i];

@@ -14,7 +14,7 @@
 namespace vantok::tui {
 namespace {
 
-constexpr double kEpsilon = 0x1p-52;
+constexpr double kEffectEpsilon = 0x1p-52;
 constexpr double kPi = std::numbers::pi;
 
 double unit(double v) { return std::clamp(v, 0.0, 1.0); }
@@ -114,7 +114,7 @@ void wipe(const Effect::Wipe& e, EffectCell& cell, const EffectContext& ctx) {
   } else if (!(e.softness > 0)) {
     visible = e.reverse ? t < p : t >= p;
   } else {
-    const double s = std::max(e.softness, kEpsilon);
+    const double s = std::max(e.softness, kEffectEpsilon);
     if (p <= t - s) {
       visible = !e.reverse;
     } else if (p >= t + s) {
@@ -136,7 +136,7 @@ void random_dissolve(const Effect::RandomDissolve& e, EffectCell& cell, const Ef
 void wave(const Effect::Wave& e, EffectCell& cell, const EffectContext& ctx) {
   const double m = std::max(std::sin(kPi * ctx.t), 0.0);
   if (!(m > 0) || !(e.amplitude > 0)) return;
-  const double w = std::max(e.wavelength, kEpsilon);
+  const double w = std::max(e.wavelength, kEffectEpsilon);
   if (e.vertical) {
     cell.y += m * e.amplitude * std::sin(2 * kPi * (ctx.t + ctx.aspect * cell.src_x / w + e.phase));
   } else {
@@ -216,7 +216,7 @@ void decay(const Effect::Decay& e, EffectCell& cell, const EffectContext& ctx) {
 void shine(const Effect::Shine& e, EffectCell& cell, const EffectContext& ctx) {
   const double width = finite_or(e.width, 0.18);
   const double p = unit(directional_position(e.direction, cell, ctx));
-  const double f = 1 - std::abs(p - ctx.t) / std::min(std::max(width, kEpsilon), 1.0);
+  const double f = 1 - std::abs(p - ctx.t) / std::min(std::max(width, kEffectEpsilon), 1.0);
   if (!(f > 0)) return;
   tint_foreground(cell, e.color, std::min(f, 1.0), ctx);
   add_attribute(cell, render::Attribute::Bold);
@@ -272,7 +272,7 @@ void stagger(const Effect::Stagger& e, EffectCell& cell, const EffectContext& ct
     cap = std::clamp(cap, 0.0, 0.95);
     delay = std::min(delay, cap);
   }
-  apply_effect(*e.inner, cell, ctx.at((ctx.t - delay) / std::max(1 - cap, kEpsilon)));
+  apply_effect(*e.inner, cell, ctx.at((ctx.t - delay) / std::max(1 - cap, kEffectEpsilon)));
 }
 
 }  // namespace

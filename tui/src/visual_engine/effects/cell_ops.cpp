@@ -13,7 +13,7 @@
 namespace vantok::tui {
 namespace {
 
-constexpr double kEpsilon = 0x1p-52;
+constexpr double kCellEpsilon = 0x1p-52;
 
 std::uint64_t coordinate(double v) {
   if (!(v > 0)) return 0;  // negative or not a number
@@ -52,7 +52,7 @@ EffectContext EffectContext::create(double t, const render::Rect& area, const Th
   ctx.t = std::clamp(std::isnan(t) ? 0.0 : t, 0.0, 1.0);
   ctx.area = area;
   ctx.theme = &theme;
-  ctx.aspect = std::isnan(aspect) ? 1.0 : std::max(aspect, kEpsilon);
+  ctx.aspect = std::isnan(aspect) ? 1.0 : std::max(aspect, kCellEpsilon);
   ctx.seed = seed;
   return ctx;
 }
