@@ -5,10 +5,6 @@
 // an error's message comes back through a pipe.
 
 #include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -20,6 +16,7 @@
 #include <thread>
 
 #include "vantok/render/io_error.hpp"
+#include "vantok/test_support/pty_child.hpp"
 
 namespace vantok::overlay::testing {
 
@@ -33,45 +30,35 @@ class SessionTerminal {
   SessionTerminal(const Body& body, winsize size = {24, 80, 0, 0}) {
     int errors[2];
     if (pipe2(errors, O_CLOEXEC) != 0) return;
-    pid_ = forkpty(&master_, nullptr, nullptr, &size);
-    if (pid_ == 0) {
-      close(errors[0]);
-      auto result = body();
-      if (!result) {
-        const std::string message = result.error().message();
-        (void)!write(errors[1], message.data(), message.size());
-        _exit(kErrorStatus);
-      }
-      _exit(static_cast<int>(*result));
-    }
+    child_.emplace(
+        [&] {
+          close(errors[0]);
+          auto result = body();
+          if (!result) {
+            const std::string message = result.error().message();
+            (void)!write(errors[1], message.data(), message.size());
+            return kErrorStatus;
+          }
+          return static_cast<int>(*result);
+        },
+        size);
     close(errors[1]);
     errors_ = errors[0];
   }
   SessionTerminal(const SessionTerminal&) = delete;
   SessionTerminal& operator=(const SessionTerminal&) = delete;
   ~SessionTerminal() {
-    if (pid_ > 0 && !status_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (master_ >= 0) close(master_);
     if (errors_ >= 0) close(errors_);
   }
 
-  bool started() const { return pid_ > 0 && master_ >= 0; }
-  void send(std::string_view bytes) {
-    while (!bytes.empty()) {
-      const ssize_t n = write(master_, bytes.data(), bytes.size());
-      if (n <= 0) return;
-      bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-  }
+  bool started() const { return child_ && child_->started(); }
+  void send(std::string_view bytes) { child_->send(bytes); }
   const std::string& host() const { return host_; }
   // Sends `sig` to the process running the body.
   void signal(int sig) {
-    if (pid_ > 0) kill(pid_, sig);
+    if (child_) child_->signal(sig);
   }
-  int master() const { return master_; }
+  int master() const { return child_ ? child_->master() : -1; }
 
   // Reads the host stream until it holds `text` (generous time-out).
   bool wait_for(std::string_view text, std::chrono::seconds timeout = std::chrono::seconds(20)) {
@@ -93,9 +80,8 @@ class SessionTerminal {
   std::optional<int> wait_exit(std::chrono::seconds timeout = std::chrono::seconds(30)) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (!status_ && std::chrono::steady_clock::now() < deadline) {
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      if (const std::optional<int> status = child_->ended()) {
+        status_ = status;
         while (pump(0)) {
         }
         break;
@@ -113,19 +99,10 @@ class SessionTerminal {
   }
 
   // Reads what is there within `wait_ms`; false when nothing came.
-  bool pump(int wait_ms) {
-    pollfd fd{master_, POLLIN, 0};
-    if (poll(&fd, 1, wait_ms) <= 0 || !(fd.revents & POLLIN)) return false;
-    char buffer[65536];
-    const ssize_t n = read(master_, buffer, sizeof buffer);
-    if (n <= 0) return false;
-    host_.append(buffer, static_cast<std::size_t>(n));
-    return true;
-  }
+  bool pump(int wait_ms) { return child_->read(host_, wait_ms) == test_support::PtyChild::Read::Some; }
 
  private:
-  pid_t pid_ = -1;
-  int master_ = -1;
+  std::optional<test_support::PtyChild> child_;
   int errors_ = -1;
   std::string host_;
   std::optional<int> status_;
