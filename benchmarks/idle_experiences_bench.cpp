@@ -11,13 +11,7 @@
 // Run by hand: build/benchmarks/idle_experiences_bench. VANTOK_BENCH_EXECUTABLE
 // measures another build of the executable.
 
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <utmp.h>
 
 #include <algorithm>
 #include <chrono>
@@ -31,8 +25,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include "vantok/test_support/pty_child.hpp"
+
 namespace {
 
+namespace test_support = vantok::test_support;
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kSettle = std::chrono::milliseconds(1500);
@@ -85,45 +82,24 @@ Sample sample(pid_t pid) { return Sample{Clock::now(), cpu_ticks(pid), voluntary
 // The program and the terminal side of its pseudo terminal.
 class Terminal {
  public:
-  Terminal(std::vector<std::string> argv, unsigned short columns, unsigned short rows, bool sixel) : sixel_(sixel) {
-    winsize size{rows, columns, static_cast<unsigned short>(columns * 10), static_cast<unsigned short>(rows * 20)};
-    int slave = -1;
-    if (openpty(&master_, &slave, nullptr, nullptr, &size) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(master_);
-      if (login_tty(slave) != 0) _exit(127);
-      std::vector<char*> args;
-      for (std::string& arg : argv) args.push_back(arg.data());
-      args.push_back(nullptr);
-      char term[] = "TERM=xterm-256color", color[] = "COLORTERM=truecolor", path[] = "PATH=/usr/bin:/bin";
-      char* env[] = {term, color, path, nullptr};
-      execve(args[0], args.data(), env);
-      _exit(127);
-    }
-    close(slave);
-  }
+  Terminal(std::vector<std::string> argv, unsigned short columns, unsigned short rows, bool sixel)
+      : sixel_(sixel),
+        child_(test_support::PtyChild::exec(
+                   std::move(argv), {"TERM=xterm-256color", "COLORTERM=truecolor", "PATH=/usr/bin:/bin"}),
+               winsize{rows, columns, static_cast<unsigned short>(columns * 10),
+                       static_cast<unsigned short>(rows * 20)}) {}
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
   ~Terminal() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      const auto deadline = Clock::now() + std::chrono::seconds(3);
-      while (waitpid(pid_, nullptr, WNOHANG) == 0) {
-        if (Clock::now() > deadline) {
-          kill(pid_, SIGKILL);
-          waitpid(pid_, nullptr, 0);
-          break;
-        }
-        drain_for(std::chrono::milliseconds(20));
-      }
-    }
-    if (master_ >= 0) close(master_);
+    if (!child_.started()) return;
+    child_.signal(SIGTERM);
+    const auto deadline = Clock::now() + std::chrono::seconds(3);
+    while (!child_.ended() && Clock::now() <= deadline) drain_for(std::chrono::milliseconds(20));
   }
 
-  bool started() const { return pid_ > 0 && master_ >= 0; }
-  pid_t pid() const { return pid_; }
-  void send(std::string_view bytes) { (void)!write(master_, bytes.data(), bytes.size()); }
+  bool started() const { return child_.started(); }
+  pid_t pid() const { return child_.pid(); }
+  void send(std::string_view bytes) { child_.send(bytes); }
 
   // Drains until `text` appears in what arrives from now on, or 30 s pass.
   bool wait_for(std::string_view text) {
@@ -138,13 +114,11 @@ class Terminal {
   void drain_for(Clock::duration span) {
     const auto end = Clock::now() + span;
     for (auto now = Clock::now(); now < end; now = Clock::now()) {
-      pollfd p{master_, POLLIN, 0};
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - now).count();
-      if (poll(&p, 1, static_cast<int>(std::max<long>(left, 1))) <= 0) continue;
-      char buf[65536];
-      const ssize_t n = read(master_, buf, sizeof buf);
-      if (n <= 0) return;
-      take(std::string_view(buf, static_cast<std::size_t>(n)));
+      std::string chunk;
+      const auto read = child_.read(chunk, static_cast<int>(std::max<long>(left, 1)));
+      if (read == test_support::PtyChild::Read::Closed) return;
+      if (read == test_support::PtyChild::Read::Some) take(chunk);
     }
   }
 
@@ -182,9 +156,8 @@ class Terminal {
     tail_ = text.substr(keep);
   }
 
-  pid_t pid_ = -1;
-  int master_ = -1;
   bool sixel_ = false;
+  test_support::PtyChild child_;
   std::string tail_;
   std::string_view watched_;
   bool seen_ = false;

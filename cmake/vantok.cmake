@@ -69,7 +69,8 @@ function(vantok_test_binary library target sources properties)
   # render/tests: test support shared by every library (the tmux server).
   target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR}/tests
     ${PROJECT_SOURCE_DIR}/render/tests)
-  target_link_libraries(${target} PRIVATE vantok::${library} ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(${target} PRIVATE vantok::${library} ${ARGN} vantok::test_support GTest::gtest GTest::gtest_main
+    GTest::gmock)
   vantok_test_setup(${target})
   # Parameterised cases are named by their name generator, never by their bytes.
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES TIMEOUT 180 ${properties})

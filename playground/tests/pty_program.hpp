@@ -3,14 +3,8 @@
 // what it writes is collected and handed to the test's `on_output`, which
 // may answer the program's queries.
 
-#include <poll.h>
-#include <pty.h>
-#include <signal.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <termios.h>
-#include <unistd.h>
-#include <utmp.h>
 
 #include <chrono>
 #include <cstring>
@@ -19,51 +13,24 @@
 #include <string_view>
 #include <vector>
 
+#include "vantok/test_support/pty_child.hpp"
+
 namespace vantok::playground {
 
 class PtyProgram {
  public:
   // `extra_env`: NAME=value entries beside the fixed terminal variables.
-  PtyProgram(std::vector<std::string> argv, winsize size, std::vector<std::string> extra_env = {}) {
-    int slave = -1;
-    if (openpty(&master_, &slave, nullptr, nullptr, &size) != 0) {
-      master_ = -1;
-      return;
-    }
-    // Read before the program exists: once forked it may enter raw mode
-    // before this side runs again.
-    tcgetattr(slave, &initial_);
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(master_);
-      if (login_tty(slave) != 0) _exit(127);
-      std::vector<char*> args;
-      for (std::string& arg : argv) args.push_back(arg.data());
-      args.push_back(nullptr);
-      char term[] = "TERM=xterm-256color", color[] = "COLORTERM=truecolor", path[] = "PATH=/usr/bin:/bin";
-      std::vector<char*> env = {term, color, path};
-      for (std::string& entry : extra_env) env.push_back(entry.data());
-      env.push_back(nullptr);
-      execve(args[0], args.data(), env.data());
-      _exit(127);
-    }
-    close(slave);
-  }
+  PtyProgram(std::vector<std::string> argv, winsize size, std::vector<std::string> extra_env = {})
+      : child_(test_support::PtyChild::exec(std::move(argv), environment(std::move(extra_env))), size) {}
   PtyProgram(const PtyProgram&) = delete;
   PtyProgram& operator=(const PtyProgram&) = delete;
-  virtual ~PtyProgram() {
-    if (pid_ > 0 && !status_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (master_ >= 0) close(master_);
-  }
+  virtual ~PtyProgram() = default;
 
-  bool started() const { return pid_ > 0 && master_ >= 0; }
-  pid_t pid() const { return pid_; }
-  void send(std::string_view bytes) { (void)!write(master_, bytes.data(), bytes.size()); }
+  bool started() const { return child_.started(); }
+  pid_t pid() const { return child_.pid(); }
+  void send(std::string_view bytes) { child_.send(bytes); }
   const std::string& output() const { return output_; }
-  int master() const { return master_; }
+  int master() const { return child_.master(); }
 
   // Reads (and answers, through `on_output`) until `done()` holds, the
   // terminal closes or a minute passes (slow sanitizer builds): whether
@@ -80,20 +47,20 @@ class PtyProgram {
   // The terminal's modes are those it had when the program started.
   bool modes_restored() const {
     termios now{};
-    tcgetattr(master_, &now);
-    return now.c_lflag == initial_.c_lflag && now.c_iflag == initial_.c_iflag && now.c_oflag == initial_.c_oflag &&
-           std::memcmp(now.c_cc, initial_.c_cc, sizeof now.c_cc) == 0;
+    tcgetattr(child_.master(), &now);
+    const termios& initial = child_.initial_modes();
+    return now.c_lflag == initial.c_lflag && now.c_iflag == initial.c_iflag && now.c_oflag == initial.c_oflag &&
+           std::memcmp(now.c_cc, initial.c_cc, sizeof now.c_cc) == 0;
   }
 
   // The exit status, once the program has ended and its output is read.
   std::optional<int> wait_exit() {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!status_ && std::chrono::steady_clock::now() < deadline) {
-      int status = 0;
       rusage usage{};
-      if (wait4(pid_, &status, WNOHANG, &usage) == pid_) {
+      if (const std::optional<int> status = child_.ended(&usage)) {
         peak_kib_ = usage.ru_maxrss;
-        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        status_ = status;
         // What the program wrote last may still wait in the terminal.
         while (pump() && std::chrono::steady_clock::now() < deadline) {
         }
@@ -129,28 +96,26 @@ class PtyProgram {
   virtual void on_wait() {}
 
  private:
-  enum class Read { Some, Nothing, Closed };
+  using Read = test_support::PtyChild::Read;
 
   Read read_some() {
     on_wait();
-    pollfd p{master_, POLLIN, 0};
-    const int ready = poll(&p, 1, 50);
-    if (ready == 0) return Read::Nothing;
-    if (ready < 0) return Read::Some;
-    char buf[65536];
-    const ssize_t n = read(master_, buf, sizeof buf);
-    if (n <= 0) return Read::Closed;
-    output_.append(buf, static_cast<std::size_t>(n));
-    on_output(std::string_view(buf, static_cast<std::size_t>(n)));
-    return Read::Some;
+    const std::size_t before = output_.size();
+    const Read read = child_.read(output_, 50);
+    if (read == Read::Some) on_output(std::string_view(output_).substr(before));
+    return read;
   }
 
-  pid_t pid_ = -1;
-  int master_ = -1;
+  static std::vector<std::string> environment(std::vector<std::string> extra) {
+    std::vector<std::string> env = {"TERM=xterm-256color", "COLORTERM=truecolor", "PATH=/usr/bin:/bin"};
+    env.insert(env.end(), extra.begin(), extra.end());
+    return env;
+  }
+
+  test_support::PtyChild child_;
   std::string output_;
   std::optional<int> status_;
   std::optional<long> peak_kib_;
-  termios initial_{};
 };
 
 }  // namespace vantok::playground

@@ -27,6 +27,7 @@
 #include "vantok/render/terminal_probe.hpp"
 #include "support/tmux_server.hpp"
 #include "terminal_side.hpp"
+#include "vantok/test_support/pty_child.hpp"
 
 namespace {
 
@@ -104,28 +105,22 @@ bool same_attributes(const termios& a, const termios& b) {
 // The application on a pseudo terminal whose other side is the test.
 class PtySession {
  public:
-  explicit PtySession(std::vector<std::string> args, bool as_job = false) : initial_(fresh_attributes()) {
-    winsize ws{24, 80, 0, 0};
-    pid_ = forkpty(&master_, nullptr, &initial_, &ws);
-    if (pid_ == 0) {
-      std::vector<char*> argv{const_cast<char*>(APP)};
-      for (auto& arg : args) argv.push_back(arg.data());
-      argv.push_back(nullptr);
-      if (as_job) run_as_job(argv.data());
-      execv(APP, argv.data());
-      _exit(127);
-    }
-    side_.emplace(master_, ws.ws_row, ws.ws_col);
+  explicit PtySession(std::vector<std::string> args, bool as_job = false)
+      : initial_(fresh_attributes()),
+        child_(
+            [&] {
+              std::vector<char*> argv{const_cast<char*>(APP)};
+              for (auto& arg : args) argv.push_back(arg.data());
+              argv.push_back(nullptr);
+              if (as_job) run_as_job(argv.data());
+              execv(APP, argv.data());
+              return 127;
+            },
+            winsize{24, 80, 0, 0}, &initial_) {
+    side_.emplace(child_.master(), 24, 80);
   }
   // The process group in the terminal's foreground.
-  pid_t foreground() const { return tcgetpgrp(master_); }
-  ~PtySession() {
-    if (pid_ > 0 && !finished_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    close(master_);
-  }
+  pid_t foreground() const { return tcgetpgrp(child_.master()); }
 
   bool wait_for_bytes(std::string_view bytes, std::size_t from = 0) { return side_->wait_for_bytes(bytes, from); }
   bool wait_for(std::string_view text) { return side_->wait_for(text); }
@@ -133,28 +128,23 @@ class PtySession {
   std::string screen_row(int row) const { return side_->screen_row(row); }
   void send(std::string_view bytes) { side_->type(bytes); }
   void resize(unsigned short columns, unsigned short rows) { side_->resize(columns, rows); }
-  pid_t pid() const { return pid_; }
+  pid_t pid() const { return child_.pid(); }
 
   // Reads the rest of the output and reaps the child; the wait status.
   int finish() {
     side_->drain();
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    finished_ = true;
-    return status;
+    return child_.wait();
   }
   bool mode_restored() const {
     termios now{};
-    tcgetattr(master_, &now);
+    tcgetattr(child_.master(), &now);
     return same_attributes(now, initial_);
   }
   const std::string& output() const { return side_->output(); }
 
  private:
   termios initial_;
-  int master_ = -1;
-  pid_t pid_ = -1;
-  bool finished_ = false;
+  vantok::test_support::PtyChild child_;
   std::optional<TerminalSide> side_;
 };
 
