@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/required.hpp"
 #include "launcher/packed_color.hpp"
 
 namespace vantok::playground::launcher {
@@ -45,7 +46,7 @@ struct Card {
   // The child's arguments for a variant, subcommand first; without it the
   // subcommand alone.
   std::vector<std::string> (*launch)(std::uint64_t variant) = nullptr;
-  void (*preview)(ScenePreviews& previews, const SceneFrame& frame) = nullptr;
+  Required<void(ScenePreviews& previews, const SceneFrame& frame)> preview;
 
   static constexpr std::uint64_t count(const std::array<std::string_view, kMaxVariants>& texts) {
     std::uint64_t n = 0;
@@ -54,12 +55,13 @@ struct Card {
   }
   constexpr std::uint64_t variant_count() const { return count(variant_names); }
   constexpr std::uint64_t pulse_count() const { return count(pulse_lines); }
-  // Every text and the preview are there, and a pulse line for every variant.
+  // Every text is there, and a pulse line for every variant (the preview is
+  // Required: a card without one does not compile).
   constexpr bool complete() const {
     const bool texts = !icon.empty() && !title.empty() && !short_name.empty() && !description.empty() &&
                        !badge.empty() && !hint.empty();
     const bool pulses = pulse_by_count ? pulse_count() > 0 : pulse_count() == variant_count();
-    return texts && variant_count() > 0 && pulses && preview != nullptr;
+    return texts && variant_count() > 0 && pulses;
   }
 };
 

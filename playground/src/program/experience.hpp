@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "common/error.hpp"
+#include "common/required.hpp"
 #include "launcher/card.hpp"
 #include "program/parser.hpp"
 
@@ -26,13 +27,13 @@ struct Experience {
   std::string_view alias = {};  // another name of it; empty for none
   std::string_view about;  // its line in `vantok --help`
   // Declares the subcommand's arguments.
-  void (*arguments)(cli::Command& command) = nullptr;
+  Required<void(cli::Command& command)> arguments;
   // Reads the subcommand's arguments and runs the experience.
-  Outcome (*entry)(const cli::Matches& matches) = nullptr;
+  Required<Outcome(const cli::Matches& matches)> entry;
   std::optional<launcher::Card> card = std::nullopt;  // none keeps it off the launcher
 
   constexpr bool complete() const {
-    return !name.empty() && !about.empty() && arguments != nullptr && entry != nullptr && (!card || card->complete());
+    return !name.empty() && !about.empty() && (!card || card->complete());
   }
 };
 
