@@ -60,7 +60,7 @@ struct DeskScreen {
   void send(DeskMsg message) { EXPECT_TRUE(tui::send_and_step(runtime, std::move(message)).has_value()); }
   const DeskApp& state() const { return runtime.state(); }
 
-  std::string row(std::uint16_t y) const { return row_text(runtime.frame(), y); }
+  std::string row(std::uint16_t y) const { return tui::testing::row_text(runtime.frame(), y); }
   std::string text() const {
     std::string all;
     for (std::uint16_t y = 0; y < runtime.frame().height(); ++y) all += row(y) + "\n";

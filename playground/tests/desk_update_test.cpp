@@ -71,7 +71,7 @@ std::vector<std::string> activity_texts(const DeskApp& app) {
   return texts;
 }
 
-struct Case {
+struct UpdateCase {
   const char* name;
   DeskApp start;
   std::vector<DeskMsg> messages;
@@ -81,7 +81,7 @@ struct Case {
 const DeskApp kFresh = desk_demo_data();
 
 TEST(DeskUpdate, MessageSequences) {
-  const Case cases[] = {
+  const UpdateCase cases[] = {
       {"palette commands switch pages; anything else only closes the palette",
        with([](DeskApp& a) {
          a.page = "flows";
@@ -307,7 +307,7 @@ TEST(DeskUpdate, MessageSequences) {
        {msg::ShowPage{"Desk"}, msg::ShowPage{""}},
        [](const Outcome& o) { EXPECT_EQ(o.app, kFresh); }},
   };
-  for (const Case& c : cases) {
+  for (const UpdateCase& c : cases) {
     SCOPED_TRACE(c.name);
     c.check(run(c.start, c.messages));
   }

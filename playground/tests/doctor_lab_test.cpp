@@ -99,7 +99,7 @@ TEST(PaintPatterns, KeptGridsGiveThePlainColours) {
     std::array<PatternGrid, 3> grids;
     for (const float t : {0.0f, 0.8f, 2.675f, 41.3f}) {
       for (const render::Rect& panel : panels) {
-        SCOPED_TRACE(testing::Message() << "pattern " << pattern << " t " << t << " width " << panel.width);
+        SCOPED_TRACE(::testing::Message() << "pattern " << pattern << " t " << t << " width " << panel.width);
         Buffer plain(40, 50), kept(40, 50);
         Chunk plain_chunk(plain), kept_chunk(kept);
         const auto support = RasterSupport::kitty({10, 20});

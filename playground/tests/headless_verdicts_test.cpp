@@ -32,14 +32,14 @@ struct BrokenClause {
 
 void PrintTo(const BrokenClause& c, std::ostream* os) { *os << c.name; }
 
-class HeadlessVerdict : public testing::TestWithParam<BrokenClause> {
+class HeadlessVerdict : public ::testing::TestWithParam<BrokenClause> {
  protected:
   void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
 };
 
 TEST_P(HeadlessVerdict, FailsWhenItsFeatureIsBroken) {
   const BrokenClause& clause = GetParam();
-  EXPECT_EXIT(std::exit(exit_status_of([&] { return clause.check() ? 0 : 1; })), testing::ExitedWithCode(101),
+  EXPECT_EXIT(std::exit(exit_status_of([&] { return clause.check() ? 0 : 1; })), ::testing::ExitedWithCode(101),
               clause.message);
 }
 
@@ -109,7 +109,7 @@ const BrokenClause kDoctorClauses[] = {
      },
      "pattern 1 draws the same picture as pattern 0"},
 };
-INSTANTIATE_TEST_SUITE_P(Doctor, HeadlessVerdict, testing::ValuesIn(kDoctorClauses),
+INSTANTIATE_TEST_SUITE_P(Doctor, HeadlessVerdict, ::testing::ValuesIn(kDoctorClauses),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // --- clockwork --------------------------------------------------------------
@@ -161,7 +161,7 @@ const BrokenClause kClockworkClauses[] = {
      },
      "failed to recover"},
 };
-INSTANTIATE_TEST_SUITE_P(Clockwork, HeadlessVerdict, testing::ValuesIn(kClockworkClauses),
+INSTANTIATE_TEST_SUITE_P(Clockwork, HeadlessVerdict, ::testing::ValuesIn(kClockworkClauses),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // --- jellyfish --------------------------------------------------------------
@@ -182,7 +182,7 @@ const BrokenClause kJellyfishClauses[] = {
      },
      "jellyfish 1 at 0s"},
 };
-INSTANTIATE_TEST_SUITE_P(Jellyfish, HeadlessVerdict, testing::ValuesIn(kJellyfishClauses),
+INSTANTIATE_TEST_SUITE_P(Jellyfish, HeadlessVerdict, ::testing::ValuesIn(kJellyfishClauses),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // --- voxel ------------------------------------------------------------------
@@ -332,7 +332,7 @@ const BrokenClause kVoxelClauses[] = {
      },
      "reset by the freeze key"},
 };
-INSTANTIATE_TEST_SUITE_P(Voxel, HeadlessVerdict, testing::ValuesIn(kVoxelClauses),
+INSTANTIATE_TEST_SUITE_P(Voxel, HeadlessVerdict, ::testing::ValuesIn(kVoxelClauses),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -55,14 +55,14 @@ class AnsweringTerminal : public PtyProgram {
   std::size_t scanned_ = 0;
 };
 
-struct Experience {
+struct SizedRun {
   const char* name;
   std::vector<std::string> args;
   std::string_view drawn;  // shows once the experience runs
   std::string_view quit;
 };
 
-const Experience kExperiences[] = {
+const SizedRun kSizedRuns[] = {
     {"launcher", {}, "NEXT", "q"},
     {"voxel", {"voxel"}, "V O X E L", "q"},
     {"clockwork", {"clockwork"}, "STRIDER", "q"},
@@ -84,7 +84,7 @@ TEST(HostileSizeOnPty, EveryExperienceRunsClampedOrRefusesAndRestoresTheTerminal
     winsize size;
   } sizes[] = {{"65535x65535", {65535, 65535, 0, 0}}, {"0x0", {0, 0, 0, 0}}};
   for (const auto& size : sizes) {
-    for (const Experience& e : kExperiences) {
+    for (const SizedRun& e : kSizedRuns) {
       SCOPED_TRACE(std::string(e.name) + " at " + size.name);
       std::vector<std::string> argv = {VANTOK_EXECUTABLE};
       argv.insert(argv.end(), e.args.begin(), e.args.end());

@@ -24,7 +24,7 @@ namespace {
 using M = HudMessage;
 
 // A fresh directory for one test, removed with it.
-class HudFiles : public testing::Test {
+class HudFiles : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = std::filesystem::temp_directory_path() / fmt::format("vantok_hud_{}_{}", ::getpid(), counter_++);

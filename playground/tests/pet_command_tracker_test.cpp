@@ -154,10 +154,10 @@ TEST(PetCommandTracker, TerminalRepliesAreSkippedOtherSequencesStopTracking) {
     type(t, "gi");
     const Rules reports = type(t, c.bytes);
     if (c.reply) {
-      EXPECT_EQ(reports, Rules{}) << testing::PrintToString(std::string(c.bytes));
-      EXPECT_EQ(type(t, "t"), Rules{1}) << testing::PrintToString(std::string(c.bytes));
+      EXPECT_EQ(reports, Rules{}) << ::testing::PrintToString(std::string(c.bytes));
+      EXPECT_EQ(type(t, "t"), Rules{1}) << ::testing::PrintToString(std::string(c.bytes));
     } else {
-      EXPECT_FALSE(t.active()) << testing::PrintToString(std::string(c.bytes));
+      EXPECT_FALSE(t.active()) << ::testing::PrintToString(std::string(c.bytes));
       EXPECT_EQ(type(t, "t"), Rules{});
     }
   }

@@ -49,7 +49,7 @@ struct MergeCase {
   bool chinese = false;
 };
 
-class PetPackMerge : public testing::TestWithParam<MergeCase> {};
+class PetPackMerge : public ::testing::TestWithParam<MergeCase> {};
 
 TEST_P(PetPackMerge, MessageOrAccepted) {
   const MergeCase& c = GetParam();
@@ -158,7 +158,7 @@ const MergeCase kMergeCases[] = {
 };
 // clang-format on
 
-INSTANTIATE_TEST_SUITE_P(Cases, PetPackMerge, testing::ValuesIn(kMergeCases),
+INSTANTIATE_TEST_SUITE_P(Cases, PetPackMerge, ::testing::ValuesIn(kMergeCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PetPack, SyntaxErrorsNameTheirPlace) {
@@ -222,7 +222,7 @@ TEST(PetPack, HasPrefix) {
 }
 
 // A directory of files for one test, removed afterwards.
-class PackFiles : public testing::Test {
+class PackFiles : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = std::filesystem::temp_directory_path() / fmt::format("vantok_pack_{}_{}", ::getpid(), counter_++);

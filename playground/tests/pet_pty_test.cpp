@@ -32,7 +32,7 @@ struct PetRun {
   const char* whale_image;
 };
 
-class PetOnPty : public testing::TestWithParam<PetRun> {};
+class PetOnPty : public ::testing::TestWithParam<PetRun> {};
 
 // The output without its Kitty commands, which the screen model does not
 // take.
@@ -108,7 +108,7 @@ TEST_P(PetOnPty, CommandRunsUnderThePetAndTheTerminalIsRestored) {
 // 30 - 10 = 20 (0-based), so it is drawn at row 21, column 100.
 INSTANTIATE_TEST_SUITE_P(
     Runs, PetOnPty,
-    testing::Values(PetRun{"KittyHello", {.kitty = true, .sixel = true}, "printf hello; sleep 1", 0, "hello",
+    ::testing::Values(PetRun{"KittyHello", {.kitty = true, .sixel = true}, "printf hello; sleep 1", 0, "hello",
                            "\x1b[21;100H", "\x1b_Ga=t,f=32,t=d,i="},
                     PetRun{"SixelHello", {.kitty = false, .sixel = true}, "printf hello; sleep 1", 0, "hello",
                            "\x1b[21;100H", "\x1bP0;1q\"1;1;192;192"},
@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
                            "got:yes",
                            "",
                            ""}),
-    [](const testing::TestParamInfo<PetRun>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<PetRun>& info) { return std::string(info.param.name); });
 
 TEST(PetOnPtyProbe, NoGraphicsFailsBeforeTheCommand) {
   FakeTerminal term({VANTOK_EXECUTABLE, "pet", "--lang", "en", "--features", "", "--", "sh", "-c", "printf ran"},
@@ -141,7 +141,7 @@ struct FontCase {
   const char* error;                    // after "{path}: "
 };
 
-class PetFont : public testing::TestWithParam<FontCase> {};
+class PetFont : public ::testing::TestWithParam<FontCase> {};
 
 // The glyph font is read before the command starts: a font that cannot be
 // read stops the pet with the file's path and the reason, and the command
@@ -178,9 +178,9 @@ TEST_P(PetFont, BadFontStopsBeforeTheCommand) {
 
 INSTANTIATE_TEST_SUITE_P(
     Fonts, PetFont,
-    testing::Values(FontCase{"Missing", std::nullopt, "No such file or directory (os error 2)"},
+    ::testing::Values(FontCase{"Missing", std::nullopt, "No such file or directory (os error 2)"},
                     FontCase{"MalformedLine",
                              "FFFD:" + std::string(32, '0') + "\n0041:00\n", "malformed glyph on line 2"}),
-    [](const testing::TestParamInfo<FontCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<FontCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

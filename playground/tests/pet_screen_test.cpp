@@ -17,12 +17,6 @@ const Pack& empty_pack() {
   return pack;
 }
 
-FeatureSet all_features() {
-  FeatureSet all;
-  for (const auto& f : kPetFeatures) all.insert(f.value);
-  return all;
-}
-
 Pet kitty_pet(FeatureSet features = all_features()) {
   static const auto font = std::make_shared<const GlyphFont>(
       *GlyphFont::parse("FFFD:" + std::string(32, 'F') + "\n"));

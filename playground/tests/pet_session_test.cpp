@@ -18,21 +18,15 @@ using Clock = overlay::OverlayClock;
 
 const Clock::time_point kStart = Clock::time_point{} + 1000s;
 
-std::shared_ptr<const Pack> empty_pack() {
+std::shared_ptr<const Pack> shared_empty_pack() {
   static const auto pack = std::make_shared<const Pack>();
   return pack;
 }
 
 PetSessionState state_with(FeatureSet features) {
-  auto state = PetSessionState::create(Pet::create(*empty_pack(), std::move(features), false), empty_pack(), false,
+  auto state = PetSessionState::create(Pet::create(*shared_empty_pack(), std::move(features), false), shared_empty_pack(), false,
                                        false, kStart);
   return state;
-}
-
-FeatureSet all_features() {
-  FeatureSet all;
-  for (const auto& f : kPetFeatures) all.insert(f.value);
-  return all;
 }
 
 overlay::OverlayFrame frame_at_time(Clock::time_point now, overlay::ScreenMirror* restore) {

@@ -142,7 +142,7 @@ TEST(PetLift, CurvesByAction) {
     animation.phase = c.phase;
     animation.rng_b = c.rng_b;
     const auto lift = animation.pose_lift(c.sub_step, c.room);
-    SCOPED_TRACE(testing::Message() << "action " << static_cast<int>(c.action) << " counter " << c.counter);
+    SCOPED_TRACE(::testing::Message() << "action " << static_cast<int>(c.action) << " counter " << c.counter);
     ASSERT_EQ(lift.has_value(), c.lift.has_value());
     if (lift) {
       EXPECT_NEAR(*lift, *c.lift, 1e-6);

@@ -75,7 +75,7 @@ std::string last_bytes(const std::string& out) {
   return render::text::escape_debug(std::string_view(out).substr(out.size() - std::min<std::size_t>(out.size(), 400)));
 }
 
-class TerminalHandback : public testing::TestWithParam<Case> {};
+class TerminalHandback : public ::testing::TestWithParam<Case> {};
 
 TEST_P(TerminalHandback, LeavesTheTerminalAsItFoundIt) {
   const Case& c = GetParam();
@@ -116,12 +116,12 @@ std::vector<Case> cases(int signal) {
   return out;
 }
 
-std::string case_name(const testing::TestParamInfo<Case>& info) { return info.param.experience.name; }
+std::string case_name(const ::testing::TestParamInfo<Case>& info) { return info.param.experience.name; }
 
-INSTANTIATE_TEST_SUITE_P(LeaveKey, TerminalHandback, testing::ValuesIn(cases(0)), case_name);
-INSTANTIATE_TEST_SUITE_P(Sigterm, TerminalHandback, testing::ValuesIn(cases(SIGTERM)), case_name);
-INSTANTIATE_TEST_SUITE_P(Sighup, TerminalHandback, testing::ValuesIn(cases(SIGHUP)), case_name);
-INSTANTIATE_TEST_SUITE_P(Sigint, TerminalHandback, testing::ValuesIn(cases(SIGINT)), case_name);
+INSTANTIATE_TEST_SUITE_P(LeaveKey, TerminalHandback, ::testing::ValuesIn(cases(0)), case_name);
+INSTANTIATE_TEST_SUITE_P(Sigterm, TerminalHandback, ::testing::ValuesIn(cases(SIGTERM)), case_name);
+INSTANTIATE_TEST_SUITE_P(Sighup, TerminalHandback, ::testing::ValuesIn(cases(SIGHUP)), case_name);
+INSTANTIATE_TEST_SUITE_P(Sigint, TerminalHandback, ::testing::ValuesIn(cases(SIGINT)), case_name);
 
 }  // namespace
 }  // namespace vantok::playground

@@ -20,6 +20,7 @@
 #include "voxel/scene.hpp"
 #include "voxel/snapshot.hpp"
 #include "voxel/update.hpp"
+#include "voxel_worlds.hpp"
 
 namespace vantok::playground::voxel {
 namespace {
@@ -27,9 +28,7 @@ namespace {
 using render::KeyCode;
 using render::KeyModifiers;
 
-render::KeyEvent press(KeyCode code, std::uint8_t modifiers = KeyModifiers::NONE) {
-  return render::key_press(code, KeyModifiers{modifiers});
-}
+using testing::press;
 
 void send(World& world, Msg message) {
   tui::UpdateContext ctx;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "voxel/held_keys.hpp"
+#include "voxel_worlds.hpp"
 
 namespace vantok::playground::voxel {
 namespace {
@@ -12,8 +13,9 @@ using render::KeyEvent;
 using render::KeyEventKind;
 using render::KeyModifiers;
 
-const KeyCode W = KeyCode::character(U'w');
-const KeyCode E = KeyCode::character(U'e');
+using testing::E;
+using testing::press;
+using testing::W;
 
 HeldKeys keys_in_mode(bool independent) {
   HeldKeys keys;
@@ -21,9 +23,6 @@ HeldKeys keys_in_mode(bool independent) {
   return keys;
 }
 
-KeyEvent press(KeyCode code, std::uint8_t modifiers = KeyModifiers::NONE) {
-  return {code, {modifiers}, KeyEventKind::Press, {}};
-}
 KeyEvent repeat(KeyCode code) { return {code, {}, KeyEventKind::Repeat, {}}; }
 KeyEvent release(KeyCode code) { return {code, {}, KeyEventKind::Release, {}}; }
 

@@ -12,6 +12,9 @@ namespace {
 
 using testing::empty_world;
 using testing::flat_world;
+using testing::D;
+using testing::Space;
+using testing::W;
 
 constexpr double kFrame = 1.0 / 60.0;
 
@@ -20,9 +23,6 @@ void hold(World& world, std::initializer_list<render::KeyCode> keys) {
   for (const render::KeyCode key : keys) world.keys.held.insert(key);
 }
 
-const render::KeyCode W = render::KeyCode::character(U'w');
-const render::KeyCode D = render::KeyCode::character(U'd');
-const render::KeyCode Space = render::KeyCode::character(U' ');
 const render::KeyCode Left = render::KeyCode::Kind::Left;
 const render::KeyCode Right = render::KeyCode::Kind::Right;
 const render::KeyCode Up = render::KeyCode::Kind::Up;

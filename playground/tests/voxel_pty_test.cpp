@@ -118,7 +118,7 @@ struct ModeCase {
 // Test names and their listing show the case's name, not its bytes.
 void PrintTo(const ModeCase& c, std::ostream* out) { *out << c.name; }
 
-class VoxelInputMode : public testing::TestWithParam<ModeCase> {};
+class VoxelInputMode : public ::testing::TestWithParam<ModeCase> {};
 
 TEST_P(VoxelInputMode, FollowsWhatTheTerminalConfirmed) {
   const ModeCase& c = GetParam();
@@ -132,7 +132,7 @@ TEST_P(VoxelInputMode, FollowsWhatTheTerminalConfirmed) {
 
 INSTANTIATE_TEST_SUITE_P(
     Terminals, VoxelInputMode,
-    testing::Values(
+    ::testing::Values(
         ModeCase{"releases", Protocol::Releases, "Held-key input on / [?] controls", "\x1b[113u"},
         ModeCase{"no_releases", Protocol::NoReleases, "Legacy input: multi-key hold unavailable / [?] controls", "q"},
         ModeCase{"no_protocol", Protocol::None, "Legacy input: multi-key hold unavailable / [?] controls", "q"}),

@@ -1,9 +1,21 @@
 #pragma once
-// Small hand-built worlds for the voxel tests.
+// Small hand-built worlds, and the keys that move in them, for the voxel tests.
 
+#include <cstdint>
+
+#include "vantok/render/input_event.hpp"
 #include "voxel/world.hpp"
 
 namespace vantok::playground::voxel::testing {
+
+inline const render::KeyCode W = render::KeyCode::character(U'w');
+inline const render::KeyCode D = render::KeyCode::character(U'd');
+inline const render::KeyCode E = render::KeyCode::character(U'e');
+inline const render::KeyCode Space = render::KeyCode::character(U' ');
+
+inline render::KeyEvent press(render::KeyCode code, std::uint8_t modifiers = render::KeyModifiers::NONE) {
+  return render::key_press(code, render::KeyModifiers{modifiers});
+}
 
 // Stone up to and including layer `top`, Air above; the player stands in the
 // middle on the ground, looking along +z, walking, in legacy input mode.

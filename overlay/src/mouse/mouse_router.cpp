@@ -44,7 +44,7 @@ Parse parse_report(std::string_view s, MouseReport& out) {
 }
 
 bool child_idle_at_prompt(const OutputScanner& s) {
-  return !s.alternate && s.mouse_mode == 0 && s.state == ScanState::Ground && s.utf8_pending == 0 &&
+  return !s.alternate && s.mouse_mode == 0 && s.between_sequences() &&
          !s.kitty_chunking && !s.synchronized && !s.cursor_saved[0];
 }
 

@@ -66,7 +66,7 @@ bool OutputScanner::scan_chunk(std::string_view chunk, OutputSplice* splice) {
   for (std::size_t i = 0; i < chunk.size(); ++i) {
     const auto b = static_cast<unsigned char>(chunk[i]);
     check_pending_clear<Cuts>(i, splice);
-    if (b >= 0x20 && b < 0x7F && state == ScanState::Ground && utf8_pending == 0) {
+    if (b >= 0x20 && b < 0x7F && between_sequences()) {
       // Plain text changes nothing; skip the run.
       i = render::text::printable_ascii_end(chunk, i + 1) - 1;
       continue;

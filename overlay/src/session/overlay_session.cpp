@@ -133,7 +133,7 @@ class Session {
     if (options_.mouse_capture) writer_.write("\x1b[?1006h\x1b[?1003h");
   }
   bool quiet() const {
-    return scanner_.state == ScanState::Ground && scanner_.utf8_pending == 0 && !scanner_.kitty_chunking &&
+    return scanner_.between_sequences() && !scanner_.kitty_chunking &&
            !scanner_.synchronized && !scanner_.cursor_saved[scanner_.alternate ? 1 : 0];
   }
   bool child_owns_mouse() const { return scanner_.alternate || scanner_.mouse_mode != 0; }

@@ -15,8 +15,6 @@
 namespace vantok::playground::clockwork {
 namespace {
 
-Error invalid_input(std::string message) { return Error(IoError(IoError::Kind::InvalidInput, std::move(message))); }
-
 Result run_interactive(ClockworkDemo demo) {
   if (Result guard = require_interactive_terminal(); !guard) return guard;
   auto size = render::Terminal::standard().window_size();
@@ -42,8 +40,8 @@ Result run_clockwork(const std::vector<std::string>& args) {
   if (args.empty()) return run_interactive(ClockworkDemo());
   if (args.size() == 2 && args[0] == "--form") {
     auto form = parse_unsigned_arg(args[1]);
-    if (!form) return std::unexpected(invalid_input("form must be 1, 2, or 3 (walker, ornithopter, flower)"));
-    if (*form < 1 || *form > 3) return std::unexpected(invalid_input("form must be 1, 2, or 3"));
+    if (!form) return std::unexpected(Error::invalid_input("form must be 1, 2, or 3 (walker, ornithopter, flower)"));
+    if (*form < 1 || *form > 3) return std::unexpected(Error::invalid_input("form must be 1, 2, or 3"));
     ClockworkDemo demo;
     demo.select_form(*form - 1);
     return run_interactive(std::move(demo));

@@ -25,10 +25,6 @@ constexpr std::uint16_t kSnapshotHeight = 44;
 constexpr int kCellWidth = 9;
 constexpr int kCellHeight = 18;
 
-Error invalid_input(std::string_view message) {
-  return Error(IoError(IoError::Kind::InvalidInput, std::string(message)));
-}
-
 Result print_help() {
   fmt::print(
       "CLOCKWORK — a self-assembling mechanical menagerie\n"
@@ -69,14 +65,14 @@ std::expected<SnapshotArgs, Error> parse_snapshot(const std::vector<std::string>
   if (args.size() > 2 && args[2] != "auto") {
     auto form = parse_unsigned_arg(args[2]);
     if (!form) return std::unexpected(form.error());
-    if (*form < 1 || *form > 3) return std::unexpected(invalid_input("form must be auto or 1 through 3"));
+    if (*form < 1 || *form > 3) return std::unexpected(Error::invalid_input("form must be auto or 1 through 3"));
     out.form = *form - 1;
   }
   if (args.size() > 3) {
     auto seconds = parse_float_arg(args[3]);
     if (!seconds) return std::unexpected(seconds.error());
     if (!std::isfinite(*seconds) || *seconds < 0.0 || *seconds > 180.0) {
-      return std::unexpected(invalid_input("seconds must be between 0 and 180"));
+      return std::unexpected(Error::invalid_input("seconds must be between 0 and 180"));
     }
     out.seconds = *seconds;
   }
@@ -84,7 +80,7 @@ std::expected<SnapshotArgs, Error> parse_snapshot(const std::vector<std::string>
     if (args[4] == "braille") {
       out.encoder = kBrailleEncoder;
     } else if (args[4] != "block") {
-      return std::unexpected(invalid_input("encoding must be block or braille"));
+      return std::unexpected(Error::invalid_input("encoding must be block or braille"));
     }
   }
   return out;
@@ -326,7 +322,7 @@ Result run_export(const std::vector<std::string>& args) {
   if (single && args[0] == "--headless") return headless_journey();
   if (single && args[0] == "--benchmark") return benchmark();
   if (args.size() >= 2 && args.size() <= 5 && args[0] == "--snapshot") return save_snapshot(args);
-  return std::unexpected(invalid_input("unknown or incomplete arguments; use --help"));
+  return std::unexpected(Error::invalid_input("unknown or incomplete arguments; use --help"));
 }
 
 }  // namespace vantok::playground::clockwork

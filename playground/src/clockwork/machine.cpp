@@ -10,9 +10,6 @@
 namespace vantok::playground::clockwork {
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
-constexpr float kTau = 2.0f * kPi;
-
 // The per-part salts of the seeded unit values.
 enum Salt : std::uint32_t {
   kHomeHeight = 1,

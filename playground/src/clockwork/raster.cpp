@@ -11,7 +11,6 @@
 namespace vantok::playground::clockwork {
 namespace {
 
-constexpr float kTau = 2.0f * std::numbers::pi_v<float>;
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
 constexpr float kNear = 0.1f;
 constexpr float kLineBias = 0.012f;

@@ -2,8 +2,12 @@
 // Single-precision points and directions of the clockwork's world (y up).
 
 #include <cmath>
+#include <numbers>
 
 namespace vantok::playground::clockwork {
+
+inline constexpr float kPi = std::numbers::pi_v<float>;
+inline constexpr float kTau = 2.0f * kPi;
 
 struct Vec3 {
   float x = 0.0f;

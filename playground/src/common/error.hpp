@@ -17,6 +17,8 @@ class Error {
  public:
   // A plain message; its debug form is the quoted, escaped text.
   static Error message(std::string text) { return Error(Message{std::move(text)}); }
+  // An argument or option the user got wrong.
+  static Error invalid_input(std::string text) { return Error(IoError(IoError::Kind::InvalidInput, std::move(text))); }
   Error(IoError error) : value_(std::move(error)) {}                // NOLINT: every I/O error is an Error
   Error(render::RenderError error) : value_(std::move(error)) {}    // NOLINT: every render error is an Error
   Error(tui::TuiError error) : value_(std::move(error)) {}          // NOLINT: every runtime error is an Error

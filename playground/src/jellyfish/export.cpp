@@ -24,10 +24,6 @@ namespace {
 // The water's mean blue is about 25 in every frame.
 constexpr double kMinWaterBlue = 10.0;
 
-Error invalid_input(std::string_view message) {
-  return Error(IoError(IoError::Kind::InvalidInput, std::string(message)));
-}
-
 Result print_help() {
   fmt::print(
       "JELLYFISH / a quiet deep-sea aquarium\n"
@@ -55,7 +51,7 @@ Result save_snapshot(const std::vector<std::string>& args) {
     if (!parsed) return std::unexpected(parsed.error());
     seconds = *parsed;
     if (!std::isfinite(seconds) || seconds < 0.0 || seconds > 86400.0) {
-      return std::unexpected(invalid_input("SECONDS must be finite and between 0 and 86400"));
+      return std::unexpected(Error::invalid_input("SECONDS must be finite and between 0 and 86400"));
     }
   }
   JellyfishApp app;
@@ -296,7 +292,7 @@ Result run_jellyfish_export(const std::vector<std::string>& args) {
   if (n == 1 && args[0] == "--headless") return headless_check();
   if ((n == 2 || n == 3) && args[0] == "--snapshot") return save_snapshot(args);
   if (n == 2 && args[0] == "--frames") return save_frames(args[1]);
-  return std::unexpected(invalid_input("Unknown or incomplete arguments; use --help"));
+  return std::unexpected(Error::invalid_input("Unknown or incomplete arguments; use --help"));
 }
 
 }  // namespace vantok::playground::jellyfish

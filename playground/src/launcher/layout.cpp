@@ -9,8 +9,6 @@ namespace {
 
 using render::Rect;
 
-std::uint16_t u16(int v) { return static_cast<std::uint16_t>(std::clamp(v, 0, 0xFFFF)); }
-
 void compact_tabs(ScreenLayout& out, int inner, int m, int th, std::uint8_t selected) {
   if (inner >= 24) {
     const int sw = inner > 53 ? 15 : inner > 39 ? 12 : inner * 171 / 512;

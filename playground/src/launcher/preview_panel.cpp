@@ -17,14 +17,6 @@ using render::Chunk;
 constexpr PackedColor kSceneBackground = pack_rgb(8, 11, 19);
 constexpr PackedColor kPillBase = pack_rgb(12, 17, 29);
 
-std::uint16_t u16(int v) { return static_cast<std::uint16_t>(std::clamp(v, 0, 0xFFFF)); }
-int width_of(std::string_view s) { return static_cast<int>(label_width(s)); }
-
-void put(Chunk& chunk, int x, int y, std::string_view text, const render::Style& style) {
-  if (x < 0 || y < 0) return;
-  (void)chunk.set_string(u16(x), u16(y), text, style);
-}
-
 void fill(Chunk& chunk, int x, int y, int w, PackedColor bg) {
   if (w <= 0 || x < 0 || y < 0) return;
   chunk.fill(u16(x), u16(y), u16(w), 1, U' ', cell_style(kText, bg));

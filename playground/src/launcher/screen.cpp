@@ -18,14 +18,6 @@ using render::Rect;
 
 constexpr PackedColor kSelectedBase = pack_rgb(15, 21, 35);
 
-std::uint16_t u16(int v) { return static_cast<std::uint16_t>(std::clamp(v, 0, 0xFFFF)); }
-int width_of(std::string_view s) { return static_cast<int>(label_width(s)); }
-
-void put(Chunk& chunk, int x, int y, std::string_view text, const render::Style& style) {
-  if (x < 0 || y < 0) return;
-  (void)chunk.set_string(u16(x), u16(y), text, style);
-}
-
 void fill(Chunk& chunk, int x, int y, int w, int h, PackedColor fg, PackedColor bg) {
   if (w <= 0 || h <= 0 || x < 0 || y < 0) return;
   chunk.fill(u16(x), u16(y), u16(w), u16(h), U' ', cell_style(fg, bg));

@@ -2,6 +2,7 @@
 // The launcher screen: layout, header, cards, launch row, footer, and the
 // drawing helpers the preview panel shares.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -39,6 +40,11 @@ render::Style cell_style(PackedColor fg, PackedColor bg, bool bold = false);
 
 // Display width in columns (tabs 4, no East Asian widening).
 std::size_t label_width(std::string_view text);
+inline int width_of(std::string_view text) { return static_cast<int>(label_width(text)); }
+// A layout coordinate as a cell coordinate: negative is 0, past the range its end.
+inline std::uint16_t u16(int v) { return static_cast<std::uint16_t>(std::clamp(v, 0, 0xFFFF)); }
+// `text` at (x, y); nothing when the place is off the chunk's top or left.
+void put(render::Chunk& chunk, int x, int y, std::string_view text, const render::Style& style);
 // The text cut to `max_width` columns with "…" where it was cut.
 std::string fit_label(std::string_view text, std::size_t max_width);
 

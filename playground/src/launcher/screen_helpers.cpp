@@ -22,6 +22,11 @@ render::Style cell_style(PackedColor fg, PackedColor bg, bool bold) {
 
 std::size_t label_width(std::string_view text) { return render::text::display_width_with(4, false, text); }
 
+void put(render::Chunk& chunk, int x, int y, std::string_view text, const render::Style& style) {
+  if (x < 0 || y < 0) return;
+  (void)chunk.set_string(u16(x), u16(y), text, style);
+}
+
 std::string fit_label(std::string_view text, std::size_t max_width) {
   if (max_width == 0) return {};
   if (label_width(text) <= max_width) return std::string(text);

@@ -25,7 +25,7 @@ Outcome run_pet(const pet::Options& options) {
   if (auto guard = require_interactive_terminal(); !guard) return std::unexpected(std::move(guard.error()));
   const bool chinese = resolve_language(options.lang);
   if (!options.command.empty() && options.command.front().empty()) {
-    return std::unexpected(IoError(IoError::Kind::InvalidInput, chinese ? "程序路径为空" : "program path is empty"));
+    return std::unexpected(Error::invalid_input(chinese ? "程序路径为空" : "program path is empty"));
   }
   pet::FeatureSet features = pet::feature_set(options);
   const bool pack_needed = options.command.empty() && (features.contains(pet::PetFeature::Speech) ||

@@ -10,11 +10,15 @@ namespace vantok::playground::wavelorn_pet {
 
 using FeatureSet = std::set<PetFeature>;
 
-inline FeatureSet feature_set(const Options& options) {
-  if (options.features) return FeatureSet(options.features->begin(), options.features->end());
+inline FeatureSet all_features() {
   FeatureSet all;
   for (const auto& feature : kPetFeatures) all.insert(feature.value);
   return all;
+}
+
+inline FeatureSet feature_set(const Options& options) {
+  if (options.features) return FeatureSet(options.features->begin(), options.features->end());
+  return all_features();
 }
 
 }  // namespace vantok::playground::wavelorn_pet

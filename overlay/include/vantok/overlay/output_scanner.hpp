@@ -129,6 +129,8 @@ struct OutputScanner {
   std::size_t sequence_start = 0;
   bool sequence_in_chunk = false;
 
+  // Between sequences and characters: nothing is half read.
+  bool between_sequences() const { return state == ScanState::Ground && utf8_pending == 0; }
   // Scans a chunk; true when a BEL was seen in ground state outside a UTF-8
   // character.
   bool scan(std::string_view chunk);

@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "wavelorn_pet/animation/smoothstep.hpp"
+
 namespace vantok::playground::wavelorn_pet {
 namespace {
 
 constexpr std::int64_t kSweep = 16;  // columns on either side of the bite
 
-double smooth(double u) { return u * u * (3.0 - 2.0 * u); }
 double unit(double v) { return std::clamp(v, 0.0, 1.0); }
 
 std::uint32_t pixel(double v) { return static_cast<std::uint32_t>(std::clamp(std::round(v), 0.0, 4294967295.0)); }
@@ -32,20 +33,20 @@ std::pair<std::uint32_t, std::uint32_t> bite_motion(const PendingBite& bite, std
   const double s = sub;
   double nx = 0.0;
   if (sub <= 11) {
-    nx = x + smooth(s / 12.0) * (approach - x);
+    nx = x + smoothstep(s / 12.0) * (approach - x);
   } else if (sub <= 59) {
-    nx = approach + smooth((s - 12.0) / 48.0) * (target - approach);
+    nx = approach + smoothstep((s - 12.0) / 48.0) * (target - approach);
   } else if (sub <= 67) {
-    nx = target + smooth((s - 60.0) / 8.0) * (recoil - target);
+    nx = target + smoothstep((s - 60.0) / 8.0) * (recoil - target);
   } else {
-    nx = recoil + smooth(std::min(s - 68.0, 15.0) / 15.0) * (x - recoil);
+    nx = recoil + smoothstep(std::min(s - 68.0, 15.0) / 15.0) * (x - recoil);
   }
 
   const double mouth_y = static_cast<double>(std::uint64_t{194} * area.size / 320);
   const double bite_y = std::max((bite.row - 0.5) * area.cell_h - mouth_y, 0.0);
-  const double reach = (1.0 - smooth(unit((s - 68.0) / 15.0))) * smooth(std::min(s, 16.0) / 16.0) *
+  const double reach = (1.0 - smoothstep(unit((s - 68.0) / 15.0))) * smoothstep(std::min(s, 16.0) / 16.0) *
                        (std::min<double>(area.max_y, bite_y) - y);
-  const double dip = (1.0 - smooth(unit((s - 65.0) / 18.0))) * smooth(unit((s - 60.0) / 5.0)) * 0.09 * size;
+  const double dip = (1.0 - smoothstep(unit((s - 65.0) / 18.0))) * smoothstep(unit((s - 60.0) / 5.0)) * 0.09 * size;
   const double ny = std::clamp(y + reach - dip, 0.0, static_cast<double>(area.max_y));
   return {pixel(nx), pixel(ny)};
 }

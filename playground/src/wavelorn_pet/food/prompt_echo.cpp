@@ -10,8 +10,6 @@ namespace {
 
 constexpr std::size_t kMaxSequence = 64;
 
-bool ground(const overlay::OutputScanner& s) { return s.state == overlay::ScanState::Ground && s.utf8_pending == 0; }
-
 // ESC '[', digits ':' ';' only, then the final byte.
 bool plain_csi(std::string_view s, char final_byte) {
   if (s.size() < 3 || !s.starts_with("\x1b[") || s.back() != final_byte) return false;
@@ -120,9 +118,9 @@ EchoAnswer PromptEchoTracker::feed(std::string_view bytes, std::uint16_t cols, s
   EchoAnswer answer;
   for (const char ch : bytes) {
     const auto b = static_cast<unsigned char>(ch);
-    const bool was_ground = ground(scanner);
+    const bool was_ground = scanner.between_sequences();
     scanner.scan(std::string_view(&ch, 1));
-    const bool is_ground = ground(scanner);
+    const bool is_ground = scanner.between_sequences();
     if (was_ground && is_ground) {
       if (b == 0 || b == 0x07) continue;
       if (!cursor_known) {

@@ -4,19 +4,13 @@
 
 #include "vantok/render/text.hpp"
 #include "vantok/tui/drawing.hpp"
-#include "vantok/tui/style_convert.hpp"
+#include "wavelorn_pet/pet/box_colour.hpp"
 #include "wavelorn_pet/dialogue.hpp"
 
 namespace vantok::playground::wavelorn_pet {
 namespace {
 
 constexpr std::int64_t kMenuHeight = 5;
-
-render::Style foreground(tui::TuiColor colour) {
-  tui::ThemeStyle style;
-  style.fg = colour;
-  return tui::convert_style(style);
-}
 
 std::int64_t widest_label(bool chinese) {
   std::size_t g = 0;

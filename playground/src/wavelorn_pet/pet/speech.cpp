@@ -4,19 +4,9 @@
 
 #include "vantok/render/text.hpp"
 #include "vantok/tui/drawing.hpp"
-#include "vantok/tui/style_convert.hpp"
+#include "wavelorn_pet/pet/box_colour.hpp"
 
 namespace vantok::playground::wavelorn_pet {
-namespace {
-
-render::Style foreground(tui::TuiColor colour) {
-  tui::ThemeStyle style;
-  style.fg = colour;
-  return tui::convert_style(style);
-}
-
-}  // namespace
-
 SpeechBubble bubble_geometry(std::string_view text, const render::Rect& whale, std::uint16_t cols, std::uint16_t rows) {
   SpeechBubble b;
   b.text = text;

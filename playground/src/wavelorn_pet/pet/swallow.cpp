@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "wavelorn_pet/animation/smoothstep.hpp"
+
 namespace vantok::playground::wavelorn_pet {
 namespace {
-
-double smooth(double u) { return u * u * (3.0 - 2.0 * u); }
 
 // clamp(k / n, 0, 1) with k = sub - from saturating at 0.
 double ramp(std::uint32_t sub, std::uint32_t from, double n) {
@@ -56,12 +56,12 @@ Rgba open_mouth(std::size_t frame, double x, double y, double g, double e, doubl
 
 std::optional<GulpEnvelope> gulp_envelope(std::uint32_t sub) {
   if (sub < 13 || sub > 74) return std::nullopt;
-  const auto s = [sub](std::uint32_t from, double n) { return smooth(ramp(sub, from, n)); };
+  const auto s = [sub](std::uint32_t from, double n) { return smoothstep(ramp(sub, from, n)); };
   const double jaw = 0.36 + 0.64 * s(12, 12) * (1.0 - s(24, 12)) + 0.55 * s(36, 12) * (1.0 - s(48, 12));
   GulpEnvelope envelope;
   envelope.open_x = jaw * s(12, 10) * (1.0 - s(51, 9));
   envelope.open_y = jaw * s(13, 10) * (1.0 - s(52, 8));
-  envelope.blush = s(17, 13) * (1.0 - smooth(std::max<double>(static_cast<double>(sub) - 69.0, 0.0) / 6.0));
+  envelope.blush = s(17, 13) * (1.0 - smoothstep(std::max<double>(static_cast<double>(sub) - 69.0, 0.0) / 6.0));
   envelope.gulping = sub >= 59 && sub <= 72;
   return envelope;
 }

@@ -3,8 +3,6 @@
 namespace vantok::playground::wavelorn_pet {
 namespace {
 
-bool ground(const overlay::OutputScanner& s) { return s.state == overlay::ScanState::Ground && s.utf8_pending == 0; }
-
 // Terminal replies that arrive among the keys and do not end the typing.
 bool reply(std::string_view s) {
   if (s.starts_with("\x1b]") || s.starts_with("\x1bP")) return true;
@@ -29,7 +27,7 @@ void TypedEchoWatcher::feed(std::string_view bytes) {
     if (b == 0x1B || !escape.empty()) {
       if (escape.size() < kMaxEscape) escape += ch;
       scanner.scan(std::string_view(&ch, 1));
-      if (!ground(scanner)) continue;
+      if (!scanner.between_sequences()) continue;
       if (escape.size() < 2 || !reply(escape)) {
         reset();
         return;
