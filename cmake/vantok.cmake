@@ -7,21 +7,12 @@ option(VANTOK_UNITY_BUILD "Compile each target's sources in batches" ON)
 set(VANTOK_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per batch of a library in a unity build")
 set(VANTOK_TEST_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per batch of a test binary in a unity build")
 
-# vantok_unity(TARGET BATCH_SIZE): batches TARGET's sources. A source that
-# cannot share a batch (a name of its own that another file of the target
-# defines too) is named in its folder's CMakeLists with vantok_unity_alone.
+# vantok_unity(TARGET BATCH_SIZE): batches TARGET's sources. Every source
+# shares its batch: file-local names are unique within a target.
 function(vantok_unity target batch)
   if(VANTOK_UNITY_BUILD)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
   endif()
-endfunction()
-
-# vantok_unity_alone(FILES...): sources of this folder compiled on their own,
-# outside the batches: each defines a file-local name that another source of
-# its target (or a test header another test includes) defines too.
-function(vantok_unity_alone)
-  list(TRANSFORM ARGN PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
-  set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()
 
 # vantok_test_code(TARGET): tests, test programs and benchmarks. Their own code

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "support/session_terminal.hpp"
+#include "support/test_terminal.hpp"
 #include "support/thread_terminal.hpp"
 #include "vantok/overlay/overlay_session.hpp"
 #include "vantok/render/panic.hpp"
@@ -52,10 +53,6 @@ class ScriptedHandler : public OverlayHandler {
   }
 };
 
-bool same_attributes(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag;
-}
-
 // Runs the session; a terminal left with other attributes is an error of its own.
 std::expected<std::uint32_t, IoError> run_checked(OverlayOptions options, OverlayHandler& handler) {
   termios before{};
@@ -63,7 +60,7 @@ std::expected<std::uint32_t, IoError> run_checked(OverlayOptions options, Overla
   auto result = OverlaySession::run(std::move(options), handler);
   termios after{};
   tcgetattr(STDIN_FILENO, &after);
-  if (!same_attributes(before, after)) return std::unexpected(IoError(IoError::Kind::Other, "attributes changed"));
+  if (!testing::same_attributes(before, after)) return std::unexpected(IoError(IoError::Kind::Other, "attributes changed"));
   return result;
 }
 

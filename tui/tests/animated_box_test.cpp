@@ -12,6 +12,8 @@
 namespace vantok::tui {
 namespace {
 
+using testing::dotted_row;
+
 using namespace std::chrono_literals;
 using testing::Frame;
 using testing::path;
@@ -41,7 +43,6 @@ class At final : public WidgetOf<At> {
   std::vector<WidgetBox> children_;
 };
 
-std::string row(const render::Buffer& b, std::uint16_t y) { return testing::row_text(b, y, '.'); }
 
 Instant at_ms(int ms) { return Instant{} + std::chrono::milliseconds(ms); }
 
@@ -66,15 +67,15 @@ TEST(AnimatedBox, SlidesTowardItsNewRectangle) {
   Frame f(40, 3);
   auto tree = [](Rect r) { return At(r, std::make_unique<AnimatedBox>(AnimatedBox(Fill(U'x')).layout_transition(slide()))); };
   redraw(f, tree({0, 0, 10, 3}), at_ms(0));
-  EXPECT_EQ(row(f.buffer, 0).substr(0, 12), "xxxxxxxxxx..");
+  EXPECT_EQ(dotted_row(f.buffer, 0).substr(0, 12), "xxxxxxxxxx..");
   redraw(f, tree({20, 0, 10, 3}), at_ms(1));  // retargets from (0, 0)
   redraw(f, tree({20, 0, 10, 3}), at_ms(51));
   const auto halfway = f.record(path(0));
   ASSERT_TRUE(halfway);
   EXPECT_EQ(halfway->drawn.x, 10);
-  EXPECT_EQ(row(f.buffer, 0).find('x'), 10u);
+  EXPECT_EQ(dotted_row(f.buffer, 0).find('x'), 10u);
   redraw(f, tree({20, 0, 10, 3}), at_ms(200));
-  EXPECT_EQ(row(f.buffer, 0).find('x'), 20u);
+  EXPECT_EQ(dotted_row(f.buffer, 0).find('x'), 20u);
 }
 
 TEST(AnimatedBox, GlidesUnderASharedNameAcrossParents) {
@@ -85,9 +86,9 @@ TEST(AnimatedBox, GlidesUnderASharedNameAcrossParents) {
   auto moved = [&] { return At({0, 0, 40, 1}, std::make_unique<At>(Rect{20, 0, 10, 1}, box())); };
   redraw(f, moved(), at_ms(1));
   redraw(f, moved(), at_ms(51));
-  EXPECT_EQ(row(f.buffer, 0).find('x'), 10u);
+  EXPECT_EQ(dotted_row(f.buffer, 0).find('x'), 10u);
   redraw(f, moved(), at_ms(200));
-  EXPECT_EQ(row(f.buffer, 0).find('x'), 20u);
+  EXPECT_EQ(dotted_row(f.buffer, 0).find('x'), 20u);
 }
 
 TEST(AnimatedBox, ClipModesAndTheFrameEdge) {
@@ -95,7 +96,7 @@ TEST(AnimatedBox, ClipModesAndTheFrameEdge) {
   Frame f(12, 1);
   redraw(f, At({10, 0, 4, 1}, std::make_unique<AnimatedBox>(AnimatedBox(Fill(U'x')).layout_transition(slide()))),
          at_ms(0));
-  EXPECT_EQ(row(f.buffer, 0), "..........xx");
+  EXPECT_EQ(dotted_row(f.buffer, 0), "..........xx");
 
   // Shrinking from 12 to 4 cells: half-way the drawn rectangle is 8 wide;
   // `Layout` cuts it to the new placement, `Free` does not.
@@ -107,7 +108,7 @@ TEST(AnimatedBox, ClipModesAndTheFrameEdge) {
     redraw(g, tree({0, 0, 12, 1}), at_ms(0));
     redraw(g, tree({0, 0, 4, 1}), at_ms(1));
     redraw(g, tree({0, 0, 4, 1}), at_ms(51));
-    return row(g.buffer, 0);
+    return dotted_row(g.buffer, 0);
   };
   EXPECT_EQ(shrink(TransitionClip::Layout), "xxxx........");
   EXPECT_EQ(shrink(TransitionClip::Free), "xxxxxxxx....");
@@ -123,7 +124,7 @@ TEST(AnimatedBox, BoxesFarDownAScrolledView) {
     const ScrollView view = ScrollView(At({0, 30, 5, 1}, std::move(box))).content_size(5, 40).bars(ScrollbarMode::Never);
     f.shared.store.state_mut<ScrollState>(WidgetId{}).scroll_y = 29;
     f.draw(view);
-    return row(f.buffer, 1);
+    return dotted_row(f.buffer, 1);
   };
   EXPECT_EQ(draw(std::make_unique<AnimatedBox>(Fill(U'x'))), "xxxxx.");
   EXPECT_EQ(draw(std::make_unique<SurfaceBox>(SurfaceBox(Fill(U'y')).opacity(1.0).surface_key(4))), "yyyyy.");
@@ -135,7 +136,7 @@ TEST(AnimatedBox, BoxesFarDownAScrolledView) {
 TEST(AnimatedBox, ZeroWidthDrawsAndRecordsNothing) {
   Frame f(10, 2);
   f.draw(At({3, 0, 0, 2}, std::make_unique<AnimatedBox>(Fill(U'x'))));
-  EXPECT_EQ(row(f.buffer, 0), "..........");
+  EXPECT_EQ(dotted_row(f.buffer, 0), "..........");
   EXPECT_FALSE(f.record(path(0, 0)));
 }
 
@@ -146,7 +147,7 @@ TEST(AnimatedBox, EnterReplacesASuppressedTimeline) {
   EXPECT_FALSE(entered.motion.enter_suppressed);
   Frame f(10, 1);
   f.draw(At({0, 0, 10, 1}, std::make_unique<AnimatedBox>(std::move(entered))), at_ms(0));
-  EXPECT_EQ(row(f.buffer, 0), "..........");  // scaled to nothing at the start
+  EXPECT_EQ(dotted_row(f.buffer, 0), "..........");  // scaled to nothing at the start
 }
 
 class SurfaceBoxTest : public ::testing::Test {
@@ -158,7 +159,7 @@ class SurfaceBoxTest : public ::testing::Test {
 TEST_F(SurfaceBoxTest, WithoutEffectsDrawsDirectly) {
   Frame f(6, 1);
   f.draw(At({1, 0, 4, 1}, std::make_unique<SurfaceBox>(SurfaceBox(Fill(U'x')).name("plain"))));
-  EXPECT_EQ(row(f.buffer, 0), ".xxxx.");
+  EXPECT_EQ(dotted_row(f.buffer, 0), ".xxxx.");
   EXPECT_TRUE(pooled_surfaces().empty());
 }
 
@@ -211,7 +212,7 @@ TEST_F(SurfaceBoxTest, GoldenEnterFadeAndWipe) {
     Frame f(10, 1);
     redraw(f, tree(c.effect), at_ms(0));
     redraw(f, tree(c.effect), at_ms(c.ms));
-    EXPECT_EQ(row(f.buffer, 0), c.row) << c.ms;
+    EXPECT_EQ(dotted_row(f.buffer, 0), c.row) << c.ms;
   }
   // Half-way through the fade the pattern is the seed's, frame after frame.
   Frame a(10, 1), b(10, 1);
@@ -219,8 +220,8 @@ TEST_F(SurfaceBoxTest, GoldenEnterFadeAndWipe) {
     redraw(*f, tree(Effect::Fade{0, 1}), at_ms(0));
     redraw(*f, tree(Effect::Fade{0, 1}), at_ms(50));
   }
-  EXPECT_EQ(row(a.buffer, 0), row(b.buffer, 0));
-  EXPECT_NE(row(a.buffer, 0), "xxxxxxxxxx");
+  EXPECT_EQ(dotted_row(a.buffer, 0), dotted_row(b.buffer, 0));
+  EXPECT_NE(dotted_row(a.buffer, 0), "xxxxxxxxxx");
 }
 
 TEST_F(SurfaceBoxTest, ReportsCompositeStatistics) {

@@ -41,10 +41,6 @@ Headless<Voxel, VoxelPointerAction> voxel_app() {
       [](Voxel& v, VoxelPointerAction a, UpdateContext&) { v.actions.push_back(a); });
 }
 
-Event press(std::uint16_t x, std::uint16_t y, MouseButton b = MouseButton::Left) {
-  return mouse(MouseEventKind::Press, x, y, b);
-}
-
 TEST(VoxelView, HotbarPicksSlotsInAnEightyByTwentyFourView) {
   auto app = voxel_app();
   app.step();
@@ -57,9 +53,9 @@ TEST(VoxelView, HotbarPicksSlotsInAnEightyByTwentyFourView) {
 TEST(VoxelView, PlayAreaPressesDragsAndWheel) {
   auto app = voxel_app();
   app.step();
-  app.step({press(10, 5), press(10, 5, MouseButton::Right), press(10, 0),
+  app.step({press(10, 5), mouse(MouseEventKind::Press, 10, 5, MouseButton::Right), press(10, 0),
             mouse(MouseEventKind::Drag, 12, 9, MouseButton::Middle),  // no drag active: recorded only
-            press(10, 10, MouseButton::Middle), mouse(MouseEventKind::Drag, 14, 8, MouseButton::Middle),
+            mouse(MouseEventKind::Press, 10, 10, MouseButton::Middle), mouse(MouseEventKind::Drag, 14, 8, MouseButton::Middle),
             mouse(MouseEventKind::Release, 14, 8, MouseButton::Middle),
             mouse(MouseEventKind::Drag, 15, 8, MouseButton::Middle), mouse(MouseEventKind::ScrollDown, 40, 10),
             mouse(MouseEventKind::ScrollUp, 40, 10), mouse(MouseEventKind::ScrollDown, 40, 20),
@@ -108,11 +104,11 @@ TEST(VoxelView, HotbarGeometryOfOtherWidthsAndOverlays) {
 }
 
 // Draws nothing: these cases are about the mouse.
-void no_picture(canvas::Canvas&, double, double) {}
+void draws_nothing(canvas::Canvas&, double, double) {}
 
 TEST(WorldCanvas, ForwardsMouseEventsInCanvasCoordinatesAtTheTarget) {
   Frame frame(10, 5);
-  const auto canvas = WorldCanvas(no_picture).viewport(WorldViewport{0, 0, 1, 1}).on_pointer([](const CanvasPointer& p) {
+  const auto canvas = WorldCanvas(draws_nothing).viewport(WorldViewport{0, 0, 1, 1}).on_pointer([](const CanvasPointer& p) {
     return p;
   });
   frame.draw(canvas);
@@ -137,7 +133,7 @@ TEST(WorldCanvas, ForwardsMouseEventsInCanvasCoordinatesAtTheTarget) {
   }
   EventCtx without = ctx;
   without.handled = false;
-  WorldCanvas(no_picture).handle_event(mouse(MouseEventKind::Press, 1, 1), without);
+  WorldCanvas(draws_nothing).handle_event(mouse(MouseEventKind::Press, 1, 1), without);
   EXPECT_FALSE(without.handled) << "no app handler: the mouse is left alone";
   canvas.handle_event(mouse(MouseEventKind::Press, 10, 1), without);
   EXPECT_FALSE(without.handled) << "outside the canvas";

@@ -23,17 +23,15 @@ using render::KeyModifiers;
 using render::MouseEvent;
 using render::MouseEventKind;
 using testing::key;
+using testing::mouse;
+using testing::press;
+using testing::release;
 using testing::row;
 using Kind = KeyCode::Kind;
 constexpr KeyModifiers kCtrl{KeyModifiers::CONTROL};
 
-Event mouse(MouseEventKind kind, std::uint16_t column, std::uint16_t line, KeyModifiers mods = {}) {
-  return MouseEvent{kind, render::MouseButton::Left, column, line, mods};
-}
-Event press(std::uint16_t column, std::uint16_t line) { return mouse(MouseEventKind::Press, column, line); }
-Event release(std::uint16_t column, std::uint16_t line) { return mouse(MouseEventKind::Release, column, line); }
 
-std::vector<Event> typed(std::u32string_view text) {
+std::vector<Event> typed_scalars(std::u32string_view text) {
   std::vector<Event> out;
   for (char32_t c : text) out.push_back(key(c));
   return out;
@@ -79,12 +77,12 @@ TEST_F(Collections, TableFiltersSortsMovesAndResizes) {
   EXPECT_NE(line(2).find("Filter rows"), std::string::npos);
 
   focus("filter");
-  go(typed(U"BET"));
+  go(typed_scalars(U"BET"));
   EXPECT_EQ(last(), "filter:BET");
   EXPECT_NE(line(7).find("│Beta    |3 "), std::string::npos) << line(7);
   EXPECT_NE(line(8).find("│beta    |5 "), std::string::npos) << line(8);
   EXPECT_EQ(line(9), "│" + std::string(26, ' ') + "│");
-  go(typed(U"x"));
+  go(typed_scalars(U"x"));
   EXPECT_NE(line(7).find("│No rows"), std::string::npos) << line(7);
   go({key(KeyCode(Kind::Backspace), {}), key(KeyCode(Kind::Backspace)), key(KeyCode(Kind::Backspace)),
       key(KeyCode(Kind::Backspace))});
@@ -188,7 +186,7 @@ TEST_F(Collections, TextInputTypingScrollDragAndMask) {
   focus("name");
   EXPECT_EQ(line(2), "│" + std::string(18, ' ') + "│") << "focused and empty: only the cursor cell";
 
-  go(typed(U"Ada Lovelace of Byron"));
+  go(typed_scalars(U"Ada Lovelace of Byron"));
   EXPECT_EQ(last(), "name:Ada Lovelace of Byron");
   EXPECT_EQ(line(2), "│ velace of Byron  │") << "scrolled to keep the cursor at the last column";
   go({key(KeyCode(Kind::Home))});
@@ -201,7 +199,7 @@ TEST_F(Collections, TextInputTypingScrollDragAndMask) {
   EXPECT_NE(rt.frame().cell(9, 2).content.style, plain);
   EXPECT_EQ(rt.frame().cell(11, 2).content.style, plain);
   go({release(10, 2)});
-  go(typed(U"X"));
+  go(typed_scalars(U"X"));
   EXPECT_EQ(last(), "name:Ada Xlace of Byron");
   // Dragging past the right edge scrolls one column per drag event.
   go({press(3, 2), mouse(MouseEventKind::Drag, 19, 2), mouse(MouseEventKind::Drag, 19, 2),
@@ -209,7 +207,7 @@ TEST_F(Collections, TextInputTypingScrollDragAndMask) {
   EXPECT_EQ(line(2), "│  Xlace of Byron  │");
 
   focus("secret");
-  go(typed(U"ae\u0301b"));
+  go(typed_scalars(U"ae\u0301b"));
   EXPECT_EQ(last(), "secret:ae\u0301b");
   EXPECT_EQ(line(5), "│ •••" + std::string(14, ' ') + "│") << "one bullet per grapheme";
 }
@@ -236,11 +234,11 @@ TEST_F(Collections, PaletteFiltersRunsAndCloses) {
   EXPECT_NE(line(9).find("> Type to search commands"), std::string::npos) << line(9);
   EXPECT_NE(line(11).find("> Show table"), std::string::npos) << line(11);
   EXPECT_NE(line(12).find("  Show files"), std::string::npos) << line(12);
-  go(typed(U"fil"));
+  go(typed_scalars(U"fil"));
   EXPECT_NE(line(9).find("> fil "), std::string::npos) << line(9);
   EXPECT_NE(line(11).find("> Show files"), std::string::npos) << line(11);
   EXPECT_EQ(line(12).find("Show"), std::string::npos) << line(12);
-  go(typed(U"zz"));
+  go(typed_scalars(U"zz"));
   EXPECT_NE(line(11).find("No matching commands"), std::string::npos) << line(11);
   go({key(KeyCode(Kind::Enter))});
   EXPECT_TRUE(rt.state().palette) << "Enter on an empty list does nothing";

@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 using Tmux = vantok::testing::TmuxServer;
 using vantok::testing::ModeRecord;
 
-constexpr const char* kApp = VANTOK_COLLECTIONS_APP;
+constexpr const char* kCollectionsApp = VANTOK_COLLECTIONS_APP;
 
 // A left press and release at a zero-based cell.
 std::string click(int column, int row) { return vantok::testing::sgr_click(column + 1, row + 1); }
@@ -45,7 +45,7 @@ TEST(CollectionsInTerminal, PagesKeysPaletteExitAndRestore) {
     std::ofstream(tree / file) << "x\n";
   }
   Tmux tmux;
-  tmux.start(modes.around(std::string(kApp) + " " + tree.string()));
+  tmux.start(modes.around(std::string(kCollectionsApp) + " " + tree.string()));
 
   // The table: texts, a click on a row and a key moving the cursor, sorting.
   ASSERT_TRUE(tmux.wait_for("Name    |Size    |Kind")) << tmux.screen();

@@ -27,7 +27,7 @@ using Tmux = vantok::testing::TmuxServer;
 using vantok::testing::ModeRecord;
 using vantok::testing::sgr_mouse;
 
-constexpr const char* kApp = VANTOK_CONTAINERS_APP;
+constexpr const char* kContainersApp = VANTOK_CONTAINERS_APP;
 
 // The character at column x of row y (zero-based) of a captured screen, as
 // UTF-8; every glyph the app draws is one column wide.
@@ -57,7 +57,7 @@ TEST(ContainersInTerminal, DragRaisePortalAndExit) {
   if (!Tmux::available()) GTEST_SKIP() << "tmux is not installed";
   const ModeRecord modes("containers");
   Tmux tmux;
-  tmux.start(modes.around(kApp));
+  tmux.start(modes.around(kContainersApp));
 
   // The page: the status row of the grid, the overlay layer in the
   // bottom-right corner, window "one" at (2, 4) and "two" at (30, 7) on

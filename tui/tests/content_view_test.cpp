@@ -20,7 +20,7 @@ std::string numbered(int n) {
 }
 
 // A view's handler with hand-made contexts, without a recorded rectangle.
-struct Direct {
+struct ViewDriver {
   Frame frame{30, 10};
   std::vector<Message> messages;
   bool send(const Widget& w, const Event& e) {
@@ -34,7 +34,7 @@ struct Direct {
 };
 
 TEST(ContentViewer, ScrollsWithinTheDocument) {
-  Direct d;
+  ViewDriver d;
   const ContentViewer view(numbered(10), 6, 1);
   EXPECT_TRUE(d.send(view, key(KeyCode::Kind::End)));
   EXPECT_EQ(d.offset(), 6u);

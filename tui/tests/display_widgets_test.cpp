@@ -22,18 +22,18 @@ LayoutRuntime showing(std::function<WidgetBox()> make) {
 TEST(Label, AlignsAndClipsItsLines) {
   LayoutRuntime centred = showing([] { return std::make_unique<Label>(Label("abcd").align(HAlign::Center)); });
   step(centred, {resize(9, 1)});
-  EXPECT_EQ(row_text(centred.frame(), 0), "  abcd");
+  EXPECT_EQ(row(centred.frame(), 0), "  abcd");
 
   LayoutRuntime bottom = showing([] { return std::make_unique<Label>(Label("a\nb\nc").valign(VAlign::Bottom)); });
   step(bottom, {resize(4, 5)});
-  EXPECT_EQ(row_text(bottom.frame(), 1), "");
-  EXPECT_EQ(row_text(bottom.frame(), 2), "a");
-  EXPECT_EQ(row_text(bottom.frame(), 4), "c");
+  EXPECT_EQ(row(bottom.frame(), 1), "");
+  EXPECT_EQ(row(bottom.frame(), 2), "a");
+  EXPECT_EQ(row(bottom.frame(), 4), "c");
 
   LayoutRuntime crowded = showing([] { return std::make_unique<Label>(Label("1\n2\n3\n4").valign(VAlign::Bottom)); });
   step(crowded, {resize(4, 2)});
-  EXPECT_EQ(row_text(crowded.frame(), 0), "1") << "lines that do not fit are not drawn";
-  EXPECT_EQ(row_text(crowded.frame(), 1), "2");
+  EXPECT_EQ(row(crowded.frame(), 0), "1") << "lines that do not fit are not drawn";
+  EXPECT_EQ(row(crowded.frame(), 1), "2");
 }
 
 TEST(Label, DeclaresAndMeasuresItsText) {
@@ -94,7 +94,7 @@ TEST(RasterCanvas, CachesItsDrawingAndShowsErrors) {
     return std::make_unique<RasterCanvas>(RasterCanvas(RasterCanvas::Drawn{paint, 0, 10, 1}).background(render::Rgb{0, 0, 0}));
   });
   step(broken, {resize(40, 2)});
-  EXPECT_EQ(row_text(broken.frame(), 0), "Raster error: empty dimensions");
+  EXPECT_EQ(row(broken.frame(), 0), "Raster error: empty dimensions");
   EXPECT_EQ(broken.frame().cell(0, 0).content.style.foreground(), render::Color::rgb(255, 255, 255));
 }
 
@@ -128,7 +128,7 @@ TEST(SurfaceRow, SelectsOnceAndDrawsItsMarker) {
         SurfaceRow("files", "Files", colours, [](std::string key) { return "select " + key; }).reduced_motion(true));
   });
   step(rt, {resize(12, 4)});
-  EXPECT_EQ(row_text(rt.frame(), 2), "›  Files") << "row 4 / 2; the only row has the focus";
+  EXPECT_EQ(row(rt.frame(), 2), "›  Files") << "row 4 / 2; the only row has the focus";
   step(rt, {press(3, 0)});
   EXPECT_EQ(rt.state().messages, std::vector<std::string>{"select files"});
   EXPECT_EQ(rt.frame().cell(0, 0).content.style.background(), render::Color::rgb(0, 0, 90))
@@ -146,17 +146,17 @@ TEST(SurfaceRow, SelectsOnceAndDrawsItsMarker) {
     return column;
   });
   step(two, {resize(8, 6)});
-  EXPECT_EQ(row_text(two.frame(), 1), "›  A");
-  EXPECT_EQ(row_text(two.frame(), 4), "   B") << "an idle marker";
+  EXPECT_EQ(row(two.frame(), 1), "›  A");
+  EXPECT_EQ(row(two.frame(), 4), "   B") << "an idle marker";
   step(two, {key(render::KeyCode::Kind::Tab)});
-  EXPECT_EQ(row_text(two.frame(), 1), "   A");
-  EXPECT_EQ(row_text(two.frame(), 4), "›  B") << "focused, not selected";
+  EXPECT_EQ(row(two.frame(), 1), "   A");
+  EXPECT_EQ(row(two.frame(), 4), "›  B") << "focused, not selected";
 
   LayoutRuntime selected = showing([&] {
     return std::make_unique<SurfaceRow>(SurfaceRow("a", "A", colours, [](std::string k) { return k; }).selected(true));
   });
   step(selected, {resize(8, 3)});
-  EXPECT_EQ(row_text(selected.frame(), 1), "▍  A");
+  EXPECT_EQ(row(selected.frame(), 1), "▍  A");
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ using Tmux = vantok::testing::TmuxServer;
 using vantok::testing::lines_of;
 using vantok::testing::ModeRecord;
 
-constexpr const char* kApp = VANTOK_EFFECTS_APP;
+constexpr const char* kEffectsApp = VANTOK_EFFECTS_APP;
 constexpr std::size_t kColumns = 80;     // the session's width
 constexpr std::size_t kViewportTop = 3;  // the card takes the rows above
 
@@ -78,7 +78,7 @@ TEST(EffectsInTerminal, CardWipesInViewScrollsByKeysAndWheelQuitsAndRestores) {
   if (!Tmux::available()) GTEST_SKIP() << "tmux is not installed";
   const ModeRecord modes("effects");
   Tmux tmux;
-  tmux.start(modes.around(kApp), static_cast<int>(kColumns));
+  tmux.start(modes.around(kEffectsApp), static_cast<int>(kColumns));
   ASSERT_TRUE(tmux.wait_for("welcome card ready")) << tmux.screen();
   // The thumb starts on the viewport's first row.
   ASSERT_TRUE(tmux.wait_until(view_shows("doc line 000", [](std::size_t row) { return row == kViewportTop; })))

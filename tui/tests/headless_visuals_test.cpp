@@ -16,6 +16,8 @@
 namespace vantok::tui {
 namespace {
 
+using testing::full_row;
+
 using namespace std::chrono_literals;
 using render::KeyCode;
 
@@ -24,7 +26,6 @@ struct Model {
 };
 using Rt = Runtime<Model, std::string>;
 
-std::string row(const render::Buffer& frame, std::uint16_t y) { return testing::row_text(frame, y); }
 
 struct App {
   ManualClock clock;
@@ -55,17 +56,17 @@ TEST(HeadlessVisuals, ScrollViewByKeysAndWheel) {
   App app;
   Rt rt = app.build();
   ASSERT_TRUE(rt.step());
-  EXPECT_TRUE(row(rt.frame(), 0).starts_with("entry 0 "));
+  EXPECT_TRUE(full_row(rt.frame(), 0).starts_with("entry 0 "));
   EXPECT_EQ(rt.frame().cell(79, 0).content.symbol, render::Symbol::scalar(U'\u2588'));  // the thumb at the top
   std::vector<render::Event> keys{render::key_press(KeyCode::Kind::PageDown)};
   ASSERT_TRUE(rt.step(keys));
-  EXPECT_TRUE(row(rt.frame(), 0).starts_with("entry 24 "));
+  EXPECT_TRUE(full_row(rt.frame(), 0).starts_with("entry 24 "));
   std::vector<render::Event> end{render::key_press(KeyCode::Kind::End)};
   ASSERT_TRUE(rt.step(end));
-  EXPECT_TRUE(row(rt.frame(), 23).starts_with("entry 99 "));
+  EXPECT_TRUE(full_row(rt.frame(), 23).starts_with("entry 99 "));
   std::vector<render::Event> wheel{render::MouseEvent{render::MouseEventKind::ScrollUp, render::MouseButton::Left, 3, 3, {}}};
   ASSERT_TRUE(rt.step(wheel));
-  EXPECT_TRUE(row(rt.frame(), 23).starts_with("entry 98 "));
+  EXPECT_TRUE(full_row(rt.frame(), 23).starts_with("entry 98 "));
 }
 
 TEST(HeadlessVisuals, SurfaceBoxWipesInOverTime) {
@@ -74,13 +75,13 @@ TEST(HeadlessVisuals, SurfaceBoxWipesInOverTime) {
   ASSERT_TRUE(rt.step());
   ASSERT_TRUE(rt.post("card"));
   ASSERT_TRUE(rt.step());
-  const std::string start = row(rt.frame(), 0);
+  const std::string start = full_row(rt.frame(), 0);
   app.clock.advance(100ms);
   ASSERT_TRUE(rt.step());
-  const std::string half = row(rt.frame(), 0);
+  const std::string half = full_row(rt.frame(), 0);
   app.clock.advance(200ms);
   ASSERT_TRUE(rt.step());
-  const std::string done = row(rt.frame(), 0);
+  const std::string done = full_row(rt.frame(), 0);
   EXPECT_EQ(std::count(start.begin(), start.end(), 'c'), 0);
   EXPECT_EQ(half, std::string(40, 'c') + std::string(40, ' '));  // the front half-way across 80 columns
   EXPECT_EQ(std::count(done.begin(), done.end(), 'c'), 60);

@@ -315,7 +315,7 @@ TEST(Scroll, WheelStepThroughATable) {
     // Border, header and separator: the body is rows 3 to 12.
     step(rt, {resize(30, 14)});
     step(rt, {mouse(render::MouseEventKind::ScrollDown, 5, 6)});
-    EXPECT_TRUE(row_text(rt.frame(), 3).starts_with("│" + std::string(c.first_row) + " ")) << c.active;
+    EXPECT_TRUE(row(rt.frame(), 3).starts_with("│" + std::string(c.first_row) + " ")) << c.active;
     EXPECT_EQ(rt.state().messages.empty() ? std::string() : rt.state().messages.back(), c.message) << c.active;
   }
 }

@@ -15,6 +15,8 @@
 #include "vantok/tui/render_ctx.hpp"
 #include "vantok/tui/runtime/runtime.hpp"
 #include "vantok/tui/widget.hpp"
+#include "frame_rows.hpp"
+#include "test_events.hpp"
 
 namespace vantok::tui::testing {
 
@@ -71,23 +73,8 @@ inline void step(LayoutRuntime& rt, std::vector<render::Event> events = {}) {
   }
 }
 
-inline render::Event resize(std::uint16_t w, std::uint16_t h) { return render::ResizeEvent{w, h}; }
-inline render::Event mouse(render::MouseEventKind kind, std::uint16_t column, std::uint16_t row) {
-  return render::MouseEvent{kind, render::MouseButton::Left, column, row, {}};
-}
-inline render::Event press(std::uint16_t c, std::uint16_t r) { return mouse(render::MouseEventKind::Press, c, r); }
-inline render::Event drag(std::uint16_t c, std::uint16_t r) { return mouse(render::MouseEventKind::Drag, c, r); }
-inline render::Event release(std::uint16_t c, std::uint16_t r) { return mouse(render::MouseEventKind::Release, c, r); }
-inline render::Event key(render::KeyCode code, render::KeyModifiers mods = {}) { return render::key_press(code, mods); }
-
 inline std::string cell(const render::Buffer& frame, std::uint16_t x, std::uint16_t y) {
-  const render::Cell& c = frame.cell(x, y);
-  return c.content.symbol.is_empty() ? std::string(" ") : std::string(c.content.symbol.text());
-}
-inline std::string row_text(const render::Buffer& frame, std::uint16_t y) {
-  std::string text;
-  for (std::uint16_t x = 0; x < frame.width(); ++x) text += cell(frame, x, y);
-  return text.substr(0, text.find_last_not_of(' ') + 1);
+  return cell_text(frame.cell(x, y));
 }
 
 }  // namespace vantok::tui::testing

@@ -9,12 +9,13 @@
 namespace vantok::tui {
 namespace {
 
+using testing::dotted_row;
+
 using render::Buffer;
 using render::Chunk;
 using render::Color;
 using render::Rect;
 
-std::string row_text(const Buffer& b, std::uint16_t y) { return testing::row_text(b, y, '.'); }
 
 class SurfacePool : public ::testing::Test {
  protected:
@@ -92,8 +93,8 @@ TEST_F(SurfacePool, CompositeCopiesAndSkipsBlankCells) {
   Scene s;
   const auto stats = s.pass({});
   ASSERT_TRUE(stats);
-  EXPECT_EQ(row_text(s.frame, 1), "##abcdef##");
-  EXPECT_EQ(row_text(s.frame, 2), "##gh######");
+  EXPECT_EQ(dotted_row(s.frame, 1), "##abcdef##");
+  EXPECT_EQ(dotted_row(s.frame, 2), "##gh######");
   EXPECT_EQ(s.frame.cell(2, 1).content.style.foreground(), Color::Red);
   EXPECT_EQ(stats->written, 8u);
   EXPECT_EQ(stats->skipped, 4u);
@@ -118,8 +119,8 @@ TEST_F(SurfacePool, GoldenFadeAndWipeFrames) {
     Scene s;
     const EffectLayer layers[] = {{{c.effect}, c.progress}};
     ASSERT_TRUE(s.pass(layers));
-    EXPECT_EQ(row_text(s.frame, 1), c.row1) << c.progress;
-    EXPECT_EQ(row_text(s.frame, 2), c.row2) << c.progress;
+    EXPECT_EQ(dotted_row(s.frame, 1), c.row1) << c.progress;
+    EXPECT_EQ(dotted_row(s.frame, 2), c.row2) << c.progress;
   }
 }
 
@@ -128,7 +129,7 @@ TEST_F(SurfacePool, FadeAtHalfIsDeterministicForItsSeed) {
     Scene s;
     const EffectLayer layers[] = {{{Effect::Fade{0, 1}}, 0.5}};
     s.pass(layers, nullptr, key);
-    return row_text(s.frame, 1) + row_text(s.frame, 2);
+    return dotted_row(s.frame, 1) + dotted_row(s.frame, 2);
   };
   EXPECT_EQ(frame_for(11), frame_for(11));
   EXPECT_NE(frame_for(11), frame_for(12));
@@ -138,8 +139,8 @@ TEST_F(SurfacePool, EffectsMovingCellsOutOfTheChunkHideThem) {
   Scene s;
   const EffectLayer layers[] = {{{Effect::custom([](EffectCell& c, const EffectContext&) { c.x += 4; })}, 1.0}};
   const auto stats = s.pass(layers);
-  EXPECT_EQ(row_text(s.frame, 1), "######ab##");
-  EXPECT_EQ(row_text(s.frame, 2), "######gh##");
+  EXPECT_EQ(dotted_row(s.frame, 1), "######ab##");
+  EXPECT_EQ(dotted_row(s.frame, 2), "######gh##");
   EXPECT_EQ(stats->hidden, 4u);
 }
 
@@ -153,7 +154,7 @@ TEST_F(SurfacePool, BudgetReducesEffectLists) {
   p.cell_budget = 4;
   p.budget_mode = 2;
   render_offscreen(*dest, [](Chunk& c) { c.set_string(0, 0, "abcdef", {}); }, s.theme, p);
-  EXPECT_EQ(row_text(s.frame, 1), "##abcdef##");
+  EXPECT_EQ(dotted_row(s.frame, 1), "##abcdef##");
 }
 
 TEST(Backdrop, SamplesCoverageReverseAndClipsTheBlur) {
@@ -183,7 +184,7 @@ TEST_F(SurfacePool, BackdropHidesBlankCellsAndTakesTheSharpColour) {
   Chunk(s.frame).fill(0, 0, 10, 4, U'#', render::Style{}.fg(Color::rgb(0, 0, 0)).bg(Color::rgb(0, 0, 100)));
   const BackdropSpec spec;  // radius 0, strength 0, no mask
   const auto stats = s.pass({}, &spec);
-  EXPECT_EQ(row_text(s.frame, 2), "##gh######");
+  EXPECT_EQ(dotted_row(s.frame, 2), "##gh######");
   // '#' covers a quarter: 0.75 of the blue background shows.
   EXPECT_EQ(s.frame.cell(2, 1).content.style.background(), Color::rgb(0, 0, 75));
   EXPECT_EQ(stats->hidden, 4u);
@@ -198,7 +199,7 @@ TEST_F(SurfacePool, BackdropHidesBlankCellsAndTakesTheSharpColour) {
   OffscreenPass p;
   p.backdrop = &glass;
   render_offscreen(*dest, [](Chunk& c) { c.set_char(0, 0, U' ', {}); }, tinted.theme, p);
-  EXPECT_EQ(row_text(tinted.frame, 1), "##########");
+  EXPECT_EQ(dotted_row(tinted.frame, 1), "##########");
   EXPECT_EQ(tinted.frame.cell(2, 1).content.style.foreground(), Color::rgb(178, 178, 178));
 }
 
@@ -210,14 +211,14 @@ TEST(Blit, CopiesEverythingAndBlanksCutWideGlyphs) {
   Chunk dest(frame);
   blit_surface(dest, surface, {2, 0, 4, 1}, {0, 0}, false);
   // Column 2 is the right half of 中: blanked, and the row goes on.
-  EXPECT_EQ(row_text(frame, 0), ".\u6587b");
+  EXPECT_EQ(dotted_row(frame, 0), ".\u6587b");
   EXPECT_EQ(frame.cell(1, 0).columns, 2);
 
   Buffer cut(3, 1);
   Chunk(cut).fill(0, 0, 3, 1, U'#', {});
   Chunk cut_dest(cut);
   blit_surface(cut_dest, surface, {0, 0, 4, 1}, {0, 0}, false);
-  EXPECT_EQ(row_text(cut, 0), "a\u4e2d");
+  EXPECT_EQ(dotted_row(cut, 0), "a\u4e2d");
 
   // With the transparent flag, blank unstyled cells leave the frame.
   Buffer sparse(3, 1);
@@ -226,7 +227,7 @@ TEST(Blit, CopiesEverythingAndBlanksCutWideGlyphs) {
   Chunk(under).fill(0, 0, 3, 1, U'#', {});
   Chunk under_dest(under);
   blit_surface(under_dest, sparse, {0, 0, 3, 1}, {0, 0}, true);
-  EXPECT_EQ(row_text(under, 0), "#x#");
+  EXPECT_EQ(dotted_row(under, 0), "#x#");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "test_support.hpp"
 #include "vantok/render/panic.hpp"
 #include "vantok/tui/runtime/clock.hpp"
 #include "vantok/tui/runtime/executor.hpp"
@@ -14,14 +15,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::string stop_message(auto&& body) {
-  try {
-    body();
-  } catch (const Panic& stop) {
-    return stop.message();
-  }
-  return "no stop";
-}
+using testing::stop_message;
 
 TEST(ManualClock, ClonesShareOneInstantThatMovesOnlyWhenAdvanced) {
   ManualClock clock;

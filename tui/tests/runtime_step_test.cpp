@@ -22,21 +22,22 @@ using render::MouseEvent;
 using render::MouseEventKind;
 using testing::HookLog;
 using testing::key;
+using testing::mouse;
 using testing::Node;
 using testing::row;
 using testing::step;
 
 // Headless scripts through `step`: a root with a focusable "a" holding a
 // focusable "b" (rows 1 and 2), optionally a modal "m" with a field.
-struct Model {
+struct StepModel {
   std::vector<std::string> seen;
   bool modal = false;
   bool exiting_child = false;  // "xx" over "y", with a 100 ms exit timeline
 };
-using Rt = Runtime<Model, std::string>;
+using StepRt = Runtime<StepModel, std::string>;
 
-struct Script : testing::ScriptedApp<Model> {
-  WidgetBox view(const Model& m) {
+struct Script : testing::ScriptedApp<StepModel> {
+  WidgetBox view(const StepModel& m) {
     Node root("root", &log);
     (void)std::move(root).child(Node("a", &log).key("a").focusable().child(Node("b", &log).key("b").focusable()));
     if (m.exiting_child) {
@@ -46,15 +47,15 @@ struct Script : testing::ScriptedApp<Model> {
     if (m.modal) (void)std::move(root).child(Node("m", &log).key("m").modal().child(Node("f", &log).key("f").focusable()));
     return std::make_unique<Node>(std::move(root));
   }
-  Rt build(RuntimeBuilder<Model, std::string> b) {
-    return build_with(std::move(b), [this](const Model& m) { return view(m); }, [](Model& m, const std::string& msg) {
+  StepRt build(RuntimeBuilder<StepModel, std::string> b) {
+    return build_with(std::move(b), [this](const StepModel& m) { return view(m); }, [](StepModel& m, const std::string& msg) {
       if (msg == "open") m.modal = true;
       if (msg == "close") m.modal = false;
       if (msg == "hide") m.exiting_child = false;
       if (msg == "show") m.exiting_child = true;
     });
   }
-  Rt build() { return build(builder()); }
+  StepRt build() { return build(builder()); }
   std::vector<std::string> events() {
     std::vector<std::string> out;
     for (const std::string& e : log) {
@@ -65,13 +66,9 @@ struct Script : testing::ScriptedApp<Model> {
   }
 };
 
-Event mouse(MouseEventKind kind, std::uint16_t column, std::uint16_t row, MouseButton button = MouseButton::Left) {
-  return MouseEvent{kind, button, column, row, {}};
-}
-
 TEST(Step, KeysTravelDownToTheFocusedWidgetAndBubbleBack) {
   Script s;
-  Rt runtime = s.build();
+  StepRt runtime = s.build();
   step(runtime);
   EXPECT_EQ(runtime.focused_key(), "a");
   s.log.clear();
@@ -91,7 +88,7 @@ TEST(Step, KeysTravelDownToTheFocusedWidgetAndBubbleBack) {
 
 TEST(Step, SeveralEventsInOneStepCostOneDraw) {
   Script s;
-  Rt runtime = s.build();
+  StepRt runtime = s.build();
   step(runtime);
   s.log.clear();
   StepOutcome outcome = step(runtime, {key(KeyCode::character('1')), key(KeyCode::character('2')),
@@ -105,7 +102,7 @@ TEST(Step, SeveralEventsInOneStepCostOneDraw) {
 
 TEST(Step, ALeftPressCapturesAndFocusesUntilTheButtonIsReleased) {
   Script s;
-  Rt runtime = s.build();
+  StepRt runtime = s.build();
   step(runtime);
   s.log.clear();
   step(runtime, {mouse(MouseEventKind::Press, 1, 2)});
@@ -130,7 +127,7 @@ TEST(Step, ALeftPressCapturesAndFocusesUntilTheButtonIsReleased) {
 
 TEST(Step, ASecondLeftPressTakesTheCaptureFromTheFirstWidget) {
   Script s;
-  Rt runtime = s.build();
+  StepRt runtime = s.build();
   step(runtime);
   step(runtime, {mouse(MouseEventKind::Press, 1, 2)});  // b captures
   s.events();
@@ -177,7 +174,7 @@ TEST(Step, UnhandledKeysFallBackToTheExitKeyThenOneCommandThenTheBindings) {
   };
   for (const Case& c : cases) {
     Script s;
-    Rt runtime = s.build(s.builder()
+    StepRt runtime = s.build(s.builder()
                              .exit_key(c.exit)
                              .command("c1", "C", render::key_press(KeyCode::character('c')),
                                       [](const render::KeyEvent&) -> std::optional<std::string> { return std::nullopt; })
@@ -205,7 +202,7 @@ TEST(Step, TheShellComesAfterTabAndBeforeTheExitKeyAndItsChordsSwallowKeys) {
                     .bind(KeyBinding::create("tab", "Tab", [] { return std::string("shell tab"); })
                               .key(render::key_press(KeyCode::Kind::Tab)));
   Script s;
-  Rt runtime = s.build(s.builder().shell(std::move(shell)).bind_key(KeyCode::character('k'), [] {
+  StepRt runtime = s.build(s.builder().shell(std::move(shell)).bind_key(KeyCode::character('k'), [] {
     return std::string("bound k");
   }).bind_key(KeyCode::character('s'), [] { return std::string("bound s"); }));
   step(runtime);
@@ -225,7 +222,7 @@ TEST(Step, TheShellComesAfterTabAndBeforeTheExitKeyAndItsChordsSwallowKeys) {
 
 TEST(Step, TheExitKeyInABatchLeavesTheRestOfItUndelivered) {
   Script s;
-  Rt runtime = s.build();
+  StepRt runtime = s.build();
   step(runtime);
   s.events();
   const std::vector<Event> batch{key(KeyCode::character('1')), key(KeyCode::Kind::Esc), key(KeyCode::character('2'))};
@@ -236,7 +233,7 @@ TEST(Step, TheExitKeyInABatchLeavesTheRestOfItUndelivered) {
 
 TEST(Step, EscapeEndsACaptureFirstAndTheAppOnlyWhenNobodyKeepsIt) {
   Script s;
-  Rt runtime = s.build();
+  StepRt runtime = s.build();
   step(runtime);
   step(runtime, {mouse(MouseEventKind::Press, 1, 2)});
   s.log.clear();
@@ -251,7 +248,7 @@ TEST(Step, EscapeEndsACaptureFirstAndTheAppOnlyWhenNobodyKeepsIt) {
 
 TEST(Step, HoverFollowsThePointerAndTheWidgetsDrawnUnderIt) {
   Script s;
-  Rt runtime = s.build();
+  StepRt runtime = s.build();
   step(runtime);
   step(runtime, {mouse(MouseEventKind::Move, 1, 2)});
   EXPECT_EQ(row(runtime.frame(), 2), "b*");
@@ -274,7 +271,7 @@ TEST(Step, HoverFollowsThePointerAndTheWidgetsDrawnUnderIt) {
 // path and the drawn rectangles, which a widget leaves when it is gone.
 TEST(Step, QueriesReportTheFocusedAndHoveredPathsAndTheDrawnRectangles) {
   Script s;
-  Rt runtime = s.build();
+  StepRt runtime = s.build();
   EXPECT_EQ(runtime.focused_path(), std::nullopt) << "nothing is mounted before the first step";
   EXPECT_EQ(runtime.widget_bounds(WidgetPath()), std::nullopt);
   step(runtime);
@@ -468,7 +465,7 @@ TEST(Step, AClosedIntervalGateTicksNotAndSetsNoDeadline) {
 TEST(Step, AModalScopeTakesFocusAndBlocksTheExitKeyAndBindings) {
   Script s;
   int bound = 0;
-  Rt runtime = s.build(s.builder().bind_key(KeyCode::character('q'), [&bound] {
+  StepRt runtime = s.build(s.builder().bind_key(KeyCode::character('q'), [&bound] {
     ++bound;
     return std::string("bound");
   }));
@@ -495,7 +492,7 @@ TEST(Step, AModalScopeTakesFocusAndBlocksTheExitKeyAndBindings) {
 
 TEST(Step, ThreeHundredPostedMessagesArriveAs256Then44) {
   Script s;
-  Rt runtime = s.build();
+  StepRt runtime = s.build();
   step(runtime);
   for (int i = 0; i < 300; ++i) ASSERT_TRUE(runtime.post(std::to_string(i)));
   StepOutcome first = step(runtime);
@@ -510,7 +507,7 @@ TEST(Step, ThreeHundredPostedMessagesArriveAs256Then44) {
 TEST(Step, AMissedIntervalFiresOnceAndLandsHalfASecondAhead) {
   Script s;
   int ticks = 0;
-  Rt runtime = s.build(s.builder().every(1s, [&ticks] {
+  StepRt runtime = s.build(s.builder().every(1s, [&ticks] {
     ++ticks;
     return std::string("tick");
   }));
@@ -524,7 +521,7 @@ TEST(Step, AMissedIntervalFiresOnceAndLandsHalfASecondAhead) {
 
 TEST(Step, ACommitStopsTheStepAndItsMessageComesFirstInTheNext) {
   Script s;
-  Rt runtime = s.build();
+  StepRt runtime = s.build();
   step(runtime);
   s.queued.push_back(RuntimeCommand::commit(std::string("committed")));
   s.queued.push_back(RuntimeCommand::message(std::string("held")));
@@ -546,7 +543,7 @@ TEST(Step, ACommitStopsTheStepAndItsMessageComesFirstInTheNext) {
 // committed frame and its completion, which puts the commit's message first.
 TEST(Step, APendingCommitHoldsTheMessagePassUntilItIsCompleted) {
   Script s;
-  Rt runtime = s.build();
+  StepRt runtime = s.build();
   step(runtime);
   RuntimeCore& core = runtime.core();
   s.queued.push_back(RuntimeCommand::commit(std::string("committed")));
@@ -565,9 +562,9 @@ TEST(Step, APendingCommitHoldsTheMessagePassUntilItIsCompleted) {
 
 TEST(Step, ARemovedWidgetStaysOnScreenWhileItsExitTimelineRuns) {
   Script s;
-  Model model;
+  StepModel model;
   model.exiting_child = true;
-  Rt runtime = s.build(s.builder(model));
+  StepRt runtime = s.build(s.builder(model));
   step(runtime);
   EXPECT_EQ(row(runtime.frame(), 2), "xx");
   runtime.post("hide");
@@ -591,7 +588,7 @@ TEST(Step, ARemovedWidgetStaysOnScreenWhileItsExitTimelineRuns) {
 
 TEST(Step, AResizeReplacesTheFrameBeforeTheDraw) {
   Script s;
-  Rt runtime = s.build();
+  StepRt runtime = s.build();
   step(runtime);
   StepOutcome outcome = step(runtime, {render::ResizeEvent{30, 5}});
   EXPECT_TRUE(outcome.drawn);

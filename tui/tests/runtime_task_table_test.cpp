@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "test_support.hpp"
 #include "vantok/render/panic.hpp"
 #include "vantok/tui/runtime/core/task_table.hpp"
 
@@ -46,14 +47,7 @@ struct Fixture {
   static bool root_only(const ScopeRef& scope) { return scope.path.empty(); }
 };
 
-std::string stop_message(auto&& body) {
-  try {
-    body();
-  } catch (const Panic& stop) {
-    return stop.message();
-  }
-  return "no stop";
-}
+using testing::stop_message;
 
 TaskState state_of(const Fixture& f, std::uint64_t id) { return f.table.find(id)->snapshot.state; }
 

@@ -23,7 +23,7 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-constexpr const char* kApp = VANTOK_RUNTIME_APP;
+constexpr const char* kRuntimeApp = VANTOK_RUNTIME_APP;
 
 using Tmux = vantok::testing::TmuxServer;
 using vantok::testing::lines_of;
@@ -38,7 +38,7 @@ class TerminalRun : public ::testing::Test {
   }
 
   void start(const std::string& arguments) {
-    tmux_.start("echo shell line 1; echo shell line 2; " + modes_.around(kApp + arguments));
+    tmux_.start("echo shell line 1; echo shell line 2; " + modes_.around(kRuntimeApp + arguments));
   }
   // A left press and release at a one-based cell, as the terminal reports it.
   void click(int column, int row) { tmux_.keys(vantok::testing::sgr_click(column, row)); }

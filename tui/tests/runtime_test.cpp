@@ -24,15 +24,15 @@ using testing::stop_message;
 // A toy app: the model names the tree the view builds; every message is
 // recorded by the update, which also hands over the commands the test
 // queued for it.
-struct Model {
+struct CountModel {
   std::vector<std::string> seen;
   std::string variant = "a";
   std::optional<std::string> root_key;
 };
-using Rt = Runtime<Model, std::string>;
+using CountRt = Runtime<CountModel, std::string>;
 
-struct App : testing::ScriptedApp<Model> {
-  WidgetBox view(const Model& m) {
+struct RuntimeApp : testing::ScriptedApp<CountModel> {
+  WidgetBox view(const CountModel& m) {
     // The builders mutate `root` in place.
     Node root("root", &log);
     if (m.root_key) (void)std::move(root).key(*m.root_key);
@@ -53,19 +53,19 @@ struct App : testing::ScriptedApp<Model> {
     return std::make_unique<Node>(std::move(root));
   }
 
-  Rt build(RuntimeBuilder<Model, std::string> b) {
-    return build_with(std::move(b), [this](const Model& m) { return view(m); }, [](Model& m, const std::string& msg) {
+  CountRt build(RuntimeBuilder<CountModel, std::string> b) {
+    return build_with(std::move(b), [this](const CountModel& m) { return view(m); }, [](CountModel& m, const std::string& msg) {
       if (msg.starts_with("variant:")) m.variant = msg.substr(8);
       if (msg.starts_with("rootkey:")) m.root_key = msg.substr(8);
     });
   }
-  Rt build() { return build(builder()); }
+  CountRt build() { return build(builder()); }
 };
 
 
 TEST(Runtime, AFreshRuntimeDrawsOnItsFirstStep) {
-  App app;
-  Rt runtime = app.build();
+  RuntimeApp app;
+  CountRt runtime = app.build();
   EXPECT_EQ(runtime.frame().width(), 80);
   EXPECT_EQ(runtime.frame().height(), 24);
   EXPECT_EQ(runtime.exit_reason(), std::nullopt);
@@ -86,17 +86,17 @@ TEST(Runtime, AFreshRuntimeDrawsOnItsFirstStep) {
 }
 
 TEST(Runtime, SendAndStepDeliversTheMessageWithinThatStep) {
-  App app;
-  Rt runtime = app.build();
+  RuntimeApp app;
+  CountRt runtime = app.build();
   ASSERT_TRUE(send_and_step(runtime, "variant:moved").has_value());
   EXPECT_EQ(runtime.state().seen, (std::vector<std::string>{"variant:moved"}));
   EXPECT_EQ(row(runtime.frame(), 1), "k=0") << "and the frame shows the new state";
 }
 
 TEST(Runtime, LifecycleHooksRunInTreeOrderThroughRebuildsAndTeardown) {
-  App app;
+  RuntimeApp app;
   {
-    Rt runtime = app.build();
+    CountRt runtime = app.build();
     step(runtime);
     EXPECT_EQ(std::vector<std::string>(app.log.begin(), app.log.begin() + 4),
               (std::vector<std::string>{"mount root", "mount x", "mount w", "mount k"}));
@@ -116,8 +116,8 @@ TEST(Runtime, LifecycleHooksRunInTreeOrderThroughRebuildsAndTeardown) {
 }
 
 TEST(Runtime, StateSurvivesAKeyedMoveAndIsDroppedOnATypeChange) {
-  App app;
-  Rt runtime = app.build();
+  RuntimeApp app;
+  CountRt runtime = app.build();
   step(runtime, {key('+'), key('+')});
   EXPECT_EQ(row(runtime.frame(), 3), "k=2");
   runtime.post("variant:moved");
@@ -131,8 +131,8 @@ TEST(Runtime, StateSurvivesAKeyedMoveAndIsDroppedOnATypeChange) {
 }
 
 TEST(Runtime, ARootKeyChangeDropsScopedTimersAndTasks) {
-  App app;
-  Rt runtime = app.build(app.builder(Model{{}, "scoped", std::string("one")}));
+  RuntimeApp app;
+  CountRt runtime = app.build(app.builder(CountModel{{}, "scoped", std::string("one")}));
   step(runtime);
   TaskSpec spec;
   spec.run = task_fn([](TaskContext) { return TaskResult::Done; });
@@ -154,8 +154,8 @@ TEST(Runtime, ARootKeyChangeDropsScopedTimersAndTasks) {
 }
 
 TEST(Runtime, KeyedTasksReportQueuedRunningCancellingCancelled) {
-  App app;
-  Rt runtime = app.build();
+  RuntimeApp app;
+  CountRt runtime = app.build();
   step(runtime);
   auto spec = [](std::string label) {
     TaskSpec s;
@@ -184,8 +184,8 @@ TEST(Runtime, KeyedTasksReportQueuedRunningCancellingCancelled) {
 }
 
 TEST(Runtime, FailedTasksRetryAndTimeOutUnderTheManualClock) {
-  App app;
-  Rt runtime = app.build();
+  RuntimeApp app;
+  CountRt runtime = app.build();
   step(runtime);
   int attempts = 0;
   TaskSpec flaky;
@@ -214,11 +214,11 @@ TEST(Runtime, FailedTasksRetryAndTimeOutUnderTheManualClock) {
 }
 
 TEST(Runtime, TeardownCancelsTasksAndLaterSendsFail) {
-  App app;
+  RuntimeApp app;
   bool ran = false;
   std::optional<MessageSender> kept;
   {
-    Rt runtime = app.build();
+    CountRt runtime = app.build();
     step(runtime);
     TaskSpec spec;
     spec.run = task_fn([&ran](TaskContext) {
@@ -237,19 +237,19 @@ TEST(Runtime, TeardownCancelsTasksAndLaterSendsFail) {
 }
 
 TEST(Runtime, BrokenInvariantsStopWithTheirMessages) {
-  App app;
+  RuntimeApp app;
   {
-    Rt runtime = app.build(app.builder(Model{{}, "dup", {}}));
+    CountRt runtime = app.build(app.builder(CountModel{{}, "dup", {}}));
     EXPECT_EQ(stop_message([&] { (void)runtime.step(); }),
               "Duplicate widget key/identity WidgetId[\"d\"]: paths WidgetPath[\"d\"] and WidgetPath[\"d\"]. Keys must "
               "be unique within the nearest keyed ancestor (including retained children).");
   }
   {
-    Rt runtime = app.build(app.builder(Model{{}, "dupscope", {}}));
+    CountRt runtime = app.build(app.builder(CountModel{{}, "dupscope", {}}));
     EXPECT_EQ(stop_message([&] { (void)runtime.step(); }), "Duplicate resource scope s at widget path WidgetPath[1]");
   }
   {
-    auto builder = app.builder().subscription_provider([](const Model&) {
+    auto builder = app.builder().subscription_provider([](const CountModel&) {
       TaskSpec spec;
       spec.run = task_fn([](TaskContext) { return TaskResult::Done; });
       std::vector<SubscriptionTree> leaves;
@@ -257,7 +257,7 @@ TEST(Runtime, BrokenInvariantsStopWithTheirMessages) {
       leaves.push_back(SubscriptionTree::leaf("feed", spec));
       return SubscriptionTree::batch(std::move(leaves));
     });
-    Rt runtime = app.build(std::move(builder));
+    CountRt runtime = app.build(std::move(builder));
     EXPECT_EQ(stop_message([&] { (void)runtime.step(); }), "Duplicate subscription key feed in scope ");
   }
   EXPECT_EQ(stop_message([&] { (void)app.builder().every(0ms, [] { return std::string("never"); }); }),

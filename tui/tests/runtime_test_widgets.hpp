@@ -14,6 +14,9 @@
 #include "vantok/tui/render_ctx.hpp"
 #include "vantok/tui/widget.hpp"
 #include "vantok/tui/runtime/runtime.hpp"
+#include "frame_rows.hpp"
+#include "test_events.hpp"
+#include "test_support.hpp"
 #include <gtest/gtest.h>
 
 namespace vantok::tui::testing {
@@ -153,15 +156,6 @@ class OtherNode final : public NodeOf<OtherNode> {
   using NodeOf::NodeOf;
 };
 
-inline std::string stop_message(auto&& body) {
-  try {
-    body();
-  } catch (const Panic& stop) {
-    return stop.message();
-  }
-  return "no stop";
-}
-
 
 // A toy app for headless scripts over a model with a `seen` list: the update
 // lets `apply` change the model, records the message and hands over the
@@ -193,19 +187,6 @@ StepOutcome step(R& runtime, std::vector<render::Event> events = {}) {
   auto outcome = runtime.step(events);
   EXPECT_TRUE(outcome.has_value());
   return outcome.value_or(StepOutcome{});
-}
-
-inline render::Event key(char32_t c) { return render::key_press(render::KeyCode::character(c)); }
-inline render::Event key(render::KeyCode code, render::KeyModifiers mods = {}) { return render::key_press(code, mods); }
-
-// One row of a frame as text, trailing blanks cut.
-inline std::string row(const render::Buffer& frame, std::uint16_t y) {
-  std::string text;
-  for (std::uint16_t x = 0; x < frame.width(); ++x) {
-    const render::Cell& cell = frame.cell(x, y);
-    text += cell.content.symbol.is_empty() ? std::string(" ") : std::string(cell.content.symbol.text());
-  }
-  return text.substr(0, text.find_last_not_of(' ') + 1);
 }
 
 }  // namespace vantok::tui::testing

@@ -14,7 +14,7 @@ using namespace std::chrono_literals;
 // The work half of a runtime with a manual clock and executor. Job reports
 // and task messages are collected the way the app channel would carry them;
 // `update` records every message that reaches the app as text.
-struct Fixture {
+struct WorkFixture {
   ManualClock clock;
   ManualExecutor executor;
   std::vector<TaskDone> reports;
@@ -61,7 +61,7 @@ std::vector<RuntimeCommand> list(auto... commands) {
 }
 
 TEST(Work, AnInboxPassTakesAtMost256EntriesAndKeepsTheRestInOrder) {
-  Fixture f;
+  WorkFixture f;
   for (int i = 0; i < 300; ++i) f.post(std::to_string(i));
   EXPECT_TRUE(f.pass());
   EXPECT_EQ(f.seen.size(), 256u);
@@ -73,7 +73,7 @@ TEST(Work, AnInboxPassTakesAtMost256EntriesAndKeepsTheRestInOrder) {
 }
 
 TEST(Work, QuitEndsTheBatchAndThePass) {
-  Fixture f;
+  WorkFixture f;
   f.replies.push_back(list(RuntimeCommand::batch(list(RuntimeCommand::quit(), RuntimeCommand::message(std::string("lost"))))));
   f.post("a");
   f.post("b");
@@ -87,7 +87,7 @@ TEST(Work, QuitEndsTheBatchAndThePass) {
 }
 
 TEST(Work, CommandsWaitForAPendingCommitAndFollowItsMessage) {
-  Fixture f;
+  WorkFixture f;
   f.replies.push_back(list(RuntimeCommand::commit(std::string("committed")), RuntimeCommand::message(std::string("held")),
                            RuntimeCommand::quit()));
   f.post("go");
@@ -106,7 +106,7 @@ TEST(Work, CommandsWaitForAPendingCommitAndFollowItsMessage) {
 }
 
 TEST(Work, TimersFireOnceAndAKeyedTimerArmedAgainReplacesTheOld) {
-  Fixture f;
+  WorkFixture f;
   f.replies.push_back(list(RuntimeCommand::after(10ms, std::string("once")),
                            RuntimeCommand::timer("k", 10ms, std::string("old")),
                            RuntimeCommand::timer("k", 20ms, std::string("new")),
@@ -124,7 +124,7 @@ TEST(Work, TimersFireOnceAndAKeyedTimerArmedAgainReplacesTheOld) {
 }
 
 TEST(Work, AMissedIntervalFiresOnceAndLandsAheadOfNow) {
-  Fixture f;
+  WorkFixture f;
   const Instant start = f.clock.now();
   int calls = 0;
   f.work.intervals.push_back(Interval{[&calls] {
@@ -141,7 +141,7 @@ TEST(Work, AMissedIntervalFiresOnceAndLandsAheadOfNow) {
 }
 
 TEST(Work, WorkOfAScopeThatIsNotCurrentIsDropped) {
-  Fixture f;
+  WorkFixture f;
   f.work.scopes.insert({"panel"}, ScopeEntry{WidgetId{}, 1});
   f.work.apply_command(RuntimeCommand::message(std::string("unregistered")), {"nowhere"});
   f.work.apply_command(RuntimeCommand::message(std::string("scoped")), {"panel"});
@@ -158,7 +158,7 @@ TEST(Work, WorkOfAScopeThatIsNotCurrentIsDropped) {
 }
 
 TEST(Work, TaskCancellationRespectsTheCommandScope) {
-  Fixture f;
+  WorkFixture f;
   f.work.scopes.insert({"a"}, ScopeEntry{WidgetId{}, 1});
   f.work.scopes.insert({"b"}, ScopeEntry{WidgetId{}, 2});
   TaskSpec spec;
@@ -171,7 +171,7 @@ TEST(Work, TaskCancellationRespectsTheCommandScope) {
 }
 
 TEST(Work, TaskMessagesReachTheUpdateOnlyWhileTheTaskIsCurrent) {
-  Fixture f;
+  WorkFixture f;
   TaskSpec spec;
   spec.key = "load";
   spec.timeout = 1s;
@@ -196,7 +196,7 @@ TEST(Work, TaskMessagesReachTheUpdateOnlyWhileTheTaskIsCurrent) {
 }
 
 TEST(Work, StopCancelsUnfinishedTasksAndEmptiesTheQueues) {
-  Fixture f;
+  WorkFixture f;
   std::vector<std::string> statuses;
   TaskSpec spec;
   spec.run = task_fn([](TaskContext) { return TaskResult::Done; });

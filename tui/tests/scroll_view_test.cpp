@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "frame_fixture.hpp"
+#include "test_events.hpp"
 #include "visual_fixtures.hpp"
 #include "vantok/tui/event_ctx.hpp"
 #include "vantok/tui/offscreen.hpp"
@@ -10,23 +11,26 @@
 namespace vantok::tui {
 namespace {
 
+using testing::full_row;
+using testing::key;
+using testing::mouse;
+
 using render::KeyCode;
 using render::MouseEventKind;
 using testing::Frame;
 using testing::Lines;
 
-std::vector<std::string> numbered(int n) {
+std::vector<std::string> numbered_lines(int n) {
   std::vector<std::string> out;
   for (int i = 0; i < n; ++i) out.push_back("line " + std::to_string(i));
   return out;
 }
 
-std::string row(const render::Buffer& b, std::uint16_t y) { return testing::row_text(b, y); }
 
 // A scroll view drawn as the root of a frame, and events delivered to it.
-struct Scene {
+struct ScrollScene {
   Frame frame;
-  explicit Scene(std::uint16_t w, std::uint16_t h) : frame(w, h) {}
+  explicit ScrollScene(std::uint16_t w, std::uint16_t h) : frame(w, h) {}
 
   void draw(const ScrollView& view) {
     frame.cache.clear();
@@ -47,22 +51,18 @@ struct Scene {
   }
 };
 
-render::Event key(KeyCode code) { return render::key_press(code); }
-render::Event mouse(MouseEventKind kind, std::uint16_t column, std::uint16_t row) {
-  return render::MouseEvent{kind, render::MouseButton::Left, column, row, {}};
-}
 
 TEST(ScrollView, ViewportAndBarDecision) {
   Frame f(20, 5);
   const LayoutCtx lctx = f.root_ctx().snapshot();
-  const ScrollView tall(Lines(numbered(10)));
+  const ScrollView tall(Lines(numbered_lines(10)));
   const auto layout = tall.layout_viewport({0, 0, 20, 5}, &lctx);
   ASSERT_TRUE(layout);
   EXPECT_TRUE(layout->show_vbar);
   EXPECT_FALSE(layout->show_hbar);
   EXPECT_EQ(layout->viewport, (Rect{0, 0, 19, 5}));
   EXPECT_EQ(layout->content_height, 10u);
-  const ScrollView fits(Lines(numbered(5)));
+  const ScrollView fits(Lines(numbered_lines(5)));
   EXPECT_FALSE(fits.layout_viewport({0, 0, 20, 5}, &lctx)->show_vbar);
 
   // Both axes: a wide, tall content takes both bars.
@@ -73,23 +73,23 @@ TEST(ScrollView, ViewportAndBarDecision) {
 
   // A bordered 1 × 5 view has no viewport: no child laid out, the size
   // declaration measures it.
-  const ScrollView tiny = ScrollView(Lines(numbered(3))).bordered(BorderKind::Plain);
+  const ScrollView tiny = ScrollView(Lines(numbered_lines(3))).bordered(BorderKind::Plain);
   EXPECT_FALSE(tiny.layout_viewport({0, 0, 1, 5}, &lctx));
   EXPECT_TRUE(tiny.layout({0, 0, 1, 5}, lctx).placements.empty());
   EXPECT_EQ(tiny.measure({AxisLimit::exactly(1), AxisLimit::exactly(5)}, lctx), (MeasuredSize{9, 5}));
 }
 
 TEST(ScrollView, RendersTheWindowAndTheBars) {
-  Scene s(12, 4);
-  const ScrollView view(Lines(numbered(100)));
+  ScrollScene s(12, 4);
+  const ScrollView view(Lines(numbered_lines(100)));
   s.state().scroll_y = 90;
   s.draw(view);
-  EXPECT_EQ(row(s.frame.buffer, 0), "line 90    \u2502");
-  EXPECT_EQ(row(s.frame.buffer, 3), "line 93    \u2502");
+  EXPECT_EQ(full_row(s.frame.buffer, 0), "line 90    \u2502");
+  EXPECT_EQ(full_row(s.frame.buffer, 3), "line 93    \u2502");
   // Offsets past the end are clamped for drawing, not in the state.
   s.state().scroll_y = 500;
   s.draw(view);
-  EXPECT_EQ(row(s.frame.buffer, 3), "line 99    \u2588");
+  EXPECT_EQ(full_row(s.frame.buffer, 3), "line 99    \u2588");
   EXPECT_EQ(s.state().scroll_y, 500u);
   // The view's cost follows its viewport: the surface it pooled is 11 × 4.
   const auto pooled = pooled_surfaces();
@@ -106,15 +106,15 @@ TEST(ScrollView, BarGeometry) {
   EXPECT_EQ(b.cell(0, 9).content.symbol, render::Symbol::scalar(U'\u2588'));
 
   // Both bars: the corner holds U+2518.
-  Scene s(10, 4);
+  ScrollScene s(10, 4);
   const ScrollView both = ScrollView(Lines({std::string(30, 'w'), "a", "b", "c", "d", "e"})).scroll_axis(ScrollAxis::Both);
   s.draw(both);
   EXPECT_EQ(s.frame.buffer.cell(9, 3).content.symbol, render::Symbol::scalar(U'\u2518'));
 }
 
 TEST(ScrollView, PressingAndDraggingTheBar) {
-  Scene s(11, 10);
-  const ScrollView view(Lines(numbered(100)));
+  ScrollScene s(11, 10);
+  const ScrollView view(Lines(numbered_lines(100)));
   s.draw(view);
   s.state().scroll_y = 90;
   // A press above the 1-cell thumb pages up by the viewport.
@@ -132,8 +132,8 @@ TEST(ScrollView, PressingAndDraggingTheBar) {
 }
 
 TEST(ScrollView, KeysAndWheel) {
-  Scene s(10, 4);
-  const ScrollView both = ScrollView(Lines(numbered(20))).scroll_axis(ScrollAxis::Both).bars(ScrollbarMode::Never);
+  ScrollScene s(10, 4);
+  const ScrollView both = ScrollView(Lines(numbered_lines(20))).scroll_axis(ScrollAxis::Both).bars(ScrollbarMode::Never);
   s.draw(both);
   EXPECT_TRUE(s.send(both, key(KeyCode::Kind::End)));
   EXPECT_EQ(s.state().scroll_x, 0u);  // "line 19" fits the width
@@ -141,7 +141,7 @@ TEST(ScrollView, KeysAndWheel) {
   EXPECT_TRUE(s.send(both, key(KeyCode::Kind::Home)));
   EXPECT_EQ(s.state().scroll_y, 0u);
 
-  const ScrollView vertical(Lines(numbered(20)));
+  const ScrollView vertical(Lines(numbered_lines(20)));
   s.draw(vertical);
   s.state().scroll_y = 16;
   // At the end an arrow key is still handled, a wheel step is not.
@@ -164,21 +164,21 @@ TEST(ScrollView, KeysAndWheel) {
 
 TEST(ScrollView, HorizontalScrollThroughWideText) {
   // 中文字符 then ascii: four wide glyphs, columns 0..7.
-  Scene s(5, 2);
+  ScrollScene s(5, 2);
   const ScrollView view = ScrollView(Lines({"\u4e2d\u6587\u5b57\u7b26ab"})).scroll_axis(ScrollAxis::Horizontal);
   s.draw(view);
-  EXPECT_EQ(row(s.frame.buffer, 0), "\u4e2d\u6587 ");  // 文's right half would pass the edge
+  EXPECT_EQ(full_row(s.frame.buffer, 0), "\u4e2d\u6587 ");  // 文's right half would pass the edge
   s.state().scroll_x = 1;
   s.draw(view);
-  EXPECT_EQ(row(s.frame.buffer, 0), " \u6587\u5b57");  // the cut half of 中 is blank, the row goes on
+  EXPECT_EQ(full_row(s.frame.buffer, 0), " \u6587\u5b57");  // the cut half of 中 is blank, the row goes on
   s.state().scroll_x = 5;
   s.draw(view);
-  EXPECT_EQ(row(s.frame.buffer, 0), " \u7b26ab");
+  EXPECT_EQ(full_row(s.frame.buffer, 0), " \u7b26ab");
 }
 
 TEST(ScrollView, ChildHitRegionsFollowTheShownWindow) {
-  Scene s(10, 3);
-  const ScrollView view(Lines(numbered(10)));
+  ScrollScene s(10, 3);
+  const ScrollView view(Lines(numbered_lines(10)));
   s.state().scroll_y = 4;
   s.draw(view);
   const auto record = s.frame.record(WidgetPath::of(IdSegment::index(0)));

@@ -11,7 +11,7 @@ namespace {
 
 using render::Color;
 
-std::string row_text(const render::Buffer& b, std::uint16_t y, std::uint16_t width) {
+std::string row_symbols(const render::Buffer& b, std::uint16_t y, std::uint16_t width) {
   std::string out;
   for (std::uint16_t x = 0; x < width; ++x) b.cell(x, y).content.symbol.append_to(out);
   return out;
@@ -58,21 +58,21 @@ TEST(Drawing, Borders) {
   render::Buffer buf(4, 3);
   render::Chunk chunk(buf);
   draw_border(chunk, BorderKind::Rounded, {});
-  EXPECT_EQ(row_text(buf, 0, 4), "\u256D\u2500\u2500\u256E");
-  EXPECT_EQ(row_text(buf, 1, 4), "\u2502  \u2502");
-  EXPECT_EQ(row_text(buf, 2, 4), "\u2570\u2500\u2500\u256F");
+  EXPECT_EQ(row_symbols(buf, 0, 4), "\u256D\u2500\u2500\u256E");
+  EXPECT_EQ(row_symbols(buf, 1, 4), "\u2502  \u2502");
+  EXPECT_EQ(row_symbols(buf, 2, 4), "\u2570\u2500\u2500\u256F");
 
   render::Buffer line(5, 1);
   render::Chunk one_row(line);
   draw_border(one_row, BorderKind::Plain, {});
-  EXPECT_EQ(row_text(line, 0, 5), "     ");
+  EXPECT_EQ(row_symbols(line, 0, 5), "     ");
 
   render::Buffer wide(3, 3);
   wide.set_text_metrics(4, true);  // box glyphs are ambiguous: two columns wide here
   render::Chunk wide_chunk(wide);
   EXPECT_EQ(draw_border_inner(wide_chunk, BorderKind::Double, {}), (render::Rect{1, 1, 1, 1}));
-  EXPECT_EQ(row_text(wide, 0, 3), "+-+");
-  EXPECT_EQ(row_text(wide, 1, 3), "| |");
+  EXPECT_EQ(row_symbols(wide, 0, 3), "+-+");
+  EXPECT_EQ(row_symbols(wide, 1, 3), "| |");
 
   render::Buffer tiny(1, 5);
   render::Chunk tiny_chunk(tiny);
@@ -102,7 +102,7 @@ TEST(Drawing, Gauges) {
     render::Buffer buf(c.n, 1);
     render::Chunk chunk(buf);
     draw_gauge(chunk, c.look, c.n, c.x, {}, {});
-    EXPECT_EQ(row_text(buf, 0, c.n), c.expected) << static_cast<int>(c.look) << " " << c.x;
+    EXPECT_EQ(row_symbols(buf, 0, c.n), c.expected) << static_cast<int>(c.look) << " " << c.x;
   }
   EXPECT_EQ(gauge_label_width(0, true), 3);
   EXPECT_EQ(gauge_label_width(1234, true), 6);
@@ -185,9 +185,9 @@ TEST(Drawing, LogLines) {
   render::Buffer buf(8, 4);
   render::Chunk chunk(buf);
   draw_log_lines(chunk, LogLinesFrame{theme, true, 1}, BorderKind::Plain, std::nullopt, entries);
-  EXPECT_EQ(row_text(buf, 0, 8), "\u250C\u2500\u2500\u2500\u2500\u2500\u2500\u2510");
-  EXPECT_EQ(row_text(buf, 1, 8), "\u2502one[31\u2502");  // the escape byte is zero-width and dropped
-  EXPECT_EQ(row_text(buf, 2, 8), "\u2502two is\u2502");
+  EXPECT_EQ(row_symbols(buf, 0, 8), "\u250C\u2500\u2500\u2500\u2500\u2500\u2500\u2510");
+  EXPECT_EQ(row_symbols(buf, 1, 8), "\u2502one[31\u2502");  // the escape byte is zero-width and dropped
+  EXPECT_EQ(row_symbols(buf, 2, 8), "\u2502two is\u2502");
   EXPECT_EQ(buf.cell(1, 1).content.style.foreground(), Color::rgb(0xfc, 0xa5, 0xa5));
   EXPECT_EQ(buf.cell(1, 1).content.style.background(), Color::rgb(0x18, 0x18, 0x1b));  // from `base`
   EXPECT_EQ(buf.cell(0, 0).content.style.foreground(), Color::rgb(0x93, 0xc5, 0xfd));  // border_focused
@@ -195,8 +195,8 @@ TEST(Drawing, LogLines) {
   render::Buffer far(6, 2);
   render::Chunk far_chunk(far);
   draw_log_lines(far_chunk, LogLinesFrame{theme, false, 99}, std::nullopt, std::nullopt, entries);
-  EXPECT_EQ(row_text(far, 0, 6), "three ");
-  EXPECT_EQ(row_text(far, 1, 6), "      ");
+  EXPECT_EQ(row_symbols(far, 0, 6), "three ");
+  EXPECT_EQ(row_symbols(far, 1, 6), "      ");
 }
 
 // Given inks replace the dark-page ones kind by kind; errors stay bold.

@@ -21,4 +21,14 @@ inline std::string panic_message(const std::function<void()>& f) {
   return {};
 }
 
+// The same for a check that may pass: "no stop" when `body` returns.
+inline std::string stop_message(auto&& body) {
+  try {
+    body();
+  } catch (const Panic& stop) {
+    return stop.message();
+  }
+  return "no stop";
+}
+
 }  // namespace vantok::tui::testing

@@ -1,6 +1,6 @@
 #pragma once
 // What the visual tests share: text lines at their natural size and a row
-// of a frame as text.
+// of a frame as dots and text.
 
 #include <algorithm>
 #include <string>
@@ -10,6 +10,7 @@
 #include "vantok/render/buffer.hpp"
 #include "vantok/render/text.hpp"
 #include "vantok/tui/widget.hpp"
+#include "frame_rows.hpp"
 
 namespace vantok::tui::testing {
 
@@ -41,18 +42,7 @@ class Lines final : public WidgetOf<Lines> {
   std::vector<std::string> lines_;
 };
 
-// Row `y` as text; continuation cells are left out, and empty cells (and,
-// with `blank` set, spaces) show as `blank`.
-inline std::string row_text(const render::Buffer& b, std::uint16_t y, char blank = ' ') {
-  std::string out;
-  for (std::uint16_t x = 0; x < b.width(); ++x) {
-    const render::Cell& c = b.cell(x, y);
-    if (c.is_continuation()) continue;
-    const bool empty = c.content.symbol.is_empty() || c.content.symbol == render::Symbol::scalar(U' ');
-    if (empty && (blank != ' ' || c.content.symbol.is_empty())) out += blank;
-    else c.content.symbol.append_to(out);
-  }
-  return out;
-}
+// The whole row with empty cells and spaces as dots.
+inline std::string dotted_row(const render::Buffer& b, std::uint16_t y) { return full_row(b, y, '.'); }
 
 }  // namespace vantok::tui::testing

@@ -16,6 +16,8 @@
 #include "vantok/tui/runtime/runtime.hpp"
 #include "vantok/tui/style_convert.hpp"
 #include "vantok/tui/theme.hpp"
+#include "frame_rows.hpp"
+#include "test_events.hpp"
 
 namespace vantok::tui::testing {
 
@@ -25,31 +27,6 @@ using render::KeyModifiers;
 using render::MouseButton;
 using render::MouseEventKind;
 
-inline Event key(KeyCode code, std::uint8_t mods = KeyModifiers::NONE) { return render::key_press(code, {mods}); }
-inline Event chr(char32_t c, std::uint8_t mods = KeyModifiers::NONE) { return key(KeyCode::character(c), mods); }
-inline Event release(KeyCode code) { return render::KeyEvent{code, {}, render::KeyEventKind::Release, {}}; }
-inline Event repeat(KeyCode code) { return render::KeyEvent{code, {}, render::KeyEventKind::Repeat, {}}; }
-inline Event mouse(MouseEventKind kind, std::uint16_t x, std::uint16_t y, MouseButton button = MouseButton::Left,
-                   std::uint8_t mods = KeyModifiers::NONE) {
-  return render::MouseEvent{kind, button, x, y, {mods}};
-}
-inline Event paste(std::string text) { return render::PasteEvent{std::move(text)}; }
-inline std::vector<Event> typed(std::string_view text) {
-  std::vector<Event> events;
-  for (char c : text) events.push_back(chr(static_cast<unsigned char>(c)));
-  return events;
-}
-
-// Row y of the frame, trailing blanks dropped.
-inline std::string row_text(const render::Buffer& frame, std::uint16_t y) {
-  std::string text;
-  for (std::uint16_t x = 0; x < frame.width(); ++x) {
-    const render::Cell& cell = frame.cell(x, y);
-    if (cell.is_continuation()) continue;
-    text += cell.content.symbol.is_empty() ? std::string(" ") : std::string(cell.content.symbol.text());
-  }
-  return text.substr(0, text.find_last_not_of(' ') + 1);
-}
 // The display column at which `needle` starts in `row`.
 inline std::size_t column_of(const std::string& row, std::string_view needle) {
   const std::size_t at = row.find(needle);

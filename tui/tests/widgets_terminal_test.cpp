@@ -19,7 +19,7 @@ using vantok::testing::lines_of;
 using vantok::testing::ModeRecord;
 using vantok::testing::sgr_click;
 
-constexpr const char* kApp = VANTOK_WIDGETS_APP;
+constexpr const char* kWidgetsApp = VANTOK_WIDGETS_APP;
 
 std::string repeat(std::string_view glyph, int count) {
   std::string text;
@@ -37,7 +37,7 @@ TEST(WidgetsInTerminal, DrawAnswerClicksKeysAndTypingKeepTabInTheDialogAndRestor
   if (!Tmux::available()) GTEST_SKIP() << "tmux is not installed";
   const ModeRecord modes("widgets");
   Tmux tmux;
-  tmux.start(modes.around(kApp));
+  tmux.start(modes.around(kWidgetsApp));
   ASSERT_TRUE(tmux.wait_for("clicks=0 confirmed=0")) << tmux.screen();
   std::vector<std::string> screen = lines_of(tmux.screen());
   ASSERT_EQ(screen.size(), 24u) << tmux.screen();

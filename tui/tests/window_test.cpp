@@ -74,7 +74,7 @@ TEST(FloatingWindow, DragByTitleSnapsToTheEdge) {
   LayoutRuntime rt = windows(false);
   step(rt, {resize(80, 24)});
   EXPECT_EQ(cell(rt.frame(), 10, 5), "╭");
-  EXPECT_TRUE(row_text(rt.frame(), 6).starts_with(std::string(10, ' ') + "│ Window a"));
+  EXPECT_TRUE(row(rt.frame(), 6).starts_with(std::string(10, ' ') + "│ Window a"));
 
   // Title bar row 6; drag 8 cells left: x = 2, which the snap puts at 0.
   step(rt, {press(15, 6)});
@@ -107,7 +107,7 @@ TEST(FloatingWindow, EscMidDragRestoresTheRectangle) {
 TEST(FloatingWindow, ResizeFromTheStatusBarKeepsTheMinimum) {
   LayoutRuntime rt = windows(false);
   step(rt, {resize(80, 24)});
-  EXPECT_NE(row_text(rt.frame(), 11).find("drag title"), std::string::npos);
+  EXPECT_NE(row(rt.frame(), 11).find("drag title"), std::string::npos);
   step(rt, {press(15, 11), drag(25, 13)});
   EXPECT_EQ(last(rt), "a WindowRect { x: 10, y: 5, width: 30, height: 10 }");
   step(rt, {drag(0, 0), release(0, 0)});

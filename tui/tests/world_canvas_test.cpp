@@ -82,7 +82,7 @@ TEST(WorldCanvas, TakesFocusOnlyWithAPointerHandler) {
             FocusPolicy::focusable());
 }
 
-struct Clicks {
+struct PointerLog {
   PaintMode mode = PaintMode::Braille;
   std::optional<WorldViewport> viewport;
   std::vector<CanvasPointer> seen;
@@ -103,13 +103,13 @@ TEST(WorldCanvas, PostsClicksInWorldCoordinates) {
       {PaintMode::HalfBlock, std::nullopt, 1, 3, 0, 0, 0.5, 4.5},
   };
   for (const Case& c : cases) {
-    Headless<Clicks, CanvasPointer> app(
-        Clicks{c.mode, c.viewport, {}},
-        [](const Clicks& m) {
+    Headless<PointerLog, CanvasPointer> app(
+        PointerLog{c.mode, c.viewport, {}},
+        [](const PointerLog& m) {
           auto canvas = WorldCanvas(no_picture).paint_mode(m.mode).on_pointer([](const CanvasPointer& p) { return p; });
           return m.viewport ? box_widget(std::move(canvas).viewport(*m.viewport)) : box_widget(std::move(canvas));
         },
-        [](Clicks& m, CanvasPointer p, UpdateContext&) { m.seen.push_back(p); });
+        [](PointerLog& m, CanvasPointer p, UpdateContext&) { m.seen.push_back(p); });
     app.step({render::ResizeEvent{c.width, c.height}});
     app.step({mouse(MouseEventKind::Press, c.column, c.row, MouseButton::Left, KeyModifiers::CONTROL)});
     const auto& seen = app.runtime.state().seen;
