@@ -1,5 +1,5 @@
-# make run [ARGS="..."]   install what is missing, build, start vantok
-# make test               install what is missing, build, run every test
+# make run [ARGS="..."]   install what the program needs, build it, start vantok
+# make test               install what the tests need too, build everything, run every test
 # make sanitize           build under AddressSanitizer + UndefinedBehaviorSanitizer, run every test
 # make fuzz [FUZZ_SECONDS=60]  build the libFuzzer harnesses of fuzz/ and run each for a bounded time
 BUILD ?= build
@@ -9,12 +9,12 @@ SANITIZE_BUILD ?= build-sanitize
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: run test deps configure build sanitize fuzz
+.PHONY: run test deps run-deps configure run-configure build sanitize fuzz
 
 # Only the program: tests and benchmarks are built by `make test`.
-run: configure
+run: run-configure
 	cmake --build $(BUILD) -j $(JOBS) --target vantok
-	./$(BUILD)/vantok $(ARGS)
+	$(BUILD)/vantok $(ARGS)
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -23,10 +23,19 @@ build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 configure: deps
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
+
+# A first configure for `make run` leaves the tests out, so that their packages
+# are not needed; a build that `make test` configured keeps them.
+run-configure: run-deps
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DBUILD_TESTING=OFF)
 
 deps:
 	@scripts/install-deps
+
+run-deps:
+	@scripts/install-deps run
 
 sanitize: deps
 	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOK_SANITIZE=ON \
