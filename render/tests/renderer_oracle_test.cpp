@@ -10,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include "raster_fixtures.hpp"
 #include "terminal_bytes.hpp"
 #include "vt_screen.hpp"
+#include "vantok/render/event_loop.hpp"
 #include "vantok/render/render_builder.hpp"
 #include "vantok/render/text.hpp"
 
@@ -276,6 +278,193 @@ TEST(RendererOracle, InlineResizeErasesWhatIsLeftOfTheLastFrame) {
     while (last + 1 + below < c.after.height && screen.row_text(last + 1 + below).empty()) ++below;
     EXPECT_EQ(above, c.erased_above) << where;
     EXPECT_EQ(below, c.erased_below) << where;
+  }
+}
+
+// The bytes but Kitty's graphics commands, which the VT model would print.
+std::string without_kitty_commands(std::string_view bytes) {
+  std::string text;
+  for (std::size_t at = 0; at < bytes.size();) {
+    const std::size_t apc = bytes.find("\x1b_", at);
+    text += bytes.substr(at, apc - at);
+    if (apc == std::string_view::npos) break;
+    const std::size_t end = bytes.find("\x1b\\", apc);
+    at = end == std::string_view::npos ? bytes.size() : end + 2;
+  }
+  return text;
+}
+
+// A terminal that rewraps its lines on a resize, as kitty does: a narrower
+// window splits each long line, a wider one joins again what it split
+// unless the program wrote the pieces since. The cursor's line stays on
+// screen, what does not fit above goes to the scrollback and, growing, the
+// window adds blank lines below instead of taking lines back.
+class RewrappingTerminal {
+ public:
+  RewrappingTerminal(int rows, int columns) : rows_(rows), columns_(columns) { rebuild({}, {}, 0, 0); }
+
+  VtScreen& screen() { return *screen_; }
+  void feed(std::string_view bytes) { screen_->feed(without_kitty_commands(bytes)); }
+
+  void resize(int rows, int columns) {
+    const auto [cursor_row, cursor_column] = screen_->cursor();
+    // The logical lines: each row with the rows that continue it.
+    std::vector<std::vector<VTermScreenCell>> lines;
+    std::size_t cursor_line = 0, cursor_offset = 0;
+    for (int row = 0; row < rows_; ++row) {
+      if (row == 0 || !continued_[static_cast<std::size_t>(row)]) lines.emplace_back();
+      if (row == cursor_row) cursor_line = lines.size() - 1, cursor_offset = lines.back().size() + cursor_column;
+      for (int x = 0; x < columns_; ++x) lines.back().push_back(screen_->cell(row, x));
+    }
+    std::vector<std::vector<VTermScreenCell>> split;
+    std::vector<bool> continued;
+    int new_cursor_row = 0, new_cursor_column = 0;
+    const auto width = static_cast<std::size_t>(columns);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      std::vector<VTermScreenCell>& line = lines[i];
+      while (!line.empty() && line.back().chars[0] == 0) line.pop_back();
+      const std::size_t pieces = std::max<std::size_t>(1, (line.size() + width - 1) / width);
+      if (i == cursor_line) {
+        const std::size_t piece = std::min(cursor_offset / width, pieces - 1);
+        new_cursor_row = static_cast<int>(split.size() + piece);
+        new_cursor_column = static_cast<int>(std::min(cursor_offset - piece * width, width - 1));
+      }
+      for (std::size_t k = 0; k < pieces; ++k) {
+        const auto from = line.begin() + static_cast<std::ptrdiff_t>(std::min(k * width, line.size()));
+        const auto to = line.begin() + static_cast<std::ptrdiff_t>(std::min((k + 1) * width, line.size()));
+        split.emplace_back(from, to);
+        continued.push_back(k != 0);
+      }
+    }
+    std::size_t used = static_cast<std::size_t>(new_cursor_row) + 1;
+    for (std::size_t row = used; row < split.size(); ++row) {
+      if (!split[row].empty()) used = row + 1;
+    }
+    split.resize(used), continued.resize(used);
+    const std::size_t pushed = used > static_cast<std::size_t>(rows) ? used - static_cast<std::size_t>(rows) : 0;
+    split.erase(split.begin(), split.begin() + static_cast<std::ptrdiff_t>(pushed));
+    continued.erase(continued.begin(), continued.begin() + static_cast<std::ptrdiff_t>(pushed));
+    rows_ = rows, columns_ = columns;
+    rebuild(split, continued, new_cursor_row - static_cast<int>(pushed), new_cursor_column);
+  }
+
+ private:
+  void rebuild(const std::vector<std::vector<VTermScreenCell>>& content, std::vector<bool> continued, int cursor_row,
+               int cursor_column) {
+    screen_ = std::make_unique<VtScreen>(rows_, columns_);
+    std::string bytes;
+    for (std::size_t row = 0; row < content.size(); ++row) {
+      bytes += fmt::format("\x1b[{};1H", row + 1);
+      for (const VTermScreenCell& cell : content[row]) bytes += VtScreen::text_of(cell);
+    }
+    screen_->feed(bytes + fmt::format("\x1b[{};{}H", cursor_row + 1, cursor_column + 1));
+    continued.resize(static_cast<std::size_t>(rows_));
+    continued_ = std::move(continued);
+    static const VTermScreenCallbacks callbacks = [] {
+      VTermScreenCallbacks c{};
+      c.damage = &written;
+      c.moverect = &moved;
+      return c;
+    }();
+    screen_->set_callbacks(&callbacks, this);
+  }
+  // A row the program wrote is no longer a piece of the line above.
+  static int written(VTermRect rect, void* self) {
+    auto& continued = static_cast<RewrappingTerminal*>(self)->continued_;
+    for (int row = rect.start_row; row < rect.end_row; ++row) continued[static_cast<std::size_t>(row)] = false;
+    return 1;
+  }
+  static int moved(VTermRect dest, VTermRect src, void* self) {
+    auto& continued = static_cast<RewrappingTerminal*>(self)->continued_;
+    const std::vector<bool> before = continued;
+    for (int k = 0; k < src.end_row - src.start_row; ++k) {
+      continued[static_cast<std::size_t>(dest.start_row + k)] = before[static_cast<std::size_t>(src.start_row + k)];
+    }
+    return 1;
+  }
+
+  int rows_, columns_;
+  std::unique_ptr<VtScreen> screen_;
+  std::vector<bool> continued_;  // per row: the rest of the line above
+};
+
+// The doctor lab's shape: a label on each full-width row and a Kitty image.
+struct LabShape {
+  RenderResult<Size> draw(Chunk& chunk) {
+    const Size size = chunk.area().size();
+    for (std::uint16_t y = 0; y < size.height; ++y) {
+      (void)chunk.set_string(0, y, fmt::format("L{:02}{}", y, std::string(size.width - 3u, '-')), {});
+    }
+    for (std::uint16_t y = 1; y < 4 && y < size.height; ++y) {
+      for (std::uint16_t x = 0; x < 6; ++x) (void)chunk.set_raster(size.width - 8 + x, y, image);
+    }
+    return size;
+  }
+  RasterFragment image = testing::solid_cell(testing::kRed, 8, 16);
+};
+
+// Inline, with Kitty images, like the doctor lab at 100x30 shrunk to 60x15
+// (the lab takes the whole window) and grown back (24 rows): after each
+// step the whole frame stands on screen, ending at the cursor's line, in a
+// terminal that rewraps its lines and adds blank ones below (kitty) and in
+// one that takes lines back from its scrollback (xterm); the frames after
+// it stay there. The first frame starts on row 6, under lines of the shell.
+TEST(RendererOracle, InlineKittyFrameStaysWholeThroughAShrinkAndAGrow) {
+  struct Step {
+    std::uint16_t width, height;
+  };
+  const Step steps[] = {{100, 30}, {60, 15}, {100, 30}};
+  for (const bool rewraps : {true, false}) {
+    SCOPED_TRACE(rewraps ? "rewraps, adds blank lines (kitty)" : "takes lines back from its scrollback (xterm)");
+    RewrappingTerminal kitty(30, 100);
+    VtScreen xterm(30, 100);
+    xterm.keep_scrollback();
+    auto feed = [&](std::string_view bytes) {
+      rewraps ? kitty.feed(bytes) : xterm.feed(without_kitty_commands(bytes));
+    };
+    auto screen = [&]() -> VtScreen& { return rewraps ? kitty.screen() : xterm; };
+    for (int i = 0; i < 6; ++i) feed(fmt::format("shell {}\r\n", i));
+
+    const RenderBuilder builder = RenderBuilder()
+                                      .inline_mode(true)
+                                      .size(100, 28)
+                                      .inline_height(28)
+                                      .raster_request(RasterRequest::inline_session(RasterSupport::kitty({8, 16})));
+    std::string bytes;
+    auto renderer = builder.build_render(LabShape{}, TerminalWriter(bytes));
+    ASSERT_TRUE(renderer.presenter().resolve(true, false));
+    EventLoopCore loop(builder);
+    renderer.set_origin(0, 6);  // where the cursor stands when the lab starts
+    // The whole frame ends on the cursor's line.
+    auto expect_whole_frame = [&](const std::string& where) {
+      const std::uint16_t lines = renderer.lines();
+      const int top = screen().cursor().first - lines + 1;
+      ASSERT_GE(top, 0) << where << ": the frame's top lines above the screen; " << testing::readable(bytes);
+      for (int y = 0; y < lines; ++y) {
+        EXPECT_EQ(screen().row_text(top + y).substr(0, 3), fmt::format("L{:02}", y))
+            << where << " row " << top + y << "; " << testing::readable(bytes);
+      }
+    };
+    bool initial = true;
+    for (const Step& step : steps) {
+      const std::string where = fmt::format("at {}x{}", step.width, step.height);
+      if (!initial) rewraps ? kitty.resize(step.height, step.width) : xterm.resize(step.height, step.width);
+      loop.handle_resize(renderer, step.width, step.height, initial);
+      // The lab's own height: the whole window up to 24 rows, else 24.
+      loop.set_viewport_lines(renderer, std::min<std::uint16_t>(step.height, 24));
+      initial = false;
+      bytes.clear();
+      ASSERT_TRUE(renderer.render()) << where;
+      feed(bytes);
+      ASSERT_EQ(renderer.lines(), std::min<std::uint16_t>(step.height, 24)) << where;
+      expect_whole_frame(where);
+      if (::testing::Test::HasFatalFailure()) return;
+    }
+    // The frames after it stay there.
+    bytes.clear();
+    ASSERT_TRUE(renderer.render());
+    feed(bytes);
+    expect_whole_frame("the next frame");
   }
 }
 

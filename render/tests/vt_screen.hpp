@@ -37,6 +37,10 @@ class VtScreen {
     }();
     vterm_screen_set_callbacks(screen_, &callbacks, this);
   }
+  // A test's own screen callbacks, in place of keep_scrollback's.
+  void set_callbacks(const VTermScreenCallbacks* callbacks, void* user) {
+    vterm_screen_set_callbacks(screen_, callbacks, user);
+  }
   void resize(int rows, int columns) { vterm_set_size(vt_.get(), rows, columns); }
 
   VTermScreenCell cell(int row, int column) const {

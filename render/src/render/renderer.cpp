@@ -212,16 +212,33 @@ void RendererCore::write_inline_raster_frame(const RasterPlan& plan, bool& tile_
       saturate(std::uint32_t{std::max<std::uint16_t>(viewport_.lines, 1)} + plan.padding_lines());
   const std::uint16_t reserved = std::max(current, target);
 
+  // Only a resize leaves stale lines to erase (a frame stood on screen).
+  const bool resized = viewport_.stale_above != 0 || viewport_.stale_below != 0;
   erase_stale_lines();
   command::carriage_return(writer_);
-  if (viewport_.below != 0) command::move_down(writer_, viewport_.below);
-  viewport_.prev = current;
-  viewport_.below = 0;
-  while (viewport_.prev < target) {
-    command::new_line(writer_);
-    ++viewport_.prev;
-    if (terminal_height_) origin_row_ = std::min(origin_row_, sub_rows(*terminal_height_, viewport_.prev));
+  if (resized) {
+    // The terminal decided where the cursor went: one that takes lines back
+    // from its scrollback moves it down, one that rejoins the lines it
+    // rewrapped when it was narrower moves it up, fewer lines than the last
+    // frame's may stand above it. Counting down from the cursor could put
+    // the top lines above the screen, and every later frame with them. Up
+    // to the last frame's top line, which the terminal stops at its first
+    // row, then down line by line, scrolling where the screen ends: the
+    // frame is whole on screen whatever the terminal did.
+    if (old > 1) command::move_up(writer_, static_cast<std::uint16_t>(old - 1));
+    for (std::uint16_t line = 1; line < reserved; ++line) command::new_line(writer_);
+    viewport_.prev = reserved;
+    if (terminal_height_) origin_row_ = std::min(origin_row_, sub_rows(*terminal_height_, reserved));
+  } else {
+    if (viewport_.below != 0) command::move_down(writer_, viewport_.below);
+    viewport_.prev = current;
+    while (viewport_.prev < target) {
+      command::new_line(writer_);
+      ++viewport_.prev;
+      if (terminal_height_) origin_row_ = std::min(origin_row_, sub_rows(*terminal_height_, viewport_.prev));
+    }
   }
+  viewport_.below = 0;
   command::save_cursor(writer_);
   viewport_.saved_cursor = reserved;
   viewport_.prev = reserved;
