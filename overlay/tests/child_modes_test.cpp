@@ -123,6 +123,10 @@ std::vector<SettingCase> setting_cases() {
       {"keyboard_push", "\x1b[>1u", "\x1b[>0001u\x1b[>03u", repeated("\x1b[>1u", 3) + "\x1b[=5;1u\x1b[<u", ""},
       {"keyboard_push_alternate", "\x1b[?1049h\x1b[>1u", "\x1b[>1u\x1b[?1049h\x1b[>0001u",
        "\x1b[>1u\x1b[?1049h" + repeated("\x1b[>1u", 5) + "\x1b[<2u", ""},
+      // Pushed on the alternate screen, which the child then left: the
+      // terminal keeps them for the next program there.
+      {"keyboard_push_left_on_alternate", "\x1b[?1049h\x1b[>1u\x1b[?1049l",
+       "\x1b[?1049h\x1b[=0005u\x1b[?1049l", "\x1b[?47h\x1b[>1u\x1b[>1u\x1b[<u\x1b[?47l", ""},
   };
 }
 
@@ -162,13 +166,17 @@ void expect_settings_back(const std::string& bytes, Ending ending) {
   });
   ASSERT_TRUE(terminal.started());
   // The child's bytes went through to the terminal after the session's
-  // start, in order; the session adds its own after a screen switch.
+  // start and before its end, in order; the session adds its own after a
+  // screen switch.
   auto went_through = [&](const std::string& host) {
     constexpr std::string_view start = "\x1b[?1006h\x1b[?1003h";
     const std::size_t from = host.find(start);
     if (from == std::string::npos) return false;
+    const std::size_t end = host.rfind("\x18\x1b[?2026l\x1b[?1000l");
     std::size_t at = 0;
-    for (char b : std::string_view(host).substr(from + start.size())) at += at < bytes.size() && bytes[at] == b;
+    for (char b : std::string_view(host).substr(from + start.size(), end - from - start.size())) {
+      at += at < bytes.size() && bytes[at] == b;
+    }
     return at == bytes.size();
   };
   if (ending == Ending::Signalled) {

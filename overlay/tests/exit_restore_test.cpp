@@ -75,6 +75,7 @@ TEST(ExitRestore, PutsBackWhatTheSessionAndTheChildChanged) {
         .keyboard_screens = 3},
        "", part + "\x1b[?47h\x1b[<2u\x1b[=0;1u\x1b[?1049l" + modes + "\x1b[<2u\x1b[=0;1u" + plain},
       {{.settings_changed = ModifiedKeys | AlternateScreen}, "", part + modes + "\x1b[>4;0m" + plain},
+      {{.screen_unknown = true, .settings_changed = AlternateScreen}, "", part + "\x1b[?47h\x1b[?47l" + modes + plain},
   };
   for (const auto& c : cases) {
     std::string out;

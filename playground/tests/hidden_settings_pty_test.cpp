@@ -76,9 +76,11 @@ TEST_P(HiddenSettingsHandback, EverySettingIsBackAtTheEnd) {
   const auto status = term.wait_exit();
   ASSERT_TRUE(status.has_value()) << "still running";
   const std::string& out = term.output();
-  // The child's bytes went through, in order.
+  // The child's bytes went through, in order, before the end's restore.
   std::size_t at = 0;
-  for (const char b : out) at += at < bytes.size() && bytes[at] == b;
+  for (const char b : std::string_view(out).substr(0, out.rfind("\x18\x1b[?2026l\x1b[?1000l"))) {
+    at += at < bytes.size() && bytes[at] == b;
+  }
   ASSERT_EQ(at, bytes.size()) << render::text::escape_debug(out);
   for (const Reading reading : {Reading::Xterm, Reading::Kitty}) {
     test_support::SettingsTracker tracker(reading);

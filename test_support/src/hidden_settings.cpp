@@ -23,7 +23,7 @@ std::string number_in(unsigned number, HiddenForm form) {
 std::string settings_in(HiddenForm form, const HiddenSetting* only) {
   std::string out;
   for (const HiddenSetting& s : kHiddenSettings) {
-    if (only != nullptr && only != &s) continue;
+    if (only != nullptr && std::string_view(only->name) != s.name) continue;
     out += sequence(s, number_in(s.number, form), form == HiddenForm::Utf8C1);
   }
   return out;

@@ -52,7 +52,9 @@ void append_exit_restore(const ExitRestore& s, std::string_view exit_bytes, std:
   // A terminal keeps a keyboard stack per screen: the entries pushed on the
   // alternate one go while it is shown, also when the child left it.
   const bool alternate_keyboard = keyboard && (alternate != 0 || (s.keyboard_screens & 2) != 0 || s.screen_unknown);
-  if (on_alternate || alternate_keyboard) {
+  // Where the child may have switched screens unseen, it may stand on the
+  // alternate one: the end goes there, as it does for entries left there.
+  if (on_alternate || alternate_keyboard || s.screen_unknown) {
     // 47 switches without clearing or saving the cursor.
     const bool visit = !on_alternate || s.screen_unknown;
     if (visit) out += "\x1b[?47h";
