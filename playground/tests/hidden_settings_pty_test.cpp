@@ -52,8 +52,10 @@ std::vector<std::string> hidden_state_differences(TerminalState& state) {
   for (const auto& [name, value] : state.settings()) {
     const auto was = before.find(name);
     const std::string old = was == before.end() ? "(never set)" : was->second;
-    // The title is the child's to set, and no setting.
-    if (old != value && name != "title") out.push_back(name + ": " + value + ", was " + old);
+    // The title is the child's to set, and no setting; the end turns cursor
+    // blinking off, which libvterm has on from the start (the settings
+    // tracker, which has it off, checks it).
+    if (old != value && name != "title" && name != "mode ?12") out.push_back(name + ": " + value + ", was " + old);
   }
   return out;
 }
@@ -103,14 +105,13 @@ std::vector<HiddenRun> hidden_runs() {
   return out;
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, HiddenSettingsHandback, ::testing::ValuesIn(hidden_runs()),
-                         [](const ::testing::TestParamInfo<HiddenRun>& info) {
-                           static constexpr const char* kEnds[] = {"child_exits", "child_killed",
-                                                                   "session_terminated"};
-                           return std::string(info.param.overlay.name) + "_" +
-                                  test_support::hidden_form_name(info.param.form) + "_" +
-                                  kEnds[static_cast<int>(info.param.end)];
-                         });
+std::string hidden_run_name(const ::testing::TestParamInfo<HiddenRun>& info) {
+  static constexpr const char* kEnds[] = {"child_exits", "child_killed", "session_terminated"};
+  return std::string(info.param.overlay.name) + "_" + test_support::hidden_form_name(info.param.form) + "_" +
+         kEnds[static_cast<int>(info.param.end)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, HiddenSettingsHandback, ::testing::ValuesIn(hidden_runs()), hidden_run_name);
 
 }  // namespace
 }  // namespace vantok::playground

@@ -215,7 +215,12 @@ class TerminalState {
     const std::vector<std::uint32_t> args = numbers(leader >= '<' && leader <= '?' ? csi_.substr(1) : csi_);
     const std::uint32_t first = args.empty() ? 0 : args.front();
     if (leader == '?' && (final_byte == 'h' || final_byte == 'l')) {
-      for (const std::uint32_t mode : args) private_modes_[static_cast<int>(mode)] = final_byte == 'h';
+      for (std::uint32_t mode : args) {
+        // One alternate screen, whichever mode switched it.
+        if (mode == 47 || mode == 1047) mode = 1049;
+        // A number xterm clamped: no mode.
+        if (mode < 65535) private_modes_[static_cast<int>(mode)] = final_byte == 'h';
+      }
     } else if (final_byte == 'u' && leader == '>') {
       keyboard_.push_back(first);
     } else if (final_byte == 'u' && leader == '<') {

@@ -55,15 +55,18 @@ void append_exit_restore(const ExitRestore& s, std::string_view exit_bytes, std:
   // Where the child may have switched screens unseen, it may stand on the
   // alternate one: the end goes there, as it does for entries left there.
   if (on_alternate || alternate_keyboard || s.screen_unknown) {
-    // 47 switches without clearing or saving the cursor.
+    // 1047 switches without saving the cursor; its leave clears what the
+    // child left there.
     const bool visit = !on_alternate || s.screen_unknown;
-    if (visit) out += "\x1b[?47h";
+    if (visit) out += "\x1b[?1047h";
     append_keyboard_pop(s.host_alternate ? primary + alternate : either != 0 ? either : alternate, out);
     if (alternate_keyboard || (keyboard && s.host_alternate)) out += kKeyboardReset;
     // The user's own screen comes back with its own cursor, homing this one
     // costs nothing.
     if (s.host_alternate && (changed & OriginMode)) out += kOriginReset;
-    out += on_alternate ? render::mode_sequence::LEAVE_ALT_SCREEN : std::string_view("\x1b[?47l");
+    // An alternate screen the child may have entered unseen with 1049 gives
+    // back the cursor that entry saved.
+    out += on_alternate || s.screen_unknown ? render::mode_sequence::LEAVE_ALT_SCREEN : std::string_view("\x1b[?1047l");
   }
   append_rows(ResetPhase::Modes, changed, out);
   // DECRC brings origin mode back, so it goes after; its reset homes the
