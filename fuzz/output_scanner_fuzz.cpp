@@ -25,13 +25,14 @@ struct Events {
 
 // Everything that outlives a scan.
 bool same_state(const OutputScanner& a, const OutputScanner& b) {
-  return a.state == b.state && a.after_escape == b.after_escape && a.mouse_mode == b.mouse_mode &&
+  return a.state == b.state && a.string_maybe_open == b.string_maybe_open && a.utf8_c1 == b.utf8_c1 && a.mouse_mode == b.mouse_mode &&
          a.mouse_encoding == b.mouse_encoding && a.clear_pending == b.clear_pending &&
          a.cursor_saved == b.cursor_saved && a.kitty_chunking == b.kitty_chunking &&
          a.synchronized == b.synchronized && a.alternate == b.alternate && a.utf8_pending == b.utf8_pending &&
          a.insert_mode == b.insert_mode &&
          a.settings_changed == b.settings_changed && a.title_pushes == b.title_pushes &&
-         a.keyboard_pushes == b.keyboard_pushes && a.apc == b.apc;
+         a.keyboard_pushes == b.keyboard_pushes && a.keyboard_screens == b.keyboard_screens &&
+         a.screen_unknown == b.screen_unknown && a.apc == b.apc;
 }
 
 bool is_subsequence(std::string_view small, std::string_view big) {

@@ -1,6 +1,7 @@
 // What a child switches on, the user's terminal gets back: the host stream of
 // a session is read by a tracker of modes, colours and the cursor shape that
-// knows nothing of the session, and by an independent VT screen.
+// knows nothing of the session, as xterm and as kitty read it, and by an
+// independent VT screen.
 
 #include <signal.h>
 
@@ -17,162 +18,22 @@
 #include "support/session_terminal.hpp"
 #include "vantok/overlay/overlay_session.hpp"
 #include "vantok/render/text.hpp"
+#include "vantok/test_support/hidden_settings.hpp"
+#include "vantok/test_support/settings_tracker.hpp"
 #include "vt_screen.hpp"
 
 namespace vantok::overlay {
 namespace {
 
 using render::text::escape_debug;
+using test_support::HiddenForm;
+using test_support::Reading;
+using test_support::SettingsTracker;
 using testing::SessionTerminal;
 
+constexpr Reading kReadings[] = {Reading::Xterm, Reading::Kitty};
+
 class QuietHandler : public OverlayHandler {};
-
-// The terminal settings a host stream leaves behind, read the way a terminal
-// reads them: numbers with any number of leading zeros, a cursor save that
-// keeps origin mode and the pen (per screen), a title stack of ten, and a
-// keyboard protocol stack per screen.
-class SettingsTracker {
- public:
-  void feed(std::string_view bytes) {
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-      if (bytes[i] != '\x1b' || i + 1 >= bytes.size()) continue;
-      const char kind = bytes[i + 1];
-      if (kind == '[') {
-        std::size_t end = i + 2;
-        while (end < bytes.size() && !(bytes[end] >= 0x40 && bytes[end] <= 0x7E)) ++end;
-        if (end >= bytes.size()) return;
-        control(bytes.substr(i + 2, end - i - 2), bytes[end]);
-        i = end;
-      } else if (kind == ']') {
-        std::size_t end = i + 2;
-        while (end < bytes.size() && bytes[end] != '\x07' && bytes[end] != '\x1b') ++end;
-        osc(bytes.substr(i + 2, end - i - 2));
-        i = end;
-      } else if (kind == '7' || kind == '8') {
-        kind == '7' ? save(screen_) : restore(screen_);
-        ++i;
-      }
-    }
-  }
-
-  // What is still changed, by name; empty when all is back at its default.
-  std::vector<std::string> changed() const {
-    std::vector<std::string> out;
-    for (const auto& [mode, on] : modes_) {
-      if (on) out.push_back("?" + std::to_string(mode));
-    }
-    for (const auto& name : colours_) out.push_back(name);
-    if (shape_ != 0) out.push_back("cursor shape " + std::to_string(shape_));
-    if (cursor_.origin) out.push_back("origin mode");
-    if (cursor_.rendition) out.push_back("rendition");
-    if (titles_ != 0) out.push_back(std::to_string(titles_) + " titles");
-    for (int screen : {0, 1}) {
-      const std::vector<unsigned long>& stack = keyboard_[screen];
-      const std::string where = screen == 0 ? " on the primary screen" : " on the alternate screen";
-      if (stack.size() > 1) out.push_back(std::to_string(stack.size() - 1) + " keyboard entries" + where);
-      if (stack.size() == 1 && stack.back() != 0) out.push_back("keyboard flags" + where);
-    }
-    return out;
-  }
-
- private:
-  struct Cursor {
-    bool origin = false;
-    bool rendition = false;
-  };
-
-  static std::vector<unsigned long> numbers(std::string_view s) {
-    std::vector<unsigned long> out(1, 0);
-    for (char c : s) {
-      if (c == ';') {
-        out.push_back(0);
-      } else if (c >= '0' && c <= '9') {
-        out.back() = std::min<unsigned long>(out.back() * 10 + static_cast<unsigned long>(c - '0'), 1'000'000);
-      }
-    }
-    return out;
-  }
-
-  void save(int screen) { saved_[screen] = cursor_; }
-  // Nothing saved puts the defaults back.
-  void restore(int screen) { cursor_ = saved_[screen].value_or(Cursor{}); }
-
-  void private_mode(unsigned long m, bool set) {
-    switch (m) {
-      case 6: cursor_.origin = set; return;
-      case 1048: set ? save(screen_) : restore(screen_); return;
-      case 1049:
-        if (set) save(0);
-        screen_ = set ? 1 : 0;
-        if (!set) restore(0);
-        break;
-      case 47:
-      case 1047:
-        screen_ = set ? 1 : 0;
-        m = 1049;  // one alternate screen
-        break;
-      default: break;
-    }
-    if (m != 0 && m != 25 && m != 7) modes_[m] = set;
-  }
-
-  void keyboard(char marker, std::string_view params) {
-    std::vector<unsigned long>& stack = keyboard_[screen_];
-    const std::vector<unsigned long> n = numbers(params);
-    if (marker == '>') stack.push_back(n[0]);
-    if (marker == '<') {
-      for (unsigned long k = std::max(n[0], 1UL); k > 0 && stack.size() > 1; --k) stack.pop_back();
-    }
-    if (marker == '=') {
-      const unsigned long how = n.size() > 1 ? n[1] : 1;
-      unsigned long& flags = stack.back();
-      flags = how == 1 ? n[0] : how == 2 ? flags | n[0] : how == 3 ? flags & ~n[0] : flags;
-    }
-  }
-
-  void control(std::string_view params, char final_byte) {
-    const char marker = params.empty() ? 0 : params.front();
-    const bool private_marker = marker == '?' || marker == '<' || marker == '=' || marker == '>';
-    if (marker == '?' && (final_byte == 'h' || final_byte == 'l')) {
-      for (unsigned long m : numbers(params.substr(1))) private_mode(m, final_byte == 'h');
-    } else if (params.ends_with(' ') && final_byte == 'q') {
-      shape_ = numbers(params.substr(0, params.size() - 1)).front();
-    } else if (final_byte == 'u' && private_marker) {
-      keyboard(marker, params.substr(1));
-    } else if (private_marker) {
-      return;
-    } else if (final_byte == 'm') {
-      const auto n = numbers(params);
-      cursor_.rendition = std::any_of(n.begin(), n.end(), [](unsigned long v) { return v != 0; });
-    } else if (final_byte == 't') {
-      const unsigned long op = numbers(params).front();
-      if (op == 22) titles_ = std::min(titles_ + 1, 10);
-      if (op == 23) titles_ = std::max(titles_ - 1, 0);
-    } else if (final_byte == 's' || final_byte == 'u') {
-      final_byte == 's' ? save(screen_) : restore(screen_);
-    }
-  }
-
-  void osc(std::string_view payload) {
-    const auto semi = payload.find(';');
-    const unsigned long number = numbers(payload.substr(0, semi)).front();
-    const std::string_view rest = semi == std::string_view::npos ? "" : payload.substr(semi + 1);
-    if (number == 104) colours_.erase("palette");
-    if (number >= 110 && number <= 112) colours_.erase("colour " + std::to_string(number - 100));
-    if (number == 4 && rest.find(";?") == std::string_view::npos) colours_.insert("palette");
-    if (number >= 10 && number <= 12 && rest != "?") colours_.insert("colour " + std::to_string(number));
-  }
-
-  std::map<unsigned long, bool> modes_;
-  std::set<std::string> colours_;
-  unsigned long shape_ = 0;
-  int screen_ = 0;
-  Cursor cursor_;
-  std::array<std::optional<Cursor>, 2> saved_;
-  int titles_ = 0;
-  // Per screen: the flags below every push first.
-  std::array<std::vector<unsigned long>, 2> keyboard_{std::vector<unsigned long>{0}, std::vector<unsigned long>{0}};
-};
 
 TEST(SettingsTracker, ReadsWhatATerminalReads) {
   SettingsTracker t;
@@ -262,6 +123,10 @@ std::vector<SettingCase> setting_cases() {
       {"keyboard_push", "\x1b[>1u", "\x1b[>0001u\x1b[>03u", repeated("\x1b[>1u", 3) + "\x1b[=5;1u\x1b[<u", ""},
       {"keyboard_push_alternate", "\x1b[?1049h\x1b[>1u", "\x1b[>1u\x1b[?1049h\x1b[>0001u",
        "\x1b[>1u\x1b[?1049h" + repeated("\x1b[>1u", 5) + "\x1b[<2u", ""},
+      // Pushed on the alternate screen, which the child then left: the
+      // terminal keeps them for the next program there.
+      {"keyboard_push_left_on_alternate", "\x1b[?1049h\x1b[>1u\x1b[?1049l",
+       "\x1b[?1049h\x1b[=0005u\x1b[?1049l", "\x1b[?47h\x1b[>1u\x1b[>1u\x1b[<u\x1b[?47l", ""},
   };
 }
 
@@ -287,14 +152,12 @@ const std::string& bytes_of(const ChildCase& c) {
   return c.setting.plain;
 }
 
-class ChildSettings : public ::testing::TestWithParam<ChildCase> {};
-
-TEST_P(ChildSettings, AreAllBackAtTheEnd) {
-  const ChildCase& c = GetParam();
-  const std::string& bytes = bytes_of(c);
-  const std::string script = c.ending == Ending::Exits    ? "printf '%s' \"$1\""
-                             : c.ending == Ending::Killed ? "printf '%s' \"$1\"; kill -9 $$"
-                                                          : "printf '%s' \"$1\"; sleep 30";
+// Runs a child that writes `bytes` to its ending; every setting is back at
+// the end in both readings of the host stream.
+void expect_settings_back(const std::string& bytes, Ending ending) {
+  const std::string script = ending == Ending::Exits    ? "printf '%s' \"$1\""
+                             : ending == Ending::Killed ? "printf '%s' \"$1\"; kill -9 $$"
+                                                        : "printf '%s' \"$1\"; sleep 30";
   SessionTerminal terminal([&] {
     QuietHandler handler;
     auto options = OverlayOptions::defaults().with_command({"sh", "-c", script, "sh", bytes});
@@ -303,32 +166,46 @@ TEST_P(ChildSettings, AreAllBackAtTheEnd) {
   });
   ASSERT_TRUE(terminal.started());
   // The child's bytes went through to the terminal after the session's
-  // start, in order; the session adds its own after a screen switch.
+  // start and before its end, in order; the session adds its own after a
+  // screen switch.
   auto went_through = [&](const std::string& host) {
     constexpr std::string_view start = "\x1b[?1006h\x1b[?1003h";
     const std::size_t from = host.find(start);
     if (from == std::string::npos) return false;
+    const std::size_t end = host.rfind("\x18\x1b[?2026l\x1b[?1000l");
     std::size_t at = 0;
-    for (char b : std::string_view(host).substr(from + start.size())) at += at < bytes.size() && bytes[at] == b;
+    for (char b : std::string_view(host).substr(from + start.size(), end - from - start.size())) {
+      at += at < bytes.size() && bytes[at] == b;
+    }
     return at == bytes.size();
   };
-  if (c.ending == Ending::Signalled) {
+  if (ending == Ending::Signalled) {
     ASSERT_TRUE(terminal.wait_until(went_through)) << escape_debug(terminal.host());
     terminal.signal(SIGTERM);
   }
   ASSERT_TRUE(terminal.wait_exit().has_value()) << terminal.error();
   ASSERT_TRUE(went_through(terminal.host())) << escape_debug(terminal.host());
-  SettingsTracker tracker;
-  tracker.feed(terminal.host());
-  EXPECT_EQ(tracker.changed(), std::vector<std::string>{}) << escape_debug(terminal.host());
+  for (Reading reading : kReadings) {
+    SettingsTracker tracker(reading);
+    tracker.feed(terminal.host());
+    EXPECT_EQ(tracker.changed(), std::vector<std::string>{})
+        << test_support::reading_name(reading) << ": " << escape_debug(terminal.host());
+  }
 }
+
+constexpr std::array<const char*, 3> kEndingNames = {"exits", "killed", "signalled"};
+constexpr Ending kEndings[] = {Ending::Exits, Ending::Killed, Ending::Signalled};
+
+class ChildSettings : public ::testing::TestWithParam<ChildCase> {};
+
+TEST_P(ChildSettings, AreAllBackAtTheEnd) { expect_settings_back(bytes_of(GetParam()), GetParam().ending); }
 
 std::vector<ChildCase> child_cases() {
   std::vector<ChildCase> out;
   for (const auto& s : setting_cases()) {
     for (Form f : {Form::Plain, Form::Zeros, Form::Overlong, Form::Late}) {
       if (f == Form::Late && s.late.empty()) continue;
-      for (Ending e : {Ending::Exits, Ending::Killed, Ending::Signalled}) out.push_back({s, f, e});
+      for (Ending e : kEndings) out.push_back({s, f, e});
     }
   }
   return out;
@@ -337,12 +214,61 @@ std::vector<ChildCase> child_cases() {
 std::string child_case_name(const ::testing::TestParamInfo<ChildCase>& info) {
   const ChildCase& c = info.param;
   static constexpr std::array<const char*, 4> kForms = {"plain", "zeros", "overlong", "late"};
-  static constexpr std::array<const char*, 3> kEndings = {"exits", "killed", "signalled"};
   return std::string(c.setting.name) + "_" + kForms[static_cast<std::size_t>(c.form)] + "_" +
-         kEndings[static_cast<std::size_t>(c.ending)];
+         kEndingNames[static_cast<std::size_t>(c.ending)];
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ChildSettings, ::testing::ValuesIn(child_cases()), child_case_name);
+
+// Each setting hidden in each form: xterm or kitty acts on it, and the
+// tracker in that reading sees it, the other does not.
+TEST(SettingsTracker, ReadsHiddenSettingsAsEachTerminal) {
+  for (const auto& setting : test_support::kHiddenSettings) {
+    for (HiddenForm form : test_support::kHiddenForms) {
+      const std::string bytes = test_support::hide(setting, form);
+      for (Reading reading : kReadings) {
+        SettingsTracker tracker(reading);
+        tracker.feed(bytes);
+        EXPECT_EQ(tracker.changed().empty(), !test_support::acted_on(setting, form, reading))
+            << setting.name << " " << test_support::hidden_form_name(form) << " "
+            << test_support::reading_name(reading) << ": " << escape_debug(bytes);
+      }
+    }
+  }
+}
+
+struct HiddenCase {
+  test_support::HiddenSetting setting;
+  HiddenForm form;
+  Ending ending;
+};
+
+void PrintTo(const HiddenCase& c, std::ostream* os) { *os << c.setting.name; }
+
+class HiddenChildSettings : public ::testing::TestWithParam<HiddenCase> {};
+
+// What some terminal acts on, the session sees and puts back, however the
+// child hides it.
+TEST_P(HiddenChildSettings, AreAllBackAtTheEnd) {
+  expect_settings_back(test_support::hide(GetParam().setting, GetParam().form), GetParam().ending);
+}
+
+std::vector<HiddenCase> hidden_cases() {
+  std::vector<HiddenCase> out;
+  for (const auto& s : test_support::kHiddenSettings) {
+    for (HiddenForm f : test_support::kHiddenForms) {
+      for (Ending e : kEndings) out.push_back({s, f, e});
+    }
+  }
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HiddenChildSettings, ::testing::ValuesIn(hidden_cases()),
+                         [](const ::testing::TestParamInfo<HiddenCase>& info) {
+                           const HiddenCase& c = info.param;
+                           return std::string(c.setting.name) + "_" + test_support::hidden_form_name(c.form) +
+                                  "_" + kEndingNames[static_cast<std::size_t>(c.ending)];
+                         });
 
 // (row, column) of the cursor and the text of its row above, on a VT screen
 // that saw the whole host stream.

@@ -74,5 +74,38 @@ TEST(CsiParams, ACancelledListLeavesNoLateModes) {
   EXPECT_EQ(p.params()[0].value, 5);
 }
 
+// A number too large to keep is unknown: a terminal may read it as anything
+// (kitty wraps it at 32 bits). Leading zeros keep a number exact.
+TEST(CsiParams, ANumberTooLargeToKeepIsUnknown) {
+  struct Case {
+    std::string bytes;
+    std::vector<bool> unknown;
+    bool any;
+  };
+  const Case cases[] = {
+      {"?65535;" + std::string(300, '0') + "5", {false, false}, false},
+      {"?65536", {true}, true},
+      {"?4294967301;5", {true, false}, true},
+      {">1;" + std::string(300, '9'), {false, true}, true},
+      // Past the parameters kept, where no mode is kept: unknown all the same.
+      {"?" + leading_ones(40) + "99999999", std::vector<bool>(CsiParams::kMaxParams, false), true},
+  };
+  for (const auto& c : cases) {
+    CsiParams p;
+    p.clear();
+    for (char b : c.bytes) p.push(static_cast<unsigned char>(b));
+    p.finish();
+    std::vector<bool> unknown;
+    for (std::size_t i = 0; i < p.size(); ++i) unknown.push_back(p.unknown(i));
+    EXPECT_EQ(unknown, c.unknown) << c.bytes;
+    EXPECT_EQ(p.any_unknown(), c.any) << c.bytes;
+    // A new sequence starts known.
+    p.clear();
+    p.push('5');
+    p.finish();
+    EXPECT_FALSE(p.any_unknown());
+  }
+}
+
 }  // namespace
 }  // namespace vantok::overlay

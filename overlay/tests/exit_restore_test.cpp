@@ -1,9 +1,9 @@
 #include "vantok/overlay/exit_restore.hpp"
 
-#include <limits>
 
 #include <gtest/gtest.h>
 
+#include "vantok/overlay/output_scanner.hpp"
 #include "vantok/render/signal_restore.hpp"
 #include "vantok/render/text.hpp"
 
@@ -16,7 +16,10 @@ TEST(ExitRestore, PutsBackWhatTheSessionAndTheChildChanged) {
   const std::string mouse = "\x18\x1b[?2026l\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1006l\x1b[?1016l";
   const std::string focus = "\x1b[?9001l\x1b[?1004l";
   const std::string part = mouse + focus;
-  const std::uint16_t every_mode_and_colour = (CursorBlink << 1) - 1;
+  const ChildSettingBits every_mode_and_colour = X10Mouse | HighlightMouse | Utf8Mouse | UrxvtMouse |
+                                                AlternateScroll | ReverseVideo | LeftRightMargins | PaletteColours |
+                                                ForegroundColour | BackgroundColour | CursorColour | CursorShape |
+                                                OriginMode | CursorBlink;
   const std::string modes = "\x1b[?25h\x1b[?2004l\x1b[?1l\x1b>\x1b[4l\x1b[?7h\x0f\x1b(B\x1b" "7\x1b[r\x1b" "8";
   const std::string plain = "\x1b[0m";
   struct Case {
@@ -28,7 +31,7 @@ TEST(ExitRestore, PutsBackWhatTheSessionAndTheChildChanged) {
       {{}, "", part + modes + plain},
       {{.view_shown = true}, "EXIT", part + "EXIT\x1b[?25h\x1b[?1049l" + modes + plain},
       {{.host_alternate = true, .settings_changed = KeyboardProtocol}, "",
-       part + "\x1b[?1049l" + modes + "\x1b[=0;1u" + plain},
+       part + "\x1b[=0;1u\x1b[?1049l" + modes + "\x1b[=0;1u" + plain},
       {{.child_alternate = true, .settings_changed = KeyboardProtocol | ModifiedKeys}, "",
        part + "\x1b[?1049l" + modes + "\x1b[=0;1u\x1b[>4;0m" + plain},
       {{.settings_changed = every_mode_and_colour}, "",
@@ -49,14 +52,30 @@ TEST(ExitRestore, PutsBackWhatTheSessionAndTheChildChanged) {
       {{.settings_changed = CursorBlink}, "", part + modes + "\x1b[?12l" + plain},
       {{.title_pushes = 3}, "", part + modes + "\x1b[23t\x1b[23t\x1b[23t" + plain},
       // Keyboard entries go from the screen they were pushed on.
-      {{.settings_changed = KeyboardProtocol, .keyboard_pushes = {2, 0}}, "",
+      {{.settings_changed = KeyboardProtocol, .keyboard_pushes = {2, 0}, .keyboard_screens = 1}, "",
        part + modes + "\x1b[<2u\x1b[=0;1u" + plain},
       {{.child_alternate = true, .settings_changed = KeyboardProtocol, .keyboard_pushes = {2, 4}}, "",
-       part + "\x1b[<4u\x1b[?1049l" + modes + "\x1b[<2u\x1b[=0;1u" + plain},
+       part + "\x1b[<4u\x1b[=0;1u\x1b[?1049l" + modes + "\x1b[<2u\x1b[=0;1u" + plain},
       {{.host_alternate = true, .settings_changed = KeyboardProtocol, .keyboard_pushes = {2, 4}}, "",
-       part + "\x1b[<6u\x1b[?1049l" + modes + "\x1b[=0;1u" + plain},
+       part + "\x1b[<6u\x1b[=0;1u\x1b[?1049l" + modes + "\x1b[=0;1u" + plain},
+      // Left on the alternate screen the child has left: the end goes there
+      // to pop them and reset its flags.
       {{.settings_changed = KeyboardProtocol, .keyboard_pushes = {0, 4}}, "",
-       part + modes + "\x1b[=0;1u" + plain},
+       part + "\x1b[?1047h\x1b[<4u\x1b[=0;1u\x1b[?1047l" + modes + "\x1b[=0;1u" + plain},
+      {{.settings_changed = KeyboardProtocol, .keyboard_screens = 2}, "",
+       part + "\x1b[?1047h\x1b[=0;1u\x1b[?1047l" + modes + "\x1b[=0;1u" + plain},
+      // Where the child may have switched screens unseen, every push may
+      // stand on either screen.
+      {{.screen_unknown = true, .settings_changed = KeyboardProtocol, .keyboard_pushes = {1, 1}, .keyboard_screens = 3},
+       "", part + "\x1b[?1047h\x1b[<2u\x1b[=0;1u\x1b[?1049l" + modes + "\x1b[<2u\x1b[=0;1u" + plain},
+      {{.child_alternate = true,
+        .screen_unknown = true,
+        .settings_changed = KeyboardProtocol,
+        .keyboard_pushes = {1, 1},
+        .keyboard_screens = 3},
+       "", part + "\x1b[?1047h\x1b[<2u\x1b[=0;1u\x1b[?1049l" + modes + "\x1b[<2u\x1b[=0;1u" + plain},
+      {{.settings_changed = ModifiedKeys | AlternateScreen}, "", part + modes + "\x1b[>4;0m" + plain},
+      {{.screen_unknown = true, .settings_changed = AlternateScreen}, "", part + "\x1b[?1047h\x1b[?1049l" + modes + plain},
   };
   for (const auto& c : cases) {
     std::string out;
@@ -65,21 +84,35 @@ TEST(ExitRestore, PutsBackWhatTheSessionAndTheChildChanged) {
   }
 }
 
+ExitRestore longest_restore() {
+  return {.view_shown = true,
+          .child_alternate = true,
+          .screen_unknown = true,
+          .settings_changed = kEveryChildSetting,
+          .fresh_line = true,
+          .title_pushes = OutputScanner::kTitleStack,
+          .keyboard_pushes = {255, 255},
+          .keyboard_screens = 3,
+          .cursor_row = 65535,
+          .cursor_column = 65535};
+}
+
 // The signal handler writes what a registration holds, cut at its size.
 TEST(ExitRestore, TheLongestFitsTheSignalRegistration) {
   std::string deletions;
   for (int i = 0; i < 6; ++i) deletions += "\x1b_Ga=d,d=I,i=4294967295,q=2\x1b\\";
-  const ExitRestore longest{.view_shown = true,
-                            .child_alternate = true,
-                            .settings_changed = std::numeric_limits<std::uint16_t>::max(),  // every `ChildSetting`
-                            .fresh_line = true,
-                            .title_pushes = OutputScanner::kTitleStack,
-                            .keyboard_pushes = {255, 255},
-                            .cursor_row = 65535,
-                            .cursor_column = 65535};
   std::string out;
-  append_exit_restore(longest, deletions, out);
+  append_exit_restore(longest_restore(), deletions, out);
   EXPECT_LE(out.size(), render::SignalRestore::MAX_BYTES);
+}
+
+// Every row of the table has its reset in the end that resets everything.
+TEST(ExitRestore, EveryChildSettingIsPutBack) {
+  std::string out;
+  append_exit_restore(longest_restore(), "", out);
+  for (const ChildSettingRow& row : kChildSettings) {
+    EXPECT_NE(out.find(row.reset), std::string::npos) << row.name << ": " << escape_debug(out);
+  }
 }
 
 }  // namespace

@@ -140,6 +140,36 @@ TEST(OutputScanner, SavedCursorPerScreen) {
   EXPECT_EQ(s.cursor_saved, (std::array<bool, 2>{false, false}));
 }
 
+// A string ended at an ESC may still be open in a terminal that keeps the
+// ESC in it: nothing of the session's may go in until a terminator every
+// terminal takes.
+TEST(OutputScanner, AStringEndedAtAnEscapeMayStillBeOpen) {
+  struct Case {
+    std::string output;
+    bool between;
+  };
+  const Case cases[] = {
+      {"\x1b]0;x\x1b[m", false},         {"\x1b]0;x\x1b[mtext\x07", true},
+      {"\x1bPx\x1b[mtext\x1b\\", true}, {"\x1b_x\x1b[m\x18", true},
+      {"\x1b^x\x1b[m\xc2\x9c", true},    {"\x1b]0;x\x1b\\", true},
+      {"\x1b_Ga=t;AAAA\x1b\\", true},   {"\x1b_Ga=t;AAAA\x1b[m", false},
+  };
+  for (const auto& c : cases) {
+    OutputScanner s;
+    s.scan(c.output);
+    EXPECT_EQ(s.state, ScanState::Ground) << escape_debug(c.output);
+    EXPECT_EQ(s.between_sequences(), c.between) << escape_debug(c.output);
+  }
+  // A pending clear waits as well.
+  OutputScanner s;
+  s.scan("\x1b]0;x\x1b[m");
+  s.clear_pending[0] = true;
+  s.scan("text");
+  EXPECT_TRUE(s.clear_pending[0]);
+  s.scan("\x07");
+  EXPECT_FALSE(s.clear_pending[0]);
+}
+
 TEST(OutputScanner, KittyKeysAreBounded) {
   OutputScanner s;
   s.scan("\x1b_G" + std::string(5000, 'k') + ",m=1;");
@@ -154,7 +184,7 @@ TEST(OutputScanner, InsertAndKeyboardModes) {
   EXPECT_FALSE(s.insert_mode);
   s.scan("\x1b[?4h");
   EXPECT_FALSE(s.insert_mode);
-  const std::uint16_t keyboard = KeyboardProtocol | ModifiedKeys;
+  const ChildSettingBits keyboard = KeyboardProtocol | ModifiedKeys;
   EXPECT_EQ(s.settings_changed & keyboard, 0);
   s.scan("\x1b[>1u");
   EXPECT_EQ(s.settings_changed & keyboard, KeyboardProtocol);
@@ -202,6 +232,13 @@ TEST(OutputScanner, TitleAndKeyboardPushes) {
       {"\x1b[>1u\x1b[?1049h\x1b[>1u\x1b[>1u\x1b[<1u", 0, {1, 1}},
       {"\x1b[?1049h\x1b[>1u\x1b[?1049l\x1b[<5u", 0, {0, 1}},
       {"\x1b[?u\x1b[>1 u\x1b[u", 0, {0, 0}},
+      // A number too long to keep may push a title, may pop no entry, and
+      // may have switched screens: the pushes after it count on both.
+      {"\x1b[4294967318t\x1b[" + std::string(300, '9') + "t", 2, {0, 0}},
+      {"\x1b[>1u\x1b[<4294967297u", 0, {1, 0}},
+      {"\x1b[?4294968345h\x1b[>1u", 0, {1, 1}},
+      // Hidden from a reader that keeps strings open or skips encoded C1s.
+      {"\x1b]0;x\x1b[>1u\x1bPx\x1b[>1u\xc2\x9b>1u", 0, {3, 0}},
   };
   for (const auto& c : cases) {
     OutputScanner whole;
@@ -231,8 +268,10 @@ TEST(OutputScanner, SyncEndReplacement) {
 TEST(OutputScanner, SettingsTheEndPutsBack) {
   struct Case {
     std::string output;
-    std::uint16_t expected;
+    ChildSettingBits expected;
   };
+  constexpr ChildSettingBits kEveryMode = every_child_setting(SettingKind::PrivateMode);
+  constexpr ChildSettingBits kColours = PaletteColours | ForegroundColour | BackgroundColour | CursorColour;
   const std::string zeros(200, '0');
   std::string late;
   for (int i = 0; i < 70; ++i) late += "1;";
@@ -268,6 +307,29 @@ TEST(OutputScanner, SettingsTheEndPutsBack) {
       {"\x1b[?" + late + "12h", CursorBlink},
       {"\x1b[?" + late + "69h", LeftRightMargins},
       {"\x1b[?" + late + "1001;1005;1015;1007h", HighlightMouse | Utf8Mouse | UrxvtMouse | AlternateScroll},
+      // A string ends at any ESC, which starts the next sequence.
+      {"\x1b]0;x\x1b[?5h\x07", ReverseVideo},
+      {"\x1bPx\x1b[?12h\x1b\\", CursorBlink},
+      {"\x1b_x\x1b[5 q", CursorShape},
+      {"\x1b^x\x1b[>4;2m\x1b\\", ModifiedKeys},
+      {"\x1bXx\x1b]11;black\x07", BackgroundColour},
+      // An OSC cut by an ESC may have been taken.
+      {"\x1b]11;black\x1b[m", BackgroundColour},
+      // UTF-8-encoded C1 controls, also inside strings.
+      {"\xc2\x9b?5h", ReverseVideo},
+      {"\xc2\x9d" "11;black\xc2\x9c", BackgroundColour},
+      {"\x1b]0;x\xc2\x9c\x1b[?69h", LeftRightMargins},
+      {"\x1bPx\xc2\x9c\xc2\x9b>1u", KeyboardProtocol},
+      // Other characters stay text: 0xC2 0xA0, 0xE2 0x9B 0x80.
+      {"\xc2\xa0?5h\xe2\x9b\x80?5h", 0},
+      // A number too long to keep may be any.
+      {"\x1b[?4294967301h", kEveryMode},
+      {"\x1b[?1;" + std::string(300, '7') + "h", kEveryMode},
+      {"\x1b[?4294967301l", 0},
+      {"\x1b[>4294967300;2m", ModifiedKeys},
+      {"\x1b[>70000;2m\x1b[>3;2m", ModifiedKeys},
+      {"\x1b]4294967307;black\x07", kColours},
+      {"\x1b]4294967307;?\x07", 0},
   };
   for (const auto& c : cases) {
     OutputScanner whole;

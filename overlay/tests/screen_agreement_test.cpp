@@ -36,6 +36,8 @@ std::string random_bytes(std::mt19937& rng, std::size_t n) {
       "\x90", "\x98", "\x9e", "\xc2\x9c", "\xe2\x9c\x9c", "\xe2", "\xf0\x9f", "\x85", ";", "?", "1049", "2026",
       "a=t,m=1", "0", "9", "m", "h", "l", "H", "J", "K", "a", "b", " ", "\r", "\n", "\u4E00", "e\u0301", "(", "#",
       "\x1b[?", "01049", "1000", "1003", "1006", "1015", "c", "00000000", "!", ":",
+      // C1 controls encoded as UTF-8, numbers too large to keep.
+      "\xc2\x9b", "\xc2\x9d", "\xc2\x90", "\xc2\x85", "\xc2", "4294968345",
   };
   std::string out;
   while (out.size() < n) {

@@ -41,7 +41,7 @@ TEST(ScreenModel, TextAndControls) {
   const TextCase cases[] = {
       {"apc skipped", "A\x1b_Ga=t,m=1;AAAA\x1b\\X", {"AX", "", ""}, {0, 2}},
       {"pm sos dcs skipped", "A\x1b^pm\x1b\\B\x1bXsos\x9c" "C\x1bPq#\x1b\\D", {"ABCD", "", ""}, {0, 4}},
-      {"c1 as utf-8 is no text", "a\xc2\x9c" "b\xc2\x85", {"ab", "", ""}, {0, 2}},
+      {"c1 as utf-8 is the control", "a\xc2\x9c" "b\xc2\x85" "c", {"ab", "c", ""}, {1, 1}},
       {"raw c1 controls", "a\x85" "b\x84" "c", {"a", "b", " c"}, {2, 2}},
       {"raw st ends a string", "\x9dtitle\x9cok", {"ok", "", ""}, {0, 2}},
       {"can aborts", "\x1b]0;x\x18y\x1b[2\x1az", {"yz", "", ""}, {0, 2}},

@@ -4,7 +4,8 @@
 // which also asks itself for each mode as a shell's program would; the
 // keyboard-protocol flags, the title stack and the modes libvterm does not
 // know from the sequences themselves. Kitty graphics commands, which libvterm
-// would show as text, never reach it.
+// would show as text, never reach it. Given a terminal's reading, the bytes
+// reach it as that terminal reads them (test_support/terminal_reading.hpp).
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
@@ -14,9 +15,12 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "vantok/test_support/terminal_reading.hpp"
 
 namespace vantok::playground {
 
@@ -26,7 +30,9 @@ class TerminalState {
   // are equal.
   using Settings = std::map<std::string, std::string>;
 
-  TerminalState(int rows, int columns) : vt_(vterm_new(rows, columns), vterm_free) {
+  TerminalState(int rows, int columns, std::optional<test_support::Reading> reading = std::nullopt)
+      : vt_(vterm_new(rows, columns), vterm_free) {
+    if (reading) reading_.emplace(*reading);
     vterm_set_utf8(vt_.get(), 1);
     vterm_output_set_callback(vt_.get(), &TerminalState::on_reply, this);
     screen_ = vterm_obtain_screen(vt_.get());
@@ -42,6 +48,11 @@ class TerminalState {
   }
 
   void feed(std::string_view bytes) {
+    std::string plain;
+    if (reading_) {
+      reading_->feed(bytes, plain);
+      bytes = plain;
+    }
     std::string passed;
     for (const char c : bytes) scan(c, passed);
     vterm_input_write(vt_.get(), passed.data(), passed.size());
@@ -204,7 +215,12 @@ class TerminalState {
     const std::vector<std::uint32_t> args = numbers(leader >= '<' && leader <= '?' ? csi_.substr(1) : csi_);
     const std::uint32_t first = args.empty() ? 0 : args.front();
     if (leader == '?' && (final_byte == 'h' || final_byte == 'l')) {
-      for (const std::uint32_t mode : args) private_modes_[static_cast<int>(mode)] = final_byte == 'h';
+      for (std::uint32_t mode : args) {
+        // One alternate screen, whichever mode switched it.
+        if (mode == 47 || mode == 1047) mode = 1049;
+        // A number xterm clamped: no mode.
+        if (mode < 65535) private_modes_[static_cast<int>(mode)] = final_byte == 'h';
+      }
     } else if (final_byte == 'u' && leader == '>') {
       keyboard_.push_back(first);
     } else if (final_byte == 'u' && leader == '<') {
@@ -241,6 +257,7 @@ class TerminalState {
     return 1;
   }
 
+  std::optional<test_support::TerminalReading> reading_;
   std::unique_ptr<VTerm, void (*)(VTerm*)> vt_;
   VTermScreen* screen_ = nullptr;
   std::map<std::string, std::string> properties_;

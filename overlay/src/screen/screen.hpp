@@ -198,7 +198,6 @@ class Screen {
   char32_t last_char_ = 0;
 
   ScanState state_ = ScanState::Ground;
-  bool after_escape_ = false;
   std::uint8_t utf8_pending_ = 0;
   std::uint8_t utf8_length_ = 0;
   std::array<unsigned char, 4> utf8_{};

@@ -43,7 +43,6 @@ void Screen::feed(std::string_view bytes, ScreenEvents* events) {
 
 void Screen::enter(ScanState s) {
   state_ = s;
-  after_escape_ = false;
   if (s == ScanState::Csi) params_.clear();
   if (s == ScanState::Osc) {
     osc_.clear();
@@ -59,6 +58,17 @@ void Screen::step(unsigned char b) {
     if (utf8_pending_ > 0) print(kReplacement);
     utf8_pending_ = 0;
     execute_c0(b);
+    return;
+  }
+  if (is_continuation(b) && utf8_pending_ > 0 && utf8_length_ == 1 && utf8_[0] == 0xC2 && b <= 0x9F) {
+    // 0xC2 0x80 to 0xC2 0x9F: a C1 control, as the scanner reads it.
+    utf8_pending_ = 0;
+    if (state_ == ScanState::Osc && !osc_overflow_) osc_.pop_back();
+    if (state_ == ScanState::Ground) {
+      step_ground(b);
+    } else {
+      step_sequence(b);
+    }
     return;
   }
   if (is_continuation(b) && utf8_pending_ > 0) {
@@ -138,30 +148,25 @@ void Screen::step_sequence(unsigned char b) {
   switch (state_) {
     case ScanState::IgnoredString:
     case ScanState::Osc:
-      if (b == '\\' && after_escape_) {
-        if (state_ == ScanState::Osc) osc_dispatch();
-        state_ = ScanState::Ground;
+      // Any ESC ends a string, as the scanner reads it; ESC \ is then a
+      // sequence of its own that does nothing.
+      if (state_ == ScanState::Osc && (b == kBel || b == kEsc)) osc_dispatch();
+      if (b == kEsc) {
+        enter(ScanState::Escape);
       } else if (state_ == ScanState::Osc && b == kBel) {
-        osc_dispatch();
         state_ = ScanState::Ground;
-      } else {
-        after_escape_ = b == kEsc;
-        if (state_ == ScanState::Osc && b != kEsc && !osc_.push(static_cast<char>(b))) osc_overflow_ = true;
+      } else if (state_ == ScanState::Osc && !osc_.push(static_cast<char>(b))) {
+        osc_overflow_ = true;
       }
       return;
     case ScanState::ApcStart:
-      if (b == 'G') {
-        state_ = ScanState::KittyApc;
-        after_escape_ = false;
-      } else {
-        state_ = ScanState::IgnoredString;
-        after_escape_ = b == kEsc;
-      }
+      if (b == kEsc) return enter(ScanState::Escape);
+      state_ = b == 'G' ? ScanState::KittyApc : ScanState::IgnoredString;
       return;
     case ScanState::KittyApc:
-      if (b == kEsc || b == ';') {
+      if (b == kEsc) return enter(ScanState::Escape);
+      if (b == ';') {
         state_ = ScanState::IgnoredString;
-        after_escape_ = b == kEsc;
       } else if (b >= 0x80) {
         step_c1(b);
       }

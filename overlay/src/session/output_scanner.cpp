@@ -23,21 +23,7 @@ bool opens_string(unsigned char b) { return b == kDcs || b == kOsc || b == kApc;
 bool is_mouse_mode(unsigned m) { return m == 9 || (m >= 1000 && m <= 1003); }
 bool is_mouse_encoding(unsigned m) { return m == 1005 || m == 1006 || m == 1015 || m == 1016; }
 
-// The setting a private mode's set changes for good, else 0.
-std::uint16_t setting_of_mode(unsigned m) {
-  switch (m) {
-    case 5: return ReverseVideo;
-    case 6: return OriginMode;
-    case 9: return X10Mouse;
-    case 12: return CursorBlink;
-    case 69: return LeftRightMargins;
-    case 1001: return HighlightMouse;
-    case 1005: return Utf8Mouse;
-    case 1007: return AlternateScroll;
-    case 1015: return UrxvtMouse;
-    default: return 0;
-  }
-}
+constexpr ChildSettingBits kEveryMode = every_child_setting(SettingKind::PrivateMode);
 
 }  // namespace
 
@@ -50,7 +36,7 @@ bool OutputScanner::scan_with_cuts(std::string_view chunk, OutputSplice& splice)
 template <bool Cuts>
 void OutputScanner::check_pending_clear(std::size_t at, OutputSplice* splice) {
   auto& pending = clear_pending[alternate];
-  if (!pending || state != ScanState::Ground || utf8_pending != 0) return;
+  if (!pending || !between_sequences()) return;
   pending = false;
   content_moved = true;
   screen_cleared = true;
@@ -73,16 +59,23 @@ bool OutputScanner::scan_chunk(std::string_view chunk, OutputSplice* splice) {
     }
 
     // UTF-8: continuation bytes belong to their character and nothing else,
-    // so C1 controls count only where no continuation is expected.
+    // so C1 controls count only where no continuation is expected, and as
+    // the character 0xC2 0x80 to 0xC2 0x9F encodes, which a terminal that
+    // decodes first reads as the control.
     if (b == kBel && state == ScanState::Ground) {
       if (utf8_pending == 0) bell = true;
       utf8_pending = 0;
     } else if (b >= 0x80 && b <= 0xBF && utf8_pending > 0) {
-      --utf8_pending;
-      continue;
+      if (!utf8_c1 || b > 0x9F) {
+        utf8_c1 = false;
+        --utf8_pending;
+        continue;
+      }
+      utf8_pending = 0;
     } else {
       utf8_pending = b >= 0xC2 && b <= 0xDF ? 1 : b >= 0xE0 && b <= 0xEF ? 2 : b >= 0xF0 && b <= 0xF4 ? 3 : 0;
     }
+    utf8_c1 = b == 0xC2;
 
     if (state == ScanState::Csi) {
       if (b < 0x40 || b >= 0x7F) {
@@ -125,7 +118,6 @@ bool OutputScanner::scan_chunk(std::string_view chunk, OutputSplice* splice) {
 void OutputScanner::transition(unsigned char b, std::size_t i) {
   auto enter = [&](ScanState s) {
     state = s;
-    after_escape = false;
     if (s == ScanState::Osc) osc.clear();
   };
   auto begin_sequence = [&](ScanState s) {
@@ -137,6 +129,15 @@ void OutputScanner::transition(unsigned char b, std::size_t i) {
     begin_sequence(ScanState::Csi);
     params.clear();
   };
+  // A terminator any terminal takes ends a string it may have kept open.
+  if (b == kBel || b == kCan || b == kSub || b == kSt) string_maybe_open = false;
+  // Some terminal ends any string at an ESC and reads what follows: reading
+  // it as a new sequence sees all that one might act on, and a terminal that
+  // kept the string open acts on nothing in it.
+  auto end_string_at_escape = [&] {
+    string_maybe_open = true;
+    begin_sequence(ScanState::Escape);
+  };
 
   if (b == kCan || b == kSub || b == kSt) {
     // A cancelled string changes nothing.
@@ -147,25 +148,25 @@ void OutputScanner::transition(unsigned char b, std::size_t i) {
   switch (state) {
     case ScanState::IgnoredString:
     case ScanState::Osc:
-      if ((b == '\\' && after_escape) || (state == ScanState::Osc && b == kBel)) {
-        if (state == ScanState::Osc) settings_changed |= osc.finish();
+      if (state == ScanState::Osc && (b == kBel || b == kEscByte)) settings_changed |= osc.finish();
+      if (b == kEscByte) return end_string_at_escape();
+      if (state == ScanState::Osc && b == kBel) {
         state = ScanState::Ground;
-      } else {
-        after_escape = b == kEscByte;
-        if (state == ScanState::Osc && b != kEscByte) osc.push(b);
+      } else if (state == ScanState::Osc) {
+        osc.push(b);
       }
       return;
     case ScanState::ApcStart:
+      if (b == kEscByte) return end_string_at_escape();
       if (b == 'G') {
         state = ScanState::KittyApc;
         apc.clear();
-        after_escape = false;
       } else {
         state = ScanState::IgnoredString;
-        after_escape = b == kEscByte;
       }
       return;
     case ScanState::Escape:
+      if (b == '\\') string_maybe_open = false;
       if (b == kEscByte) return begin_sequence(ScanState::Escape);
       if (b == 'P' || b == 'X' || b == '^' || b == kDcs || b == kSos || b == kPm) return enter(ScanState::IgnoredString);
       if (b == '[') {
@@ -183,9 +184,9 @@ void OutputScanner::transition(unsigned char b, std::size_t i) {
       }
       return;
     case ScanState::KittyApc:
-      if (b == kEscByte || b == ';') {
+      if (b == kEscByte) return end_string_at_escape();
+      if (b == ';') {
         state = ScanState::IgnoredString;
-        after_escape = b == kEscByte;
         return;
       }
       break;
@@ -232,15 +233,19 @@ void OutputScanner::dispatch_csi(char final_byte, std::size_t i, OutputSplice* s
       if (inter == ' ' && marker == 0) settings_changed |= CursorShape;
       return;
     case 'u':
-      if (marker == '>' || marker == '=') settings_changed |= KeyboardProtocol;
+      if (marker == '>' || marker == '=') touch_keyboard();
       if (marker == '>' && inter == 0) push_keyboard();
-      if (marker == '<' && inter == 0) pop_keyboard(params.arg(0, 1));
+      // A count too long to keep may pop none: the pushes stay counted.
+      if (marker == '<' && inter == 0 && !params.unknown(0)) pop_keyboard(params.arg(0, 1));
       return;
     case 't':
-      if (marker == 0 && inter == 0) window_op(params.arg_or_zero(0));
+      // An operation too long to keep may be a push.
+      if (marker == 0 && inter == 0) window_op(params.unknown(0) ? 22 : params.arg_or_zero(0));
       return;
     case 'm':
-      if (marker == '>' && inter == 0 && params.arg_or_zero(0) == 4) settings_changed |= ModifiedKeys;
+      if (marker == '>' && inter == 0 && (params.arg_or_zero(0) == 4 || params.unknown(0))) {
+        settings_changed |= ModifiedKeys;
+      }
       return;
     case 'h':
     case 'l': break;
@@ -260,6 +265,12 @@ void OutputScanner::dispatch_private_modes(bool set, std::size_t i, OutputSplice
   const bool alternate_before = alternate;
   bool mouse_changed = false;
   bool sync_end = false;
+  if (params.any_unknown()) [[unlikely]] {
+    // A mode too long to keep may be any: each is reset at the end, and the
+    // screen the child is on is no longer known.
+    screen_unknown = true;
+    if (set) settings_changed |= kEveryMode;
+  }
   for (const auto& p : params.params()) {
     if (!p.present) continue;
     mouse_changed |= apply_private_mode(p.value, set);
@@ -291,9 +302,16 @@ void OutputScanner::full_reset(std::size_t i, OutputSplice* splice) {
   }
 }
 
+void OutputScanner::touch_keyboard() {
+  settings_changed |= KeyboardProtocol;
+  keyboard_screens |= screen_unknown ? 3 : alternate ? 2 : 1;
+}
+
 void OutputScanner::push_keyboard() {
-  auto& depth = keyboard_pushes[alternate];
-  if (depth < 0xFF) ++depth;
+  for (int screen : {0, 1}) {
+    auto& depth = keyboard_pushes[screen];
+    if ((screen == alternate || screen_unknown) && depth < 0xFF) ++depth;
+  }
 }
 
 void OutputScanner::pop_keyboard(unsigned count) {
@@ -307,7 +325,7 @@ void OutputScanner::window_op(unsigned op) {
 }
 
 bool OutputScanner::apply_private_mode(unsigned mode, bool set) {
-  if (set) settings_changed |= setting_of_mode(mode);
+  if (set) settings_changed |= child_setting_of_mode(mode);
   switch (mode) {
     case 47:
     case 1047:
@@ -376,8 +394,11 @@ std::optional<std::string> build_sync_end_replacement(const CsiParams& modes) {
 void OscColourReader::push(unsigned char b) {
   if (in_number_) {
     if (b >= '0' && b <= '9') {
-      const unsigned v = number_ * 10u + (b - '0');
-      number_ = static_cast<std::uint16_t>(v > 0xFFFF ? 0xFFFF : v);
+      number_ = number_ * 10u + (b - '0');
+      if (number_ > 0xFFFF) {
+        number_ = 0xFFFF;
+        unknown_ = true;
+      }
       numbered_ = true;
     } else if (b == ';' && numbered_) {
       in_number_ = false;
@@ -400,6 +421,10 @@ void OscColourReader::push(unsigned char b) {
 
 void OscColourReader::close_field() {
   if (length_ == 0 || (length_ == 1 && query_)) return;
+  if (unknown_) {
+    changed_ |= PaletteColours | ForegroundColour | BackgroundColour | CursorColour;
+    return;
+  }
   if (number_ == 4 && field_ % 2 == 0) changed_ |= PaletteColours;
   const unsigned colour = number_ + field_ - 1u;
   if (number_ >= 10 && colour == 10) changed_ |= ForegroundColour;
@@ -407,9 +432,9 @@ void OscColourReader::close_field() {
   if (number_ >= 10 && colour == 12) changed_ |= CursorColour;
 }
 
-std::uint16_t OscColourReader::finish() {
+ChildSettingBits OscColourReader::finish() {
   if (numbered_ && !in_number_) close_field();
-  const std::uint16_t changed = changed_;
+  const ChildSettingBits changed = changed_;
   clear();
   return changed;
 }

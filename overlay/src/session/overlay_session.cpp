@@ -153,10 +153,12 @@ class Session {
     ExitRestore next{.view_shown = view_shown_,
                      .host_alternate = options_.alt_screen,
                      .child_alternate = child_alternate_,
+                     .screen_unknown = scanner_.screen_unknown,
                      .settings_changed = scanner_.settings_changed,
                      .fresh_line = fresh_line,
                      .title_pushes = scanner_.title_pushes,
-                     .keyboard_pushes = scanner_.keyboard_pushes};
+                     .keyboard_pushes = scanner_.keyboard_pushes,
+                     .keyboard_screens = scanner_.keyboard_screens};
     // Only where origin mode's reset must put the cursor back, so that the
     // restore is not rebuilt for every move.
     const ScreenMirror* model = cursor_model();
@@ -538,7 +540,7 @@ void Session::finish() {
   composed_.clear();
   compose_output(clear_bytes_, filtered_, patches_, {}, wrapped ? ComposeMode::Wrapped : ComposeMode::Separate,
                  scanner_.insert_mode, composed_);
-  const bool cancelled = scanner_.state != ScanState::Ground || scanner_.utf8_pending != 0;
+  const bool cancelled = !scanner_.between_sequences();
   if (cancelled) composed_ += '\x18';
   writer_.write(composed_);
   // The outer shell's prompt must not land on the child's last line.

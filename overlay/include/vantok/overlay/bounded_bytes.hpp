@@ -20,6 +20,9 @@ class BoundedBytes {
     return true;
   }
   void clear() { size_ = 0; }
+  void pop_back() {
+    if (size_ > 0) --size_;
+  }
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
   bool full() const { return size_ == Capacity; }

@@ -1,14 +1,19 @@
 #pragma once
 // The parameters of a control sequence, read as numbers while its bytes
 // arrive, the way a terminal reads them: leading zeros and any length cost
-// nothing, a value saturates. The output scanner and the screen model share
-// this reader, so they cannot disagree about what a sequence says.
+// nothing. A value too large to keep saturates and is marked unknown: a
+// terminal may read it as anything (one wraps it at 32 bits). The output
+// scanner and the screen model share this reader, so they cannot disagree
+// about what a sequence says.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <utility>
+
+#include "vantok/overlay/child_settings.hpp"
 
 namespace vantok::overlay {
 
@@ -20,20 +25,20 @@ class CsiParams {
   // anywhere in a list, so one that comes later in a private-mode list is
   // kept after the first kMaxParams, once, where it last stood: the list
   // stays bounded and keeps the order in which the modes last changed.
-  static constexpr std::array<std::uint16_t, 21> kTrackedModes = {
-      5, 6, 7, 9, 12, 25, 47, 69, 1000, 1001, 1002, 1003, 1005, 1006, 1007, 1015, 1016, 1047, 1048, 1049, 2026};
+  static constexpr auto kTrackedModes = kReadModes;
 
   struct Param {
     std::uint16_t value = 0;
     bool present = false;
     bool sub = false;  // joined to the previous one by ':'
+    bool unknown = false;  // too large to keep: `value` saturated
   };
 
   void clear() {
     count_ = 0;
     current_ = Param{};
     marker_ = intermediate_ = 0;
-    started_ = any_ = malformed_ = false;
+    started_ = any_ = malformed_ = unknown_ = false;
     if (late_count_ != 0) [[unlikely]] {
       late_order_ = {};
       late_count_ = 0;
@@ -46,13 +51,18 @@ class CsiParams {
     if (b >= '0' && b <= '9') {
       if (intermediate_ != 0) malformed_ = true;
       const unsigned v = current_.value * 10u + (b - '0');
-      current_.value = static_cast<std::uint16_t>(v > 0xFFFF ? 0xFFFF : v);
+      if (v > 0xFFFF) [[unlikely]] {
+        current_.value = 0xFFFF;
+        current_.unknown = true;
+      } else {
+        current_.value = static_cast<std::uint16_t>(v);
+      }
       current_.present = true;
       started_ = any_ = true;
     } else if (b == ';' || b == ':') {
       if (intermediate_ != 0) malformed_ = true;
       close_current();
-      current_ = Param{0, false, b == ':'};
+      current_ = Param{0, false, b == ':', false};
       started_ = any_ = true;
     } else if (b >= 0x20 && b <= 0x2F) {
       intermediate_ = b;
@@ -86,40 +96,26 @@ class CsiParams {
     return i < count_ && params_[i].present && params_[i].value != 0 ? params_[i].value : fallback;
   }
   unsigned arg_or_zero(std::size_t i) const { return i < count_ && params_[i].present ? params_[i].value : 0; }
+  // Parameter i was too large to keep.
+  bool unknown(std::size_t i) const { return i < count_ && params_[i].unknown; }
+  // Any parameter, kept or dropped, was too large to keep.
+  bool any_unknown() const { return unknown_; }
 
  private:
   static constexpr std::uint8_t kNotTracked = 0xFF;
-  // Tracked mode → its index in kTrackedModes, for values below 70 and from
-  // 1000 to 1049; 2026 is the last one.
-  static constexpr auto kLowSlots = [] {
-    std::array<std::uint8_t, 70> slots{};
-    slots.fill(kNotTracked);
-    for (std::size_t i = 0; i < kTrackedModes.size(); ++i) {
-      if (kTrackedModes[i] < 70) slots[kTrackedModes[i]] = static_cast<std::uint8_t>(i);
-    }
-    return slots;
-  }();
-  static constexpr auto kHighSlots = [] {
-    std::array<std::uint8_t, 50> slots{};
-    slots.fill(kNotTracked);
-    for (std::size_t i = 0; i < kTrackedModes.size(); ++i) {
-      const unsigned v = kTrackedModes[i];
-      if (v >= 1000 && v < 1050) slots[v - 1000] = static_cast<std::uint8_t>(i);
-    }
-    return slots;
-  }();
-  static_assert(kTrackedModes.back() == 2026);
+  static_assert(kTrackedModes.size() < kNotTracked);
 
+  // Only for parameters past kMaxParams: a search of a short sorted list.
   static std::uint8_t slot_of(unsigned v) {
-    if (v < kLowSlots.size()) return kLowSlots[v];
-    if (v - 1000u < kHighSlots.size()) return kHighSlots[v - 1000u];
-    return v == 2026 ? static_cast<std::uint8_t>(kTrackedModes.size() - 1) : kNotTracked;
+    const auto* at = std::lower_bound(kTrackedModes.begin(), kTrackedModes.end(), v);
+    return at != kTrackedModes.end() && *at == v ? static_cast<std::uint8_t>(at - kTrackedModes.begin()) : kNotTracked;
   }
 
   void close_current() {
+    unknown_ |= current_.unknown;
     if (count_ < kMaxParams) {
       params_[count_++] = current_;
-    } else if (marker_ == '?' && current_.present) {
+    } else if (marker_ == '?' && current_.present && !current_.unknown) {
       // Only where each tracked mode last stood; the list is built at the
       // end, so that this path stays small.
       const std::uint8_t slot = slot_of(current_.value);
@@ -145,7 +141,7 @@ class CsiParams {
         std::swap(slots[j], slots[j - 1]);
       }
     }
-    for (std::size_t i = 0; i < n; ++i) params_[count_++] = Param{kTrackedModes[slots[i]], true, false};
+    for (std::size_t i = 0; i < n; ++i) params_[count_++] = Param{kTrackedModes[slots[i]], true, false, false};
     late_order_ = {};
     late_count_ = 0;
   }
@@ -158,6 +154,7 @@ class CsiParams {
   bool started_ = false;
   bool any_ = false;
   bool malformed_ = false;
+  bool unknown_ = false;
   // Per tracked mode: when it last stood late in the list, 0 for never.
   std::uint32_t late_count_ = 0;
   std::array<std::uint32_t, kTrackedModes.size()> late_order_{};

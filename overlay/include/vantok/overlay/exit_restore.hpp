@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "vantok/overlay/output_scanner.hpp"
+#include "vantok/overlay/child_settings.hpp"
 
 namespace vantok::overlay {
 
@@ -18,11 +18,14 @@ struct ExitRestore {
   bool host_alternate = false;
   // The child is on its alternate screen.
   bool child_alternate = false;
-  std::uint16_t settings_changed = 0;  // the scanner's `ChildSetting` bits
+  // The child may have switched screens where the scanner could not tell.
+  bool screen_unknown = false;
+  ChildSettingBits settings_changed = 0;  // the scanner's
   // The cursor ends off column 0: a fresh line follows.
   bool fresh_line = false;
   std::uint8_t title_pushes = 0;  // the scanner's
   std::array<std::uint8_t, 2> keyboard_pushes{};  // the scanner's
+  std::uint8_t keyboard_screens = 0;  // the scanner's
   // Where the cursor stands on the primary screen, 1-based, 0 when unknown:
   // resetting origin mode homes the cursor, which then goes back there.
   std::uint16_t cursor_row = 0;
@@ -30,8 +33,9 @@ struct ExitRestore {
   friend bool operator==(const ExitRestore&, const ExitRestore&) = default;
 };
 
-// Mouse, focus and colours back; the modes a child may leave behind reset,
-// the titles and keyboard protocol entries it pushed popped; the plain
+// Every row of `kChildSettings` in its phase: mouse, focus and colours back;
+// the modes a child may leave behind reset, the titles and keyboard protocol
+// entries it pushed popped on the screen it pushed them on; the plain
 // rendition and the cursor at the start of a line. `exit_bytes` are the
 // handler's own, written before the screens are left.
 void append_exit_restore(const ExitRestore& state, std::string_view exit_bytes, std::string& out);

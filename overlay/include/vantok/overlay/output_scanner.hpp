@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "vantok/overlay/bounded_bytes.hpp"
+#include "vantok/overlay/child_settings.hpp"
 #include "vantok/overlay/csi_params.hpp"
 
 namespace vantok::overlay {
@@ -47,47 +48,28 @@ struct CutPoint {
   std::size_t at = 0;
 };
 
-// Terminal settings a child may change that the end of a session puts back
-// (bits of `OutputScanner::settings_changed`).
-enum ChildSetting : std::uint16_t {
-  X10Mouse = 1 << 0,          // private mode 9
-  HighlightMouse = 1 << 1,    // 1001
-  Utf8Mouse = 1 << 2,         // 1005
-  UrxvtMouse = 1 << 3,        // 1015
-  AlternateScroll = 1 << 4,   // 1007
-  ReverseVideo = 1 << 5,      // 5
-  LeftRightMargins = 1 << 6,  // 69
-  PaletteColours = 1 << 7,    // OSC 4
-  ForegroundColour = 1 << 8,  // OSC 10
-  BackgroundColour = 1 << 9,  // OSC 11
-  CursorColour = 1 << 10,     // OSC 12
-  CursorShape = 1 << 11,      // CSI n SP q
-  OriginMode = 1 << 12,       // 6
-  CursorBlink = 1 << 13,      // 12
-  KeyboardProtocol = 1 << 14,  // CSI > ... u pushed or CSI = ... u set
-  ModifiedKeys = 1 << 15,      // CSI > 4 ; ... m
-};
-
 // Reads an OSC string as it arrives for the colours it sets: OSC 4 (pairs
 // of index and colour) and OSC 10 to 12 (one colour per field from the
-// numbered one on). A field of "?" asks and sets nothing.
+// numbered one on). A field of "?" asks and sets nothing; a number too long
+// to keep may be any of them.
 class OscColourReader {
  public:
   void clear() { *this = OscColourReader{}; }
   void push(unsigned char b);
-  // The string ended: the `ChildSetting` bits it changed.
-  std::uint16_t finish();
+  // The string ended: the settings it changed.
+  ChildSettingBits finish();
 
  private:
   void close_field();
 
-  std::uint16_t number_ = 0;
+  std::uint32_t number_ = 0;
   bool in_number_ = true;
+  bool unknown_ = false;  // the number overflowed
   bool numbered_ = false;  // the number so far is digits only, at least one
   std::uint16_t field_ = 0;
   std::uint16_t length_ = 0;
   bool query_ = false;
-  std::uint16_t changed_ = 0;
+  ChildSettingBits changed_ = 0;
 };
 
 struct OutputScanner {
@@ -102,7 +84,6 @@ struct OutputScanner {
   std::array<bool, 2> clear_pending{};
   std::array<bool, 2> cursor_saved{};
   ScanState state = ScanState::Ground;
-  bool after_escape = false;
   bool kitty_chunking = false;
   bool synchronized = false;
   bool alternate = false;
@@ -122,15 +103,30 @@ struct OutputScanner {
   // terminal keeps.
   static constexpr std::uint8_t kTitleStack = 10;
   std::uint8_t title_pushes = 0;
-  // `ChildSetting` bits: what the child set that the end resets.
-  std::uint16_t settings_changed = 0;
+  // What the child set that the end resets.
+  ChildSettingBits settings_changed = 0;
+  // A private-mode list held a number too long to keep: the child may have
+  // switched screens unseen.
+  bool screen_unknown = false;
+  // A bit per screen (1 primary, 2 alternate) whose keyboard protocol stack
+  // or flags the child changed.
+  std::uint8_t keyboard_screens = 0;
+  // A string ended here at an ESC that a terminal may take as part of it:
+  // until a terminator it would take, the session splices nothing in.
+  bool string_maybe_open = false;
+  // The last byte was a UTF-8 lead of 0xC2: a following 0x80 to 0x9F is a
+  // C1 control, as a terminal decoding first reads it.
+  bool utf8_c1 = false;
   OscColourReader osc;
   // Where the sequence being read began, and whether in the current chunk.
   std::size_t sequence_start = 0;
   bool sequence_in_chunk = false;
 
-  // Between sequences and characters: nothing is half read.
-  bool between_sequences() const { return state == ScanState::Ground && utf8_pending == 0; }
+  // Between sequences and characters: nothing is half read, nor a string a
+  // terminal may still hold open.
+  bool between_sequences() const {
+    return state == ScanState::Ground && utf8_pending == 0 && !string_maybe_open;
+  }
   // Scans a chunk; true when a BEL was seen in ground state outside a UTF-8
   // character.
   bool scan(std::string_view chunk);
@@ -154,6 +150,7 @@ struct OutputScanner {
   void full_reset(std::size_t i, OutputSplice* splice);
   void transition(unsigned char b, std::size_t i);
   void push_keyboard();
+  void touch_keyboard();
   void pop_keyboard(unsigned count);
   // CSI n t: the title pushes and pops.
   void window_op(unsigned op);

@@ -1,0 +1,203 @@
+#pragma once
+// Every terminal setting a child may change, one row each, with the bytes
+// that put it back. The output scanner's mode lookup, the parameter reader's
+// tracked modes, the end-of-session restore and the tests' "every setting"
+// are all read from this one table: a new setting is a new row.
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace vantok::overlay {
+
+// A set of settings: bit i stands for row i of `kChildSettings`.
+using ChildSettingBits = std::uint64_t;
+
+enum class SettingKind : std::uint8_t {
+  PrivateMode,  // CSI ? n h
+  Colour,       // OSC n
+  Sequence,     // anything else, named by its form
+};
+
+// When the end writes a row's reset.
+enum class ResetWhen : std::uint8_t {
+  Always,     // at every end, whatever the child did
+  IfChanged,  // when the child changed it
+  Own,        // by code of its own: stacks, screens, the cursor
+};
+
+// Where in the end's bytes a row's reset stands.
+enum class ResetPhase : std::uint8_t {
+  Mouse,      // first, before the handler's own bytes: no report races the end
+  Screen,     // before the screens are left, and the screens themselves
+  Modes,      // after the screens, before anything the cursor save brings back
+  Late,       // after the cursor's save and restore
+  Last,       // the pen, once every screen and cursor restore is done
+};
+
+struct ChildSettingRow {
+  SettingKind kind;
+  // The mode or OSC number; 0 for a sequence.
+  std::uint16_t number;
+  // How the tests and the reports call it.
+  std::string_view name;
+  ResetWhen when;
+  ResetPhase phase;
+  std::string_view reset;
+  // A private mode some reader here acts on (the scanner, the screen model):
+  // the parameter reader keeps it wherever it stands in a list.
+  bool read = false;
+};
+
+// In the order the end writes them within a phase.
+inline constexpr std::array kChildSettings = {
+    // Synchronized output and the mouse: the session's own as well.
+    ChildSettingRow{SettingKind::PrivateMode, 2026, "?2026", ResetWhen::Always, ResetPhase::Mouse, "\x1b[?2026l", true},
+    ChildSettingRow{SettingKind::PrivateMode, 1000, "?1000", ResetWhen::Always, ResetPhase::Mouse, "\x1b[?1000l", true},
+    ChildSettingRow{SettingKind::PrivateMode, 1002, "?1002", ResetWhen::Always, ResetPhase::Mouse, "\x1b[?1002l", true},
+    ChildSettingRow{SettingKind::PrivateMode, 1003, "?1003", ResetWhen::Always, ResetPhase::Mouse, "\x1b[?1003l", true},
+    ChildSettingRow{SettingKind::PrivateMode, 1006, "?1006", ResetWhen::Always, ResetPhase::Mouse, "\x1b[?1006l", true},
+    ChildSettingRow{SettingKind::PrivateMode, 1016, "?1016", ResetWhen::Always, ResetPhase::Mouse, "\x1b[?1016l", true},
+    ChildSettingRow{SettingKind::PrivateMode, 9, "?9", ResetWhen::IfChanged, ResetPhase::Mouse, "\x1b[?9l", true},
+    ChildSettingRow{SettingKind::PrivateMode, 1001, "?1001", ResetWhen::IfChanged, ResetPhase::Mouse, "\x1b[?1001l",
+                    true},
+    ChildSettingRow{SettingKind::PrivateMode, 1005, "?1005", ResetWhen::IfChanged, ResetPhase::Mouse, "\x1b[?1005l",
+                    true},
+    ChildSettingRow{SettingKind::PrivateMode, 1015, "?1015", ResetWhen::IfChanged, ResetPhase::Mouse, "\x1b[?1015l",
+                    true},
+    ChildSettingRow{SettingKind::PrivateMode, 9001, "?9001", ResetWhen::Always, ResetPhase::Mouse, "\x1b[?9001l"},
+    ChildSettingRow{SettingKind::PrivateMode, 1004, "?1004", ResetWhen::Always, ResetPhase::Mouse, "\x1b[?1004l"},
+    // The screens, with the keyboard entries pushed on each and origin mode
+    // on the session's own alternate screen.
+    ChildSettingRow{SettingKind::PrivateMode, 1049, "?1049", ResetWhen::Own, ResetPhase::Screen, "\x1b[?1049l", true},
+    ChildSettingRow{SettingKind::PrivateMode, 1047, "?1047", ResetWhen::Own, ResetPhase::Screen, "\x1b[?1049l", true},
+    ChildSettingRow{SettingKind::PrivateMode, 47, "?47", ResetWhen::Own, ResetPhase::Screen, "\x1b[?1049l", true},
+    // A cursor saved with the screen: nothing to put back but the cursor.
+    ChildSettingRow{SettingKind::PrivateMode, 1048, "?1048", ResetWhen::Own, ResetPhase::Screen, "", true},
+    ChildSettingRow{SettingKind::Sequence, 0, "CSI > u", ResetWhen::Own, ResetPhase::Late, "\x1b[=0;1u"},
+    // What a child ended by the hot key may have left set.
+    ChildSettingRow{SettingKind::PrivateMode, 25, "?25", ResetWhen::Always, ResetPhase::Modes, "\x1b[?25h", true},
+    ChildSettingRow{SettingKind::PrivateMode, 2004, "?2004", ResetWhen::Always, ResetPhase::Modes, "\x1b[?2004l"},
+    ChildSettingRow{SettingKind::PrivateMode, 1, "?1", ResetWhen::Always, ResetPhase::Modes, "\x1b[?1l"},
+    ChildSettingRow{SettingKind::Sequence, 0, "ESC =", ResetWhen::Always, ResetPhase::Modes, "\x1b>"},
+    ChildSettingRow{SettingKind::Sequence, 0, "CSI 4 h", ResetWhen::Always, ResetPhase::Modes, "\x1b[4l"},
+    ChildSettingRow{SettingKind::PrivateMode, 7, "?7", ResetWhen::Always, ResetPhase::Modes, "\x1b[?7h", true},
+    ChildSettingRow{SettingKind::Sequence, 0, "SO", ResetWhen::Always, ResetPhase::Modes, "\x0f"},
+    ChildSettingRow{SettingKind::Sequence, 0, "ESC ( 0", ResetWhen::Always, ResetPhase::Modes, "\x1b(B"},
+    // The margins' reset homes the cursor: saved and restored around it.
+    ChildSettingRow{SettingKind::Sequence, 0, "CSI r", ResetWhen::Always, ResetPhase::Modes,
+                    "\x1b" "7\x1b[r\x1b" "8"},
+    // DECRC brings origin mode back, so it goes after; its reset homes the
+    // cursor, which goes back where it stood.
+    ChildSettingRow{SettingKind::PrivateMode, 6, "?6", ResetWhen::Own, ResetPhase::Late, "\x1b[?6l", true},
+    ChildSettingRow{SettingKind::Sequence, 0, "CSI 22 t", ResetWhen::Own, ResetPhase::Late, "\x1b[23t"},
+    ChildSettingRow{SettingKind::Sequence, 0, "CSI > 4 m", ResetWhen::IfChanged, ResetPhase::Late, "\x1b[>4;0m"},
+    ChildSettingRow{SettingKind::PrivateMode, 1007, "?1007", ResetWhen::IfChanged, ResetPhase::Late, "\x1b[?1007l",
+                    true},
+    ChildSettingRow{SettingKind::PrivateMode, 5, "?5", ResetWhen::IfChanged, ResetPhase::Late, "\x1b[?5l", true},
+    ChildSettingRow{SettingKind::PrivateMode, 69, "?69", ResetWhen::IfChanged, ResetPhase::Late, "\x1b[?69l", true},
+    ChildSettingRow{SettingKind::PrivateMode, 12, "?12", ResetWhen::IfChanged, ResetPhase::Late, "\x1b[?12l", true},
+    ChildSettingRow{SettingKind::Colour, 4, "OSC 4", ResetWhen::IfChanged, ResetPhase::Late, "\x1b]104\x1b\\"},
+    ChildSettingRow{SettingKind::Colour, 10, "OSC 10", ResetWhen::IfChanged, ResetPhase::Late, "\x1b]110\x1b\\"},
+    ChildSettingRow{SettingKind::Colour, 11, "OSC 11", ResetWhen::IfChanged, ResetPhase::Late, "\x1b]111\x1b\\"},
+    ChildSettingRow{SettingKind::Colour, 12, "OSC 12", ResetWhen::IfChanged, ResetPhase::Late, "\x1b]112\x1b\\"},
+    ChildSettingRow{SettingKind::Sequence, 0, "CSI SP q", ResetWhen::IfChanged, ResetPhase::Late, "\x1b[0 q"},
+    // The alternate screen's exit and DECRC bring back a pen the child saved.
+    ChildSettingRow{SettingKind::Sequence, 0, "SGR", ResetWhen::Always, ResetPhase::Last, "\x1b[0m"},
+};
+
+static_assert(kChildSettings.size() <= 64, "one bit per row: widen ChildSettingBits");
+
+// The bit of the row called `name`; a name not in the table does not compile.
+consteval ChildSettingBits child_setting(std::string_view name) {
+  for (std::size_t i = 0; i < kChildSettings.size(); ++i) {
+    if (kChildSettings[i].name == name) return ChildSettingBits{1} << i;
+  }
+  throw "no such setting";
+}
+
+// The bits of every row of a kind whose reset depends on what the child did.
+consteval ChildSettingBits every_child_setting(SettingKind kind) {
+  ChildSettingBits out = 0;
+  for (std::size_t i = 0; i < kChildSettings.size(); ++i) {
+    if (kChildSettings[i].kind == kind && kChildSettings[i].when != ResetWhen::Always) out |= ChildSettingBits{1} << i;
+  }
+  return out;
+}
+
+inline constexpr ChildSettingBits kEveryChildSetting =
+    kChildSettings.size() == 64 ? ~ChildSettingBits{0} : (ChildSettingBits{1} << kChildSettings.size()) - 1;
+
+namespace child_settings_detail {
+
+consteval bool rows_are_sound() {
+  for (std::size_t i = 0; i < kChildSettings.size(); ++i) {
+    const auto& a = kChildSettings[i];
+    if (a.name.empty() || (a.kind == SettingKind::Sequence) != (a.number == 0)) return false;
+    if (a.read && a.kind != SettingKind::PrivateMode) return false;
+    for (std::size_t j = 0; j < i; ++j) {
+      const auto& b = kChildSettings[j];
+      if (a.name == b.name || (a.kind != SettingKind::Sequence && a.kind == b.kind && a.number == b.number)) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+static_assert(rows_are_sound(), "each row named, each mode and colour once");
+
+consteval std::size_t read_mode_count() {
+  std::size_t n = 0;
+  for (const auto& row : kChildSettings) n += row.read;
+  return n;
+}
+
+}  // namespace child_settings_detail
+
+// The private modes some reader here acts on, in ascending order.
+inline constexpr auto kReadModes = [] {
+  std::array<std::uint16_t, child_settings_detail::read_mode_count()> out{};
+  std::size_t n = 0;
+  for (const auto& row : kChildSettings) {
+    if (row.read) out[n++] = row.number;
+  }
+  std::ranges::sort(out);
+  return out;
+}();
+
+// The bit of a private mode's row, 0 for a mode not in the table or one
+// reset at every end.
+constexpr ChildSettingBits child_setting_of_mode(unsigned mode) {
+  for (std::size_t i = 0; i < kChildSettings.size(); ++i) {
+    const ChildSettingRow& row = kChildSettings[i];
+    if (row.kind == SettingKind::PrivateMode && row.number == mode && row.when != ResetWhen::Always) {
+      return ChildSettingBits{1} << i;
+    }
+  }
+  return 0;
+}
+
+// The settings code reads by name.
+inline constexpr ChildSettingBits X10Mouse = child_setting("?9");
+inline constexpr ChildSettingBits HighlightMouse = child_setting("?1001");
+inline constexpr ChildSettingBits Utf8Mouse = child_setting("?1005");
+inline constexpr ChildSettingBits UrxvtMouse = child_setting("?1015");
+inline constexpr ChildSettingBits AlternateScroll = child_setting("?1007");
+inline constexpr ChildSettingBits ReverseVideo = child_setting("?5");
+inline constexpr ChildSettingBits LeftRightMargins = child_setting("?69");
+inline constexpr ChildSettingBits PaletteColours = child_setting("OSC 4");
+inline constexpr ChildSettingBits ForegroundColour = child_setting("OSC 10");
+inline constexpr ChildSettingBits BackgroundColour = child_setting("OSC 11");
+inline constexpr ChildSettingBits CursorColour = child_setting("OSC 12");
+inline constexpr ChildSettingBits CursorShape = child_setting("CSI SP q");
+inline constexpr ChildSettingBits OriginMode = child_setting("?6");
+inline constexpr ChildSettingBits CursorBlink = child_setting("?12");
+inline constexpr ChildSettingBits KeyboardProtocol = child_setting("CSI > u");
+inline constexpr ChildSettingBits ModifiedKeys = child_setting("CSI > 4 m");
+inline constexpr ChildSettingBits TitleStack = child_setting("CSI 22 t");
+// Any of the screens the child may have entered.
+inline constexpr ChildSettingBits AlternateScreen = child_setting("?1049") | child_setting("?1047") | child_setting("?47");
+
+}  // namespace vantok::overlay

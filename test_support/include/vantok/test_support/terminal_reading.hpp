@@ -1,0 +1,60 @@
+#pragma once
+// How a real terminal reads a program's bytes where terminals differ, turned
+// into plain 7-bit sequences a simple tracker (or libvterm) reads alike:
+// every string closed by ESC \ or dropped, every CSI's numbers as the
+// terminal took them. Written apart from the overlay's scanner, so that a
+// test reading a host stream through it checks the scanner, not itself.
+//
+// xterm: any string (OSC, DCS, APC, PM, SOS) ends at an ESC, which then
+//   starts the next sequence; a number saturates at 65535; UTF-8-encoded C1
+//   controls are text.
+// kitty: a DCS ends at an ESC, the other strings keep it; 0xC2 0x80 to 0xC2
+//   0x9F are the C1 controls; a number wraps at 32 bits.
+// Both: BEL ends an OSC, CAN and SUB cancel a sequence or string, bytes that
+// are not UTF-8 are text.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace vantok::test_support {
+
+enum class Reading : std::uint8_t { Xterm, Kitty };
+
+const char* reading_name(Reading reading);
+
+class TerminalReading {
+ public:
+  explicit TerminalReading(Reading reading) : reading_(reading) {}
+
+  // The plain form of `bytes`, appended to `out`; a sequence cut at the end
+  // waits for the next call.
+  void feed(std::string_view bytes, std::string& out);
+
+ private:
+  enum class State : std::uint8_t { Ground, Escape, EscapeIntermediate, Csi, String, StringEscape };
+  enum class StringKind : std::uint8_t { Osc, Dcs, Other };
+
+  void byte(unsigned char b, std::string& out);
+  // A control, 0x80 to 0x9F, as the terminal takes it.
+  void c1(unsigned char b, std::string& out);
+  void escape(unsigned char b, std::string& out);
+  void csi(unsigned char b, std::string& out);
+  void string(unsigned char b, std::string& out);
+  void close_number();
+  void end_string(bool applied, std::string& out);
+
+  Reading reading_;
+  State state_ = State::Ground;
+  StringKind kind_ = StringKind::Other;
+  // UTF-8: continuation bytes still expected, and the lead byte.
+  int pending_ = 0;
+  unsigned char lead_ = 0;
+  std::string sequence_utf8_;
+  std::string sequence_;  // the plain form of the sequence being read
+  std::string payload_;
+  std::uint64_t number_ = 0;
+  bool in_number_ = false;
+};
+
+}  // namespace vantok::test_support

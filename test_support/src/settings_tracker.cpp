@@ -1,0 +1,141 @@
+#include "vantok/test_support/settings_tracker.hpp"
+
+#include <algorithm>
+
+namespace vantok::test_support {
+namespace {
+
+std::vector<unsigned long> tracker_numbers(std::string_view s) {
+  std::vector<unsigned long> out(1, 0);
+  for (char c : s) {
+    if (c == ';' || c == ':') {
+      out.push_back(0);
+    } else if (c >= '0' && c <= '9') {
+      out.back() = std::min<unsigned long>(out.back() * 10 + static_cast<unsigned long>(c - '0'), 1'000'000'000'000);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+void SettingsTracker::feed(std::string_view bytes) {
+  std::string plain;
+  reading_.feed(bytes, plain);
+  read(plain);
+}
+
+// Plain sequences only: every one whole, every string closed by ESC \.
+void SettingsTracker::read(std::string_view bytes) {
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] != '\x1b' || i + 1 >= bytes.size()) continue;
+    const char kind = bytes[i + 1];
+    if (kind == '[') {
+      std::size_t end = i + 2;
+      while (end < bytes.size() && !(bytes[end] >= 0x40 && bytes[end] <= 0x7E)) ++end;
+      if (end >= bytes.size()) return;
+      control(bytes.substr(i + 2, end - i - 2), bytes[end]);
+      i = end;
+    } else if (kind == ']') {
+      const std::size_t end = std::min(bytes.find('\x1b', i + 2), bytes.size());
+      osc(bytes.substr(i + 2, end - i - 2));
+      i = end + 1;
+    } else if (kind == '7' || kind == '8') {
+      kind == '7' ? save(screen_) : restore(screen_);
+      ++i;
+    }
+  }
+}
+
+std::vector<std::string> SettingsTracker::changed() const {
+  std::vector<std::string> out;
+  for (const auto& [mode, on] : modes_) {
+    if (on) out.push_back("?" + std::to_string(mode));
+  }
+  for (const auto& name : colours_) out.push_back(name);
+  if (shape_ != 0) out.push_back("cursor shape " + std::to_string(shape_));
+  if (modified_keys_ != 0) out.push_back("modified keys " + std::to_string(modified_keys_));
+  if (cursor_.origin) out.push_back("origin mode");
+  if (cursor_.rendition) out.push_back("rendition");
+  if (titles_ != 0) out.push_back(std::to_string(titles_) + " titles");
+  for (int screen : {0, 1}) {
+    const std::vector<unsigned long>& stack = keyboard_[screen];
+    const std::string where = screen == 0 ? " on the primary screen" : " on the alternate screen";
+    if (stack.size() > 1) out.push_back(std::to_string(stack.size() - 1) + " keyboard entries" + where);
+    if (stack.size() == 1 && stack.back() != 0) out.push_back("keyboard flags" + where);
+  }
+  return out;
+}
+
+void SettingsTracker::private_mode(unsigned long m, bool set) {
+  // xterm's clamp of a number too long: no mode.
+  if (m >= 65535) return;
+  switch (m) {
+    case 6: cursor_.origin = set; return;
+    case 1048: set ? save(screen_) : restore(screen_); return;
+    case 1049:
+      if (set) save(0);
+      screen_ = set ? 1 : 0;
+      if (!set) restore(0);
+      break;
+    case 47:
+    case 1047:
+      screen_ = set ? 1 : 0;
+      m = 1049;  // one alternate screen
+      break;
+    default: break;
+  }
+  if (m != 0 && m != 25 && m != 7) modes_[m] = set;
+}
+
+void SettingsTracker::keyboard(char marker, std::string_view params) {
+  std::vector<unsigned long>& stack = keyboard_[screen_];
+  const std::vector<unsigned long> n = tracker_numbers(params);
+  if (marker == '>') stack.push_back(n[0]);
+  if (marker == '<') {
+    for (unsigned long k = std::max(n[0], 1UL); k > 0 && stack.size() > 1; --k) stack.pop_back();
+  }
+  if (marker == '=') {
+    const unsigned long how = n.size() > 1 ? n[1] : 1;
+    unsigned long& flags = stack.back();
+    flags = how == 1 ? n[0] : how == 2 ? flags | n[0] : how == 3 ? flags & ~n[0] : flags;
+  }
+}
+
+void SettingsTracker::control(std::string_view params, char final_byte) {
+  const char marker = params.empty() ? 0 : params.front();
+  const bool private_marker = marker == '?' || marker == '<' || marker == '=' || marker == '>';
+  if (marker == '?' && (final_byte == 'h' || final_byte == 'l')) {
+    for (unsigned long m : tracker_numbers(params.substr(1))) private_mode(m, final_byte == 'h');
+  } else if (params.ends_with(' ') && final_byte == 'q') {
+    shape_ = tracker_numbers(params.substr(0, params.size() - 1)).front();
+  } else if (final_byte == 'u' && private_marker) {
+    keyboard(marker, params.substr(1));
+  } else if (marker == '>' && final_byte == 'm') {
+    const auto n = tracker_numbers(params.substr(1));
+    if (n[0] == 4) modified_keys_ = n.size() > 1 ? n[1] : 0;
+  } else if (private_marker) {
+    return;
+  } else if (final_byte == 'm') {
+    const auto n = tracker_numbers(params);
+    cursor_.rendition = std::any_of(n.begin(), n.end(), [](unsigned long v) { return v != 0; });
+  } else if (final_byte == 't') {
+    const unsigned long op = tracker_numbers(params).front();
+    if (op == 22) titles_ = std::min(titles_ + 1, 10);
+    if (op == 23) titles_ = std::max(titles_ - 1, 0);
+  } else if (final_byte == 's' || final_byte == 'u') {
+    final_byte == 's' ? save(screen_) : restore(screen_);
+  }
+}
+
+void SettingsTracker::osc(std::string_view payload) {
+  const auto semi = payload.find(';');
+  const unsigned long number = tracker_numbers(payload.substr(0, semi)).front();
+  const std::string_view rest = semi == std::string_view::npos ? "" : payload.substr(semi + 1);
+  if (number == 104) colours_.erase("palette");
+  if (number >= 110 && number <= 112) colours_.erase("colour " + std::to_string(number - 100));
+  if (number == 4 && rest.find(";?") == std::string_view::npos) colours_.insert("palette");
+  if (number >= 10 && number <= 12 && rest != "?") colours_.insert("colour " + std::to_string(number));
+}
+
+}  // namespace vantok::test_support

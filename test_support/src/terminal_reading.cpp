@@ -1,0 +1,205 @@
+#include "vantok/test_support/terminal_reading.hpp"
+
+#include <algorithm>
+
+namespace vantok::test_support {
+namespace {
+
+constexpr unsigned char kEsc = 0x1B;
+
+int continuations(unsigned char lead) {
+  return lead >= 0xC2 && lead <= 0xDF ? 1 : lead >= 0xE0 && lead <= 0xEF ? 2 : lead >= 0xF0 && lead <= 0xF4 ? 3 : 0;
+}
+
+}  // namespace
+
+const char* reading_name(Reading reading) { return reading == Reading::Xterm ? "xterm" : "kitty"; }
+
+void TerminalReading::feed(std::string_view bytes, std::string& out) {
+  for (const char c : bytes) byte(static_cast<unsigned char>(c), out);
+}
+
+void TerminalReading::byte(unsigned char b, std::string& out) {
+  if (pending_ > 0) {
+    if (b >= 0x80 && b <= 0xBF) {
+      if (reading_ == Reading::Kitty && lead_ == 0xC2 && b <= 0x9F) {
+        pending_ = 0;
+        return c1(b, out);
+      }
+      sequence_utf8_ += static_cast<char>(b);
+      if (--pending_ > 0) return;
+      // A whole character: text, or part of a string's payload. An encoded
+      // C1 control does nothing as text.
+      const bool c1_text = lead_ == 0xC2 && static_cast<unsigned char>(sequence_utf8_[1]) <= 0x9F;
+      if (!c1_text && state_ == State::Ground) out += sequence_utf8_;
+      if (!c1_text && state_ == State::String) payload_ += sequence_utf8_;
+      if (state_ == State::StringEscape && (reading_ == Reading::Xterm || kind_ == StringKind::Dcs)) {
+        end_string(true, out);
+      } else if (state_ == State::StringEscape) {
+        state_ = State::String;
+      }
+      return;
+    }
+    pending_ = 0;  // a character cut short: not shown
+  }
+  if (b >= 0x80) {
+    // A lead byte waits for its character; any other byte is not UTF-8 and
+    // no control in either reading.
+    pending_ = continuations(b);
+    lead_ = b;
+    sequence_utf8_.assign(1, static_cast<char>(b));
+    return;
+  }
+  if (b == 0x18 || b == 0x1A) {
+    if (state_ == State::String || state_ == State::StringEscape) end_string(false, out);
+    state_ = State::Ground;
+    return;
+  }
+  switch (state_) {
+    case State::Ground:
+      if (b == kEsc) {
+        state_ = State::Escape;
+        sequence_.assign(1, '\x1b');
+      } else {
+        out += static_cast<char>(b);
+      }
+      return;
+    case State::Escape:
+    case State::EscapeIntermediate: return escape(b, out);
+    case State::Csi: return csi(b, out);
+    case State::String:
+    case State::StringEscape: return string(b, out);
+  }
+}
+
+void TerminalReading::c1(unsigned char b, std::string& out) {
+  if (state_ == State::String || state_ == State::StringEscape) {
+    if (b == 0x9C) end_string(true, out);
+    return;
+  }
+  state_ = State::Ground;
+  switch (b) {
+    case 0x84: out += "\x1b" "D"; return;
+    case 0x85: out += "\x1b" "E"; return;
+    case 0x8D: out += "\x1b" "M"; return;
+    case 0x90:
+    case 0x98:
+    case 0x9B:
+    case 0x9D:
+    case 0x9E:
+    case 0x9F:
+      // As its 7-bit form.
+      state_ = State::Escape;
+      sequence_.assign(1, '\x1b');
+      return escape(static_cast<unsigned char>(b - 0x40), out);
+    default: return;
+  }
+}
+
+void TerminalReading::escape(unsigned char b, std::string& out) {
+  if (b == kEsc) {
+    state_ = State::Escape;
+    sequence_.assign(1, '\x1b');
+    return;
+  }
+  if (b < 0x20) {
+    out += static_cast<char>(b);
+    return;
+  }
+  if (b <= 0x2F) {
+    state_ = State::EscapeIntermediate;
+    sequence_ += static_cast<char>(b);
+    return;
+  }
+  if (state_ == State::Escape) {
+    switch (b) {
+      case '[':
+        state_ = State::Csi;
+        sequence_ = "\x1b[";
+        number_ = 0;
+        in_number_ = false;
+        return;
+      case ']':
+      case 'P':
+      case '_':
+      case '^':
+      case 'X':
+        state_ = State::String;
+        kind_ = b == ']' ? StringKind::Osc : b == 'P' ? StringKind::Dcs : StringKind::Other;
+        payload_.clear();
+        return;
+      case '\\': state_ = State::Ground; return;
+      default: break;
+    }
+  }
+  state_ = State::Ground;
+  if (b < 0x7F) out += sequence_ + static_cast<char>(b);
+}
+
+void TerminalReading::close_number() {
+  if (in_number_) sequence_ += std::to_string(number_);
+  number_ = 0;
+  in_number_ = false;
+}
+
+void TerminalReading::csi(unsigned char b, std::string& out) {
+  if (b >= '0' && b <= '9') {
+    number_ = number_ * 10 + (b - '0');
+    number_ = reading_ == Reading::Kitty ? number_ & 0xFFFF'FFFFu : std::min<std::uint64_t>(number_, 65535);
+    in_number_ = true;
+  } else if (b == kEsc) {
+    state_ = State::Escape;
+    sequence_.assign(1, '\x1b');
+  } else if (b < 0x20) {
+    out += static_cast<char>(b);
+  } else if (b < 0x40) {
+    close_number();
+    sequence_ += static_cast<char>(b);
+  } else {
+    close_number();
+    state_ = State::Ground;
+    if (b < 0x7F) out += sequence_ + static_cast<char>(b);
+  }
+}
+
+void TerminalReading::string(unsigned char b, std::string& out) {
+  if (state_ == State::StringEscape) {
+    if (b == '\\') return end_string(true, out);
+    if (b == kEsc) return;
+    if (reading_ == Reading::Xterm || kind_ == StringKind::Dcs) {
+      // The string ends here and the ESC starts what follows.
+      end_string(true, out);
+      state_ = State::Escape;
+      sequence_.assign(1, '\x1b');
+      return escape(b, out);
+    }
+    state_ = State::String;
+  }
+  if (b == kEsc) {
+    state_ = State::StringEscape;
+  } else if (b == 0x07 && kind_ == StringKind::Osc) {
+    end_string(true, out);
+  } else if (b >= 0x20) {
+    payload_ += static_cast<char>(b);
+  }
+}
+
+void TerminalReading::end_string(bool applied, std::string& out) {
+  if (applied && kind_ == StringKind::Osc) {
+    // The OSC's number as the terminal reads it.
+    std::size_t digits = 0;
+    std::uint64_t number = 0;
+    while (digits < payload_.size() && payload_[digits] >= '0' && payload_[digits] <= '9') {
+      number = number * 10 + static_cast<unsigned>(payload_[digits++] - '0');
+      number = reading_ == Reading::Kitty ? number & 0xFFFF'FFFFu : std::min<std::uint64_t>(number, 65535);
+    }
+    out += "\x1b]";
+    if (digits > 0) out += std::to_string(number);
+    out += std::string_view(payload_).substr(digits);
+    out += "\x1b\\";
+  }
+  payload_.clear();
+  state_ = State::Ground;
+}
+
+}  // namespace vantok::test_support
