@@ -555,6 +555,20 @@ TEST_F(DeskActions, WindowTitleKeysAndPointer) {
     EXPECT_EQ(title(), start) << run.frame();
   }
   {
+    // Stretch a corner ("resize ↘"): the corner mark follows the pointer,
+    // and back.
+    const auto corner = [&] { return spot_of(run.frame(), "◢"); };
+    const auto from = corner();
+    ASSERT_TRUE(from) << run.frame();
+    const auto [x, y] = *from;
+    run.type(sgr(0, x, y) + sgr(32, x + 4, y + 2) + sgr(0, x + 4, y + 2, false));
+    settle();
+    EXPECT_EQ(corner(), (std::pair{x + 4, y + 2})) << run.frame();
+    run.type(sgr(0, x + 4, y + 2) + sgr(32, x, y) + sgr(0, x, y, false));
+    settle();
+    EXPECT_EQ(corner(), from) << run.frame();
+  }
+  {
     // Delete closes the window.
     run.type(click(start->first, start->second));
     run.type(kDelete);
