@@ -148,6 +148,33 @@ TEST(ClockworkDemo, StatusTextNamesFormPhaseAndPause) {
   EXPECT_EQ(demo.status_text().substr(0, 51), " CLOCKWORK / CLOCKWORK IRIS / ASSEMBLING / PAUSED |");
 }
 
+// The status bar drops whole key hints, then whole parts of the state,
+// where the row is too narrow: never a word cut in two.
+TEST(ClockworkDemo, StatusBarEndsOnWholePieces) {
+  struct Case {
+    std::uint16_t width;
+    bool paused;
+    std::string_view line;
+  };
+  const Case cases[] = {
+      {80, false, " CLOCKWORK / STRIDER / ASSEMBLING | q quit  1-3 form  k pulse  x explode  a auto"},
+      {80, true, " CLOCKWORK / STRIDER / ASSEMBLING / PAUSED | q quit  1-3 form  k pulse"},
+      {48, false, " CLOCKWORK / STRIDER / ASSEMBLING | q quit"},
+      {40, false, " CLOCKWORK / STRIDER / ASSEMBLING"},
+      {30, false, " CLOCKWORK / STRIDER"},
+  };
+  for (const Case& c : cases) {
+    ClockworkDemo demo;
+    if (c.paused) press(demo, {key(' ')});
+    render::Buffer buffer(c.width, 6);
+    render::Chunk chunk(buffer);
+    ASSERT_TRUE(demo.draw(chunk));
+    std::string last = row_text(buffer, 5);
+    last.erase(last.find_last_not_of(' ') + 1);
+    EXPECT_EQ(last, c.line) << c.width;
+  }
+}
+
 TEST(ClockworkDemo, PausedMachineStandsStillButTheCameraMoves) {
   ClockworkDemo demo;
   const auto start = ClockworkDemo::Clock::now();

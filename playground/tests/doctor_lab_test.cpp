@@ -232,6 +232,36 @@ TEST(DoctorLabDraw, FooterKeepsItsHint) {
   }
 }
 
+// The launch line loses whole names where the row is too narrow: never a
+// cut word, never a dangling separator.
+TEST(DoctorLabDraw, LaunchLineEndsOnAWholeName) {
+  struct Case {
+    RasterStatus status;
+    std::uint16_t width;
+    std::string_view line;
+  };
+  const Case cases[] = {
+      {RasterStatus::Kitty, 80, " All 8 vantok experiences ready (Kitty) · try: vantok voxel | clockwork | desk"},
+      {RasterStatus::Kitty, 72, " All 8 vantok experiences ready (Kitty) · try: vantok voxel | clockwork"},
+      {RasterStatus::Kitty, 50, " All 8 vantok experiences ready (Kitty)"},
+      {RasterStatus::Kitty, 30, " All 8 vantok experiences"},
+      {RasterStatus::UnicodeOnly, 80, " Ready everywhere: voxel · clockwork · desk · hud · jellyfish"},
+      {RasterStatus::UnicodeOnly, 40, " Ready everywhere: voxel · clockwork"},
+  };
+  for (const Case& c : cases) {
+    TerminalProfile p = plain_profile();
+    p.raster_status = c.status;
+    if (c.status == RasterStatus::Kitty) p.kitty_raster = p.preferred_raster = RasterSupport::kitty({10, 20});
+    DoctorLab lab(p, p.preferred_raster);
+    Buffer buffer(c.width, 24);
+    Chunk chunk(buffer);
+    ASSERT_TRUE(lab.draw(chunk).has_value());
+    std::string footer = row(buffer, 23);
+    footer.erase(footer.find_last_not_of(' ') + 1);
+    EXPECT_EQ(footer, c.line) << c.width;
+  }
+}
+
 TEST(DoctorLabDraw, TooSmallChunksDrawNothing) {
   for (const render::Size size : {render::Size{11, 30}, render::Size{40, 5}}) {
     DoctorLab lab(plain_profile(), std::nullopt);

@@ -184,6 +184,12 @@ struct Notebook {
     clear();
     return step({render::PasteEvent{std::move(text)}, render::KeyEvent{render::KeyCode::Kind::Enter, {}, render::KeyEventKind::Press, {}}});
   }
+  // Enters `text` and steps on to its commit: a cell with a picture goes out
+  // blank in the first frame and is committed in the next.
+  bool commit(std::string text) {
+    if (enter(std::move(text)).committed) return true;
+    return step().committed;
+  }
   void clear() { runtime.post(NotebookMessage::draft_changed("")); step(); }
   void wait(std::chrono::milliseconds span) {
     clock.advance(span);
@@ -257,7 +263,7 @@ TEST(PlotNotebook, LongPasteKeepsACharacterBoundary) {
 TEST(PlotNotebook, HistoryKeepsTheNewest24) {
   Notebook nb;
   for (int i = 0; i < 25; ++i) {
-    EXPECT_TRUE(nb.enter(std::to_string(i)).committed) << i;
+    EXPECT_TRUE(nb.commit(std::to_string(i))) << i;
     nb.step();
   }
   ASSERT_EQ(nb.state().history.size(), 24U);
@@ -289,7 +295,7 @@ TEST(PlotNotebook, HistoryKeysMoveOppositeWaysAndBack) {
   for (const Case& c : cases) {
     Notebook nb;
     for (const char* input : {"1", "2", "3"}) {
-      ASSERT_TRUE(nb.enter(input).committed) << input;
+      ASSERT_TRUE(nb.commit(input)) << input;
       nb.step();
     }
     nb.key(KeyCode::Kind::Up);
@@ -307,7 +313,8 @@ TEST(PlotNotebook, HistoryKeysMoveOppositeWaysAndBack) {
 
 TEST(PlotNotebook, CommitsPlotsAndErrors) {
   Notebook nb("sin(x)");
-  nb.step();  // delivers the commit of the initial expression
+  EXPECT_TRUE(nb.step().committed);  // the initial expression's picture, after its blank frame
+  nb.step();  // delivers the commit
   EXPECT_EQ(nb.state().prompt_number, 2U);
   EXPECT_TRUE(nb.enter("unknown(x)").committed);
   EXPECT_FALSE(nb.runtime.frame().has_raster_content());
@@ -319,6 +326,41 @@ TEST(PlotNotebook, CommitsPlotsAndErrors) {
   nb.step();
   EXPECT_EQ(nb.state().history, (std::vector<std::string>{"sin(x)", "unknown(x)", ""}));
   EXPECT_EQ(nb.state().prompt_number, 4U);
+}
+
+// A picture covers its cells but the terminal keeps their text beneath it:
+// the committed cell goes out once with blank cells where its picture will
+// stand, and is committed with the picture over them in the next frame.
+TEST(PlotNotebook, APictureIsCommittedOverBlankCells) {
+  Notebook nb;
+  nb.type("sin(x)");
+  const tui::StepOutcome blank = nb.key(render::KeyCode::Kind::Enter);
+  EXPECT_FALSE(blank.committed);
+  const render::Buffer& frame = nb.runtime.frame();
+  EXPECT_FALSE(frame.has_raster_content());
+  std::optional<std::uint16_t> out_row;
+  for (std::uint16_t y = 0; y < frame.height() && !out_row; ++y) {
+    if (row_text(frame.cells().subspan(std::size_t{y} * frame.width(), frame.width())).find("Out[1]=") != std::string::npos) out_row = y;
+  }
+  ASSERT_TRUE(out_row) << row_text(frame.cells());
+  std::vector<std::pair<std::uint16_t, std::uint16_t>> blank_cells;
+  for (std::uint16_t y = static_cast<std::uint16_t>(*out_row + 1); y < frame.height(); ++y) {
+    for (std::uint16_t x = 0; x < frame.width(); ++x) {
+      if (frame.cell(x, y).content.symbol_text() == " ") blank_cells.emplace_back(x, y);
+    }
+  }
+  EXPECT_TRUE(nb.step().committed);
+  const render::Buffer& committed = nb.runtime.frame();
+  std::size_t covered = 0;
+  for (std::uint16_t y = 0; y < committed.height(); ++y) {
+    for (std::uint16_t x = 0; x < committed.width(); ++x) {
+      if (committed.raster_at(x, y) == nullptr) continue;
+      ++covered;
+      EXPECT_NE(std::ranges::find(blank_cells, std::pair(x, y)), blank_cells.end())
+          << "the picture at " << x << "," << y << " stands on a cell the frame before left with text";
+    }
+  }
+  EXPECT_GT(covered, 0u);
 }
 
 TEST(PlotNotebook, GridComposition) {
@@ -356,7 +398,9 @@ TEST(PlotNotebook, GridComposition) {
   nb.wait(std::chrono::milliseconds(500));
   EXPECT_NEAR(nb.state().angle, 0.3, 0.031);
   nb.clear();
-  EXPECT_TRUE(nb.key(render::KeyCode::function(5)).committed);
+  EXPECT_FALSE(nb.key(render::KeyCode::function(5)).committed);
+  EXPECT_FALSE(nb.runtime.frame().has_raster_content()) << "the panels' cells go out blank first";
+  EXPECT_TRUE(nb.step().committed);
   EXPECT_TRUE(nb.runtime.frame().has_raster_content());
   nb.step();
   EXPECT_TRUE(nb.state().grid_mode);

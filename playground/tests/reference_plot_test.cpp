@@ -39,6 +39,8 @@ TEST_P(ReferencePlot, Notebook) {
   const std::vector<render::Event> commit{render::PasteEvent{"sin(x)"},
                                          render::KeyEvent{render::KeyCode::Kind::Enter, {}, render::KeyEventKind::Press, {}}};
   ASSERT_TRUE(runtime.step(commit).has_value());
+  // The picture's cells go out blank; the commit follows, then its message.
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(runtime.step().has_value());
   const std::vector<render::Event> typed{render::PasteEvent{"x^2"}};
   ASSERT_TRUE(runtime.step(typed).has_value());
   clock.advance(std::chrono::seconds(1));

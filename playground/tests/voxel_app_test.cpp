@@ -260,6 +260,27 @@ TEST(VoxelView, SmallAreasShowOnlyTheResizeMessage) {
   const std::string narrow = frame_text(draw(world, 31, 40));
   EXPECT_NE(narrow.find("Resize to at least 32 x 10"), std::string::npos);
   EXPECT_EQ(narrow.find("▀"), std::string::npos);
+  // Narrower, the words before the size go first; the size stays whole.
+  struct Case {
+    std::uint16_t width;
+    std::string_view size_row, keys_row;
+  };
+  const Case cases[] = {
+      {27, " Resize to at least 32 x 10", " Q quit / ? controls"},
+      {20, " Resize to 32 x 10", " Q quit / ? controls"},
+      {12, " 32 x 10", " Q quit"},
+      {8, " 32 x 10", " Q quit"},
+      {7, "", " Q quit"},
+      {6, "", ""},
+  };
+  for (const Case& c : cases) {
+    const render::Buffer frame = draw(world, c.width, 6);
+    for (const auto& [y, expected] : {std::pair{2, c.size_row}, std::pair{3, c.keys_row}}) {
+      std::string row = row_text(frame.cells().subspan(std::size_t{c.width} * y, c.width));
+      row.erase(row.find_last_not_of(' ') + 1);
+      EXPECT_EQ(row, expected) << c.width;
+    }
+  }
   const std::string low = frame_text(draw(world, 80, 9));
   EXPECT_NE(low.find("a little voxel world / VANTOK"), std::string::npos);
   EXPECT_NE(low.find("Q quit / ? controls"), std::string::npos);

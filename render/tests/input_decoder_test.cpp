@@ -11,8 +11,9 @@ namespace vantok::render {
 
 // Readable failure output for events.
 void PrintTo(const KeyEvent& k, std::ostream* os) {
-  *os << fmt::format("Key(kind {}, payload {:#x}, mods {:#x}, event {}, state {:#x})", int(k.code.kind()),
-                     std::uint32_t(k.code.character()), k.modifiers.bits, int(k.kind), k.state.bits);
+  *os << fmt::format("Key(kind {}, payload {:#x}, base {:#x}, mods {:#x}, event {}, state {:#x})", int(k.code.kind()),
+                     std::uint32_t(k.code.character()), std::uint32_t(k.base_key().character()), k.modifiers.bits,
+                     int(k.kind), k.state.bits);
 }
 void PrintTo(const MouseEvent& m, std::ostream* os) {
   *os << fmt::format("Mouse(kind {}, button {}, {}x{}, mods {:#x})", int(m.kind), int(m.button), m.column, m.row,
@@ -29,6 +30,12 @@ Event key(KeyCode code, std::uint8_t mods = 0, KeyEventKind kind = KeyEventKind:
   return KeyEvent{code, {mods}, kind, {state}};
 }
 Event ch(char32_t c, std::uint8_t mods = 0) { return key(KeyCode::character(c), mods); }
+// A key reported by its shifted character, with Shift, and its base key.
+Event shifted(char32_t c, char32_t base, KeyEventKind kind = KeyEventKind::Press) {
+  KeyEvent k{KeyCode::character(c), {SHIFT}, kind, {}};
+  k.base = KeyCode::character(base);
+  return k;
+}
 Event mouse(MouseEventKind kind, MouseButton button, std::uint16_t column, std::uint16_t row, std::uint8_t mods = 0) {
   return MouseEvent{kind, button, column, row, {mods}};
 }
@@ -91,7 +98,12 @@ std::vector<Case> table() {
       {"keyboard protocol ctrl", "\x1b[99;5u", {ch('c', CONTROL)}},
       {"keyboard protocol repeat and release", "\x1b[119;1:2u\x1b[119;1:3u",
        {key(KeyCode::character('w'), 0, KeyEventKind::Repeat), key(KeyCode::character('w'), 0, KeyEventKind::Release)}},
-      {"keyboard protocol shifted alternate", "\x1b[97:65;2u", {ch('A', SHIFT)}},
+      {"keyboard protocol shifted alternate keeps its base key", "\x1b[97:65;2u", {shifted('A', 'a')}},
+      // Shift let go before the key: the release names the base key alone.
+      {"keyboard protocol shifted punctuation, press, repeat and both releases",
+       "\x1b[47:63;2u\x1b[47:63;2:2u\x1b[47:63;2:3u\x1b[47;1:3u",
+       {shifted('?', '/'), shifted('?', '/', KeyEventKind::Repeat), shifted('?', '/', KeyEventKind::Release),
+        key(KeyCode::character('/'), 0, KeyEventKind::Release)}},
       {"keyboard protocol lock state", "\x1b[97;65u", {key(KeyCode::character('a'), 0, KeyEventKind::Press, KeyEventState::CAPS_LOCK)}},
       {"keyboard protocol control, surrogate and out-of-range codes are dropped",
        "\x1b[155u\x1b[128;5u\x1b[55296u\x1b[57343u\x1b[1114112u\x1b[4294967295u\x1b[27;5;155~\x1b[98u",

@@ -7,6 +7,8 @@
 
 #include <fmt/format.h>
 
+#include <vantok/tui/whole_pieces.hpp>
+
 namespace vantok::playground::clockwork {
 namespace {
 
@@ -145,10 +147,16 @@ bool ClockworkDemo::update_at(Clock::time_point now) {
   return first || !paused;
 }
 
-std::string ClockworkDemo::status_text() const {
-  return fmt::format(
-      " CLOCKWORK / {} / {}{} | q quit  1-3 form  k pulse  x explode  a auto  drag orbit  SPACE pause",
-      form_name(machine.form), phase_label(machine), paused ? " / PAUSED" : "");
+std::string ClockworkDemo::status_text(std::size_t width) const {
+  static constexpr std::string_view kKeys = "q quit  1-3 form  k pulse  x explode  a auto  drag orbit  SPACE pause";
+  const std::string state = fmt::format(" CLOCKWORK / {} / {}{}", form_name(machine.form), phase_label(machine),
+                                        paused ? " / PAUSED" : "");
+  const render::text::Metrics metrics;
+  const std::size_t state_width = render::text::display_width(state);
+  constexpr std::string_view kBar = " | ";
+  if (state_width + kBar.size() >= width) return std::string(tui::text::whole_pieces(state, " / ", width, metrics));
+  const std::string_view keys = tui::text::whole_pieces(kKeys, "  ", width - state_width - kBar.size(), metrics);
+  return keys.empty() ? state : fmt::format("{}{}{}", state, kBar, keys);
 }
 
 render::RenderResult<void> ClockworkDemo::dispatch_event(std::span<const render::Event> batch) {
@@ -203,7 +211,7 @@ render::RenderResult<render::Size> ClockworkDemo::draw(render::Chunk& chunk) {
   if (!clean) {
     const std::uint16_t last = height - 1;
     if (auto blank = chunk.set_string(0, last, std::string(width, ' '), kStatusStyle); !blank) return std::unexpected(blank.error());
-    if (auto text = chunk.set_string(0, last, status_text(), kStatusStyle); !text) return std::unexpected(text.error());
+    if (auto text = chunk.set_string(0, last, status_text(width), kStatusStyle); !text) return std::unexpected(text.error());
   }
   return render::Size{width, height};
 }

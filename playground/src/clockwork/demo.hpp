@@ -63,8 +63,9 @@ class ClockworkDemo final : public render::Application {
   // the event loop draws for by itself.
   bool update_at(Clock::time_point now);
 
-  // The status bar's text for the current state.
-  std::string status_text() const;
+  // The status bar's text for the current state, fitted to `width` columns:
+  // key hints drop whole from the end, then the state's own parts.
+  std::string status_text(std::size_t width = std::string::npos) const;
 
   render::RenderResult<void> dispatch_event(std::span<const render::Event> batch) override;
   // Draws while the machine moves; a paused machine costs no frames.

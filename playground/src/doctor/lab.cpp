@@ -8,6 +8,7 @@
 #include "doctor/patterns.hpp"
 #include "doctor/report.hpp"
 #include "vantok/render/text.hpp"
+#include "vantok/tui/whole_pieces.hpp"
 
 namespace vantok::playground::doctor {
 namespace {
@@ -27,6 +28,15 @@ std::string_view first_chars(std::string_view text, std::size_t count) {
   std::size_t offset = 0;
   for (std::size_t i = 0; i < count && offset < text.size(); ++i) offset += render::text::decode(text.substr(offset)).second;
   return text.substr(0, offset);
+}
+
+// The start of `line` that fits `room` columns and ends on a whole name:
+// the names after "|" go first, then the parts after "·", then words.
+std::string_view fitted_footer(std::string_view line, std::size_t room, const render::text::Metrics& metrics) {
+  for (const std::string_view separator : {" | ", " · ", " "}) {
+    if (const std::string_view fits = tui::text::whole_pieces(line, separator, room, metrics); !fits.empty()) return fits;
+  }
+  return {};
 }
 
 // " Note: " and the note, shortened with "…" where the row is too narrow,
@@ -283,7 +293,8 @@ void DoctorLab::draw_footer(render::Chunk& chunk, std::uint16_t w, std::uint16_t
     footer = fmt::format(" All 8 vantok experiences ready ({}) · try: vantok voxel | clockwork | desk | hud | pet | draw",
                          display_name(profile_.raster_status));
   }
-  (void)chunk.set_string(0, u16(h - 1), first_chars(footer, w), style(fg, kPanelBackground));
+  const std::string_view shown = notes.empty() ? fitted_footer(footer, w, chunk.buffer().metrics()) : first_chars(footer, w);
+  (void)chunk.set_string(0, u16(h - 1), shown, style(fg, kPanelBackground));
 }
 
 render::RenderResult<void> draw_panel_frame(render::Chunk& chunk, const Rect& panel, std::string_view title, Rgb color) {

@@ -23,6 +23,10 @@ render::Rect assigned_area(const render::Chunk& chunk, const tui::RenderCtx& ctx
 void render_plot_view(const PlotView& view, render::Chunk& chunk, const tui::RenderCtx& ctx) {
   const render::Rect area = assigned_area(chunk, ctx);
   if (area.width == 0 || area.height == 0) return;
+  if (view.blank) {
+    chunk.fill(area.x, area.y, area.width, area.height, U' ', render::Style{});
+    return;
+  }
   const std::uint32_t width = std::uint32_t{area.width} * view.cell_width;
   const std::uint32_t height = std::uint32_t{area.height} * view.cell_height;
   auto raster = view.plot->render(view.bounds, width, height, view.angle);

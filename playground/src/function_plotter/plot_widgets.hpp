@@ -22,6 +22,8 @@ struct PlotView {
   double angle = 0;
   std::uint16_t cell_width = 8;
   std::uint16_t cell_height = 16;
+  // Blank cells over the whole area instead of the picture.
+  bool blank = false;
 };
 
 // Draws the view over the area assigned to the widget (else the chunk's).

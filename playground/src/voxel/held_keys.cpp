@@ -42,7 +42,9 @@ bool is_movement_key(KeyCode code) {
 }
 
 bool HeldKeys::track(const render::KeyEvent& event, bool enabled) {
-  const KeyCode key = normalized_key(event.code);
+  // By the key pressed, not the character it gave: Shift+/ goes down as `?`
+  // and may come up as `/`.
+  const KeyCode key = normalized_key(event.base_key());
   if (event.kind == render::KeyEventKind::Release) {
     pressed.erase(key);
     held.erase(key);

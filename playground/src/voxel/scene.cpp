@@ -137,6 +137,16 @@ void draw_picture(const Picture& picture, render::Chunk& chunk) {
   }
 }
 
+// The size a too small window needs, in `room` columns: the words before
+// the numbers go first, so the numbers show wherever they fit.
+std::string resize_message(std::size_t room) {
+  const std::string size = fmt::format("{} x {}", kMinWidth, kMinHeight);
+  for (const std::string_view lead : {"Resize to at least ", "Resize to ", ""}) {
+    if (lead.size() + size.size() <= room) return fmt::format("{}{}", lead, size);
+  }
+  return {};
+}
+
 void draw_title(render::Chunk& chunk, std::uint16_t w) {
   const Style text = colors(kText, kBackground);
   put(chunk, 1, 0, "V O X E L  S A N D B O X", text);
@@ -239,8 +249,9 @@ void draw_voxel_view(const World& world, render::Chunk& chunk) {
   draw_title(chunk, w);
   if (w < kMinWidth || h < kMinHeight) {
     const Style text = colors(kText, kBackground);
-    put(chunk, 1, 2, "Resize to at least 32 x 10", text);
-    put(chunk, 1, 3, "Q quit / ? controls", text);
+    const std::size_t room = w > 1 ? w - 1u : 0u;
+    put(chunk, 1, 2, resize_message(room), text);
+    put(chunk, 1, 3, tui::text::whole_pieces("Q quit / ? controls", " / ", room, chunk.buffer().metrics()), text);
     return;
   }
   const Picture picture = render_picture(world, w, static_cast<std::uint16_t>(2 * h - 2 * (kHudRows + 1)));

@@ -479,11 +479,14 @@ void InputDecoder::dispatch_csi(unsigned char final_byte, std::vector<DecodedInp
   } else if (final_byte == 'u') {
     auto coded = coded_key(param(*params, 0).value_or(0));
     if (!coded) return;
+    KeyEvent event = coded_event(*coded, mods, kind);
     auto shifted = param(*params, 0, 1);
-    if (coded->code.is(Kind::Char) && mods.modifiers.contains(KeyModifiers::SHIFT) && shifted && is_key_character(*shifted)) {
-      coded->code = KeyCode::character(static_cast<char32_t>(*shifted));
+    if (coded->code.is(Kind::Char) && mods.modifiers.contains(KeyModifiers::SHIFT) && shifted && is_key_character(*shifted) &&
+        *shifted != coded->code.character()) {
+      event.base = coded->code;
+      event.code = KeyCode::character(static_cast<char32_t>(*shifted));
     }
-    emit_key(coded_event(*coded, mods, kind), out);
+    emit_key(event, out);
   }
   // Everything else (window reports such as the cell size, status reports)
   // is a reply nobody waits for and is dropped.

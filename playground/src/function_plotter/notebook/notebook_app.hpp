@@ -3,6 +3,11 @@
 // a second after the last edit; Enter or F5 commits the cell (input, then
 // the plot or the error) into the terminal's scrollback. ":grid" composes
 // up to six panels committed together; Up and Down recall inputs.
+//
+// A picture covers its cells without replacing their text, and the terminal
+// keeps that text under it (a selection or copy shows it). So a committed
+// cell with a picture is drawn once with blank cells where the picture goes,
+// and committed with the picture in the frame after.
 
 #include <cstdint>
 #include <expected>
@@ -24,10 +29,12 @@ inline constexpr std::size_t kNotebookPanels = 6;
 inline constexpr tui::Duration kPreviewDelay = std::chrono::milliseconds(500);
 inline constexpr std::string_view kPreviewTimer = "preview";
 inline constexpr std::string_view kPreviewRotationTimer = "preview-rotation";
+// Fires once the frame with the blanked picture is drawn.
+inline constexpr std::string_view kClearedTimer = "cleared";
 
 struct NotebookMessage {
   enum class Kind : std::uint8_t {
-    DraftChanged, Add, Submit, PreviewDue, RotationTick, Committed, HistoryPrevious, HistoryNext,
+    DraftChanged, Add, Submit, PreviewDue, RotationTick, Committed, HistoryPrevious, HistoryNext, Cleared,
   };
   Kind kind;
   std::string text;            // DraftChanged
@@ -60,6 +67,7 @@ struct NotebookState {
   bool grid_mode = false;
   bool has_initial = false;
   bool frozen = false;
+  bool clearing = false;  // frozen, the picture's cells drawn blank before the commit
 
   // Refuses an initial expression over 4096 bytes.
   static std::expected<NotebookState, std::string> create(std::optional<std::string> initial,
@@ -76,7 +84,7 @@ tui::WidgetBox view_notebook(const NotebookState& state);
 tui::WidgetBox notebook_view_closure(const NotebookState& state);
 // A grid frame of titled `PlotPanel`s without a key callback.
 tui::WidgetBox build_plot_panels(const std::vector<GridPanel>& panels, std::uint16_t cell_width,
-                                 std::uint16_t cell_height, double angle, bool submitted);
+                                 std::uint16_t cell_height, double angle, bool submitted, bool blank = false);
 tui::Theme notebook_theme();
 // The configured builder (a test may still change its clock), and the
 // runtime it builds with the initial `Add` queued when there is an initial

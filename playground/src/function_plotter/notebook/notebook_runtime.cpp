@@ -151,8 +151,16 @@ Result verify_notebook_repl(NotebookState state) {
   runtime.resize(100, 32);
   auto first = step(runtime);
   if (!first) return std::unexpected(std::move(first.error()));
-  check_equal(first->committed, has_initial, "the first step commits exactly an initial expression");
+  check(has_initial || !first->committed, "a fresh notebook commits nothing");
   if (has_initial) {
+    // With a picture, its cells go out blank first and the commit follows;
+    // then the commit's message.
+    if (!first->committed) {
+      check(!runtime.frame().has_raster_content(), "an initial picture's cells are drawn blank before its commit");
+      auto commit = step(runtime);
+      if (!commit) return std::unexpected(std::move(commit.error()));
+      check(commit->committed, "an initial expression is committed");
+    }
     if (auto next = step(runtime); !next) return std::unexpected(std::move(next.error()));
   } else {
     check_equal(runtime.state().prompt_number, 1U, "prompt number of a fresh notebook");
@@ -168,8 +176,15 @@ Result verify_notebook_repl(NotebookState state) {
     const auto number = runtime.state().prompt_number;
     auto added = step(runtime, {paste(std::string(source)), press(render::KeyCode::Kind::Enter)});
     if (!added) return std::unexpected(std::move(added.error()));
-    check(added->committed, "Enter commits a single plot");
-    check_equal(runtime.frame().has_raster_content(), source != "unknown(x)", "graphics in the committed cell");
+    const bool picture = source != "unknown(x)";
+    check(!runtime.frame().has_raster_content(), "a committed cell's picture goes out over blank cells first");
+    check_equal(added->committed, !picture, "Enter commits a cell without a picture at once");
+    if (picture) {
+      added = step(runtime);
+      if (!added) return std::unexpected(std::move(added.error()));
+      check(added->committed, "a picture is committed in the frame after its blank cells");
+    }
+    check_equal(runtime.frame().has_raster_content(), picture, "graphics in the committed cell");
     // The committed cell: its numbered input, and the message of an error.
     const std::string committed = row_text(runtime.frame().cells());
     check(committed.find(fmt::format("In[{}]:={}", number, source)) != std::string::npos, "the committed input is shown");
@@ -190,6 +205,9 @@ Result verify_notebook_repl(NotebookState state) {
   }
   check_equal(runtime.state().panels.size(), 2U, "panels added");
   auto submitted = step(runtime, {press(render::KeyCode::function(5))});
+  if (!submitted) return std::unexpected(std::move(submitted.error()));
+  check(!submitted->committed && !runtime.frame().has_raster_content(), "the grid's cells go out blank first");
+  submitted = step(runtime);
   if (!submitted) return std::unexpected(std::move(submitted.error()));
   check(submitted->committed, "F5 commits the grid");
   check(runtime.frame().has_raster_content(), "the frozen grid is drawn as graphics");

@@ -98,12 +98,24 @@ bool add_grid_panel(NotebookState& s, tui::UpdateContext& context) {
   return true;
 }
 
+// Freezes the cell; with a picture, its cells go out blank in this frame and
+// the commit follows in the next (see notebook_app.hpp).
+void freeze_for_commit(NotebookState& s, bool picture, tui::UpdateContext& context) {
+  s.frozen = true;
+  if (!picture) {
+    context.command(tui::RuntimeCommand::commit(NotebookMessage::of(Kind::Committed)));
+    return;
+  }
+  s.clearing = true;
+  context.command(tui::RuntimeCommand::timer(std::string(kClearedTimer), tui::Duration::zero(),
+                                             NotebookMessage::of(Kind::Cleared)));
+}
+
 void commit_single(NotebookState& s, tui::UpdateContext& context) {
   cancel_preview_timers(s, context);
   ensure_preview(s);
   push_history(s);
-  s.frozen = true;
-  context.command(tui::RuntimeCommand::commit(NotebookMessage::of(Kind::Committed)));
+  freeze_for_commit(s, s.preview != nullptr, context);
 }
 
 void submit(NotebookState& s, tui::UpdateContext& context);
@@ -147,8 +159,7 @@ void submit(NotebookState& s, tui::UpdateContext& context) {
   }
   cancel_preview_timers(s, context);
   s.status.reset();
-  s.frozen = true;
-  context.command(tui::RuntimeCommand::commit(NotebookMessage::of(Kind::Committed)));
+  freeze_for_commit(s, true, context);
 }
 
 // The longest prefix of at most `limit` bytes that ends on a character boundary.
@@ -220,7 +231,7 @@ std::expected<NotebookState, std::string> NotebookState::create(std::optional<st
 }
 
 void update_notebook(NotebookState& s, NotebookMessage message, tui::UpdateContext& context) {
-  if (s.frozen && message.kind != Kind::Committed) return;
+  if (s.frozen && message.kind != Kind::Committed && message.kind != Kind::Cleared) return;
   switch (message.kind) {
     case Kind::DraftChanged: return change_draft(s, std::move(message.text), context);
     case Kind::Add:
@@ -237,6 +248,11 @@ void update_notebook(NotebookState& s, NotebookMessage message, tui::UpdateConte
       return start_rotation(s, context);
     case Kind::RotationTick: return rotation_tick(s, message.generation, context);
     case Kind::Committed: return committed(s, context);
+    case Kind::Cleared:
+      if (!s.clearing) return;
+      s.clearing = false;
+      context.command(tui::RuntimeCommand::commit(NotebookMessage::of(Kind::Committed)));
+      return;
     case Kind::HistoryPrevious: {
       if (s.history.empty()) return;
       std::size_t index = s.history.size() - 1;

@@ -55,13 +55,14 @@ void grid_view(const NotebookState& s, tui::Container& column) {
     add_label(column, "Enter: add · F5/:submit: commit · :undo: remove last · :clear: reset");
     add_label(column, ":plot: discard & leave · Up/Down: history · Esc: quit");
   }
-  if (!shown.empty()) add(column, build_plot_panels(shown, s.cell_width, s.cell_height, s.angle, s.frozen));
+  if (!shown.empty()) add(column, build_plot_panels(shown, s.cell_width, s.cell_height, s.angle, s.frozen, s.clearing));
 }
 
 void single_view(const NotebookState& s, tui::Container& column) {
   if (s.preview) {
     add_label(column, s.frozen ? fmt::format("Out[{}]=", s.prompt_number) : std::string("Preview (not submitted)"));
-    add(column, tui::box_widget(PlotOutput(PlotView{s.preview, s.preview_bounds, s.angle, s.cell_width, s.cell_height})));
+    add(column, tui::box_widget(
+                    PlotOutput(PlotView{s.preview, s.preview_bounds, s.angle, s.cell_width, s.cell_height, s.clearing})));
   }
   if (!s.frozen) add_label(column, "Enter/F5: submit · :grid: compose grid · Up/Down: history · Esc: quit");
 }
@@ -101,14 +102,14 @@ void NotebookKeys::handle_event(const render::Event& event, tui::EventCtx& ctx) 
 }
 
 tui::WidgetBox build_plot_panels(const std::vector<GridPanel>& panels, std::uint16_t cell_width,
-                                 std::uint16_t cell_height, double angle, bool submitted) {
+                                 std::uint16_t cell_height, double angle, bool submitted, bool blank) {
   std::vector<tui::WidgetBox> children;
   for (std::size_t i = 0; i < panels.size(); ++i) {
     const GridPanel& panel = panels[i];
     children.push_back(tui::box_widget(
         tui::Label(fmt::format("Panel {} · {}", i + 1, panel.plot->is_spatial() ? "3D" : "2D"))));
     children.push_back(
-        tui::box_widget(PlotPanel(PlotView{panel.plot, panel.bounds, angle, cell_width, cell_height})));
+        tui::box_widget(PlotPanel(PlotView{panel.plot, panel.bounds, angle, cell_width, cell_height, blank})));
   }
   return tui::box_widget(GridFrame<NotebookMessage>(std::move(children), std::nullopt, submitted));
 }

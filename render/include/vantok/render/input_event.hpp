@@ -3,6 +3,7 @@
 // terminal sends and what the event loop hands to applications.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -88,6 +89,12 @@ struct KeyEvent {
   KeyModifiers modifiers;
   KeyEventKind kind = KeyEventKind::Press;
   KeyEventState state;
+  // The unshifted key, where the terminal reports it beside a shifted `code`
+  // (Shift+/ as `?` on `/`). A release names `?` or `/` by whether Shift is
+  // still down, so a key held down is known by base_key().
+  std::optional<KeyCode> base = std::nullopt;
+
+  constexpr KeyCode base_key() const { return base.value_or(code); }
   friend constexpr bool operator==(const KeyEvent&, const KeyEvent&) = default;
 };
 
