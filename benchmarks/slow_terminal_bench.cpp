@@ -135,6 +135,8 @@ Outcome run(const Program& program, std::chrono::milliseconds delay, Terminal te
 
 // The first frame each program promises, in seconds; negative: none.
 double bound(const Program& program, std::chrono::milliseconds delay, const Terminal& terminal) {
+  // Quit before any answer, a program may end without a frame.
+  if (terminal.quit_at_once) return -1;
   if (terminal.silent) return 7.3;
   const double trip = delay.count() / 1000.0;
   if (program.round_trips == 1) return trip + 0.3;
