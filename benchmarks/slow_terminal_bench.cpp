@@ -3,12 +3,19 @@
 // the protocols, how long until its first frame, and what it left unread
 // for the shell that started it (which that shell would read as keys).
 //
-// Run by hand: build/benchmarks/slow_terminal_bench [kitty|sixel|first-frame] [DELAY_MS...]
+// Run by hand: build/benchmarks/slow_terminal_bench [kitty|sixel|silent|first-frame] [--at-once] [DELAY_MS...]
 //   kitty, sixel   the matrix on a terminal with that protocol (and, for
-//                  kitty, Sixel as well); delays default to 100 300 500 800
-//                  2000 5000 ms
+//                  kitty, Sixel as well); delays default to 300 800 2000
+//                  2500 3000 5000 ms
+//   silent         a terminal that answers nothing
 //   first-frame    a fast terminal: the median time to the first frame of
 //                  five starts of each program
+//   --at-once      the quit key is typed at the start, before any answer,
+//                  instead of after the first frame
+// "bound" is the first frame each program promises: one round trip + 0.3 s
+// for the launcher and the pet, two round trips for the doctor and `draw`,
+// and on a silent terminal the 7 s of the README; "left unread" must be
+// empty for every program.
 // VANTOK_BENCH_EXECUTABLE measures another build of the executable.
 
 #include <algorithm>
@@ -37,17 +44,21 @@ struct Program {
   std::string_view first_frame;  // written once the program shows something
   std::string_view kitty_found, sixel_found;
   std::string quit;  // typed once the first frame is out; empty: it ends by itself
+  int round_trips = 0;  // the first frame's bound; 0: none promised
 };
 
 const std::vector<Program>& programs() {
   static const std::vector<Program> list = {
       {"doctor --plain", {"doctor", "--plain"}, "vantok doctor ·", "Kitty Graphics : ✓ Supported",
-       "Sixel Graphics : ✓ Supported", ""},
-      {"doctor", {"doctor"}, "VANTOK DOCTOR", "Kitty ✓", "Sixel ✓", "q"},
+       "Sixel Graphics : ✓ Supported", "", 2},
+      {"doctor", {"doctor"}, "VANTOK DOCTOR", "Kitty ✓", "Sixel ✓", "q", 2},
       {"pet", {"pet", "--lang", "en", "--features", "", "--", "sh", "-c", "sleep 1"}, "\x1b[21;100H",
-       "\x1b_Ga=t,f=32", "\x1bP0;1q", ""},
-      {"draw", {"draw", "--expr", "sin(x)"}, "In[", "\x1b_Ga=t,", "\x1bP", "\x1b"},
-      {"launcher", {}, "EXPERIENCES", "Kitty ready", "Sixel ready", "q"},
+       "\x1b_Ga=t,f=32", "\x1bP0;1q", "", 1},
+      {"draw", {"draw", "--expr", "sin(x)"}, "In[", "\x1b_Ga=t,", "\x1bP", "\x1b", 2},
+      {"launcher", {}, "EXPERIENCES", "Kitty ready", "Sixel ready", "q", 1},
+      // Nothing to find: the cursor question alone.
+      {"jellyfish", {"jellyfish"}, "\x1b[38;2;", "", "", "q", 1},
+      {"desk --inline", {"desk", "--inline"}, "WORKSPACE", "", "", "\x03", 1},
   };
   return list;
 }
@@ -71,30 +82,43 @@ std::vector<std::string> under_a_shell(const Program& program, int wait_ds) {
   return argv;
 }
 
-Outcome run(const Program& program, std::chrono::milliseconds delay, bool kitty) {
-  const int wait_ds = std::min<int>(255, static_cast<int>(delay.count() / 100) + 10);
+struct Terminal {
+  bool kitty = true;
+  bool silent = false;
+  bool quit_at_once = false;
+};
+
+Outcome run(const Program& program, std::chrono::milliseconds delay, Terminal terminal) {
+  // A silent terminal's replies never come: the shell waits out the rest of
+  // a probe's drain instead.
+  const int wait_ds = std::min<int>(255, static_cast<int>(delay.count() / 100) + (terminal.silent ? 40 : 10));
   const auto start = Clock::now();
-  FakeTerminal term(under_a_shell(program, wait_ds),
-                    {.kitty = kitty, .sixel = true, .delay = delay, .own_time_outs = true});
+  FakeTerminal term(under_a_shell(program, wait_ds), {.kitty = terminal.kitty,
+                                                      .sixel = true,
+                                                      .delay = delay,
+                                                      .own_time_outs = true,
+                                                      .silent = terminal.silent});
   Outcome outcome;
   if (!term.started()) return outcome;
   auto seconds = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
   const auto shown = [&](std::string_view text) { return term.output().find(text) != std::string::npos; };
+  if (terminal.quit_at_once && !program.quit.empty()) term.send(program.quit);
   term.pump_until([&] { return shown(program.first_frame) || shown("<left>"); });
   if (shown(program.first_frame)) {
     outcome.first_frame_s = seconds();
-    if (!program.quit.empty()) {
+    if (!program.quit.empty() && !terminal.quit_at_once) {
       // What the first frame shows, or a picture soon after it.
       const auto until = Clock::now() + std::chrono::seconds(3);
       term.pump_until([&] {
-        return shown(kitty ? program.kitty_found : program.sixel_found) || shown("<left>") || Clock::now() > until;
+        return shown(terminal.kitty ? program.kitty_found : program.sixel_found) || shown("<left>") ||
+               Clock::now() > until;
       });
       term.send(program.quit);
     }
   }
   term.pump_until([&] { return shown("</left>"); });
   outcome.total_s = seconds();
-  outcome.found = shown(kitty ? program.kitty_found : program.sixel_found);
+  outcome.found = shown(terminal.kitty ? program.kitty_found : program.sixel_found);
   const std::string& out = term.output();
   const std::size_t from = out.rfind("<left>");
   const std::size_t to = out.rfind("</left>");
@@ -109,14 +133,34 @@ Outcome run(const Program& program, std::chrono::milliseconds delay, bool kitty)
   return outcome;
 }
 
-void matrix(bool kitty, const std::vector<std::chrono::milliseconds>& delays) {
-  std::printf("%s terminal, %s\n", kitty ? "Kitty + Sixel" : "Sixel", executable().c_str());
-  std::printf("%-15s %8s %6s %12s %8s  %s\n", "program", "delay", "found", "first frame", "total", "left unread");
+// The first frame each program promises, in seconds; negative: none.
+double bound(const Program& program, std::chrono::milliseconds delay, const Terminal& terminal) {
+  // Quit before any answer, a program may end without a frame.
+  if (terminal.quit_at_once) return -1;
+  if (terminal.silent) return 7.3;
+  const double trip = delay.count() / 1000.0;
+  if (program.round_trips == 1) return trip + 0.3;
+  if (program.round_trips == 2) return 2 * trip;
+  return -1;
+}
+
+void matrix(const Terminal& terminal, const std::vector<std::chrono::milliseconds>& delays) {
+  std::printf("%s terminal%s, %s\n",
+              terminal.silent  ? "silent"
+              : terminal.kitty ? "Kitty + Sixel"
+                               : "Sixel",
+              terminal.quit_at_once ? ", quit at once" : "", executable().c_str());
+  std::printf("%-15s %8s %6s %12s %8s %8s  %s\n", "program", "delay", "found", "first frame", "bound", "total",
+              "left unread");
   for (const Program& program : programs()) {
     for (const auto delay : delays) {
-      const Outcome o = run(program, delay, kitty);
-      std::printf("%-15s %6.1f s %6s %10.2f s %6.2f s  %s\n", program.name, delay.count() / 1000.0,
-                  o.found ? "yes" : "NO", o.first_frame_s, o.total_s, o.left.empty() ? "-" : o.left.c_str());
+      const Outcome o = run(program, delay, terminal);
+      const double most = bound(program, delay, terminal);
+      const bool late = most >= 0 && (o.first_frame_s < 0 || o.first_frame_s > most);
+      char limit[32] = "-";
+      if (most >= 0) std::snprintf(limit, sizeof limit, "%.2f s%s", most, late ? "!" : "");
+      std::printf("%-15s %6.1f s %6s %10.2f s %8s %6.2f s  %s\n", program.name, delay.count() / 1000.0,
+                  o.found ? "yes" : "NO", o.first_frame_s, limit, o.total_s, o.left.empty() ? "-" : o.left.c_str());
       std::fflush(stdout);
     }
   }
@@ -126,7 +170,7 @@ void first_frames() {
   std::printf("fast terminal, %s\n%-15s %s\n", executable().c_str(), "program", "first frame (median of 5)");
   for (const Program& program : programs()) {
     std::vector<double> times;
-    for (int i = 0; i < 5; ++i) times.push_back(run(program, std::chrono::milliseconds(0), true).first_frame_s);
+    for (int i = 0; i < 5; ++i) times.push_back(run(program, std::chrono::milliseconds(0), {}).first_frame_s);
     std::sort(times.begin(), times.end());
     std::printf("%-15s %7.1f ms  (%.1f .. %.1f)\n", program.name, times[2] * 1000, times.front() * 1000,
                 times.back() * 1000);
@@ -142,11 +186,19 @@ int main(int argc, char** argv) {
     first_frames();
     return 0;
   }
+  Terminal terminal{.kitty = mode != "sixel", .silent = mode == "silent"};
   std::vector<std::chrono::milliseconds> delays;
-  for (int i = 2; i < argc; ++i) delays.emplace_back(std::atoi(argv[i]));
-  if (delays.empty()) {
-    for (int ms : {100, 300, 500, 800, 2000, 5000}) delays.emplace_back(ms);
+  for (int i = 2; i < argc; ++i) {
+    if (std::string_view(argv[i]) == "--at-once") {
+      terminal.quit_at_once = true;
+    } else {
+      delays.emplace_back(std::atoi(argv[i]));
+    }
   }
-  matrix(mode != "sixel", delays);
+  if (delays.empty()) {
+    for (int ms : {300, 800, 2000, 2500, 3000, 5000}) delays.emplace_back(ms);
+    if (terminal.silent) delays = {std::chrono::milliseconds(0)};
+  }
+  matrix(terminal, delays);
   return 0;
 }

@@ -62,11 +62,12 @@ class ModelTerminal : public PtyProgram {
       const std::size_t comma = bytes.find(',', id);
       send(fmt::format("\x1b_Gi={};ENOTSUPPORTED:no graphics\x1b\\", bytes.substr(id + 2, comma - id - 2)));
     }
-    if (bytes.find("\x1b[c") != std::string_view::npos) send("\x1b[?62;22c");
+    // In the order asked: the cursor question goes before the attributes.
     if (bytes.find("\x1b[6n") != std::string_view::npos) {
       const auto [row, column] = screen_.cursor();
       send(fmt::format("\x1b[{};{}R", row + 1, column + 1));
     }
+    if (bytes.find("\x1b[c") != std::string_view::npos) send("\x1b[?62;22c");
   }
 
   render::VtScreen screen_;

@@ -28,6 +28,8 @@ class FakeTerminal : public vantok::playground::PtyProgram {
     std::chrono::milliseconds delay{0};
     // The program's own probe time-outs instead of the minute tests give.
     bool own_time_outs = false;
+    // Answers nothing at all, as a terminal that ignores every query.
+    bool silent = false;
   };
 
   // 120 × 30 cells of 10 × 20 pixels unless given. Every probe this
@@ -81,6 +83,7 @@ class FakeTerminal : public vantok::playground::PtyProgram {
   }
 
   void answer() {
+    if (answers_.silent) return;
     while (true) {
       const std::size_t kitty = output().find("\x1b_Ga=q,i=", scanned_);
       const std::size_t attributes = output().find("\x1b[c", scanned_);

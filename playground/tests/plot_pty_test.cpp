@@ -14,6 +14,8 @@
 namespace {
 
 constexpr std::string_view kRequest = "\x1b[c";
+// The start's cursor question, which its own attributes request ends.
+constexpr std::string_view kCursorQuestion = "\x1b[6n\x1b[c";
 constexpr std::string_view kSixel = "\x1bP";
 
 std::size_t count(const std::string& haystack, std::string_view needle, std::size_t from = 0) {
@@ -22,15 +24,18 @@ std::size_t count(const std::string& haystack, std::string_view needle, std::siz
   return n;
 }
 
-// Answers the cursor position at once and the device attributes only when told.
+// Answers the start's cursor question at once and the device attributes
+// requests after frames only when told.
 class HeldTerminal : public vantok::playground::PtyProgram {
  public:
   explicit HeldTerminal(std::vector<std::string> argv) : PtyProgram(std::move(argv), {50, 120, 960, 800}, {}) {}
 
-  // Reads until the program's output holds `n` device-attributes requests.
+  // Reads until the program's output holds `n` device-attributes requests
+  // after frames.
   bool wait_for_requests(std::size_t n) {
-    return pump_until([&] { return count(output(), kRequest) >= n; });
+    return pump_until([&] { return requests() >= n; });
   }
+  std::size_t requests() const { return count(output(), kRequest) - count(output(), kCursorQuestion); }
   // Reads what comes during `span`.
   void read_for(std::chrono::milliseconds span) {
     const auto until = std::chrono::steady_clock::now() + span;
@@ -41,10 +46,10 @@ class HeldTerminal : public vantok::playground::PtyProgram {
 
  private:
   void on_output(std::string_view) override {
-    for (std::size_t at = output().find("\x1b[6n", scanned_); at != std::string::npos;
-         at = output().find("\x1b[6n", scanned_)) {
-      send("\x1b[1;1R");
-      scanned_ = at + 4;
+    for (std::size_t at = output().find(kCursorQuestion, scanned_); at != std::string::npos;
+         at = output().find(kCursorQuestion, scanned_)) {
+      send("\x1b[1;1R\x1b[?62;4;22c");
+      scanned_ = at + kCursorQuestion.size();
     }
   }
   std::size_t scanned_ = 0;
@@ -60,7 +65,7 @@ TEST(PlotGridOnPty, SixelFramesWaitUntilTheTerminalAnsweredTheLastOne) {
   // (A loaded machine only shortens what this window sees.)
   term.read_for(std::chrono::milliseconds(250));
   EXPECT_EQ(count(term.output(), kSixel, first), 0u);
-  EXPECT_EQ(count(term.output(), kRequest), 1u);
+  EXPECT_EQ(term.requests(), 1u);
 
   for (std::size_t answered = 1; answered <= 2; ++answered) {
     term.answer();

@@ -232,7 +232,7 @@ TEST(LoopRun, InlineCommitIsFollowedByACycleWithoutInput) {
       },
       [](TerminalSide& side) {
         side.wait_for_bytes("\x1b[6n");
-        side.type("k\x1b[3;1R");  // a key typed before the reply waits behind the commit
+        side.type("k\x1b[3;1R\x1b[?62c");  // a key typed before the reply waits behind the commit
       });
   EXPECT_EQ(report, "ok commits 1 draws 1 batches 0");
 }

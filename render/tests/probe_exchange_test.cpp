@@ -17,6 +17,7 @@ using namespace std::chrono_literals;
 
 const std::string kKittyReply = "\x1b_Gi=5;OK\x1b\\";
 const std::string kAttributesReply = "\x1b[?62;22c";
+const std::string kCursorReply = "\x1b[1;1R";
 
 // Answers every query write `delay` after it (`never`: not at all) with the
 // Kitty reply (when asked) and the device attributes reply; `typed` arrives
@@ -37,6 +38,7 @@ class LateTerminal final : public Channel {
     if (delay_ == never) return {};
     std::string reply;
     if (bytes.find("\x1b_Ga=q") != std::string_view::npos) reply += kKittyReply;
+    if (bytes.find("\x1b[6n") != std::string_view::npos) reply += kCursorReply;
     if (bytes.ends_with("\x1b[c")) reply += kAttributesReply;
     schedule(now_ + delay_, reply);
     return {};
@@ -170,6 +172,32 @@ TEST(ProbeExchange, BoundsAreWhatAnExchangeWaits) {
     EXPECT_EQ(asked + silent.elapsed(), ends->drained) << timeout.count();
   }
   EXPECT_FALSE(bounds(Instant::max() - 1s, 500ms).has_value());
+}
+
+// The cursor question of a start is one exchange too: answered up to the
+// patience, given up on after it, and its report, late or not, is never kept
+// as keys (a report at the top left reads as F3 otherwise).
+TEST(ProbeExchange, TheCursorQuestionEndsAtTheAttributesReply) {
+  for (const auto delay : {0ns, std::chrono::nanoseconds(800ms), std::chrono::nanoseconds(2500ms),
+                           std::chrono::nanoseconds(3999ms), std::chrono::nanoseconds(5s), LateTerminal::never}) {
+    const std::string name = delay == LateTerminal::never ? "never" : std::to_string(delay.count() / 1'000'000);
+    const bool answered = delay < kAnswerPatience;
+    LateTerminal terminal(delay, {{0ns, "k"}});
+    probe_wire::StartReplyScanner scanner({.cursor_position = true});
+    probe_wire::ReplySeparator rest(true);
+    auto result = run(terminal, probe_wire::start_queries({.cursor_position = true}), 500ms,
+                      [&](std::uint8_t b) { scanner.feed(b); }, rest);
+    EXPECT_EQ(result.has_value(), answered) << name;
+    EXPECT_EQ(terminal.written(), "\x1b[6n\x1b[c") << name;
+    if (answered) {
+      EXPECT_EQ(scanner.answers().cursor, std::optional<std::optional<Position>>(Position{0, 0})) << name;
+    }
+    EXPECT_EQ(terminal.elapsed(),
+              delay == LateTerminal::never ? std::chrono::nanoseconds(kAnswerPatience + kDrainPatience) : delay)
+        << name;
+    EXPECT_EQ(terminal.unread(), "") << name;
+    EXPECT_EQ(rest.finish(), "k") << name;
+  }
 }
 
 TEST(ProbeExchange, PatienceIsWhatTheCallerGives) {

@@ -27,6 +27,7 @@
 #include "vantok/render/terminal_probe.hpp"
 #include "vantok/render/terminal.hpp"
 #include "vantok/render/wake.hpp"
+#include "terminal/start_answers.hpp"
 #include "vt_screen.hpp"
 
 namespace vantok::render {
@@ -210,30 +211,127 @@ TEST(RawMode, SwitchesInputOffAndRestoresIt) {
   EXPECT_FALSE(RawMode::enable(-1).has_value());
 }
 
-TEST(Terminal, CursorQueryKeepsInputReadAheadOfTheReply) {
-  Pty pty;
-  Terminal terminal(pty.slave, pty.slave);
-  std::thread responder([&] {
-    pty.read_until("\x1b[6n");
-    std::string reply = "x\x1b[5;7R";
-    write(pty.master, reply.data(), reply.size());
-  });
-  // The query ends with the reply; the deadline only bounds a broken run.
-  auto position = terminal.query_cursor_position(std::chrono::seconds(30));
-  responder.join();
-  ASSERT_TRUE(position.has_value()) << position.error().message();
-  EXPECT_EQ(*position, (Position{6, 4}));
-  ASSERT_EQ(terminal.events().size(), 1u);
-  EXPECT_EQ(terminal.events().front(), Event{key_press(KeyCode::character('x'))});
-  EXPECT_FALSE(RawMode::is_raw(pty.slave)) << "the temporary raw mode was left";
+// Whether anything is left on the terminal's input for its next reader.
+bool input_left(const Pty& pty) {
+  pollfd input{pty.slave, POLLIN, 0};
+  return poll(&input, 1, 0) > 0;
 }
 
-TEST(Terminal, CursorQueryTimesOut) {
+// Reads what the terminal side has received so far.
+std::string received(const Pty& pty) {
+  std::string bytes;
+  char buf[512];
+  pollfd p{pty.master, POLLIN, 0};
+  while (poll(&p, 1, 0) > 0) {
+    ssize_t n = read(pty.master, buf, sizeof buf);
+    if (n <= 0) break;
+    bytes.append(buf, static_cast<std::size_t>(n));
+  }
+  return bytes;
+}
+
+// The cursor query is one exchange: the device attributes request follows
+// it, and that reply ends it, with the report or without one; keys typed
+// before the replies are kept, and nothing is owed after it.
+TEST(Terminal, CursorQueryEndsAtTheAttributesReply) {
+  const struct {
+    const char* name;
+    std::string reply;
+    std::optional<Position> position;
+  } cases[] = {
+      {"reported", "x\x1b[5;7R\x1b[?62;4c", Position{6, 4}},
+      {"F3-like report", "x\x1b[1;5R\x1b[?62c", Position{4, 0}},
+      {"no report", "x\x1b[?62c", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Pty pty;
+    Terminal terminal(pty.slave, pty.slave);
+    std::string asked;
+    std::thread responder([&] {
+      asked = pty.read_until("\x1b[c");
+      (void)!write(pty.master, c.reply.data(), c.reply.size());
+    });
+    // The query ends with the reply; the deadline only bounds a broken run.
+    auto position = terminal.query_cursor_position(std::chrono::seconds(30));
+    responder.join();
+    EXPECT_EQ(asked, "\x1b[6n\x1b[c");
+    ASSERT_EQ(position.has_value(), c.position.has_value());
+    if (c.position) {
+      EXPECT_EQ(*position, *c.position);
+    } else {
+      EXPECT_EQ(position.error().message(), "the terminal did not report the cursor position");
+    }
+    ASSERT_EQ(terminal.events().size(), 1u);
+    EXPECT_EQ(terminal.events().front(), Event{key_press(KeyCode::character('x'))});
+    EXPECT_EQ(terminal.owed_replies(), 0u);
+    EXPECT_FALSE(RawMode::is_raw(pty.slave)) << "the temporary raw mode was left";
+  }
+}
+
+// The terminal gave up on a cursor query (a short patience stands for a
+// slow link): in raw mode the reply stays owed and, when it comes, is read
+// as a reply; in the query's own raw mode, it is read before that mode is
+// left. Either way, no byte of it is left as typed text, and a later key
+// that looks like a report is a key again.
+TEST(Terminal, ALateCursorReplyIsNeverLeftAsKeys) {
+  for (const bool running : {true, false}) {
+    SCOPED_TRACE(running ? "in the loop's raw mode" : "in the query's own raw mode");
+    Pty pty;
+    std::optional<RawMode> raw;
+    if (running) raw.emplace(*RawMode::enable(pty.slave));
+    Terminal terminal(pty.slave, pty.slave);
+    terminal.set_patience({std::chrono::milliseconds(0), std::chrono::seconds(30)});
+    const std::string late = "\x1b[1;1R\x1b[?62;4;22c";
+    std::thread answer([&] {
+      pty.read_until("\x1b[c");
+      if (!running) (void)!write(pty.master, late.data(), late.size());
+    });
+    auto position = terminal.query_cursor_position(std::chrono::milliseconds(1));
+    answer.join();
+    if (running) {
+      ASSERT_FALSE(position.has_value());
+      EXPECT_EQ(position.error().kind(), IoError::Kind::TimedOut);
+      EXPECT_EQ(terminal.owed_replies(), 1u);
+      (void)!write(pty.master, late.data(), late.size());
+      while (terminal.owed_replies() != 0) ASSERT_TRUE(terminal.read_input(std::chrono::seconds(30)).has_value());
+      const std::string f3 = "\x1b[1;2R";  // Shift+F3, no longer a report
+      (void)!write(pty.master, f3.data(), f3.size());
+      ASSERT_TRUE(terminal.read_input(std::chrono::seconds(30)).has_value());
+      ASSERT_EQ(terminal.events().size(), 1u);
+      EXPECT_EQ(terminal.events().front(), Event{key_press(KeyCode::function(3), {KeyModifiers::SHIFT})});
+    } else {
+      // Read before the mode was left, whether it came before or after the
+      // query gave up.
+      EXPECT_TRUE(terminal.events().empty());
+      EXPECT_EQ(terminal.owed_replies(), 0u);
+      EXPECT_FALSE(RawMode::is_raw(pty.slave));
+    }
+    raw.reset();
+    auto raw_check = RawMode::enable(pty.slave);
+    EXPECT_FALSE(input_left(pty));
+  }
+}
+
+// A probe made before the loop asked the start's questions: the start takes
+// the answers, once, and writes nothing.
+TEST(Terminal, TakesTheAnswersAProbeGotForTheStart) {
   Pty pty;
+  auto raw = RawMode::enable(pty.slave);
   Terminal terminal(pty.slave, pty.slave);
-  auto position = terminal.query_cursor_position(std::chrono::milliseconds(20));
-  ASSERT_FALSE(position.has_value());
-  EXPECT_EQ(position.error().kind(), IoError::Kind::TimedOut);
+  start_answers::keep(pty.slave, {std::optional<Position>(Position{3, 9}), std::optional<std::uint16_t>(15)});
+  EXPECT_EQ(terminal.query_keyboard_flags().value(), std::optional<std::uint16_t>(15));
+  EXPECT_EQ(terminal.query_cursor_position().value(), (Position{3, 9}));
+  EXPECT_EQ(received(pty), "");
+  // Taken once: the next query asks the terminal.
+  std::thread responder([&] {
+    pty.read_until("\x1b[c");
+    const std::string reply = "\x1b[2;2R\x1b[?62c";
+    (void)!write(pty.master, reply.data(), reply.size());
+  });
+  EXPECT_EQ(terminal.query_cursor_position(std::chrono::seconds(30)).value(), (Position{1, 1}));
+  responder.join();
+  start_answers::clear();
 }
 
 TEST(Terminal, KeyboardQueryTellsSupportApart) {
@@ -286,11 +384,6 @@ TEST(Terminal, KeyboardQueryWaitsForItsClosingReply) {
   EXPECT_EQ(*second, std::optional<std::uint16_t>(15));
 }
 
-// Whether anything is left on the terminal's input for its next reader.
-bool input_left(const Pty& pty) {
-  pollfd input{pty.slave, POLLIN, 0};
-  return poll(&input, 1, 0) > 0;
-}
 
 // A query that stopped waiting leaves its device attributes reply owed: when
 // it comes while the terminal is read, it is a reply, not keys; when it has
@@ -301,6 +394,7 @@ TEST(Terminal, AReplyLaterThanItsQueryIsNeverLeftAsKeys) {
     Pty pty;
     auto raw = RawMode::enable(pty.slave);
     Terminal terminal(pty.slave, pty.slave);
+    terminal.set_patience({std::chrono::milliseconds(0), std::chrono::seconds(30)});
     EXPECT_EQ(terminal.query_keyboard_flags(std::chrono::milliseconds(20)).value(), std::nullopt);
     EXPECT_EQ(terminal.owed_replies(), 1u);
     const std::string late = "\x1b[?62;4;22c";
@@ -327,6 +421,7 @@ TEST(Terminal, KeyboardQueryIsNotAnsweredByAnEarlierOnesLateReply) {
   Pty pty;
   auto raw = RawMode::enable(pty.slave);
   Terminal terminal(pty.slave, pty.slave);
+  terminal.set_patience({std::chrono::milliseconds(0), std::chrono::seconds(30)});
   ASSERT_EQ(terminal.query_keyboard_flags(std::chrono::milliseconds(20)).value(), std::nullopt);
   const std::string replies = "\x1b[?0u\x1b[?62c\x1b[?15u\x1b[?62c";  // the late one, then the next one's
   (void)!write(pty.master, replies.data(), replies.size());
@@ -429,18 +524,6 @@ TEST(InputStream, WindowChangeBecomesAResize) {
   EXPECT_TRUE(std::holds_alternative<NothingReady>(stream->poll_next()));
 }
 
-// Reads what the terminal side has received so far.
-std::string received(const Pty& pty) {
-  std::string bytes;
-  char buf[512];
-  pollfd p{pty.master, POLLIN, 0};
-  while (poll(&p, 1, 0) > 0) {
-    ssize_t n = read(pty.master, buf, sizeof buf);
-    if (n <= 0) break;
-    bytes.append(buf, static_cast<std::size_t>(n));
-  }
-  return bytes;
-}
 
 class Guard : public ::testing::Test {
  protected:
@@ -566,6 +649,7 @@ TEST_F(Guard, AReplyLaterThanTheKeyboardQueryIsReadBeforeHandingBack) {
     while (!entered) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     (void)!write(pty_.master, "\x1b[?62;4;22c", 12);
   });
+  terminal_.set_patience({std::chrono::milliseconds(0), std::chrono::seconds(30)});
   auto guard = TerminalGuard::enter(terminal_, {.raw_mode = true, .keyboard_enhancement = true});
   entered = true;
   ASSERT_TRUE(guard.has_value());

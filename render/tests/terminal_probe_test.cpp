@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include "terminal/held_input.hpp"
+#include "terminal/start_answers.hpp"
 #include "terminal_probe/given_up.hpp"
 #include "terminal_probe/probe.hpp"
 
@@ -51,6 +52,8 @@ struct Replies {
   std::optional<std::string> device_attributes;
   std::optional<std::string> cell_size;
   std::chrono::milliseconds delay;
+  std::optional<std::string> cursor = {};
+  std::optional<std::string> keyboard = {};
 };
 
 class FakeTerminal {
@@ -143,7 +146,7 @@ class FakeTerminal {
 
   // Answers the queries in the order they came, as a terminal does.
   void answer(std::string& pending) {
-    static const std::regex query("\x1b_Ga=q,i=(\\d+),[^\x1b]*\x1b\\\\|\x1b\\[c|\x1b\\[16t");
+    static const std::regex query("\x1b_Ga=q,i=(\\d+),[^\x1b]*\x1b\\\\|\x1b\\[c|\x1b\\[16t|\x1b\\[6n|\x1b\\[\\?u");
     std::string reply;
     for (std::smatch m; std::regex_search(pending, m, query);) {
       if (m[1].matched) {
@@ -154,6 +157,10 @@ class FakeTerminal {
         }
       } else if (m[0].str() == "\x1b[c") {
         if (replies_.device_attributes) reply += *replies_.device_attributes;
+      } else if (m[0].str() == "\x1b[6n") {
+        if (replies_.cursor) reply += *replies_.cursor;
+      } else if (m[0].str() == "\x1b[?u") {
+        if (replies_.keyboard) reply += *replies_.keyboard;
       } else if (replies_.cell_size) {
         reply += *replies_.cell_size;
       }
@@ -474,6 +481,83 @@ TEST(TerminalProbe, MeasuresCellsWhenNotGiven) {
   auto bad = probe_detail::probe_raster(given.terminal(), RasterBackend::Kitty, CellPixels{1024, 65}, kAnswered);
   ASSERT_FALSE(bad);
   EXPECT_TRUE(bad.error().message().starts_with("unsupported cell pixels 1024x65"));
+}
+
+// A probe made just before an event loop asks the start's questions in its
+// own write, ended by the one attributes request, and holds the answers for
+// the start; a cell size the window cannot tell is asked there too. A probe
+// that gave up holds nothing, and keys typed among the replies are kept.
+TEST(TerminalProbe, AsksTheStartQuestionsAlong) {
+  const StartQueries both{.cursor_position = true, .keyboard_flags = true};
+  Replies replies(kKittyOk, kPlainAttributes, "\x1b[6;16;8t");
+  replies.cursor = "a\x1b[12;3R";
+  replies.keyboard = "\x1b[?9u";
+  FakeTerminal fake(replies);
+  fake.set_window(80, 24, 0, 0);
+  auto found = probe_detail::probe_raster(fake.terminal(), RasterBackend::Auto, std::nullopt, kAnswered, {}, both);
+  ASSERT_TRUE(found) << found.error().message();
+  EXPECT_EQ(found->cell_pixels, (CellPixels{8, 16}));
+  const std::regex one_write("\x1b_Ga=q,[^\x1b]*\x1b\\\\\x1b\\[16t\x1b\\[\\?u\x1b\\[6n\x1b\\[c");
+  EXPECT_TRUE(std::regex_match(fake.received(), one_write)) << "one write, one attributes request";
+  EXPECT_TRUE(start_answers::holds(fake.slave(), true, true));
+  EXPECT_EQ(start_answers::take_cursor(fake.slave()), std::optional<std::optional<Position>>(Position{2, 11}));
+  EXPECT_EQ(start_answers::take_keyboard_flags(fake.slave()), std::optional<std::optional<std::uint16_t>>(9));
+  EXPECT_EQ(held_input::take(fake.slave()), "a");
+
+  // A terminal without the keyboard protocol answers the cursor alone; the
+  // start question asked alone is one exchange too.
+  Replies plain(std::nullopt, kPlainAttributes);
+  plain.cursor = "\x1b[1;1R";
+  FakeTerminal alone(plain);
+  ASSERT_TRUE(probe_detail::ask_start_queries(alone.terminal(), both));
+  EXPECT_EQ(alone.received(), "\x1b[?u\x1b[6n\x1b[c");
+  EXPECT_EQ(start_answers::take_keyboard_flags(alone.slave()),
+            std::optional<std::optional<std::uint16_t>>(std::in_place));
+  EXPECT_EQ(start_answers::take_cursor(alone.slave()), std::optional<std::optional<Position>>(Position{0, 0}));
+  // Answered already: nothing more is asked.
+  start_answers::keep(alone.slave(), {std::optional<Position>(Position{}), std::nullopt});
+  ASSERT_TRUE(probe_detail::ask_start_queries(alone.terminal(), {.cursor_position = true}));
+  EXPECT_EQ(alone.received(), "\x1b[?u\x1b[6n\x1b[c");
+  start_answers::clear();
+
+  FakeTerminal silent({});
+  auto gave_up = probe_detail::probe_raster(silent.terminal(), RasterBackend::Auto, CellPixels{8, 16}, kUnanswered,
+                                            kShortPatience, both);
+  ASSERT_FALSE(gave_up);
+  EXPECT_FALSE(start_answers::holds(silent.slave(), false, false));
+}
+
+// The doctor's two answers from one exchange: each protocol found, refused
+// or, when the exchange gave up before deciding it, timed out.
+TEST(TerminalProbe, AnswersEachProtocolFromOneExchange) {
+  const struct {
+    const char* name;
+    Replies replies;
+    std::optional<IoError::Kind> kitty, sixel;  // absent: found
+    std::chrono::nanoseconds timeout = kAnswered;
+    probe_exchange::Patience patience = {};
+  } cases[] = {
+      {"both", {kKittyOk, kSixelAttributes}, std::nullopt, std::nullopt},
+      {"Sixel only", {std::nullopt, kSixelAttributes}, IoError::Kind::Unsupported, std::nullopt},
+      {"Kitty only", {kKittyOk, kPlainAttributes}, std::nullopt, IoError::Kind::Unsupported},
+      {"Kitty, then nothing", {kKittyOk}, std::nullopt, IoError::Kind::TimedOut, kUnanswered, kShortPatience},
+      {"silent", {}, IoError::Kind::TimedOut, IoError::Kind::TimedOut, kUnanswered, kShortPatience},
+  };
+  for (const auto& c : cases) {
+    FakeTerminal fake(c.replies);
+    const RasterAnswers answers = probe_detail::probe_each(fake.terminal(), CellPixels{8, 16}, c.timeout, c.patience);
+    const auto check = [&](const std::expected<RasterSupport, IoError>& got, std::optional<IoError::Kind> want,
+                           RasterSupport::Kind kind) {
+      ASSERT_EQ(got ? std::nullopt : std::optional(got.error().kind()), want) << c.name;
+      if (got) {
+        EXPECT_EQ(*got, (RasterSupport{kind, CellPixels{8, 16}})) << c.name;
+      }
+    };
+    check(answers.kitty, c.kitty, RasterSupport::Kind::Kitty);
+    check(answers.sixel, c.sixel, RasterSupport::Kind::Sixel);
+    const std::string sent = fake.received();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), 'c'), 1) << c.name << ": one exchange";
+  }
 }
 
 TEST(TerminalProbe, RefusesDeadlinesItCannotRepresent) {

@@ -232,7 +232,7 @@ TEST(PtyRun, EveryWayOutRestoresTheTerminal) {
 TEST(PtyRun, SignalEndsAnInlineRunOnAFreshLine) {
   PtySession session({"--inline"});
   ASSERT_TRUE(session.wait_for_bytes("\x1b[6n"));
-  session.send("\x1b[1;1R");
+  session.send("\x1b[1;1R\x1b[?62c");
   ASSERT_TRUE(session.wait_for("releases false")) << session.screen();
   kill(session.pid(), SIGTERM);
   const int status = session.finish();
@@ -266,7 +266,7 @@ TEST(PtyRun, StopGivesTheTerminalBackAndContinueTakesItAgain) {
     PtySession session(c.args, true);
     if (c.inline_viewport) {
       ASSERT_TRUE(session.wait_for_bytes("\x1b[6n"));
-      session.send("\x1b[1;1R");
+      session.send("\x1b[1;1R\x1b[?62c");
     }
     ASSERT_TRUE(session.wait_for("releases false")) << session.screen();
     if (c.by_key) {
@@ -283,7 +283,7 @@ TEST(PtyRun, StopGivesTheTerminalBackAndContinueTakesItAgain) {
     if (c.inline_viewport) {
       // A new viewport where the shell left the cursor: below "fg" (row 7).
       ASSERT_TRUE(session.wait_for_bytes("\x1b[6n", stopped_at));
-      session.send("\x1b[7;1R");
+      session.send("\x1b[7;1R\x1b[?62c");
     }
     // No Enter: raw input is back.
     session.send("x");
@@ -305,10 +305,12 @@ TEST(PtyRun, StopGivesTheTerminalBackAndContinueTakesItAgain) {
 TEST(PtyRun, InlineStartsBelowTheCursorLine) {
   PtySession session({"--inline"});
   ASSERT_TRUE(session.wait_for_bytes("\x1b[6n"));
-  session.send("\x1b[1;4R");  // the cursor stands after "abc" on the first line
+  session.send("\x1b[1;4R\x1b[?62c");  // the cursor stands after "abc" on the first line
   ASSERT_TRUE(session.wait_for("frame 1 size 80x4"));
   std::string_view out = session.output();
-  EXPECT_NE(out.find("\x1b[6n\x1b[1E"), std::string::npos) << "moved to the next line before the first frame";
+  const std::size_t asked = out.find("\x1b[6n\x1b[c");
+  ASSERT_NE(asked, std::string_view::npos) << "the cursor question ends at the attributes reply";
+  EXPECT_NE(out.find("\x1b[1E", asked), std::string_view::npos) << "moved to the next line before the first frame";
   session.send("q");
   int status = session.finish();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);

@@ -190,7 +190,11 @@ Result run_doctor(const std::vector<std::string>& args) {
   // Without terminals on both sides there is nothing to draw the lab on, and
   // a dumb terminal cannot show it either: both get the plain report.
   const bool interactive = is_interactive_terminal(detected.term);
-  const TerminalProfile profile = probe_terminal_profile(std::move(detected), interactive, GraphicsProbes::system());
+  // The lab's start questions go with the probe.
+  const render::StartQueries start =
+      parsed->plain || !interactive ? render::StartQueries{} : lab_builder(1, 1, std::nullopt).start_queries();
+  const TerminalProfile profile =
+      probe_terminal_profile(std::move(detected), interactive, GraphicsProbes::system(start));
   if (parsed->plain || !interactive) return print(doctor_report(profile));
   return run_lab(profile, parsed->backend);
 }

@@ -74,10 +74,10 @@ TerminalProfile probe_terminal_profile() {
   return probe_terminal_profile(std::move(detected), interactive, GraphicsProbes::system());
 }
 
-TerminalProfile probe_graphics_support(std::chrono::nanoseconds timeout) {
+TerminalProfile probe_graphics_support(std::chrono::nanoseconds timeout, render::StartQueries start) {
   TerminalProfile detected = TerminalProfile::detect();
   const bool interactive = is_interactive_terminal(detected.term);
-  return probe_graphics_support(std::move(detected), interactive, GraphicsProbes::system(), timeout);
+  return probe_graphics_support(std::move(detected), interactive, GraphicsProbes::system(start), timeout);
 }
 
 }  // namespace vantok::playground::doctor

@@ -17,8 +17,9 @@ struct GraphicsProbes {
   std::function<std::expected<RasterSupport, IoError>(render::RasterBackend, std::chrono::nanoseconds)> raster;
   std::function<std::expected<CellPixels, IoError>(std::chrono::nanoseconds)> cell_pixels;
 
-  // The rendering core's probes.
-  static GraphicsProbes system();
+  // The rendering core's probes; each asks the `start` questions of the
+  // event loop that follows along (one round trip for both).
+  static GraphicsProbes system(render::StartQueries start = {});
 };
 
 inline constexpr std::chrono::milliseconds kDoctorProbeTimeout{250};
@@ -27,13 +28,13 @@ inline constexpr std::chrono::milliseconds kDoctorProbeTimeout{250};
 // probe of the process another one.
 std::chrono::nanoseconds probe_deadline(std::chrono::nanoseconds asked);
 
-// The doctor's thorough probe: Kitty and Sixel asked separately.
+// The doctor's thorough probe: Kitty and Sixel answered separately.
 TerminalProfile probe_terminal_profile(TerminalProfile detected, bool interactive, const GraphicsProbes& probes);
 TerminalProfile probe_terminal_profile();
 
 // The launcher's quick probe: one automatic query.
 TerminalProfile probe_graphics_support(TerminalProfile detected, bool interactive, const GraphicsProbes& probes,
                                        std::chrono::nanoseconds timeout);
-TerminalProfile probe_graphics_support(std::chrono::nanoseconds timeout);
+TerminalProfile probe_graphics_support(std::chrono::nanoseconds timeout, render::StartQueries start = {});
 
 }  // namespace vantok::playground::doctor

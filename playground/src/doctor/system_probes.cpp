@@ -1,8 +1,10 @@
 #include <charconv>
+#include <memory>
 #include <optional>
 
 #include "doctor/probe.hpp"
 #include "common/environment.hpp"
+#include "vantok/render/raster_probe_each.hpp"
 
 namespace vantok::playground::doctor {
 namespace {
@@ -24,11 +26,18 @@ std::optional<std::chrono::nanoseconds> test_probe_timeout() {
 
 std::chrono::nanoseconds probe_deadline(std::chrono::nanoseconds asked) { return test_probe_timeout().value_or(asked); }
 
-GraphicsProbes GraphicsProbes::system() {
+GraphicsProbes GraphicsProbes::system(render::StartQueries start) {
   const std::optional<std::chrono::nanoseconds> seam = test_probe_timeout();
+  // Kitty and Sixel, asked for one after the other, are answered by one
+  // exchange: the first asks both.
+  auto each = std::make_shared<std::optional<render::RasterAnswers>>();
   return {
-      [seam](render::RasterBackend backend, std::chrono::nanoseconds timeout) {
-        return render::RasterCapabilities::probe(backend, std::nullopt, seam.value_or(timeout));
+      [seam, start, each](render::RasterBackend backend, std::chrono::nanoseconds timeout) {
+        if (backend == render::RasterBackend::Auto) {
+          return render::RasterCapabilities::probe(backend, std::nullopt, seam.value_or(timeout), start);
+        }
+        if (!*each) *each = render::probe_each_raster(std::nullopt, seam.value_or(timeout), start);
+        return backend == render::RasterBackend::Kitty ? (*each)->kitty : (*each)->sixel;
       },
       [seam](std::chrono::nanoseconds timeout) { return render::CellPixels::probe(seam.value_or(timeout)); },
   };

@@ -40,8 +40,9 @@ Result run_headless(const PlotterOptions& o, std::pair<double, double> x_range) 
 // device attributes advertise it. A terminal that answers for neither, or
 // not at all, is refused.
 std::expected<render::RasterBackend, Error> probed_backend() {
-  const auto kind = render::RasterCapabilities::probe_protocol(render::RasterBackend::Auto,
-                                                               doctor::probe_deadline(kBackendProbeTimeout));
+  // Both apps run inline: their start's cursor question goes along.
+  const auto kind = render::RasterCapabilities::probe_protocol(
+      render::RasterBackend::Auto, doctor::probe_deadline(kBackendProbeTimeout), {.cursor_position = true});
   if (kind) {
     return *kind == render::RasterSupport::Kind::Kitty ? render::RasterBackend::Kitty : render::RasterBackend::Sixel;
   }

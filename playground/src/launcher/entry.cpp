@@ -46,7 +46,6 @@ std::uint8_t support_value(doctor::RasterStatus status) {
 
 Result run_launcher() {
   if (Result guard = require_interactive_terminal(); !guard) return guard;
-  const doctor::TerminalProfile profile = doctor::probe_graphics_support(std::chrono::milliseconds(120));
   auto size = render::Terminal::standard().window_size();
   if (!size) return std::unexpected(Error(std::move(size.error())));
   const std::uint16_t rows = size->rows;
@@ -65,6 +64,9 @@ Result run_launcher() {
       .mouse_capture(true)
       .keyboard_enhancement(true)
       .hide_cursor(true);
+  // The header's probe asks the loop's start questions along: one round trip.
+  const doctor::TerminalProfile profile =
+      doctor::probe_graphics_support(std::chrono::milliseconds(120), builder.start_queries());
 
   LauncherApp app(support_value(profile.raster_status), ScenePreviews::create());
   auto loop = builder.build_event_loop(std::move(app));

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <string>
 
+#include "terminal_probe/probe.hpp"
 #include "vantok/render/log.hpp"
 #include "vantok/render/panic.hpp"
 
@@ -87,7 +88,8 @@ EventLoopCore::EventLoopCore(const RenderBuilder& builder)
              builder.inline_mode()},
       inline_(builder.inline_mode()),
       reserve_last_line_(builder.reserve_last_line()),
-      erase_inline_on_exit_(builder.erase_inline_on_exit()) {}
+      erase_inline_on_exit_(builder.erase_inline_on_exit()),
+      start_queries_(builder.start_queries()) {}
 
 WaitOutcome EventLoopCore::wait(std::optional<Instant> deadline, const WakeHandle* wake, bool immediate,
                                 InputStream& input, Runtime& runtime) const {
@@ -246,8 +248,15 @@ RenderResult<void> EventLoopCore::run(RendererCore& renderer, Application& app, 
                                       Runtime& runtime) {
   RasterPresenter& presenter = renderer.presenter();
   presenter.set_alt_screen(modes_.alt_screen);
-  if (auto resolved = presenter.resolve(renderer.inline_mode(), renderer.append_newline()); !resolved) {
+  // What the start asks goes out in one exchange: the automatic presenter's
+  // probe, else one of its own, unless a probe just before the loop asked it.
+  if (auto resolved = presenter.resolve(renderer.inline_mode(), renderer.append_newline(), start_queries_);
+      !resolved) {
     return std::unexpected(TerminalSetup{resolved.error()});
+  }
+  if (auto asked = probe_detail::ask_start_queries(terminal, start_queries_, terminal.patience()); !asked) {
+    // The queries of the start ask for themselves then.
+    log::debug(DIAGNOSTICS, "start queries not asked together: {}", asked.error());
   }
   ManagedInputRelease release_input;
   auto guard = TerminalGuard::enter(terminal, modes_);

@@ -112,8 +112,11 @@ RasterPresenter RasterPresenter::from_request(const RasterRequest& request, bool
   return std::visit(Make{alt_screen}, request.value);
 }
 
-std::expected<void, IoError> RasterPresenter::resolve(bool inline_mode, bool append_newline) {
-  return resolve(inline_mode, append_newline, &RasterCapabilities::probe);
+std::expected<void, IoError> RasterPresenter::resolve(bool inline_mode, bool append_newline, StartQueries start) {
+  return resolve(inline_mode, append_newline,
+                 [start](RasterBackend backend, std::optional<CellPixels> cell, std::chrono::nanoseconds timeout) {
+                   return RasterCapabilities::probe(backend, cell, timeout, start);
+                 });
 }
 
 std::expected<void, IoError> RasterPresenter::resolve(bool inline_mode, bool append_newline,

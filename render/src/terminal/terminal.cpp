@@ -10,6 +10,7 @@
 #include <string>
 
 #include "terminal/held_input.hpp"
+#include "terminal/start_answers.hpp"
 #include "terminal_probe/exchange.hpp"
 #include "terminal_probe/given_up.hpp"
 #include "terminal_probe/wire.hpp"
@@ -107,7 +108,10 @@ std::expected<Terminal::ReadStatus, IoError> Terminal::read_input(
     }
     const auto& reply = std::get<TerminalReply>(item);
     // Replies come in the order of their requests: this one pays the oldest.
-    if (std::holds_alternative<DeviceAttributesReply>(reply) && owed_replies_ > 0) --owed_replies_;
+    // With none owed any more, no cursor report is awaited either.
+    if (std::holds_alternative<DeviceAttributesReply>(reply) && owed_replies_ > 0 && --owed_replies_ == 0) {
+      decoder_.expect_cursor_position(false);
+    }
     if (on_reply) on_reply(reply);
   }
   return ReadStatus::Data;
@@ -118,13 +122,28 @@ std::expected<void, IoError> Terminal::ask(std::string_view query, std::chrono::
   // asked again: its reply could never end the wait.
   if (probe_given_up::recorded(input_fd_)) return std::unexpected(IoError(IoError::Kind::TimedOut));
   const Instant asked = Clock::now();
-  const auto ends = probe_exchange::bounds(asked, timeout);
+  const auto ends = probe_exchange::bounds(asked, timeout, patience_);
   if (!ends) return std::unexpected(ends.error());
   if (auto written = write(std::string(query) + std::string(probe_wire::kDeviceAttributesQuery)); !written) {
     return written;
   }
   ++owed_replies_;
   owed_until_ = std::max(owed_until_, ends->drained);
+  give_up_ = ends->give_up;
+  return {};
+}
+
+std::expected<void, IoError> Terminal::exchange(std::string_view query, std::chrono::nanoseconds timeout,
+                                                const std::function<void(const TerminalReply&)>& answer) {
+  if (auto asked = ask(query, timeout); !asked) return asked;
+  // The replies before ours pay the replies owed before ours; ours come
+  // while one is left, and ours ends the exchange.
+  auto ended = await_reply(give_up_, [&](const TerminalReply& reply) {
+    const bool closing = std::holds_alternative<DeviceAttributesReply>(reply);
+    if (owed_replies_ == 1 && !closing) answer(reply);
+    return closing && owed_replies_ == 0;
+  });
+  if (!ended) return std::unexpected(ended.error());
   return {};
 }
 
@@ -174,7 +193,14 @@ std::expected<TerminalReply, IoError> Terminal::await_reply(
   return *reply;
 }
 
-std::expected<Position, IoError> Terminal::query_cursor_position(std::chrono::milliseconds timeout) {
+std::expected<Position, IoError> Terminal::query_cursor_position(std::chrono::nanoseconds timeout) {
+  const auto unreported = [] {
+    return std::unexpected(IoError(IoError::Kind::TimedOut, "the terminal did not report the cursor position"));
+  };
+  if (auto answered = start_answers::take_cursor(input_fd_)) {
+    if (!*answered) return unreported();
+    return **answered;
+  }
   std::optional<SignalRestore> on_signal;
   std::optional<RawMode> raw;
   if (!RawMode::is_raw(input_fd_)) {
@@ -183,37 +209,31 @@ std::expected<Position, IoError> Terminal::query_cursor_position(std::chrono::mi
     raw.emplace(std::move(*enabled));
   }
   decoder_.expect_cursor_position();
-  if (auto written = write("\x1b[6n"); !written) return std::unexpected(written.error());
-  auto reply = await_reply(Clock::now() + timeout, [](const TerminalReply& r) {
-    return std::holds_alternative<CursorPositionReply>(r);
-  });
-  if (!reply) {
-    if (reply.error().kind() == IoError::Kind::TimedOut) {
-      return std::unexpected(IoError(IoError::Kind::TimedOut, "the terminal did not report the cursor position"));
+  std::optional<Position> position;
+  auto asked = exchange(probe_wire::kCursorPositionQuery, timeout, [&](const TerminalReply& reply) {
+    if (const auto* report = std::get_if<CursorPositionReply>(&reply); report && !position) {
+      position = Position{report->column, report->row};
     }
-    return std::unexpected(reply.error());
-  }
-  const auto& position = std::get<CursorPositionReply>(*reply);
-  return Position{position.column, position.row};
+  });
+  // A raw mode of the query's own is left only once nothing is owed, so
+  // that no late reply reaches whoever reads next as typed text.
+  if (raw) read_owed_replies();
+  if (!asked && asked.error().kind() != IoError::Kind::TimedOut) return std::unexpected(asked.error());
+  if (!position) return unreported();
+  return *position;
 }
 
-std::expected<std::optional<std::uint16_t>, IoError> Terminal::query_keyboard_flags(std::chrono::milliseconds timeout) {
+std::expected<std::optional<std::uint16_t>, IoError> Terminal::query_keyboard_flags(std::chrono::nanoseconds timeout) {
+  if (auto answered = start_answers::take_keyboard_flags(input_fd_)) return *answered;
   // Device attributes are answered by every terminal: when their reply comes
   // without the flags before it, the keyboard query went unanswered. It is
   // awaited also after the flags, so that it cannot be taken for the answer
   // to a later query; replies owed to earlier requests come before both.
-  if (auto asked = ask("\x1b[?u", timeout); !asked) {
-    if (asked.error().kind() == IoError::Kind::TimedOut) return std::nullopt;
-    return std::unexpected(asked.error());
-  }
   std::optional<std::uint16_t> flags;
-  auto reply = await_reply(Clock::now() + timeout, [&](const TerminalReply& r) {
-    if (const auto* answer = std::get_if<KeyboardFlagsReply>(&r); answer && !flags && owed_replies_ == 1) {
-      flags = answer->flags;
-    }
-    return std::holds_alternative<DeviceAttributesReply>(r) && owed_replies_ == 0;
+  auto asked = exchange(probe_wire::kKeyboardFlagsQuery, timeout, [&](const TerminalReply& reply) {
+    if (const auto* answer = std::get_if<KeyboardFlagsReply>(&reply); answer && !flags) flags = answer->flags;
   });
-  if (!reply && reply.error().kind() != IoError::Kind::TimedOut) return std::unexpected(reply.error());
+  if (!asked && asked.error().kind() != IoError::Kind::TimedOut) return std::unexpected(asked.error());
   return flags;
 }
 

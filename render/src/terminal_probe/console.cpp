@@ -3,12 +3,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <optional>
+#include <string>
 
 #include <fmt/format.h>
 
 #include <unistd.h>
 
 #include "terminal/held_input.hpp"
+#include "terminal/start_answers.hpp"
 #include "terminal_probe/given_up.hpp"
 #include "terminal_probe/wire.hpp"
 #include "vantok/render/raw_mode.hpp"
@@ -56,7 +58,8 @@ class TerminalChannel final : public probe_exchange::Channel {
 
 std::expected<void, IoError> exchange(const Terminal& terminal, std::string_view query,
                                       std::chrono::nanoseconds timeout,
-                                      const std::function<void(std::uint8_t)>& scan, Patience patience) {
+                                      const std::function<void(std::uint8_t)>& scan, Patience patience,
+                                      StartQueries start) {
   if (probe_given_up::recorded(terminal.input_fd())) return std::unexpected(IoError(IoError::Kind::TimedOut));
   // The output side needs no mode of its own here: a terminal interprets
   // escape sequences always, and the query holds no line end to translate.
@@ -64,13 +67,21 @@ std::expected<void, IoError> exchange(const Terminal& terminal, std::string_view
   auto raw = RawMode::enable(terminal.input_fd(), &on_signal);
   if (!raw) return std::unexpected(raw.error());
   std::expected<void, IoError> outcome;
-  probe_wire::ReplySeparator rest;
+  probe_wire::ReplySeparator rest(start.cursor_position);
+  probe_wire::StartReplyScanner start_replies(start);
   {
     StdoutLock lock;
     TerminalChannel channel(terminal);
-    outcome = probe_exchange::run(channel, query, timeout, scan, rest, patience);
+    outcome = probe_exchange::run(
+        channel, std::string(query) + probe_wire::start_queries(start), timeout,
+        [&](std::uint8_t byte) {
+          scan(byte);
+          start_replies.feed(byte);
+        },
+        rest, patience);
   }
   if (!outcome && outcome.error().kind() == IoError::Kind::TimedOut) probe_given_up::record(terminal.input_fd());
+  if (outcome && start.any()) start_answers::keep(terminal.input_fd(), start_replies.answers());
   held_input::keep(terminal.input_fd(), rest.finish());
   if (auto restored = raw->restore(); !restored) return restored;
   return outcome;

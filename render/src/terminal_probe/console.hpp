@@ -29,10 +29,13 @@ using probe_exchange::Patience;
 // exchange gave up, at once and without a write when an earlier probe of the
 // process gave up on this terminal, and with InvalidData after
 // `kMaxReplyBytes` bytes without the end. Bytes read that are no reply
-// (keys typed meanwhile) are held for the terminal layer's next read.
+// (keys typed meanwhile) are held for the terminal layer's next read. The
+// `start` questions are asked after `query`; the answers of an exchange that
+// ended are held for the next event loop's start (start_answers.hpp).
 std::expected<void, IoError> exchange(const Terminal& terminal, std::string_view query,
                                       std::chrono::nanoseconds timeout,
-                                      const std::function<void(std::uint8_t)>& scan, Patience patience = {});
+                                      const std::function<void(std::uint8_t)>& scan, Patience patience = {},
+                                      StartQueries start = {});
 
 // The window as the terminal driver reports it, when all four values are
 // non-zero and the pixels are whole multiples of the grid.

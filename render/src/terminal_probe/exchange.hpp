@@ -21,18 +21,16 @@
 #include "terminal_probe/wire.hpp"
 #include "vantok/render/io_error.hpp"
 #include "vantok/render/runtime.hpp"
+#include "vantok/render/terminal.hpp"
 
 namespace vantok::render::probe_exchange {
 
 // How long an exchange waits for the device attributes reply before it gives
-// up (unless the caller's time-out is longer), and then drains.
-inline constexpr std::chrono::seconds kAnswerPatience{4};
-inline constexpr std::chrono::seconds kDrainPatience{3};
-
-struct Patience {
-  std::chrono::nanoseconds answer = kAnswerPatience;
-  std::chrono::nanoseconds drain = kDrainPatience;
-};
+// up (unless the caller's time-out is longer), and then drains: the one
+// patience of every query (terminal.hpp).
+using render::kAnswerPatience;
+using render::kDrainPatience;
+using Patience = QueryPatience;
 
 // When an exchange asked at `asked` with `timeout` gives up waiting for the
 // device attributes reply, and when the drain after it ends: the bounds of

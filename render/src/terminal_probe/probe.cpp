@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "terminal/held_input.hpp"
+#include "terminal/start_answers.hpp"
 #include "terminal_probe/wire.hpp"
 
 namespace vantok::render {
@@ -62,22 +63,41 @@ IoError automatic_cell_pixels_error(const IoError& cause) {
 struct GraphicsAnswers {
   bool kitty = false;
   bool sixel = false;
+  std::optional<CellPixels> cell;  // when asked and answered
+  // The exchange gave up: what is not found was not answered either.
+  bool gave_up = false;
 };
 
 // The device attributes that end the exchange answer the Sixel question too.
+// The cell size is asked along when `ask_cell`, and the start questions.
 std::expected<GraphicsAnswers, IoError> graphics_exchange(const Terminal& terminal, bool want_kitty,
-                                                          bool want_sixel, std::chrono::nanoseconds timeout,
-                                                          Patience patience) {
+                                                          bool want_sixel, bool ask_cell,
+                                                          std::chrono::nanoseconds timeout, Patience patience,
+                                                          StartQueries start) {
   const std::uint32_t id = next_query_id();
-  const std::string query = want_kitty ? probe_wire::kitty_query(id) : std::string();
+  std::string query = want_kitty ? probe_wire::kitty_query(id) : std::string();
+  if (ask_cell) query += probe_wire::kCellSizeQuery;
   probe_wire::GraphicsReplyScanner scanner(id, want_kitty, want_sixel);
+  probe_wire::CellSizeReplyParser cell_parser;
+  std::optional<CellPixels> cell;
   auto outcome = probe_console::exchange(
-      terminal, query, timeout, [&](std::uint8_t byte) { scanner.feed(byte); }, patience);
+      terminal, query, timeout,
+      [&](std::uint8_t byte) {
+        scanner.feed(byte);
+        if (auto reply = ask_cell ? cell_parser.feed(byte) : std::nullopt; reply && !cell) cell = reply;
+      },
+      patience, start);
   const bool decided = scanner.kitty() != Answer::Undecided || scanner.sixel() != Answer::Undecided;
   if (!outcome && !(outcome.error().kind() == IoError::Kind::TimedOut && decided)) {
     return std::unexpected(outcome.error());
   }
-  return GraphicsAnswers{want_kitty && scanner.kitty() == Answer::Yes, want_sixel && scanner.sixel() == Answer::Yes};
+  return GraphicsAnswers{want_kitty && scanner.kitty() == Answer::Yes, want_sixel && scanner.sixel() == Answer::Yes,
+                         cell, !outcome};
+}
+
+std::expected<CellPixels, IoError> cell_from_reply(std::optional<CellPixels> reply) {
+  if (!reply) return std::unexpected(IoError(IoError::Kind::Unsupported, "the terminal did not report its cell size"));
+  return CellPixels::create(reply->width, reply->height);
 }
 
 std::expected<CellPixels, IoError> query_cell_size(const Terminal& terminal, std::chrono::nanoseconds timeout,
@@ -91,8 +111,12 @@ std::expected<CellPixels, IoError> query_cell_size(const Terminal& terminal, std
       },
       patience);
   if (!outcome) return std::unexpected(outcome.error());
-  if (!reply) return std::unexpected(IoError(IoError::Kind::Unsupported, "the terminal did not report its cell size"));
-  return CellPixels::create(reply->width, reply->height);
+  return cell_from_reply(reply);
+}
+
+IoError both_measures_failed(const IoError& from_window, const IoError& from_query) {
+  return IoError(from_query.kind(),
+                 fmt::format("OS metrics: {}; CSI 16 t query: {}", from_window.message(), from_query.message()));
 }
 
 // Window metrics first; the `CSI 16 t` query when they cannot tell.
@@ -102,9 +126,7 @@ std::expected<CellPixels, IoError> measure_cell(const Terminal& terminal, std::c
   if (from_window) return from_window;
   auto from_query = query_cell_size(terminal, timeout, patience);
   if (from_query) return from_query;
-  return std::unexpected(IoError(from_query.error().kind(), fmt::format("OS metrics: {}; CSI 16 t query: {}",
-                                                                        from_window.error().message(),
-                                                                        from_query.error().message())));
+  return std::unexpected(both_measures_failed(from_window.error(), from_query.error()));
 }
 
 std::string_view no_protocol_message(RasterBackend backend) {
@@ -116,51 +138,114 @@ std::string_view no_protocol_message(RasterBackend backend) {
   return "terminal advertised neither Kitty graphics nor Sixel";
 }
 
+struct Detected {
+  RasterSupport::Kind kind;
+  std::optional<CellPixels> cell;
+};
+
 // Kitty wins when both answer. The caller holds the lifecycle lock.
-std::expected<RasterSupport::Kind, IoError> detect_protocol(const Terminal& terminal, RasterBackend backend,
-                                                            std::chrono::nanoseconds timeout, Patience patience) {
+std::expected<Detected, IoError> detect_protocol(const Terminal& terminal, RasterBackend backend, bool ask_cell,
+                                                 std::chrono::nanoseconds timeout, Patience patience,
+                                                 StartQueries start) {
   const bool want_kitty = backend != RasterBackend::Sixel;
   const bool want_sixel = backend != RasterBackend::Kitty;
-  auto answers = graphics_exchange(terminal, want_kitty, want_sixel, timeout, patience);
+  auto answers = graphics_exchange(terminal, want_kitty, want_sixel, ask_cell, timeout, patience, start);
   if (!answers) return std::unexpected(answers.error());
   if (!answers->kitty && !answers->sixel) {
     return std::unexpected(IoError(IoError::Kind::Unsupported, std::string(no_protocol_message(backend))));
   }
-  return answers->kitty ? RasterSupport::Kind::Kitty : RasterSupport::Kind::Sixel;
+  return Detected{answers->kitty ? RasterSupport::Kind::Kitty : RasterSupport::Kind::Sixel, answers->cell};
 }
 
 }  // namespace
 
 namespace probe_detail {
 
+// The cell of a probe: given, from the window metrics, or else from the
+// reply to the question asked in the probe's exchange.
+struct CellSource {
+  std::optional<CellPixels> known;
+  std::optional<IoError> from_window;  // set when the reply is needed
+
+  CellSource(const Terminal& terminal, std::optional<CellPixels> given) : known(given) {
+    if (known) return;
+    if (auto window = probe_console::window_cell_pixels(terminal)) {
+      known = *window;
+    } else {
+      from_window = window.error();
+    }
+  }
+  bool ask() const { return from_window.has_value(); }
+  std::expected<CellPixels, IoError> cell(std::optional<CellPixels> reply) const {
+    std::expected<CellPixels, IoError> cell =
+        known ? CellPixels::create(known->width, known->height) : cell_from_reply(reply);
+    if (!cell && from_window) {
+      return std::unexpected(automatic_cell_pixels_error(both_measures_failed(*from_window, cell.error())));
+    }
+    return cell;
+  }
+};
+
 std::expected<RasterSupport, IoError> probe_raster(const Terminal& terminal, RasterBackend backend,
                                                    std::optional<CellPixels> cell_pixels,
-                                                   std::chrono::nanoseconds timeout, Patience patience) {
+                                                   std::chrono::nanoseconds timeout, Patience patience,
+                                                   StartQueries start) {
   return under_lifecycle_lock<RasterSupport>([&]() -> std::expected<RasterSupport, IoError> {
-    const auto kind = detect_protocol(terminal, backend, timeout, patience);
-    if (!kind) return std::unexpected(kind.error());
-    std::expected<CellPixels, IoError> cell;
-    if (cell_pixels) {
-      cell = CellPixels::create(cell_pixels->width, cell_pixels->height);
-    } else {
-      cell = measure_cell(terminal, timeout, patience);
-      if (!cell) return std::unexpected(automatic_cell_pixels_error(cell.error()));
-      cell = CellPixels::create(cell->width, cell->height);
-    }
+    const CellSource source(terminal, cell_pixels);
+    const auto detected = detect_protocol(terminal, backend, source.ask(), timeout, patience, start);
+    if (!detected) return std::unexpected(detected.error());
+    auto cell = source.cell(detected->cell);
     if (!cell) return std::unexpected(cell.error());
-    return RasterSupport{*kind, *cell};
+    return RasterSupport{detected->kind, *cell};
   });
 }
 
+RasterAnswers probe_each(const Terminal& terminal, std::optional<CellPixels> cell_pixels,
+                         std::chrono::nanoseconds timeout, Patience patience, StartQueries start) {
+  auto both = under_lifecycle_lock<GraphicsAnswers>([&]() -> std::expected<GraphicsAnswers, IoError> {
+    const CellSource source(terminal, cell_pixels);
+    auto answers = graphics_exchange(terminal, true, true, source.ask(), timeout, patience, start);
+    if (!answers) return std::unexpected(answers.error());
+    if (answers->kitty || answers->sixel) {
+      auto cell = source.cell(answers->cell);
+      if (!cell) return std::unexpected(cell.error());
+      answers->cell = *cell;
+    }
+    return answers;
+  });
+  if (!both) return {std::unexpected(both.error()), std::unexpected(both.error())};
+  const auto answer = [&](bool found, RasterBackend backend) -> std::expected<RasterSupport, IoError> {
+    if (found) {
+      return backend == RasterBackend::Kitty ? RasterSupport::kitty(*both->cell) : RasterSupport::sixel(*both->cell);
+    }
+    if (both->gave_up) return std::unexpected(IoError(IoError::Kind::TimedOut));
+    return std::unexpected(IoError(IoError::Kind::Unsupported, std::string(no_protocol_message(backend))));
+  };
+  return {answer(both->kitty, RasterBackend::Kitty), answer(both->sixel, RasterBackend::Sixel)};
+}
+
 std::expected<RasterSupport::Kind, IoError> probe_protocol(const Terminal& terminal, RasterBackend backend,
-                                                           std::chrono::nanoseconds timeout, Patience patience) {
-  return under_lifecycle_lock<RasterSupport::Kind>(
-      [&] { return detect_protocol(terminal, backend, timeout, patience); });
+                                                           std::chrono::nanoseconds timeout, Patience patience,
+                                                           StartQueries start) {
+  return under_lifecycle_lock<RasterSupport::Kind>([&]() -> std::expected<RasterSupport::Kind, IoError> {
+    const auto detected = detect_protocol(terminal, backend, false, timeout, patience, start);
+    if (!detected) return std::unexpected(detected.error());
+    return detected->kind;
+  });
 }
 
 std::expected<CellPixels, IoError> probe_cell_pixels(const Terminal& terminal, std::chrono::nanoseconds timeout,
                                                      Patience patience) {
   return under_lifecycle_lock<CellPixels>([&] { return measure_cell(terminal, timeout, patience); });
+}
+
+std::expected<void, IoError> ask_start_queries(const Terminal& terminal, StartQueries start, Patience patience) {
+  if (!start.any() || start_answers::holds(terminal.input_fd(), start.cursor_position, start.keyboard_flags)) {
+    return {};
+  }
+  return under_lifecycle_lock<void>([&] {
+    return probe_console::exchange(terminal, "", kStartQueryTimeout, [](std::uint8_t) {}, patience, start);
+  });
 }
 
 }  // namespace probe_detail
@@ -200,15 +285,22 @@ std::optional<CellPixels> CellPixels::os_metrics() {
                     static_cast<std::uint16_t>(m->pixel_height / m->rows)};
 }
 
+RasterAnswers probe_each_raster(std::optional<CellPixels> cell_pixels, std::chrono::nanoseconds timeout,
+                                StartQueries start) {
+  return probe_detail::probe_each(Terminal::standard(), cell_pixels, timeout, {}, start);
+}
+
 std::expected<RasterSupport, IoError> RasterCapabilities::probe(RasterBackend backend,
                                                                 std::optional<CellPixels> cell_pixels,
-                                                                std::chrono::nanoseconds timeout) {
-  return probe_detail::probe_raster(Terminal::standard(), backend, cell_pixels, timeout);
+                                                                std::chrono::nanoseconds timeout,
+                                                                StartQueries start) {
+  return probe_detail::probe_raster(Terminal::standard(), backend, cell_pixels, timeout, {}, start);
 }
 
 std::expected<RasterSupport::Kind, IoError> RasterCapabilities::probe_protocol(RasterBackend backend,
-                                                                              std::chrono::nanoseconds timeout) {
-  return probe_detail::probe_protocol(Terminal::standard(), backend, timeout);
+                                                                              std::chrono::nanoseconds timeout,
+                                                                              StartQueries start) {
+  return probe_detail::probe_protocol(Terminal::standard(), backend, timeout, {}, start);
 }
 
 std::string debug_string(const InputCapabilities& caps, bool alternate) {
@@ -234,6 +326,8 @@ void end_managed_input() {
   TerminalInputLifecycle& state = lifecycle();
   std::lock_guard lock(state.mutex);
   state.managed_input = false;
+  // What the run wrote made the answers it did not take untrue.
+  start_answers::clear();
 }
 
 }  // namespace vantok::render

@@ -147,6 +147,65 @@ std::optional<CellPixels> CellSizeReplyParser::feed(std::uint8_t byte) {
   return std::nullopt;
 }
 
+std::string start_queries(StartQueries asked) {
+  std::string query;
+  if (asked.keyboard_flags) query += kKeyboardFlagsQuery;
+  if (asked.cursor_position) query += kCursorPositionQuery;
+  return query;
+}
+
+void StartReplyScanner::feed(std::uint8_t byte) {
+  if (byte == kEsc) {
+    state_ = 1;
+    return;
+  }
+  switch (state_) {
+    case 1:
+      state_ = byte == '[' ? 2 : 0;
+      sequence_.clear();
+      return;
+    case 2:
+      if (byte >= 0x40 && byte < 0x7F) {
+        state_ = 0;
+        end(byte);
+      } else if (byte < 0x20 || byte >= 0x7F || sequence_.size() == 16) {
+        state_ = 0;
+      } else {
+        sequence_.push_back(static_cast<char>(byte));
+      }
+      return;
+    default: return;
+  }
+}
+
+void StartReplyScanner::end(std::uint8_t final_byte) {
+  const auto number = [](std::string_view digits) -> std::optional<unsigned> {
+    unsigned value = 0;
+    const auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (digits.empty() || ec != std::errc() || ptr != digits.data() + digits.size()) return std::nullopt;
+    return value;
+  };
+  const std::string_view s(sequence_);
+  if (final_byte == 'u' && asked_.keyboard_flags && !flags_ && s.starts_with('?')) {
+    if (const auto flags = number(s.substr(1)); flags && *flags <= 0xFFFF) flags_ = static_cast<std::uint16_t>(*flags);
+  } else if (final_byte == 'R' && asked_.cursor_position && !cursor_) {
+    const std::size_t semicolon = s.find(';');
+    if (semicolon == std::string_view::npos) return;
+    const auto row = number(s.substr(0, semicolon));
+    const auto column = number(s.substr(semicolon + 1));
+    if (row && column && *row >= 1 && *column >= 1 && *row <= 0x10000 && *column <= 0x10000) {
+      cursor_ = Position{static_cast<std::uint16_t>(*column - 1), static_cast<std::uint16_t>(*row - 1)};
+    }
+  }
+}
+
+StartAnswers StartReplyScanner::answers() const {
+  StartAnswers answers;
+  if (asked_.cursor_position) answers.cursor = cursor_;
+  if (asked_.keyboard_flags) answers.keyboard_flags = flags_;
+  return answers;
+}
+
 void ReplySeparator::feed(std::uint8_t byte) {
   switch (state_) {
     case State::Ground:
@@ -224,7 +283,11 @@ void ReplySeparator::end_csi() {
   const std::string_view sequence(pending_);
   const char final_byte = sequence.back();
   const bool marked = sequence.size() > 3 && (sequence[2] == '?' || sequence[2] == '>' || sequence[2] == '=');
-  const bool reply = final_byte == 't' || (final_byte == 'c' && marked);
+  bool reply = final_byte == 't' || ((final_byte == 'c' || final_byte == 'u') && marked);
+  if (final_byte == 'R' && cursor_owed_ && sequence.find(';') != std::string_view::npos) {
+    cursor_owed_ = false;
+    reply = true;
+  }
   if (!reply) kept_ += pending_;
   pending_.clear();
   state_ = State::Ground;

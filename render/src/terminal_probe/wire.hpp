@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "terminal/start_answers.hpp"
+#include "vantok/render/geometry.hpp"
 #include "vantok/render/terminal_probe.hpp"
 
 namespace vantok::render::probe_wire {
@@ -15,6 +17,8 @@ enum class Answer : std::uint8_t { No = 0, Yes = 1, Undecided = 2 };
 
 inline constexpr std::string_view kDeviceAttributesQuery = "\x1b[c";
 inline constexpr std::string_view kCellSizeQuery = "\x1b[16t";
+inline constexpr std::string_view kCursorPositionQuery = "\x1b[6n";
+inline constexpr std::string_view kKeyboardFlagsQuery = "\x1b[?u";
 inline constexpr std::size_t kReplyBufferLimit = 256;
 
 // The end of every exchange: the primary device attributes query goes last,
@@ -75,6 +79,30 @@ class CellSizeReplyParser {
   bool second_digits_ = false;
 };
 
+// The start questions asked in the given order (see StartQueries).
+std::string start_queries(StartQueries asked);
+
+// Scans for the replies to the start questions: the first "ESC [ row ;
+// column R" when the cursor position was asked (a key would send the same
+// only as F3 with modifiers), and "ESC [ ? flags u", which no key sends.
+class StartReplyScanner {
+ public:
+  explicit StartReplyScanner(StartQueries asked) : asked_(asked) {}
+  void feed(std::uint8_t byte);
+  // What a finished exchange tells; a question asked and not answered is
+  // an absent value.
+  StartAnswers answers() const;
+
+ private:
+  void end(std::uint8_t final_byte);
+
+  StartQueries asked_;
+  std::uint8_t state_ = 0;  // 0 idle, 1 after ESC, 2 in a CSI sequence
+  std::string sequence_;
+  std::optional<Position> cursor_;
+  std::optional<std::uint16_t> flags_;
+};
+
 // Splits what the terminal sends while a probe waits into replies and the
 // rest (keys typed meanwhile), which is kept in order for the application.
 // Replies are control strings (APC, DCS, OSC, PM, SOS), attribute reports
@@ -82,6 +110,8 @@ class CellSizeReplyParser {
 // no key sends any of these.
 class ReplySeparator {
  public:
+  // With the cursor position asked, the first cursor report is a reply too.
+  explicit ReplySeparator(bool cursor_asked = false) : cursor_owed_(cursor_asked) {}
   void feed(std::uint8_t byte);
   // The kept bytes; an unfinished sequence stays at their end, for the input
   // decoder that reads on to settle as it would have.
@@ -94,6 +124,7 @@ class ReplySeparator {
   void end_csi();
 
   State state_ = State::Ground;
+  bool cursor_owed_;
   std::string kept_;
   std::string pending_;  // the sequence under way, ESC included
 };

@@ -101,6 +101,7 @@ class EventLoopCore {
   bool inline_;
   bool reserve_last_line_;
   bool erase_inline_on_exit_;
+  StartQueries start_queries_;
   OutputFence fence_;
 };
 

@@ -50,7 +50,7 @@ class InputDecoder {
 
   // While set, `CSI row;column R` is a cursor position reply even where it
   // could be Shift+F3 and the like; the first such reply clears it.
-  void expect_cursor_position() { expect_cursor_position_ = true; }
+  void expect_cursor_position(bool expected = true) { expect_cursor_position_ = expected; }
 
  private:
   enum class State : std::uint8_t { Ground, Utf8, Escape, Csi, Ss3, String, StringEscape, Paste, X10Mouse };

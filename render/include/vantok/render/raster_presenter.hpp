@@ -93,9 +93,9 @@ class RasterPresenter {
  public:
   static RasterPresenter from_request(const RasterRequest& request, bool alt_screen);
 
-  // Settles an Auto presenter through the capability probe; other presenters
-  // are left as they are.
-  std::expected<void, IoError> resolve(bool inline_mode, bool append_newline);
+  // Settles an Auto presenter through the capability probe, which asks the
+  // `start` questions along; other presenters are left as they are.
+  std::expected<void, IoError> resolve(bool inline_mode, bool append_newline, StartQueries start = {});
   std::expected<void, IoError> resolve(bool inline_mode, bool append_newline, const RasterProbe& probe);
 
   // Padding rows an inline frame needs (Sixel), else 0.

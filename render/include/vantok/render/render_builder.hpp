@@ -64,6 +64,9 @@ class RenderBuilder {
   bool hide_cursor() const { return hide_cursor_; }
   bool mouse_capture() const { return mouse_capture_; }
   bool keyboard_enhancement() const { return keyboard_enhancement_; }
+  // What the start of a loop built from here asks the terminal, for a probe
+  // made just before it to ask along.
+  StartQueries start_queries() const { return {inline_, keyboard_enhancement_ && raw_mode_}; }
   bool focus_events() const { return focus_events_; }
   std::uint16_t inline_height() const { return inline_height_; }
   bool reserve_last_line() const { return reserve_last_line_; }

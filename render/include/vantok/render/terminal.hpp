@@ -38,13 +38,34 @@ struct WindowSize {
   friend bool operator==(const WindowSize&, const WindowSize&) = default;
 };
 
+// Every query to the terminal, a probe's or one the terminal layer sends,
+// goes out with the device attributes query behind it, and the reply to
+// that ends it: every terminal answers it, after the queries before it. A
+// query waits for it at least the time-out its asker names and up to
+// `answer`; then it gives up, and the reply stays owed (a probe reads and
+// drops what still comes for `drain` more; the terminal layer reads it as a
+// reply whenever it comes and waits for it within the same bounds before
+// handing the terminal back). A terminal that never sends it is not asked
+// again by the process.
+inline constexpr std::chrono::seconds kAnswerPatience{4};
+inline constexpr std::chrono::seconds kDrainPatience{3};
+
+struct QueryPatience {
+  std::chrono::nanoseconds answer = kAnswerPatience;
+  std::chrono::nanoseconds drain = kDrainPatience;
+};
+
 class Terminal {
  public:
-  static constexpr std::chrono::milliseconds CURSOR_QUERY_TIMEOUT{2000};
-  static constexpr std::chrono::milliseconds KEYBOARD_QUERY_TIMEOUT{500};
+  // The least a query of this layer waits for its answer.
+  static constexpr std::chrono::milliseconds QUERY_TIMEOUT{500};
 
   Terminal(int input_fd, int output_fd) : input_fd_(input_fd), output_fd_(output_fd) {}
   static Terminal standard();
+
+  // Tests shorten the patience for terminals meant not to answer.
+  void set_patience(QueryPatience patience) { patience_ = patience; }
+  QueryPatience patience() const { return patience_; }
 
   int input_fd() const { return input_fd_; }
   int output_fd() const { return output_fd_; }
@@ -63,13 +84,15 @@ class Terminal {
   // Waits until the input has bytes to read, at most until `deadline`; true
   // when it has. A deadline already passed still looks once.
   std::expected<bool, IoError> wait_for_input(Instant deadline) const;
-  // The cursor's 0-based column and row in the visible window (`CSI 6 n`).
-  // Raw input is switched on for the query when it is not on already.
-  std::expected<Position, IoError> query_cursor_position(std::chrono::milliseconds timeout = CURSOR_QUERY_TIMEOUT);
+  // The cursor's 0-based column and row in the visible window (`CSI 6 n`),
+  // or the answer a probe got for the start of an event loop (once). Raw
+  // input is switched on for the query when it is not on already, and left
+  // only once the reply owed came or was given up on.
+  std::expected<Position, IoError> query_cursor_position(std::chrono::nanoseconds timeout = QUERY_TIMEOUT);
   // Writes `query` and the device attributes request behind it, whose reply
-  // the terminal then owes: the asker waits `timeout` for it, and a reply
-  // that comes later is still read as a reply, never as keys. Fails with
-  // TimedOut, writing nothing, on a terminal a probe gave up on.
+  // the terminal then owes; one that comes after its asker stopped waiting
+  // is still read as a reply, never as keys. Fails with TimedOut, writing
+  // nothing, on a terminal a probe gave up on.
   std::expected<void, IoError> ask(std::string_view query, std::chrono::nanoseconds timeout);
   // Device attributes replies asked for and not read yet.
   std::size_t owed_replies() const { return owed_replies_; }
@@ -82,9 +105,10 @@ class Terminal {
   void forget_owed_replies();
   // The progressive keyboard protocol flags in force (`CSI ? u`), absent when
   // the terminal does not speak the protocol (it answers only the device
-  // attributes query sent behind it). Needs raw input.
+  // attributes query sent behind it), or the answer a probe got for the
+  // start of an event loop (once). Needs raw input.
   std::expected<std::optional<std::uint16_t>, IoError> query_keyboard_flags(
-      std::chrono::milliseconds timeout = KEYBOARD_QUERY_TIMEOUT);
+      std::chrono::nanoseconds timeout = QUERY_TIMEOUT);
 
   enum class ReadStatus : std::uint8_t { Data, NothingReady, Ended };
   // Reads what the input holds, waiting up to `wait` for it, and decodes it:
@@ -102,6 +126,10 @@ class Terminal {
  private:
   std::expected<TerminalReply, IoError> await_reply(Instant deadline,
                                                     const std::function<bool(const TerminalReply&)>& wanted);
+  // Asks `query` (see `ask`) and hands `answer` the replies that come before
+  // its device attributes reply, until that one or the patience ends.
+  std::expected<void, IoError> exchange(std::string_view query, std::chrono::nanoseconds timeout,
+                                        const std::function<void(const TerminalReply&)>& answer);
 
   int input_fd_;
   int output_fd_;
@@ -111,6 +139,9 @@ class Terminal {
   std::size_t owed_replies_ = 0;
   // When waiting for the last reply owed ends.
   Instant owed_until_{};
+  // When the query asked last gives up waiting.
+  Instant give_up_{};
+  QueryPatience patience_{};
 };
 
 }  // namespace vantok::render

@@ -9,6 +9,9 @@
 // reply: a slow terminal gets up to 4 s. A probe that gives up fails with
 // TimedOut after dropping the replies still under way (3 s at most), and
 // every later probe of the process on that terminal fails so at once.
+// A probe made just before an event loop asks the loop's start questions in
+// the same exchange (StartQueries), so that the start costs no round trip
+// of its own.
 
 #include <chrono>
 #include <cstdint>
@@ -45,6 +48,18 @@ struct CellPixels {
   friend bool operator==(const CellPixels&, const CellPixels&) = default;
 };
 
+// The questions an event loop's start asks: where the cursor is (an inline
+// viewport starts there) and which keyboard protocol flags are in force
+// (RenderBuilder::start_queries tells them). A probe given them asks them
+// too, and the next start on that terminal takes its answers, once, instead
+// of asking; answers nobody took are dropped when managed input ends.
+struct StartQueries {
+  bool cursor_position = false;
+  bool keyboard_flags = false;
+  bool any() const { return cursor_position || keyboard_flags; }
+  friend bool operator==(const StartQueries&, const StartQueries&) = default;
+};
+
 // The protocol a caller asks for.
 enum class RasterBackend : std::uint8_t { Auto = 0, Sixel = 1, Kitty = 2 };
 
@@ -68,13 +83,16 @@ struct RasterCapabilities {
   bool erase_palette_verified = false;
 
   // Asks the terminal for the Kitty graphics protocol and/or Sixel; Kitty wins
-  // when both answer. Cell pixels are measured when not given.
+  // when both answer. Cell pixels are measured when not given: by the window
+  // metrics, else by a question asked in the same exchange. `start`: the
+  // questions of the event loop that follows, asked along.
   static std::expected<RasterSupport, IoError> probe(RasterBackend backend, std::optional<CellPixels> cell_pixels,
-                                                     std::chrono::nanoseconds timeout);
+                                                     std::chrono::nanoseconds timeout, StartQueries start = {});
   // The protocol half of `probe` alone: the same questions and answers, no
   // cell measured.
   static std::expected<RasterSupport::Kind, IoError> probe_protocol(RasterBackend backend,
-                                                                   std::chrono::nanoseconds timeout);
+                                                                   std::chrono::nanoseconds timeout,
+                                                                   StartQueries start = {});
 
   friend bool operator==(const RasterCapabilities&, const RasterCapabilities&) = default;
 };

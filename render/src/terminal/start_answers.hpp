@@ -1,0 +1,33 @@
+#pragma once
+// The answers to an event loop's start questions that a probe asked in its
+// own exchange, held for the next start on the same terminal, which takes
+// them instead of asking again. Dropped when managed input ends: a position
+// is true only until something is written.
+
+#include <cstdint>
+#include <optional>
+
+#include "vantok/render/geometry.hpp"
+
+namespace vantok::render {
+
+// Each question asked holds a value: the answer, or none when the terminal
+// did not give one (no cursor report; no keyboard protocol).
+struct StartAnswers {
+  std::optional<std::optional<Position>> cursor;
+  std::optional<std::optional<std::uint16_t>> keyboard_flags;
+};
+
+namespace start_answers {
+
+// Replaces what is held by the answers for the terminal on `fd`.
+void keep(int fd, const StartAnswers& answers);
+// True when what is held for `fd` answers the cursor (keyboard) question.
+bool holds(int fd, bool cursor, bool keyboard);
+// Takes one answer held for `fd`, once.
+std::optional<std::optional<Position>> take_cursor(int fd);
+std::optional<std::optional<std::uint16_t>> take_keyboard_flags(int fd);
+void clear();
+
+}  // namespace start_answers
+}  // namespace vantok::render
