@@ -1,9 +1,9 @@
 // How soon each experience answers its quit key typed behind a flood of
 // input: 5,000 keys, or a 10 MB paste. The real executable runs on a pseudo
-// terminal played like a fast terminal emulator: it answers the probes,
-// holds everything typed and hands it over as fast as the program reads
-// (bracketed, for a paste, when the program asked for that), and drains the
-// program's output at once. The flood and the quit key are typed at one
+// terminal played like a fast terminal emulator with Sixel graphics: it
+// answers the probes, holds everything typed and hands it over as fast as
+// the program reads (bracketed, for a paste, when the program asked for
+// that), and drains the program's output at once. The flood and the quit key are typed at one
 // instant; the figure is the time from then until the program has ended
 // (goal: within 1 s), with the bytes it wrote meanwhile and its peak memory.
 // The overlays run `sh`, which runs every pasted line (`:`).
@@ -62,7 +62,7 @@ const std::vector<Program>& programs() {
       {"desk", {"desk"}, "LIVE", "\x1b[C", "abc def ghi\r", "\x03"},
       {"desk --inline", {"desk", "--inline"}, "LIVE", "\x1b[C", "abc def ghi\r", "\x03"},
       {"draw", {"draw", "--expr", "sin(x)"}, "In[", "1", "abc def ghi\r", "\x1b"},
-      {"draw --grid", {"draw", "--grid"}, "Grid", "\x1b[C", "abc def ghi\r", "\x1b"},
+      {"draw --grid", {"draw", "--grid"}, "Panel 4", "\x1b[C", "abc def ghi\r", "\x1b"},
       {"jellyfish", {"jellyfish"}, "\x1b[?2004h", "\x1b[C", "abc def ghi\r", "q"},
       {"doctor", {"doctor"}, "VANTOK DOCTOR", "\x1b[C", "abc def ghi\r", "q"},
       {"launcher", {}, "EXPERIENCES", "\x1b[C", "abc def ghi\r", "q"},
@@ -132,8 +132,12 @@ class Emulator {
   }
   void check_ended() {
     rusage usage{};
-    if (child_.ended(&usage)) {
+    if (auto status = child_.ended(&usage)) {
       ended_ = true;
+      if (std::getenv("VANTOK_BENCH_DEBUG") != nullptr) {
+        std::fprintf(stderr, "status %d, last output: %s\n", *status,
+                     seen_.substr(seen_.size() > 300 ? seen_.size() - 300 : 0).c_str());
+      }
       peak_kib = usage.ru_maxrss;
     }
   }
@@ -148,8 +152,8 @@ class Emulator {
         if (at + what.size() > old) act(at);
       }
     };
-    each("\x1b[c", [&](std::size_t) { type("\x1b[?62;22c"); });
-    each("\x1b[0c", [&](std::size_t) { type("\x1b[?62;22c"); });
+    each("\x1b[c", [&](std::size_t) { type("\x1b[?62;4;22c"); });
+    each("\x1b[0c", [&](std::size_t) { type("\x1b[?62;4;22c"); });
     each("\x1b[6n", [&](std::size_t) { type("\x1b[1;1R"); });
     each("\x1b[?2004h", [&](std::size_t) { bracketed_ = true; });
     each("\x1b[?2004l", [&](std::size_t) { bracketed_ = false; });
