@@ -16,6 +16,7 @@
 
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
@@ -557,6 +558,10 @@ TEST(SessionTiming, HotKeyBehindAPasteTheChildNeverTakesEndsTheSession) {
   });
   const auto result = session.terminal.wait_exit(std::chrono::seconds(60));
   paste.join();
+  // The hung-up child is reaped here, so that no later test finds it.
+  for (int i = 0; i < 1000 && waitpid(-1, nullptr, WNOHANG) == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   ASSERT_TRUE(ready) << ::testing::PrintToString(session.terminal.host());
   EXPECT_TRUE(sent);
   ASSERT_TRUE(result.has_value());
