@@ -15,7 +15,6 @@
 #include <vector>
 
 #include <sys/ioctl.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
@@ -395,42 +394,58 @@ TEST(SessionOutput, FullBatchesTickOnlyOnceAPeriod) {
   EXPECT_LE(handler.ticks_after_full, periods) << handler.full_batches << " full batches";
 }
 
-// How much the session's peak resident size grew with a paste of its whole
-// bound for held input plus `blocks` times 64 KiB into a child that never
-// reads, ended by the hot key.
-std::optional<long> peak_after_paste(int blocks) {
-  SessionTerminal terminal([] () -> std::expected<std::uint32_t, IoError> {
-    ScriptedHandler handler;
-    rusage before{};
-    getrusage(RUSAGE_SELF, &before);
-    auto result = run_checked(command({"sleep", "60"}), handler);
-    if (!result) return result;
-    rusage after{};
-    getrusage(RUSAGE_SELF, &after);
-    // The peak's growth travels back as the error's message.
-    return std::unexpected(IoError(IoError::Kind::Other, std::to_string(after.ru_maxrss - before.ru_maxrss)));
+// Counts the pasted 'a's handed to the child before the first 'b'.
+class PasteCountingHandler : public ScriptedHandler {
+ public:
+  std::atomic<std::size_t> pasted = 0;
+  std::atomic<bool> marked = false;
+
+  void on_input(std::string_view bytes) override {
+    if (marked) return;
+    const std::size_t mark = bytes.find('b');
+    pasted += std::min(mark, bytes.size());
+    if (mark != std::string_view::npos) marked = true;
+  }
+};
+
+// A paste past the session's bound for held input, into a child that reads
+// nothing until it has all been typed: the child gets what the bound holds
+// (and what the terminal itself buffered), the rest is dropped, and keys
+// typed once the child has caught up go through.
+TEST(SessionInput, APastePastTheBoundIsCutThereForAChildThatReadsLate) {
+  const auto flag = std::filesystem::temp_directory_path() / ("vantok-overlay-bound-" + std::to_string(getpid()));
+  constexpr std::size_t kBeyond = std::size_t{4} << 20;
+  PasteCountingHandler handler;
+  testing::ThreadTerminal terminal([&] {
+    return run_checked(command({"sh", "-c",
+                                "stty raw -echo; printf READY; while [ ! -e " + flag.string() +
+                                    " ]; do sleep 0.02; done; cat >/dev/null"}),
+                       handler);
   });
-  if (!terminal.wait_for("\x1b[2J\x1b[H")) return std::nullopt;
+  const bool ready = terminal.wait_for("READY");
   std::thread paste([&] {
-    terminal.send(std::string(OverlaySession::kInputCapacity + static_cast<std::size_t>(blocks) * 65536, 'a'));
+    if (!ready) return;
+    terminal.send(std::string(OverlaySession::kInputCapacity + kBeyond, 'a'));
+    std::ofstream{flag};
+    // A mark typed until the child gets one: everything pasted before has
+    // then been handed over or dropped.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!handler.marked && std::chrono::steady_clock::now() < deadline) {
+      terminal.send("b");
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     terminal.send("\x1d");
   });
   // The host stream is read meanwhile so that the session's writes never block.
-  const auto status = terminal.wait_exit(std::chrono::seconds(120));
+  const auto result = terminal.wait_exit(std::chrono::seconds(180));
   paste.join();
-  if (status != testing::kErrorStatus) return std::nullopt;
-  return std::stol(terminal.error());
-}
-
-TEST(SessionInput, HotKeyEndsAPasteIntoAChildThatNeverReadsInBoundedMemory) {
-#ifdef __SANITIZE_ADDRESS__
-  GTEST_SKIP() << "the address sanitizer keeps freed memory resident, so the peak says nothing here";
-#endif
-  const auto small = peak_after_paste(2);
-  const auto large = peak_after_paste(32);
-  ASSERT_TRUE(small && large);
-  // Two MiB more pasted past the bound; the peak stays within a quarter of it.
-  EXPECT_LT(*large - *small, 512) << *small << " KiB, then " << *large << " KiB";
+  std::filesystem::remove(flag);
+  ASSERT_TRUE(ready) << ::testing::PrintToString(terminal.host());
+  ASSERT_TRUE(result.has_value());
+  EXPECT_EQ(*result, 0u);
+  ASSERT_TRUE(handler.marked);
+  EXPECT_GE(handler.pasted, OverlaySession::kInputCapacity);
+  EXPECT_LT(handler.pasted, OverlaySession::kInputCapacity + kBeyond / 4);
 }
 
 // A paste far larger than what the child's terminal takes waits whole in the
