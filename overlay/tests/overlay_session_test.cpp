@@ -2,10 +2,12 @@
 // terminal, a scripted handler plays the application.
 
 #include <fcntl.h>
+#include <poll.h>
 #include <stdlib.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -13,7 +15,7 @@
 #include <vector>
 
 #include <sys/ioctl.h>
-#include <sys/resource.h>
+#include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
@@ -392,41 +394,84 @@ TEST(SessionOutput, FullBatchesTickOnlyOnceAPeriod) {
   EXPECT_LE(handler.ticks_after_full, periods) << handler.full_batches << " full batches";
 }
 
-// How much the session's peak resident size grew with a paste of `blocks` times 64 KiB
-// into a child that never reads, ended by the hot key.
-std::optional<long> peak_after_paste(int blocks) {
-  SessionTerminal terminal([] () -> std::expected<std::uint32_t, IoError> {
-    ScriptedHandler handler;
-    rusage before{};
-    getrusage(RUSAGE_SELF, &before);
-    auto result = run_checked(command({"sleep", "60"}), handler);
-    if (!result) return result;
-    rusage after{};
-    getrusage(RUSAGE_SELF, &after);
-    // The peak's growth travels back as the error's message.
-    return std::unexpected(IoError(IoError::Kind::Other, std::to_string(after.ru_maxrss - before.ru_maxrss)));
+// Counts the pasted 'a's handed to the child before the first 'b'.
+class PasteCountingHandler : public ScriptedHandler {
+ public:
+  std::atomic<std::size_t> pasted = 0;
+  std::atomic<bool> marked = false;
+
+  void on_input(std::string_view bytes) override {
+    if (marked) return;
+    const std::size_t mark = bytes.find('b');
+    pasted += std::min(mark, bytes.size());
+    if (mark != std::string_view::npos) marked = true;
+  }
+};
+
+// A paste past the session's bound for held input, into a child that reads
+// nothing until it has all been typed: the child gets what the bound holds
+// (and what the terminal itself buffered), the rest is dropped, and keys
+// typed once the child has caught up go through.
+TEST(SessionInput, APastePastTheBoundIsCutThereForAChildThatReadsLate) {
+  const auto flag = std::filesystem::temp_directory_path() / ("vantok-overlay-bound-" + std::to_string(getpid()));
+  constexpr std::size_t kBeyond = std::size_t{4} << 20;
+  PasteCountingHandler handler;
+  testing::ThreadTerminal terminal([&] {
+    return run_checked(command({"sh", "-c",
+                                "stty raw -echo; printf READY; while [ ! -e " + flag.string() +
+                                    " ]; do sleep 0.02; done; cat >/dev/null"}),
+                       handler);
   });
-  if (!terminal.wait_for("\x1b[2J\x1b[H")) return std::nullopt;
+  const bool ready = terminal.wait_for("READY");
   std::thread paste([&] {
-    terminal.send(std::string(static_cast<std::size_t>(blocks) * 65536, 'a'));
+    if (!ready) return;
+    terminal.send(std::string(OverlaySession::kInputCapacity + kBeyond, 'a'));
+    std::ofstream{flag};
+    // A mark typed until the child gets one: everything pasted before has
+    // then been handed over or dropped.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!handler.marked && std::chrono::steady_clock::now() < deadline) {
+      terminal.send("b");
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     terminal.send("\x1d");
   });
   // The host stream is read meanwhile so that the session's writes never block.
-  const auto status = terminal.wait_exit(std::chrono::seconds(60));
+  const auto result = terminal.wait_exit(std::chrono::seconds(180));
   paste.join();
-  if (status != testing::kErrorStatus) return std::nullopt;
-  return std::stol(terminal.error());
+  std::filesystem::remove(flag);
+  ASSERT_TRUE(ready) << ::testing::PrintToString(terminal.host());
+  ASSERT_TRUE(result.has_value());
+  EXPECT_EQ(*result, 0u);
+  ASSERT_TRUE(handler.marked);
+  EXPECT_GE(handler.pasted, OverlaySession::kInputCapacity);
+  EXPECT_LT(handler.pasted, OverlaySession::kInputCapacity + kBeyond / 4);
 }
 
-TEST(SessionInput, HotKeyEndsAPasteIntoAChildThatNeverReadsInBoundedMemory) {
-#ifdef __SANITIZE_ADDRESS__
-  GTEST_SKIP() << "the address sanitizer keeps freed memory resident, so the peak says nothing here";
-#endif
-  const auto small = peak_after_paste(2);
-  const auto large = peak_after_paste(32);
-  ASSERT_TRUE(small && large);
-  // Two MiB more pasted; the peak stays within a quarter of it.
-  EXPECT_LT(*large - *small, 512) << *small << " KiB, then " << *large << " KiB";
+// A paste far larger than what the child's terminal takes waits whole in the
+// session until the child reads.
+TEST(SessionInput, APasteWaitsWholeForAChildThatReadsLate) {
+  const auto flag = std::filesystem::temp_directory_path() / ("vantok-overlay-late-" + std::to_string(getpid()));
+  constexpr std::size_t kPaste = std::size_t{1} << 20;
+  SessionTerminal terminal([&] {
+    ScriptedHandler handler;
+    return run_checked(command({"sh", "-c",
+                                "stty raw -echo; printf READY; while [ ! -e " + flag.string() +
+                                    " ]; do sleep 0.02; done; head -c " + std::to_string(kPaste) +
+                                    " >/dev/null; printf DONE; sleep 30"}),
+                       handler);
+  });
+  ASSERT_TRUE(terminal.wait_for("READY"));
+  std::thread paste([&] {
+    terminal.send(std::string(kPaste, 'a'));
+    std::ofstream{flag};
+  });
+  const bool done = terminal.wait_for("DONE", std::chrono::seconds(60));
+  paste.join();
+  std::filesystem::remove(flag);
+  EXPECT_TRUE(done) << ::testing::PrintToString(terminal.host().substr(0, 200));
+  terminal.send("\x1d");
+  EXPECT_EQ(terminal.wait_exit(), 0) << terminal.error();
 }
 
 constexpr auto kInterval = std::chrono::milliseconds(20);
@@ -499,6 +544,43 @@ TEST(SessionTiming, AFloodIsProcessedAtMostOnceAnInterval) {
   // About 53 KB (less than the buffer holds) arrive in reads of at most 8 KiB.
   EXPECT_GT(session.handler.digit_batches, 0);
   EXPECT_LE(session.handler.digit_batches, intervals + 1) << intervals << " intervals";
+}
+
+// Writes `bytes` to `fd` until all went or `deadline`; false on the deadline.
+bool send_until(int fd, std::string_view bytes, std::chrono::steady_clock::time_point deadline) {
+  while (!bytes.empty()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    pollfd out{fd, POLLOUT, 0};
+    if (poll(&out, 1, 50) <= 0) continue;
+    const ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n > 0) bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// The session reads the user's keys whatever the child's pace: the hot key
+// behind a paste the child never takes ends it, with the clock standing
+// still (no time-out lets it through).
+TEST(SessionTiming, HotKeyBehindAPasteTheChildNeverTakesEndsTheSession) {
+  TimedSession session("stty raw -echo; printf READY; sleep 60");
+  const bool ready = session.terminal.wait_for("READY");
+  const int master = session.terminal.master();
+  fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+  std::atomic<bool> sent = false;
+  std::thread paste([&] {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    sent = ready && send_until(master, std::string(std::size_t{4} << 20, 'a') + "\x1d", deadline);
+  });
+  const auto result = session.terminal.wait_exit(std::chrono::seconds(60));
+  paste.join();
+  // The hung-up child is reaped here, so that no later test finds it.
+  for (int i = 0; i < 1000 && waitpid(-1, nullptr, WNOHANG) == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(ready) << ::testing::PrintToString(session.terminal.host());
+  EXPECT_TRUE(sent);
+  ASSERT_TRUE(result.has_value());
+  EXPECT_EQ(*result, 0u);
 }
 
 TEST(SessionTiming, AWindowChangeRepaintsWithoutWaitingForTheClock) {

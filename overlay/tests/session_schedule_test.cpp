@@ -27,13 +27,12 @@ tui::Instant at(int ms) { return kStart + std::chrono::milliseconds(ms); }
 
 // One thing the loop learnt, in order.
 struct Fact {
-  enum Kind { Pass, Output, Redraw, InputMoved, RouterHolds } kind;
+  enum Kind { Pass, Output, Redraw, RouterHolds } kind;
   int ms;
 };
 Fact pass(int ms) { return {Fact::Pass, ms}; }
 Fact output(int ms) { return {Fact::Output, ms}; }
 Fact redraw(int ms) { return {Fact::Redraw, ms}; }
-Fact input_moved(int ms) { return {Fact::InputMoved, ms}; }
 Fact router_holds(int ms) { return {Fact::RouterHolds, ms}; }
 
 struct ScheduleCase {
@@ -43,11 +42,9 @@ struct ScheduleCase {
   int now;
   bool output_full = false;
   std::optional<int> handler_deadline;
-  bool input_pending = false;
   // What it decides.
   std::optional<Turn> turn;
   std::optional<int> sleep_until;
-  bool stalled = false;
   bool router_due = false;
 
   ScheduleCase(const char* case_name, std::vector<Fact> facts, int pass_at)
@@ -55,11 +52,9 @@ struct ScheduleCase {
   // What the pass knows besides the history.
   ScheduleCase full() && { return with(output_full, true); }
   ScheduleCase frame_at(int ms) && { return with(handler_deadline, std::optional(ms)); }
-  ScheduleCase input_waits() && { return with(input_pending, true); }
   // What it decides, when other than nothing.
   ScheduleCase processes(Turn t) && { return with(turn, std::optional(t)); }
   ScheduleCase sleeps_until(int ms) && { return with(sleep_until, std::optional(ms)); }
-  ScheduleCase finds_input_stalled() && { return with(stalled, true); }
   ScheduleCase flushes_the_router() && { return with(router_due, true); }
 
  private:
@@ -76,7 +71,6 @@ class Loop {
  public:
   Loop() : schedule_(kStart) {
     // As the session begins.
-    schedule_.input_moved(kStart);
     schedule_.redraw_at_once();
   }
 
@@ -90,7 +84,6 @@ class Loop {
         waiting_ = true;
         break;
       case Fact::Redraw: schedule_.redraw_at_once(); break;
-      case Fact::InputMoved: schedule_.input_moved(at(fact.ms)); break;
       case Fact::RouterHolds: schedule_.router_holding(at(fact.ms)); break;
     }
   }
@@ -128,11 +121,9 @@ TEST_P(Schedule, DecidesWhatAPassProcessesAndUntilWhenItSleeps) {
   const std::optional<Turn> turn = schedule.process_now(now, c.output_full, instant(c.handler_deadline));
   EXPECT_EQ(turn, c.turn);
   if (turn) loop.batch(c.now);
-  if (!c.input_pending) schedule.input_moved(now);
-  EXPECT_EQ(schedule.stalled(now, c.input_pending), c.stalled);
   // After a batch the handler is asked for its deadline anew; these rows ask none.
   const auto handler = turn ? std::nullopt : instant(c.handler_deadline);
-  EXPECT_EQ(ms_after_start(schedule.sleep_until(now, c.input_pending, handler)), c.sleep_until);
+  EXPECT_EQ(ms_after_start(schedule.sleep_until(handler)), c.sleep_until);
 }
 
 constexpr Turn kPeriodic{true, false};
@@ -186,17 +177,8 @@ INSTANTIATE_TEST_SUITE_P(
         ScheduleCase("held_mouse_bytes_due", {pass(0), router_holds(10)}, 110).flushes_the_router(),
         ScheduleCase("newer_held_mouse_bytes_move_the_deadline", {pass(0), router_holds(10), router_holds(20)}, 115)
             .sleeps_until(120),
-        // Typed input the child does not take.
-        ScheduleCase("waiting_input_wakes_at_its_stall", {pass(0), input_moved(40)}, 50)
-            .input_waits()
-            .sleeps_until(140),
-        ScheduleCase("stalled_input_no_longer_wakes", {pass(0), input_moved(40)}, 140)
-            .input_waits()
-            .finds_input_stalled(),
-        ScheduleCase("no_input_waiting_never_stalls", {pass(0)}, 500),
-        ScheduleCase("earliest_deadline_wins", after_batch({output(15), router_holds(15), input_moved(15)}), 16)
+        ScheduleCase("earliest_deadline_wins", after_batch({output(15), router_holds(15)}), 16)
             .frame_at(50)
-            .input_waits()
             .sleeps_until(35)),
     [](const auto& info) { return std::string(info.param.name); });
 

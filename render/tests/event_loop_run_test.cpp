@@ -144,6 +144,31 @@ TEST(LoopRun, BatchesAndFramesOfQueuedEvents) {
   }
 }
 
+// A flood of keys, all ready at once, reaches the application in batches of
+// the builder's `max_events` and costs one frame: the loop draws once the
+// input has nothing more ready.
+TEST(LoopRun, AFloodOfReadyKeysIsDrawnOnce) {
+  constexpr std::size_t kKeys = 1000;
+  std::string report = run_on_pty(
+      [] {
+        Recorder app;
+        app.quit = [](Recorder& r) { return r.keys.find('q') != std::string::npos; };
+        auto ran = fullscreen().max_events(256).build_event_loop(std::move(app)).run();
+        std::string sizes;
+        for (std::size_t n : ran->batch_sizes) {
+          if (n) sizes += (sizes.empty() ? "" : " ") + std::to_string(n);
+        }
+        return fmt::format("{} batches {} draws {}", outcome(ran), sizes, ran->draws);
+      },
+      [](TerminalSide& side) {
+        side.wait_for("draws 1 keys");
+        side.type(std::string(kKeys, 'a'));
+        side.wait_for("draws 2 keys aaa");
+        side.type("q");
+      });
+  EXPECT_EQ(report, "ok batches 256 256 256 232 1 draws 2");
+}
+
 TEST(LoopRun, ExitKeyInABurstLetsTheEventsBeforeItThrough) {
   std::string report = run_on_pty(
       [] {

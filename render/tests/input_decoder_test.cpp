@@ -201,6 +201,50 @@ TEST(InputDecoder, PasteInProgressWaitsWithoutTimeout) {
   EXPECT_EQ(events_of(out), std::vector<Event>{PasteEvent{"first half, second"}});
 }
 
+// Pasted text is taken in runs up to its end marker, which can arrive split
+// anywhere across two reads; ESC bytes that do not start the marker are text.
+TEST(InputDecoder, PasteEndsAtItsMarkerWhereverTheReadsSplitIt) {
+  struct PasteCase {
+    std::string bytes;
+    std::vector<Event> expected;
+  };
+  const std::vector<PasteCase> cases{
+      {"\x1b[200~text\x1b[201~q", {PasteEvent{"text"}, ch('q')}},
+      {"\x1b[200~\x1b\x1b[201~", {PasteEvent{"\x1b"}}},
+      {"\x1b[200~a\x1b\x1b[2\x1b[20\x1b[201\x1b[201x\x1b[201~b", {PasteEvent{"a\x1b\x1b[2\x1b[20\x1b[201\x1b[201x"}, ch('b')}},
+      {"\x1b[200~\x1b[200~x\r\x1b[201~\x1b[200~y\x1b[201~",
+       {PasteEvent{"\x1b[200~x\n"}, PasteEvent{"y"}}},
+      {"\x1b[200~ends in \x1b[201", {}},
+  };
+  for (const PasteCase& c : cases) {
+    for (std::size_t at = 0; at <= c.bytes.size(); ++at) {
+      SCOPED_TRACE(::testing::PrintToString(c.bytes) + " split at " + std::to_string(at));
+      InputDecoder decoder;
+      std::vector<DecodedInput> out;
+      decoder.feed(std::string_view(c.bytes).substr(0, at), out);
+      decoder.feed(std::string_view(c.bytes).substr(at), out);
+      EXPECT_EQ(events_of(out), c.expected);
+      EXPECT_FALSE(decoder.awaiting_timeout());
+    }
+  }
+}
+
+TEST(InputDecoder, PasteBeyondItsLimitKeepsItsStart) {
+  InputDecoder decoder;
+  std::vector<DecodedInput> out;
+  const std::string chunk(std::size_t{1} << 20, 'a');
+  decoder.feed("\x1b[200~", out);
+  for (std::size_t sent = 0; sent <= InputDecoder::MAX_PASTE; sent += chunk.size()) decoder.feed(chunk, out);
+  decoder.feed("b\x1b[201~c", out);
+  const auto events = events_of(out);
+  ASSERT_EQ(events.size(), 2u);
+  const auto* paste = std::get_if<PasteEvent>(&events[0]);
+  ASSERT_NE(paste, nullptr);
+  EXPECT_EQ(paste->text.size(), InputDecoder::MAX_PASTE);
+  EXPECT_EQ(paste->text.find_first_not_of('a'), std::string::npos);
+  EXPECT_EQ(events[1], ch('c'));
+}
+
 TEST(InputDecoder, RepliesAreReportedApartFromEvents) {
   InputDecoder decoder;
   std::vector<DecodedInput> out;

@@ -91,6 +91,8 @@ TEST(EditBuffer, PastesAreNormalised) {
       {"x\ry", "ax yb", "ax\nyb"},
       {"x\ty", "ax\tyb", "ax\tyb"},
       {"x\x1by\u0085", "axyb", "axyb"},
+      {"x\ny\x7fz~", "ax yz~b", "ax\nyz~b"},
+      {"\u00e9\xff~ \u65e5x", "a\u00e9\uFFFD~ \u65e5xb", "a\u00e9\uFFFD~ \u65e5xb"},
   };
   for (const Case& c : cases) {
     Session single = with("ab", 1);

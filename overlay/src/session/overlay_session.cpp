@@ -22,6 +22,7 @@
 #include "vantok/overlay/screen_mirror.hpp"
 #include "vantok/overlay/terminal_input.hpp"
 #include "vantok/overlay/terminal_state.hpp"
+#include "vantok/render/log.hpp"
 #include "vantok/render/signal_restore.hpp"
 #include "vantok/render/terminal.hpp"
 #include "vantok/render/terminal_probe.hpp"
@@ -31,6 +32,8 @@
 
 namespace vantok::overlay {
 namespace {
+
+constexpr log::Target kInputTarget{"overlay::session", "vantok_overlay::session"};
 
 constexpr std::size_t kWriterCapacity = 65536;
 // Typed bytes handed to the child in one write.
@@ -197,9 +200,9 @@ class Session {
   std::expected<void, IoError> resize(std::uint16_t cols, std::uint16_t rows);
   std::expected<void, IoError> process_output(bool periodic, bool due, bool holding);
   void append_input(std::string_view bytes) { pending_input_.insert(pending_input_.end(), bytes.begin(), bytes.end()); }
-  std::expected<void, IoError> write_child(Instant now);
+  std::expected<void, IoError> write_child();
   // True when the hot key or the terminal's end stops the session.
-  std::expected<bool, IoError> read_terminal(Instant now, bool stalled);
+  std::expected<bool, IoError> read_terminal(Instant now);
   // Keys typed while the terminal was probed, before anything read later;
   // true when they hold the hot key.
   bool take_keys_typed_during_probe(Instant now);
@@ -246,6 +249,8 @@ class Session {
   bool view_shown_ = false;
   bool child_alternate_ = false;
   bool damage_pending_ = false;
+  // Typed bytes dropped since the held input reached its bound.
+  std::size_t dropped_input_ = 0;
   FilterResult last_filter_;
 };
 
@@ -367,7 +372,7 @@ std::expected<void, IoError> Session::process_output(bool periodic, bool due, bo
   return {};
 }
 
-std::expected<void, IoError> Session::write_child(Instant now) {
+std::expected<void, IoError> Session::write_child() {
   // The queue's first bytes, copied into a buffer kept across writes.
   std::string& run = child_run_;
   const auto count = std::min(pending_input_.size(), kChildRun);
@@ -377,19 +382,34 @@ std::expected<void, IoError> Session::write_child(Instant now) {
   if (!n) return ignorable(n.error()) ? std::expected<void, IoError>{} : std::unexpected(n.error());
   if (*n == 0) return {};
   pending_input_.erase(pending_input_.begin(), pending_input_.begin() + static_cast<std::ptrdiff_t>(*n));
-  schedule_.input_moved(now);
   app_.on_input(std::string_view(run).substr(0, *n));
   return {};
 }
 
-std::expected<bool, IoError> Session::read_terminal(Instant now, bool stalled) {
+std::expected<bool, IoError> Session::read_terminal(Instant now) {
   std::array<char, TERMINAL_READ_MAX> buffer;
   auto input = read_terminal_input(buffer, options_.hot_key_enabled, options_.hot_key);
   if (!input) return ignorable(input.error()) ? std::expected<bool, IoError>{false} : std::unexpected(input.error());
   if (std::holds_alternative<HotKeyPressed>(*input) || std::holds_alternative<TerminalGone>(*input)) return true;
   const auto* bytes = std::get_if<TerminalBytes>(&*input);
-  // A child that accepts nothing loses what is typed, as a full input queue does.
-  if (bytes == nullptr || stalled) return false;
+  if (bytes == nullptr) return false;
+  // Every read is looked through for the hot key, however far behind the
+  // child is. What the child has not taken is held up to a bound; past it,
+  // typed bytes are dropped, as a full input queue drops them, until the
+  // child has taken everything held: the child gets the start of an
+  // oversized paste whole, never one with holes.
+  if (dropped_input_ > 0 && pending_input_.empty()) {
+    log::warn(kInputTarget, "{} typed bytes were dropped while the child was behind", dropped_input_);
+    dropped_input_ = 0;
+  }
+  if (dropped_input_ > 0 || pending_input_.size() + bytes->count > OverlaySession::kInputCapacity) {
+    if (dropped_input_ == 0) {
+      log::warn(kInputTarget, "{} bytes wait for the child: typed bytes are dropped until it takes them",
+                pending_input_.size());
+    }
+    dropped_input_ += bytes->count;
+    return false;
+  }
   pass_typed(std::string_view(buffer.data(), bytes->count), now);
   return false;
 }
@@ -432,7 +452,6 @@ void Session::resumed() {
 
 std::expected<bool, IoError> Session::loop(int window_fd) {
   const Instant began = clock_.now();
-  schedule_.input_moved(began);
   if (take_keys_typed_during_probe(began)) return false;
   wake_fds_ = {window_fd, render::SignalRestore::resume_fd()};
   const std::size_t wakes = wake_fds_[1] >= 0 ? 2 : 1;
@@ -490,15 +509,13 @@ std::expected<bool, IoError> Session::loop(int window_fd) {
       if (auto injected = input_->try_recv()) append_input(*injected);
       if (holding && !pending_input_.empty()) continue;
     }
-    if (pending_input_.empty()) schedule_.input_moved(now);
-    const bool stalled = schedule_.stalled(now, !pending_input_.empty());
     // Asleep until input, output, a signal or the schedule's deadline.
-    const std::optional<Instant> deadline = schedule_.sleep_until(now, !pending_input_.empty(), handler_deadline);
+    const std::optional<Instant> deadline = schedule_.sleep_until(handler_deadline);
     const auto timeout = deadline ? std::max<std::chrono::nanoseconds>(*deadline - clock_.now(),
                                                                        std::chrono::nanoseconds::zero())
                                   : Pty::kForever;
-    const bool want_console = pending_input_.size() < OverlaySession::kInputCapacity || stalled;
-    auto ready = pty_.wait(want_console, !pending_input_.empty(), timeout,
+    // The terminal is always read: the hot key must work whatever the child's pace.
+    auto ready = pty_.wait(true, !pending_input_.empty(), timeout,
                            output_.size() < OverlaySession::kOutputCapacity, host_->holding() ? host_->fd() : -1,
                            std::span<const int>(wake_fds_.data(), wakes));
     if (!ready) return std::unexpected(ready.error());
@@ -517,10 +534,10 @@ std::expected<bool, IoError> Session::loop(int window_fd) {
       if (n) schedule_.output_arrived(now);
     }
     if (ready->write_ready && !pending_input_.empty()) {
-      if (auto r = write_child(now); !r) return std::unexpected(r.error());
+      if (auto r = write_child(); !r) return std::unexpected(r.error());
     }
     if (ready->console_ready) {
-      auto stop = read_terminal(now, stalled && pending_input_.size() >= OverlaySession::kInputCapacity);
+      auto stop = read_terminal(now);
       if (!stop) return std::unexpected(stop.error());
       if (*stop) return false;
     }

@@ -41,12 +41,9 @@ bool SessionSchedule::take_router_due(tui::Instant now) {
   return true;
 }
 
-std::optional<tui::Instant> SessionSchedule::sleep_until(tui::Instant now, bool input_pending,
-                                                         std::optional<tui::Instant> handler_deadline) const {
-  const std::optional<tui::Instant> stall_deadline =
-      !input_pending || stalled(now, input_pending) ? std::nullopt : std::optional(input_moved_ + kStall);
+std::optional<tui::Instant> SessionSchedule::sleep_until(std::optional<tui::Instant> handler_deadline) const {
   std::optional<tui::Instant> deadline;
-  for (const auto& d : {output_deadline_, handler_deadline, router_deadline_, stall_deadline}) {
+  for (const auto& d : {output_deadline_, handler_deadline, router_deadline_}) {
     if (d) deadline = deadline ? std::min(*deadline, *d) : *d;
   }
   return deadline;

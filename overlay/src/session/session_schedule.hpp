@@ -1,8 +1,9 @@
 #pragma once
 // When the overlay session processes the child's output and how long it
 // sleeps. Every deadline of the session's loop lives here: the output's
-// coalescing interval, the drawing period, the handler's frame, the mouse
-// router's held bytes and the stall of typed input. The loop hands over what
+// coalescing interval, the drawing period, the handler's frame and the mouse
+// router's held bytes. Typed input has none: the loop reads it whenever it
+// comes, however far behind the child is. The loop hands over what
 // it learnt and the instants it read from its clock; nothing here reads a
 // clock or does I/O, so the timing is checked as a table.
 
@@ -25,9 +26,6 @@ class SessionSchedule {
   static constexpr tui::Duration kPeriod = std::chrono::milliseconds(100);
   // Bytes the mouse router holds go to the child after this long.
   static constexpr tui::Duration kRouterFlush = std::chrono::milliseconds(100);
-  // Typed input waits in the terminal while the child is behind, unless the
-  // child took nothing this long: then the hot key must still work.
-  static constexpr tui::Duration kStall = std::chrono::milliseconds(100);
 
   // What is processed: `periodic` on the start, a new size, a resume or the
   // first batch of a period; `due` when the handler's frame is due.
@@ -37,8 +35,8 @@ class SessionSchedule {
     friend bool operator==(const Turn&, const Turn&) = default;
   };
 
-  // Periods count from `start`; input counts as taken then.
-  explicit SessionSchedule(tui::Instant start) : start_(start), input_moved_(start) {}
+  // Periods count from `start`.
+  explicit SessionSchedule(tui::Instant start) : start_(start) {}
 
   // The start, a resume or a new size: processed at once and drawn.
   void redraw_at_once() { redraw_ = true; }
@@ -46,8 +44,6 @@ class SessionSchedule {
   void output_arrived(tui::Instant now);
   // A batch was processed at `now`; `with_output` when it held child output.
   void batch_done(tui::Instant now, bool with_output);
-  // The child took typed input at `now`, or none was waiting.
-  void input_moved(tui::Instant now) { input_moved_ = now; }
   // The mouse router holds bytes since `since`; none when it holds nothing.
   void router_holding(std::optional<tui::Instant> since);
 
@@ -57,12 +53,9 @@ class SessionSchedule {
   std::optional<Turn> process_now(tui::Instant now, bool output_full, std::optional<tui::Instant> handler_deadline);
   // True once when the router's held bytes are due at `now`.
   bool take_router_due(tui::Instant now);
-  // Input has waited a whole stall interval without the child taking any.
-  bool stalled(tui::Instant now, bool input_pending) const { return input_pending && now - input_moved_ >= kStall; }
-  // The earliest deadline after a pass at `now`; none sleeps until input,
-  // output or a signal.
-  std::optional<tui::Instant> sleep_until(tui::Instant now, bool input_pending,
-                                          std::optional<tui::Instant> handler_deadline) const;
+  // The earliest deadline after a pass; none sleeps until input, output or
+  // a signal.
+  std::optional<tui::Instant> sleep_until(std::optional<tui::Instant> handler_deadline) const;
 
  private:
   tui::Instant start_;
@@ -74,7 +67,6 @@ class SessionSchedule {
   // When a batch of output was last processed.
   std::optional<tui::Instant> last_batch_;
   std::optional<tui::Instant> router_deadline_;
-  tui::Instant input_moved_;
 };
 
 }  // namespace vantok::overlay

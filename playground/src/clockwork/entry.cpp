@@ -25,7 +25,7 @@ Result run_interactive(ClockworkDemo demo) {
       .clear(true)
       .alt_screen(true)
       .fps(30)
-      .max_events(10)
+      .max_events(256)
       .raw_mode(true)
       .mouse_capture(true)
       .hide_cursor(true);

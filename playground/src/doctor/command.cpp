@@ -89,7 +89,7 @@ render::RenderBuilder lab_builder(std::uint16_t columns, std::uint16_t rows, con
       .size(columns, rows == 0 ? 1 : std::min<std::uint16_t>(rows, 28))
       .inline_height(28)
       .fps(DoctorLab::FPS)
-      .max_events(10)
+      .max_events(256)
       .exit_key(render::KeyCombination{render::KeyCode::Kind::Esc, {}})
       .raw_mode(true)
       .alt_screen(false)

@@ -27,7 +27,7 @@ Result run_jellyfish(const std::vector<std::string>& args) {
       .clear(false)
       .alt_screen(false)
       .fps(30)
-      .max_events(10)
+      .max_events(256)
       .raw_mode(true)
       .hide_cursor(true)
       .mouse_capture(false);

@@ -58,7 +58,7 @@ Result run_launcher() {
       .alt_screen(false)
       .clear(false)
       .fps(30)
-      .max_events(10)
+      .max_events(256)
       .exit_key(std::nullopt)
       .raw_mode(true)
       .mouse_capture(true)

@@ -348,6 +348,7 @@ RenderResult<void> EventLoopCore::cycles(RendererCore& renderer, Application& ap
   bool just_committed = false;
   bool stop_requested = false;
   bool needs_render = false;
+  bool input_backlog = false;
 
   for (;;) {
     std::vector<Event> batch;
@@ -362,7 +363,8 @@ RenderResult<void> EventLoopCore::cycles(RendererCore& renderer, Application& ap
       pacing.animating = app.animating();
     }
     const std::optional<Instant> deadline = cycle_deadline(pacing);
-    bool immediate = first_cycle || just_committed || !pending.empty() || stop_requested || app.pending_commit();
+    bool immediate =
+        first_cycle || just_committed || !pending.empty() || stop_requested || app.pending_commit() || input_backlog;
     WaitOutcome waited = wait(deadline, wake ? &*wake : nullptr, immediate, input, runtime);
     if (auto* event = std::get_if<Event>(&waited)) {
       batch.push_back(std::move(*event));
@@ -373,6 +375,7 @@ RenderResult<void> EventLoopCore::cycles(RendererCore& renderer, Application& ap
       return {};
     }
 
+    input_backlog = false;
     if (pending.empty() && !just_committed && !stop_requested && !app.pending_commit()) {
       switch (read_burst(batch, input)) {
         case BurstOutcome::ExitKey:
@@ -380,7 +383,8 @@ RenderResult<void> EventLoopCore::cycles(RendererCore& renderer, Application& ap
           stop_requested = true;
           break;
         case BurstOutcome::InputEnded: stop_requested = true; break;
-        case BurstOutcome::Done: break;
+        // A full batch: more input may be ready, and it goes first.
+        case BurstOutcome::Done: input_backlog = batch.size() >= max_events_; break;
       }
     }
     // With raw input the terminal sends the suspend key instead of stopping
@@ -445,10 +449,11 @@ RenderResult<void> EventLoopCore::cycles(RendererCore& renderer, Application& ap
     needs_render = needs_render || (inline_ && reserve_last_line_) || changed_by_dispatch || changed_by_update ||
                    renderer.buffer().dirty();
 
-    // Frames wait while the terminal still draws the last Sixel images;
-    // a commit does not.
+    // Frames wait while the terminal still draws the last Sixel images, and
+    // while input is still ready, so that a flood of keys or a paste costs
+    // one frame, not one a batch; a commit does not wait.
     const bool fenced = !commit && needs_render && fence_.blocks(Clock::now());
-    if (commit || (needs_render && !fenced && (was_committed || pending.empty()))) {
+    if (commit || (needs_render && !fenced && !input_backlog && (was_committed || pending.empty()))) {
       const SixelPresenter* sixel = renderer.presenter().sixel();
       const std::uint64_t tiles_before = sixel != nullptr ? sixel->tiles_written() : 0;
       if (auto rendered = renderer.render(); !rendered) {

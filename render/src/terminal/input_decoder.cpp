@@ -215,19 +215,22 @@ std::optional<MouseEvent> mouse_event(std::uint32_t code, std::uint32_t x, std::
   return m;
 }
 
-// Terminals send pasted line breaks as CR; applications expect LF.
-std::string normalize_paste(std::string_view raw) {
-  std::string text;
-  text.reserve(raw.size());
-  for (std::size_t i = 0; i < raw.size(); ++i) {
-    if (raw[i] != '\r') {
-      text.push_back(raw[i]);
-    } else {
-      text.push_back('\n');
-      if (i + 1 < raw.size() && raw[i + 1] == '\n') ++i;
+// Terminals send pasted line breaks as CR; applications expect LF. Done in
+// place: a paste can be megabytes long.
+std::string normalize_paste(std::string raw) {
+  std::size_t out = raw.find('\r');
+  if (out != std::string::npos) {
+    for (std::size_t i = out; i < raw.size(); ++i) {
+      if (raw[i] != '\r') {
+        raw[out++] = raw[i];
+      } else {
+        raw[out++] = '\n';
+        if (i + 1 < raw.size() && raw[i + 1] == '\n') ++i;
+      }
     }
+    raw.resize(out);
   }
-  return text::is_valid_utf8(text) ? text : text::sanitize_utf8(text);
+  return text::is_valid_utf8(raw) ? std::move(raw) : text::sanitize_utf8(raw);
 }
 
 // Builds the nested variants in place (which also keeps g++ 12 from
@@ -244,8 +247,12 @@ void push(std::vector<DecodedInput>& out, T value) {
 }  // namespace
 
 void InputDecoder::feed(std::string_view bytes, std::vector<DecodedInput>& out) {
-  for (char c : bytes) {
-    auto byte = static_cast<unsigned char>(c);
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (state_ == State::Paste) {
+      i += paste(bytes.substr(i), out) - 1;
+      continue;
+    }
+    auto byte = static_cast<unsigned char>(bytes[i]);
     switch (state_) {
       case State::Ground: ground(byte, out); break;
       case State::Utf8: utf8(byte, out); break;
@@ -254,7 +261,7 @@ void InputDecoder::feed(std::string_view bytes, std::vector<DecodedInput>& out) 
       case State::Ss3: ss3(byte, out); break;
       case State::String: string(byte, out); break;
       case State::StringEscape: string_escape(byte, out); break;
-      case State::Paste: paste(byte, out); break;
+      case State::Paste: break;
       case State::X10Mouse: x10_mouse(byte, out); break;
     }
   }
@@ -528,28 +535,40 @@ void InputDecoder::string_escape(unsigned char byte, std::vector<DecodedInput>& 
   }
 }
 
-void InputDecoder::paste(unsigned char byte, std::vector<DecodedInput>& out) {
-  if (byte == static_cast<unsigned char>(PASTE_END[paste_match_])) {
-    if (++paste_match_ == PASTE_END.size()) {
-      state_ = State::Ground;
-      push(out, PasteEvent{normalize_paste(paste_)});
-      paste_.clear();
-      paste_.shrink_to_fit();
-    }
-    return;
-  }
-  auto append = [this](std::string_view bytes) {
+std::size_t InputDecoder::paste(std::string_view bytes, std::vector<DecodedInput>& out) {
+  auto append = [this](std::string_view run) {
     std::size_t room = MAX_PASTE - std::min(MAX_PASTE, paste_.size());
-    paste_.append(bytes.substr(0, room));
+    paste_.append(run.substr(0, room));
   };
-  append(PASTE_END.substr(0, paste_match_));
-  paste_match_ = 0;
-  if (byte == static_cast<unsigned char>(PASTE_END[0])) {
-    paste_match_ = 1;
-  } else {
-    char c = static_cast<char>(byte);
-    append(std::string_view(&c, 1));
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    if (paste_match_ == 0) {
+      // The text up to the next ESC goes in one run.
+      const std::size_t esc = bytes.find(PASTE_END[0], i);
+      append(bytes.substr(i, esc == std::string_view::npos ? std::string_view::npos : esc - i));
+      if (esc == std::string_view::npos) return bytes.size();
+      paste_match_ = 1;
+      i = esc + 1;
+      continue;
+    }
+    // Within a possible end marker, which may go on in the next feed.
+    const char byte = bytes[i++];
+    if (byte == PASTE_END[paste_match_]) {
+      if (++paste_match_ == PASTE_END.size()) {
+        state_ = State::Ground;
+        paste_match_ = 0;
+        push(out, PasteEvent{normalize_paste(std::move(paste_))});
+        paste_ = std::string();
+        return i;
+      }
+      continue;
+    }
+    // Not the marker: what matched is text, and this byte starts afresh.
+    append(PASTE_END.substr(0, paste_match_));
+    paste_match_ = 0;
+    --i;
   }
+  return i;
 }
 
 void InputDecoder::x10_mouse(unsigned char byte, std::vector<DecodedInput>& out) {

@@ -8,6 +8,7 @@
 #include "vantok/render/runtime.hpp"
 #include "vantok/render/terminal.hpp"
 #include "vantok/tui/layout_ctx.hpp"
+#include "vantok/tui/runtime/core/work.hpp"
 
 namespace vantok::tui {
 
@@ -80,7 +81,8 @@ TuiResult<std::unique_ptr<RuntimeCore>> run_in_terminal(std::unique_ptr<RuntimeC
   render::RenderBuilder builder;
   builder.size(size->width, config.inline_mode ? limit : size->height)
       .fps(0)
-      .max_events(10)
+      // A batch's messages are delivered in one pass of the core.
+      .max_events(core::kPassBudget)
       .raw_mode(true)
       .hide_cursor(true)
       .alt_screen(!config.inline_mode)

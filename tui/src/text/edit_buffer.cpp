@@ -33,6 +33,11 @@ std::string sanitize_paste(std::string_view text, bool multiline) {
   std::string out;
   out.reserve(text.size());
   while (!text.empty()) {
+    // Printable ASCII stays as it is: a paste can be megabytes of it.
+    const auto plain = std::find_if(text.begin(), text.end(), [](char b) { return b < 0x20 || b > 0x7E; });
+    out.append(text.begin(), plain);
+    text.remove_prefix(static_cast<std::size_t>(plain - text.begin()));
+    if (text.empty()) break;
     const auto [c, length] = render::text::decode(text);
     const std::string_view piece = text.substr(0, length);
     text.remove_prefix(length);
@@ -108,7 +113,10 @@ EditOutcome EditBuffer::handle_event(const render::Event& event, const text::Tex
   const std::string before = text_;
   EditOutcome outcome;
   if (const auto* paste = std::get_if<render::PasteEvent>(&event)) {
-    const std::string clean = sanitize_paste(unify_line_ends(paste->text), multiline);
+    const std::string& text = paste->text;
+    const std::string clean = sanitize_paste(
+        text.find('\r') == std::string::npos ? std::string_view(text) : std::string_view(unify_line_ends(text)),
+        multiline);
     if (!clean.empty()) insert_str(clean);
     outcome.handled = true;
   } else if (const auto* key = std::get_if<render::KeyEvent>(&event)) {

@@ -20,9 +20,12 @@ using InjectedInput = tui::ChannelReceiver<std::string>;
 
 class OverlaySession {
  public:
-  // Bytes of child output processed at once, and of typed input held for it.
+  // Bytes of child output processed at once.
   static constexpr std::size_t kOutputCapacity = 65536;
-  static constexpr std::size_t kInputCapacity = 65536;
+  // Typed bytes held while the child is behind: a paste of tens of megabytes
+  // waits whole for it. Past this, typed bytes are dropped (with a warning in
+  // the log) until the child has taken what is held; the hot key still works.
+  static constexpr std::size_t kInputCapacity = std::size_t{64} << 20;
 
   // Runs on standard input and output until the child's output ends or the
   // hot key is pressed. The child's exit code when a given command ended by

@@ -61,7 +61,9 @@ class InputDecoder {
   void ss3(unsigned char byte, std::vector<DecodedInput>& out);
   void string(unsigned char byte, std::vector<DecodedInput>& out);
   void string_escape(unsigned char byte, std::vector<DecodedInput>& out);
-  void paste(unsigned char byte, std::vector<DecodedInput>& out);
+  // Takes a paste's text up to its end marker in runs; how many bytes of
+  // `bytes` it used.
+  std::size_t paste(std::string_view bytes, std::vector<DecodedInput>& out);
   void utf8(unsigned char byte, std::vector<DecodedInput>& out);
   void x10_mouse(unsigned char byte, std::vector<DecodedInput>& out);
 
