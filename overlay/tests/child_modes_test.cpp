@@ -17,7 +17,7 @@
 #include "support/session_terminal.hpp"
 #include "vantok/overlay/overlay_session.hpp"
 #include "vantok/render/text.hpp"
-#include "vt_screen.hpp"
+#include "vantok/test_support/vt_screen.hpp"
 
 namespace vantok::overlay {
 namespace {
@@ -353,7 +353,7 @@ struct EndPosition {
 };
 
 EndPosition end_position(std::string_view host) {
-  render::VtScreen screen(24, 80);
+  test_support::VtScreen screen(24, 80);
   screen.feed(host);
   const auto [row, column] = screen.cursor();
   return {row, column, row > 0 ? screen.row_text(row - 1) : ""};

@@ -91,7 +91,7 @@ std::expected<CellPixels, IoError> query_cell_size(const Terminal& terminal, std
       },
       patience);
   if (!outcome) return std::unexpected(outcome.error());
-  if (!reply) return std::unexpected(IoError(IoError::Kind::Unsupported, "the terminal did not report its cell size"));
+  if (!reply) return std::unexpected(IoError::unsupported("the terminal did not report its cell size"));
   return CellPixels::create(reply->width, reply->height);
 }
 
@@ -124,7 +124,7 @@ std::expected<RasterSupport::Kind, IoError> detect_protocol(const Terminal& term
   auto answers = graphics_exchange(terminal, want_kitty, want_sixel, timeout, patience);
   if (!answers) return std::unexpected(answers.error());
   if (!answers->kitty && !answers->sixel) {
-    return std::unexpected(IoError(IoError::Kind::Unsupported, std::string(no_protocol_message(backend))));
+    return std::unexpected(IoError::unsupported(std::string(no_protocol_message(backend))));
   }
   return answers->kitty ? RasterSupport::Kind::Kitty : RasterSupport::Kind::Sixel;
 }
@@ -189,8 +189,6 @@ std::expected<CellPixels, IoError> CellPixels::resolve(std::optional<CellPixels>
   if (!measured) return std::unexpected(automatic_cell_pixels_error(measured.error()));
   return create(measured->width, measured->height);
 }
-
-bool CellPixels::os_metrics_usable() { return os_metrics().has_value(); }
 
 std::optional<CellPixels> CellPixels::os_metrics() {
   // The range of the derived cell is not part of the question.
