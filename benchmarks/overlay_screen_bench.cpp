@@ -13,7 +13,7 @@
 
 #include "vantok/overlay/output_scanner.hpp"
 #include "vantok/overlay/screen_mirror.hpp"
-#include "vt_screen.hpp"
+#include "vantok/test_support/vt_screen.hpp"
 
 namespace {
 
@@ -104,7 +104,7 @@ void BM_CatIntoMirror(benchmark::State& state) {
 }
 
 void BM_IndependentVtScreen(benchmark::State& state) {
-  vantok::render::VtScreen vt(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  vantok::test_support::VtScreen vt(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   feed_in_chunks(state, [&](std::string_view chunk) { vt.feed(chunk); });
 }
 

@@ -57,9 +57,7 @@ endfunction()
 
 function(vantok_test_binary library target sources properties)
   add_executable(${target} ${sources})
-  # render/tests: test support shared by every library (the tmux server).
-  target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR}/tests
-    ${PROJECT_SOURCE_DIR}/render/tests)
+  target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR}/tests)
   target_link_libraries(${target} PRIVATE vantok::${library} ${ARGN} vantok::test_support GTest::gtest GTest::gtest_main
     GTest::gmock)
   vantok_test_setup(${target})
@@ -71,4 +69,37 @@ endfunction()
 function(vantok_test_setup target)
   vantok_unity(${target} ${VANTOK_TEST_UNITY_BATCH_SIZE})
   vantok_test_code(${target})
+endfunction()
+
+# vantok_readme_example(TARGET README SUITE EXPECTED): the README's example
+# (its first ```cpp block, which defines `std::string readme_example()`) is
+# compiled into the test binary TARGET and run as SUITE.ReadmeExample, which
+# expects EXPECTED back: the README cannot drift from the code it shows.
+function(vantok_readme_example target readme suite expected)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${readme})
+  file(READ ${readme} text)
+  string(FIND "${text}" "```cpp\n" start)
+  if(start EQUAL -1)
+    message(FATAL_ERROR "${readme}: no ```cpp example")
+  endif()
+  math(EXPR start "${start} + 7")
+  string(SUBSTRING "${text}" ${start} -1 rest)
+  string(FIND "${rest}" "```" end)
+  string(SUBSTRING "${rest}" 0 ${end} example)
+  set(source ${CMAKE_CURRENT_BINARY_DIR}/${suite}_readme_example.cpp)
+  file(RELATIVE_PATH shown ${PROJECT_SOURCE_DIR} ${readme})
+  set(content "// Made by vantok_readme_example from ${shown}: edit the README.\n${example}
+#include <gtest/gtest.h>
+
+TEST(${suite}, ReadmeExample) { EXPECT_EQ(readme_example(), \"${expected}\"); }
+")
+  # Written only when it changed, so a configure rebuilds nothing.
+  if(EXISTS ${source})
+    file(READ ${source} old)
+  endif()
+  if(NOT "${old}" STREQUAL "${content}")
+    file(WRITE ${source} "${content}")
+  endif()
+  target_sources(${target} PRIVATE ${source})
+  set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()

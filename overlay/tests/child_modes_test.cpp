@@ -20,7 +20,7 @@
 #include "vantok/render/text.hpp"
 #include "vantok/test_support/hidden_settings.hpp"
 #include "vantok/test_support/settings_tracker.hpp"
-#include "vt_screen.hpp"
+#include "vantok/test_support/vt_screen.hpp"
 
 namespace vantok::overlay {
 namespace {
@@ -279,7 +279,7 @@ struct EndPosition {
 };
 
 EndPosition end_position(std::string_view host) {
-  render::VtScreen screen(24, 80);
+  test_support::VtScreen screen(24, 80);
   screen.feed(host);
   const auto [row, column] = screen.cursor();
   return {row, column, row > 0 ? screen.row_text(row - 1) : ""};

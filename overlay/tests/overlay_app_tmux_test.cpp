@@ -5,14 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include "support/tmux_server.hpp"
+#include "vantok/test_support/tmux_server.hpp"
 
 namespace {
 
-using vantok::testing::lines_of;
-using vantok::testing::ModeRecord;
-using vantok::testing::sgr_mouse;
-using vantok::testing::TmuxServer;
+using vantok::test_support::lines_of;
+using vantok::test_support::ModeRecord;
+using vantok::test_support::sgr_mouse;
+using vantok::test_support::TmuxServer;
 
 const std::string kApp = VANTOK_OVERLAY_APP;
 constexpr const char* kBox = "| ov |";

@@ -72,7 +72,25 @@ Transcript drain(Pty& pty, std::string input = {}, const std::function<void()>& 
   return transcript;
 }
 
-bool no_children_left() { return waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD; }
+// This process's children, zombies included, as /proc lists them: a start
+// is judged by the children it added, whatever earlier tests of the same
+// process left running.
+std::set<pid_t> children() {
+  std::set<pid_t> found;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;  // it ended while we looked
+    // "pid (comm) state ppid ...": comm may hold spaces and parentheses.
+    std::istringstream rest(line.substr(line.rfind(')') + 1));
+    char state = 0;
+    pid_t parent = 0;
+    if (rest >> state >> parent && parent == getpid()) found.insert(std::stoi(name));
+  }
+  return found;
+}
 
 TEST(DefaultShell, IsShellWhenSetElseBinSh) {
   const char* saved = std::getenv("SHELL");
@@ -102,11 +120,12 @@ TEST(PtySpawn, RefusesWhatCannotStart) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    const std::set<pid_t> before = children();
     auto pty = start(c.program, c.arguments);
     ASSERT_FALSE(pty.has_value());
     EXPECT_EQ(pty.error().kind(), c.kind);
     EXPECT_EQ(pty.error().os_code(), c.code);
-    EXPECT_TRUE(no_children_left()) << "a failed start leaves no process behind";
+    EXPECT_EQ(children(), before) << "a failed start leaves no process behind";
   }
 }
 

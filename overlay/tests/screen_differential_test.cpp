@@ -21,12 +21,12 @@
 #include "screen/screen.hpp"
 #include "vantok/overlay/screen_mirror.hpp"
 #include "vantok/render/text.hpp"
-#include "vt_screen.hpp"
+#include "vantok/test_support/vt_screen.hpp"
 
 namespace vantok::overlay {
 namespace {
 
-using render::VtScreen;
+using test_support::VtScreen;
 using render::text::escape_debug;
 
 // What both models can say about a cell.

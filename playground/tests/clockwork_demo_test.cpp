@@ -256,12 +256,10 @@ TEST(ClockworkDemo, EncoderKeyTogglesThePaintModeWithAFreshCanvas) {
   ASSERT_TRUE(demo.draw(chunk));
   ASSERT_GT(demo.canvas.cell_count(), 0u);
   press(demo, {key('b')});
-  EXPECT_EQ(demo.encoder, kBrailleEncoder);
   EXPECT_EQ(demo.canvas.mode(), canvas::PaintMode::Braille);
   EXPECT_EQ(demo.canvas.cell_count(), 0u);
   ASSERT_TRUE(demo.draw(chunk));
   press(demo, {key('b')});
-  EXPECT_EQ(demo.encoder, kHalfBlockEncoder);
   EXPECT_EQ(demo.canvas.mode(), canvas::PaintMode::HalfBlock);
   EXPECT_EQ(demo.canvas.cell_count(), 0u);
 }

@@ -12,7 +12,7 @@
 #include <fmt/format.h>
 
 #include "pty_program.hpp"
-#include "vt_screen.hpp"
+#include "vantok/test_support/vt_screen.hpp"
 
 namespace vantok::playground {
 namespace {
@@ -31,7 +31,7 @@ class ModelTerminal : public PtyProgram {
     for (int i = 1; i <= kHistory; ++i) screen_.feed(fmt::format("line {}\r\n", i));
   }
 
-  const render::VtScreen& screen() const { return screen_; }
+  const test_support::VtScreen& screen() const { return screen_; }
   int rows() const { return rows_; }
 
   void resize(int rows, int columns) {
@@ -70,7 +70,7 @@ class ModelTerminal : public PtyProgram {
     if (bytes.find("\x1b[c") != std::string_view::npos) send("\x1b[?62;22c");
   }
 
-  render::VtScreen screen_;
+  test_support::VtScreen screen_;
   int rows_;
 };
 

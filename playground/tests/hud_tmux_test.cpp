@@ -13,15 +13,15 @@
 
 #include <gtest/gtest.h>
 
-#include "support/tmux_server.hpp"
+#include "vantok/test_support/tmux_server.hpp"
 
 namespace {
 
-using Tmux = vantok::testing::TmuxServer;
-using vantok::testing::lines_of;
-using vantok::testing::ModeRecord;
-using vantok::testing::sgr_click;
-using vantok::testing::sgr_mouse;
+using Tmux = vantok::test_support::TmuxServer;
+using vantok::test_support::lines_of;
+using vantok::test_support::ModeRecord;
+using vantok::test_support::sgr_click;
+using vantok::test_support::sgr_mouse;
 
 constexpr std::string_view kTitle = "╭─vantok HUD  ·  drag title";
 // The modes a program could leave behind in the pane.

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "pty_program.hpp"
-#include "vt_screen.hpp"
+#include "vantok/test_support/vt_screen.hpp"
 
 namespace vantok::playground {
 namespace {
@@ -48,7 +48,7 @@ class GrowingTerminal : public PtyProgram {
     if (bytes.find("\x1b[c") != std::string_view::npos) send("\x1b[?62;22c");
   }
 
-  render::VtScreen screen_;
+  test_support::VtScreen screen_;
   std::size_t grown_at_ = 0;
 };
 

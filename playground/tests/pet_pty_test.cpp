@@ -14,7 +14,7 @@
 
 #include "fake_terminal.hpp"
 #include "temp_dir.hpp"
-#include "vt_screen.hpp"
+#include "vantok/test_support/vt_screen.hpp"
 
 namespace {
 
@@ -49,7 +49,7 @@ std::string without_apc(const std::string& out) {
   }
 }
 
-bool screen_shows(const vantok::render::VtScreen& screen, int rows, const std::string& text) {
+bool screen_shows(const vantok::test_support::VtScreen& screen, int rows, const std::string& text) {
   for (int row = 0; row < rows; ++row) {
     if (screen.row_text(row).find(text) != std::string::npos) return true;
   }
@@ -65,7 +65,7 @@ TEST_P(PetOnPty, CommandRunsUnderThePetAndTheTerminalIsRestored) {
 
   const std::string& out = term.output();
   EXPECT_EQ(out.find("Error"), std::string::npos) << out;
-  vantok::render::VtScreen screen(30, 120);
+  vantok::test_support::VtScreen screen(30, 120);
   screen.feed(without_apc(out));
   if (*run.printed != '\0') {
     EXPECT_TRUE(screen_shows(screen, 30, run.printed)) << out;
@@ -163,7 +163,7 @@ TEST_P(PetFont, BadFontStopsBeforeTheCommand) {
     const std::string line = "Error: \"" + path.string() + ": " + font.error + "\"";
     const std::string& out = term.output();
     EXPECT_TRUE(out.ends_with(line + "\r\n")) << out;
-    vantok::render::VtScreen screen(30, 120);
+    vantok::test_support::VtScreen screen(30, 120);
     screen.feed(without_apc(out));
     bool shown = false;
     for (int row = 0; row < 30; ++row) shown = shown || screen.row_text(row) == line;

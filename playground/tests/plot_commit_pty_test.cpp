@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "fake_terminal.hpp"
-#include "vt_screen.hpp"
+#include "vantok/test_support/vt_screen.hpp"
 
 namespace {
 
@@ -44,7 +44,7 @@ TEST(PlotCommitOnPty, ThePictureCoversOnlyBlankCells) {
     ASSERT_TRUE(term.wait_for("Out[1]="));
     ASSERT_TRUE(term.wait_for(c.image));
     ASSERT_TRUE(term.wait_for("In[2]:="));
-    vantok::render::VtScreen screen(30, 120);
+    vantok::test_support::VtScreen screen(30, 120);
     screen.feed(without_kitty_commands(term.output()));
     int out = -1, next = -1;
     for (int row = 0; row < 30; ++row) {

@@ -29,13 +29,13 @@ class ReferencePicture : public ::testing::TestWithParam<FrameSize> {};
 
 // Seven seconds in: the creature assembled, in half blocks and in braille.
 TEST_P(ReferencePicture, Clockwork) {
-  for (const std::uint8_t encoder : {clockwork::kHalfBlockEncoder, clockwork::kBrailleEncoder}) {
+  for (const canvas::PaintMode mode : {canvas::PaintMode::HalfBlock, canvas::PaintMode::Braille}) {
     clockwork::ClockworkDemo demo;
-    demo.set_encoder(encoder);
+    demo.set_paint_mode(mode);
     demo.machine.advance(7.0);
     auto frame = clockwork::render_frame(demo, GetParam().width, GetParam().height);
     ASSERT_TRUE(frame.has_value());
-    expect_reference(fmt::format("clockwork-{}-{}", encoder == clockwork::kBrailleEncoder ? "braille" : "block",
+    expect_reference(fmt::format("clockwork-{}-{}", mode == canvas::PaintMode::Braille ? "braille" : "block",
                                  size_name(GetParam())),
                      encode_cells(*frame));
   }

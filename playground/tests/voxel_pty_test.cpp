@@ -16,7 +16,7 @@
 
 #include "pty_program.hpp"
 #include "temp_dir.hpp"
-#include "vt_screen.hpp"
+#include "vantok/test_support/vt_screen.hpp"
 
 namespace {
 
@@ -103,7 +103,7 @@ class KeyboardTerminal : public vantok::playground::PtyProgram {
   }
 
   Protocol protocol_;
-  vantok::render::VtScreen screen_;
+  vantok::test_support::VtScreen screen_;
   std::size_t scanned_ = 0;
   bool pushed_ = false;
 };

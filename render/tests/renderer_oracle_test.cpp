@@ -12,12 +12,14 @@
 
 #include "raster_fixtures.hpp"
 #include "terminal_bytes.hpp"
-#include "vt_screen.hpp"
 #include "vantok/render/event_loop.hpp"
+#include "vantok/test_support/vt_screen.hpp"
 #include "vantok/render/render_builder.hpp"
 #include "vantok/render/text.hpp"
 
 namespace vantok::render {
+
+using test_support::VtScreen;
 namespace {
 
 // The palette index a named colour goes out as.

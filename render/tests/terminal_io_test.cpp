@@ -28,9 +28,11 @@
 #include "vantok/render/terminal.hpp"
 #include "vantok/render/wake.hpp"
 #include "terminal/start_answers.hpp"
-#include "vt_screen.hpp"
+#include "vantok/test_support/vt_screen.hpp"
 
 namespace vantok::render {
+
+using test_support::VtScreen;
 namespace {
 
 struct Pty {

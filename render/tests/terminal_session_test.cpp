@@ -25,7 +25,7 @@
 
 #include "vantok/render/event_loop.hpp"
 #include "vantok/render/terminal_probe.hpp"
-#include "support/tmux_server.hpp"
+#include "vantok/test_support/tmux_server.hpp"
 #include "terminal_side.hpp"
 #include "vantok/test_support/pty_child.hpp"
 
@@ -356,7 +356,7 @@ TEST(PtyRun, ProbingWorksAgainAfterARun) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
-using Tmux = vantok::testing::TmuxServer;
+using Tmux = vantok::test_support::TmuxServer;
 
 // A shell command that records the terminal mode before and after the
 // application, and its exit status.

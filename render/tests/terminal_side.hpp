@@ -10,9 +10,11 @@
 #include <string>
 #include <string_view>
 
-#include "vt_screen.hpp"
+#include "vantok/test_support/vt_screen.hpp"
 
 namespace vantok::render {
+
+using test_support::VtScreen;
 
 class TerminalSide {
  public:

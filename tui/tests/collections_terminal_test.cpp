@@ -14,19 +14,19 @@
 
 #include <gtest/gtest.h>
 
-#include "support/tmux_server.hpp"
+#include "vantok/test_support/tmux_server.hpp"
 
 namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
-using Tmux = vantok::testing::TmuxServer;
-using vantok::testing::ModeRecord;
+using Tmux = vantok::test_support::TmuxServer;
+using vantok::test_support::ModeRecord;
 
 constexpr const char* kCollectionsApp = VANTOK_COLLECTIONS_APP;
 
 // A left press and release at a zero-based cell.
-std::string click(int column, int row) { return vantok::testing::sgr_click(column + 1, row + 1); }
+std::string click(int column, int row) { return vantok::test_support::sgr_click(column + 1, row + 1); }
 // Ctrl+P, then the query; true once the list has narrowed (the first
 // command gone from it).
 bool open_palette_and_type(Tmux& tmux, const std::string& query) {

@@ -17,15 +17,15 @@
 
 #include <gtest/gtest.h>
 
-#include "support/tmux_server.hpp"
+#include "vantok/test_support/tmux_server.hpp"
 
 namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
-using Tmux = vantok::testing::TmuxServer;
-using vantok::testing::ModeRecord;
-using vantok::testing::sgr_mouse;
+using Tmux = vantok::test_support::TmuxServer;
+using vantok::test_support::ModeRecord;
+using vantok::test_support::sgr_mouse;
 
 constexpr const char* kContainersApp = VANTOK_CONTAINERS_APP;
 

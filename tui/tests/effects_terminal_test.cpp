@@ -17,15 +17,15 @@
 
 #include <gtest/gtest.h>
 
-#include "support/tmux_server.hpp"
+#include "vantok/test_support/tmux_server.hpp"
 
 namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
-using Tmux = vantok::testing::TmuxServer;
-using vantok::testing::lines_of;
-using vantok::testing::ModeRecord;
+using Tmux = vantok::test_support::TmuxServer;
+using vantok::test_support::lines_of;
+using vantok::test_support::ModeRecord;
 
 constexpr const char* kEffectsApp = VANTOK_EFFECTS_APP;
 constexpr std::size_t kColumns = 80;     // the session's width
@@ -71,8 +71,8 @@ bool whole_card_shows(const std::vector<std::string>& lines) {
 }
 
 // A wheel notch at column 10, row 10 (one-based).
-const std::string kWheelDown = vantok::testing::sgr_mouse(65, 10, 10, 'M');
-const std::string kWheelUp = vantok::testing::sgr_mouse(64, 10, 10, 'M');
+const std::string kWheelDown = vantok::test_support::sgr_mouse(65, 10, 10, 'M');
+const std::string kWheelUp = vantok::test_support::sgr_mouse(64, 10, 10, 'M');
 
 TEST(EffectsInTerminal, CardWipesInViewScrollsByKeysAndWheelQuitsAndRestores) {
   if (!Tmux::available()) GTEST_SKIP() << "tmux is not installed";

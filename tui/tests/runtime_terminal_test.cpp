@@ -16,7 +16,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/tmux_server.hpp"
+#include "vantok/test_support/tmux_server.hpp"
 
 namespace {
 
@@ -25,9 +25,9 @@ namespace fs = std::filesystem;
 
 constexpr const char* kRuntimeApp = VANTOK_RUNTIME_APP;
 
-using Tmux = vantok::testing::TmuxServer;
-using vantok::testing::lines_of;
-using vantok::testing::ModeRecord;
+using Tmux = vantok::test_support::TmuxServer;
+using vantok::test_support::lines_of;
+using vantok::test_support::ModeRecord;
 
 // Runs the toy app (with `arguments`) after two shell lines, saving the
 // terminal modes before and after the run.
@@ -41,7 +41,7 @@ class TerminalRun : public ::testing::Test {
     tmux_.start("echo shell line 1; echo shell line 2; " + modes_.around(kRuntimeApp + arguments));
   }
   // A left press and release at a one-based cell, as the terminal reports it.
-  void click(int column, int row) { tmux_.keys(vantok::testing::sgr_click(column, row)); }
+  void click(int column, int row) { tmux_.keys(vantok::test_support::sgr_click(column, row)); }
   void expect_modes_restored() { EXPECT_TRUE(modes_.restored()) << modes_.modes(); }
 
   ModeRecord modes_{"runtime"};

@@ -10,14 +10,14 @@
 
 #include <gtest/gtest.h>
 
-#include "support/tmux_server.hpp"
+#include "vantok/test_support/tmux_server.hpp"
 
 namespace {
 
-using Tmux = vantok::testing::TmuxServer;
-using vantok::testing::lines_of;
-using vantok::testing::ModeRecord;
-using vantok::testing::sgr_click;
+using Tmux = vantok::test_support::TmuxServer;
+using vantok::test_support::lines_of;
+using vantok::test_support::ModeRecord;
+using vantok::test_support::sgr_click;
 
 constexpr const char* kWidgetsApp = VANTOK_WIDGETS_APP;
 

@@ -21,10 +21,6 @@ constexpr double kMaxFrameSeconds = 0.1;
 
 const render::Style kStatusStyle = render::Style{}.fg(render::Color::rgb(177, 181, 172)).bg(render::Color::rgb(6, 8, 12));
 
-canvas::PaintMode paint_mode(std::uint8_t encoder) {
-  return encoder == kBrailleEncoder ? canvas::PaintMode::Braille : canvas::PaintMode::HalfBlock;
-}
-
 // Clamped to 0..1 (NaN as 0) and rounded to a byte.
 std::uint8_t channel_byte(float sum, float count) {
   const float average = sum / count;
@@ -42,10 +38,7 @@ std::string_view phase_label(const Machine& machine) {
   return "ALIVE";
 }
 
-void ClockworkDemo::set_encoder(std::uint8_t mode) {
-  encoder = mode;
-  canvas = canvas::Canvas(paint_mode(mode));
-}
+void ClockworkDemo::set_paint_mode(canvas::PaintMode mode) { canvas = canvas::Canvas(mode); }
 
 void ClockworkDemo::select_form(std::size_t form) {
   machine.form = form;
@@ -82,7 +75,10 @@ void ClockworkDemo::handle_key(const render::KeyEvent& key) {
       machine.auto_cycle = !machine.auto_cycle;
       if (machine.auto_cycle) machine.cycle = std::min(machine.cycle, 10.0);
       break;
-    case U'b': set_encoder(encoder == kHalfBlockEncoder ? kBrailleEncoder : kHalfBlockEncoder); break;
+    case U'b':
+      set_paint_mode(canvas.mode() == canvas::PaintMode::HalfBlock ? canvas::PaintMode::Braille
+                                                                    : canvas::PaintMode::HalfBlock);
+      break;
     case U'c':
       if (key.modifiers.contains(render::KeyModifiers::CONTROL)) quit = true;
       break;
@@ -167,7 +163,7 @@ render::RenderResult<void> ClockworkDemo::dispatch_event(std::span<const render:
 render::RenderResult<bool> ClockworkDemo::update() { return update_at(Clock::now()); }
 
 void ClockworkDemo::plot_raster(std::uint16_t width, std::uint16_t rows) {
-  const bool braille = encoder == kBrailleEncoder;
+  const bool braille = canvas.mode() == canvas::PaintMode::Braille;
   const std::size_t k = braille ? 1 : 2;
   const std::size_t dots_x = std::size_t{width} * (braille ? 2 : 1);
   const std::size_t dots_y = std::size_t{rows} * (braille ? 4 : 2);

@@ -23,10 +23,6 @@ inline constexpr float kMaxPitch = 1.15f;
 inline constexpr float kMinDistance = 5.8f;
 inline constexpr float kMaxDistance = 13.0f;
 
-// The paint modes the demo switches between.
-inline constexpr std::uint8_t kBrailleEncoder = 0;
-inline constexpr std::uint8_t kHalfBlockEncoder = 1;
-
 // "MAGNETIC PULSE", "EXPLODED VIEW", "ASSEMBLING", "UNDOCKING" or "ALIVE".
 std::string_view phase_label(const Machine& machine);
 
@@ -48,10 +44,10 @@ class ClockworkDemo final : public render::Application {
   bool paused = false;
   bool clean = false;
   bool quit = false;
-  std::uint8_t encoder = kHalfBlockEncoder;
 
-  // Switches the paint mode and starts a fresh canvas in it.
-  void set_encoder(std::uint8_t mode);
+  // Switches the paint mode (half blocks or braille) and starts a fresh
+  // canvas in it.
+  void set_paint_mode(canvas::PaintMode mode);
   // Form `form` (0..2) from its first assembly, cycling off.
   void select_form(std::size_t form);
 

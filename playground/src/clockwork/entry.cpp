@@ -1,11 +1,12 @@
 // The `clockwork` subcommand: the full-screen run, optionally starting on
 // one form, and every other argument list handed to the exports.
 
+#include "clockwork/entry.hpp"
+
 #include <fmt/format.h>
 
 #include "clockwork/demo.hpp"
 #include "clockwork/export.hpp"
-#include "program/experiences.hpp"
 #include "common/number_arg.hpp"
 #include "common/terminal.hpp"
 #include "vantok/render/event_loop.hpp"

@@ -56,7 +56,7 @@ constexpr SvgCellStyle kSvgCells{
 struct SnapshotArgs {
   std::optional<std::size_t> form;  // absent: automatic cycling
   double seconds = 7.0;
-  std::uint8_t encoder = kHalfBlockEncoder;
+  canvas::PaintMode paint_mode = canvas::PaintMode::HalfBlock;
 };
 
 // FORM, then SECONDS, then ENCODING; the first failure is the answer.
@@ -78,7 +78,7 @@ std::expected<SnapshotArgs, Error> parse_snapshot(const std::vector<std::string>
   }
   if (args.size() > 4) {
     if (args[4] == "braille") {
-      out.encoder = kBrailleEncoder;
+      out.paint_mode = canvas::PaintMode::Braille;
     } else if (args[4] != "block") {
       return std::unexpected(Error::invalid_input("encoding must be block or braille"));
     }
@@ -90,7 +90,7 @@ Result save_snapshot(const std::vector<std::string>& args) {
   auto parsed = parse_snapshot(args);
   if (!parsed) return std::unexpected(parsed.error());
   ClockworkDemo demo;
-  demo.set_encoder(parsed->encoder);
+  demo.set_paint_mode(parsed->paint_mode);
   if (parsed->form) demo.select_form(*parsed->form);
   if (!demo.paused) demo.machine.advance(parsed->seconds);
   auto buffer = render_frame(demo, kSnapshotWidth, kSnapshotHeight);

@@ -1,5 +1,7 @@
 #pragma once
 // Single-precision points and directions of the clockwork's world (y up).
+// Not the voxel's Vec3: the clockwork's 132 parts are transformed every frame
+// in float, the voxel's physics and ray casts need double.
 
 #include <cmath>
 #include <numbers>

@@ -5,9 +5,6 @@
 #include <array>
 #include <optional>
 #include <string_view>
-#include <vector>
-
-#include "program/parser.hpp"
 
 namespace vantok::playground {
 
@@ -25,21 +22,6 @@ std::optional<E> parse_enum(const std::array<EnumValue<E>, N>& table, std::strin
     if (v.name == text) return v.value;
   }
   return std::nullopt;
-}
-
-template <class E, std::size_t N>
-std::string_view enum_name(const std::array<EnumValue<E>, N>& table, E value) {
-  for (const auto& v : table) {
-    if (v.value == value) return v.name;
-  }
-  return {};
-}
-
-template <class E, std::size_t N>
-std::vector<cli::PossibleValue> possible_values(const std::array<EnumValue<E>, N>& table) {
-  std::vector<cli::PossibleValue> out;
-  for (const auto& v : table) out.push_back({std::string(v.name), std::string(v.help)});
-  return out;
 }
 
 }  // namespace vantok::playground

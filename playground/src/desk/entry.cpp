@@ -1,6 +1,8 @@
 // The `desk` subcommand: help, the headless check, the snapshot, and the
 // interactive desk in the terminal, fullscreen or inline.
 
+#include "desk/entry.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -11,7 +13,6 @@
 #include "desk/app.hpp"
 #include "desk/snapshot.hpp"
 #include "desk/verify/verify.hpp"
-#include "program/experiences.hpp"
 #include "common/terminal.hpp"
 #include "vantok/render/terminal.hpp"
 

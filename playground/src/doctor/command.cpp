@@ -11,7 +11,6 @@
 #include "doctor/patterns.hpp"
 #include "doctor/probe.hpp"
 #include "doctor/report.hpp"
-#include "program/experiences.hpp"
 #include "common/terminal.hpp"
 #include "vantok/render/event_loop.hpp"
 #include "vantok/render/panic.hpp"

@@ -1,12 +1,13 @@
 // The `function-plotter` subcommand: export, help, headless checks, and the
 // grid and notebook apps in the terminal.
 
+#include "function_plotter/entry.hpp"
+
 #include <chrono>
 #include <cstdio>
 
 #include <fmt/format.h>
 
-#include "program/experiences.hpp"
 #include "doctor/probe.hpp"
 #include "function_plotter/export.hpp"
 #include "function_plotter/grid/grid_app.hpp"

@@ -1,11 +1,12 @@
 // The `hud` subcommand: the HUD over the user's shell, or its headless check.
 
+#include "hud/entry.hpp"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
-#include "program/experiences.hpp"
 #include "hud/headless.hpp"
 #include "hud/overlay.hpp"
 #include "common/terminal.hpp"

@@ -1,10 +1,11 @@
 // The `jellyfish` subcommand: inline playback below the prompt, and every
 // argument list handed to the exports.
 
+#include "jellyfish/entry.hpp"
+
 #include <algorithm>
 #include <cstdio>
 
-#include "program/experiences.hpp"
 #include "jellyfish/app.hpp"
 #include "jellyfish/export.hpp"
 #include "common/terminal.hpp"

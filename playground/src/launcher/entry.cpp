@@ -1,12 +1,13 @@
 // The launcher: the start screen shown when no subcommand is given.
 
+#include "launcher/entry.hpp"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
 
 #include "doctor/probe.hpp"
-#include "program/experiences.hpp"
 #include "launcher/child_process.hpp"
 #include "launcher/launcher_app.hpp"
 #include "common/terminal.hpp"

@@ -1,5 +1,7 @@
 #pragma once
 // Colours of the launcher packed into one integer: red | green << 8 | blue << 16.
+// Plain RGB only; the overlay's screen cells pack a colour kind besides
+// (default, indexed, RGB) and are another format.
 
 #include <cstdint>
 

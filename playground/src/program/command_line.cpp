@@ -1,6 +1,9 @@
 #include "program/command_line.hpp"
 
+#include <array>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "program/experience_table.hpp"
 #include "vantok/render/panic.hpp"
@@ -13,6 +16,14 @@ using cli::Command;
 namespace pet = wavelorn_pet;
 
 constexpr std::string_view kCommandHelp = "Program and arguments to run in the PTY instead of an interactive shell";
+
+// A value enumeration's names and help texts, as the parser lists them.
+template <class E, std::size_t N>
+std::vector<cli::PossibleValue> possible_values(const std::array<EnumValue<E>, N>& table) {
+  std::vector<cli::PossibleValue> out;
+  for (const auto& v : table) out.push_back({std::string(v.name), std::string(v.help)});
+  return out;
+}
 
 }  // namespace
 

@@ -5,8 +5,9 @@
 
 #include <fmt/format.h>
 
+#include "hud/entry.hpp"
+#include "launcher/entry.hpp"
 #include "program/command_line.hpp"
-#include "program/experiences.hpp"
 #include "program/language.hpp"
 #include "common/terminal.hpp"
 #include "wavelorn_pet/commands/pack.hpp"

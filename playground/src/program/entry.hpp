@@ -6,6 +6,8 @@
 #include <span>
 #include <string>
 
+#include "program/experience.hpp"
+
 namespace vantok::playground {
 
 // `args` excludes the program name; returns the exit status.
@@ -14,5 +16,10 @@ int run_main(std::span<const std::string> args);
 // Runs `body` and returns its status; a stop (`vantok::panic`) is reported on
 // standard error and gives 101.
 int exit_status_of(const std::function<int()>& body);
+
+// The subcommands whose arguments the command line parses.
+Outcome run_hud_command(const cli::Matches& matches);
+Outcome run_pet_command(const cli::Matches& matches);
+Outcome run_watch_command(const cli::Matches& matches);
 
 }  // namespace vantok::playground

@@ -10,12 +10,20 @@
 #include <string>
 #include <vector>
 
+#include "clockwork/entry.hpp"
+#include "desk/entry.hpp"
+#include "doctor/command.hpp"
+#include "function_plotter/entry.hpp"
+#include "hud/entry.hpp"
+#include "jellyfish/entry.hpp"
 #include "launcher/card.hpp"
+#include "launcher/entry.hpp"
 #include "launcher/idle_lines.hpp"
 #include "launcher/scenes/scene_frame.hpp"
 #include "program/command_line.hpp"
+#include "program/entry.hpp"
 #include "program/experience.hpp"
-#include "program/experiences.hpp"
+#include "voxel/entry.hpp"
 
 namespace vantok::playground {
 

@@ -1,11 +1,12 @@
 // The `voxel` subcommand: its argument lists, help, the interactive run with
 // an optional input log, and the modes that need no terminal.
 
+#include "voxel/entry.hpp"
+
 #include <string_view>
 
 #include <fmt/format.h>
 
-#include "program/experiences.hpp"
 #include "common/terminal.hpp"
 #include "voxel/app.hpp"
 #include "voxel/input_log.hpp"

@@ -11,9 +11,9 @@
 #include <vantok/tui/event_ctx.hpp>
 #include <vantok/tui/render_ctx.hpp>
 #include <vantok/tui/whole_pieces.hpp>
-#include <vantok/tui/widgets/canvas_pointer.hpp>
 
 #include "voxel/msg.hpp"
+#include "voxel/pointer.hpp"
 #include "voxel/texture.hpp"
 
 namespace vantok::playground::voxel {
@@ -270,21 +270,21 @@ void VoxelView::render(tui::Chunk& chunk, const tui::RenderCtx& ctx) const {
 }
 
 void VoxelView::handle_event(const tui::Event& event, tui::EventCtx& ctx) const {
-  const tui::VoxelViewPointer pointer{
+  const ViewPointer pointer{
       world_.help, world_.paused, world_.focused,
-      tui::handler<const tui::VoxelPointerAction&>([](const tui::VoxelPointerAction& action) {
+      tui::handler<const PointerAction&>([](const PointerAction& action) {
         return std::visit(
             [](const auto& a) -> Msg {
               using A = std::decay_t<decltype(a)>;
-              if constexpr (std::is_same_v<A, tui::VoxelMine>) return msg::Mine{};
-              else if constexpr (std::is_same_v<A, tui::VoxelPlace>) return msg::Place{};
-              else if constexpr (std::is_same_v<A, tui::VoxelLook>) return msg::MouseLook{a.yaw, a.pitch};
-              else if constexpr (std::is_same_v<A, tui::VoxelSelectSlot>) return msg::SelectSlot{a.slot};
+              if constexpr (std::is_same_v<A, PointerMine>) return msg::Mine{};
+              else if constexpr (std::is_same_v<A, PointerPlace>) return msg::Place{};
+              else if constexpr (std::is_same_v<A, PointerLook>) return msg::MouseLook{a.yaw, a.pitch};
+              else if constexpr (std::is_same_v<A, PointerSelectSlot>) return msg::SelectSlot{a.slot};
               else return msg::CycleSlot{a.step};
             },
             action);
       })};
-  tui::handle_voxel_view_pointer(pointer, event, ctx);
+  handle_view_pointer(pointer, event, ctx);
 }
 
 }  // namespace vantok::playground::voxel

@@ -1,5 +1,7 @@
 #pragma once
 // Points and directions in world units, and whole cells of the block grid.
+// In double, unlike the clockwork's float Vec3: ray casts and physics cross
+// block boundaries far from the origin.
 
 #include <cmath>
 #include <cstdint>

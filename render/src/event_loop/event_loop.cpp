@@ -440,7 +440,7 @@ RenderResult<void> EventLoopCore::cycles(RendererCore& renderer, Application& ap
     }
     bool commit = app.pending_commit();
     if (commit && !inline_) {
-      return std::unexpected(Io{IoError(IoError::Kind::Unsupported, "frame commits require inline terminal mode")});
+      return std::unexpected(Io{IoError::unsupported("frame commits require inline terminal mode")});
     }
     if (auto size = app.inline_height(renderer.buffer().width(), renderer.buffer().height())) {
       if (!inline_) renderer.buffer().resize(size->width, size->height);

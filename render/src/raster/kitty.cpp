@@ -14,7 +14,6 @@ namespace {
 
 constexpr std::int64_t kLastIdCounter = std::numeric_limits<std::int32_t>::max();
 
-IoError kitty_unsupported(std::string message) { return IoError(IoError::Kind::Unsupported, std::move(message)); }
 IoError invalid_input(std::string message) { return IoError(IoError::Kind::InvalidInput, std::move(message)); }
 
 // Any uniformly random 31-bit value, fixed once per process.
@@ -46,7 +45,7 @@ std::expected<std::uint32_t, IoError> KittyIdAllocator::next() {
   while (true) {
     std::int64_t v = counter_.load(std::memory_order_relaxed);
     do {
-      if (v < 0 || v > kLastIdCounter) return std::unexpected(kitty_unsupported("Kitty image IDs exhausted"));
+      if (v < 0 || v > kLastIdCounter) return std::unexpected(IoError::unsupported("Kitty image IDs exhausted"));
     } while (!counter_.compare_exchange_weak(v, v + 1, std::memory_order_relaxed));
     if (static_cast<std::uint32_t>(v) != seed_) return seed_ ^ static_cast<std::uint32_t>(v);
   }
@@ -60,10 +59,10 @@ std::expected<std::uint32_t, IoError> next_kitty_image_id() {
 std::expected<void, IoError> write_kitty_transmission(std::vector<std::uint8_t>& out, std::string_view header,
                                                       std::span<const std::uint8_t> data,
                                                       std::string_view trailer) {
-  if (data.size() > kKittyMaxBytes) return std::unexpected(kitty_unsupported("Kitty image exceeds 32 MiB"));
+  if (data.size() > kKittyMaxBytes) return std::unexpected(IoError::unsupported("Kitty image exceeds 32 MiB"));
   const std::size_t needed = transmission_size(header.size(), data.size(), trailer.size());
   if (out.size() + needed > kKittyMaxBytes) {
-    return std::unexpected(kitty_unsupported("encoded Kitty frame exceeds 32 MiB"));
+    return std::unexpected(IoError::unsupported("encoded Kitty frame exceeds 32 MiB"));
   }
   if (out.capacity() < out.size() + needed) {
     try {

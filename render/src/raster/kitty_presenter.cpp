@@ -11,7 +11,6 @@
 namespace vantok::render {
 namespace {
 
-IoError kitty_frame_unsupported(std::string message) { return IoError(IoError::Kind::Unsupported, std::move(message)); }
 
 // A tile: the first fragment seen keeps the raster and settings.
 struct Tile {
@@ -78,7 +77,7 @@ std::expected<KittyPlan, IoError> KittyPresenter::prepare(const Buffer& buffer, 
                                                           std::uint16_t column_origin, std::uint16_t row_origin,
                                                           bool inline_mode, std::uint16_t viewport_rows) const {
   if (buffer.raster_layer().composition) {
-    return std::unexpected(kitty_frame_unsupported("Kitty does not support this raster composition"));
+    return std::unexpected(IoError::unsupported("Kitty does not support this raster composition"));
   }
   KittyPlan plan;
   plan.has_raster = buffer.has_raster_content();
@@ -140,7 +139,7 @@ std::expected<KittyPlan, IoError> KittyPresenter::prepare(const Buffer& buffer, 
     const KittyTileKey& key = tiles[t].key;
     surface_bytes += std::uint64_t{key.tile_columns} * cell.width * key.tile_rows * cell.height * 4;
     if (surface_bytes > kKittyMaxBytes) {
-      return std::unexpected(kitty_frame_unsupported("Kitty resident RGBA surfaces exceed 32 MiB"));
+      return std::unexpected(IoError::unsupported("Kitty resident RGBA surfaces exceed 32 MiB"));
     }
     std::uint32_t id;
     if (const auto kept = previous_resident.find(key); reuse && kept != previous_resident.end()) {
@@ -239,7 +238,7 @@ std::expected<KittyPlan, IoError> KittyPresenter::prepare(const Buffer& buffer, 
   for (const auto& [id, number] : placement_deletions) append_kitty_delete_placement(plan.output, id, number);
   for (const std::uint32_t id : image_deletions) append_kitty_delete_image(plan.output, id);
   if (plan.output.size() > kKittyMaxBytes) {
-    return std::unexpected(kitty_frame_unsupported("Kitty frame exceeds 32 MiB"));
+    return std::unexpected(IoError::unsupported("Kitty frame exceeds 32 MiB"));
   }
   plan.raster_active = plan.has_raster || in_flight_.has_value() || !resident_.empty();
   return plan;

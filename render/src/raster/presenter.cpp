@@ -14,7 +14,7 @@ constexpr std::string_view kAutoUnresolved =
     "custom writers require a verified raster_session or explicit raster_output";
 
 IoError raster_unsupported(std::string_view message) {
-  return IoError(IoError::Kind::Unsupported, std::string(message));
+  return IoError::unsupported(std::string(message));
 }
 
 // Keeps a probe's error so that every refused frame can hand it out.

@@ -75,16 +75,6 @@ std::string_view message(RasterError e) {
   return "";
 }
 
-std::string_view debug_name(RasterError e) {
-  switch (e) {
-    case RasterError::EmptyDimensions: return "EmptyDimensions";
-    case RasterError::TooManyPixels: return "TooManyPixels";
-    case RasterError::AllocationFailed: return "AllocationFailed";
-    case RasterError::InvalidPixelLength: return "InvalidPixelLength";
-  }
-  return "";
-}
-
 std::uint64_t next_raster_id() {
   std::uint64_t value = raster_counter.load(std::memory_order_relaxed);
   do {

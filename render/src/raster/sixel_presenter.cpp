@@ -8,19 +8,15 @@ namespace {
 
 constexpr std::uint64_t kMaxFrameBytes = 33'554'432;
 
-IoError sixel_unsupported(std::string_view message) {
-  return IoError(IoError::Kind::Unsupported, std::string(message));
-}
-
-constexpr std::string_view kCompositionMessage = "Sixel raster output does not support this visual composition";
-constexpr std::string_view kUnsupportedMessage = "Sixel support is unknown or unavailable";
-constexpr std::string_view kInlineMessage =
+constexpr char kCompositionMessage[] = "Sixel raster output does not support this visual composition";
+constexpr char kUnsupportedMessage[] = "Sixel support is unknown or unavailable";
+constexpr char kInlineMessage[] =
     "inline Sixel requires verified EL 2 graphics erasure and graphics following text scrolling";
-constexpr std::string_view kVerifiedMessage =
+constexpr char kVerifiedMessage[] =
     "graphics erase, palette, and non-scrolling behavior have not been verified";
-constexpr std::string_view kTooShortMessage =
+constexpr char kTooShortMessage[] =
     "fullscreen viewport is too short to position a complete Sixel band without scrolling";
-constexpr std::string_view kCellPixelsMessage =
+constexpr char kCellPixelsMessage[] =
     "native Sixel requires RasterCapabilities.cell_pixels: set Some(CellPixels { width, height }) explicitly or "
     "call CellPixels::probe before starting input";
 
@@ -47,7 +43,7 @@ std::optional<std::uint16_t> band_lift(std::uint16_t row, std::uint16_t buffer_h
 
 // The cell pixels that a frame with raster content may use.
 std::expected<CellPixels, IoError> checked_cell_pixels(const RasterCapabilities& caps) {
-  if (!caps.cell_pixels) return std::unexpected(sixel_unsupported(kCellPixelsMessage));
+  if (!caps.cell_pixels) return std::unexpected(IoError::unsupported(kCellPixelsMessage));
   return CellPixels::create(caps.cell_pixels->width, caps.cell_pixels->height);
 }
 
@@ -56,13 +52,13 @@ std::expected<CellPixels, IoError> checked_cell_pixels(const RasterCapabilities&
 std::expected<std::uint16_t, IoError> SixelPresenter::validate_inline(const Buffer& buffer) const {
   const bool composition = buffer.raster_layer().composition;
   if (!buffer.has_raster_content()) {
-    if (composition) return std::unexpected(sixel_unsupported(kCompositionMessage));
+    if (composition) return std::unexpected(IoError::unsupported(kCompositionMessage));
     return 0;
   }
-  if (composition) return std::unexpected(sixel_unsupported(kCompositionMessage));
-  if (!capabilities_.sixel_supported) return std::unexpected(sixel_unsupported(kUnsupportedMessage));
-  if (!capabilities_.inline_sixel_verified) return std::unexpected(sixel_unsupported(kInlineMessage));
-  if (!capabilities_.erase_palette_verified) return std::unexpected(sixel_unsupported(kVerifiedMessage));
+  if (composition) return std::unexpected(IoError::unsupported(kCompositionMessage));
+  if (!capabilities_.sixel_supported) return std::unexpected(IoError::unsupported(kUnsupportedMessage));
+  if (!capabilities_.inline_sixel_verified) return std::unexpected(IoError::unsupported(kInlineMessage));
+  if (!capabilities_.erase_palette_verified) return std::unexpected(IoError::unsupported(kVerifiedMessage));
   auto cell = checked_cell_pixels(capabilities_);
   if (!cell) return std::unexpected(cell.error());
   return inline_padding_lines(cell->height);
@@ -71,31 +67,31 @@ std::expected<std::uint16_t, IoError> SixelPresenter::validate_inline(const Buff
 std::expected<void, IoError> SixelPresenter::check_raster_frame(const Buffer& buffer, std::uint16_t origin_column,
                                                                 std::uint16_t origin_row, bool inline_mode,
                                                                 bool append_newline) const {
-  if (buffer.raster_layer().composition) return std::unexpected(sixel_unsupported(kCompositionMessage));
+  if (buffer.raster_layer().composition) return std::unexpected(IoError::unsupported(kCompositionMessage));
   if (inline_mode) {
-    if (!capabilities_.sixel_supported) return std::unexpected(sixel_unsupported(kUnsupportedMessage));
-    if (!capabilities_.inline_sixel_verified) return std::unexpected(sixel_unsupported(kInlineMessage));
-    if (!capabilities_.erase_palette_verified) return std::unexpected(sixel_unsupported(kVerifiedMessage));
+    if (!capabilities_.sixel_supported) return std::unexpected(IoError::unsupported(kUnsupportedMessage));
+    if (!capabilities_.inline_sixel_verified) return std::unexpected(IoError::unsupported(kInlineMessage));
+    if (!capabilities_.erase_palette_verified) return std::unexpected(IoError::unsupported(kVerifiedMessage));
   } else {
     if (!alternate_screen_) {
-      return std::unexpected(sixel_unsupported("native Sixel requires inline mode or an alternate screen"));
+      return std::unexpected(IoError::unsupported("native Sixel requires inline mode or an alternate screen"));
     }
-    if (!capabilities_.sixel_supported) return std::unexpected(sixel_unsupported(kUnsupportedMessage));
+    if (!capabilities_.sixel_supported) return std::unexpected(IoError::unsupported(kUnsupportedMessage));
     if (!capabilities_.non_scrolling_verified || !capabilities_.erase_palette_verified) {
-      return std::unexpected(sixel_unsupported(kVerifiedMessage));
+      return std::unexpected(IoError::unsupported(kVerifiedMessage));
     }
   }
   auto cell = checked_cell_pixels(capabilities_);
   if (!cell) return std::unexpected(cell.error());
   if (append_newline) {
-    return std::unexpected(sixel_unsupported("native Sixel does not support appended-newline output"));
+    return std::unexpected(IoError::unsupported("native Sixel does not support appended-newline output"));
   }
   if (auto limits = check_native_raster_limits(buffer, origin_column, origin_row, cell->width, cell->height);
       !limits) {
     return limits;
   }
   if (!inline_mode && buffer.sixel_band_overflow(cell->height)) {
-    return std::unexpected(sixel_unsupported(kTooShortMessage));
+    return std::unexpected(IoError::unsupported(kTooShortMessage));
   }
   return {};
 }
@@ -108,7 +104,7 @@ std::expected<SixelPlan, IoError> SixelPresenter::prepare(const Buffer& buffer, 
   plan.geometry = {origin_column, origin_row, buffer.width(), buffer.height()};
   plan.has_raster = content;
   if (!content) {
-    if (buffer.raster_layer().composition) return std::unexpected(sixel_unsupported(kCompositionMessage));
+    if (buffer.raster_layer().composition) return std::unexpected(IoError::unsupported(kCompositionMessage));
   } else {
     if (auto checked = check_raster_frame(buffer, origin_column, origin_row, inline_mode, append_newline);
         !checked) {
@@ -183,13 +179,13 @@ std::expected<SixelPlan, IoError> SixelPresenter::prepare(const Buffer& buffer, 
                             std::optional<Rgb> fill) -> std::expected<void, IoError> {
     const std::optional<std::uint16_t> fit =
         inline_mode ? std::optional<std::uint16_t>(0) : band_lift(row, buffer.height(), plan.cell_height);
-    if (!fit) return std::unexpected(sixel_unsupported(kTooShortMessage));
+    if (!fit) return std::unexpected(IoError::unsupported(kTooShortMessage));
     const std::uint16_t lift = *fit;
     auto bytes = encode_sixel_tile(cache_, fragment, plan.cell_width, plan.cell_height,
                                    static_cast<std::uint16_t>(lift * plan.cell_height), fill);
     if (!bytes) return std::unexpected(bytes.error());
     total = saturating_add(total, (*bytes)->size());
-    if (total > kMaxFrameBytes) return std::unexpected(sixel_unsupported("encoded raster frame exceeds 32 MiB"));
+    if (total > kMaxFrameBytes) return std::unexpected(IoError::unsupported("encoded raster frame exceeds 32 MiB"));
     plan.tiles.push_back({column, static_cast<std::uint16_t>(row - lift), std::move(*bytes)});
     return {};
   };

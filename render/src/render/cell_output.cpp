@@ -208,12 +208,6 @@ std::size_t output_width(const Stylized& content) {
   return content.width();
 }
 
-void write_attributes(Attributes attributes, TerminalWriter& out) {
-  SgrBytes bytes;
-  add_attributes(attributes, bytes);
-  out.write(bytes.view());
-}
-
 std::size_t write_cell(SgrState& state, const Stylized& content, TerminalWriter& out, bool colors) {
   if (content.symbol.is_empty()) return 0;
   const std::size_t width = output_width(content);

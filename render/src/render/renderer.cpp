@@ -15,7 +15,6 @@ constexpr std::uint16_t sub_rows(std::uint16_t a, std::uint16_t b) {
   return a > b ? static_cast<std::uint16_t>(a - b) : 0;
 }
 
-IoError renderer_unsupported(std::string message) { return IoError(IoError::Kind::Unsupported, std::move(message)); }
 
 // The presenters' view of the renderer's writer.
 ByteSink sink_of(TerminalWriter& out) {
@@ -101,7 +100,7 @@ IoResult RendererCore::fit_inline_raster_room() {
   if (!need) return std::unexpected(std::move(need.error()));
   const std::uint16_t limit = terminal_height_.value_or(0xFFFF);
   if (*need != 0 && limit <= *need) {
-    return std::unexpected(renderer_unsupported("inline viewport is too short for raster content and Sixel padding"));
+    return std::unexpected(IoError::unsupported("inline viewport is too short for raster content and Sixel padding"));
   }
   const std::uint16_t room = static_cast<std::uint16_t>(limit - *need);
   viewport_.deferred = sub_rows(viewport_.lines, room);
@@ -345,7 +344,7 @@ IoError RendererCore::take_write_error() {
 
 IoResult RendererCore::commit() {
   if (!inline_ || append_newline_) {
-    return std::unexpected(renderer_unsupported("frame commits require inline mode without appended newlines"));
+    return std::unexpected(IoError::unsupported("frame commits require inline mode without appended newlines"));
   }
   if (uncertain_ || presenter_.has_unfinished_output()) {
     return std::unexpected(IoError(IoError::Kind::Other, "cannot commit an uncertain frame"));

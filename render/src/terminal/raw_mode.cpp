@@ -1,21 +1,11 @@
 #include "vantok/render/raw_mode.hpp"
 
-#include <cerrno>
 #include <utility>
 
 #include "vantok/render/log.hpp"
+#include "vantok/render/posix_io.hpp"
 
 namespace vantok::render {
-namespace {
-
-std::expected<void, IoError> set_attributes(int fd, const termios& attributes) {
-  while (tcsetattr(fd, TCSANOW, &attributes) != 0) {
-    if (errno != EINTR) return std::unexpected(IoError::last_os_error());
-  }
-  return {};
-}
-
-}  // namespace
 
 termios RawMode::raw_attributes(termios attributes) {
   attributes.c_iflag &= ~tcflag_t(IXON | ICRNL);
@@ -34,7 +24,7 @@ std::expected<RawMode, IoError> RawMode::enable(int fd, SignalRestore* on_signal
   termios saved{};
   if (tcgetattr(fd, &saved) != 0) return std::unexpected(IoError::last_os_error());
   if (on_signal) on_signal->set({}, &saved);
-  if (auto set = set_attributes(fd, raw_attributes(saved)); !set) return std::unexpected(set.error());
+  if (auto set = set_terminal_attributes(fd, raw_attributes(saved)); !set) return std::unexpected(set.error());
   return RawMode(fd, saved);
 }
 
@@ -58,13 +48,13 @@ RawMode::~RawMode() {
 
 std::expected<void, IoError> RawMode::reenter() const {
   if (fd_ < 0) return {};
-  return set_attributes(fd_, raw_attributes(saved_));
+  return set_terminal_attributes(fd_, raw_attributes(saved_));
 }
 
 std::expected<void, IoError> RawMode::restore() {
   if (fd_ < 0) return {};
   int fd = std::exchange(fd_, -1);
-  return set_attributes(fd, saved_);
+  return set_terminal_attributes(fd, saved_);
 }
 
 }  // namespace vantok::render

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "vantok/render/log.hpp"
+#include "vantok/render/posix_io.hpp"
 
 namespace vantok::render {
 namespace {
@@ -53,16 +54,6 @@ Handlers handlers;
 // The resume notice: a flag, and a pipe that wakes a waiting loop.
 std::atomic<bool> resumed{false};
 std::array<int, 2> resume_pipe{-1, -1};
-
-void write_all(int fd, const char* data, std::size_t length) noexcept {
-  while (length > 0) {
-    ssize_t n = ::write(fd, data, length);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    data += n;
-    length -= static_cast<std::size_t>(n);
-  }
-}
 
 bool is_default(const struct sigaction& action) {
   return (action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler == SIG_DFL;
@@ -112,7 +103,7 @@ void stop(int sig) noexcept {
     const int current = slots[i].current.load();
     if (current < 0) continue;
     const Action& action = slots[i].actions[current];
-    write_all(slots[i].fd, action.bytes.data(), action.length);
+    write_best_effort(slots[i].fd, std::string_view(action.bytes.data(), action.length));
     if (!action.has_attributes || tcgetattr(action.attributes_fd, &entered[i]) != 0) continue;
     if (tcsetattr(action.attributes_fd, TCSANOW, &action.attributes) == 0) attributes_fd[i] = action.attributes_fd;
   }
@@ -261,7 +252,7 @@ void SignalRestore::restore_all() noexcept {
     int current = slot.current.exchange(-1);
     if (current < 0) continue;
     const Action& action = slot.actions[current];
-    write_all(slot.fd, action.bytes.data(), action.length);
+    write_best_effort(slot.fd, std::string_view(action.bytes.data(), action.length));
     if (action.has_attributes) tcsetattr(action.attributes_fd, TCSANOW, &action.attributes);
   }
 }

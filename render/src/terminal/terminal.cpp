@@ -48,7 +48,7 @@ std::expected<WindowSize, IoError> Terminal::window_size() const {
   auto ws = window();
   if (!ws) return std::unexpected(ws.error());
   if (ws->ws_col == 0 || ws->ws_row == 0) {
-    return std::unexpected(IoError(IoError::Kind::Unsupported, "the terminal reports no window size"));
+    return std::unexpected(IoError::unsupported("the terminal reports no window size"));
   }
   const std::uint16_t columns = std::min(ws->ws_col, kMaxTerminalSize.width);
   const std::uint16_t rows = std::min(ws->ws_row, kMaxTerminalSize.height);

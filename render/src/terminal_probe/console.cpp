@@ -92,11 +92,11 @@ std::expected<WindowMetrics, IoError> window_metrics(const Terminal& terminal) {
   if (!window) return std::unexpected(window.error());
   const winsize& size = *window;
   if (size.ws_col == 0 || size.ws_row == 0 || size.ws_xpixel == 0 || size.ws_ypixel == 0) {
-    return std::unexpected(IoError(IoError::Kind::Unsupported, "OS window pixels or character grid are zero"));
+    return std::unexpected(IoError::unsupported("OS window pixels or character grid are zero"));
   }
   if (size.ws_xpixel % size.ws_col != 0 || size.ws_ypixel % size.ws_row != 0) {
     return std::unexpected(
-        IoError(IoError::Kind::Unsupported, "OS window pixels are not an integral multiple of columns and rows"));
+        IoError::unsupported("OS window pixels are not an integral multiple of columns and rows"));
   }
   return WindowMetrics{size.ws_col, size.ws_row, size.ws_xpixel, size.ws_ypixel};
 }

@@ -96,7 +96,7 @@ std::expected<GraphicsAnswers, IoError> graphics_exchange(const Terminal& termin
 }
 
 std::expected<CellPixels, IoError> cell_from_reply(std::optional<CellPixels> reply) {
-  if (!reply) return std::unexpected(IoError(IoError::Kind::Unsupported, "the terminal did not report its cell size"));
+  if (!reply) return std::unexpected(IoError::unsupported("the terminal did not report its cell size"));
   return CellPixels::create(reply->width, reply->height);
 }
 
@@ -152,7 +152,7 @@ std::expected<Detected, IoError> detect_protocol(const Terminal& terminal, Raste
   auto answers = graphics_exchange(terminal, want_kitty, want_sixel, ask_cell, timeout, patience, start);
   if (!answers) return std::unexpected(answers.error());
   if (!answers->kitty && !answers->sixel) {
-    return std::unexpected(IoError(IoError::Kind::Unsupported, std::string(no_protocol_message(backend))));
+    return std::unexpected(IoError::unsupported(std::string(no_protocol_message(backend))));
   }
   return Detected{answers->kitty ? RasterSupport::Kind::Kitty : RasterSupport::Kind::Sixel, answers->cell};
 }
@@ -219,7 +219,7 @@ RasterAnswers probe_each(const Terminal& terminal, std::optional<CellPixels> cel
       return backend == RasterBackend::Kitty ? RasterSupport::kitty(*both->cell) : RasterSupport::sixel(*both->cell);
     }
     if (both->gave_up) return std::unexpected(IoError(IoError::Kind::TimedOut));
-    return std::unexpected(IoError(IoError::Kind::Unsupported, std::string(no_protocol_message(backend))));
+    return std::unexpected(IoError::unsupported(std::string(no_protocol_message(backend))));
   };
   return {answer(both->kitty, RasterBackend::Kitty), answer(both->sixel, RasterBackend::Sixel)};
 }
@@ -274,8 +274,6 @@ std::expected<CellPixels, IoError> CellPixels::resolve(std::optional<CellPixels>
   if (!measured) return std::unexpected(automatic_cell_pixels_error(measured.error()));
   return create(measured->width, measured->height);
 }
-
-bool CellPixels::os_metrics_usable() { return os_metrics().has_value(); }
 
 std::optional<CellPixels> CellPixels::os_metrics() {
   // The range of the derived cell is not part of the question.

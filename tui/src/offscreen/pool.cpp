@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <deque>
 
+#include "vantok/render/cell_math.hpp"
 #include "vantok/render/panic.hpp"
 #include "vantok/tui/borrow.hpp"
 #include "vantok/tui/offscreen.hpp"
@@ -28,7 +29,6 @@ struct SurfacePool {
 std::uint64_t saturating_mul(std::uint64_t a, std::uint64_t b) {
   return b != 0 && a > UINT64_MAX / b ? UINT64_MAX : a * b;
 }
-std::uint64_t saturating_add64(std::uint64_t a, std::uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; }
 
 std::uint64_t raster_slots(const render::RasterLayer& layer) { return layer.slots ? layer.slots->size() : 0; }
 
@@ -50,10 +50,10 @@ const BorrowCell<SurfacePool>& pool() {
 }  // namespace
 
 std::uint64_t retained_size(const render::Buffer& buffer) {
-  const std::uint64_t cells = saturating_add64(buffer.cells().size(), buffer.previous_cells().size());
+  const std::uint64_t cells = render::saturating_add(buffer.cells().size(), buffer.previous_cells().size());
   const std::uint64_t slots =
-      saturating_add64(raster_slots(buffer.raster_layer()), raster_slots(buffer.previous_raster_layer()));
-  return saturating_add64(saturating_mul(cells, kCellSlotBytes), saturating_mul(slots, kRasterSlotBytes));
+      render::saturating_add(raster_slots(buffer.raster_layer()), raster_slots(buffer.previous_raster_layer()));
+  return render::saturating_add(saturating_mul(cells, kCellSlotBytes), saturating_mul(slots, kRasterSlotBytes));
 }
 
 render::Buffer acquire_surface(SurfaceKey key, std::uint16_t width, std::uint16_t height) {
@@ -81,12 +81,12 @@ void release_surface(SurfaceKey key, render::Buffer buffer) {
   if (size > kSurfacePoolBytes) return;
   auto& entries = guard->entries;
   while (!entries.empty() &&
-         (entries.size() >= kSurfacePoolEntries || saturating_add64(guard->bytes, size) > kSurfacePoolBytes)) {
+         (entries.size() >= kSurfacePoolEntries || render::saturating_add(guard->bytes, size) > kSurfacePoolBytes)) {
     guard->bytes -= std::min(guard->bytes, retained_size(entries.front().buffer));
     entries.pop_front();
   }
   entries.push_back(PoolEntry{key, std::move(buffer)});
-  guard->bytes = saturating_add64(guard->bytes, size);
+  guard->bytes = render::saturating_add(guard->bytes, size);
 }
 
 std::vector<PooledSurface> pooled_surfaces() {

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
+#include "vantok/tui/cell_math.hpp"
 #include "vantok/tui/content_viewer_state.hpp"
 
 namespace vantok::tui {
 namespace {
 
 std::uint16_t clamp_cell(std::int64_t v) { return static_cast<std::uint16_t>(std::clamp<std::int64_t>(v, 0, 0xFFFF)); }
-std::uint16_t sub0(std::uint16_t a, std::uint16_t b) { return a > b ? static_cast<std::uint16_t>(a - b) : 0; }
 
 }  // namespace
 
@@ -59,8 +59,8 @@ std::optional<Offset> EventCtx::pointer_in_inner(const render::Event& event) con
 std::uint16_t EventCtx::content_rows(bool bordered, std::uint16_t default_height, std::uint16_t header_rows) const {
   const std::optional<Rect> drawn = geometry().second;
   std::uint16_t h = drawn ? drawn->height : default_height;
-  if (bordered) h = sub0(h, 2);
-  return sub0(h, header_rows);
+  if (bordered) h = cells::sub(h, 2);
+  return cells::sub(h, header_rows);
 }
 
 std::optional<CellPoint> EventCtx::pointer_in_content(const render::Event& event, std::uint8_t inset,
@@ -69,8 +69,8 @@ std::optional<CellPoint> EventCtx::pointer_in_content(const render::Event& event
   const std::optional<Rect> drawn = geometry().second;
   if (!p || !drawn) return std::nullopt;
   const std::uint32_t top = std::uint32_t{inset} + header_rows;
-  if (p->column < inset || p->column >= sub0(drawn->width, inset) || p->row < top ||
-      p->row >= sub0(drawn->height, inset)) {
+  if (p->column < inset || p->column >= cells::sub(drawn->width, inset) || p->row < top ||
+      p->row >= cells::sub(drawn->height, inset)) {
     return std::nullopt;
   }
   return CellPoint{static_cast<std::uint16_t>(p->column - inset), static_cast<std::uint16_t>(p->row - top)};

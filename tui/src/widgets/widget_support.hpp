@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "vantok/render/input_event.hpp"
+#include "vantok/tui/cell_math.hpp"
 #include "vantok/tui/event_ctx.hpp"
 #include "vantok/tui/message.hpp"
 #include "vantok/tui/render_ctx.hpp"
@@ -66,6 +67,5 @@ inline ThemeStyle input_frame(const Theme& theme, const RenderCtx& ctx, bool foc
 }
 
 inline std::uint16_t clamp16(std::uint64_t v) { return static_cast<std::uint16_t>(std::min<std::uint64_t>(v, 0xFFFF)); }
-inline std::uint16_t sub0(std::uint16_t a, std::uint32_t b) { return a > b ? static_cast<std::uint16_t>(a - b) : 0; }
 
 }  // namespace vantok::tui::widgets

@@ -1,21 +1,9 @@
 #include "vantok/overlay/terminal_state.hpp"
 
-#include <cerrno>
-#include <string_view>
+#include "vantok/render/mode_sequence.hpp"
+#include "vantok/render/posix_io.hpp"
 
 namespace vantok::overlay {
-namespace {
-
-constexpr std::string_view SHOW_CURSOR = "\x1b[?25h";
-
-std::expected<void, IoError> set_attributes(int fd, const termios& attributes) {
-  while (::tcsetattr(fd, TCSANOW, &attributes) != 0) {
-    if (errno != EINTR) return std::unexpected(IoError::last_os_error());
-  }
-  return {};
-}
-
-}  // namespace
 
 std::expected<TerminalState, IoError> TerminalState::save(int input_fd, int output_fd) {
   termios attributes{};
@@ -35,18 +23,12 @@ termios TerminalState::raw_attributes(termios saved) {
 }
 
 std::expected<void, IoError> TerminalState::enter_raw() const {
-  return set_attributes(input_fd_, raw_attributes(attributes_));
+  return render::set_terminal_attributes(input_fd_, raw_attributes(attributes_));
 }
 
 void TerminalState::restore() const {
-  (void)set_attributes(input_fd_, attributes_);
-  std::string_view rest = SHOW_CURSOR;
-  while (!rest.empty()) {
-    const ssize_t n = ::write(output_fd_, rest.data(), rest.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    rest.remove_prefix(static_cast<std::size_t>(n));
-  }
+  (void)render::set_terminal_attributes(input_fd_, attributes_);
+  render::write_best_effort(output_fd_, render::mode_sequence::SHOW_CURSOR);
 }
 
 }  // namespace vantok::overlay

@@ -82,7 +82,4 @@ std::size_t write_cell(SgrState& state, const Stylized& content, TerminalWriter&
 void write_measured_cell(SgrState& state, const Stylized& content, std::size_t width, TerminalWriter& out,
                          bool colors);
 
-// The attribute command for `attributes`: one "ESC[{p}m" per set bit.
-void write_attributes(Attributes attributes, TerminalWriter& out);
-
 }  // namespace vantok::render

@@ -48,6 +48,9 @@ class IoError {
   // From the calling thread's errno.
   static IoError last_os_error();
 
+  // What this terminal, protocol or mode cannot do.
+  static IoError unsupported(std::string message) { return IoError(Kind::Unsupported, std::move(message)); }
+
   // Wraps another error: the display message is the inner error's.
   static IoError wrap(Kind kind, std::shared_ptr<const ErrorSource> inner);
 

@@ -22,8 +22,7 @@ enum class RasterError : std::uint8_t {
   AllocationFailed = 2,
   InvalidPixelLength = 3,
 };
-std::string_view message(RasterError e);     // display text
-std::string_view debug_name(RasterError e);  // variant name
+std::string_view message(RasterError e);  // display text
 
 inline constexpr std::uint64_t kMaxRasterPixels = 16'777'216;
 

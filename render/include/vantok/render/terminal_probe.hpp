@@ -39,8 +39,6 @@ struct CellPixels {
   static std::expected<CellPixels, IoError> probe(std::chrono::nanoseconds timeout);
   // A given value is checked; without one the cell is measured (500 ms).
   static std::expected<CellPixels, IoError> resolve(std::optional<CellPixels> given);
-  // True when the window metrics alone describe a cell; talks to no terminal.
-  static bool os_metrics_usable();
   // The cell the window metrics describe (window pixels divided by columns
   // and rows, when all are non-zero and divide exactly); no range check.
   static std::optional<CellPixels> os_metrics();

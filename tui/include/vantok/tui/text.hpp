@@ -19,12 +19,9 @@ namespace vantok::tui::text {
 // Tab width (0 counts as 1) and the East-Asian width flag.
 using TextMetrics = render::text::Metrics;
 
-// 0 Off (one line per source line), 1 Word (greedy word wrap), any other
-// value Char (wrap at grapheme boundaries).
+// Off: one line per source line; Word: greedy word wrap; Char: wrap at
+// grapheme boundaries.
 enum class WrapMode : std::uint8_t { Off = 0, Word = 1, Char = 2 };
-constexpr WrapMode wrap_mode_from_byte(std::uint8_t b) {
-  return b == 0 ? WrapMode::Off : b == 1 ? WrapMode::Word : WrapMode::Char;
-}
 
 // A tab width that replaces the metrics' for tab expansion.
 using TabOverride = std::optional<std::uint16_t>;

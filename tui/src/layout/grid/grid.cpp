@@ -14,7 +14,6 @@ namespace {
 
 namespace engine = layout::engine;
 
-std::uint16_t grid_sub(std::uint32_t a, std::uint32_t b) { return a > b ? static_cast<std::uint16_t>(a - b) : 0; }
 std::uint16_t track_gaps(std::uint16_t gap, std::size_t count) {
   return count == 0 ? 0 : static_cast<std::uint16_t>(std::min<std::uint64_t>(std::uint64_t{gap} * count, 0xFFFF));
 }
@@ -27,8 +26,8 @@ ThemeStyle layered(const ThemeStyle& base, const ThemeStyle& over) {
 AxisLimit reduced(AxisLimit limit, std::uint16_t chrome) {
   switch (limit.kind()) {
     case AxisLimit::Kind::Unbounded: return limit;
-    case AxisLimit::Kind::AtMost: return AxisLimit::at_most(grid_sub(limit.value(), chrome));
-    case AxisLimit::Kind::Exactly: return AxisLimit::exactly(grid_sub(limit.value(), chrome));
+    case AxisLimit::Kind::AtMost: return AxisLimit::at_most(cells::sub(limit.value(), chrome));
+    case AxisLimit::Kind::Exactly: return AxisLimit::exactly(cells::sub(limit.value(), chrome));
   }
   return limit;
 }
@@ -109,7 +108,7 @@ std::optional<Span> covered(GridLine start, GridLine end, std::optional<std::siz
 LayoutNode Grid::layout(const Rect& area, const LayoutCtx& ctx) const {
   Rect framed = area;
   if (border_) {
-    framed = Rect{cells::add(area.x, 1), cells::add(area.y, 1), grid_sub(area.width, 2), grid_sub(area.height, 2)};
+    framed = Rect{cells::add(area.x, 1), cells::add(area.y, 1), cells::sub(area.width, 2), cells::sub(area.height, 2)};
   }
   const std::uint32_t horizontal = std::uint32_t{padding_.left} + padding_.right;
   const std::uint32_t vertical = std::uint32_t{padding_.top} + padding_.bottom;
@@ -162,8 +161,8 @@ LayoutNode Grid::layout(const Rect& area, const LayoutCtx& ctx) const {
     const std::uint16_t top = grid_edge(box.location.y, false, content.height);
     const std::uint16_t right = grid_edge(box.location.x + box.size.width, true, content.width);
     const std::uint16_t bottom = grid_edge(box.location.y + box.size.height, true, content.height);
-    const Rect rect{cells::add(content.x, left), cells::add(content.y, top), grid_sub(right, left),
-                    grid_sub(bottom, top)};
+    const Rect rect{cells::add(content.x, left), cells::add(content.y, top), cells::sub(right, left),
+                    cells::sub(bottom, top)};
     if (const std::optional<Rect> placed = rect.intersection(framed)) node.placements.push_back({i, *placed});
   }
   return node;
@@ -180,11 +179,11 @@ void Grid::render(Chunk& chunk, const RenderCtx& ctx) const {
   std::uint16_t height = area.height;
   if (border_) {
     draw_border(chunk, *border_, convert_style(frame));
-    width = grid_sub(width, 2);
-    height = grid_sub(height, 2);
+    width = cells::sub(width, 2);
+    height = cells::sub(height, 2);
   }
-  if (grid_sub(width, std::uint32_t{padding_.left} + padding_.right) == 0 ||
-      grid_sub(height, std::uint32_t{padding_.top} + padding_.bottom) == 0) {
+  if (cells::sub(width, std::uint32_t{padding_.left} + padding_.right) == 0 ||
+      cells::sub(height, std::uint32_t{padding_.top} + padding_.bottom) == 0) {
     return;
   }
   render_children(ctx, chunk, *this);
@@ -234,7 +233,7 @@ std::vector<std::uint16_t> Grid::resolve_track_sizes(bool on_columns, AxisLimit 
     const Widget& child = *children_[i];
     const MeasuredSize m = child.measure(limits, ctx.child(child_segment(child, i)));
     const std::uint16_t size = on_columns ? m.width : m.height;
-    const std::uint32_t spare = grid_sub(size, track_gaps(gap, span->count - 1));
+    const std::uint32_t spare = cells::sub(size, track_gaps(gap, span->count - 1));
     const auto share = static_cast<std::uint16_t>((spare + span->count - 1) / span->count);
     for (std::size_t k = span->first; k < span->first + span->count; ++k) sizes[k] = std::max(sizes[k], share);
   }

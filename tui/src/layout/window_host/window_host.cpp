@@ -12,7 +12,6 @@
 namespace vantok::tui {
 namespace {
 
-std::uint16_t host_sub(std::uint32_t a, std::uint32_t b) { return a > b ? static_cast<std::uint16_t>(a - b) : 0; }
 
 IdSegment segment_of(const WindowEntry& entry) { return IdSegment::key(entry.key); }
 
@@ -110,8 +109,8 @@ MeasuredSize WindowHost::measure(AvailableSize available, const LayoutCtx& ctx) 
 
 LayoutNode WindowHost::layout(const Rect& a, const LayoutCtx& ctx) const {
   const Rect inner{cells::add(a.x, padding_.left), cells::add(a.y, padding_.top),
-                   host_sub(a.width, std::uint32_t{padding_.left} + padding_.right),
-                   host_sub(a.height, std::uint32_t{padding_.top} + padding_.bottom)};
+                   cells::sub(a.width, std::uint32_t{padding_.left} + padding_.right),
+                   cells::sub(a.height, std::uint32_t{padding_.top} + padding_.bottom)};
   WidgetStore* store = ctx.shared != nullptr ? &ctx.shared->store : nullptr;
   WindowHostState* state = store != nullptr && store->find<WindowHostState>(ctx.id) != nullptr
                                ? &store->state_mut<WindowHostState>(ctx.id)

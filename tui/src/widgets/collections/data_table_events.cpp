@@ -98,7 +98,7 @@ bool DataTable::handle_mouse(const render::MouseEvent& mouse, const Event& event
   const std::vector<std::size_t> cols = visible_columns();
   if (!rect || cols.empty()) return false;
   const bool bordered = border.has_value();
-  const std::uint16_t inner_width = widgets::sub0(rect->width, bordered ? 2 : 0);
+  const std::uint16_t inner_width = cells::sub(rect->width, bordered ? 2 : 0);
   const auto pointer = ctx.pointer_in_content(event, bordered ? 1 : 0, 0);
   const bool press = widgets::is_left(mouse, MouseEventKind::Press);
   if (press) {

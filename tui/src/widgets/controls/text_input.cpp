@@ -111,7 +111,7 @@ void draw_underline(render::Chunk& chunk, BorderKind kind, const render::Style& 
   for (std::uint16_t x = 0; x < area.width; ++x) (void)chunk.set_char(x, area.height - 1, glyph, style);
 }
 
-std::uint16_t TextInput::inner_width(std::uint16_t width) const { return widgets::sub0(width, 2 * inset()); }
+std::uint16_t TextInput::inner_width(std::uint16_t width) const { return cells::sub(width, 2 * inset()); }
 
 std::size_t TextInput::scroll_for_cursor(std::string_view text, std::size_t cursor, std::size_t scroll,
                                          std::size_t width, const text::TextMetrics& metrics,

@@ -183,7 +183,7 @@ void CommandPalette::handle_key(const render::KeyEvent& key, EventCtx& ctx) cons
 
 void CommandPalette::handle_mouse(const render::MouseEvent& mouse, const Event& event, EventCtx& ctx) const {
   const std::optional<Rect> rect = ctx.bounds_rect();
-  const std::uint16_t inner = widgets::sub0(rect ? rect->height : rows, 2);
+  const std::uint16_t inner = cells::sub(rect ? rect->height : rows, 2);
   const std::uint16_t header = header_rows();
   if (inner <= header) return;
   const std::size_t list_rows = inner - header;
@@ -276,7 +276,7 @@ void CommandPalette::render(Chunk& chunk, const RenderCtx& ctx) const {
     const auto y = static_cast<std::uint16_t>(top + i);
     chunk.fill(1, y, inner_w, 1, U' ', s);
     const std::string line =
-        (lit ? "> " : "  ") + text::clip_text_to_width(entries[list[first + i]].title, metrics, widgets::sub0(inner_w, 2));
+        (lit ? "> " : "  ") + text::clip_text_to_width(entries[list[first + i]].title, metrics, cells::sub(inner_w, 2));
     (void)chunk.set_string(1, y, line, s);
   }
 }

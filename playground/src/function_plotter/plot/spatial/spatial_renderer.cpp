@@ -137,10 +137,6 @@ void composite_fragments(SpatialCanvas& canvas, PixelImage& image) {
   }
 }
 
-ProjectedPoint project_point(const Point3& p, double angle, const PlotFrame& frame) {
-  return Projection{std::cos(angle), std::sin(angle), frame}(p);
-}
-
 void draw_segment(SpatialCanvas& canvas, const ProjectedPoint& p0, const ProjectedPoint& p1, render::Rgb colour) {
   if (!finite(p0) || !finite(p1) || canvas.width == 0 || canvas.height == 0) return;
   const double dx = p1.x - p0.x, dy = p1.y - p0.y, dd = p1.depth - p0.depth;

@@ -40,7 +40,6 @@ struct SpatialCanvas {
   std::uint32_t height = 0;
 };
 
-ProjectedPoint project_point(const Point3& p, double angle, const PlotFrame& frame);
 void draw_segment(SpatialCanvas& canvas, const ProjectedPoint& p0, const ProjectedPoint& p1, render::Rgb colour);
 // Blends each pixel's fragments back to front over the picture: lines behind
 // the surface vanish, and one colour blends once per pixel.

@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-namespace vantok::testing {
+namespace vantok::test_support {
 
 class TmuxServer {
  public:
@@ -163,4 +163,4 @@ class ModeRecord {
   std::filesystem::path dir_;
 };
 
-}  // namespace vantok::testing
+}  // namespace vantok::test_support

@@ -12,7 +12,7 @@
 
 #include "vantok/render/text.hpp"
 
-namespace vantok::render {
+namespace vantok::test_support {
 
 class VtScreen {
  public:
@@ -58,7 +58,7 @@ class VtScreen {
   static std::string text_of(const VTermScreenCell& c) {
     if (c.chars[0] == 0) return " ";
     std::string s;
-    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && c.chars[i] != 0; ++i) text::append_utf8(s, c.chars[i]);
+    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && c.chars[i] != 0; ++i) render::text::append_utf8(s, c.chars[i]);
     return s;
   }
   // The text of a row, trailing blanks removed.
@@ -93,4 +93,4 @@ class VtScreen {
   VTermScreen* screen_ = nullptr;
 };
 
-}  // namespace vantok::render
+}  // namespace vantok::test_support
