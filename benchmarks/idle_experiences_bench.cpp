@@ -147,9 +147,6 @@ class Terminal {
     };
     sixel_images += count("\x1bP");
     kitty_images += count("\x1b_Ga=t");
-    const bool sixel = graphics_ == Graphics::Sixel;
-    for (std::size_t i = 0; i < count("\x1b[c"); ++i) send(sixel ? "\x1b[?62;4;22c" : "\x1b[?62;22c");
-    for (std::size_t i = 0; i < count("\x1b[6n"); ++i) send("\x1b[1;1R");
     std::size_t keep = text.size() > 15 ? text.size() - 15 : 0;
     for (std::size_t at = text.find("\x1b_Ga=q,i="); at != std::string::npos; at = text.find("\x1b_Ga=q,i=", at + 1)) {
       const std::size_t comma = text.find(',', at + 9);
@@ -161,6 +158,10 @@ class Terminal {
       const std::string id = text.substr(at + 9, comma - at - 9);
       send("\x1b_Gi=" + id + (graphics_ == Graphics::Kitty ? ";OK\x1b\\" : ";ENOTSUPPORTED:no graphics\x1b\\"));
     }
+    // After the graphics answers: the device attributes end the exchange.
+    const bool sixel = graphics_ == Graphics::Sixel;
+    for (std::size_t i = 0; i < count("\x1b[c"); ++i) send(sixel ? "\x1b[?62;4;22c" : "\x1b[?62;22c");
+    for (std::size_t i = 0; i < count("\x1b[6n"); ++i) send("\x1b[1;1R");
     if (!watched_.empty() && text.find(watched_) != std::string::npos) seen_ = true;
     tail_ = text.substr(keep);
   }
