@@ -225,6 +225,7 @@ std::expected<void, IoError> Pet::clear(std::uint16_t cols, std::uint16_t rows, 
     composed_ = ComposedSprite{};
     if (kitty_) {
       append_kitty(out, [&](std::vector<std::uint8_t>& bytes) { kitty_->whale.destroy(bytes); });
+      kitty_->whale.forget();
     } else {
       restore_under_sprite(sprite, nullptr, cols, rows, primary(), out);
       if (!on_shell) cleared_sprite = sprite;
@@ -404,10 +405,10 @@ std::expected<void, IoError> Pet::draw(const DrawnSprite& sprite, bool upload, b
   if (kitty_) {
     fmt::format_to(std::back_inserter(out), "\x1b[{};{}H", sprite.row, sprite.col);
     if (upload) {
+      if (repaint) kitty_->whale.forget();
       const auto written = append_kitty(out, [&](std::vector<std::uint8_t>& bytes) {
-        return kitty_->whale.present_at(bytes, static_cast<std::uint16_t>(sprite.size),
-                                        static_cast<std::uint16_t>(sprite.size), *sprite.pixels, kWhaleZ,
-                                        sprite.x_offset, sprite.y_offset);
+        return kitty_->whale.show(bytes, *composed_.key, static_cast<std::uint16_t>(sprite.size), *sprite.pixels,
+                                  kWhaleZ, sprite.x_offset, sprite.y_offset);
       });
       if (!written) return written;
     } else {
