@@ -1,12 +1,14 @@
 // The experiences as a user leaves them: the real executable on a pseudo
-// terminal drained like a fast terminal (it answers the probes and every
-// Sixel fence at once). Per second: CPU (from /proc/PID/stat), wake-ups
+// terminal drained like a fast terminal (it answers the probes, as a plain,
+// a Sixel or a Kitty terminal, and every Sixel fence at once). Per second: CPU (from /proc/PID/stat), wake-ups
 // (voluntary context switches of all its threads), bytes and Sixel images.
 // The frames drawn per second are counted in-process, with a manual clock,
 // beside each experience's own benchmarks. Paused or still
 // experiences should cost next to nothing (goal: at most 2 wake-ups a
 // second, 0.2 % of a core and no bytes); the lab animating on a Sixel
-// terminal is measured at its frame rate.
+// terminal is measured at its frame rate. The idle pet (no features: the
+// whale rests and blinks) is held to at most 30 wake-ups a minute and 0.05 %
+// of a core, over a whole minute; its only bytes are the blinks' images.
 //
 // Run by hand: build/benchmarks/idle_experiences_bench. VANTOK_BENCH_EXECUTABLE
 // measures another build of the executable.
@@ -34,6 +36,9 @@ using Clock = std::chrono::steady_clock;
 
 constexpr auto kSettle = std::chrono::milliseconds(1500);
 constexpr auto kWindow = std::chrono::seconds(6);
+
+// What the terminal answers the graphics probes.
+enum class Graphics { None, Sixel, Kitty };
 
 std::string executable() {
   if (const char* other = std::getenv("VANTOK_BENCH_EXECUTABLE"); other != nullptr && *other != '\0') return other;
@@ -82,8 +87,8 @@ Sample sample(pid_t pid) { return Sample{Clock::now(), cpu_ticks(pid), voluntary
 // The program and the terminal side of its pseudo terminal.
 class Terminal {
  public:
-  Terminal(std::vector<std::string> argv, unsigned short columns, unsigned short rows, bool sixel)
-      : sixel_(sixel),
+  Terminal(std::vector<std::string> argv, unsigned short columns, unsigned short rows, Graphics graphics)
+      : graphics_(graphics),
         child_(test_support::PtyChild::exec(
                    std::move(argv), {"TERM=xterm-256color", "COLORTERM=truecolor", "PATH=/usr/bin:/bin"}),
                winsize{rows, columns, static_cast<unsigned short>(columns * 10),
@@ -124,6 +129,7 @@ class Terminal {
 
   std::size_t bytes = 0;
   std::size_t sixel_images = 0;
+  std::size_t kitty_images = 0;
 
  private:
   // Counts what arrived and answers the queries in it; `tail_` keeps the end
@@ -140,8 +146,7 @@ class Terminal {
       return found;
     };
     sixel_images += count("\x1bP");
-    for (std::size_t i = 0; i < count("\x1b[c"); ++i) send(sixel_ ? "\x1b[?62;4;22c" : "\x1b[?62;22c");
-    for (std::size_t i = 0; i < count("\x1b[6n"); ++i) send("\x1b[1;1R");
+    kitty_images += count("\x1b_Ga=t");
     std::size_t keep = text.size() > 15 ? text.size() - 15 : 0;
     for (std::size_t at = text.find("\x1b_Ga=q,i="); at != std::string::npos; at = text.find("\x1b_Ga=q,i=", at + 1)) {
       const std::size_t comma = text.find(',', at + 9);
@@ -150,13 +155,18 @@ class Terminal {
         break;
       }
       if (comma + 1 <= old) continue;
-      send("\x1b_Gi=" + text.substr(at + 9, comma - at - 9) + ";ENOTSUPPORTED:no graphics\x1b\\");
+      const std::string id = text.substr(at + 9, comma - at - 9);
+      send("\x1b_Gi=" + id + (graphics_ == Graphics::Kitty ? ";OK\x1b\\" : ";ENOTSUPPORTED:no graphics\x1b\\"));
     }
+    // After the graphics answers: the device attributes end the exchange.
+    const bool sixel = graphics_ == Graphics::Sixel;
+    for (std::size_t i = 0; i < count("\x1b[c"); ++i) send(sixel ? "\x1b[?62;4;22c" : "\x1b[?62;22c");
+    for (std::size_t i = 0; i < count("\x1b[6n"); ++i) send("\x1b[1;1R");
     if (!watched_.empty() && text.find(watched_) != std::string::npos) seen_ = true;
     tail_ = text.substr(keep);
   }
 
-  bool sixel_ = false;
+  Graphics graphics_ = Graphics::None;
   test_support::PtyChild child_;
   std::string tail_;
   std::string_view watched_;
@@ -166,17 +176,18 @@ class Terminal {
 struct Scene {
   std::vector<std::string> args;
   unsigned short columns = 0, rows = 0;
-  bool sixel = false;
+  Graphics graphics = Graphics::None;
   std::string_view ready;     // shown once the experience runs
   std::string keys;           // then typed
   std::string_view settled;   // written once the keys took effect
+  Clock::duration window = kWindow;
 };
 
 void measure(benchmark::State& state, const Scene& scene) {
   for (auto _ : state) {
     std::vector<std::string> argv = {executable()};
     argv.insert(argv.end(), scene.args.begin(), scene.args.end());
-    Terminal term(argv, scene.columns, scene.rows, scene.sixel);
+    Terminal term(argv, scene.columns, scene.rows, scene.graphics);
     if (!term.started() || !term.wait_for(scene.ready)) {
       state.SkipWithError("the experience did not start");
       return;
@@ -189,46 +200,61 @@ void measure(benchmark::State& state, const Scene& scene) {
       }
     }
     term.drain_for(kSettle);
-    const std::size_t bytes = term.bytes, images = term.sixel_images;
+    const std::size_t bytes = term.bytes, images = term.sixel_images, kitty_images = term.kitty_images;
     const Sample before = sample(term.pid());
-    term.drain_for(kWindow);
+    term.drain_for(scene.window);
     const Sample after = sample(term.pid());
     const double seconds = std::chrono::duration<double>(after.at - before.at).count();
     const double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
     state.counters["cpu_percent"] = 100.0 * static_cast<double>(after.cpu_ticks - before.cpu_ticks) / ticks / seconds;
     state.counters["wakeups_per_second"] = static_cast<double>(after.wakeups - before.wakeups) / seconds;
+    state.counters["wakeups_per_minute"] = 60.0 * static_cast<double>(after.wakeups - before.wakeups) / seconds;
     state.counters["bytes_per_second"] = static_cast<double>(term.bytes - bytes) / seconds;
     state.counters["sixel_images_per_second"] = static_cast<double>(term.sixel_images - images) / seconds;
+    state.counters["kitty_images_per_second"] = static_cast<double>(term.kitty_images - kitty_images) / seconds;
   }
 }
 
 void BM_VoxelPaused(benchmark::State& state) {
-  measure(state, {{"voxel"}, 144, 44, false, "V O X E L", "p", "GAME PAUSED"});
+  measure(state, {{"voxel"}, 144, 44, Graphics::None, "V O X E L", "p", "GAME PAUSED"});
 }
 BENCHMARK(BM_VoxelPaused)->Iterations(1)->Unit(benchmark::kSecond);
 
 void BM_ClockworkPaused(benchmark::State& state) {
-  measure(state, {{"clockwork"}, 160, 50, false, "CLOCKWORK", " ", "PAUSED"});
+  measure(state, {{"clockwork"}, 160, 50, Graphics::None, "CLOCKWORK", " ", "PAUSED"});
 }
 BENCHMARK(BM_ClockworkPaused)->Iterations(1)->Unit(benchmark::kSecond);
 
 // "LIVE" becomes "STILL" one column to the left: the frame writes only the
 // cells that differ, "ST", a cursor move, "LL".
 void BM_DeskStill(benchmark::State& state) {
-  measure(state, {{"desk"}, 160, 50, false, "LIVE", "\x1bOR", "mST\x1b["});
+  measure(state, {{"desk"}, 160, 50, Graphics::None, "LIVE", "\x1bOR", "mST\x1b["});
 }
 BENCHMARK(BM_DeskStill)->Iterations(1)->Unit(benchmark::kSecond);
 
 // The paused lab on a Sixel terminal: the footer offers "resume".
 void BM_DoctorLabPaused(benchmark::State& state) {
-  measure(state, {{"doctor", "--backend", "sixel"}, 160, 50, true, "Sixel Pixel", " ", "resume"});
+  measure(state, {{"doctor", "--backend", "sixel"}, 160, 50, Graphics::Sixel, "Sixel Pixel", " ", "resume"});
 }
 BENCHMARK(BM_DoctorLabPaused)->Iterations(1)->Unit(benchmark::kSecond);
 
 void BM_DoctorLabSixelAnimating(benchmark::State& state) {
-  measure(state, {{"doctor", "--backend", "sixel"}, 160, 50, true, "Sixel Pixel", "", ""});
+  measure(state, {{"doctor", "--backend", "sixel"}, 160, 50, Graphics::Sixel, "Sixel Pixel", "", ""});
 }
 BENCHMARK(BM_DoctorLabSixelAnimating)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The idle pet over a quiet shell, ready once the whale is first drawn.
+void BM_PetIdleKitty(benchmark::State& state) {
+  measure(state, {{"pet", "--features", "--", "sh"}, 120, 40, Graphics::Kitty, "\x1b_Ga=p", "", "",
+                  std::chrono::seconds(60)});
+}
+BENCHMARK(BM_PetIdleKitty)->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_PetIdleSixel(benchmark::State& state) {
+  measure(state, {{"pet", "--features", "--", "sh"}, 120, 40, Graphics::Sixel, "\x1bP", "", "",
+                  std::chrono::seconds(60)});
+}
+BENCHMARK(BM_PetIdleSixel)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 

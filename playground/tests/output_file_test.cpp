@@ -1,8 +1,10 @@
 #include "common/output_file.hpp"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -12,6 +14,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -63,7 +66,7 @@ class OutputFileTarget : public ::testing::Test {
   fs::path dir_ = fs::temp_directory_path() / ("vantok-output-file-" + std::to_string(::getpid()));
 };
 
-TEST_F(OutputFileTarget, ReplacesOnlyLoneRegularFilesAndWritesEverythingElseInPlace) {
+TEST_F(OutputFileTarget, ReplacesRegularFilesAndWritesDevicesAndPipesInPlace) {
   struct Case {
     const char* name;
     // Prepares the target; the path to write, or none when this system
@@ -123,8 +126,10 @@ TEST_F(OutputFileTarget, ReplacesOnlyLoneRegularFilesAndWritesEverythingElseInPl
        },
        true,
        [](const fs::path& dir) {
-         EXPECT_EQ(read_file(dir / "second.svg"), NEW_TEXT) << "the link is not broken";
-         EXPECT_EQ(lstat_of(dir / "first.svg").st_ino, lstat_of(dir / "second.svg").st_ino);
+         EXPECT_EQ(read_file(dir / "first.svg"), NEW_TEXT);
+         EXPECT_EQ(read_file(dir / "second.svg"), "old") << "the other name keeps the old picture";
+         EXPECT_NE(lstat_of(dir / "first.svg").st_ino, lstat_of(dir / "second.svg").st_ino);
+         EXPECT_EQ(entries(dir), 2u);
        }},
       {"character device",
        [](const fs::path& dir) -> std::optional<fs::path> {
@@ -165,6 +170,63 @@ TEST_F(OutputFileTarget, ReplacesOnlyLoneRegularFilesAndWritesEverythingElseInPl
       EXPECT_EQ(written.error().display().rfind(path->string() + ": ", 0), 0u) << written.error().display();
     }
     c.check(dir_);
+  }
+}
+
+// A write cut short by the file size limit (in a child, whose limit dies
+// with it) leaves the old picture whole under every name, and no temporary
+// file. The helper itself makes the limit fail the write rather than kill.
+TEST_F(OutputFileTarget, WriteCutShortKeepsTheOldFileWhole) {
+  constexpr std::string_view kOld = "<svg>old</svg>";
+  constexpr rlim_t kLimit = 1024;
+  const std::string big = "<svg>" + std::string(8 * kLimit, 'x') + "</svg>";
+  struct Case {
+    const char* name;
+    // Names of the one old file, the one written first.
+    std::vector<std::string> names;
+    // Written through a symbolic link to the first name.
+    bool through_symlink;
+  };
+  const Case cases[] = {
+      {"one link", {"lone.svg"}, false},
+      {"two hard links", {"first.svg", "second.svg"}, false},
+      {"three hard links", {"a.svg", "b.svg", "c.svg"}, false},
+      {"symbolic link to a hard-linked file", {"first.svg", "second.svg"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    write_plain(dir_ / c.names[0], kOld);
+    ::chmod((dir_ / c.names[0]).c_str(), 0640);
+    for (std::size_t i = 1; i < c.names.size(); ++i) fs::create_hard_link(dir_ / c.names[0], dir_ / c.names[i]);
+    fs::path target = dir_ / c.names[0];
+    if (c.through_symlink) {
+      target = dir_ / "link.svg";
+      fs::create_symlink(dir_ / c.names[0], target);
+    }
+    const std::size_t before = entries(dir_);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const rlimit limit{kLimit, kLimit};
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(3);
+      const Result written = write_file_atomically(target.string(), big);
+      if (written) ::_exit(1);
+      const std::string shown = written.error().display();
+      // The existing style: the path, then the system's message.
+      ::_exit(shown.rfind(target.string() + ": File too large", 0) == 0 ? 0 : 2);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the write succeeded, 2: another message, 3: no limit";
+    for (const std::string& name : c.names) {
+      EXPECT_EQ(read_file(dir_ / name), kOld) << name;
+      EXPECT_EQ(file_mode(dir_ / name), 0640u) << name;
+    }
+    EXPECT_EQ(lstat_of(dir_ / c.names[0]).st_nlink, c.names.size()) << "the links stay one file";
+    EXPECT_EQ(entries(dir_), before) << "no temporary file left";
   }
 }
 

@@ -1,6 +1,7 @@
 // The pet on screen: sizing, the frozen menu, the treat throttle, the bite
 // that gives the text back, the reactions and the mouse.
 
+#include <map>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -21,7 +22,7 @@ Pet kitty_pet(FeatureSet features = all_features()) {
   static const auto font = std::make_shared<const GlyphFont>(
       *GlyphFont::parse("FFFD:" + std::string(32, 'F') + "\n"));
   return Pet::create(empty_pack(), std::move(features), false,
-                     PetKittyImages{render::KittyImage(1, 2), render::KittyImage(3, 4), render::KittyImage(5, 6)},
+                     PetKittyImages{WhaleImages({1, 2, 7, 8}), render::KittyImage(3, 4), render::KittyImage(5, 6)},
                      font);
 }
 
@@ -66,7 +67,9 @@ TEST(PetUpdate, ATerminalTooSmallClearsAndWaits) {
     EXPECT_FALSE(pet.drawn_sprite);
     EXPECT_TRUE(pet.repaint);
     if (kitty) {
-      EXPECT_EQ(out, "\x1b_Ga=d,d=I,i=1,q=2\x1b\\\x1b_Ga=d,d=I,i=2,q=2\x1b\\");
+      EXPECT_EQ(out,
+                "\x1b_Ga=d,d=I,i=1,q=2\x1b\\\x1b_Ga=d,d=I,i=2,q=2\x1b\\\x1b_Ga=d,d=I,i=7,q=2\x1b\\"
+                "\x1b_Ga=d,d=I,i=8,q=2\x1b\\");
     } else {
       EXPECT_EQ(out.find("\x1bP"), std::string::npos) << "nothing drawn";
     }
@@ -98,6 +101,30 @@ TEST(PetUpdate, AnUnchangedRestingFrameWritesNothing) {
   out.clear();
   ASSERT_TRUE(sixel.update(1, 80, 24, 8, 16, kT0, out));
   EXPECT_EQ(out, "");
+}
+
+// A blink shows the closed eye and then the open one again: the terminal
+// keeps both pictures, so each is sent once and then only placed.
+TEST(PetUpdate, AKittyBlinkSendsEachPictureOnce) {
+  Pet pet = kitty_pet(FeatureSet{});
+  std::map<std::string, int> sent;
+  int drawn = 0;
+  for (std::uint64_t frame = 0; frame < 60 * 30; ++frame) {
+    std::string out;
+    ASSERT_TRUE(pet.update(frame, 80, 24, 8, 16, kT0, out));
+    if (out.empty()) continue;
+    ++drawn;
+    EXPECT_NE(out.find("\x1b_Ga=p,"), std::string::npos) << frame;
+    for (std::size_t at = out.find("\x1b_Ga=t,"); at != std::string::npos; at = out.find("\x1b_Ga=t,", at + 1)) {
+      // The picture is its chunks, without the ids around them.
+      const std::size_t data = out.find(';', at);
+      const std::size_t end = out.find("\x1b_Ga=p,", at);
+      ++sent[out.substr(data, end - data)];
+    }
+  }
+  EXPECT_GE(drawn, 5) << "the whale should have blinked twice";
+  EXPECT_LE(sent.size(), WhaleImages::kKept);
+  for (const auto& [picture, times] : sent) EXPECT_EQ(times, 1) << picture.substr(0, 40);
 }
 
 TEST(PetUpdate, TheMenuFreezesTheWhale) {

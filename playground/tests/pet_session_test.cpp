@@ -2,6 +2,8 @@
 // clock, deadlines, owed DEL bytes, resize, output targets, the watcher and
 // the mouse hooks.
 
+#include <map>
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -62,6 +64,118 @@ TEST(PetSession, NextDeadline) {
   state.pet.tween = MotionTween{};
   state.pet.treat_record = PetCell{3, 3};
   EXPECT_EQ(session.next_deadline(kStart + 500ms), kStart + 500ms) << "a drawn fish to erase";
+}
+
+// The pet over a stretch of frames on a manual clock, ticked on every frame
+// or only at its own deadlines, the bell rung once in between: what it drew
+// at which frame, and how often it was woken.
+struct PetRun {
+  std::map<std::uint64_t, std::string> drawn;
+  std::size_t wakes = 0;
+  // Woken while the whale rested before and after, and nothing drawn.
+  std::size_t idle_wakes = 0;
+};
+
+bool whale_resting(const PetAnimation& a) { return a.action == PetAction::Rest || a.action == PetAction::Nap; }
+
+PetRun run_pet(const FeatureSet& features, std::uint32_t seed, std::uint64_t frames, std::uint64_t bell_frame,
+               bool every_frame) {
+  const tui::ManualClock clock;
+  const Clock::time_point start = clock.now();
+  auto state = PetSessionState::create(Pet::create(*shared_empty_pack(), features, false), shared_empty_pack(), false,
+                                       false, start);
+  state.pet.animation.rng_a = seed;
+  state.pet.animation.rng_b = seed;
+  state.clock = std::make_shared<const tui::ManualClock>(clock);
+  PetSession session(state);
+  const auto move_to = [&](Clock::time_point at) { clock.advance(at - clock.now()); };
+  // Between two frames, as a bell comes.
+  const Clock::time_point bell_at = frame_instant(start, bell_frame) + 10ms;
+  bool rung = false;
+  PetRun run;
+  Clock::time_point at = start;
+  // The bell comes with output, after which the overlay ticks at once.
+  Clock::time_point next = start;
+  while (frame_at(start, next) < frames && run.wakes <= frames) {
+    const bool bell = !rung && bell_at < next;
+    at = bell ? bell_at : next;
+    move_to(at);
+    if (bell) {
+      rung = true;
+      session.on_bell();
+    }
+    const bool rested = whale_resting(state.pet.animation);
+    overlay::OverlayFrame frame;
+    frame.now = at;
+    frame.start = start;
+    frame.cell_pixels = {8, 16};
+    frame.cols = 80;
+    frame.rows = 24;
+    std::string out;
+    EXPECT_TRUE(session.tick(frame, out));
+    ++run.wakes;
+    const std::uint64_t f = frame_at(start, at);
+    if (!out.empty()) {
+      run.drawn[f] += out;
+    } else if (rested && whale_resting(state.pet.animation)) {
+      ++run.idle_wakes;
+    }
+    const auto deadline = session.next_deadline(at);
+    // The tick that was due is still due, unless the bell brought one on.
+    if (bell) {
+      if (!every_frame && deadline) next = std::min(next, std::max(*deadline, at + 1ns));
+      continue;
+    }
+    if (every_frame) {
+      next = frame_instant(start, f + 1);
+    } else if (!deadline || *deadline <= at) {
+      ADD_FAILURE() << "no deadline ahead at frame " << f;
+      break;
+    } else {
+      next = *deadline;
+    }
+  }
+  return run;
+}
+
+// Woken only at its deadlines, the pet draws exactly what it draws when
+// ticked on every frame (so no deadline comes later than a change), and a
+// whale at rest sleeps until its next blink or change of action instead of
+// every behaviour step. The bell startles it from its rest at once.
+TEST(PetSession, RestingWhaleSleepsUntilItsNextChange) {
+  struct Case {
+    const char* name;
+    FeatureSet features;
+    std::uint32_t seed;
+    std::uint64_t frames;
+    std::uint64_t bell_frame;
+  };
+  // Without roaming the whale only rests, blinks and startles; roaming, it
+  // also bobs, leaps, cheers and naps, moving on every frame.
+  const FeatureSet resting = {PetFeature::Bell, PetFeature::Speech, PetFeature::Typing};
+  const Case cases[] = {
+      {"resting, even blink", resting, 2, 60 * 30, 700},
+      {"resting, odd blink", resting, 7, 60 * 30, 1100},
+      {"roaming", all_features(), 3, 180 * 30, 2500},
+      {"roaming, another seed", all_features(), 11, 180 * 30, 4000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PetRun every = run_pet(c.features, c.seed, c.frames, c.bell_frame, true);
+    const PetRun woken = run_pet(c.features, c.seed, c.frames, c.bell_frame, false);
+    ASSERT_GT(every.drawn.size(), 10u);
+    EXPECT_EQ(woken.drawn.size(), every.drawn.size());
+    for (const auto& [f, bytes] : every.drawn) {
+      const auto found = woken.drawn.find(f);
+      if (found == woken.drawn.end()) {
+        ADD_FAILURE() << "frame " << f << " not drawn";
+      } else {
+        EXPECT_EQ(found->second, bytes) << "frame " << f;
+      }
+    }
+    EXPECT_EQ(woken.idle_wakes, 0u) << woken.wakes << " wakes for " << woken.drawn.size() << " drawings";
+    EXPECT_GT(every.idle_wakes, 0u) << "the reference rests too";
+  }
 }
 
 TEST(PetSession, TakeInputHandsOutOwedDeletes) {

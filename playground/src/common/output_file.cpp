@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -34,6 +35,10 @@ std::unexpected<Error> path_error(const std::string& path, int code) { return st
 // whose mode and owner the new one takes.
 std::expected<std::string, int> write_temporary(const std::string& target, std::string_view text,
                                                 const struct stat* existing) {
+  // A file size limit then fails the write (EFBIG) instead of killing the
+  // process, so the temporary file is removed and the error reported.
+  static const bool size_limit_fails_writes = std::signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
+  (void)size_limit_fails_writes;
   std::string temp = target + ".XXXXXX";
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) return std::unexpected(errno);
@@ -80,7 +85,7 @@ bool publish_no_replace(const std::string& temp, const std::string& path) {
   return true;
 }
 
-// Devices, pipes and files with several links keep being what they are.
+// Devices and pipes keep being what they are: they cannot be replaced.
 Result write_in_place(const std::string& path, std::string_view text, int flags) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | flags, 0666);
   if (fd < 0) return path_error(path, errno);
@@ -107,7 +112,12 @@ Result write_file_atomically(const std::string& path, std::string_view text) {
     if (::lstat(path.c_str(), &link) == 0) return write_in_place(path, text, O_CREAT);
     return replace_file(path, path, text, nullptr);
   }
-  if (!S_ISREG(target.st_mode) || target.st_nlink != 1) return write_in_place(path, text, 0);
+  // A file with other hard links is replaced too: written in place, a write
+  // that fails half-way (a full disk, a file size limit) would cut the
+  // picture under every name, and so would a copy over it after a whole
+  // temporary file. Replaced, this name gets the new file and the other
+  // names keep the old one: nothing is lost.
+  if (!S_ISREG(target.st_mode)) return write_in_place(path, text, 0);
   char* resolved = ::realpath(path.c_str(), nullptr);
   if (!resolved) return path_error(path, errno);
   const std::string real(resolved);

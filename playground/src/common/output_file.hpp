@@ -10,11 +10,11 @@
 namespace vantok::playground {
 
 // Writes `text` to `path` whole. A new file, or an existing regular file
-// with one link (symbolic links followed), is replaced through a temporary
-// file beside it that takes its mode, so a failed write never leaves a
-// partial file behind. Anything else that exists (a device, a pipe, a file
-// with several links) is written in place: it is never replaced. Errors name
-// the path.
+// (symbolic links followed), is replaced through a temporary file beside it
+// that takes its mode, so a failed write leaves the old file whole and no
+// temporary file behind. A file with other hard links is replaced as well:
+// `path` names the new file, the other names keep the old one. Devices and
+// pipes are written in place: they are never replaced. Errors name the path.
 Result write_file_atomically(const std::string& path, std::string_view text);
 // Writes `text` to the new file `path` through a temporary file beside it,
 // published only if the name is still free: an existing file is never

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <numbers>
@@ -117,9 +116,6 @@ Result export_plot(const std::vector<std::string>& args) {
   if (args.size() != 2) return message("Usage: --frames DIRECTORY | --snapshot FILE.ppm");
   auto scene = build_export_scene();
   if (!scene) return message(std::move(scene.error()));
-  // A file size limit then fails the write (EFBIG) instead of killing the
-  // process, so the temporary file is removed.
-  std::signal(SIGXFSZ, SIG_IGN);
   if (args[0] == "--frames") return write_frames(*scene, args[1]);
   if (args[0] == "--snapshot") return write_snapshot(*scene, args[1]);
   return message("Unknown export option");

@@ -8,6 +8,7 @@
 #include "common/frame_text.hpp"
 #include "hud/cd_command.hpp"
 #include "hud/runtime.hpp"
+#include "hud/view.hpp"
 #include "vantok/render/panic.hpp"
 #include "vantok/render/text.hpp"
 
@@ -44,6 +45,11 @@ std::string hud_label_start(std::string_view label) {
   return start;
 }
 
+// A checklist row as drawn: its box, then the start of its label.
+std::string task_row(std::string_view label, bool done) {
+  return fmt::format("[{}] {}", done ? "x" : " ", hud_label_start(label));
+}
+
 }  // namespace
 
 Result run_headless(const Options& options, std::string root, std::string shell) {
@@ -74,23 +80,27 @@ Result run_headless(const Options& options, std::string root, std::string shell)
             render::text::escape_debug(*cd), render::text::escape_debug(expected.value_or("")));
     }
 
+    // The checklist of the given labels (or the default ones): every shown
+    // one drawn as an open box, the first ticked, then cleared away.
     if (auto r = post(runtime, M::SelectTab{HudTab::Tasks}); !r) return r;
     const std::vector<std::string> labels = runtime.state().task_labels;
-    require_on_frame(runtime, hud_label_start(labels[0]));
+    const std::size_t count = labels.size();
+    for (std::size_t i = 0; i < std::min(count, kShownTasks); ++i) require_on_frame(runtime, task_row(labels[i], false));
     // The tab's count as drawn: done of all.
-    const std::size_t count = runtime.state().tasks.size();
     require_on_frame(runtime, fmt::format("Tasks 0/{}", count));
     if (auto r = post(runtime, M::SetTaskDone{0, true}); !r) return r;
     require_on_frame(runtime, fmt::format("Tasks 1/{}", count));
+    require_on_frame(runtime, task_row(labels[0], true));
     if (auto r = post(runtime, M::ClearDone{}); !r) return r;
     require_on_frame(runtime, fmt::format("Tasks 0/{}", count - 1));
     const std::vector<HudTask>& tasks = runtime.state().tasks;
-    if (tasks.size() != 2 || std::ranges::any_of(tasks, [](const HudTask& t) { return t.done; })) {
-      panic("assertion failed: state.tasks.len() == 2 && state.tasks.iter().all(|task| !task.done)");
+    if (tasks.size() != count - 1 || std::ranges::any_of(tasks, [](const HudTask& t) { return t.done; })) {
+      panic("assertion failed: state.tasks.len() == {} && state.tasks.iter().all(|task| !task.done)", count - 1);
     }
-    // The checklist as drawn: the cleared item gone, the next one shown.
-    require_off_frame(runtime, truncate_chars(labels[0], 34));
-    require_on_frame(runtime, hud_label_start(labels[1]));
+    // The checklist as drawn: the cleared item gone, the next ones shown.
+    require_off_frame(runtime, "[x] ");
+    for (std::size_t i = 1; i < std::min(count, kShownTasks + 1); ++i) require_on_frame(runtime, task_row(labels[i], false));
+    if (count == 1) require_on_frame(runtime, "All clear! Nice work.");
 
     if (auto r = post(runtime, M::SelectTab{HudTab::Quick}); !r) return r;
     if (auto r = post(runtime, M::RunMacro{"yes", "yes, continue\r"}); !r) return r;

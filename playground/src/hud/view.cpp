@@ -26,7 +26,6 @@ using tui::Label;
 using tui::TuiColor;
 
 constexpr std::array<std::string_view, 8> kSpinner = {"⠋", "⠙", "⠹", "⠸", "⠼", "⠴", "⠦", "⠧"};
-constexpr std::size_t kShownTasks = 7;
 
 constexpr TuiColor kReady = TuiColor::rgb(0x78, 0xD2, 0xB4);
 constexpr TuiColor kEditing = TuiColor::rgb(0x8C, 0xBE, 0xFF);

@@ -12,6 +12,8 @@
 namespace vantok::playground::hud {
 
 inline constexpr std::string_view kHudTitle = "vantok HUD  ·  drag title";
+// The checklist shows this many tasks from the top.
+inline constexpr std::size_t kShownTasks = 7;
 
 struct StatusLine {
   std::string text;

@@ -57,6 +57,7 @@ std::expected<std::uint32_t, Error> run_pet_session(const Options& options, Feat
   Pet pet = Pet::create(*shared_pack, std::move(features), chinese, std::move(kit->images), std::move(kit->font), now);
   PetSessionState state = PetSessionState::create(std::move(pet), shared_pack, !options.command.empty(),
                                                   options.no_restore, now);
+  state.clock = overlay_options.clock;
   PetSession session(state);
   auto code = overlay::OverlaySession::run(std::move(overlay_options), session);
   if (!code) return std::unexpected(std::move(code.error()));

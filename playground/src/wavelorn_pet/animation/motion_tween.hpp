@@ -2,6 +2,7 @@
 // Eases the whale's cell position (moved ten times a second) into a pixel
 // position for every frame at 30 per second.
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -49,6 +50,10 @@ struct MotionTween {
   std::pair<std::uint32_t, std::uint32_t> advance(std::uint64_t frame, std::uint16_t col, std::uint16_t row,
                                                   TweenLayout layout, MotionMode mode, std::optional<PetAction> pose,
                                                   std::uint32_t lift);
+
+  // The whale stood still through `frame` without being drawn: as though
+  // every frame had been, which moves nothing but the last frame.
+  void still_until(std::uint64_t frame) { last_frame = std::max(last_frame, frame); }
 
   // Forgets everything, as when the whale no longer fits.
   void reset() { *this = MotionTween{}; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <tuple>
 
 namespace vantok::playground::wavelorn_pet {
 namespace {
@@ -97,10 +98,38 @@ std::optional<PetCell> PetAnimation::update(std::uint64_t tick, std::uint16_t ma
 
   const std::optional<std::uint64_t> before = last_tick;
   last_tick = tick;
+  last_screen = Screen{max_x, max_y, wc, hr};
   if (!before || tick <= *before) return std::nullopt;
   std::optional<PetCell> bite;
   for (std::uint64_t n = std::min(tick - *before, kMaxSteps); n > 0; --n) step(place, bite);
   return bite;
+}
+
+bool PetAnimation::resting() const { return (action == PetAction::Rest || action == PetAction::Nap) && held == 0; }
+
+std::optional<std::uint64_t> PetAnimation::next_change() const {
+  if (!last_tick || !last_screen || !resting()) return std::nullopt;
+  // What a step can change that the pet draws or acts on: the whale's look
+  // and place, and the targets it goes to (a bite starts as an action).
+  const auto drawn = [](const PetAnimation& a) {
+    return std::tuple(a.action, a.frame(), a.facing, a.x, a.lift, a.drift, a.pose_offset(), a.chase_state,
+                      a.treat_state, a.forage_state);
+  };
+  const auto now = drawn(*this);
+  const Screen& s = *last_screen;
+  PetAnimation ahead = *this;
+  for (std::uint64_t tick = *last_tick + 1; tick < *last_tick + kMaxSteps; ++tick) {
+    if (ahead.update(tick, s.max_x, s.max_y, s.wc, s.hr) || drawn(ahead) != now) return tick;
+  }
+  return *last_tick + kMaxSteps;
+}
+
+void PetAnimation::catch_up(std::uint64_t tick) {
+  const std::optional<std::uint64_t> change = next_change();
+  if (!change) return;
+  // The changing step itself is left to the pet's update, which draws it.
+  const std::uint64_t quiet = std::min(tick, *change - 1);
+  if (quiet > *last_tick) (void)update(quiet, last_screen->max_x, last_screen->max_y, last_screen->wc, last_screen->hr);
 }
 
 void PetAnimation::step(const Place& place, std::optional<PetCell>& bite) {

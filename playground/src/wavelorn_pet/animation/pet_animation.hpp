@@ -22,6 +22,15 @@ struct PetCell {
 };
 
 struct PetAnimation {
+  // The screen one update steps on: the whale's last column and lowest row,
+  // and its size in cells.
+  struct Screen {
+    std::uint16_t max_x = 0;
+    std::uint16_t max_y = 0;
+    std::uint16_t wc = 0;
+    std::uint16_t hr = 0;
+  };
+
   // Chase and forage states.
   static constexpr std::uint16_t kIdle = 0;
   static constexpr std::uint16_t kActive = 1;  // chasing the pointer / a forage target set
@@ -33,6 +42,7 @@ struct PetAnimation {
   static constexpr std::uint8_t kNoTreat = 255;
 
   std::optional<std::uint64_t> last_tick;
+  std::optional<Screen> last_screen;
   std::uint32_t rng_a = 0;  // the chase dice
   std::uint16_t chase_state = kIdle;
   std::uint16_t chase_col = 0;
@@ -72,6 +82,16 @@ struct PetAnimation {
   std::optional<PetCell> update(std::uint64_t tick, std::uint16_t max_x, std::uint16_t max_y, std::uint16_t wc,
                                 std::uint16_t hr);
 
+  // While the whale rests or naps: the first tick after the last update
+  // whose step changes the action, the whale as drawn (frame, facing, place,
+  // lift) or a target, at most as far as one update steps. None while it
+  // does anything else, or before its first update.
+  std::optional<std::uint64_t> next_change() const;
+  // Runs the steps due by `tick` that change nothing, on the last update's
+  // screen, while the whale rests: an event then meets the behaviour of its
+  // own moment, however long nothing was drawn.
+  void catch_up(std::uint64_t tick);
+
   void start(PetAction next);
   void start_busy(PetAction next);
 
@@ -85,6 +105,8 @@ struct PetAnimation {
 
  private:
   enum class Target { Treat, Forage, Pointer };
+  // Resting or napping, not held.
+  bool resting() const;
   struct Place;
 
   void step(const Place& place, std::optional<PetCell>& bite);

@@ -1,6 +1,9 @@
 #include "wavelorn_pet/pet/kitty.hpp"
 
 #include <algorithm>
+#include <utility>
+
+#include <fmt/format.h>
 
 #include "vantok/render/text.hpp"
 
@@ -26,8 +29,69 @@ char32_t first_character(const render::Symbol& symbol) {
 
 }  // namespace
 
+std::expected<WhaleImages, IoError> WhaleImages::create() {
+  std::array<std::uint32_t, kKept> ids{};
+  for (std::uint32_t& id : ids) {
+    auto next = render::next_kitty_image_id();
+    if (!next) return std::unexpected(next.error());
+    id = *next;
+  }
+  return WhaleImages(ids);
+}
+
+WhaleImages::WhaleImages(const std::array<std::uint32_t, kKept>& ids) {
+  for (std::size_t i = 0; i < kKept; ++i) kept_[i].id = ids[i];
+}
+
+std::expected<void, IoError> WhaleImages::show(std::vector<std::uint8_t>& out, const SpriteKey& key,
+                                               std::uint16_t size, std::span<const std::uint8_t> rgba,
+                                               std::int32_t z, std::uint16_t x, std::uint16_t y) {
+  auto next = std::ranges::find(kept_, std::optional(key), &Kept::key);
+  const bool held = next != kept_.end();
+  if (!held) {
+    if (size == 0 || rgba.size() != std::size_t{size} * size * 4) {
+      return std::unexpected(IoError(IoError::Kind::InvalidInput, "Kitty RGBA dimensions do not match"));
+    }
+    // Never the shown one: it stays on screen until the new one is placed.
+    next = std::ranges::min_element(kept_, [&](const Kept& a, const Kept& b) {
+      const bool a_shown = &a == &kept_[shown_], b_shown = &b == &kept_[shown_];
+      return std::pair(a_shown, a.shown_at) < std::pair(b_shown, b.shown_at);
+    });
+  }
+  const std::size_t before = shown_;
+  const std::size_t index = static_cast<std::size_t>(next - kept_.begin());
+  std::string trailer = render::format_kitty_placement(next->id, z, "", x, y);
+  // The other picture loses its placement but stays with the terminal.
+  if (index != before) trailer += fmt::format("\x1b_Ga=d,d=i,i={},p=1,q=2\x1b\\", kept_[before].id);
+  if (held) {
+    out.insert(out.end(), trailer.begin(), trailer.end());
+  } else {
+    next->key.reset();
+    const std::string header = fmt::format("\x1b_Ga=d,d=I,i={},q=2\x1b\\\x1b_Ga=t,f=32,t=d,i={},s={},v={},",
+                                           next->id, next->id, size, size);
+    if (auto written = render::write_kitty_transmission(out, header, rgba, trailer); !written) return written;
+    next->key = key;
+  }
+  next->shown_at = ++shows_;
+  shown_ = index;
+  return {};
+}
+
+void WhaleImages::place(std::vector<std::uint8_t>& out, std::int32_t z, std::uint16_t x, std::uint16_t y) const {
+  const std::string place = render::format_kitty_placement(kept_[shown_].id, z, "", x, y);
+  out.insert(out.end(), place.begin(), place.end());
+}
+
+void WhaleImages::forget() {
+  for (Kept& kept : kept_) kept.key.reset();
+}
+
+void WhaleImages::destroy(std::vector<std::uint8_t>& out) const {
+  for (const Kept& kept : kept_) render::append_kitty_delete_image(out, kept.id);
+}
+
 std::expected<PetKittyImages, IoError> PetKittyImages::create() {
-  auto whale = render::KittyImage::create();
+  auto whale = WhaleImages::create();
   if (!whale) return std::unexpected(whale.error());
   auto treat = render::KittyImage::create();
   if (!treat) return std::unexpected(treat.error());

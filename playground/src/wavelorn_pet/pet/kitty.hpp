@@ -2,8 +2,12 @@
 // The pet's three Kitty images (whale, treat, and the menu or bubble) and
 // the menu or bubble drawn as an image with the glyph font.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <optional>
+#include <span>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -13,6 +17,7 @@
 #include "vantok/render/chunk.hpp"
 #include "vantok/render/io_error.hpp"
 #include "vantok/render/kitty.hpp"
+#include "wavelorn_pet/animation/sprite.hpp"
 #include "wavelorn_pet/pet/glyph_font.hpp"
 
 namespace vantok::playground::wavelorn_pet {
@@ -21,8 +26,43 @@ inline constexpr std::int32_t kWhaleZ = 1000000;
 inline constexpr std::int32_t kTreatZ = 1000001;
 inline constexpr std::int32_t kOverlayZ = 1000002;
 
+// The whale's last few pictures, each kept by the terminal under its own
+// id: going back to one (a blink opening the eye again) only moves the
+// placement, without sending the picture again.
+class WhaleImages {
+ public:
+  // Enough for a rest: the open eye, the closed one and a glance.
+  static constexpr std::size_t kKept = 4;
+
+  static std::expected<WhaleImages, IoError> create();
+  explicit WhaleImages(const std::array<std::uint32_t, kKept>& ids);
+
+  // Shows the picture `key` (`size` x `size` RGBA8) at pixel offset x, y of
+  // the cursor's cell: placed again if the terminal holds it, else sent in
+  // place of the one shown longest ago.
+  std::expected<void, IoError> show(std::vector<std::uint8_t>& out, const SpriteKey& key, std::uint16_t size,
+                                    std::span<const std::uint8_t> rgba, std::int32_t z, std::uint16_t x,
+                                    std::uint16_t y);
+  // Places the shown picture again at the cursor.
+  void place(std::vector<std::uint8_t>& out, std::int32_t z, std::uint16_t x, std::uint16_t y) const;
+  // The terminal may have lost the pictures: the next show sends.
+  void forget();
+  // Deletes every picture and placement.
+  void destroy(std::vector<std::uint8_t>& out) const;
+
+ private:
+  struct Kept {
+    std::uint32_t id = 0;
+    std::optional<SpriteKey> key;
+    std::uint64_t shown_at = 0;  // when last shown, in shows
+  };
+  std::array<Kept, kKept> kept_;
+  std::size_t shown_ = 0;
+  std::uint64_t shows_ = 0;
+};
+
 struct PetKittyImages {
-  render::KittyImage whale;
+  WhaleImages whale;
   render::KittyImage treat;
   render::KittyImage overlay;  // the menu or the speech bubble
 

@@ -225,6 +225,7 @@ std::expected<void, IoError> Pet::clear(std::uint16_t cols, std::uint16_t rows, 
     composed_ = ComposedSprite{};
     if (kitty_) {
       append_kitty(out, [&](std::vector<std::uint8_t>& bytes) { kitty_->whale.destroy(bytes); });
+      kitty_->whale.forget();
     } else {
       restore_under_sprite(sprite, nullptr, cols, rows, primary(), out);
       if (!on_shell) cleared_sprite = sprite;
@@ -404,10 +405,10 @@ std::expected<void, IoError> Pet::draw(const DrawnSprite& sprite, bool upload, b
   if (kitty_) {
     fmt::format_to(std::back_inserter(out), "\x1b[{};{}H", sprite.row, sprite.col);
     if (upload) {
+      if (repaint) kitty_->whale.forget();
       const auto written = append_kitty(out, [&](std::vector<std::uint8_t>& bytes) {
-        return kitty_->whale.present_at(bytes, static_cast<std::uint16_t>(sprite.size),
-                                        static_cast<std::uint16_t>(sprite.size), *sprite.pixels, kWhaleZ,
-                                        sprite.x_offset, sprite.y_offset);
+        return kitty_->whale.show(bytes, *composed_.key, static_cast<std::uint16_t>(sprite.size), *sprite.pixels,
+                                  kWhaleZ, sprite.x_offset, sprite.y_offset);
       });
       if (!written) return written;
     } else {
@@ -418,7 +419,18 @@ std::expected<void, IoError> Pet::draw(const DrawnSprite& sprite, bool upload, b
   } else {
     if (drawn_sprite) restore_under_sprite(*drawn_sprite, &sprite, cols, rows, primary(), out);
     repaint_cleared(&sprite, cols, rows, out);
-    encode_sixel(out, sprite.col, sprite.row, sprite.size, *sprite.pixels, sprite.x_offset, sprite.y_offset);
+    const auto same = [&](const std::optional<EncodedSprite>& e) {
+      return e && e->key == *composed_.key && e->x_offset == sprite.x_offset && e->y_offset == sprite.y_offset;
+    };
+    auto encoded = std::ranges::find_if(encoded_, same);
+    if (encoded == encoded_.end()) {
+      encoded = encoded_.begin() + static_cast<std::ptrdiff_t>(next_encoded_);
+      next_encoded_ = (next_encoded_ + 1) % encoded_.size();
+      *encoded = EncodedSprite{*composed_.key, sprite.x_offset, sprite.y_offset, {}};
+      encode_sixel_picture((*encoded)->sixel, sprite.size, *sprite.pixels, sprite.x_offset, sprite.y_offset);
+    }
+    fmt::format_to(std::back_inserter(out), "\x1b[{};{}H", sprite.row, sprite.col);
+    out += (*encoded)->sixel;
   }
   drawn_sprite = sprite;
 

@@ -4,6 +4,7 @@
 // over the shell. Mouse handling and reactions are in pet_mouse.cpp and
 // pet_react.cpp.
 
+#include <array>
 #include <cstdint>
 #include <expected>
 #include <memory>
@@ -147,6 +148,15 @@ class Pet {
   std::optional<PetKittyImages> kitty_;
   std::shared_ptr<const GlyphFont> font_;
   ComposedSprite composed_;
+  // The whale's last Sixel pictures as encoded: a blink redraws one of them.
+  struct EncodedSprite {
+    SpriteKey key;
+    std::uint16_t x_offset = 0;
+    std::uint16_t y_offset = 0;
+    std::string sixel;
+  };
+  std::array<std::optional<EncodedSprite>, 4> encoded_;
+  std::size_t next_encoded_ = 0;
 };
 
 }  // namespace vantok::playground::wavelorn_pet

@@ -40,6 +40,12 @@ void append_sixels(std::string& out, std::span<const std::uint8_t> masks) {
 
 void encode_sixel(std::string& out, std::uint16_t col, std::uint16_t row, std::uint32_t width,
                   std::span<const std::uint8_t> rgba, std::uint16_t x_offset, std::uint16_t y_offset) {
+  fmt::format_to(std::back_inserter(out), "\x1b[{};{}H", row, col);
+  encode_sixel_picture(out, width, rgba, x_offset, y_offset);
+}
+
+void encode_sixel_picture(std::string& out, std::uint32_t width, std::span<const std::uint8_t> rgba,
+                          std::uint16_t x_offset, std::uint16_t y_offset) {
   const std::size_t w = width;
   const std::size_t height = w == 0 ? 0 : rgba.size() / 4 / w;
   std::vector<std::uint16_t> index(w * height);
@@ -49,7 +55,7 @@ void encode_sixel(std::string& out, std::uint16_t col, std::uint16_t row, std::u
     if (index[i] != kTransparent) used[index[i]] = true;
   }
   const std::size_t total_h = height + y_offset;
-  fmt::format_to(std::back_inserter(out), "\x1b[{};{}H\x1bP0;1q\"1;1;{};{}", row, col, w + x_offset, total_h);
+  fmt::format_to(std::back_inserter(out), "\x1bP0;1q\"1;1;{};{}", w + x_offset, total_h);
   for (unsigned i = 0; i < 256; ++i) {
     if (used[i]) {
       fmt::format_to(std::back_inserter(out), "#{};2;{};{};{}", i, (i >> 5) * 100 / 7, ((i >> 2) & 7) * 100 / 7,

@@ -29,6 +29,9 @@ struct DrawnSprite {
 // right and down by the offsets. `width` is at most 192 pixels.
 void encode_sixel(std::string& out, std::uint16_t col, std::uint16_t row, std::uint32_t width,
                   std::span<const std::uint8_t> rgba, std::uint16_t x_offset, std::uint16_t y_offset);
+// The same image without the cursor move, to be kept and written again.
+void encode_sixel_picture(std::string& out, std::uint32_t width, std::span<const std::uint8_t> rgba,
+                          std::uint16_t x_offset, std::uint16_t y_offset);
 
 // Repaints `width` cells of a row from the mirror, blanks written over them
 // first: a terminal may keep the Sixel pixels of merely erased cells and show

@@ -13,6 +13,16 @@ tui::Instant instant(overlay::OverlayClock::time_point t) {
 
 bool tween_moving(const Tween& tween, std::uint64_t frame) { return tween.duration > 0 && tween.value(frame) != tween.to; }
 
+// Only the behaviour's own steps can change the picture: the whale is drawn,
+// and no menu, drag, bite, bubble, hint or redraw is under way.
+bool pet_at_rest(const Pet& pet, tui::Instant now) {
+  const bool speaking = pet.speech && (pet.speech->current || pet.speech->shown);
+  return pet.drawn_sprite && !pet.cleared_sprite && !pet.cleared_fish && !pet.menu_open &&
+         pet.drag_state == Pet::kNoDrag && !pet.pending_bite.pending() && pet.erased.empty() && pet.bite_flag == 0 &&
+         pet.nibbled == 0 && pet.drawn_bubble.side == SpeechBubble::None && !speaking &&
+         !(pet.hint_deadline && now < *pet.hint_deadline) && !pet.repaint && !pet.re_present;
+}
+
 PetMouse pet_kind(const overlay::MouseReport& report) { return static_cast<PetMouse>(report.kind); }
 
 bool left_drag_or_release(const overlay::MouseReport& report) {
@@ -86,11 +96,17 @@ void PetSession::clear(const overlay::OverlayFrame& frame, std::string& out) {
 }
 
 void PetSession::reset_pointer() {
+  catch_up(s_->clock->now());
   PetAnimation& a = s_->pet.animation;
   if (a.chase_state != PetAnimation::kDisabled) a.chase_state = PetAnimation::kIdle;
   s_->pet.drag_state = Pet::kNoDrag;
   a.treat_state = PetAnimation::kNoTreat;
   s_->pet.menu_open = false;
+}
+
+void PetSession::on_bell() {
+  catch_up(s_->clock->now());
+  s_->pet.startle();
 }
 
 void PetSession::on_damage() {
@@ -103,6 +119,7 @@ void PetSession::on_damage() {
 
 void PetSession::on_output(std::string_view bytes, const overlay::OverlayFrame& frame) {
   if (!s_->echo) return;
+  catch_up(frame.now);
   const EchoAnswer answer = s_->echo->feed(bytes, frame.cols, frame.rows);
   if (!s_->echo->echo) {
     drop_target();
@@ -185,7 +202,12 @@ void PetSession::search_food(const overlay::OverlayFrame& frame) {
   }
 }
 
+void PetSession::catch_up(overlay::OverlayClock::time_point now) {
+  if (!s_->pet.menu_open) s_->pet.animation.catch_up(frame_at(s_->start, now) / 3);
+}
+
 std::expected<void, IoError> PetSession::tick(const overlay::OverlayFrame& frame, std::string& out) {
+  catch_up(frame.now);
   if (s_->forage_window) {
     if (frame.now >= *s_->forage_window) {
       drop_target();
@@ -196,6 +218,8 @@ std::expected<void, IoError> PetSession::tick(const overlay::OverlayFrame& frame
   s_->pointer_activity = false;
   last_now_ = frame.now;
   const std::uint64_t t = frame_at(s_->start, frame.now);
+  if (slept_ && t > 0) s_->pet.tween.still_until(t - 1);
+  slept_ = false;
   return with_mirror(frame, [&] {
     return s_->pet.update(t, frame.cols, frame.rows, frame.cell_pixels.width, frame.cell_pixels.height,
                           instant(frame.now), out);
@@ -213,14 +237,18 @@ std::optional<overlay::OverlayClock::time_point> PetSession::next_deadline(overl
   const Pet& pet = s_->pet;
   const std::uint64_t t = frame_at(s_->start, now);
   // Every frame while something eases, lifts or bites; otherwise only the
-  // behaviour's steps can change the picture, three frames apart.
+  // behaviour's steps can change the picture, three frames apart. A whale
+  // at rest sleeps until the step that changes it (a blink, the end of its
+  // rest), the way an idle terminal costs nothing.
   const bool frames = s_->pointer_activity || tween_moving(pet.tween.x, t) || tween_moving(pet.tween.y, t) ||
                       pet.animation.action == PetAction::Bite || pet.animation.pose_lift(0.0, 1).has_value();
   std::optional<overlay::OverlayClock::time_point> deadline;
   if (frames) {
     deadline = frame_instant(s_->start, t + 1);
   } else if (pet.tween.last_mode != MotionTween::kNoMode) {
-    deadline = frame_instant(s_->start, (t / 3 + 1) * 3);
+    const auto change = pet_at_rest(pet, instant(now)) ? pet.animation.next_change() : std::nullopt;
+    deadline = frame_instant(s_->start, change ? *change * 3 : (t / 3 + 1) * 3);
+    slept_ = slept_ || change.has_value();
   }
   std::optional<overlay::OverlayClock::time_point> extra;
   if (pet.animation.treat_state != PetAnimation::kNoTreat) {
@@ -236,6 +264,8 @@ std::optional<overlay::OverlayClock::time_point> PetSession::next_deadline(overl
 }
 
 void PetSession::on_input(std::string_view bytes) {
+  const auto now = s_->clock->now();
+  catch_up(now);
   Pet& pet = s_->pet;
   if (s_->echo) {
     s_->watcher.feed(bytes);
@@ -249,7 +279,7 @@ void PetSession::on_input(std::string_view bytes) {
   if (!s_->tracker) return;
   for (const char b : bytes) {
     const TrackerReport report = s_->tracker->feed(*s_->pack, static_cast<std::uint8_t>(b));
-    if (report.changed) pet.react('e', report.rule, instant(overlay::OverlayClock::now()));
+    if (report.changed) pet.react('e', report.rule, instant(now));
   }
 }
 
@@ -258,11 +288,14 @@ bool PetSession::claims_mouse(const overlay::MouseReport& report) {
 }
 
 void PetSession::handle_mouse(const overlay::MouseReport& report) {
+  const auto now = s_->clock->now();
+  catch_up(now);
   if (left_drag_or_release(report)) s_->pointer_activity = true;
-  s_->pet.handle_mouse(pet_kind(report), report.column, report.row, instant(overlay::OverlayClock::now()));
+  s_->pet.handle_mouse(pet_kind(report), report.column, report.row, instant(now));
 }
 
 void PetSession::on_mouse_passthrough(const overlay::MouseReport& report) {
+  catch_up(s_->clock->now());
   if (left_drag_or_release(report)) s_->pointer_activity = true;
   Pet& pet = s_->pet;
   if (pet.menu_open) {
@@ -275,8 +308,10 @@ void PetSession::on_mouse_passthrough(const overlay::MouseReport& report) {
 }
 
 void PetSession::on_pointer_move(const overlay::MouseReport& report) {
+  const auto now = s_->clock->now();
+  catch_up(now);
   if (left_drag_or_release(report)) s_->pointer_activity = true;
-  s_->pet.handle_mouse(pet_kind(report), report.column, report.row, instant(overlay::OverlayClock::now()));
+  s_->pet.handle_mouse(pet_kind(report), report.column, report.row, instant(now));
 }
 
 }  // namespace vantok::playground::wavelorn_pet

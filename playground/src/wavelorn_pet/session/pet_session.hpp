@@ -7,6 +7,7 @@
 #include <string>
 
 #include "vantok/overlay/overlay_handler.hpp"
+#include "vantok/tui/runtime/clock.hpp"
 #include "wavelorn_pet/commands/command_tracker.hpp"
 #include "wavelorn_pet/food/prompt_echo.hpp"
 #include "wavelorn_pet/pet/pet.hpp"
@@ -36,6 +37,8 @@ struct PetSessionState {
   bool lend_to_primary = true;
   bool kitty_mode = false;
   bool pointer_activity = false;
+  // The overlay session's clock: events read the time from it.
+  tui::SharedClock clock = std::make_shared<const tui::SystemClock>();
 
   static PetSessionState create(Pet pet, std::shared_ptr<const Pack> pack, bool explicit_command, bool no_restore,
                                 overlay::OverlayClock::time_point now);
@@ -51,7 +54,7 @@ class PetSession final : public overlay::OverlayHandler {
   void invalidate() override { s_->pet.repaint = true; }
   void clear(const overlay::OverlayFrame& frame, std::string& out) override;
   void reset_pointer() override;
-  void on_bell() override { s_->pet.startle(); }
+  void on_bell() override;
   void on_damage() override;
   void on_output(std::string_view bytes, const overlay::OverlayFrame& frame) override;
   std::expected<void, IoError> tick(const overlay::OverlayFrame& frame, std::string& out) override;
@@ -67,12 +70,18 @@ class PetSession final : public overlay::OverlayHandler {
   // Stops any forage: no bite, nothing owed, no target, no window.
   void drop_target();
   void search_food(const overlay::OverlayFrame& frame);
+  // A resting whale sleeps through its steps; before an event changes it,
+  // the steps due by `now` are run.
+  void catch_up(overlay::OverlayClock::time_point now);
   // Runs `body` with the frame's restore mirror lent to the pet.
   template <class Body>
   auto with_mirror(const overlay::OverlayFrame& frame, Body&& body);
 
   PetSessionState* s_;
   overlay::OverlayClock::time_point last_now_{};
+  // A deadline let the resting whale sleep through frames since its last
+  // tick.
+  bool slept_ = false;
 };
 
 }  // namespace vantok::playground::wavelorn_pet
