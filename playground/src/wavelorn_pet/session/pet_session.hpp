@@ -73,6 +73,8 @@ class PetSession final : public overlay::OverlayHandler {
 
   PetSessionState* s_;
   overlay::OverlayClock::time_point last_now_{};
+  // The pointer changed the picture since the last tick.
+  bool draw_now_ = false;
 };
 
 }  // namespace vantok::playground::wavelorn_pet
