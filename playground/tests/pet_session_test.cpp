@@ -56,9 +56,12 @@ TEST(PetSession, NextDeadline) {
   auto state = state_with({});
   PetSession session(state);
   EXPECT_EQ(session.next_deadline(kStart + 500ms), std::nullopt) << "a pet never drawn";
-  state.pet.tween.last_mode = 0;
-  // Frame 15 now: the behaviour's next step is frame 18.
+  std::string out;
+  ASSERT_TRUE(session.tick(frame_at_time(kStart + 500ms, nullptr), out));
+  // Drawn at frame 15: the behaviour's next step is frame 18, also when the
+  // loop asks after it.
   EXPECT_EQ(session.next_deadline(kStart + 500ms), kStart + 600ms) << "a drawn pet at rest";
+  EXPECT_EQ(session.next_deadline(kStart + 700ms), kStart + 600ms) << "a step asked about late";
   state.pet.tween.x = Tween{0, 30, 0, 100};
   EXPECT_EQ(session.next_deadline(kStart + 500ms), kStart + 533'333'334ns) << "a moving pet";
   state.pet.tween = MotionTween{};

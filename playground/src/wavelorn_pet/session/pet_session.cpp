@@ -1,5 +1,7 @@
 #include "wavelorn_pet/session/pet_session.hpp"
 
+#include <tuple>
+
 #include "wavelorn_pet/session/pet_clock.hpp"
 
 namespace vantok::playground::wavelorn_pet {
@@ -27,6 +29,14 @@ PetMouse pet_kind(const overlay::MouseReport& report) { return static_cast<PetMo
 
 bool left_drag_or_release(const overlay::MouseReport& report) {
   return report.kind == overlay::MouseReport::LeftDrag || report.kind == overlay::MouseReport::LeftRelease;
+}
+
+// What the pointer can change of the pet's picture.
+auto pointer_visible_state(const Pet& pet) {
+  const PetAnimation& a = pet.animation;
+  return std::tuple{pet.menu_open, pet.hint_deadline, a.action, a.counter,   a.treat_state, a.treat_col,
+                    a.treat_row,   a.held,           a.drag_col, a.drag_row, a.chase_state, a.chase_col,
+                    a.chase_row};
 }
 
 }  // namespace
@@ -58,6 +68,7 @@ auto PetSession::with_mirror(const overlay::OverlayFrame& frame, Body&& body) {
 
 std::expected<void, IoError> PetSession::on_start(const overlay::OverlayStart& start) {
   s_->start = start.start;
+  last_now_ = start.start;
   s_->start_tag_set = start.start_tag != 255;
   s_->kitty_mode = start.cell_pixels_kind == overlay::CellPixelsKitty;
   s_->tracker.reset();
@@ -216,6 +227,7 @@ std::expected<void, IoError> PetSession::tick(const overlay::OverlayFrame& frame
     }
   }
   s_->pointer_activity = false;
+  draw_now_ = false;
   last_now_ = frame.now;
   const std::uint64_t t = frame_at(s_->start, frame.now);
   if (slept_ && t > 0) s_->pet.tween.still_until(t - 1);
@@ -234,8 +246,12 @@ std::optional<std::string> PetSession::take_input() {
 }
 
 std::optional<overlay::OverlayClock::time_point> PetSession::next_deadline(overlay::OverlayClock::time_point now) {
+  // What the pointer changed is shown at once.
+  if (draw_now_) return now;
   const Pet& pet = s_->pet;
-  const std::uint64_t t = frame_at(s_->start, now);
+  // Counted from the frame last drawn, so that a step the loop asks about
+  // late is due rather than put off again.
+  const std::uint64_t t = frame_at(s_->start, last_now_);
   // Every frame while something eases, lifts or bites; otherwise only the
   // behaviour's steps can change the picture, three frames apart. A whale
   // at rest sleeps until the step that changes it (a blink, the end of its
@@ -287,17 +303,21 @@ bool PetSession::claims_mouse(const overlay::MouseReport& report) {
   return s_->pet.claims_mouse(pet_kind(report), report.column, report.row);
 }
 
+// The pointer's effects are timed on the session's clock, as the frames are.
 void PetSession::handle_mouse(const overlay::MouseReport& report) {
   const auto now = s_->clock->now();
   catch_up(now);
   if (left_drag_or_release(report)) s_->pointer_activity = true;
+  const auto before = pointer_visible_state(s_->pet);
   s_->pet.handle_mouse(pet_kind(report), report.column, report.row, instant(now));
+  if (pointer_visible_state(s_->pet) != before) draw_now_ = true;
 }
 
 void PetSession::on_mouse_passthrough(const overlay::MouseReport& report) {
   catch_up(s_->clock->now());
   if (left_drag_or_release(report)) s_->pointer_activity = true;
   Pet& pet = s_->pet;
+  const auto before = pointer_visible_state(pet);
   if (pet.menu_open) {
     if (report.kind == overlay::MouseReport::LeftPress || report.kind == overlay::MouseReport::RightPress) {
       pet.menu_open = false;
@@ -305,13 +325,9 @@ void PetSession::on_mouse_passthrough(const overlay::MouseReport& report) {
   } else if (report.kind == overlay::MouseReport::RightPress) {
     pet.animation.treat_state = PetAnimation::kNoTreat;
   }
+  if (pointer_visible_state(pet) != before) draw_now_ = true;
 }
 
-void PetSession::on_pointer_move(const overlay::MouseReport& report) {
-  const auto now = s_->clock->now();
-  catch_up(now);
-  if (left_drag_or_release(report)) s_->pointer_activity = true;
-  s_->pet.handle_mouse(pet_kind(report), report.column, report.row, instant(now));
-}
+void PetSession::on_pointer_move(const overlay::MouseReport& report) { handle_mouse(report); }
 
 }  // namespace vantok::playground::wavelorn_pet

@@ -82,6 +82,8 @@ class PetSession final : public overlay::OverlayHandler {
   // A deadline let the resting whale sleep through frames since its last
   // tick.
   bool slept_ = false;
+  // The pointer changed the picture since the last tick.
+  bool draw_now_ = false;
 };
 
 }  // namespace vantok::playground::wavelorn_pet
