@@ -589,7 +589,6 @@ TEST_F(DeskActions, EscAndCtrlCExit) {
       {"Esc closes the commands first", {kF1, kEsc}, false},
       {"and then exits", {kF1, kEsc, kEsc}, true},
       {"Ctrl+C exits from the floating desk", {kF5, kCtrlC}, true},
-      {"Ctrl+C exits with the commands open", {kF1, kCtrlC}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

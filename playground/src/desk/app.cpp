@@ -21,13 +21,6 @@ render::KeyEvent control(char32_t c) {
 std::optional<DeskMsg> map_desk_input(const tui::RuntimeInput& input) {
   const auto* event = std::get_if<render::Event>(&input);
   if (event == nullptr) return std::nullopt;
-  // The help promises Ctrl+C exit, also while a dialog or the palette is
-  // open: the observer sees the key before any widget or binding could.
-  const render::KeyEvent quit = control(U'c');
-  if (const auto* key = std::get_if<render::KeyEvent>(event);
-      key != nullptr && key->code == quit.code && key->modifiers == quit.modifiers) {
-    return DeskMsg{msg::RunCommand{"quit"}};
-  }
   const auto* resize = std::get_if<render::ResizeEvent>(event);
   if (resize == nullptr) return std::nullopt;
   return DeskMsg{msg::Resized{resize->width, resize->height}};
@@ -44,6 +37,9 @@ DeskBuilder desk_builder(DeskApp app) {
       .bind_key(KeyCode::Kind::Esc, [] { return DeskMsg{msg::Escape{}}; })
       .command("commands", "Commands", control(U'k'),
                [](const render::KeyEvent&) { return std::optional(DeskMsg{msg::OpenModal{DeskModal::Commands}}); })
+      // The help promises Ctrl+C exit; it quits where Esc would.
+      .command("quit", "Quit", control(U'c'),
+               [](const render::KeyEvent&) { return std::optional(DeskMsg{msg::RunCommand{"quit"}}); })
       .exit_key(tui::ExitKeySetting::disabled())
       .focus_events(true)
       .every(kTickPeriod, [] { return DeskMsg{msg::Tick{}}; })

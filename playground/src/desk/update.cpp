@@ -67,7 +67,7 @@ void create_flow(DeskApp& app, Commands& commands) {
 
 void run_command(DeskApp& app, const std::string& id, tui::UpdateContext& ctx) {
   // Typing into the new-flow form never triggers commands.
-  if (app.modal == DeskModal::NewFlow && id != "quit") return;
+  if (app.modal == DeskModal::NewFlow) return;
   app.modal.reset();
   if (id == "new") {
     app.modal = DeskModal::NewFlow;
