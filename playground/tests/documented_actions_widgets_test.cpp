@@ -66,6 +66,9 @@ class WidgetRun {
   bool quit() const { return quit_; }
   // Whether the last step committed its frame to the terminal's history.
   bool committed() const { return committed_; }
+  // Steps once more without input: a notebook cell with a picture goes out
+  // blank in one frame and is committed in the next.
+  void settle() { step({}); }
 
  private:
   void step(std::span<const render::Event> events) {
@@ -328,10 +331,13 @@ class NotebookActions : public ::testing::Test {
   }();
   WidgetRun<function_plotter::NotebookRuntime> run{runtime, clock};
 
-  // Types `text` key by key and presses `submit`: whether that committed.
+  // Types `text` key by key and presses `submit`: whether that committed,
+  // in the key's frame or, for a picture, the frame after it.
   bool submit(std::string_view text, std::string_view key = kEnter) {
     if (!text.empty()) run.type(text);
     run.type(key);
+    if (run.committed()) return true;
+    run.settle();
     return run.committed();
   }
 };
@@ -412,6 +418,7 @@ TEST(DocumentedActions, PlotGrid) {
       EXPECT_TRUE(run.quit());
       EXPECT_FALSE(run.committed());
     } else {
+      if (!run.committed()) run.settle();  // the blank frame under the pictures comes first
       EXPECT_TRUE(run.committed()) << "the grid is committed";
       EXPECT_TRUE(shows(run.frame(), "Panel 2 · 2D")) << run.frame();
     }

@@ -22,7 +22,7 @@
 
 #include "support/thread_terminal.hpp"
 #include "vantok/overlay/overlay_session.hpp"
-#include "vt_screen.hpp"
+#include "vantok/test_support/vt_screen.hpp"
 #include "wavelorn_pet/animation/embedded_frames.hpp"
 #include "wavelorn_pet/animation/sprite.hpp"
 #include "wavelorn_pet/dialogue.hpp"
@@ -317,7 +317,7 @@ class ShownScreen {
   }
 
   bool kitty_;
-  render::VtScreen screen_{kClickRows, kClickCols};
+  test_support::VtScreen screen_{kClickRows, kClickCols};
   std::pair<int, int> cursor_{1, 1};  // (col, row)
   std::map<std::uint32_t, Image> images_;
   std::optional<std::uint32_t> loading_;

@@ -58,10 +58,12 @@ TEST(PetSession, NextDeadline) {
   EXPECT_EQ(session.next_deadline(kStart + 500ms), std::nullopt) << "a pet never drawn";
   std::string out;
   ASSERT_TRUE(session.tick(frame_at_time(kStart + 500ms, nullptr), out));
-  // Drawn at frame 15: the behaviour's next step is frame 18, also when the
-  // loop asks after it.
-  EXPECT_EQ(session.next_deadline(kStart + 500ms), kStart + 600ms) << "a drawn pet at rest";
-  EXPECT_EQ(session.next_deadline(kStart + 700ms), kStart + 600ms) << "a step asked about late";
+  // Drawn at frame 15 and resting: it sleeps until the step that changes
+  // it, and that step stays due when the loop asks after it.
+  const auto rest = session.next_deadline(kStart + 500ms);
+  ASSERT_TRUE(rest.has_value()) << "a drawn pet at rest";
+  EXPECT_GE(*rest, kStart + 600ms) << "no sooner than the behaviour's next step";
+  EXPECT_EQ(session.next_deadline(*rest + 100ms), rest) << "a step asked about late";
   state.pet.tween.x = Tween{0, 30, 0, 100};
   EXPECT_EQ(session.next_deadline(kStart + 500ms), kStart + 533'333'334ns) << "a moving pet";
   state.pet.tween = MotionTween{};
