@@ -27,6 +27,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "kitty_query_answers.hpp"
 #include "vantok/test_support/pty_child.hpp"
 
 namespace {
@@ -148,16 +149,7 @@ class Terminal {
     sixel_images += count("\x1bP");
     kitty_images += count("\x1b_Ga=t");
     std::size_t keep = text.size() > 15 ? text.size() - 15 : 0;
-    for (std::size_t at = text.find("\x1b_Ga=q,i="); at != std::string::npos; at = text.find("\x1b_Ga=q,i=", at + 1)) {
-      const std::size_t comma = text.find(',', at + 9);
-      if (comma == std::string::npos) {
-        keep = std::min(keep, at);  // the id has not arrived yet
-        break;
-      }
-      if (comma + 1 <= old) continue;
-      const std::string id = text.substr(at + 9, comma - at - 9);
-      send("\x1b_Gi=" + id + (graphics_ == Graphics::Kitty ? ";OK\x1b\\" : ";ENOTSUPPORTED:no graphics\x1b\\"));
-    }
+    answer_kitty_queries(text, old, keep, graphics_ == Graphics::Kitty, [&](const std::string& answer) { send(answer); });
     // After the graphics answers: the device attributes end the exchange.
     const bool sixel = graphics_ == Graphics::Sixel;
     for (std::size_t i = 0; i < count("\x1b[c"); ++i) send(sixel ? "\x1b[?62;4;22c" : "\x1b[?62;22c");

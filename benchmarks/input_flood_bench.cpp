@@ -27,6 +27,7 @@
 #include <string_view>
 #include <vector>
 
+#include "kitty_query_answers.hpp"
 #include "vantok/test_support/pty_child.hpp"
 
 namespace {
@@ -158,15 +159,7 @@ class Emulator {
     each("\x1b[?2004h", [&](std::size_t) { bracketed_ = true; });
     each("\x1b[?2004l", [&](std::size_t) { bracketed_ = false; });
     std::size_t keep = text.size() > 15 ? text.size() - 15 : 0;
-    for (std::size_t at = text.find("\x1b_Ga=q,i="); at != std::string::npos; at = text.find("\x1b_Ga=q,i=", at + 1)) {
-      const std::size_t comma = text.find(',', at + 9);
-      if (comma == std::string::npos) {
-        keep = std::min(keep, at);  // the id has not arrived yet
-        break;
-      }
-      if (comma + 1 <= old) continue;
-      type("\x1b_Gi=" + text.substr(at + 9, comma - at - 9) + ";ENOTSUPPORTED:no graphics\x1b\\");
-    }
+    answer_kitty_queries(text, old, keep, false, [&](const std::string& answer) { type(answer); });
     // What the program showed lately, for `saw`.
     seen_.append(chunk);
     if (seen_.size() > (1u << 20)) seen_.erase(0, seen_.size() - (1u << 19));
