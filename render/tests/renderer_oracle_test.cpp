@@ -170,6 +170,18 @@ void run_fullscreen(std::uint32_t seed, Form form) {
   }
 }
 
+// The model itself: a program's write may end anywhere, also inside a
+// character, and a terminal shows the character whole.
+TEST(RendererOracle, TheModelReadsACharacterSplitAcrossWrites) {
+  const std::string text = "100\u00d724 \u2026 \U00010348.";
+  for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+    VtScreen screen(2, 20);
+    screen.feed(std::string_view(text).substr(0, cut));
+    screen.feed(std::string_view(text).substr(cut));
+    EXPECT_EQ(screen.row_text(0), "100\u00d724 \u2026 \U00010348.") << "cut after byte " << cut;
+  }
+}
+
 TEST(RendererOracle, DifferentialFramesMatchTheScreen) {
   for (std::uint32_t seed = 1; seed <= 12; ++seed) run_fullscreen(seed, Form::Differential);
 }

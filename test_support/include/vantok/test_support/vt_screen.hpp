@@ -24,7 +24,14 @@ class VtScreen {
   // Keeps a separate alternate screen (off by default, as the renderer's
   // tests expect).
   void enable_alternate_screen() { vterm_screen_enable_altscreen(screen_, 1); }
-  void feed(std::string_view bytes) { vterm_input_write(vt_.get(), bytes.data(), bytes.size()); }
+  // A terminal reads a character split across two reads as one; the model
+  // does not, so the unfinished end of a UTF-8 sequence waits for the rest.
+  void feed(std::string_view bytes) {
+    held_.append(bytes);
+    const std::size_t whole = held_.size() - unfinished_utf8_tail(held_);
+    vterm_input_write(vt_.get(), held_.data(), whole);
+    held_.erase(0, whole);
+  }
   // Keeps the lines that scroll off the top; a window that grows taller
   // takes them back at its top, as some terminals do. The screen must not
   // move afterwards.
@@ -71,6 +78,18 @@ class VtScreen {
   }
 
  private:
+  // How many bytes at the end of `bytes` begin a UTF-8 sequence that is
+  // not complete yet.
+  static std::size_t unfinished_utf8_tail(std::string_view bytes) {
+    for (std::size_t back = 1; back <= 3 && back <= bytes.size(); ++back) {
+      const auto byte = static_cast<unsigned char>(bytes[bytes.size() - back]);
+      if ((byte & 0xC0) == 0x80) continue;  // a continuation: look further back
+      const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+      return length > back ? back : 0;
+    }
+    return 0;
+  }
+
   static int push_line(int columns, const VTermScreenCell* cells, void* self) {
     static_cast<VtScreen*>(self)->scrollback_.emplace_back(cells, cells + columns);
     return 1;
@@ -89,6 +108,7 @@ class VtScreen {
   }
 
   std::vector<std::vector<VTermScreenCell>> scrollback_;
+  std::string held_;
   std::unique_ptr<VTerm, void (*)(VTerm*)> vt_;
   VTermScreen* screen_ = nullptr;
 };
