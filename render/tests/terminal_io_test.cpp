@@ -505,6 +505,24 @@ TEST(InputStream, LoneEscapeWaitsForItsTimeout) {
   close(fds[1]);
 }
 
+// A paste longer than one read comes out of one call, so that a loop
+// reading until nothing is ready meets it whole instead of once per read.
+TEST(InputStream, APasteOfManyReadsComesOutOfOneCall) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  Terminal terminal(fds[0], -1);
+  auto stream = InputStream::create(terminal);
+  const std::string pasted(40'000, 'x');
+  const std::string bytes = "\x1b[200~" + pasted + "\x1b[201~";
+  ASSERT_EQ(write(fds[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  auto item = stream->poll_next();
+  ASSERT_TRUE(std::holds_alternative<Event>(item));
+  EXPECT_EQ(std::get<Event>(item), Event{PasteEvent{pasted}});
+  EXPECT_TRUE(std::holds_alternative<NothingReady>(stream->poll_next()));
+  close(fds[0]);
+  close(fds[1]);
+}
+
 TEST(InputStream, HangUpEndsTheStream) {
   Pty pty;
   Terminal terminal(pty.slave, -1);

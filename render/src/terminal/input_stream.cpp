@@ -23,7 +23,10 @@ StreamPoll InputStream::poll_next() {
   if (take_resize()) {
     if (auto size = terminal_->size()) events.emplace_back(std::in_place_type<ResizeEvent>, size->width, size->height);
   }
-  if (events.empty() && !ended_) {
+  // A read inside a paste completes no event; reading on while bytes keep
+  // coming spares the caller a pass of its loop per read (a bound keeps an
+  // endless paste from holding the caller forever).
+  for (int reads = 0; events.empty() && !ended_ && reads < MAX_READS_PER_POLL; ++reads) {
     auto status = terminal_->read_input(std::chrono::milliseconds(0), [this](const TerminalReply& reply) {
       if (std::holds_alternative<DeviceAttributesReply>(reply)) ++device_replies_;
     });
@@ -41,6 +44,7 @@ StreamPoll InputStream::poll_next() {
     }
     // Nothing more comes after the end: a pending escape prefix is settled now.
     terminal_->settle_escape(ended_ ? Instant::max() : Clock::now());
+    if (status && *status != Terminal::ReadStatus::Data) break;
   }
   if (!events.empty()) {
     Event event = std::move(events.front());

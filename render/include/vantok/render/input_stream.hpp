@@ -28,6 +28,8 @@ class InputStream {
  public:
   // After this many read errors in a row the stream counts as ended.
   static constexpr int MAX_CONSECUTIVE_ERRORS = 16;
+  // 1 MiB of a paste a call at most, in reads of 4 KiB.
+  static constexpr int MAX_READS_PER_POLL = 256;
 
   // Starts watching for resizes; resizes from before are forgotten.
   static std::expected<InputStream, IoError> create(Terminal& terminal);
