@@ -1,6 +1,7 @@
 #include "wavelorn_pet/pet_run.hpp"
 
 #include <chrono>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,8 +33,7 @@ struct KittyKit {
   std::shared_ptr<const GlyphFont> font;
 };
 
-std::expected<KittyKit, Error> kitty_kit(const render::RasterSupport& support) {
-  if (support.kind != render::RasterSupport::Kind::Kitty) return KittyKit{};
+std::expected<KittyKit, Error> load_kitty_kit() {
   auto images = PetKittyImages::create();
   if (!images) return std::unexpected(std::move(images.error()));
   auto font = GlyphFont::load(glyph_font_path());
@@ -45,9 +45,15 @@ std::expected<KittyKit, Error> kitty_kit(const render::RasterSupport& support) {
 
 std::expected<std::uint32_t, Error> run_pet_session(const Options& options, FeatureSet features, bool chinese,
                                                     Pack pack) {
+  // The Kitty kit loads while the terminal's answers travel: on a far
+  // terminal the first frame comes a round trip after the start, not that
+  // plus the font. Unused on a Sixel terminal, it is dropped at the end.
+  std::future<std::expected<KittyKit, Error>> loading;
+  if (options.backend != render::RasterBackend::Sixel) loading = std::async(std::launch::async, load_kitty_kit);
   auto support = render::RasterCapabilities::probe(options.backend, std::nullopt, kProbeTimeout);
   if (!support) return std::unexpected(probe_failure(support.error(), chinese));
-  auto kit = kitty_kit(*support);
+  std::expected<KittyKit, Error> kit = KittyKit{};
+  if (support->kind == render::RasterSupport::Kind::Kitty) kit = loading.get();
   if (!kit) return std::unexpected(std::move(kit.error()));
 
   overlay::OverlayOptions overlay_options = pet_overlay_options(options, features, *support);
