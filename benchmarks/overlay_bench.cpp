@@ -12,7 +12,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -37,6 +36,7 @@
 #include "recording_reporter.hpp"
 #include "hud/runtime.hpp"
 #include "vantok/overlay/overlay_session.hpp"
+#include "vantok/test_support/pty_child.hpp"
 #include "wavelorn_pet/commands/pack.hpp"
 #include "wavelorn_pet/pet/pet.hpp"
 #include "wavelorn_pet/session/pet_session.hpp"
@@ -166,25 +166,35 @@ struct TextCounter {
 
 // A process on a fresh pseudo terminal running `shell_command` as `runner` does.
 struct Terminal {
-  int master = -1;
-  pid_t pid = -1;
   Runner runner_;
+  test_support::PtyChild child;
+  bool reaped = false;
 
   Terminal(Runner runner, const std::string& shell_command, std::uint16_t cols, std::uint16_t rows)
-      : runner_(runner) {
-    winsize size{rows, cols, 0, 0};
-    pid = forkpty(&master, nullptr, nullptr, &size);
-    if (pid != 0) {
-      fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
-      if (runner == Tmux) tmux_client.store(pid);
-      return;
+      : runner_(runner), child([&] { return run(runner, shell_command); }, winsize{rows, cols, 0, 0}) {
+    fcntl(child.master(), F_SETFL, fcntl(child.master(), F_GETFL) | O_NONBLOCK);
+    if (runner == Tmux) tmux_client.store(child.pid());
+  }
+  ~Terminal() {
+    if (!reaped) {
+      // The direct runner's whole group; the session's and tmux's children
+      // are hung up when their pseudo terminals close.
+      child.signal(SIGKILL);
+      if (runner_ == Direct) child.signal_group(SIGKILL);
     }
+    tmux_client.store(-1);
+  }
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  // What the child runs.
+  static int run(Runner runner, const std::string& shell_command) {
     setenv("TERM", "xterm-256color", 1);
     if (runner == Direct) execl("/bin/sh", "sh", "-c", shell_command.c_str(), nullptr);
     if (runner == Tmux) {
       execlp("tmux", "tmux", "-L", tmux_socket().c_str(), "-f", "/dev/null", "new-session", shell_command.c_str(),
              ";", "set-option", "destroy-unattached", "on", nullptr);
-      _exit(127);
+      return 127;
     }
     std::expected<std::uint32_t, IoError> result = 0;
     if (runner == Hud) {
@@ -196,29 +206,16 @@ struct Terminal {
       result = overlay::OverlaySession::run(
           overlay::OverlayOptions::defaults().with_command({"/bin/sh", "-c", shell_command}), handler);
     }
-    _exit(result ? static_cast<int>(*result) : 99);
+    return result ? static_cast<int>(*result) : 99;
   }
-  ~Terminal() {
-    if (pid > 0) {
-      // The direct runner's whole group; the session's and tmux's children
-      // are hung up when their pseudo terminals close.
-      kill(pid, SIGKILL);
-      if (runner_ == Direct) kill(-pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-    }
-    if (master >= 0) close(master);
-    tmux_client.store(-1);
-  }
-  Terminal(const Terminal&) = delete;
-  Terminal& operator=(const Terminal&) = delete;
 
   // Reads what is there within `wait_ms`; appends to `seen` when given. -1
   // once every writer has closed the terminal.
   long drain(int wait_ms, std::string* seen = nullptr) {
-    pollfd fd{master, POLLIN, 0};
+    pollfd fd{child.master(), POLLIN, 0};
     if (poll(&fd, 1, wait_ms) <= 0) return 0;
     static char buffer[1 << 16];
-    const ssize_t n = read(master, buffer, sizeof buffer);
+    const ssize_t n = read(child.master(), buffer, sizeof buffer);
     if (n < 0) return errno == EAGAIN || errno == EINTR ? 0 : -1;
     if (n == 0) return -1;
     text.feed(std::string_view(buffer, static_cast<std::size_t>(n)));
@@ -230,12 +227,12 @@ struct Terminal {
   rusage finish(std::size_t& bytes) {
     for (long n; (n = drain(100)) >= 0;) bytes += static_cast<std::size_t>(n);
     rusage usage{};
-    wait4(pid, nullptr, 0, &usage);
-    pid = -1;
+    child.wait(&usage);
+    reaped = true;
     return usage;
   }
   TextCounter text;
-  void send(std::string_view bytes) { (void)!write(master, bytes.data(), bytes.size()); }
+  void send(std::string_view bytes) { (void)!write(child.master(), bytes.data(), bytes.size()); }
 };
 
 // The text files made for the run, removed at exit.
@@ -372,7 +369,7 @@ void BM_IdleSwitches(benchmark::State& state) {
     const auto settle = Clock::now() + std::chrono::seconds(1);
     while (Clock::now() < settle) terminal.drain(20);
     std::vector<pid_t> pids;
-    if (runner != Direct) pids.push_back(terminal.pid);
+    if (runner != Direct) pids.push_back(terminal.child.pid());
     if (runner == Tmux) pids.push_back(tmux_server_pid());
     long before = 0;
     long long cpu_before = 0;

@@ -21,15 +21,16 @@
 
 #include "support/session_terminal.hpp"
 #include "support/test_terminal.hpp"
-#include "support/thread_terminal.hpp"
 #include "vantok/overlay/overlay_session.hpp"
 #include "vantok/render/panic.hpp"
+#include "vantok/test_support/thread_terminal.hpp"
 #include "vantok/tui/runtime/clock.hpp"
 
 namespace vantok::overlay {
 namespace {
 
 using testing::SessionTerminal;
+using ThreadTerminal = test_support::ThreadTerminal<std::expected<std::uint32_t, IoError>>;
 
 constexpr std::string_view kModeResets =
     "\x18\x1b[?2026l\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1006l\x1b[?1016l\x1b[?9001l\x1b[?1004l";
@@ -379,7 +380,7 @@ class BurstHandler : public ScriptedHandler {
 TEST(SessionOutput, FullBatchesTickOnlyOnceAPeriod) {
   BurstHandler handler;
   OverlayClock::time_point ended;
-  testing::ThreadTerminal terminal([&] {
+  ThreadTerminal terminal([&] {
     auto result = run_checked(command({"sh", "-c", "yes 'a line of output' | head -c 8388608"}), handler);
     ended = OverlayClock::now();
     return result;
@@ -416,7 +417,7 @@ TEST(SessionInput, APastePastTheBoundIsCutThereForAChildThatReadsLate) {
   const auto flag = std::filesystem::temp_directory_path() / ("vantok-overlay-bound-" + std::to_string(getpid()));
   constexpr std::size_t kBeyond = std::size_t{4} << 20;
   PasteCountingHandler handler;
-  testing::ThreadTerminal terminal([&] {
+  ThreadTerminal terminal([&] {
     return run_checked(command({"sh", "-c",
                                 "stty raw -echo; printf READY; while [ ! -e " + flag.string() +
                                     " ]; do sleep 0.02; done; cat >/dev/null"}),
@@ -503,7 +504,7 @@ struct TimedSession {
   tui::ManualClock clock;
   CountingHandler handler;
   // Last: the session starts once the clock and the handler are there.
-  testing::ThreadTerminal terminal;
+  ThreadTerminal terminal;
 };
 
 TEST(SessionTiming, OutputAfterAQuietIntervalIsProcessedWithoutWaitingForIt) {
@@ -585,7 +586,7 @@ TEST(SessionTiming, HotKeyBehindAPasteTheChildNeverTakesEndsTheSession) {
 
 TEST(SessionTiming, AWindowChangeRepaintsWithoutWaitingForTheClock) {
   TimedSession session("stty -echo; printf READY; read x");
-  testing::ThreadTerminal& terminal = session.terminal;
+  ThreadTerminal& terminal = session.terminal;
   const bool drawn = terminal.wait_for("<cols=80>") && terminal.wait_for("READY");
   if (drawn) terminal.resize(winsize{30, 100, 0, 0});
   const bool redrawn = drawn && terminal.wait_for("<cols=100>");

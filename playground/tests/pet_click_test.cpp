@@ -20,8 +20,8 @@
 
 #include <fmt/format.h>
 
-#include "support/thread_terminal.hpp"
 #include "vantok/overlay/overlay_session.hpp"
+#include "vantok/test_support/thread_terminal.hpp"
 #include "vantok/test_support/vt_screen.hpp"
 #include "wavelorn_pet/animation/embedded_frames.hpp"
 #include "wavelorn_pet/animation/sprite.hpp"
@@ -530,7 +530,7 @@ class PetOnTerminal {
   std::size_t fed_ = 0;
   Frame seen_;
   // Last: the session starts once everything it uses is there.
-  overlay::testing::ThreadTerminal terminal_;
+  test_support::ThreadTerminal<std::expected<std::uint32_t, IoError>> terminal_;
 };
 
 struct Protocol {

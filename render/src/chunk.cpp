@@ -2,14 +2,13 @@
 
 #include <algorithm>
 
+#include "vantok/render/cell_math.hpp"
 #include "vantok/render/log.hpp"
 
 namespace vantok::render {
 namespace {
 
 constexpr log::Target kChunkLog{"render::chunk", "vantok_render::chunk"};
-
-std::uint16_t sat16(std::size_t v) { return v > 0xFFFF ? 0xFFFF : static_cast<std::uint16_t>(v); }
 
 }  // namespace
 
@@ -24,7 +23,7 @@ RenderResult<std::size_t> Chunk::set(std::uint16_t x, std::uint16_t y, Stylized 
   if (std::size_t{x} + w > area_.width) {
     log::trace(kChunkLog, "forced set: content too wide at ({}, {}): width={}, available={}", x, y, w,
                area_.width > x ? area_.width - x : 0);
-    return std::unexpected(ContentTooWide{sat16(w), area_.width, x});
+    return std::unexpected(ContentTooWide{cells::cap(w), area_.width, x});
   }
   if (content.symbol.is_scalar() && content.symbol.as_scalar() == U'\t') {
     for (std::size_t i = 0; i < w; ++i) {
@@ -130,12 +129,12 @@ void Chunk::fill(std::uint16_t x, std::uint16_t y, std::uint16_t width, std::uin
   }
   const Stylized glyph{Symbol::scalar(ch), style};
   for (std::size_t r = 0; r < height; ++r) {
-    const std::uint16_t row = sat16(std::size_t{y} + r);
+    const std::uint16_t row = cells::cap(std::size_t{y} + r);
     std::size_t m = 0;
     do {
       const std::size_t w = glyph.width_at(buffer_->tab_width(), buffer_->cjk(), std::size_t{x} + m);
       if (w == 0 || m + w > width) break;
-      (void)set(sat16(std::size_t{x} + m), row, glyph);
+      (void)set(cells::cap(std::size_t{x} + m), row, glyph);
       m += w;
     } while (m < width);
   }
@@ -145,13 +144,13 @@ RenderResult<Chunk> Chunk::shrink(std::uint16_t top, std::uint16_t bottom, std::
                                   std::uint16_t right) const {
   const std::uint32_t horizontal = std::uint32_t{left} + right, vertical = std::uint32_t{top} + bottom;
   if (horizontal > area_.width || vertical > area_.height) {
-    return std::unexpected(InvalidShrink{area_.size(), {sat16(horizontal), sat16(vertical)}});
+    return std::unexpected(InvalidShrink{area_.size(), {cells::cap(horizontal), cells::cap(vertical)}});
   }
   Rect r{static_cast<std::uint16_t>(area_.x + left), static_cast<std::uint16_t>(area_.y + top),
          static_cast<std::uint16_t>(area_.width - horizontal), static_cast<std::uint16_t>(area_.height - vertical)};
   const std::uint32_t right_edge = std::uint32_t{r.x} + r.width, bottom_edge = std::uint32_t{r.y} + r.height;
   if (right_edge > extent().width || bottom_edge > extent().height) {
-    return std::unexpected(InvalidArea{{sat16(right_edge), sat16(bottom_edge)}, extent()});
+    return std::unexpected(InvalidArea{{cells::cap(right_edge), cells::cap(bottom_edge)}, extent()});
   }
   return Chunk(*this, r);
 }
@@ -159,7 +158,7 @@ RenderResult<Chunk> Chunk::shrink(std::uint16_t top, std::uint16_t bottom, std::
 RenderResult<Chunk> Chunk::from_area(const Rect& rect) const {
   const std::uint32_t right = std::uint32_t{rect.x} + rect.width, bottom = std::uint32_t{rect.y} + rect.height;
   if (right > extent().width || bottom > extent().height) {
-    return std::unexpected(InvalidArea{{sat16(right), sat16(bottom)}, extent()});
+    return std::unexpected(InvalidArea{{cells::cap(right), cells::cap(bottom)}, extent()});
   }
   return Chunk(*this, rect);
 }

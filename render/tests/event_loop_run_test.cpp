@@ -4,8 +4,6 @@
 
 #include <cerrno>
 #include <poll.h>
-#include <pty.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -18,6 +16,7 @@
 #include "vantok/render/event_loop.hpp"
 #include "vantok/render/log.hpp"
 #include "terminal_side.hpp"
+#include "vantok/test_support/pty_child.hpp"
 
 namespace vantok::render {
 namespace {
@@ -27,23 +26,22 @@ using namespace std::chrono_literals;
 // Runs `body` in a child process on a pseudo terminal while `drive` plays the
 // terminal; returns the report the body produced.
 std::string run_on_pty(const std::function<std::string()>& body, const std::function<void(TerminalSide&)>& drive) {
-  int master, slave, report[2];
-  winsize ws{24, 80, 0, 0};
-  if (openpty(&master, &slave, nullptr, nullptr, &ws) != 0 || pipe(report) != 0) return "no pty";
-  pid_t child = fork();
-  if (child == 0) {
-    close(master);
-    close(report[0]);
-    setsid();
-    dup2(slave, STDIN_FILENO);
-    dup2(slave, STDOUT_FILENO);
-    std::string result = body();
-    (void)write(report[1], result.data(), result.size());
-    _exit(0);
-  }
-  close(slave);
+  int report[2];
+  if (pipe(report) != 0) return "no pty";
+  test_support::PtyChild child(
+      [&] {
+        close(report[0]);
+        const std::string result = body();
+        (void)!write(report[1], result.data(), result.size());
+        return 0;
+      },
+      winsize{24, 80, 0, 0});
   close(report[1]);
-  TerminalSide side(master, 24, 80);
+  if (!child.started()) {
+    close(report[0]);
+    return "no pty";
+  }
+  TerminalSide side(child.master(), 24, 80);
   if (drive) drive(side);
   side.drain();
   std::string result;
@@ -51,8 +49,7 @@ std::string run_on_pty(const std::function<std::string()>& body, const std::func
   ssize_t n;
   while ((n = read(report[0], buf, sizeof buf)) > 0) result.append(buf, static_cast<std::size_t>(n));
   close(report[0]);
-  close(master);
-  waitpid(child, nullptr, 0);
+  child.wait();
   return result;
 }
 

@@ -28,6 +28,7 @@
 #include "vantok/render/terminal.hpp"
 #include "vantok/render/wake.hpp"
 #include "terminal/start_answers.hpp"
+#include "vantok/test_support/pty_child.hpp"
 #include "vantok/test_support/vt_screen.hpp"
 
 namespace vantok::render {
@@ -166,25 +167,24 @@ TEST(SignalRestore, ASecondSignalWaitsForTheRestore) {
 TEST(SignalRestore, PutsTerminalAttributesBack) {
   for (bool separate_output : {false, true}) {
     SCOPED_TRACE(separate_output ? "output on a pipe" : "output on the terminal");
-    Pty pty;
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
-    termios before{};
-    tcgetattr(pty.slave, &before);
-    pid_t child = fork();
-    if (child == 0) {
-      auto raw = RawMode::enable(pty.slave);
-      SignalRestore restore(separate_output ? fds[1] : pty.slave);
-      restore.set("", &raw->saved(), raw->fd());
-      raise(SIGTERM);
-      _exit(0);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
+    test_support::PtyChild child(
+        [&] {
+          auto raw = RawMode::enable(STDIN_FILENO);
+          SignalRestore restore(separate_output ? fds[1] : STDOUT_FILENO);
+          restore.set("", &raw->saved(), raw->fd());
+          raise(SIGTERM);
+          return 0;
+        },
+        winsize{24, 80, 0, 0});
+    ASSERT_TRUE(child.started());
+    const termios before = child.initial_modes();
+    child.wait();
     close(fds[0]);
     close(fds[1]);
     termios after{};
-    tcgetattr(pty.slave, &after);
+    tcgetattr(child.master(), &after);
     EXPECT_EQ(after.c_lflag, before.c_lflag);
     EXPECT_EQ(after.c_iflag, before.c_iflag);
   }
@@ -699,21 +699,25 @@ TEST_F(Guard, ASignalLeavesTheDefaultPenAlsoAfterAFrameCutShort) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Pty pty;
-    const pid_t child = fork();
-    if (child == 0) {
-      Terminal terminal(pty.slave, pty.slave);
-      auto guard = TerminalGuard::enter(terminal, {.raw_mode = true, .hide_cursor = true, .inline_viewport = true});
-      if (!guard) _exit(1);
-      (void)terminal.write("\x1b[38;2;2;4;10;48;2;2;4;10m\u2588" + std::string(c.cut));
-      raise(SIGTERM);
-      _exit(0);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
+    test_support::PtyChild child(
+        [&] {
+          Terminal terminal(STDIN_FILENO, STDOUT_FILENO);
+          auto guard =
+              TerminalGuard::enter(terminal, {.raw_mode = true, .hide_cursor = true, .inline_viewport = true});
+          if (!guard) return 1;
+          (void)terminal.write("\x1b[38;2;2;4;10;48;2;2;4;10m\u2588" + std::string(c.cut));
+          raise(SIGTERM);
+          return 0;
+        },
+        winsize{24, 80, 0, 0});
+    ASSERT_TRUE(child.started());
+    const int status = child.wait();
     ASSERT_TRUE(WIFSIGNALED(status));
+    std::string written;
+    while (child.read(written, 0) == test_support::PtyChild::Read::Some) {
+    }
     VtScreen screen(24, 80);
-    screen.feed(received(pty) + "$");
+    screen.feed(written + "$");
     const auto [row, column] = screen.cursor();
     ASSERT_GT(column, 0);
     const VTermScreenCell typed = screen.cell(row, column - 1);

@@ -26,6 +26,7 @@
 #include "terminal/start_answers.hpp"
 #include "terminal_probe/given_up.hpp"
 #include "terminal_probe/probe.hpp"
+#include "vantok/test_support/pty_child.hpp"
 
 namespace vantok::render {
 namespace {
@@ -582,13 +583,9 @@ TEST(TerminalProbe, NoInputTerminal) {
 
 // Runs `body` in a child process (process-wide state stays out of the other
 // tests) and returns its wait status.
-template <class Body>
-int in_child(Body body) {
-  const pid_t pid = fork();
-  if (pid == 0) _exit(body());
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return status;
+int in_child(const test_support::PtyChild::Body& body) {
+  test_support::PtyChild child(body, winsize{24, 80, 0, 0});
+  return child.wait();
 }
 
 TEST(TerminalProbe, ManagedInputEndsProbing) {
@@ -618,21 +615,20 @@ volatile sig_atomic_t g_handled = 0;
 // (the terminal is in raw mode then) and returns the child's wait status.
 int terminate_during_probe(FakeTerminal& fake, bool own_handler) {
   const std::size_t seen = fake.received().size();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (own_handler) std::signal(SIGTERM, [](int) { g_handled = 1; });
-    auto found = probe_detail::probe_raster(fake.terminal(), RasterBackend::Auto, CellPixels{8, 16}, 3s, {3s, 0s});
-    _exit(g_handled && !found && found.error().kind() == IoError::Kind::TimedOut ? 0 : 1);
-  }
+  test_support::PtyChild child(
+      [&] {
+        if (own_handler) std::signal(SIGTERM, [](int) { g_handled = 1; });
+        auto found = probe_detail::probe_raster(fake.terminal(), RasterBackend::Auto, CellPixels{8, 16}, 3s, {3s, 0s});
+        return g_handled && !found && found.error().kind() == IoError::Kind::TimedOut ? 0 : 1;
+      },
+      winsize{24, 80, 0, 0});
   const auto give_up = std::chrono::steady_clock::now() + 5s;
   while (fake.received().find("\x1b[c", seen) == std::string::npos && std::chrono::steady_clock::now() < give_up) {
     std::this_thread::sleep_for(5ms);
   }
   std::this_thread::sleep_for(20ms);
-  kill(pid, SIGTERM);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return status;
+  child.signal(SIGTERM);
+  return child.wait();
 }
 
 TEST(TerminalProbe, SignalDuringProbeRestoresTheMode) {

@@ -319,40 +319,34 @@ TEST(PtyRun, InlineStartsBelowTheCursorLine) {
 
 // The process's terminal on a pty, for a run inside this test process.
 TEST(PtyRun, ProbingWorksAgainAfterARun) {
-  int master, slave;
-  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-  pid_t child = fork();
-  if (child == 0) {
-    setsid();
-    dup2(slave, STDIN_FILENO);
-    dup2(slave, STDOUT_FILENO);
-    struct QuitAtOnce : vantok::render::Application {
-      vantok::render::RenderResult<void> dispatch_event(std::span<const vantok::render::Event>) override { return {}; }
-      vantok::render::RenderResult<bool> update() override { return false; }
-      bool should_quit() override { return true; }
-      vantok::render::RenderResult<vantok::render::Size> draw(vantok::render::Chunk& chunk) {
-        return chunk.area().size();
-      }
-    };
-    auto ran = vantok::render::RenderBuilder().size(10, 2).build_event_loop(QuitAtOnce{}).run();
-    auto probe = vantok::render::CellPixels::probe(std::chrono::milliseconds(10));
-    // Refused probes fail with AlreadyExists; this one is answered.
-    _exit(ran && probe && *probe == vantok::render::CellPixels{8, 16} ? 0 : 1);
-  }
-  close(slave);
+  vantok::test_support::PtyChild child(
+      [] {
+        struct QuitAtOnce : vantok::render::Application {
+          vantok::render::RenderResult<void> dispatch_event(std::span<const vantok::render::Event>) override {
+            return {};
+          }
+          vantok::render::RenderResult<bool> update() override { return false; }
+          bool should_quit() override { return true; }
+          vantok::render::RenderResult<vantok::render::Size> draw(vantok::render::Chunk& chunk) {
+            return chunk.area().size();
+          }
+        };
+        auto ran = vantok::render::RenderBuilder().size(10, 2).build_event_loop(QuitAtOnce{}).run();
+        auto probe = vantok::render::CellPixels::probe(std::chrono::milliseconds(10));
+        // Refused probes fail with AlreadyExists; this one is answered.
+        return ran && probe && *probe == vantok::render::CellPixels{8, 16} ? 0 : 1;
+      },
+      winsize{});
+  ASSERT_TRUE(child.started());
   // Answers the probe's cell size query and the attributes query behind it.
   std::string written;
-  char buf[512];
-  for (ssize_t n; (n = read(master, buf, sizeof buf)) > 0;) {
-    written.append(buf, static_cast<std::size_t>(n));
+  while (child.read(written, 30'000) == vantok::test_support::PtyChild::Read::Some) {
     if (written.ends_with("\x1b[16t\x1b[c")) {
       const std::string_view reply = "\x1b[6;16;8t\x1b[?62;22c";
-      ASSERT_EQ(write(master, reply.data(), reply.size()), static_cast<ssize_t>(reply.size()));
+      ASSERT_EQ(write(child.master(), reply.data(), reply.size()), static_cast<ssize_t>(reply.size()));
     }
   }
-  int status = 0;
-  waitpid(child, &status, 0);
-  close(master);
+  const int status = child.wait();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 

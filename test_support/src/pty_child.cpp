@@ -73,6 +73,10 @@ void PtyChild::signal(int sig) const {
   if (pid_ > 0) kill(pid_, sig);
 }
 
+void PtyChild::signal_group(int sig) const {
+  if (pid_ > 0) kill(-pid_, sig);
+}
+
 std::optional<int> PtyChild::ended(rusage* usage) {
   int status = 0;
   if (reaped_ || wait4(pid_, &status, WNOHANG, usage) != pid_) return std::nullopt;
@@ -80,9 +84,9 @@ std::optional<int> PtyChild::ended(rusage* usage) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-int PtyChild::wait() {
+int PtyChild::wait(rusage* usage) {
   int status = 0;
-  waitpid(pid_, &status, 0);
+  wait4(pid_, &status, 0, usage);
   reaped_ = true;
   return status;
 }

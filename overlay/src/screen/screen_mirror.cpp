@@ -6,13 +6,13 @@
 #include <fmt/format.h>
 
 #include "screen/screen.hpp"
+#include "vantok/render/cell_math.hpp"
 #include "screen/style_sgr.hpp"
 #include "vantok/overlay/overlay_frame.hpp"
 
 namespace vantok::overlay {
 namespace {
 
-std::uint16_t saturating_u16(std::size_t v) { return static_cast<std::uint16_t>(std::min<std::size_t>(v, 0xFFFF)); }
 
 }  // namespace
 
@@ -29,7 +29,7 @@ class ScreenMirror::MarkKeeper final : public screen::ScreenEvents {
     if (second.size() != 1 || m_.screen_->alternate_active()) return;
     const auto& s = *m_.screen_;
     if (second[0] == 'C') {
-      m_.marks_.output_start = saturating_u16(s.cursor_row() + std::size_t{s.cursor_col() != 0});
+      m_.marks_.output_start = render::cells::cap(s.cursor_row() + std::size_t{s.cursor_col() != 0});
       m_.marks_.output_end.reset();
     } else if (second[0] == 'D' && !m_.marks_.output_end) {
       m_.marks_.output_end = s.cursor_row();
@@ -120,7 +120,7 @@ bool ScreenMirror::view_changed() const { return screen_->scroll_offset() != sho
 
 std::pair<std::optional<std::uint16_t>, std::uint16_t> ScreenMirror::row_bounds() const {
   const std::uint16_t cursor = screen_->cursor_row();
-  const std::uint16_t end = marks_.output_end ? std::min(*marks_.output_end, cursor) : saturating_u16(cursor + 1u);
+  const std::uint16_t end = marks_.output_end ? std::min(*marks_.output_end, cursor) : render::cells::cap(cursor + 1u);
   return {marks_.output_start, end};
 }
 
@@ -170,7 +170,7 @@ void ScreenMirror::repaint_row(const ScreenMirror* mirror, std::uint16_t column,
   const auto& s = *mirror->screen_;
   const std::size_t y = row - 1u;
   std::size_t c = column - 1u;
-  const std::size_t end = saturating_u16(std::size_t{column} - 1 + width);
+  const std::size_t end = render::cells::cap(std::size_t{column} - 1 + width);
   // A wide character is redrawn from its leading cell.
   if (const auto* first = s.view_cell(y, c); first && first->is_continuation() && c > 0) --c;
   std::optional<screen::Pen> last;
@@ -179,7 +179,7 @@ void ScreenMirror::repaint_row(const ScreenMirror* mirror, std::uint16_t column,
   while (c < end) {
     const screen::Cell* cell = s.view_cell(y, c);
     if (cell == nullptr) break;
-    const std::size_t next = saturating_u16(c + (cell->is_wide() ? 2 : 1));
+    const std::size_t next = render::cells::cap(c + (cell->is_wide() ? 2 : 1));
     if (!cell->is_blank()) {
       if (expected != c) fmt::format_to(std::back_inserter(out), "\x1b[{};{}H", row, c + 1);
       if (last != cell->pen()) {

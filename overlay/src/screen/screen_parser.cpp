@@ -3,16 +3,12 @@
 
 #include <algorithm>
 
+#include "control_bytes.hpp"
 #include "screen/screen.hpp"
 
 namespace vantok::overlay::screen {
 namespace {
 
-constexpr unsigned char kBel = 0x07;
-constexpr unsigned char kEsc = 0x1B;
-constexpr unsigned char kCan = 0x18;
-constexpr unsigned char kSub = 0x1A;
-constexpr unsigned char kSt = 0x9C;
 constexpr char32_t kReplacement = 0xFFFD;
 
 bool is_continuation(unsigned char b) { return b >= 0x80 && b <= 0xBF; }
@@ -54,7 +50,7 @@ void Screen::enter(ScanState s) {
 void Screen::step(unsigned char b) {
   // UTF-8, as the scanner counts it: continuation bytes belong to their
   // character; C1 controls count only where none is expected.
-  if (b == kBel && state_ == ScanState::Ground) {
+  if (b == ctl::kBel && state_ == ScanState::Ground) {
     if (utf8_pending_ > 0) print(kReplacement);
     utf8_pending_ = 0;
     execute_c0(b);
@@ -96,14 +92,14 @@ void Screen::step(unsigned char b) {
 
 void Screen::step_ground(unsigned char b) {
   if (b < 0x20) {
-    if (b == kEsc) return enter(ScanState::Escape);
+    if (b == ctl::kEsc) return enter(ScanState::Escape);
     return execute_c0(b);
   }
   if (b < 0x7F) {
     print_ascii(&b, 1);
     return;
   }
-  if (b >= 0x80 && b <= 0x9F) {
+  if (ctl::is_c1(b)) {
     step_c1(b);
     return;
   }
@@ -116,32 +112,32 @@ void Screen::step_ground(unsigned char b) {
 // from ground.
 bool Screen::step_c1(unsigned char b) {
   switch (b) {
-    case 0x90:
-    case 0x98:
-    case 0x9E: enter(ScanState::IgnoredString); return true;
-    case 0x9B: enter(ScanState::Csi); return true;
-    case 0x9D: enter(ScanState::Osc); return true;
-    case 0x9F: enter(ScanState::ApcStart); return true;
+    case ctl::kDcs:
+    case ctl::kSos:
+    case ctl::kPm: enter(ScanState::IgnoredString); return true;
+    case ctl::kCsi: enter(ScanState::Csi); return true;
+    case ctl::kOsc: enter(ScanState::Osc); return true;
+    case ctl::kApc: enter(ScanState::ApcStart); return true;
     default: break;
   }
   if (state_ != ScanState::Ground) return false;
   join_.valid = false;
   switch (b) {
-    case 0x84: line_feed(); break;
-    case 0x85:
+    case ctl::kInd: line_feed(); break;
+    case ctl::kNel:
       cursor_.col = 0;
       line_feed();
       break;
-    case 0x88: tab_stops_[cursor_.col] = true; break;
-    case 0x8D: reverse_index(); break;
+    case ctl::kHts: tab_stops_[cursor_.col] = true; break;
+    case ctl::kRi: reverse_index(); break;
     default: break;
   }
   return true;
 }
 
 void Screen::step_sequence(unsigned char b) {
-  if (b == kCan || b == kSub || b == kSt) {
-    if (b == kSt && state_ == ScanState::Osc) osc_dispatch();
+  if (b == ctl::kCan || b == ctl::kSub || b == ctl::kSt) {
+    if (b == ctl::kSt && state_ == ScanState::Osc) osc_dispatch();
     state_ = ScanState::Ground;
     return;
   }
@@ -150,21 +146,21 @@ void Screen::step_sequence(unsigned char b) {
     case ScanState::Osc:
       // Any ESC ends a string, as the scanner reads it; ESC \ is then a
       // sequence of its own that does nothing.
-      if (state_ == ScanState::Osc && (b == kBel || b == kEsc)) osc_dispatch();
-      if (b == kEsc) {
+      if (state_ == ScanState::Osc && (b == ctl::kBel || b == ctl::kEsc)) osc_dispatch();
+      if (b == ctl::kEsc) {
         enter(ScanState::Escape);
-      } else if (state_ == ScanState::Osc && b == kBel) {
+      } else if (state_ == ScanState::Osc && b == ctl::kBel) {
         state_ = ScanState::Ground;
       } else if (state_ == ScanState::Osc && !osc_.push(static_cast<char>(b))) {
         osc_overflow_ = true;
       }
       return;
     case ScanState::ApcStart:
-      if (b == kEsc) return enter(ScanState::Escape);
+      if (b == ctl::kEsc) return enter(ScanState::Escape);
       state_ = b == 'G' ? ScanState::KittyApc : ScanState::IgnoredString;
       return;
     case ScanState::KittyApc:
-      if (b == kEsc) return enter(ScanState::Escape);
+      if (b == ctl::kEsc) return enter(ScanState::Escape);
       if (b == ';') {
         state_ = ScanState::IgnoredString;
       } else if (b >= 0x80) {
@@ -172,13 +168,13 @@ void Screen::step_sequence(unsigned char b) {
       }
       return;
     case ScanState::Escape:
-      if (b == kEsc) return enter(ScanState::Escape);
-      if (b == 'P' || b == 'X' || b == '^' || b == 0x90 || b == 0x98 || b == 0x9E) {
+      if (b == ctl::kEsc) return enter(ScanState::Escape);
+      if (b == 'P' || b == 'X' || b == '^' || b == ctl::kDcs || b == ctl::kSos || b == ctl::kPm) {
         return enter(ScanState::IgnoredString);
       }
-      if (b == '[' || b == 0x9B) return enter(ScanState::Csi);
-      if (b == ']' || b == 0x9D) return enter(ScanState::Osc);
-      if (b == '_' || b == 0x9F) return enter(ScanState::ApcStart);
+      if (b == '[' || b == ctl::kCsi) return enter(ScanState::Csi);
+      if (b == ']' || b == ctl::kOsc) return enter(ScanState::Osc);
+      if (b == '_' || b == ctl::kApc) return enter(ScanState::ApcStart);
       if (b >= 0x20 && b <= 0x2F) {
         intermediate_ = b;
         state_ = ScanState::EscapeIntermediate;
@@ -191,8 +187,8 @@ void Screen::step_sequence(unsigned char b) {
       return;
     case ScanState::EscapeIntermediate:
     case ScanState::Csi:
-      if (b >= 0x80 && b <= 0x9F && step_c1(b)) return;
-      if (b == kEsc) return enter(ScanState::Escape);
+      if (ctl::is_c1(b) && step_c1(b)) return;
+      if (b == ctl::kEsc) return enter(ScanState::Escape);
       if (state_ == ScanState::EscapeIntermediate) {
         if (b >= 0x20 && b <= 0x2F) {
           intermediate_ = 0xFF;  // two intermediates: nothing this model knows

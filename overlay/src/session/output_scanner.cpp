@@ -1,24 +1,13 @@
 #include "vantok/overlay/output_scanner.hpp"
 
+#include "control_bytes.hpp"
 #include "vantok/overlay/output_splice.hpp"
 #include "vantok/render/text.hpp"
 
 namespace vantok::overlay {
 namespace {
 
-constexpr unsigned char kBel = 0x07;
-constexpr unsigned char kEscByte = 0x1B;
-constexpr unsigned char kCan = 0x18;
-constexpr unsigned char kSub = 0x1A;
-constexpr unsigned char kDcs = 0x90;
-constexpr unsigned char kSos = 0x98;
-constexpr unsigned char kCsi = 0x9B;
-constexpr unsigned char kSt = 0x9C;
-constexpr unsigned char kOsc = 0x9D;
-constexpr unsigned char kPm = 0x9E;
-constexpr unsigned char kApc = 0x9F;
-
-bool opens_string(unsigned char b) { return b == kDcs || b == kOsc || b == kApc; }
+bool opens_string(unsigned char b) { return b == ctl::kDcs || b == ctl::kOsc || b == ctl::kApc; }
 
 bool is_mouse_mode(unsigned m) { return m == 9 || (m >= 1000 && m <= 1003); }
 bool is_mouse_encoding(unsigned m) { return m == 1005 || m == 1006 || m == 1015 || m == 1016; }
@@ -62,7 +51,7 @@ bool OutputScanner::scan_chunk(std::string_view chunk, OutputSplice* splice) {
     // so C1 controls count only where no continuation is expected, and as
     // the character 0xC2 0x80 to 0xC2 0x9F encodes, which a terminal that
     // decodes first reads as the control.
-    if (b == kBel && state == ScanState::Ground) {
+    if (b == ctl::kBel && state == ScanState::Ground) {
       if (utf8_pending == 0) bell = true;
       utf8_pending = 0;
     } else if (b >= 0x80 && b <= 0xBF && utf8_pending > 0) {
@@ -99,7 +88,7 @@ bool OutputScanner::scan_chunk(std::string_view chunk, OutputSplice* splice) {
         }
         break;
       case ScanState::KittyApc:
-        if (b == kEscByte || b == ';' || b == kSt) {
+        if (b == ctl::kEsc || b == ';' || b == ctl::kSt) {
           parse_kitty_keys();
         } else {
           apc.push(static_cast<char>(b));
@@ -130,7 +119,7 @@ void OutputScanner::transition(unsigned char b, std::size_t i) {
     params.clear();
   };
   // A terminator any terminal takes ends a string it may have kept open.
-  if (b == kBel || b == kCan || b == kSub || b == kSt) string_maybe_open = false;
+  if (b == ctl::kBel || b == ctl::kCan || b == ctl::kSub || b == ctl::kSt) string_maybe_open = false;
   // Some terminal ends any string at an ESC and reads what follows: reading
   // it as a new sequence sees all that one might act on, and a terminal that
   // kept the string open acts on nothing in it.
@@ -139,25 +128,25 @@ void OutputScanner::transition(unsigned char b, std::size_t i) {
     begin_sequence(ScanState::Escape);
   };
 
-  if (b == kCan || b == kSub || b == kSt) {
+  if (b == ctl::kCan || b == ctl::kSub || b == ctl::kSt) {
     // A cancelled string changes nothing.
-    if (b == kSt && state == ScanState::Osc) settings_changed |= osc.finish();
+    if (b == ctl::kSt && state == ScanState::Osc) settings_changed |= osc.finish();
     state = ScanState::Ground;
     return;
   }
   switch (state) {
     case ScanState::IgnoredString:
     case ScanState::Osc:
-      if (state == ScanState::Osc && (b == kBel || b == kEscByte)) settings_changed |= osc.finish();
-      if (b == kEscByte) return end_string_at_escape();
-      if (state == ScanState::Osc && b == kBel) {
+      if (state == ScanState::Osc && (b == ctl::kBel || b == ctl::kEsc)) settings_changed |= osc.finish();
+      if (b == ctl::kEsc) return end_string_at_escape();
+      if (state == ScanState::Osc && b == ctl::kBel) {
         state = ScanState::Ground;
       } else if (state == ScanState::Osc) {
         osc.push(b);
       }
       return;
     case ScanState::ApcStart:
-      if (b == kEscByte) return end_string_at_escape();
+      if (b == ctl::kEsc) return end_string_at_escape();
       if (b == 'G') {
         state = ScanState::KittyApc;
         apc.clear();
@@ -167,16 +156,18 @@ void OutputScanner::transition(unsigned char b, std::size_t i) {
       return;
     case ScanState::Escape:
       if (b == '\\') string_maybe_open = false;
-      if (b == kEscByte) return begin_sequence(ScanState::Escape);
-      if (b == 'P' || b == 'X' || b == '^' || b == kDcs || b == kSos || b == kPm) return enter(ScanState::IgnoredString);
+      if (b == ctl::kEsc) return begin_sequence(ScanState::Escape);
+      if (b == 'P' || b == 'X' || b == '^' || b == ctl::kDcs || b == ctl::kSos || b == ctl::kPm) {
+        return enter(ScanState::IgnoredString);
+      }
       if (b == '[') {
         state = ScanState::Csi;
         params.clear();
         return;
       }
-      if (b == ']' || b == kOsc) return enter(ScanState::Osc);
-      if (b == '_' || b == kApc) return enter(ScanState::ApcStart);
-      if (b == kCsi) return enter_csi();
+      if (b == ']' || b == ctl::kOsc) return enter(ScanState::Osc);
+      if (b == '_' || b == ctl::kApc) return enter(ScanState::ApcStart);
+      if (b == ctl::kCsi) return enter_csi();
       if (b >= 0x20 && b <= 0x2F) {
         state = ScanState::EscapeIntermediate;
       } else if (b >= 0x30 && b <= 0x7E) {
@@ -184,7 +175,7 @@ void OutputScanner::transition(unsigned char b, std::size_t i) {
       }
       return;
     case ScanState::KittyApc:
-      if (b == kEscByte) return end_string_at_escape();
+      if (b == ctl::kEsc) return end_string_at_escape();
       if (b == ';') {
         state = ScanState::IgnoredString;
         return;
@@ -193,12 +184,12 @@ void OutputScanner::transition(unsigned char b, std::size_t i) {
     default: break;
   }
   // Ground, EscapeIntermediate, Csi and (for C1 introducers) KittyApc.
-  if (b == kDcs || b == kSos || b == kPm) return enter(ScanState::IgnoredString);
-  if (b == kCsi) return enter_csi();
-  if (b == kOsc) return enter(ScanState::Osc);
-  if (b == kApc) return enter(ScanState::ApcStart);
+  if (b == ctl::kDcs || b == ctl::kSos || b == ctl::kPm) return enter(ScanState::IgnoredString);
+  if (b == ctl::kCsi) return enter_csi();
+  if (b == ctl::kOsc) return enter(ScanState::Osc);
+  if (b == ctl::kApc) return enter(ScanState::ApcStart);
   if (state == ScanState::KittyApc) return;
-  if (b == kEscByte) return begin_sequence(ScanState::Escape);
+  if (b == ctl::kEsc) return begin_sequence(ScanState::Escape);
   if (state == ScanState::EscapeIntermediate) {
     if (b >= 0x30 && b <= 0x7E) state = ScanState::Ground;
   } else if (state == ScanState::Csi && b >= 0x40 && b <= 0x7E) {

@@ -5,9 +5,6 @@
 // an error's message comes back through a pipe.
 
 #include <fcntl.h>
-#include <pty.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -16,58 +13,55 @@
 #include <optional>
 #include <string>
 
-#include "support/host_stream.hpp"
 #include "vantok/render/io_error.hpp"
+#include "vantok/test_support/host_stream.hpp"
+#include "vantok/test_support/pty_child.hpp"
 
 namespace vantok::overlay::testing {
 
 // The status a body's error ends with.
 inline constexpr int kErrorStatus = 99;
 
-class SessionTerminal : public HostStream {
+class SessionTerminal : public test_support::HostStream {
  public:
   using Body = std::function<std::expected<std::uint32_t, IoError>()>;
 
   SessionTerminal(const Body& body, winsize size = {24, 80, 0, 0}) {
     int errors[2];
     if (pipe2(errors, O_CLOEXEC) != 0) return;
-    pid_ = forkpty(&master_, nullptr, nullptr, &size);
-    if (pid_ == 0) {
-      close(errors[0]);
-      auto result = body();
-      if (!result) {
-        const std::string message = result.error().message();
-        (void)!write(errors[1], message.data(), message.size());
-        _exit(kErrorStatus);
-      }
-      _exit(static_cast<int>(*result));
-    }
+    child_.emplace(
+        [&] {
+          close(errors[0]);
+          auto result = body();
+          if (!result) {
+            const std::string message = result.error().message();
+            (void)!write(errors[1], message.data(), message.size());
+            return kErrorStatus;
+          }
+          return static_cast<int>(*result);
+        },
+        size);
     close(errors[1]);
     errors_ = errors[0];
+    master_ = child_->master();
   }
   SessionTerminal(const SessionTerminal&) = delete;
   SessionTerminal& operator=(const SessionTerminal&) = delete;
   ~SessionTerminal() {
-    if (pid_ > 0 && !status_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
     if (errors_ >= 0) close(errors_);
   }
 
-  bool started() const { return pid_ > 0 && master_ >= 0; }
+  bool started() const { return child_ && child_->started(); }
   // Sends `sig` to the process running the body.
   void signal(int sig) {
-    if (pid_ > 0) kill(pid_, sig);
+    if (child_) child_->signal(sig);
   }
 
   // The process's status once it ended, with everything it wrote read.
   std::optional<int> wait_exit(std::chrono::seconds timeout = std::chrono::seconds(30)) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!status_ && std::chrono::steady_clock::now() < deadline) {
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    while (started() && !status_ && std::chrono::steady_clock::now() < deadline) {
+      if ((status_ = child_->ended())) {
         while (pump(0)) {
         }
         break;
@@ -85,9 +79,10 @@ class SessionTerminal : public HostStream {
   }
 
  private:
-  pid_t pid_ = -1;
   int errors_ = -1;
   std::optional<int> status_;
+  // Kills and reaps a process still running when the test ends.
+  std::optional<test_support::PtyChild> child_;
 };
 
 }  // namespace vantok::overlay::testing

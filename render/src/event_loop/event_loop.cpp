@@ -9,6 +9,7 @@
 #include <string>
 
 #include "terminal_probe/probe.hpp"
+#include "vantok/render/cell_math.hpp"
 #include "vantok/render/log.hpp"
 #include "vantok/render/panic.hpp"
 
@@ -17,9 +18,6 @@ namespace {
 
 constexpr log::Target LIFECYCLE{"render::event_loop", "vantok_render::event_loop"};
 constexpr log::Target DIAGNOSTICS{"vantok_render::event_loop", "vantok_render::event_loop"};
-
-std::uint16_t saturating_sub(std::uint16_t a, std::uint16_t b) { return a > b ? a - b : 0; }
-std::uint16_t saturating_add(std::uint16_t a, std::uint16_t b) { return Rect::saturate(std::uint32_t{a} + b); }
 
 // The smallest of `value` and the terminal height, when that is known.
 std::uint16_t within_terminal(std::uint16_t value, const RendererCore& renderer) {
@@ -179,8 +177,8 @@ void EventLoopCore::handle_resize(RendererCore& renderer, std::uint16_t width, s
   terminal_size_ = {width, height};
   Buffer& buffer = renderer.buffer();
   if (!inline_) {
-    std::uint16_t rows = saturating_sub(height, renderer.origin_row());
-    buffer.resize(saturating_sub(width, renderer.origin_col()), rows);
+    std::uint16_t rows = cells::sub(height, renderer.origin_row());
+    buffer.resize(cells::sub(width, renderer.origin_col()), rows);
     renderer.set_lines(within_terminal(std::min(rows, buffer.height()), renderer));
     renderer.set_deferred_lines(0);
     return;
@@ -201,7 +199,7 @@ void EventLoopCore::handle_resize(RendererCore& renderer, std::uint16_t width, s
       buffer.drop_previous_frame();
     }
   }
-  std::uint16_t target = reserve_last_line_ ? std::max<std::uint16_t>(saturating_sub(height, 1), 1) : height;
+  std::uint16_t target = reserve_last_line_ ? std::max<std::uint16_t>(cells::sub(height, 1), 1) : height;
   if (initial) {
     buffer.resize(buffer.width(), std::min(target, buffer.height()));
     renderer.set_lines(within_terminal(std::min(lines_before, buffer.height()), renderer));
@@ -240,7 +238,7 @@ void EventLoopCore::after_inline_frame(RendererCore& renderer, bool commit) cons
   // that reached its last line.
   std::uint16_t extra = renderer.lines_below();
   if (reserve_last_line_) extra = std::max<std::uint16_t>(extra, terminal_height > renderer.lines() ? 1 : 0);
-  std::uint16_t top = saturating_sub(terminal_height, saturating_add(renderer.lines(), extra));
+  std::uint16_t top = cells::sub(terminal_height, cells::add(renderer.lines(), extra));
   if (renderer.origin_row() > top) renderer.set_origin(renderer.origin_col(), top);
 }
 

@@ -1,7 +1,8 @@
 #include "vantok/render/sixel_presenter.hpp"
 
 #include <algorithm>
-#include <limits>
+
+#include "vantok/render/cell_math.hpp"
 
 namespace vantok::render {
 namespace {
@@ -19,10 +20,6 @@ constexpr char kTooShortMessage[] =
 constexpr char kCellPixelsMessage[] =
     "native Sixel requires RasterCapabilities.cell_pixels: set Some(CellPixels { width, height }) explicitly or "
     "call CellPixels::probe before starting input";
-
-std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
-  return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
-}
 
 // Lines the last Sixel band can reach below the content.
 std::uint16_t inline_padding_lines(std::uint16_t cell_height) {

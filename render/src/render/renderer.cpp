@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "vantok/render/cell_math.hpp"
 #include "vantok/render/log.hpp"
 #include "vantok/render/render_builder.hpp"
 
@@ -9,11 +10,6 @@ namespace vantok::render {
 namespace {
 
 constexpr log::Target kRenderTarget{"render", "vantok_render::renderer"};
-
-constexpr std::uint16_t saturate(std::uint32_t v) { return v > 0xFFFF ? 0xFFFF : static_cast<std::uint16_t>(v); }
-constexpr std::uint16_t sub_rows(std::uint16_t a, std::uint16_t b) {
-  return a > b ? static_cast<std::uint16_t>(a - b) : 0;
-}
 
 
 // The presenters' view of the renderer's writer.
@@ -69,7 +65,7 @@ std::expected<RasterPlan, IoError> RendererCore::draw_and_plan() {
   const std::uint16_t width = buffer_.width();
   std::uint16_t drawing_height = buffer_.height();
   if (inline_) {
-    std::uint16_t v = saturate(std::uint32_t{viewport_.lines} + viewport_.deferred);
+    std::uint16_t v = cells::add(viewport_.lines, viewport_.deferred);
     if (terminal_height_) v = std::min(v, *terminal_height_);
     viewport_.lines = v;
     viewport_.deferred = 0;
@@ -103,7 +99,7 @@ IoResult RendererCore::fit_inline_raster_room() {
     return std::unexpected(IoError::unsupported("inline viewport is too short for raster content and Sixel padding"));
   }
   const std::uint16_t room = static_cast<std::uint16_t>(limit - *need);
-  viewport_.deferred = sub_rows(viewport_.lines, room);
+  viewport_.deferred = cells::sub(viewport_.lines, room);
   viewport_.lines = std::min(viewport_.lines, room);
   buffer_.clear_from_row(viewport_.lines);
   return {};
@@ -206,9 +202,9 @@ IoResult RendererCore::raster_frame(RasterPlan plan, bool unfinished) {
 // Render step 10, up to its flush.
 void RendererCore::write_inline_raster_frame(const RasterPlan& plan, bool& tile_failed) {
   const std::uint16_t old = viewport_.prev;
-  const std::uint16_t current = saturate(std::uint32_t{std::max<std::uint16_t>(viewport_.prev, 1)} + viewport_.below);
+  const std::uint16_t current = cells::add(std::max<std::uint16_t>(viewport_.prev, 1), viewport_.below);
   const std::uint16_t target =
-      saturate(std::uint32_t{std::max<std::uint16_t>(viewport_.lines, 1)} + plan.padding_lines());
+      cells::add(std::max<std::uint16_t>(viewport_.lines, 1), plan.padding_lines());
   const std::uint16_t reserved = std::max(current, target);
 
   // Only a resize leaves stale lines to erase (a frame stood on screen).
@@ -227,14 +223,14 @@ void RendererCore::write_inline_raster_frame(const RasterPlan& plan, bool& tile_
     if (old > 1) command::move_up(writer_, static_cast<std::uint16_t>(old - 1));
     for (std::uint16_t line = 1; line < reserved; ++line) command::new_line(writer_);
     viewport_.prev = reserved;
-    if (terminal_height_) origin_row_ = std::min(origin_row_, sub_rows(*terminal_height_, reserved));
+    if (terminal_height_) origin_row_ = std::min(origin_row_, cells::sub(*terminal_height_, reserved));
   } else {
     if (viewport_.below != 0) command::move_down(writer_, viewport_.below);
     viewport_.prev = current;
     while (viewport_.prev < target) {
       command::new_line(writer_);
       ++viewport_.prev;
-      if (terminal_height_) origin_row_ = std::min(origin_row_, sub_rows(*terminal_height_, viewport_.prev));
+      if (terminal_height_) origin_row_ = std::min(origin_row_, cells::sub(*terminal_height_, viewport_.prev));
     }
   }
   viewport_.below = 0;
@@ -354,8 +350,8 @@ IoResult RendererCore::commit() {
   writer_.flush();
   if (!writer_.ok()) return std::unexpected(take_write_error());
 
-  origin_row_ = saturate(std::uint32_t{origin_row_} + std::max<std::uint16_t>(viewport_.prev, 1) + viewport_.below);
-  if (terminal_height_) origin_row_ = std::min(origin_row_, sub_rows(*terminal_height_, 1));
+  origin_row_ = cells::add(std::uint32_t{origin_row_} + std::max<std::uint16_t>(viewport_.prev, 1), viewport_.below);
+  if (terminal_height_) origin_row_ = std::min(origin_row_, cells::sub(*terminal_height_, 1));
   origin_col_ = 0;
   viewport_.prev = 0;
   buffer_.drop_previous_frame();
@@ -405,9 +401,9 @@ void RendererCore::note_inline_resize(std::uint16_t old_width, std::uint16_t old
     if (back != 0) above = std::max(above, std::uint32_t{viewport_.prev} + origin_row_ + back);
   }
   if (above > height) viewport_.stale_in_scrollback += above - height;
-  viewport_.stale_above = std::max(viewport_.stale_above, saturate(above));
+  viewport_.stale_above = std::max(viewport_.stale_above, Rect::saturate(above));
   // The rest of the cursor's row, the lines under the frame and the line kept free below it.
-  viewport_.stale_below = std::max(viewport_.stale_below, saturate(split - 1 + std::uint32_t{viewport_.below} + 1));
+  viewport_.stale_below = std::max(viewport_.stale_below, cells::add(split, viewport_.below));
 }
 
 // Erases, line by line, what `note_inline_resize` found may be left of an
@@ -415,7 +411,7 @@ void RendererCore::note_inline_resize(std::uint16_t old_width, std::uint16_t old
 void RendererCore::erase_stale_lines() {
   if (viewport_.stale_above == 0 && viewport_.stale_below == 0) return;
   const std::uint16_t limit = terminal_height_.value_or(0xFFFF);
-  const std::uint16_t above = std::min<std::uint16_t>(sub_rows(viewport_.stale_above, 1), limit);
+  const std::uint16_t above = std::min<std::uint16_t>(cells::sub(viewport_.stale_above, 1), limit);
   const std::uint16_t below = std::min(viewport_.stale_below, limit);
   command::carriage_return(writer_);
   command::save_cursor(writer_);

@@ -5,6 +5,8 @@
 #include <utf8proc.h>
 #include <limits>
 
+#include "vantok/render/cell_math.hpp"
+
 namespace vantok::tui::text {
 
 namespace {
@@ -13,7 +15,6 @@ namespace rt = render::text;
 
 constexpr std::uint64_t kUnbounded = std::numeric_limits<std::uint64_t>::max();
 
-std::uint16_t cap16(std::uint64_t v) { return v > 0xFFFF ? 0xFFFF : static_cast<std::uint16_t>(v); }
 
 std::size_t grapheme_width(const TextMetrics& m, std::string_view g, std::size_t column) {
   return rt::grapheme_width(m.tab_width, m.east_asian, g, column);
@@ -101,7 +102,7 @@ void wrap_words(std::string_view line, std::uint16_t width, const TextMetrics& m
       std::vector<WrapRow> rows = char_wrap_ranges(word, metrics, width);
       for (std::size_t r = 0; r + 1 < rows.size(); ++r) out.emplace_back(row_text(word, rows[r]));
       current = std::string(row_text(word, rows.back()));
-      current_width = cap16(rows.back().width);
+      current_width = render::cells::cap(rows.back().width);
     } else if (current.empty()) {
       current = std::string(word);
       current_width = w;
@@ -111,7 +112,7 @@ void wrap_words(std::string_view line, std::uint16_t width, const TextMetrics& m
       current_width = w;
     } else {
       current += spaced;
-      current_width = cap16(std::uint32_t{current_width} + joined);
+      current_width = render::cells::cap(std::uint32_t{current_width} + joined);
     }
   });
   out.push_back(std::move(current));
@@ -127,7 +128,7 @@ TextSize measure(std::string_view text, TabOverride tab, const TextMetrics& metr
     size.width = std::max(size.width, width_u16(prepared.view(), metrics));
     ++lines;
   });
-  size.lines = cap16(lines);
+  size.lines = render::cells::cap(lines);
   return size;
 }
 
@@ -162,7 +163,7 @@ std::uint16_t min_wrap_width(std::string_view text, TabOverride tab, WrapMode mo
       for_each_word(prepared.view(), [&](std::string_view w) { widest = std::max(widest, width_u16(w, metrics)); });
     } else {
       for (std::string_view g : rt::Graphemes(prepared.view())) {
-        widest = std::max(widest, cap16(grapheme_width(metrics, g, 0)));
+        widest = std::max(widest, render::cells::cap(grapheme_width(metrics, g, 0)));
       }
     }
   });
@@ -170,7 +171,7 @@ std::uint16_t min_wrap_width(std::string_view text, TabOverride tab, WrapMode mo
 }
 
 std::uint16_t width_u16(std::string_view text, const TextMetrics& metrics) {
-  return cap16(rt::display_width_with(metrics.tab_width, metrics.east_asian, text));
+  return render::cells::cap(rt::display_width_with(metrics.tab_width, metrics.east_asian, text));
 }
 
 std::uint16_t max_width(std::span<const std::string> lines, const TextMetrics& metrics) {

@@ -6,11 +6,6 @@
 #include "vantok/tui/content_viewer_state.hpp"
 
 namespace vantok::tui {
-namespace {
-
-std::uint16_t clamp_cell(std::int64_t v) { return static_cast<std::uint16_t>(std::clamp<std::int64_t>(v, 0, 0xFFFF)); }
-
-}  // namespace
 
 std::optional<Offset> EventCtx::pointer(const render::Event& event) const {
   if (shared->pointer_override) return *shared->pointer_override;
@@ -34,7 +29,7 @@ std::optional<CellPoint> EventCtx::pointer_from_origin(const render::Event& even
   const std::optional<Offset> p = pointer(event);
   if (!p) return std::nullopt;
   const Offset origin = geometry().first;
-  return CellPoint{clamp_cell(std::int64_t{p->x} - origin.x), clamp_cell(std::int64_t{p->y} - origin.y)};
+  return CellPoint{cells::clamp(std::int64_t{p->x} - origin.x), cells::clamp(std::int64_t{p->y} - origin.y)};
 }
 
 std::optional<CellPoint> EventCtx::pointer_in_bounds(const render::Event& event) const {

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "vantok/tui/cell_math.hpp"
+
 namespace vantok::tui {
 namespace {
 
 constexpr Rect kZeroRect{};
-
-std::uint16_t cell_of(std::int64_t v) { return static_cast<std::uint16_t>(std::clamp<std::int64_t>(v, 0, 0xFFFF)); }
 
 // a ∩ b, or the zero rectangle when they do not overlap.
 Rect cut(const Rect& a, const Rect& b) { return a.intersection(b).value_or(kZeroRect); }
@@ -23,10 +23,10 @@ bool RenderCtx::is_hover_within() const {
 std::optional<Rect> RenderCtx::to_absolute(const Rect& r) const {
   const std::int64_t x = std::int64_t{origin.x} + r.x;
   const std::int64_t y = std::int64_t{origin.y} + r.y;
-  const std::uint16_t x0 = cell_of(x);
-  const std::uint16_t x1 = cell_of(x + r.width);
-  const std::uint16_t y0 = cell_of(y);
-  const std::uint16_t y1 = cell_of(y + r.height);
+  const std::uint16_t x0 = cells::clamp(x);
+  const std::uint16_t x1 = cells::clamp(x + r.width);
+  const std::uint16_t y0 = cells::clamp(y);
+  const std::uint16_t y1 = cells::clamp(y + r.height);
   if (x1 == x0 || y1 == y0) return std::nullopt;
   return Rect{x0, y0, static_cast<std::uint16_t>(x1 - x0), static_cast<std::uint16_t>(y1 - y0)};
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "vantok/tui/cell_math.hpp"
+
 namespace vantok::tui {
 
 namespace {
@@ -17,8 +19,6 @@ std::uint16_t measure_axis(AxisLimit limit, std::optional<std::uint16_t> fixed, 
   if (bound) size = std::min(size, *bound);
   return size;
 }
-
-std::uint16_t saturating_add(std::uint32_t a, std::uint32_t b) { return render::Rect::saturate(a + b); }
 
 }  // namespace
 
@@ -47,10 +47,10 @@ MeasuredSize measure_preferred(const SizeHint& hint, AvailableSize available, Me
 
 std::uint16_t saturating_track_sum(std::span<const std::uint16_t> sizes, std::uint16_t gap) {
   std::uint16_t total = 0;
-  for (std::uint16_t s : sizes) total = saturating_add(total, s);
+  for (std::uint16_t s : sizes) total = cells::add(total, s);
   if (sizes.size() < 2) return total;
   std::uint64_t gaps = std::uint64_t{gap} * (sizes.size() - 1);
-  return saturating_add(total, static_cast<std::uint32_t>(std::min<std::uint64_t>(gaps, 0xFFFF)));
+  return cells::add(total, static_cast<std::uint32_t>(std::min<std::uint64_t>(gaps, 0xFFFF)));
 }
 
 }  // namespace vantok::tui

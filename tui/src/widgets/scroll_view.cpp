@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "vantok/tui/cell_math.hpp"
 #include "vantok/tui/child_render.hpp"
 #include "vantok/tui/event_ctx.hpp"
 #include "vantok/tui/layout_ctx.hpp"
@@ -19,8 +20,7 @@ namespace {
 using render::KeyCode;
 using render::MouseEventKind;
 
-std::uint16_t add16(std::uint32_t a, std::uint32_t b) { return Rect::saturate(a + b); }
-std::uint16_t cap16(std::uint64_t v) { return v > 0xFFFF ? 0xFFFF : static_cast<std::uint16_t>(v); }
+// Offsets into the content are 64-bit, wider than cells::sub's 16-bit cells.
 std::uint64_t sub0(std::uint64_t a, std::uint64_t b) { return a > b ? a - b : 0; }
 
 struct Thumb {
@@ -144,25 +144,25 @@ SizeSpec ScrollView::size_spec() const {
   const bool vbar_possible = axis != ScrollAxis::Horizontal && scrollbars != ScrollbarMode::Never;
   const bool hbar_possible = axis != ScrollAxis::Vertical && scrollbars != ScrollbarMode::Never;
   SizeSpec spec{1.0F, std::nullopt, std::nullopt, 0, 0};
-  spec.content_width = add16(add16(add16(content_width.value_or(child.content_width), inset.left + inset.right),
-                                   border_cells()),
-                             vbar_possible ? 1 : 0);
-  spec.content_height = add16(add16(add16(content_height.value_or(child.content_height), inset.top + inset.bottom),
-                                    border_cells()),
-                              hbar_possible ? 1 : 0);
+  spec.content_width = cells::add(
+      cells::add(cells::add(content_width.value_or(child.content_width), inset.left + inset.right), border_cells()),
+      vbar_possible ? 1 : 0);
+  spec.content_height = cells::add(
+      cells::add(cells::add(content_height.value_or(child.content_height), inset.top + inset.bottom), border_cells()),
+      hbar_possible ? 1 : 0);
   return spec;
 }
 
 LayoutNode ScrollView::layout(const Rect& area, const LayoutCtx& ctx) const {
   const auto layout = layout_viewport(area, &ctx);
   if (!layout) return {};
-  const Rect canvas{0, 0, cap16(layout->content_width), cap16(layout->content_height)};
+  const Rect canvas{0, 0, cells::cap(layout->content_width), cells::cap(layout->content_height)};
   return LayoutNode{{ChildPlacement{0, canvas}}, SharedAny::of(*layout)};
 }
 
 MeasuredSize ScrollView::measure(AvailableSize available, const LayoutCtx& ctx) const {
-  const std::uint16_t chrome_w = add16(inset.left + inset.right, border_cells());
-  const std::uint16_t chrome_h = add16(inset.top + inset.bottom, border_cells());
+  const std::uint16_t chrome_w = cells::add(inset.left + inset.right, border_cells());
+  const std::uint16_t chrome_h = cells::add(inset.top + inset.bottom, border_cells());
   std::optional<MeasuredSize> natural;
   auto natural_size = [&] {
     if (!natural) natural = content().measure({}, ctx.child(child_segment(content(), 0)));
@@ -171,14 +171,16 @@ MeasuredSize ScrollView::measure(AvailableSize available, const LayoutCtx& ctx) 
   auto probe = [&](AxisLimit limit, std::optional<std::uint16_t> fixed, bool width, std::uint16_t chrome) {
     if (limit.kind() != AxisLimit::Kind::Unbounded) return limit.value();
     const std::uint16_t content = fixed ? *fixed : (width ? natural_size().width : natural_size().height);
-    return add16(content, chrome);
+    return cells::add(content, chrome);
   };
   const Rect trial{0, 0, probe(available.width, content_width, true, chrome_w),
                    probe(available.height, content_height, false, chrome_h)};
   const auto layout = layout_viewport(trial, &ctx);
   if (!layout) return measure_hint(size_hint(), available);
-  const std::uint16_t wanted_w = add16(add16(cap16(layout->content_width), chrome_w), layout->show_vbar ? 1 : 0);
-  const std::uint16_t wanted_h = add16(add16(cap16(layout->content_height), chrome_h), layout->show_hbar ? 1 : 0);
+  const std::uint16_t wanted_w =
+      cells::add(cells::add(cells::cap(layout->content_width), chrome_w), layout->show_vbar ? 1 : 0);
+  const std::uint16_t wanted_h =
+      cells::add(cells::add(cells::cap(layout->content_height), chrome_h), layout->show_hbar ? 1 : 0);
   const SizeSpec spec = size_spec();
   return MeasuredSize{std::max(available.width.resolve(wanted_w), spec.content_width),
                       std::max(available.height.resolve(wanted_h), spec.content_height)};
@@ -219,8 +221,8 @@ void ScrollView::render(Chunk& chunk, const RenderCtx& ctx) const {
   render::Buffer surface = acquire_surface(std::nullopt, v.width, v.height);
   surface.set_text_metrics(theme.tab_width, theme.cjk);
   {
-    Chunk canvas = Chunk::windowed(surface, {cap16(layout->content_width), cap16(layout->content_height)},
-                                   {cap16(x), cap16(y)});
+    Chunk canvas = Chunk::windowed(surface, {cells::cap(layout->content_width), cells::cap(layout->content_height)},
+                                   {cells::cap(x), cells::cap(y)});
     content().render(canvas, cc);
   }
   if (auto dest = chunk.from_area(v)) blit_surface(*dest, surface, {0, 0, v.width, v.height}, {0, 0}, false);

@@ -66,6 +66,4 @@ inline ThemeStyle input_frame(const Theme& theme, const RenderCtx& ctx, bool foc
   return lerp_style(theme.style(PaletteStyle::border), lit, t);
 }
 
-inline std::uint16_t clamp16(std::uint64_t v) { return static_cast<std::uint16_t>(std::min<std::uint64_t>(v, 0xFFFF)); }
-
 }  // namespace vantok::tui::widgets

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include <fmt/format.h>
+#include <vantok/tui/cell_math.hpp>
 #include <vantok/tui/layout/overlay.hpp>
 #include <vantok/tui/text.hpp>
 #include <vantok/tui/whole_pieces.hpp>
@@ -25,8 +26,6 @@ namespace {
 
 constexpr std::uint16_t kToastWidth = 48;
 constexpr std::uint16_t kModalWidth = 60;
-
-std::uint16_t less(std::uint16_t value, std::uint16_t by) { return value > by ? value - by : 0; }
 
 tui::ScrollView page_viewport(const DeskApp& app, const DeskPalette& palette) {
   const std::optional<std::uint16_t> min_width =
@@ -58,7 +57,7 @@ constexpr std::uint16_t kStatusGap = 2;
 tui::Container status_bar(const DeskApp& app, const DeskPalette& palette) {
   std::string mode = app.quiet ? "STILL  ·  Esc exit " : "LIVE  ·  Esc exit ";
   const std::size_t mode_width = tui::text::measure(mode, std::nullopt, tui::text::TextMetrics{}).width;
-  const std::size_t room = less(less(app.viewport.width, kStatusPadding), kStatusGap);
+  const std::size_t room = tui::cells::sub(tui::cells::sub(app.viewport.width, kStatusPadding), kStatusGap);
   const std::string_view hints =
       tui::text::whole_pieces(kStatusHints, "  ", room > mode_width ? room - mode_width : 0, tui::text::TextMetrics{});
   return tui::Container(tui::FlexDirection::Row)
@@ -111,13 +110,13 @@ tui::Portal modal_portal(const DeskApp& app, const DeskPalette& palette, DeskMod
       .modal(true)
       .dismiss_on_outside_press(false)
       .on_dismiss([] { return DeskMsg{msg::CloseModal{}}; })
-      .size(std::min(less(app.viewport.width, 2), kModalWidth), std::min(rows, app.viewport.height));
+      .size(std::min(tui::cells::sub(app.viewport.width, 2), kModalWidth), std::min(rows, app.viewport.height));
 }
 
 // The layer container: the toast, when there is one, over the desk.
 tui::Overlay with_toast(tui::Overlay layers, const DeskApp& app, const DeskPalette& palette) {
   if (!app.toast) return layers;
-  const std::uint16_t width = std::min(less(app.viewport.width, 4), kToastWidth);
+  const std::uint16_t width = std::min(tui::cells::sub(app.viewport.width, 4), kToastWidth);
   return std::move(layers).layer(
       toast_box(app, palette, *app.toast),
       tui::LayerPlacement::anchored({width, 5, -3, -2, tui::LayerAnchor::BottomRight, tui::LayerAnchor::BottomRight}), 0);

@@ -22,6 +22,7 @@ constexpr render::Color kActiveBorder = render::Color::rgb(151, 220, 190);
 
 const WindowConfig& window(const DeskRuntime& rt, std::size_t index) { return rt.state().desk.windows.at(index); }
 
+// Window positions are signed 32-bit, unlike the cells of tui::cells::add.
 std::int32_t saturating_add(std::int32_t a, std::int32_t b) {
   const std::int64_t sum = std::int64_t{a} + b;
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(sum, std::numeric_limits<std::int32_t>::min(),

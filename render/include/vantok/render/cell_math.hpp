@@ -18,6 +18,10 @@ namespace cells {
 
 constexpr std::uint16_t add(std::uint32_t a, std::uint32_t b) { return Rect::saturate(a + b); }
 constexpr std::uint16_t sub(std::uint32_t a, std::uint32_t b) { return a > b ? Rect::saturate(a - b) : 0; }
+// A count of any width as cells, stopping at 65,535.
+constexpr std::uint16_t cap(std::uint64_t v) { return v > 0xFFFF ? 0xFFFF : static_cast<std::uint16_t>(v); }
+// A signed position as a cell: 0 below the start, 65,535 past the end.
+constexpr std::uint16_t clamp(std::int64_t v) { return v < 0 ? 0 : cap(static_cast<std::uint64_t>(v)); }
 constexpr std::uint16_t mul(std::uint32_t a, std::uint32_t b) {
   const std::uint64_t p = std::uint64_t{a} * b;
   return p > 0xFFFF ? 0xFFFF : static_cast<std::uint16_t>(p);

@@ -47,12 +47,16 @@ class PtyChild {
   // Tells the child the terminal has a new size.
   bool resize(winsize size) const;
   void signal(int sig) const;
+  // Signals the child's whole process group (it leads its own), also the
+  // processes it started that did not move elsewhere.
+  void signal_group(int sig) const;
 
   // The child's status once it has ended (its exit code, or 128 plus the
   // signal that ended it), without waiting; `usage` gets its resource use.
   std::optional<int> ended(rusage* usage = nullptr);
-  // Waits for the child to end: its raw wait status.
-  int wait();
+  // Waits for the child to end: its raw wait status; `usage` gets its
+  // resource use.
+  int wait(rusage* usage = nullptr);
 
  private:
   pid_t pid_ = -1;

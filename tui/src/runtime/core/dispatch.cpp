@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "vantok/render/panic.hpp"
+#include "vantok/tui/cell_math.hpp"
 #include "vantok/tui/runtime/core/focus_sync.hpp"
 #include "vantok/tui/runtime/core/tree_walk.hpp"
 #include "vantok/tui/runtime/runtime_core.hpp"
@@ -34,8 +35,6 @@ std::optional<CaptureLostReason> capture_loss_reason(const render::Event& event)
   }
   return std::nullopt;
 }
-
-std::uint16_t clamp_cell(std::int32_t v) { return static_cast<std::uint16_t>(std::clamp(v, 0, 0xFFFF)); }
 
 }  // namespace
 
@@ -130,8 +129,8 @@ void RuntimeCore::dispatch_one(render::Event event) {
       return;
     }
     shared_.pointer_override = Offset{dx, dy};
-    mouse->column = clamp_cell(dx);
-    mouse->row = clamp_cell(dy);
+    mouse->column = cells::clamp(dx);
+    mouse->row = cells::clamp(dy);
   }
   const Instant now = config_.clock->now();
 

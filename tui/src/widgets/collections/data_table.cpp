@@ -44,7 +44,7 @@ std::string pad_cell(std::string text, std::size_t used, std::uint16_t width, Co
 TableColumn TableColumn::create(std::string title) {
   TableColumn column;
   column.name = column_name(title);
-  column.width = std::max<std::uint16_t>(widgets::clamp16(render::text::display_width(title)), 8);
+  column.width = std::max<std::uint16_t>(cells::cap(render::text::display_width(title)), 8);
   column.title = std::move(title);
   return column;
 }
@@ -137,7 +137,7 @@ std::vector<std::uint16_t> DataTable::column_widths(const std::vector<std::size_
   }
   const std::uint64_t room = available - (n - 1);
   if (sum < room) {
-    widths.back() = widgets::clamp16(widths.back() + (room - sum));
+    widths.back() = cells::cap(widths.back() + (room - sum));
   }
   while (sum > room) {
     bool took = false;
@@ -179,8 +179,8 @@ std::uint16_t DataTable::natural_width(const text::TextMetrics& metrics) const {
     sum += std::max<std::uint64_t>(columns[c].width, title);
   }
   if (!visible.empty()) sum += visible.size() - 1;
-  std::uint16_t width = std::max<std::uint16_t>(widgets::clamp16(sum), 16);
-  if (border) width = widgets::clamp16(std::uint32_t{width} + 2);
+  std::uint16_t width = std::max<std::uint16_t>(cells::cap(sum), 16);
+  if (border) width = cells::cap(std::uint32_t{width} + 2);
   return width;
 }
 

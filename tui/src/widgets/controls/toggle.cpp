@@ -44,7 +44,7 @@ void Toggle::handle_event(const Event& event, EventCtx& ctx) const {
 
 SizeSpec Toggle::size_spec() const {
   const std::uint16_t width =
-      label.empty() ? 5 : widgets::clamp16(render::text::display_width(label) + 6);
+      label.empty() ? 5 : cells::cap(render::text::display_width(label) + 6);
   return SizeSpec{std::nullopt, std::nullopt, 1, width, 1};
 }
 

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "vantok/tui/cell_math.hpp"
 #include "vantok/tui/layout_ctx.hpp"
 #include "vantok/tui/render_ctx.hpp"
 #include "vantok/tui/style_convert.hpp"
@@ -17,7 +18,6 @@ text::TextMetrics metrics_of(const Theme* theme) {
   return theme != nullptr ? text::TextMetrics{theme->tab_width, theme->cjk} : text::TextMetrics{};
 }
 
-std::uint16_t count16(std::size_t n) { return static_cast<std::uint16_t>(std::min<std::size_t>(n, 0xFFFF)); }
 
 }  // namespace
 
@@ -41,7 +41,7 @@ MeasuredSize Label::measure(AvailableSize available, const LayoutCtx& ctx) const
     const std::uint16_t n = available.width.value();
     const std::vector<std::string> lines = text::wrap(text_, tab_width_, wrap_, n, metrics);
     const bool exact = available.width.kind() == AxisLimit::Kind::Exactly;
-    content = {exact ? n : std::min(n, text::max_width(lines, metrics)), count16(lines.size())};
+    content = {exact ? n : std::min(n, text::max_width(lines, metrics)), cells::cap(lines.size())};
   }
   // A fixed declared size wins over the text's; the standard rule does the rest.
   const SizeHint hint = SizeHint::from_spec(declaration(metrics));
@@ -60,7 +60,7 @@ void Label::render(Chunk& chunk, const RenderCtx& ctx) const {
 
   const text::TextMetrics metrics = chunk.buffer().metrics();
   auto draw_lines = [&](std::span<const std::string_view> lines) {
-    const std::uint16_t n = count16(lines.size());
+    const std::uint16_t n = cells::cap(lines.size());
     std::uint16_t top = 0;
     if (n < area.height) {
       if (v_align_ == VAlign::Middle) top = static_cast<std::uint16_t>((area.height - n) / 2);

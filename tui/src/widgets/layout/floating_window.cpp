@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "vantok/render/text.hpp"
+#include "vantok/tui/cell_math.hpp"
 #include "vantok/tui/child_render.hpp"
 #include "vantok/tui/event_ctx.hpp"
 #include "vantok/tui/render_ctx.hpp"
@@ -24,7 +25,6 @@ constexpr std::string_view kResizeKey = "window-resize";
 std::int32_t sat32(std::int64_t v) {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
 }
-std::uint16_t sat16(std::int64_t v) { return static_cast<std::uint16_t>(std::clamp<std::int64_t>(v, 0, 0xFFFF)); }
 std::int32_t diff(std::int32_t a, std::int32_t b) { return sat32(std::int64_t{a} - b); }
 
 // Size and position of one axis.
@@ -309,10 +309,13 @@ LayoutNode FloatingWindow::layout(const Rect& a, const LayoutCtx&) const {
     return node;
   }
   const auto inner_width = static_cast<std::uint16_t>(a.width - 2);
-  node.placements.push_back({0, Rect{sat16(a.x + 1), sat16(a.y + 1), inner_width, 1}});
+  node.placements.push_back({0, Rect{cells::clamp(a.x + 1), cells::clamp(a.y + 1), inner_width, 1}});
   if (cells_->mode == WindowMode::Expanded && a.height >= 5 && !cells_->compact) {
-    node.placements.push_back({1, Rect{sat16(a.x + 1), sat16(a.y + 3), inner_width, static_cast<std::uint16_t>(a.height - 5)}});
-    if (resizable_) node.placements.push_back({2, Rect{sat16(a.x + 1), sat16(a.y + a.height - 2), inner_width, 1}});
+    node.placements.push_back(
+        {1, Rect{cells::clamp(a.x + 1), cells::clamp(a.y + 3), inner_width, static_cast<std::uint16_t>(a.height - 5)}});
+    if (resizable_) {
+      node.placements.push_back({2, Rect{cells::clamp(a.x + 1), cells::clamp(a.y + a.height - 2), inner_width, 1}});
+    }
   }
   return node;
 }

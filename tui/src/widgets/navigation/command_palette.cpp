@@ -83,7 +83,7 @@ std::uint16_t CommandPalette::preferred_width() const {
   }
   const std::size_t sum =
       render::text::display_width(prompt) + std::max(w, render::text::display_width(placeholder)) + 7;
-  return widgets::clamp16(sum);
+  return cells::cap(sum);
 }
 
 SizeSpec CommandPalette::size_spec() const {

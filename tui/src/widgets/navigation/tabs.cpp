@@ -143,7 +143,7 @@ SizeSpec Tabs::size_spec() const {
   std::uint64_t sum = 0;
   for (const Tab& tab : tabs) sum += render::text::display_width(tab.label) + 3;
   if (!tabs.empty()) sum += tabs.size() - 1;
-  const std::uint16_t width = std::max<std::uint16_t>(widgets::clamp16(sum), 1);
+  const std::uint16_t width = std::max<std::uint16_t>(cells::cap(sum), 1);
   return SizeSpec{std::nullopt, std::nullopt, 1, width, 1};
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // This process's standard input and output on a fresh pseudo terminal while a
-// body (an overlay session) runs on a thread of its own; the test plays the
+// body (an overlay session, say) runs on a thread of its own; the test plays the
 // terminal on the other side and shares the body's memory: its clock, its
 // handler and what the handler counted. Standard error stays where it was.
 //
@@ -16,19 +16,18 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <expected>
 #include <functional>
 #include <optional>
 #include <thread>
 
-#include "support/host_stream.hpp"
-#include "vantok/render/io_error.hpp"
+#include "vantok/test_support/host_stream.hpp"
 
-namespace vantok::overlay::testing {
+namespace vantok::test_support {
 
+// `Result` is what the body returns.
+template <class Result>
 class ThreadTerminal : public HostStream {
  public:
-  using Result = std::expected<std::uint32_t, IoError>;
   using Body = std::function<Result()>;
 
   explicit ThreadTerminal(Body body, winsize size = {24, 80, 0, 0}) {
@@ -57,11 +56,9 @@ class ThreadTerminal : public HostStream {
       send("\x1d");
       wait_exit(std::chrono::seconds(5));
     }
-    if (thread_.joinable()) {
-      close(master_);
-      master_ = -1;
-      thread_.join();
-    }
+    if (master_ >= 0) close(master_);
+    master_ = -1;
+    if (thread_.joinable()) thread_.join();
     give_back_stdio();
   }
 
@@ -106,4 +103,4 @@ class ThreadTerminal : public HostStream {
   std::optional<Result> result_;
 };
 
-}  // namespace vantok::overlay::testing
+}  // namespace vantok::test_support

@@ -1,6 +1,7 @@
 #pragma once
 // The user's side of a pseudo terminal with a session behind it: keys sent,
-// and the host stream the session wrote, read as it comes.
+// and the host stream the session wrote, read as it comes. The terminal
+// belongs to the class that sets `master_`.
 
 #include <poll.h>
 #include <unistd.h>
@@ -11,16 +12,13 @@
 #include <string_view>
 #include <thread>
 
-namespace vantok::overlay::testing {
+namespace vantok::test_support {
 
 class HostStream {
  public:
   HostStream() = default;
   HostStream(const HostStream&) = delete;
   HostStream& operator=(const HostStream&) = delete;
-  ~HostStream() {
-    if (master_ >= 0) close(master_);
-  }
 
   int master() const { return master_; }
   void send(std::string_view bytes) {
@@ -60,11 +58,10 @@ class HostStream {
   }
 
  protected:
-  // Owned: closed with the stream.
   int master_ = -1;
 
  private:
   std::string host_;
 };
 
-}  // namespace vantok::overlay::testing
+}  // namespace vantok::test_support
