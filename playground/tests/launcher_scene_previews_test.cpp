@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "doctor/patterns.hpp"
+#include "launcher/catalog.hpp"
 #include "launcher/scenes/draw_helpers.hpp"
 #include "launcher/scenes/pet_scene.hpp"
 #include "launcher/scenes/scene_frame.hpp"
@@ -43,9 +44,12 @@ Picture render(ExperienceKind kind, std::size_t w, std::size_t h, double t, cons
   return picture;
 }
 
-constexpr std::array<ExperienceKind, 8> kKinds{ExperienceKind::Voxel,   ExperienceKind::Clockwork, ExperienceKind::Desk,
-                                              ExperienceKind::Hud,     ExperienceKind::Pet,       ExperienceKind::Plotter,
-                                              ExperienceKind::Jellyfish, ExperienceKind::Doctor};
+// Every card of the table.
+constexpr std::array<ExperienceKind, kKindCount> kKinds = [] {
+  std::array<ExperienceKind, kKindCount> kinds{};
+  for (std::uint8_t kind = 0; kind < kKindCount; ++kind) kinds[kind] = static_cast<ExperienceKind>(kind);
+  return kinds;
+}();
 
 void expect_near(Rgb3 got, std::array<double, 3> want, const char* what) {
   for (int k = 0; k < 3; ++k) EXPECT_NEAR(got[k], want[k], 1.0) << what << " channel " << k;

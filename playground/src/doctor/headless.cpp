@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <iterator>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -35,7 +36,7 @@ std::vector<std::string> expected_report_lines() {
   std::string rule;
   for (int i = 0; i < 61; ++i) rule += "─";
   constexpr std::string_view kUnconfirmed = "? Unconfirmed (non-TTY or timed out)";
-  return {
+  std::vector<std::string> lines = {
       "vantok doctor · Terminal Graphics & Capability Report",
       rule,
       "Terminal       : Unknown (xterm-256color) · 100×28 cells",
@@ -50,15 +51,10 @@ std::vector<std::string> expected_report_lines() {
       "Raster Status  : ✗ Needs Kitty or Sixel terminal (e.g. Ghostty, Kitty, WezTerm, Windows Terminal 1.22+)",
       rule,
       "Experience Readiness:",
-      "  ✓ vantok voxel      (HalfBlock 3D · Universal)",
-      "  ✓ vantok clockwork  (HalfBlock/Braille 3D · Universal)",
-      "  ✓ vantok desk       (Floating TUI + FX · Universal)",
-      "  ✓ vantok hud        (Live Shell Overlay · Universal)",
-      "  ✓ vantok jellyfish  (HalfBlock Aquarium · Universal)",
-      "  · vantok pet        (Live Shell Pet · Kitty/Sixel)",
-      "  · vantok draw       (2D/3D Math REPL · Kitty/Sixel)",
-      "  ✓ vantok doctor     (Diagnostics & 4-Backend Lab · Universal)",
   };
+  // Nothing is probed: those that need images are not ready.
+  std::ranges::move(readiness_lines("·"), std::back_inserter(lines));
+  return lines;
 }
 
 void check_report(const std::string& report) {

@@ -7,6 +7,7 @@
 
 #include "doctor/patterns.hpp"
 #include "doctor/report.hpp"
+#include "program/experience_table.hpp"
 #include "vantok/render/text.hpp"
 #include "vantok/tui/whole_pieces.hpp"
 
@@ -49,6 +50,33 @@ std::string fitted_note(std::string_view note, std::string_view hint, std::size_
   }
   const std::string_view shown = render::text::truncate_to_width(4, false, note, width - fixed - 1);
   return fmt::format("{}{}…{}", prefix, shown, hint);
+}
+
+// The commands of the experiences the doctor lists that match `pick`,
+// joined by `separator`.
+template <typename Pick>
+std::string listed_commands(std::string_view separator, Pick pick) {
+  std::string joined;
+  for (const Experience& e : kExperiences) {
+    if (!e.readiness || !pick(e)) continue;
+    if (!joined.empty()) joined += separator;
+    joined += e.command();
+  }
+  return joined;
+}
+
+// Where nothing shows images: those that run anyway, then those that need them.
+std::string ready_everywhere_footer() {
+  return fmt::format(" Ready everywhere: {} ({} need Kitty/Sixel)",
+                     listed_commands(" · ", [](const Experience& e) { return !e.needs_images(); }),
+                     listed_commands("/", [](const Experience& e) { return e.needs_images(); }));
+}
+
+// Where images show: every listed experience runs, and a few are suggested.
+std::string all_ready_footer(std::string_view backends) {
+  const auto listed = std::ranges::count_if(kExperiences, [](const Experience& e) { return e.readiness.has_value(); });
+  return fmt::format(" All {} vantok experiences ready ({}) · try: vantok {}", listed, backends,
+                     listed_commands(" | ", [](const Experience& e) { return e.readiness->suggested; }));
 }
 
 std::uint16_t u16(int v) { return static_cast<std::uint16_t>(std::clamp(v, 0, 0xFFFF)); }
@@ -288,10 +316,9 @@ void DoctorLab::draw_footer(render::Chunk& chunk, std::uint16_t w, std::uint16_t
     footer = fitted_note(*shown, notes.size() >= 2 ? "  (--plain for all notes)" : "", w);
     fg = {255, 198, 108};
   } else if (profile_.raster_status == RasterStatus::Unprobed || profile_.raster_status == RasterStatus::UnicodeOnly) {
-    footer = " Ready everywhere: voxel · clockwork · desk · hud · jellyfish · doctor (pet/draw need Kitty/Sixel)";
+    footer = ready_everywhere_footer();
   } else {
-    footer = fmt::format(" All 8 vantok experiences ready ({}) · try: vantok voxel | clockwork | desk | hud | pet | draw",
-                         display_name(profile_.raster_status));
+    footer = all_ready_footer(display_name(profile_.raster_status));
   }
   const std::string_view shown = notes.empty() ? fitted_footer(footer, w, chunk.buffer().metrics()) : first_chars(footer, w);
   (void)chunk.set_string(0, u16(h - 1), shown, style(fg, kPanelBackground));

@@ -1,6 +1,11 @@
 #include "doctor/report.hpp"
 
+#include <algorithm>
+#include <iterator>
+
 #include <fmt/format.h>
+
+#include "program/experience_table.hpp"
 
 namespace vantok::playground::doctor {
 namespace {
@@ -117,6 +122,19 @@ std::vector<std::string> terminal_notes(const TerminalProfile& p) {
   return notes;
 }
 
+std::vector<std::string> readiness_lines(std::string_view images_mark) {
+  std::vector<std::string> lines;
+  for (const Graphics needs : {Graphics::Cells, Graphics::KittyOrSixel, Graphics::CellsAndImages}) {
+    for (const Experience& e : kExperiences) {
+      if (!e.readiness || e.readiness->needs != needs) continue;
+      const bool images = needs == Graphics::KittyOrSixel;
+      lines.push_back(fmt::format("  {} vantok {:<11}({} · {})", images ? images_mark : "✓", e.command(),
+                                  e.readiness->drawn_with, images ? "Kitty/Sixel" : "Universal"));
+    }
+  }
+  return lines;
+}
+
 std::string doctor_report(const TerminalProfile& p) {
   const GraphicsTexts g = graphics_texts(p);
   const std::string cell = p.cell_pixels ? fmt::format("{}×{} px", p.cell_pixels->width, p.cell_pixels->height)
@@ -137,15 +155,8 @@ std::string doctor_report(const TerminalProfile& p) {
       fmt::format("Raster Status  : {}", g.status),
       rule(),
       "Experience Readiness:",
-      "  ✓ vantok voxel      (HalfBlock 3D · Universal)",
-      "  ✓ vantok clockwork  (HalfBlock/Braille 3D · Universal)",
-      "  ✓ vantok desk       (Floating TUI + FX · Universal)",
-      "  ✓ vantok hud        (Live Shell Overlay · Universal)",
-      "  ✓ vantok jellyfish  (HalfBlock Aquarium · Universal)",
-      fmt::format("  {} vantok pet        (Live Shell Pet · Kitty/Sixel)", g.mark),
-      fmt::format("  {} vantok draw       (2D/3D Math REPL · Kitty/Sixel)", g.mark),
-      "  ✓ vantok doctor     (Diagnostics & 4-Backend Lab · Universal)",
   };
+  std::ranges::move(readiness_lines(g.mark), std::back_inserter(lines));
   const auto notes = terminal_notes(p);
   if (!notes.empty()) {
     lines.push_back(rule());

@@ -34,7 +34,7 @@ struct Frame {
   int h;
 };
 
-bool warns(const LauncherApp& app, std::uint8_t kind) { return catalog_entry(kind).raster && app.support == 1; }
+bool warns(const LauncherApp& app, std::uint8_t kind) { return card_experience(kind).needs_images() && app.support == 1; }
 
 render::RenderResult<void> draw_logo(Frame& f, int x, int lw_logo) {
   LauncherFrames& frames = f.app.frames;

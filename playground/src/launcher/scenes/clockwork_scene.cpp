@@ -14,7 +14,7 @@ void render_clockwork_scene(ScenePreviews& previews, const SceneFrame& frame) {
   const float dt = frame.dtf();
   const float t = frame.t;
   const float scatter = pulse ? 1.9f * std::abs(std::sin(3.8f * dt)) * std::exp(-1.35f * dt) : 0.0f;
-  const std::size_t form = frame.variant % 3;
+  const std::size_t form = frame.variant;
   const clockwork::OrbitCamera camera{
       .yaw = 0.55f + 0.65f * std::sin(0.34f * t) + 0.14f * t,
       .pitch = 0.36f + 0.08f * std::cos(0.25f * t),

@@ -73,7 +73,7 @@ void draw_background(const SceneFrame& frame, const DeskPalette& palette, bool p
 std::size_t desk_wave_count(std::size_t width) { return std::max<std::size_t>(width / 2, 16); }
 
 void render_desk_scene(const SceneFrame& frame) {
-  const std::uint64_t variant = frame.variant % 3;
+  const std::uint64_t variant = frame.variant;
   const DeskPalette& palette = kPalettes[variant];
   const bool pulse = frame.pulse_active(2.0);
   const float t = frame.t;

@@ -17,7 +17,7 @@ std::uint8_t byte_at(std::uint32_t packed, int k) { return static_cast<std::uint
 }  // namespace
 
 void render_doctor_scene(const SceneFrame& frame) {
-  const int pattern = static_cast<int>(frame.variant % 4);
+  const int pattern = static_cast<int>(frame.variant);
   const bool pulse = frame.pulse_active(2.0);
   const float sweep = std::clamp(frame.dtf() / 1.4f, 0.0f, 1.0f);
   const std::size_t w = frame.width();

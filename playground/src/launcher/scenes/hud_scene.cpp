@@ -33,7 +33,7 @@ std::size_t hud_selected_row(float t) {
 }
 
 void render_hud_scene(const SceneFrame& frame) {
-  const std::uint64_t variant = frame.variant % 3;
+  const std::uint64_t variant = frame.variant;
   const ColorF accent = kAccents[variant];
   const bool pulse = frame.pulse_active(2.0);
   const float t = frame.t;

@@ -52,7 +52,7 @@ void render_jellyfish_scene(ScenePreviews& previews, const SceneFrame& frame) {
   const std::size_t s = supersampled ? 1 : 0;
   jellyfish::render_sea(previews.sea, w << s, h << s, frame.time + advance);
 
-  const std::uint64_t variant = frame.variant % 3;
+  const std::uint64_t variant = frame.variant;
   const Rgb3 ring_colour = kRingColours[variant];
   const float a = std::clamp(dt / 1.8f, 0.0f, 1.0f);
   const float r0 = 0.04f + 0.78f * std::pow(a, 0.74f);

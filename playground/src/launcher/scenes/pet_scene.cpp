@@ -9,6 +9,7 @@
 #include <numbers>
 #include <span>
 
+#include "launcher/catalog.hpp"
 #include "launcher/scenes/draw_helpers.hpp"
 #include "launcher/scenes/scene_frame.hpp"
 #include "common/pcg_hash.hpp"
@@ -160,6 +161,11 @@ void draw_pet_sprite(PixelView view, std::size_t frame_index, float x, float y, 
 
 namespace {
 
+// The helpers take any counter and read it as the pet card does.
+std::uint64_t pet_variant(std::uint64_t counter) {
+  return catalog_entry(static_cast<std::uint8_t>(ExperienceKind::Pet)).variant_of(counter);
+}
+
 void draw_bubbles(const SceneFrame& frame, std::uint64_t variant) {
   const float t = frame.t;
   const std::size_t n = pet_bubble_count(variant);
@@ -203,10 +209,10 @@ std::size_t preview_clip_frame(std::size_t clip, float tau) {
   return c.steps.back().frame;
 }
 
-std::size_t pet_bubble_count(std::uint64_t variant) { return variant % 3 == 1 ? 18 : 13; }
+std::size_t pet_bubble_count(std::uint64_t variant) { return pet_variant(variant) == 1 ? 18 : 13; }
 
 PetPose pet_choreography(std::uint64_t variant, float t, float w, float h, float room) {
-  switch (variant % 3) {
+  switch (pet_variant(variant)) {
     case 0: {
       const float m = non_negative_mod(t, 18.0f);
       if (m < 6.0f) {

@@ -22,7 +22,7 @@ struct PetPose {
 // The sprite frame clip `clip` shows at clip time `tau` seconds.
 std::size_t preview_clip_frame(std::size_t clip, float tau);
 
-// The choreography of `variant` (mod 3) at time t in a W × H preview,
+// The choreography of `variant` (a card counter) at time t in a W × H preview,
 // before a pulse and before keeping the sprite in view; r is the
 // horizontal room.
 PetPose pet_choreography(std::uint64_t variant, float t, float width, float height, float room);
@@ -38,7 +38,7 @@ float pet_sprite_size(float width, float height);
 // seconds old, and y kept in view.
 PetPose pet_pose(std::uint64_t variant, float t, std::optional<float> pulse_dt, float width, float height);
 
-// Bubbles drawn by variant (mod 3).
+// Bubbles drawn by variant (a card counter).
 std::size_t pet_bubble_count(std::uint64_t variant);
 
 }  // namespace vantok::playground::launcher

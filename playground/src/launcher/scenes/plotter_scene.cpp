@@ -71,7 +71,7 @@ PlotSize plot_image_size(std::size_t width, std::size_t height) {
 
 void render_plotter_scene(const ScenePreviews& previews, const SceneFrame& frame) {
   if (previews.presets.empty()) vantok::panic("the launcher has no plot presets");
-  const std::size_t index = frame.variant % previews.presets.size();
+  const std::size_t index = frame.variant;
   const PlotPreset& preset = previews.presets[index];
   const bool pulse = frame.pulse_active(2.2);
   const float dt = frame.dtf();

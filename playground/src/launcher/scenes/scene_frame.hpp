@@ -14,7 +14,7 @@ struct SceneFrame {
   double time = 0.0;  // finite scene time
   double dt = 0.0;    // time since the card's last pulse
   float t = 0.0f;     // the time in the scenes' single precision
-  std::uint64_t variant = 0;
+  std::uint64_t variant = 0;  // below the card's variant count
   bool pulsed = false;  // the card was ever pulsed
 
   std::size_t width() const { return view.width; }

@@ -9,14 +9,15 @@
 namespace vantok::playground::launcher {
 
 std::vector<PlotPreset> build_plot_presets() {
+  const Card& card = catalog_entry(static_cast<std::uint8_t>(ExperienceKind::Plotter));
   std::vector<PlotPreset> presets;
-  presets.reserve(LAUNCHER_PLOT_PRESETS.size());
-  for (std::size_t i = 0; i < LAUNCHER_PLOT_PRESETS.size(); ++i) {
-    auto plot = function_plotter::Plot::parse(LAUNCHER_PLOT_PRESETS[i]);
+  presets.reserve(card.plot_count());
+  for (std::size_t i = 0; i < card.plot_count(); ++i) {
+    auto plot = function_plotter::Plot::parse(card.plots[i].expression);
     if (!plot) vantok::panic("builtin launcher plot preset must parse");
     const function_plotter::PlotBounds bounds = (*plot)->bounds(-10.0, 10.0);
     const bool is_3d = (*plot)->is_spatial();
-    presets.push_back(PlotPreset{std::move(*plot), bounds, is_3d, i == 2});
+    presets.push_back(PlotPreset{std::move(*plot), bounds, is_3d, card.plots[i].bloom});
   }
   return presets;
 }
@@ -33,18 +34,19 @@ void render_scene_preview(ScenePreviews& previews, ExperienceKind kind, std::siz
   if (!std::isfinite(time)) time = 0.0;
   pixels.resize(width * height * 3);
   if (width == 0 || height == 0) return;
+  if (static_cast<std::uint8_t>(kind) >= kKindCount) {
+    vantok::panic("scene preview of an unknown experience kind {}", static_cast<int>(kind));
+  }
+  const Card& entry = catalog_entry(static_cast<std::uint8_t>(kind));
   const SceneFrame frame{
       .view = PixelView{pixels, width, height},
       .time = time,
       .dt = time - card.pulse_time,
       .t = static_cast<float>(time),
-      .variant = card.variant,
+      .variant = entry.variant_of(card.variant),
       .pulsed = card.pulses != 0 || card.pulse_time > 0.0,
   };
-  if (static_cast<std::uint8_t>(kind) >= kKindCount) {
-    vantok::panic("scene preview of an unknown experience kind {}", static_cast<int>(kind));
-  }
-  catalog_entry(static_cast<std::uint8_t>(kind)).preview(previews, frame);
+  entry.preview(previews, frame);
 }
 
 }  // namespace vantok::playground::launcher

@@ -17,13 +17,6 @@
 
 namespace vantok::playground::launcher {
 
-inline constexpr std::array<std::string_view, 4> LAUNCHER_PLOT_PRESETS{
-    "surface(sin(x)*cos(y), -pi, pi, -pi, pi)",
-    "surface((x^2-y^2)/3, -2, 2, -2, 2)",
-    "param3((2+cos(3*t))*cos(2*t), (2+cos(3*t))*sin(2*t), sin(3*t), 0, 2*pi)",
-    "polar(1+cos(theta), 0, 2*pi); polar(sin(3*theta), 0, 2*pi)",
-};
-
 struct PlotPreset {
   std::shared_ptr<const function_plotter::Plot> plot;
   function_plotter::PlotBounds bounds;  // for x in −10..10
@@ -31,7 +24,8 @@ struct PlotPreset {
   bool bloom = false;
 };
 
-// The parsed presets, in order; a text that does not parse stops the program.
+// The plotter card's plots parsed, in order; a text that does not parse stops
+// the program.
 std::vector<PlotPreset> build_plot_presets();
 
 // Where the voxel flyover looked from in its last frame.
@@ -58,7 +52,8 @@ struct ScenePreviews {
 };
 
 // One frame of kind's preview at `time` into `pixels`, resized to width ×
-// height RGB triples. Never fails: sizes of zero draw nothing, a non-finite
+// height RGB triples; the scene receives the variant the card's counter
+// stands for. Never fails: sizes of zero draw nothing, a non-finite
 // time counts as 0.
 void render_scene_preview(ScenePreviews& previews, ExperienceKind kind, std::size_t width, std::size_t height,
                           double time, const CardState& card, PixelBuffer& pixels);

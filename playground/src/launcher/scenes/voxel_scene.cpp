@@ -43,7 +43,7 @@ Rgbf flyover_fog(Rgbf texel, Rgbf sky, double distance) {
 }
 
 void render_voxel_scene(ScenePreviews& previews, const SceneFrame& frame) {
-  const std::uint64_t variant = frame.variant % 3;
+  const std::uint64_t variant = frame.variant;
   const Orbit& orbit = kOrbits[variant];
   const bool night = variant == 1;
   const bool pulse = frame.pulse_active(1.8);
