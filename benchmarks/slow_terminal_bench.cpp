@@ -14,7 +14,8 @@
 //                  instead of after the first frame
 // "bound" is the first frame each program promises: one round trip + 0.3 s
 // for the launcher and the pet, two round trips for the doctor and `draw`,
-// and on a silent terminal the 7 s of the README; "left unread" must be
+// and on a silent terminal the 7 s of the README (nothing for the pet and
+// `draw` where they found no graphics: they end with their message); "left unread" must be
 // empty for every program.
 // VANTOK_BENCH_EXECUTABLE measures another build of the executable.
 
@@ -45,6 +46,9 @@ struct Program {
   std::string_view kitty_found, sixel_found;
   std::string quit;  // typed once the first frame is out; empty: it ends by itself
   int round_trips = 0;  // the first frame's bound; 0: none promised
+  // Draws only with graphics: where none was found it ends with its
+  // message instead of a frame.
+  bool needs_graphics = false;
 };
 
 const std::vector<Program>& programs() {
@@ -53,8 +57,8 @@ const std::vector<Program>& programs() {
        "Sixel Graphics : ✓ Supported", "", 2},
       {"doctor", {"doctor"}, "VANTOK DOCTOR", "Kitty ✓", "Sixel ✓", "q", 2},
       {"pet", {"pet", "--lang", "en", "--features", "", "--", "sh", "-c", "sleep 1"}, "\x1b[21;100H",
-       "\x1b_Ga=t,f=32", "\x1bP0;1q", "", 1},
-      {"draw", {"draw", "--expr", "sin(x)"}, "In[", "\x1b_Ga=t,", "\x1bP", "\x1b", 2},
+       "\x1b_Ga=t,f=32", "\x1bP0;1q", "", 1, true},
+      {"draw", {"draw", "--expr", "sin(x)"}, "In[", "\x1b_Ga=t,", "\x1bP", "\x1b", 2, true},
       {"launcher", {}, "EXPERIENCES", "Kitty ready", "Sixel ready", "q", 1},
       // Nothing to find: the cursor question alone.
       {"jellyfish", {"jellyfish"}, "\x1b[38;2;", "", "", "q", 1},
@@ -134,9 +138,10 @@ Outcome run(const Program& program, std::chrono::milliseconds delay, Terminal te
 }
 
 // The first frame each program promises, in seconds; negative: none.
-double bound(const Program& program, std::chrono::milliseconds delay, const Terminal& terminal) {
+double bound(const Program& program, std::chrono::milliseconds delay, const Terminal& terminal, bool found) {
   // Quit before any answer, a program may end without a frame.
   if (terminal.quit_at_once) return -1;
+  if (program.needs_graphics && !found) return -1;
   if (terminal.silent) return 7.3;
   const double trip = delay.count() / 1000.0;
   if (program.round_trips == 1) return trip + 0.3;
@@ -155,7 +160,7 @@ void matrix(const Terminal& terminal, const std::vector<std::chrono::millisecond
   for (const Program& program : programs()) {
     for (const auto delay : delays) {
       const Outcome o = run(program, delay, terminal);
-      const double most = bound(program, delay, terminal);
+      const double most = bound(program, delay, terminal, o.found);
       const bool late = most >= 0 && (o.first_frame_s < 0 || o.first_frame_s > most);
       char limit[32] = "-";
       if (most >= 0) std::snprintf(limit, sizeof limit, "%.2f s%s", most, late ? "!" : "");
