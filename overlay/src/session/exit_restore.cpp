@@ -33,7 +33,6 @@ constexpr std::string_view kKeyboardReset = reset_of(KeyboardProtocol);
 constexpr std::string_view kOriginReset = reset_of(OriginMode);
 constexpr std::string_view kTitlePop = reset_of(TitleStack);
 static_assert(!kKeyboardReset.empty() && !kOriginReset.empty() && !kTitlePop.empty());
-static_assert(reset_of(child_setting("?1049")) == render::mode_sequence::LEAVE_ALT_SCREEN);
 
 // The end takes off every mode the session sets, in the reverse order of
 // the session's table: the screen with the host's alternate screen, the

@@ -86,14 +86,14 @@ void PromptEchoTracker::judge(std::uint16_t cols, std::uint16_t rows, EchoAnswer
   }
   if (skipped(s)) return;
   const std::size_t screen = scanner.alternate ? 1 : 0;
-  if (s == "\x1b" "7") {
+  if (s == render::command::SAVE_CURSOR) {
     saved_echo[screen] = echo;
     return;
   }
   cursor_known = false;
   if (s == "\x1b" "c") {
     echo = true;
-  } else if (s == "\x1b" "8") {
+  } else if (s == render::command::RESTORE_CURSOR) {
     echo = saved_echo[screen];
   }
   if (echo && s.size() <= 63 && (plain_csi(s, 'H') || plain_csi(s, 'f'))) {
