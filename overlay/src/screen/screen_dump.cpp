@@ -5,6 +5,8 @@
 
 #include "screen/screen.hpp"
 #include "screen/style_sgr.hpp"
+#include "vantok/render/cell_output.hpp"
+#include "vantok/render/mode_sequence.hpp"
 
 namespace vantok::overlay::screen {
 
@@ -27,11 +29,14 @@ void Screen::dump_row(std::size_t y, std::string& out) const {
       r->append_text(c, out);
     }
   }
-  if (!current.is_default()) out += "\x1b[0m";
+  if (!current.is_default()) out += render::command::SGR_RESET;
 }
 
 void Screen::dump_screen(std::string& out) const {
-  out += "\x1b[?25l\x1b[0m\x1b[H\x1b[2J";
+  out += render::mode_sequence::HIDE_CURSOR;
+  out += render::command::SGR_RESET;
+  out += "\x1b[H";
+  out += render::mode_sequence::CLEAR_SCREEN;
   for (std::size_t y = 0; y < rows_; ++y) {
     fmt::format_to(std::back_inserter(out), "\x1b[{};1H", y + 1);
     dump_row(y, out);
@@ -41,7 +46,7 @@ void Screen::dump_screen(std::string& out) const {
 }
 
 void Screen::dump_cursor_state(std::string& out) const {
-  out += cursor_hidden_ ? "\x1b[?25l" : "\x1b[?25h";
+  out += cursor_hidden_ ? render::mode_sequence::HIDE_CURSOR : render::mode_sequence::SHOW_CURSOR;
   fmt::format_to(std::back_inserter(out), "\x1b[{};{}H", cursor_.row + 1, cursor_.col + 1);
 }
 

@@ -9,6 +9,8 @@
 #include "vantok/render/cell_math.hpp"
 #include "screen/style_sgr.hpp"
 #include "vantok/overlay/overlay_frame.hpp"
+#include "vantok/render/cell_output.hpp"
+#include "vantok/render/mode_sequence.hpp"
 
 namespace vantok::overlay {
 namespace {
@@ -129,11 +131,14 @@ void ScreenMirror::sync_host_view(std::string& out, const ScreenMirror* restore)
   if (d == shown_offset_) return;
   if (d == 0) return restore_host_view(out, restore);
   // Drawn on the host's alternate screen, so its main screen stays intact.
-  if (shown_offset_ == 0 && !alt_session_) out += "\x1b[?1049h";
+  if (shown_offset_ == 0 && !alt_session_) out += render::mode_sequence::ENTER_ALT_SCREEN;
   shown_offset_ = d;
-  out += "\x1b[?25l\x1b[0m\x1b[2J";
+  out += render::mode_sequence::HIDE_CURSOR;
+  out += render::command::SGR_RESET;
+  out += render::mode_sequence::CLEAR_SCREEN;
   for (std::size_t i = 0; i < screen_->rows(); ++i) {
-    fmt::format_to(std::back_inserter(out), "\x1b[{};1H\x1b[0m", i + 1);
+    fmt::format_to(std::back_inserter(out), "\x1b[{};1H", i + 1);
+    out += render::command::SGR_RESET;
     screen_->dump_row(i, out);
   }
 }
@@ -146,8 +151,8 @@ void ScreenMirror::restore_host_view(std::string& out, const ScreenMirror* resto
     (restore != nullptr ? *restore->screen_ : *screen_).dump_screen(out);
     screen_->set_scroll_offset(back);
   } else {
-    out += "\x1b[?1049l";
-    if (!screen_->cursor_hidden()) out += "\x1b[?25h";
+    out += render::mode_sequence::LEAVE_ALT_SCREEN;
+    if (!screen_->cursor_hidden()) out += render::mode_sequence::SHOW_CURSOR;
   }
   shown_offset_ = 0;
 }
@@ -156,7 +161,7 @@ void ScreenMirror::repaint_area(render::Rect rect, std::uint16_t columns, std::u
                                 const ScreenMirror* mirror, std::string& out) {
   const auto clipped = rect.intersection(render::Rect{0, 0, columns, rows});
   if (!clipped) return;
-  out += "\x1b[0m";
+  out += render::command::SGR_RESET;
   for (std::uint16_t y = clipped->y; y < clipped->bottom(); ++y) {
     repaint_row(mirror, static_cast<std::uint16_t>(clipped->x + 1), static_cast<std::uint16_t>(y + 1), clipped->width,
                 out);
@@ -195,7 +200,7 @@ void ScreenMirror::repaint_row(const ScreenMirror* mirror, std::uint16_t column,
     }
     c = next;
   }
-  if (last && !last->is_default()) out += "\x1b[0m";
+  if (last && !last->is_default()) out += render::command::SGR_RESET;
 }
 
 std::optional<ScreenCell> ScreenMirror::cell(std::uint16_t row, std::uint16_t column) const {

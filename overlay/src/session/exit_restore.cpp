@@ -1,5 +1,6 @@
 #include "vantok/overlay/exit_restore.hpp"
 
+#include "session/session_modes.hpp"
 #include "vantok/render/mode_sequence.hpp"
 
 namespace vantok::overlay {
@@ -32,7 +33,27 @@ constexpr std::string_view kKeyboardReset = reset_of(KeyboardProtocol);
 constexpr std::string_view kOriginReset = reset_of(OriginMode);
 constexpr std::string_view kTitlePop = reset_of(TitleStack);
 static_assert(!kKeyboardReset.empty() && !kOriginReset.empty() && !kTitlePop.empty());
-static_assert(reset_of(child_setting("?1049")) == render::mode_sequence::LEAVE_ALT_SCREEN);
+
+// The end takes off every mode the session sets, in the reverse order of
+// the session's table: the screen with the host's alternate screen, the
+// rest with the resets written at every end.
+consteval bool ends_every_session_mode() {
+  std::size_t previous = 0;
+  for (auto mode = kSessionModes.rbegin(); mode != kSessionModes.rend(); ++mode) {
+    if (mode->screen) {
+      if (mode->off != reset_of(child_setting("?1049"))) return false;
+      continue;
+    }
+    std::size_t i = 0;
+    while (i < kChildSettings.size() && kChildSettings[i].reset != mode->off) ++i;
+    if (i == kChildSettings.size() || i < previous) return false;
+    if (kChildSettings[i].when != ResetWhen::Always || kChildSettings[i].phase != ResetPhase::Mouse) return false;
+    previous = i;
+  }
+  return true;
+}
+static_assert(ends_every_session_mode(),
+              "each session mode needs an Always row in the Mouse phase of kChildSettings, in reverse order");
 
 }  // namespace
 

@@ -30,9 +30,10 @@ FilterResult filter_output(OutputScanner& scanner, std::string& output, bool cap
 void write_overlay(std::string_view bytes, bool insert_mode, std::string& out) {
   if (bytes.empty()) return;
   // DECRC puts the child's character sets and origin mode back.
-  out += "\x1b" "7\x0f\x1b(B\x1b[?6l\x1b[4l";
+  out += render::command::SAVE_CURSOR;
+  out += "\x0f\x1b(B\x1b[?6l\x1b[4l";
   out += bytes;
-  out += "\x1b" "8";
+  out += render::command::RESTORE_CURSOR;
   if (insert_mode) out += "\x1b[4h";
 }
 

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "session/session_modes.hpp"
+
 namespace vantok::overlay {
 
 void OutputSplice::copy_to(std::size_t at) {
@@ -47,7 +49,7 @@ void OutputSplice::write_mouse_modes(std::size_t at, const OutputScanner& scanne
   }
   // The child's own sequence, just before `at`, is forwarded unchanged first.
   copy_to(at);
-  output += "\x1b[?1003l\x1b[?1006l";
+  append_session_modes_off(session_modes_of(false, true), SessionModeRows::Every, output);
   if (encoding != 0) output += fmt::format("\x1b[?{}h", encoding);
   if (mode != 0) output += fmt::format("\x1b[?{}h", mode);
 }

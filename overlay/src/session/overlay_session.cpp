@@ -13,16 +13,20 @@
 
 #include "screen/screen.hpp"
 #include "session/host_sink.hpp"
+#include "session/session_modes.hpp"
 #include "session/session_schedule.hpp"
 #include "vantok/overlay/mouse_router.hpp"
 #include "vantok/overlay/output_compose.hpp"
 #include "vantok/overlay/output_scanner.hpp"
+#include "vantok/overlay/output_splice.hpp"
 #include "vantok/overlay/pty.hpp"
 #include "vantok/overlay/restore_guard.hpp"
 #include "vantok/overlay/screen_mirror.hpp"
 #include "vantok/overlay/terminal_input.hpp"
 #include "vantok/overlay/terminal_state.hpp"
+#include "vantok/render/cell_output.hpp"
 #include "vantok/render/log.hpp"
+#include "vantok/render/mode_sequence.hpp"
 #include "vantok/render/signal_restore.hpp"
 #include "vantok/render/terminal.hpp"
 #include "vantok/render/terminal_probe.hpp"
@@ -113,9 +117,12 @@ class Session {
     if (auto raw = state_.enter_raw(); !raw) return raw;
     if (options_.mouse_capture) scrollback_ = ScreenMirror::create(rows_, cols_, options_.alt_screen);
     if (options_.restore) restore_ = ScreenMirror::new_restore(rows_, cols_, 1, 1);
-    if (options_.alt_screen) writer_.write("\x1b[?1049h");
-    writer_.write("\x1b[2J\x1b[H");
-    if (options_.mouse_capture) writer_.write("\x1b[?1006h\x1b[?1003h");
+    // The clear goes to the screen the session draws on.
+    scratch_.clear();
+    append_session_modes_on(own_modes(), SessionModeRows::Screen, scratch_);
+    scratch_ += OutputSplice::kClear;
+    append_session_modes_on(own_modes(), SessionModeRows::Others, scratch_);
+    writer_.write(scratch_);
     return {};
   }
 
@@ -131,9 +138,11 @@ class Session {
   Pty& pty() { return pty_; }
 
  private:
+  SessionModeOptions own_modes() const { return session_modes_of(options_.alt_screen, options_.mouse_capture); }
   void write_modes() {
-    if (options_.alt_screen) writer_.write("\x1b[?1049h");
-    if (options_.mouse_capture) writer_.write("\x1b[?1006h\x1b[?1003h");
+    scratch_.clear();
+    append_session_modes_on(own_modes(), SessionModeRows::Every, scratch_);
+    writer_.write(scratch_);
   }
   bool quiet() const {
     return scanner_.between_sequences() && !scanner_.kitty_chunking &&
@@ -272,7 +281,7 @@ std::expected<void, IoError> Session::resize(std::uint16_t cols, std::uint16_t r
   if (!resized) {
     scrollback_.reset();
     if (options_.mouse_capture) scrollback_ = ScreenMirror::create(rows, cols, options_.alt_screen);
-    if (scrollback_ && scanner_.alternate) scrollback_->feed("\x1b[?1049h");
+    if (scrollback_ && scanner_.alternate) scrollback_->feed(render::mode_sequence::ENTER_ALT_SCREEN);
   }
   if (auto r = pty_.resize(winsize{rows, cols, 0, 0}); !r) return r;
   if (auto cell = measured_cell()) cell_ = *cell;
@@ -281,9 +290,9 @@ std::expected<void, IoError> Session::resize(std::uint16_t cols, std::uint16_t r
   // back from a mirror rather than clearing what the user sees.
   const ScreenMirror* source = restore_ ? &*restore_ : (scrollback_ ? &*scrollback_ : nullptr);
   if (quiet() && source != nullptr) {
-    scratch_.assign("\x1b[?2026h");
+    scratch_.assign(render::command::BEGIN_SYNCHRONIZED_UPDATE);
     source->model().dump_screen(scratch_);
-    scratch_ += "\x1b[?2026l";
+    scratch_ += render::command::END_SYNCHRONIZED_UPDATE;
     writer_.write(scratch_);
   } else {
     scanner_.clear_pending[0] = true;
@@ -312,7 +321,7 @@ std::expected<void, IoError> Session::process_output(bool periodic, bool due, bo
   const bool quiet_after = quiet();
   const bool bracket = holding && quiet_before && quiet_after && !scanner_.screen_switched && !result.unpatched &&
                        !output_.empty();
-  if (bracket) writer_.write("\x1b[?2026h");
+  if (bracket) render::command::begin_synchronized_update(writer_);
   if (!output_.empty() && scrollback_) restore_view();
   clear_bytes_.clear();
   const auto now = clock_.now();
@@ -366,7 +375,7 @@ std::expected<void, IoError> Session::process_output(bool periodic, bool due, bo
   }
   writer_.write(composed_);
   if (scrollback_ && quiet_after) sync_view(scrolled_now);
-  if (bracket) writer_.write("\x1b[?2026l");
+  if (bracket) render::command::end_synchronized_update(writer_);
   schedule_.batch_done(now, !output_.empty());
   output_.clear();
   return {};
@@ -442,9 +451,9 @@ void Session::resumed() {
   write_modes();
   if (scrollback_) set_view_shown(false);
   if (source != nullptr && quiet()) {
-    scratch_.assign("\x1b[?2026h");
+    scratch_.assign(render::command::BEGIN_SYNCHRONIZED_UPDATE);
     source->model().dump_screen(scratch_);
-    scratch_ += "\x1b[?2026l";
+    scratch_ += render::command::END_SYNCHRONIZED_UPDATE;
     writer_.write(scratch_);
   }
   app_.invalidate();
@@ -477,7 +486,7 @@ std::expected<bool, IoError> Session::loop(int window_fd) {
     if (scrollback_) {
       const bool scrolled = scrollback_->is_scrolled_back();
       if (quiet() && scrollback_->view_changed()) {
-        writer_.write("\x1b[?2026h");
+        render::command::begin_synchronized_update(writer_);
         if (scrolled && scrollback_->shown_offset() == 0) {
           clear_bytes_.clear();
           app_.clear(frame(now), clear_bytes_);
@@ -487,7 +496,7 @@ std::expected<bool, IoError> Session::loop(int window_fd) {
           app_.invalidate();
         }
         sync_view(scrolled);
-        writer_.write("\x1b[?2026l");
+        render::command::end_synchronized_update(writer_);
       }
       holding = scrolled;
     }
@@ -573,7 +582,7 @@ bool Session::ends_off_line_start(std::string_view bytes) {
   ScreenMirror* model = cursor_model();
   if (model == nullptr) return false;
   model->feed(bytes);
-  if (model->model().alternate_active()) model->feed("\x1b[?1049l");  // as the restore does
+  if (model->model().alternate_active()) model->feed(render::mode_sequence::LEAVE_ALT_SCREEN);  // as the restore does
   return model->model().cursor_col() != 0;
 }
 

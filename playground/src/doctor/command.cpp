@@ -12,6 +12,7 @@
 #include "doctor/probe.hpp"
 #include "doctor/report.hpp"
 #include "common/terminal.hpp"
+#include "vantok/render/cell_output.hpp"
 #include "vantok/render/event_loop.hpp"
 #include "vantok/render/panic.hpp"
 #include "vantok/render/terminal.hpp"
@@ -69,12 +70,17 @@ Result clear_after_switch(const DoctorLab& lab, std::uint16_t rows, const render
   if (is_kind(lab.selected(), RasterSupport::Kind::Sixel)) sixel_cell_height = lab.selected()->cell_pixels.height;
   const ClearPlan plan = plan_clearing(rows, lab.last_height(), sixel_cell_height);
   if (plan.lines == 0) return {};
-  std::string bytes = "\x1b[0m";
-  if (plan.below > 0) bytes += fmt::format("\x1b[{}E", plan.below);
-  bytes += "\x1b[1G";
-  for (std::uint32_t i = 0; i < plan.lines; ++i) {
-    bytes += "\x1b[2K";
-    if (i + 1 < plan.lines) bytes += "\x1b[1F";
+  std::string bytes;
+  {
+    render::TerminalWriter out(bytes);
+    render::command::sgr_reset(out);
+    // The plan stays within the terminal's rows.
+    if (plan.below > 0) render::command::move_down(out, static_cast<std::uint16_t>(plan.below));
+    render::command::move_to_column(out, 0);
+    for (std::uint32_t i = 0; i < plan.lines; ++i) {
+      render::command::erase_line(out);
+      if (i + 1 < plan.lines) render::command::move_up(out, 1);
+    }
   }
   std::fflush(stdout);
   if (auto written = terminal.write(bytes); !written) return std::unexpected(std::move(written.error()));

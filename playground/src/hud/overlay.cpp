@@ -133,14 +133,15 @@ void HudOverlay::write_frame(const render::Rect& at, std::string& out) const {
   const bool colors = render::colors_enabled();
   render::TerminalWriter writer(out);
   for (std::uint16_t i = 0; i < buffer.height(); ++i) {
-    fmt::format_to(std::back_inserter(out), "\x1b[{};{}H\x1b[0m", at.y + 1 + i, at.x + 1);
+    fmt::format_to(std::back_inserter(out), "\x1b[{};{}H", at.y + 1 + i, at.x + 1);
+    out += render::command::SGR_RESET;
     render::SgrState state;
     render::Style previous;
     for (std::uint16_t x = 0; x < buffer.width(); ++x) {
       const render::Cell& cell = buffer.cell(x, i);
       if (cell.is_continuation()) continue;
       if (cell.content.style != previous) {
-        out += "\x1b[0m";
+        out += render::command::SGR_RESET;
         state = {};
         previous = cell.content.style;
       }
@@ -150,7 +151,7 @@ void HudOverlay::write_frame(const render::Rect& at, std::string& out) const {
         render::write_cell(state, cell.content, writer, colors);
       }
     }
-    out += "\x1b[0m";
+    out += render::command::SGR_RESET;
   }
 }
 

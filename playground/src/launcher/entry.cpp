@@ -11,6 +11,7 @@
 #include "launcher/child_process.hpp"
 #include "launcher/launcher_app.hpp"
 #include "common/terminal.hpp"
+#include "vantok/render/cell_output.hpp"
 #include "vantok/render/event_loop.hpp"
 #include "vantok/render/render_builder.hpp"
 #include "vantok/render/terminal.hpp"
@@ -30,13 +31,19 @@ Result write_out(const std::string& bytes) {
 
 // Erases the viewport bottom-up and leaves the cursor at its top-left cell.
 std::string erase_viewport(std::uint16_t rows) {
-  std::string out = "\x1b[0m\r\x1b[1G";
-  for (std::uint16_t i = 0; i < rows; ++i) {
-    if (i > 0) out += "\x1b[1F";
-    out += "\x1b[2K";
+  std::string bytes;
+  {
+    render::TerminalWriter out(bytes);
+    render::command::sgr_reset(out);
+    render::command::carriage_return(out);
+    render::command::move_to_column(out, 0);
+    for (std::uint16_t i = 0; i < rows; ++i) {
+      if (i > 0) render::command::move_up(out, 1);
+      render::command::erase_line(out);
+    }
+    render::command::move_to_column(out, 0);
   }
-  out += "\x1b[1G";
-  return out;
+  return bytes;
 }
 
 std::uint8_t support_value(doctor::RasterStatus status) {
@@ -81,7 +88,7 @@ Result run_launcher() {
     const LauncherApp finished = std::move(*ran);
     if (finished.request.kind != LaunchRequest::Kind::Launch || !finished.request.plan) {
       // The last frame stays above the new prompt.
-      return write_out("\x1b[0m\r\n");
+      return write_out(std::string(render::command::SGR_RESET) + "\r\n");
     }
     args = finished.request.plan->args;
     erase = finished.viewport_rows;

@@ -5,12 +5,19 @@
 #include <set>
 
 #include "raster/bytes.hpp"
+#include "vantok/render/cell_output.hpp"
 #include "vantok/render/kitty.hpp"
 #include "vantok/render/panic.hpp"
 
 namespace vantok::render {
 namespace {
 
+// Aborts a graphics command a cut-off frame left half-written and ends the
+// synchronized update that frame left open.
+void append_frame_abort(std::vector<std::uint8_t>& out) {
+  append_bytes(out, command::CANCEL_GRAPHICS);
+  append_bytes(out, command::END_SYNCHRONIZED_UPDATE);
+}
 
 // A tile: the first fragment seen keeps the raster and settings.
 struct Tile {
@@ -207,7 +214,7 @@ std::expected<KittyPlan, IoError> KittyPresenter::prepare(const Buffer& buffer, 
   }
 
   if (!new_placements.empty()) {
-    if (!inline_mode) append_bytes(plan.output, "\x1b" "7");
+    if (!inline_mode) append_bytes(plan.output, command::SAVE_CURSOR);
     // Placement numbers start at 1: the protocol reads 0 as "no placement",
     // and deleting placement 0 would delete every placement of the image.
     std::set<std::pair<std::uint32_t, std::uint32_t>> in_use;
@@ -218,7 +225,7 @@ std::expected<KittyPlan, IoError> KittyPresenter::prepare(const Buffer& buffer, 
       while (in_use.contains({placement.image_id, number})) ++number;
       in_use.emplace(placement.image_id, number);
       if (inline_mode) {
-        append_bytes(plan.output, "\x1b" "8");
+        append_bytes(plan.output, command::RESTORE_CURSOR);
         const int up = std::max(0, int{viewport_rows} - 1 - int{placement.screen_row});
         if (up != 0) append_format(plan.output, "\x1b[{}F", up);
         append_format(plan.output, "\x1b[{}G", std::uint32_t{placement.screen_column} + 1);
@@ -233,7 +240,7 @@ std::expected<KittyPlan, IoError> KittyPresenter::prepare(const Buffer& buffer, 
                         placement.layer + 1});
       plan.next_placements.emplace(placement, number);
     }
-    append_bytes(plan.output, "\x1b" "8");
+    append_bytes(plan.output, command::RESTORE_CURSOR);
   }
   for (const auto& [id, number] : placement_deletions) append_kitty_delete_placement(plan.output, id, number);
   for (const std::uint32_t id : image_deletions) append_kitty_delete_image(plan.output, id);
@@ -280,7 +287,7 @@ std::expected<void, IoError> KittyPresenter::clear(const ByteSink& sink) {
   if (has_nothing_to_clear()) return {};
   std::vector<std::uint8_t> bytes;
   if (in_flight_) {
-    append_bytes(bytes, "\x18\x1b\\\x1b[?2026l");
+    append_frame_abort(bytes);
     if (auto written = sink.write(bytes); !written) return written;
   }
   for (const std::uint32_t id : ids_to_clear()) {
@@ -296,7 +303,7 @@ std::expected<void, IoError> KittyPresenter::clear(const ByteSink& sink) {
 
 void KittyPresenter::clear(std::vector<std::uint8_t>& out) {
   if (has_nothing_to_clear()) return;
-  if (in_flight_) append_bytes(out, "\x18\x1b\\\x1b[?2026l");
+  if (in_flight_) append_frame_abort(out);
   for (const std::uint32_t id : ids_to_clear()) append_kitty_delete_image(out, id);
   reset();
   in_flight_.reset();

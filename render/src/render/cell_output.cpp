@@ -240,7 +240,7 @@ void write_measured_cell(SgrState& state, const Stylized& content, std::size_t w
   const bool reset_all = attributes.has(Attribute::Reset);
   if (attributes != state.attributes || reset_all) {
     if (reset_all || !state.attributes.is_empty()) {
-      bytes.add("\x1b[0m");
+      bytes.add(command::SGR_RESET);
       state = SgrState{};
     }
     add_attributes(attributes, bytes);

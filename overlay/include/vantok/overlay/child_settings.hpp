@@ -10,6 +10,9 @@
 #include <cstdint>
 #include <string_view>
 
+#include "vantok/render/cell_output.hpp"
+#include "vantok/render/mode_sequence.hpp"
+
 namespace vantok::overlay {
 
 // A set of settings: bit i stands for row i of `kChildSettings`.
@@ -54,7 +57,8 @@ struct ChildSettingRow {
 // In the order the end writes them within a phase.
 inline constexpr std::array kChildSettings = {
     // Synchronized output and the mouse: the session's own as well.
-    ChildSettingRow{SettingKind::PrivateMode, 2026, "?2026", ResetWhen::Always, ResetPhase::Mouse, "\x1b[?2026l", true},
+    ChildSettingRow{SettingKind::PrivateMode, 2026, "?2026", ResetWhen::Always, ResetPhase::Mouse,
+                    render::command::END_SYNCHRONIZED_UPDATE, true},
     ChildSettingRow{SettingKind::PrivateMode, 1000, "?1000", ResetWhen::Always, ResetPhase::Mouse, "\x1b[?1000l", true},
     ChildSettingRow{SettingKind::PrivateMode, 1002, "?1002", ResetWhen::Always, ResetPhase::Mouse, "\x1b[?1002l", true},
     ChildSettingRow{SettingKind::PrivateMode, 1003, "?1003", ResetWhen::Always, ResetPhase::Mouse, "\x1b[?1003l", true},
@@ -68,18 +72,24 @@ inline constexpr std::array kChildSettings = {
     ChildSettingRow{SettingKind::PrivateMode, 1015, "?1015", ResetWhen::IfChanged, ResetPhase::Mouse, "\x1b[?1015l",
                     true},
     ChildSettingRow{SettingKind::PrivateMode, 9001, "?9001", ResetWhen::Always, ResetPhase::Mouse, "\x1b[?9001l"},
-    ChildSettingRow{SettingKind::PrivateMode, 1004, "?1004", ResetWhen::Always, ResetPhase::Mouse, "\x1b[?1004l"},
+    ChildSettingRow{SettingKind::PrivateMode, 1004, "?1004", ResetWhen::Always, ResetPhase::Mouse,
+                    render::mode_sequence::FOCUS_OFF},
     // The screens, with the keyboard entries pushed on each and origin mode
     // on the session's own alternate screen.
-    ChildSettingRow{SettingKind::PrivateMode, 1049, "?1049", ResetWhen::Own, ResetPhase::Screen, "\x1b[?1049l", true},
-    ChildSettingRow{SettingKind::PrivateMode, 1047, "?1047", ResetWhen::Own, ResetPhase::Screen, "\x1b[?1049l", true},
-    ChildSettingRow{SettingKind::PrivateMode, 47, "?47", ResetWhen::Own, ResetPhase::Screen, "\x1b[?1049l", true},
+    ChildSettingRow{SettingKind::PrivateMode, 1049, "?1049", ResetWhen::Own, ResetPhase::Screen,
+                    render::mode_sequence::LEAVE_ALT_SCREEN, true},
+    ChildSettingRow{SettingKind::PrivateMode, 1047, "?1047", ResetWhen::Own, ResetPhase::Screen,
+                    render::mode_sequence::LEAVE_ALT_SCREEN, true},
+    ChildSettingRow{SettingKind::PrivateMode, 47, "?47", ResetWhen::Own, ResetPhase::Screen,
+                    render::mode_sequence::LEAVE_ALT_SCREEN, true},
     // A cursor saved with the screen: nothing to put back but the cursor.
     ChildSettingRow{SettingKind::PrivateMode, 1048, "?1048", ResetWhen::Own, ResetPhase::Screen, "", true},
     ChildSettingRow{SettingKind::Sequence, 0, "CSI > u", ResetWhen::Own, ResetPhase::Late, "\x1b[=0;1u"},
     // What a child ended by the hot key may have left set.
-    ChildSettingRow{SettingKind::PrivateMode, 25, "?25", ResetWhen::Always, ResetPhase::Modes, "\x1b[?25h", true},
-    ChildSettingRow{SettingKind::PrivateMode, 2004, "?2004", ResetWhen::Always, ResetPhase::Modes, "\x1b[?2004l"},
+    ChildSettingRow{SettingKind::PrivateMode, 25, "?25", ResetWhen::Always, ResetPhase::Modes,
+                    render::mode_sequence::SHOW_CURSOR, true},
+    ChildSettingRow{SettingKind::PrivateMode, 2004, "?2004", ResetWhen::Always, ResetPhase::Modes,
+                    render::mode_sequence::BRACKETED_PASTE_OFF},
     ChildSettingRow{SettingKind::PrivateMode, 1, "?1", ResetWhen::Always, ResetPhase::Modes, "\x1b[?1l"},
     ChildSettingRow{SettingKind::Sequence, 0, "ESC =", ResetWhen::Always, ResetPhase::Modes, "\x1b>"},
     ChildSettingRow{SettingKind::Sequence, 0, "CSI 4 h", ResetWhen::Always, ResetPhase::Modes, "\x1b[4l"},
@@ -105,7 +115,7 @@ inline constexpr std::array kChildSettings = {
     ChildSettingRow{SettingKind::Colour, 12, "OSC 12", ResetWhen::IfChanged, ResetPhase::Late, "\x1b]112\x1b\\"},
     ChildSettingRow{SettingKind::Sequence, 0, "CSI SP q", ResetWhen::IfChanged, ResetPhase::Late, "\x1b[0 q"},
     // The alternate screen's exit and DECRC bring back a pen the child saved.
-    ChildSettingRow{SettingKind::Sequence, 0, "SGR", ResetWhen::Always, ResetPhase::Last, "\x1b[0m"},
+    ChildSettingRow{SettingKind::Sequence, 0, "SGR", ResetWhen::Always, ResetPhase::Last, render::command::SGR_RESET},
 };
 
 static_assert(kChildSettings.size() <= 64, "one bit per row: widen ChildSettingBits");

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "vantok/render/cell_output.hpp"
+#include "vantok/render/mode_sequence.hpp"
 #include "vantok/render/text.hpp"
 #include "wavelorn_pet/commands/white_space.hpp"
 
@@ -21,8 +23,14 @@ bool plain_csi(std::string_view s, char final_byte) {
 
 bool skipped(std::string_view s) {
   if (plain_csi(s, 'm') || s.starts_with("\x1b]0;") || s.starts_with("\x1b]2;")) return true;
-  for (const std::string_view mode : {"\x1b[?25", "\x1b[?2026", "\x1b[?2004"}) {
-    if (s.size() == mode.size() + 1 && s.starts_with(mode) && (s.back() == 'h' || s.back() == 'l')) return true;
+  // A mode switch without its final 'h' or 'l'.
+  constexpr auto mode = [](std::string_view on) { return on.substr(0, on.size() - 1); };
+  for (const std::string_view switched : {mode(render::mode_sequence::HIDE_CURSOR),
+                                          mode(render::command::BEGIN_SYNCHRONIZED_UPDATE),
+                                          mode(render::mode_sequence::BRACKETED_PASTE_ON)}) {
+    if (s.size() == switched.size() + 1 && s.starts_with(switched) && (s.back() == 'h' || s.back() == 'l')) {
+      return true;
+    }
   }
   return false;
 }
@@ -78,14 +86,14 @@ void PromptEchoTracker::judge(std::uint16_t cols, std::uint16_t rows, EchoAnswer
   }
   if (skipped(s)) return;
   const std::size_t screen = scanner.alternate ? 1 : 0;
-  if (s == "\x1b" "7") {
+  if (s == render::command::SAVE_CURSOR) {
     saved_echo[screen] = echo;
     return;
   }
   cursor_known = false;
   if (s == "\x1b" "c") {
     echo = true;
-  } else if (s == "\x1b" "8") {
+  } else if (s == render::command::RESTORE_CURSOR) {
     echo = saved_echo[screen];
   }
   if (echo && s.size() <= 63 && (plain_csi(s, 'H') || plain_csi(s, 'f'))) {

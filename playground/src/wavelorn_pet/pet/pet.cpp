@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "vantok/render/cell_output.hpp"
 #include "wavelorn_pet/animation/bite_motion.hpp"
 #include "wavelorn_pet/dialogue.hpp"
 #include "wavelorn_pet/pet/box_text.hpp"
@@ -148,7 +149,7 @@ void Pet::remember_erased(const ErasedSpan& span) {
 
 void Pet::restore_erased(std::string& out) {
   if (erased.empty()) return;
-  out += "\x1b[0m";
+  out += render::command::SGR_RESET;
   for (const ErasedSpan& span : erased) {
     overlay::ScreenMirror::repaint_row(bite_mirror(), span.col, span.row, span.width, out);
   }
@@ -178,7 +179,7 @@ std::expected<void, IoError> Pet::erase_fish(std::uint16_t cols, std::uint16_t r
 
 void Pet::repaint_fish_cells(const FishPlacement& fish, std::uint16_t cols, std::uint16_t rows, std::string& out) const {
   if (fish.col < 1 || fish.col > cols || fish.row < 1 || fish.row > rows) return;
-  out += "\x1b[0m";
+  out += render::command::SGR_RESET;
   repaint_sixel_cells(primary(), fish.col, fish.row,
                       std::min<std::uint16_t>(fish.cells, static_cast<std::uint16_t>(cols - fish.col + 1)), out);
 }

@@ -6,6 +6,8 @@
 
 #include <fmt/format.h>
 
+#include "vantok/render/cell_output.hpp"
+
 namespace vantok::playground::wavelorn_pet {
 namespace {
 
@@ -156,7 +158,7 @@ void restore_under_sprite(const DrawnSprite& old, const DrawnSprite* next, std::
       std::size_t end = cc;
       while (end < cell_cols && dirty[cr * cell_cols + end]) ++end;
       if (!reset) {
-        out += "\x1b[0m";
+        out += render::command::SGR_RESET;
         reset = true;
       }
       repaint_sixel_cells(mirror, static_cast<std::uint16_t>(old.col + cc), static_cast<std::uint16_t>(old.row + cr),

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "vantok/render/cell.hpp"
+#include "vantok/render/mode_sequence.hpp"
 #include "vantok/render/style.hpp"
 #include "vantok/render/terminal_writer.hpp"
 
@@ -22,6 +23,8 @@ inline constexpr std::string_view BEGIN_SYNCHRONIZED_UPDATE = "\x1b[?2026h";
 inline constexpr std::string_view END_SYNCHRONIZED_UPDATE = "\x1b[?2026l";
 // Cancels a graphics command cut off in the middle: CAN, ESC, backslash.
 inline constexpr std::string_view CANCEL_GRAPHICS = "\x18\x1b\\";
+inline constexpr std::string_view SAVE_CURSOR = "\x1b" "7";
+inline constexpr std::string_view RESTORE_CURSOR = "\x1b" "8";
 
 inline void carriage_return(TerminalWriter& out) { out.put('\r'); }
 inline void line_feed(TerminalWriter& out) { out.put('\n'); }
@@ -31,9 +34,9 @@ void move_to_column(TerminalWriter& out, std::uint16_t column);               //
 void move_down(TerminalWriter& out, std::uint16_t lines);                     // ESC[{n}E
 void move_up(TerminalWriter& out, std::uint16_t lines);                       // ESC[{n}F
 inline void erase_line(TerminalWriter& out) { out.write("\x1b[2K"); }
-inline void erase_screen(TerminalWriter& out) { out.write("\x1b[2J"); }
-inline void save_cursor(TerminalWriter& out) { out.write("\x1b" "7"); }
-inline void restore_cursor(TerminalWriter& out) { out.write("\x1b" "8"); }
+inline void erase_screen(TerminalWriter& out) { out.write(mode_sequence::CLEAR_SCREEN); }
+inline void save_cursor(TerminalWriter& out) { out.write(SAVE_CURSOR); }
+inline void restore_cursor(TerminalWriter& out) { out.write(RESTORE_CURSOR); }
 inline void sgr_reset(TerminalWriter& out) { out.write(SGR_RESET); }
 inline void begin_synchronized_update(TerminalWriter& out) { out.write(BEGIN_SYNCHRONIZED_UPDATE); }
 inline void end_synchronized_update(TerminalWriter& out) { out.write(END_SYNCHRONIZED_UPDATE); }
