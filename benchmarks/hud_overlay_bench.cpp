@@ -24,7 +24,7 @@ struct Rig {
   overlay::OverlayFrame frame;
   std::string out;
 
-  Rig() : hud(build_hud_runtime(HudState("/", HudTab::Files, {}), tui::make_channel<std::string>().first, "/bin/sh", clock),
+  Rig() : hud(build_hud_runtime(HudState("/", HudTab::Files, {}), render::make_channel<std::string>().first, "/bin/sh", clock),
               HudAnchor::TopRight) {
     frame.cols = 80;
     frame.rows = 24;

@@ -111,7 +111,7 @@ long long cpu_nanoseconds(pid_t pid) {
 // The overlay session with the HUD over `command`, as the hud subcommand runs it.
 std::expected<std::uint32_t, IoError> run_hud(const std::string& command) {
   namespace hud = playground::hud;
-  auto [injection, injected] = tui::make_channel<std::string>();
+  auto [injection, injected] = render::make_channel<std::string>();
   hud::HudOverlay handler(hud::build_hud_runtime(hud::HudState(std::filesystem::current_path().string(),
                                                                hud::HudTab::Files, {}),
                                                  std::move(injection), "/bin/sh", std::nullopt),

@@ -28,9 +28,9 @@ class Recorder : public OverlayHandler {
   explicit Recorder(std::uint8_t rule) : rule_(rule) {}
   std::string calls;
   bool claims_mouse(const MouseReport& r) override { return (r.column + r.row + rule_) % 3 == 0; }
-  void handle_mouse(const MouseReport& r) override { calls += "handle " + r.raw + "\n"; }
+  void handle_mouse(const MouseReport& r, vantok::render::Instant) override { calls += "handle " + r.raw + "\n"; }
   void on_mouse_passthrough(const MouseReport& r) override { calls += "pass " + r.raw + "\n"; }
-  void on_pointer_move(const MouseReport& r) override { calls += "move " + r.raw + "\n"; }
+  void on_pointer_move(const MouseReport& r, vantok::render::Instant) override { calls += "move " + r.raw + "\n"; }
 
  private:
   std::uint8_t rule_;
@@ -45,7 +45,7 @@ struct Routed {
   friend bool operator==(const Routed&, const Routed&) = default;
 };
 
-Routed route(const std::vector<std::string_view>& pieces, const OutputScanner& scanner, std::uint8_t flags) {
+Routed route(const std::vector<std::string_view>& pieces, const ChildMouse& child, std::uint8_t flags) {
   Recorder app(flags >> 4);
   std::optional<ScreenMirror> mirror;
   if (flags & 2) {
@@ -53,7 +53,7 @@ Routed route(const std::vector<std::string_view>& pieces, const OutputScanner& s
     if (mirror) mirror->feed("1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8");
   }
   std::uint16_t owned = 0;
-  MouseRouteContext context{scanner, (flags & 1) != 0, mirror ? &*mirror : nullptr, app, owned};
+  MouseRouteContext context{child, (flags & 1) != 0, mirror ? &*mirror : nullptr, app, owned, {}};
   MouseRouter router;
   ChildInputQueue queue;
   for (std::string_view piece : pieces) {
@@ -117,13 +117,14 @@ void check_encoding(const std::uint8_t* d) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 10) return 0;
   check_encoding(data + 3);
-  OutputScanner scanner;
-  scanner.mouse_mode = kModes[data[0] & 7];
-  scanner.mouse_encoding = kEncodings[(data[0] >> 3) & 7];
-  scanner.alternate = data[0] & 64;
+  ChildMouse child;
+  child.mode = kModes[data[0] & 7];
+  child.encoding = kEncodings[(data[0] >> 3) & 7];
+  // On its alternate screen or tracking the mouse, the child is not at a prompt.
+  child.idle_at_prompt = (data[0] & 64) == 0 && child.mode == 0;
   const std::string_view input(reinterpret_cast<const char*>(data) + 10, size - 10);
-  const Routed whole = route({input}, scanner, data[1]);
-  const Routed split = route(fuzz_pieces(input, data[2]), scanner, data[1]);
+  const Routed whole = route({input}, child, data[1]);
+  const Routed split = route(fuzz_pieces(input, data[2]), child, data[1]);
   FUZZ_CHECK(whole == split);
   return 0;
 }

@@ -58,7 +58,7 @@ TEST(OverlayHandler, EveryOperationDefaultsToNothing) {
   EXPECT_TRUE(h.tick(frame, out).has_value());
   EXPECT_TRUE(out.empty());
   EXPECT_EQ(h.take_input(), std::nullopt);
-  EXPECT_EQ(h.next_deadline(OverlayClock::now()), std::nullopt);
+  EXPECT_EQ(h.next_deadline(render::SystemClock().now()), std::nullopt);
   EXPECT_FALSE(h.claims_mouse(MouseReport{}));
   EXPECT_EQ(OverlayStart{}.start_tag, 255);
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "vantok/overlay/output_scanner.hpp"
 #include "vantok/render/text.hpp"
 
 namespace vantok::overlay {
@@ -20,13 +21,13 @@ struct Recorder : OverlayHandler {
   bool claims_mouse(const MouseReport& r) override {
     return r.column >= x0 && r.column <= x1 && r.row >= y0 && r.row <= y1;
   }
-  void handle_mouse(const MouseReport& r) override { calls.push_back("handle " + r.raw); }
+  void handle_mouse(const MouseReport& r, render::Instant) override { calls.push_back("handle " + r.raw); }
   void on_mouse_passthrough(const MouseReport& r) override { calls.push_back("passthrough " + r.raw); }
-  void on_pointer_move(const MouseReport& r) override { calls.push_back("move " + r.raw); }
+  void on_pointer_move(const MouseReport& r, render::Instant) override { calls.push_back("move " + r.raw); }
 };
 
 struct Routing {
-  OutputScanner scanner;
+  ChildMouse child_mouse;
   Recorder app;
   std::optional<ScreenMirror> mirror;
   std::uint16_t owned = 0;
@@ -40,7 +41,7 @@ struct Routing {
     return s;
   }
   void route(std::string_view bytes) {
-    MouseRouteContext ctx{scanner, force, mirror ? &*mirror : nullptr, app, owned};
+    MouseRouteContext ctx{child_mouse, force, mirror ? &*mirror : nullptr, app, owned, {}};
     router.route(bytes, queue, ctx);
   }
 };
@@ -59,8 +60,7 @@ TEST(MouseRouter, PlainInputPassesAtOnce) {
 
 TEST(MouseRouter, AppOwnsTheButtonItPressed) {
   Routing r;
-  r.scanner.mouse_mode = 1003;
-  r.scanner.mouse_encoding = 1006;
+  r.child_mouse = {false, 1003, 1006};
   r.route("\x1b[<0;10;5M\x1b[<32;40;20M\x1b[<0;40;20m");
   EXPECT_EQ(r.app.calls, (std::vector<std::string>{"handle \x1b[<0;10;5M", "handle \x1b[<32;40;20M",
                                                     "handle \x1b[<0;40;20m"}));
@@ -70,8 +70,7 @@ TEST(MouseRouter, AppOwnsTheButtonItPressed) {
 
 TEST(MouseRouter, ReportsOutsideTheAppReachTheChild) {
   Routing r;
-  r.scanner.mouse_mode = 1003;
-  r.scanner.mouse_encoding = 1006;
+  r.child_mouse = {false, 1003, 1006};
   r.route("\x1b[<0;20;5M\x1b[<0;20;5m");
   EXPECT_EQ(r.app.calls,
             (std::vector<std::string>{"passthrough \x1b[<0;20;5M", "passthrough \x1b[<0;20;5m"}));
@@ -100,9 +99,7 @@ TEST(MouseRouter, WheelScrollsTheMirrorAtAnIdlePrompt) {
 
   Routing busy;  // the child is not idle: the wheel goes the usual way
   busy.mirror = ScreenMirror::create(3, 10, false);
-  busy.scanner.alternate = true;
-  busy.scanner.mouse_mode = 1000;
-  busy.scanner.mouse_encoding = 1006;
+  busy.child_mouse = {false, 1000, 1006};
   busy.route("\x1b[<64;20;5M");
   EXPECT_EQ(busy.child(), "\x1b[<64;20;5M");
 }
@@ -124,14 +121,14 @@ TEST(MouseRouter, MalformedReportsAndPastesReachTheChildUnchanged) {
   };
   for (const char* in : inputs) {
     Routing r;
-    r.scanner.mouse_mode = 1003;
+    r.child_mouse.mode = 1003;
     r.route(in);
     r.router.flush(r.queue);
     EXPECT_EQ(r.child(), in) << escape_debug(in);
     EXPECT_TRUE(r.app.calls.empty());
   }
   Routing p;
-  p.scanner.mouse_mode = 1003;
+  p.child_mouse.mode = 1003;
   p.route("\x1b[200~\x1b[<0;10;5M\x1b[201~\x1b[<0;10;5M");
   EXPECT_EQ(p.child(), "\x1b[200~\x1b[<0;10;5M\x1b[201~");
   EXPECT_EQ(p.app.calls, (std::vector<std::string>{"handle \x1b[<0;10;5M"}));
@@ -212,14 +209,18 @@ TEST(MouseRouter, EveryChildModeSetAndReset) {
   for (const Case& c : cases) {
     Routing r;
     r.app.x1 = 0;  // the app claims nothing
-    r.scanner.scan(c.before);
-    r.scanner.scan(c.set);
-    EXPECT_EQ(r.scanner.mouse_mode, c.mode) << c.name;
-    EXPECT_EQ(r.scanner.mouse_encoding, c.encoding) << c.name;
+    OutputScanner scanner;
+    const auto read_child = [&] { r.child_mouse = {scanner.idle_at_prompt(), scanner.mouse_mode, scanner.mouse_encoding}; };
+    scanner.scan(c.before);
+    scanner.scan(c.set);
+    EXPECT_EQ(scanner.mouse_mode, c.mode) << c.name;
+    EXPECT_EQ(scanner.mouse_encoding, c.encoding) << c.name;
+    read_child();
     r.route(c.report);
     EXPECT_EQ(escape_debug(r.child()), escape_debug(c.while_set)) << c.name;
-    r.scanner.scan(c.reset);
-    EXPECT_EQ(c.encoding ? r.scanner.mouse_encoding : r.scanner.mouse_mode, 0) << c.name;
+    scanner.scan(c.reset);
+    EXPECT_EQ(c.encoding ? scanner.mouse_encoding : scanner.mouse_mode, 0) << c.name;
+    read_child();
     r.route(c.report);
     EXPECT_EQ(escape_debug(r.child()), escape_debug(c.after_reset)) << c.name;
   }

@@ -23,8 +23,8 @@
 #include "support/test_terminal.hpp"
 #include "vantok/overlay/overlay_session.hpp"
 #include "vantok/render/panic.hpp"
+#include "vantok/render/clock.hpp"
 #include "vantok/test_support/thread_terminal.hpp"
-#include "vantok/tui/runtime/clock.hpp"
 
 namespace vantok::overlay {
 namespace {
@@ -317,7 +317,7 @@ class InjectingHandler : public ScriptedHandler {
   void on_output(std::string_view bytes, const OverlayFrame&) override {
     if (bytes.find("ARM") != std::string_view::npos) armed_ = true;
   }
-  void on_input(std::string_view) override { armed_ = false; }
+  void on_input(std::string_view, render::Instant) override { armed_ = false; }
   std::optional<std::string> take_input() override {
     if (!armed_) return std::nullopt;
     return "<I>";
@@ -355,7 +355,7 @@ TEST(SessionInput, HandlerInputIsDiscardedWhileTypedInputWaits) {
 // that followed such a batch.
 class BurstHandler : public ScriptedHandler {
  public:
-  OverlayClock::time_point start;
+  render::Instant start;
   int full_batches = 0;
   int ticks_after_full = 0;
 
@@ -379,10 +379,10 @@ class BurstHandler : public ScriptedHandler {
 
 TEST(SessionOutput, FullBatchesTickOnlyOnceAPeriod) {
   BurstHandler handler;
-  OverlayClock::time_point ended;
+  render::Instant ended;
   ThreadTerminal terminal([&] {
     auto result = run_checked(command({"sh", "-c", "yes 'a line of output' | head -c 8388608"}), handler);
-    ended = OverlayClock::now();
+    ended = render::SystemClock().now();
     return result;
   });
   const auto result = terminal.wait_exit(std::chrono::seconds(120));
@@ -401,7 +401,7 @@ class PasteCountingHandler : public ScriptedHandler {
   std::atomic<std::size_t> pasted = 0;
   std::atomic<bool> marked = false;
 
-  void on_input(std::string_view bytes) override {
+  void on_input(std::string_view bytes, render::Instant) override {
     if (marked) return;
     const std::size_t mark = bytes.find('b');
     pasted += std::min(mark, bytes.size());
@@ -497,11 +497,11 @@ struct TimedSession {
   explicit TimedSession(const std::string& script)
       : terminal([this, script] {
           auto options = command({"sh", "-c", script});
-          options.clock = std::make_shared<const tui::ManualClock>(clock);
+          options.clock = std::make_shared<const render::ManualClock>(clock);
           return run_checked(std::move(options), handler);
         }) {}
 
-  tui::ManualClock clock;
+  render::ManualClock clock;
   CountingHandler handler;
   // Last: the session starts once the clock and the handler are there.
   ThreadTerminal terminal;

@@ -21,9 +21,9 @@ namespace {
 
 using Turn = SessionSchedule::Turn;
 
-const tui::Instant kStart{std::chrono::hours(1)};
+const render::Instant kStart{std::chrono::hours(1)};
 
-tui::Instant at(int ms) { return kStart + std::chrono::milliseconds(ms); }
+render::Instant at(int ms) { return kStart + std::chrono::milliseconds(ms); }
 
 // One thing the loop learnt, in order.
 struct Fact {
@@ -99,9 +99,9 @@ class Loop {
   bool waiting_ = false;
 };
 
-std::optional<tui::Instant> instant(std::optional<int> ms) { return ms ? std::optional(at(*ms)) : std::nullopt; }
+std::optional<render::Instant> instant(std::optional<int> ms) { return ms ? std::optional(at(*ms)) : std::nullopt; }
 
-std::optional<int> ms_after_start(std::optional<tui::Instant> t) {
+std::optional<int> ms_after_start(std::optional<render::Instant> t) {
   if (!t) return std::nullopt;
   return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(*t - kStart).count());
 }
@@ -115,7 +115,7 @@ TEST_P(Schedule, DecidesWhatAPassProcessesAndUntilWhenItSleeps) {
   Loop loop;
   for (const Fact& fact : c.history) loop.learn(fact);
   SessionSchedule& schedule = loop.schedule();
-  const tui::Instant now = at(c.now);
+  const render::Instant now = at(c.now);
 
   EXPECT_EQ(schedule.take_router_due(now), c.router_due);
   const std::optional<Turn> turn = schedule.process_now(now, c.output_full, instant(c.handler_deadline));

@@ -21,7 +21,6 @@
 #include "documented_input.hpp"
 #include "hud/overlay.hpp"
 #include "vantok/overlay/mouse_router.hpp"
-#include "vantok/overlay/output_scanner.hpp"
 #include "vantok/render/text.hpp"
 
 namespace vantok::playground::documented {
@@ -43,7 +42,7 @@ class HudClicks : public ::testing::Test {
     std::filesystem::create_directories(root_ / "folder");
     std::ofstream(root_ / "folder" / "inner.txt") << "x";
     std::ofstream(root_ / "top.txt") << "x";
-    auto [sender, receiver] = tui::make_channel<std::string>();
+    auto [sender, receiver] = render::make_channel<std::string>();
     injected_.emplace(std::move(receiver));
     hud_.emplace(build_hud_runtime(HudState(root_.string(), HudTab::Files, {}), std::move(sender), "/bin/sh", clock_),
                  HudAnchor::TopRight);
@@ -56,13 +55,13 @@ class HudClicks : public ::testing::Test {
 
   // The bytes as the terminal sends them, through the router; then a tick.
   void send(std::string_view bytes) {
-    overlay::MouseRouteContext context{scanner_, false, nullptr, *hud_, owned_};
+    overlay::MouseRouteContext context{{}, false, nullptr, *hud_, owned_, clock_.now()};
     router_.route(bytes, to_shell_, context);
     tick();
   }
   void tick() {
     overlay::OverlayFrame f;
-    f.now = overlay::OverlayClock::now();
+    f.now = render::SystemClock().now();
     f.start = f.now;
     f.cols = kCols;
     f.rows = kRows;
@@ -93,7 +92,6 @@ class HudClicks : public ::testing::Test {
   tui::ManualClock clock_;
   std::optional<InjectionReceiver> injected_;
   std::optional<HudOverlay> hud_;
-  overlay::OutputScanner scanner_;
   overlay::MouseRouter router_;
   overlay::ChildInputQueue to_shell_;
   std::uint16_t owned_ = 0;

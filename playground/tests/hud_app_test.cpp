@@ -86,7 +86,7 @@ TEST_F(HudFiles, UnreadableDirectoriesBecomeTheNoticeAndLoadNothing) {
   folder("gone");
   HudState state(dir_.string(), HudTab::Files, {});
   std::filesystem::remove(path("gone"));
-  auto [tx, rx] = tui::make_channel<std::string>();
+  auto [tx, rx] = render::make_channel<std::string>();
   tui::UpdateContext ctx;
   const std::size_t count = state.nodes.size();
   hud_update(tx, "bash", state, {M::ExpandNode{"1"}}, ctx);
@@ -161,7 +161,7 @@ struct Applied {
 };
 
 Applied apply(HudState& state, M::Variant message, std::string_view shell = "/bin/bash") {
-  auto [tx, rx] = tui::make_channel<std::string>();
+  auto [tx, rx] = render::make_channel<std::string>();
   tui::UpdateContext ctx;
   hud_update(tx, shell, state, {std::move(message)}, ctx);
   return {rx.drain(100), std::move(ctx.commands)};
@@ -206,7 +206,7 @@ TEST(HudUpdate, CdTypesTheQuotedLineForTheSelectedDirectoryOnly) {
   EXPECT_EQ(state.notice, "cd is unavailable for this shell");
 
   // A closed channel drops the line; the state still changes.
-  auto [tx, rx] = tui::make_channel<std::string>();
+  auto [tx, rx] = render::make_channel<std::string>();
   { auto gone = std::move(rx); }
   tui::UpdateContext ctx;
   hud_update(tx, "sh", state, {M::CdSelected{}}, ctx);
@@ -308,7 +308,7 @@ TEST(HudUpdate, ShellEventsMapToMessages) {
 }
 
 TEST(HudView, StatusLines) {
-  const auto t0 = StatusClock::now();
+  const auto t0 = render::SystemClock().now();
   const std::string thirty = "abcdefghijklmnopqrstuvwxyz1234";
   struct Case {
     ShellStatus status;
@@ -368,7 +368,7 @@ struct Headless {
   HudRuntime runtime;
 
   explicit Headless(HudState state, std::string shell = "/bin/bash")
-      : Headless(std::move(state), std::move(shell), tui::make_channel<std::string>()) {}
+      : Headless(std::move(state), std::move(shell), render::make_channel<std::string>()) {}
 
   void step(std::vector<render::Event> events = {}) { ASSERT_TRUE(runtime.step(events)); }
   void click(std::string_view label) {

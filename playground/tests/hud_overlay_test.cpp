@@ -21,7 +21,7 @@ struct Rig {
   HudOverlay hud;
 
   explicit Rig(HudAnchor anchor = HudAnchor::TopRight, HudTab tab = HudTab::Files)
-      : Rig(anchor, tab, tui::make_channel<std::string>()) {}
+      : Rig(anchor, tab, render::make_channel<std::string>()) {}
 
  private:
   Rig(HudAnchor anchor, HudTab tab, std::pair<InjectionSender, InjectionReceiver> channel)
@@ -32,7 +32,7 @@ struct Rig {
 OverlayFrame frame(std::uint16_t cols, std::uint16_t rows, bool alternate = false,
                    overlay::ScreenMirror* restore = nullptr) {
   OverlayFrame f;
-  f.now = overlay::OverlayClock::now();
+  f.now = render::SystemClock().now();
   f.start = f.now;
   f.cols = cols;
   f.rows = rows;
@@ -170,18 +170,18 @@ TEST(HudOverlay, TheTitleRowDragsTheBoxAndAShrinkClampsIt) {
   // Press at box column 5 of the title row, drag to column 30, row 10.
   const MouseReport press = report(0, 73 + 6, 1);
   ASSERT_TRUE(rig.hud.claims_mouse(press));
-  rig.hud.handle_mouse(press);
-  rig.hud.handle_mouse(report(32, 30, 10));
-  rig.hud.handle_mouse(report(0, 30, 10, true));
+  rig.hud.handle_mouse(press, rig.clock.now());
+  rig.hud.handle_mouse(report(32, 30, 10), rig.clock.now());
+  rig.hud.handle_mouse(report(0, 30, 10, true), rig.clock.now());
   EXPECT_EQ(rig.hud.panel().placement, (PanelPlacement{PanelPlacement::Free, 24, 9}));
-  const auto now = overlay::OverlayClock::now();
+  const auto now = render::SystemClock().now();
   EXPECT_EQ(rig.hud.next_deadline(now), now) << "a moved box wants a tick at once";
   tick(rig.hud, frame(120, 40));
   EXPECT_EQ(rig.hud.panel().rect, (render::Rect{24, 9, 46, 16}));
 
   // Dragged near the right edge, then the terminal shrinks: clamped to it.
-  rig.hud.handle_mouse(report(0, 25 + 5, 10));
-  rig.hud.handle_mouse(report(0, 115, 30, true));
+  rig.hud.handle_mouse(report(0, 25 + 5, 10), rig.clock.now());
+  rig.hud.handle_mouse(report(0, 115, 30, true), rig.clock.now());
   tick(rig.hud, frame(120, 40));
   EXPECT_EQ(rig.hud.panel().rect, (render::Rect{73, 24, 46, 16}));
   tick(rig.hud, frame(60, 20));
@@ -199,8 +199,8 @@ TEST(HudOverlay, ClicksReachTheAppInTheBoxsCells) {
     if (x != std::string::npos) at = std::pair(std::uint16_t(x), y);
   }
   ASSERT_TRUE(at);
-  rig.hud.handle_mouse(report(0, at->first + 1, at->second + 1));
-  rig.hud.handle_mouse(report(0, at->first + 1, at->second + 1, true));
+  rig.hud.handle_mouse(report(0, at->first + 1, at->second + 1), rig.clock.now());
+  rig.hud.handle_mouse(report(0, at->first + 1, at->second + 1, true), rig.clock.now());
   host.screen.feed(tick(rig.hud, frame(80, 24)));
   EXPECT_EQ(rig.injected.try_recv(), "\x05\x15ls -la\r");
   EXPECT_NE(host.row(at->second, 0, 80).find("✓ Sent: ls -la"), std::string::npos);
@@ -209,7 +209,7 @@ TEST(HudOverlay, ClicksReachTheAppInTheBoxsCells) {
 TEST(HudOverlay, AlternateScreenHidesWithoutErasingAndShowsAgainAfter) {
   Rig rig;
   EXPECT_NE(tick(rig.hud, frame(80, 24)), "");
-  rig.hud.handle_mouse(report(35, 40, 3));
+  rig.hud.handle_mouse(report(35, 40, 3), rig.clock.now());
   ASSERT_TRUE(rig.hud.panel().hovered);
   rig.hud.on_output("\x1b[?1049h", frame(80, 24, true));
   EXPECT_TRUE(rig.hud.hidden());
@@ -219,11 +219,11 @@ TEST(HudOverlay, AlternateScreenHidesWithoutErasingAndShowsAgainAfter) {
   const std::vector<render::Event> leave = {
       render::MouseEvent{render::MouseEventKind::Move, render::MouseButton::Left, 46, 16, {}}};
   EXPECT_EQ(rig.hud.panel().events, leave);
-  EXPECT_EQ(rig.hud.next_deadline(overlay::OverlayClock::now()), std::nullopt);
+  EXPECT_EQ(rig.hud.next_deadline(render::SystemClock().now()), std::nullopt);
   EXPECT_EQ(tick(rig.hud, frame(80, 24, true)), "");
   rig.hud.on_output("\x1b[?1049l", frame(80, 24, false));
   EXPECT_FALSE(rig.hud.hidden());
-  const auto now = overlay::OverlayClock::now();
+  const auto now = render::SystemClock().now();
   EXPECT_EQ(rig.hud.next_deadline(now), now) << "the box to show again wants a tick at once";
   EXPECT_NE(tick(rig.hud, frame(80, 24)), "");
   EXPECT_TRUE(rig.hud.panel().visible);
@@ -233,7 +233,7 @@ TEST(HudOverlay, AlternateScreenHidesWithoutErasingAndShowsAgainAfter) {
 // Whatever the box owes the screen is due at once; an idle box, or one that
 // does not fit until the terminal changes size, asks for no wake-up.
 TEST(HudOverlay, ARepaintOwedIsDueAtOnceAndAnIdleBoxSleeps) {
-  const auto now = overlay::OverlayClock::now();
+  const auto now = render::SystemClock().now();
   Rig rig;
   EXPECT_EQ(rig.hud.next_deadline(now), now) << "the first frame";
   tick(rig.hud, frame(80, 24));
@@ -256,8 +256,8 @@ TEST(HudOverlay, ResetPointerEndsHoverAndDrag) {
   tick(rig.hud, frame(80, 24));
   rig.hud.reset_pointer();
   EXPECT_TRUE(rig.hud.panel().events.empty()) << "no hover, no leave";
-  rig.hud.handle_mouse(report(35, 40, 3));
-  rig.hud.handle_mouse(report(0, 40, 1));
+  rig.hud.handle_mouse(report(35, 40, 3), rig.clock.now());
+  rig.hud.handle_mouse(report(0, 40, 1), rig.clock.now());
   ASSERT_TRUE(rig.hud.panel().dragging);
   rig.hud.reset_pointer();
   EXPECT_FALSE(rig.hud.panel().dragging);

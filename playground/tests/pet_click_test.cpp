@@ -428,7 +428,7 @@ class PetOnTerminal {
               options.cell_pixels = kitty_ ? overlay::CellPixelsSetting::kitty(cell)
                                            : overlay::CellPixelsSetting::sixel(cell);
               options.mouse_capture = true;
-              options.clock = std::make_shared<const tui::ManualClock>(clock_);
+              options.clock = std::make_shared<const render::ManualClock>(clock_);
               return overlay::OverlaySession::run(std::move(options), session_);
             },
             winsize{kClickRows, kClickCols, kClickCols * kClickCellW, kClickRows * kClickCellH}) {}
@@ -520,7 +520,7 @@ class PetOnTerminal {
   static constexpr auto kQuietInterval = 20ms;
 
   bool kitty_;
-  tui::ManualClock clock_;
+  render::ManualClock clock_;
   std::shared_ptr<const Pack> pack_ = std::make_shared<const Pack>();
   std::shared_ptr<const GlyphFont> font_;
   PetSessionState state_;
@@ -634,6 +634,29 @@ TEST(PetClick, TheWhaleAnswersPressesOnItsPixels) {
       EXPECT_TRUE(passed) << name << ", the whale pressed at cell " << on_whale->first << "," << on_whale->second;
     }
     EXPECT_EQ(steps.size(), 8u);
+  }
+}
+
+// The hint a press shows lasts three seconds of the session's clock, the
+// one its frames run on, however long the machine took: still up just before
+// they pass, gone just after.
+TEST(PetClick, TheHintLastsThreeSecondsOfTheSessionClock) {
+  for (const Protocol& protocol : kProtocols) {
+    SCOPED_TRACE(protocol.name);
+    PetOnTerminal pet(protocol.kitty);
+    ASSERT_TRUE(pet.started());
+    const GlyphFont* font = pet.font();
+    const auto hint = [font](bool shown) {
+      return [font, shown](const ShownScreen& s) { return s.find(hint_text(false), font).has_value() == shown; };
+    };
+    ASSERT_TRUE(pet.ready() && pet.pass(0s, [](const ShownScreen& s) { return s.whale().has_value(); }));
+    const auto whale = pet.seen().whale;
+    const auto at = whale ? whale->solid_cell() : std::nullopt;
+    ASSERT_TRUE(at);
+    EXPECT_TRUE(pet.act(sgr(0, *at) + sgr(0, *at, true), hint(true)));
+    EXPECT_TRUE(pet.pass(2900ms, hint(true)));
+    EXPECT_TRUE(pet.pass(100ms, hint(false)));
+    pet.finish();
   }
 }
 

@@ -16,9 +16,8 @@ namespace vantok::playground::wavelorn_pet {
 namespace {
 
 using namespace std::chrono_literals;
-using Clock = overlay::OverlayClock;
 
-const Clock::time_point kStart = Clock::time_point{} + 1000s;
+const render::Instant kStart = render::Instant{} + 1000s;
 
 std::shared_ptr<const Pack> shared_empty_pack() {
   static const auto pack = std::make_shared<const Pack>();
@@ -31,7 +30,7 @@ PetSessionState state_with(FeatureSet features) {
   return state;
 }
 
-overlay::OverlayFrame frame_at_time(Clock::time_point now, overlay::ScreenMirror* restore) {
+overlay::OverlayFrame frame_at_time(render::Instant now, overlay::ScreenMirror* restore) {
   overlay::OverlayFrame f;
   f.now = now;
   f.start = kStart;
@@ -85,22 +84,22 @@ bool whale_resting(const PetAnimation& a) { return a.action == PetAction::Rest |
 
 PetRun run_pet(const FeatureSet& features, std::uint32_t seed, std::uint64_t frames, std::uint64_t bell_frame,
                bool every_frame) {
-  const tui::ManualClock clock;
-  const Clock::time_point start = clock.now();
+  const render::ManualClock clock;
+  const render::Instant start = clock.now();
   auto state = PetSessionState::create(Pet::create(*shared_empty_pack(), features, false), shared_empty_pack(), false,
                                        false, start);
   state.pet.animation.rng_a = seed;
   state.pet.animation.rng_b = seed;
-  state.clock = std::make_shared<const tui::ManualClock>(clock);
+  state.clock = std::make_shared<const render::ManualClock>(clock);
   PetSession session(state);
-  const auto move_to = [&](Clock::time_point at) { clock.advance(at - clock.now()); };
+  const auto move_to = [&](render::Instant at) { clock.advance(at - clock.now()); };
   // Between two frames, as a bell comes.
-  const Clock::time_point bell_at = frame_instant(start, bell_frame) + 10ms;
+  const render::Instant bell_at = frame_instant(start, bell_frame) + 10ms;
   bool rung = false;
   PetRun run;
-  Clock::time_point at = start;
+  render::Instant at = start;
   // The bell comes with output, after which the overlay ticks at once.
-  Clock::time_point next = start;
+  render::Instant next = start;
   while (frame_at(start, next) < frames && run.wakes <= frames) {
     const bool bell = !rung && bell_at < next;
     at = bell ? bell_at : next;

@@ -228,7 +228,7 @@ class SixelPetRun {
   const std::optional<FishPlacement>& fish() const { return state_.pet.drawn_fish; }
 
  private:
-  static inline const overlay::OverlayClock::time_point kStart = overlay::OverlayClock::time_point{} + 1000s;
+  static inline const render::Instant kStart = render::Instant{} + 1000s;
   static const Pack& pack() {
     static const Pack p;
     return p;
@@ -252,7 +252,7 @@ class SixelPetRun {
   PetSession session_;
   overlay::ScreenMirror mirror_;
   SixelCells terminal_;
-  overlay::OverlayClock::time_point now_ = kStart;
+  render::Instant now_ = kStart;
 };
 
 // Every stained cell lies under the pixels of the pet or its treat as last

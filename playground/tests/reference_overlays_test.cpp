@@ -36,11 +36,11 @@ TEST_P(ReferenceOverlay, HudTabs) {
   for (const auto& [tab, name] : {std::pair{hud::HudTab::Files, "files"}, std::pair{hud::HudTab::Tasks, "tasks"},
                                   std::pair{hud::HudTab::Quick, "quick"}}) {
     tui::ManualClock clock;
-    auto [sender, receiver] = tui::make_channel<std::string>();
+    auto [sender, receiver] = render::make_channel<std::string>();
     hud::HudOverlay box(hud::build_hud_runtime(hud::HudState("/", tab, {}), std::move(sender), "/bin/sh", clock),
                         hud::HudAnchor::TopRight);
     overlay::OverlayFrame at;
-    at.now = at.start = overlay::OverlayClock::now();
+    at.now = at.start = render::SystemClock().now();
     at.cols = columns;
     at.rows = rows;
     std::string out;

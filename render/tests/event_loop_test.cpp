@@ -326,7 +326,7 @@ TEST_F(Sources, WaitAnswersFromEachSource) {
   EventLoopCore core(builder_);
   WakeHandle wake = WakeHandle::create();
   EXPECT_TRUE(std::holds_alternative<WaitTick>(core.wait(std::nullopt, nullptr, true, *input_, runtime_)));
-  EXPECT_TRUE(std::holds_alternative<WaitTick>(core.wait(Clock::now(), nullptr, false, *input_, runtime_)));
+  EXPECT_TRUE(std::holds_alternative<WaitTick>(core.wait(std::chrono::steady_clock::now(), nullptr, false, *input_, runtime_)));
   wake.wake();
   wake.wake();
   wake.wake();

@@ -15,7 +15,7 @@ struct Ping {
 
 struct Wiring {
   Wiring() : wake(render::WakeHandle::create()) {
-    auto [tx, rx] = make_channel<RuntimeMessage>();
+    auto [tx, rx] = render::make_channel<RuntimeMessage>();
     sender.emplace(std::move(tx), wake);
     receiver.emplace(std::move(rx));
   }

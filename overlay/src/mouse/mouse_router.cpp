@@ -43,11 +43,6 @@ Parse parse_report(std::string_view s, MouseReport& out) {
   return Parse::Incomplete;
 }
 
-bool child_idle_at_prompt(const OutputScanner& s) {
-  return !s.alternate && s.mouse_mode == 0 && s.between_sequences() &&
-         !s.kitty_chunking && !s.synchronized && !s.cursor_saved[0];
-}
-
 std::uint16_t button_bit(std::uint16_t buttons) {
   const unsigned index = (buttons & 3u) + ((buttons & 128u) ? 4u : 0u);
   return static_cast<std::uint16_t>(1u << index);
@@ -118,13 +113,13 @@ void MouseRouter::decide(const MouseReport& r, ChildInputQueue& queue, MouseRout
   const unsigned base = r.buttons & ~0x1Cu;
   const std::uint16_t g = button_bit(r.buttons);
 
-  if (context.scrollback != nullptr && child_idle_at_prompt(context.scanner)) {
+  if (context.scrollback != nullptr && context.child.idle_at_prompt) {
     ScreenMirror& mirror = *context.scrollback;
     if (base == 64 || base == 65) {
       if (mirror.is_scrolled_back() || !app.claims_mouse(r)) {
         mirror.wheel_scroll(base == 64 ? -1 : 1);
       } else {
-        app.on_pointer_move(r);
+        app.on_pointer_move(r, context.now);
       }
       return;
     }
@@ -133,7 +128,7 @@ void MouseRouter::decide(const MouseReport& r, ChildInputQueue& queue, MouseRout
   }
 
   const bool claimed = app.claims_mouse(r);
-  if (claimed && (base & ~1u) == 64 && !context.force) return app.handle_mouse(r);
+  if (claimed && (base & ~1u) == 64 && !context.force) return app.handle_mouse(r, context.now);
 
   const bool motion = r.buttons & 32;
   const bool wheel = r.buttons & 64;
@@ -143,14 +138,14 @@ void MouseRouter::decide(const MouseReport& r, ChildInputQueue& queue, MouseRout
     if (r.release) {
       to_release = true;
     } else if (context.owned_buttons & g) {
-      return app.handle_mouse(r);
+      return app.handle_mouse(r, context.now);
     }
   } else if (!motion && !wheel) {
     if (r.release) {
       to_release = true;
     } else if (claimed) {
       context.owned_buttons |= g;
-      return app.handle_mouse(r);
+      return app.handle_mouse(r, context.now);
     } else {
       context.owned_buttons &= static_cast<std::uint16_t>(~g);
     }
@@ -159,16 +154,16 @@ void MouseRouter::decide(const MouseReport& r, ChildInputQueue& queue, MouseRout
   if (to_release) {
     const bool owned = context.owned_buttons & g;
     context.owned_buttons &= static_cast<std::uint16_t>(~g);
-    if (owned) return app.handle_mouse(r);
+    if (owned) return app.handle_mouse(r, context.now);
     app.on_mouse_passthrough(r);
   } else if (!r.release && base == 35) {
     // The child sees the motion too.
-    app.on_pointer_move(r);
+    app.on_pointer_move(r, context.now);
   } else {
     app.on_mouse_passthrough(r);
   }
   // No pseudo console re-encodes for the child: send what it asked for.
-  encode_mouse_report(r, context.scanner.mouse_mode, context.scanner.mouse_encoding, queue);
+  encode_mouse_report(r, context.child.mode, context.child.encoding, queue);
 }
 
 void encode_mouse_report(const MouseReport& r, std::uint16_t mode, std::uint16_t encoding, ChildInputQueue& queue) {

@@ -32,7 +32,6 @@
 #include "vantok/render/terminal_probe.hpp"
 #include "vantok/render/terminal_writer.hpp"
 #include "vantok/render/window_change.hpp"
-#include "vantok/tui/runtime/clock.hpp"
 
 namespace vantok::overlay {
 namespace {
@@ -43,9 +42,7 @@ constexpr std::size_t kWriterCapacity = 65536;
 // Typed bytes handed to the child in one write.
 constexpr std::size_t kChildRun = 4096;
 
-// The frames carry the instants of the options' clock.
-static_assert(std::is_same_v<OverlayClock::time_point, tui::Instant>);
-using Instant = tui::Instant;
+using render::Instant;
 
 struct ManagedInput {
   ~ManagedInput() { render::end_managed_input(); }
@@ -223,7 +220,7 @@ class Session {
   bool ends_off_line_start(std::string_view bytes);
 
   OverlayOptions& options_;
-  const tui::Clock& clock_;
+  const render::Clock& clock_;
   OverlayHandler& app_;
   std::optional<InjectedInput>& input_;
   Pty pty_;
@@ -391,7 +388,7 @@ std::expected<void, IoError> Session::write_child() {
   if (!n) return ignorable(n.error()) ? std::expected<void, IoError>{} : std::unexpected(n.error());
   if (*n == 0) return {};
   pending_input_.erase(pending_input_.begin(), pending_input_.begin() + static_cast<std::ptrdiff_t>(*n));
-  app_.on_input(std::string_view(run).substr(0, *n));
+  app_.on_input(std::string_view(run).substr(0, *n), clock_.now());
   return {};
 }
 
@@ -436,7 +433,12 @@ void Session::pass_typed(std::string_view typed, Instant now) {
     append_input(typed);
     return;
   }
-  MouseRouteContext context{scanner_, kitty_mode_, scrollback_ ? &*scrollback_ : nullptr, app_, owned_buttons_};
+  MouseRouteContext context{{scanner_.idle_at_prompt(), scanner_.mouse_mode, scanner_.mouse_encoding},
+                            kitty_mode_,
+                            scrollback_ ? &*scrollback_ : nullptr,
+                            app_,
+                            owned_buttons_,
+                            now};
   router_.route(typed, pending_input_, context);
   schedule_.router_holding(router_.pending().empty() ? std::nullopt : std::optional(now));
 }

@@ -4,25 +4,25 @@
 
 namespace vantok::overlay {
 
-void SessionSchedule::output_arrived(tui::Instant now) {
+void SessionSchedule::output_arrived(render::Instant now) {
   if (output_deadline_) return;
   const bool quiet_interval = !last_batch_ || now - *last_batch_ >= kCoalesce;
   output_deadline_ = quiet_interval ? now : now + kCoalesce;
 }
 
-void SessionSchedule::batch_done(tui::Instant now, bool with_output) {
+void SessionSchedule::batch_done(render::Instant now, bool with_output) {
   if (with_output) last_batch_ = now;
   output_deadline_.reset();
   redraw_ = false;
   period_tick_ = false;
 }
 
-void SessionSchedule::router_holding(std::optional<tui::Instant> since) {
+void SessionSchedule::router_holding(std::optional<render::Instant> since) {
   router_deadline_ = since ? std::optional(*since + kRouterFlush) : std::nullopt;
 }
 
-std::optional<SessionSchedule::Turn> SessionSchedule::process_now(tui::Instant now, bool output_full,
-                                                                  std::optional<tui::Instant> handler_deadline) {
+std::optional<SessionSchedule::Turn> SessionSchedule::process_now(render::Instant now, bool output_full,
+                                                                  std::optional<render::Instant> handler_deadline) {
   const std::int64_t period = (now - start_) / kPeriod;
   if (period_ != period) period_tick_ = true;
   period_ = period;
@@ -35,14 +35,14 @@ std::optional<SessionSchedule::Turn> SessionSchedule::process_now(tui::Instant n
   return std::nullopt;
 }
 
-bool SessionSchedule::take_router_due(tui::Instant now) {
+bool SessionSchedule::take_router_due(render::Instant now) {
   if (!router_deadline_ || now < *router_deadline_) return false;
   router_deadline_.reset();
   return true;
 }
 
-std::optional<tui::Instant> SessionSchedule::sleep_until(std::optional<tui::Instant> handler_deadline) const {
-  std::optional<tui::Instant> deadline;
+std::optional<render::Instant> SessionSchedule::sleep_until(std::optional<render::Instant> handler_deadline) const {
+  std::optional<render::Instant> deadline;
   for (const auto& d : {output_deadline_, handler_deadline, router_deadline_}) {
     if (d) deadline = deadline ? std::min(*deadline, *d) : *d;
   }

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "vantok/tui/time.hpp"
+#include "vantok/render/clock.hpp"
 
 namespace vantok::overlay {
 
@@ -20,12 +20,12 @@ class SessionSchedule {
   // Output that follows a processed batch closer than this waits for it, so
   // that a flood is drawn at most once an interval; output after a quiet
   // interval (a key's echo) is processed at once.
-  static constexpr tui::Duration kCoalesce = std::chrono::milliseconds(20);
+  static constexpr render::Duration kCoalesce = std::chrono::milliseconds(20);
   // While output flows, the handler draws at least once a period even when
   // every batch fills the buffer.
-  static constexpr tui::Duration kPeriod = std::chrono::milliseconds(100);
+  static constexpr render::Duration kPeriod = std::chrono::milliseconds(100);
   // Bytes the mouse router holds go to the child after this long.
-  static constexpr tui::Duration kRouterFlush = std::chrono::milliseconds(100);
+  static constexpr render::Duration kRouterFlush = std::chrono::milliseconds(100);
 
   // What is processed: `periodic` on the start, a new size, a resume or the
   // first batch of a period; `due` when the handler's frame is due.
@@ -36,37 +36,37 @@ class SessionSchedule {
   };
 
   // Periods count from `start`.
-  explicit SessionSchedule(tui::Instant start) : start_(start) {}
+  explicit SessionSchedule(render::Instant start) : start_(start) {}
 
   // The start, a resume or a new size: processed at once and drawn.
   void redraw_at_once() { redraw_ = true; }
   // Child output was read at `now`.
-  void output_arrived(tui::Instant now);
+  void output_arrived(render::Instant now);
   // A batch was processed at `now`; `with_output` when it held child output.
-  void batch_done(tui::Instant now, bool with_output);
+  void batch_done(render::Instant now, bool with_output);
   // The mouse router holds bytes since `since`; none when it holds nothing.
-  void router_holding(std::optional<tui::Instant> since);
+  void router_holding(std::optional<render::Instant> since);
 
   // Whether the loop processes at `now`. `output_full` when the output
   // buffer is full; `handler_deadline` when the handler wants a frame. Called
   // once per pass of the loop: it notices a new period.
-  std::optional<Turn> process_now(tui::Instant now, bool output_full, std::optional<tui::Instant> handler_deadline);
+  std::optional<Turn> process_now(render::Instant now, bool output_full, std::optional<render::Instant> handler_deadline);
   // True once when the router's held bytes are due at `now`.
-  bool take_router_due(tui::Instant now);
+  bool take_router_due(render::Instant now);
   // The earliest deadline after a pass; none sleeps until input, output or
   // a signal.
-  std::optional<tui::Instant> sleep_until(std::optional<tui::Instant> handler_deadline) const;
+  std::optional<render::Instant> sleep_until(std::optional<render::Instant> handler_deadline) const;
 
  private:
-  tui::Instant start_;
+  render::Instant start_;
   bool redraw_ = false;
   std::optional<std::int64_t> period_;
   // A period began and its batch has not been processed yet.
   bool period_tick_ = false;
-  std::optional<tui::Instant> output_deadline_;
+  std::optional<render::Instant> output_deadline_;
   // When a batch of output was last processed.
-  std::optional<tui::Instant> last_batch_;
-  std::optional<tui::Instant> router_deadline_;
+  std::optional<render::Instant> last_batch_;
+  std::optional<render::Instant> router_deadline_;
 };
 
 }  // namespace vantok::overlay

@@ -32,7 +32,7 @@ Result run_live(Options options) {
   if (auto guard = require_interactive_terminal(); !guard) return guard;
   std::expected<std::string, IoError> root = current_directory();
   if (!root) return std::unexpected(Error(std::move(root.error())));
-  auto [injection, injected] = tui::make_channel<std::string>();
+  auto [injection, injected] = render::make_channel<std::string>();
   HudOverlay hud(build_hud_runtime(HudState(std::move(*root), options.tab, std::move(options.todo)),
                                    std::move(injection), session_program(options), std::nullopt),
                  options.anchor);

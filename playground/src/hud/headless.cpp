@@ -54,7 +54,7 @@ std::string task_row(std::string_view label, bool done) {
 
 Result run_headless(const Options& options, std::string root, std::string shell) {
   const tui::ManualClock clock;
-  auto [injection, injected] = tui::make_channel<std::string>();
+  auto [injection, injected] = render::make_channel<std::string>();
   const std::string root_path = root;
   const std::string shell_name = shell;
   HudRuntime runtime =

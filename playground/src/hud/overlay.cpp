@@ -155,14 +155,12 @@ void HudOverlay::write_frame(const render::Rect& at, std::string& out) const {
   }
 }
 
-std::optional<overlay::OverlayClock::time_point> HudOverlay::next_deadline(overlay::OverlayClock::time_point now) {
+std::optional<render::Instant> HudOverlay::next_deadline(render::Instant now) {
   if (hidden_) return std::nullopt;
   // A repaint owed (back from the alternate screen, the box erased for
   // output) is drawn at once, not at some later step.
   if (panel_.moved || !panel_.events.empty() || (redraw_ && fits_)) return now;
-  const std::optional<tui::Instant> due = runtime_.next_deadline();
-  if (!due) return std::nullopt;
-  return std::chrono::time_point_cast<overlay::OverlayClock::duration>(*due);
+  return runtime_.next_deadline();
 }
 
 }  // namespace vantok::playground::hud

@@ -37,10 +37,10 @@ class HudOverlay final : public overlay::OverlayHandler {
   void reset_pointer() override;
   void on_output(std::string_view bytes, const overlay::OverlayFrame& frame) override;
   std::expected<void, IoError> tick(const overlay::OverlayFrame& frame, std::string& out) override;
-  std::optional<overlay::OverlayClock::time_point> next_deadline(overlay::OverlayClock::time_point now) override;
+  std::optional<render::Instant> next_deadline(render::Instant now) override;
   bool claims_mouse(const overlay::MouseReport& report) override { return panel_.hit(report); }
-  void handle_mouse(const overlay::MouseReport& report) override { panel_.handle_mouse(report); }
-  void on_pointer_move(const overlay::MouseReport& report) override { panel_.handle_mouse(report); }
+  void handle_mouse(const overlay::MouseReport& report, render::Instant) override { panel_.handle_mouse(report); }
+  void on_pointer_move(const overlay::MouseReport& report, render::Instant) override { panel_.handle_mouse(report); }
 
   const overlay::OverlayPanel& panel() const { return panel_; }
   const HudRuntime& runtime() const { return runtime_; }

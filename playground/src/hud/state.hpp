@@ -39,15 +39,12 @@ struct HudTask {
   friend bool operator==(const HudTask&, const HudTask&) = default;
 };
 
-// The command timer's instants: the monotonic timeline of the runtime's clock.
-using StatusClock = std::chrono::steady_clock;
-
 struct ShellStatus {
   struct Ready {};
   struct Editing {};
   struct Running {
     std::string command;
-    StatusClock::time_point started;
+    render::Instant started;
   };
   struct Finished {
     std::string command;

@@ -8,14 +8,14 @@
 
 #include "hud/message.hpp"
 #include "hud/state.hpp"
-#include "vantok/tui/channel.hpp"
+#include "vantok/render/channel.hpp"
 #include "vantok/tui/runtime/update_context.hpp"
 
 namespace vantok::playground::hud {
 
 // Text typed into the shell, one complete line per item.
-using InjectionSender = tui::ChannelSender<std::string>;
-using InjectionReceiver = tui::ChannelReceiver<std::string>;
+using InjectionSender = render::ChannelSender<std::string>;
+using InjectionReceiver = render::ChannelReceiver<std::string>;
 
 // The flash of a sent macro ends this long after it was sent.
 inline constexpr std::string_view kFlashTimer = "hud-flash";

@@ -153,11 +153,11 @@ Container content(const HudState& state) {
 
 }  // namespace
 
-StatusLine status_line(const ShellStatus& status, std::uint64_t tick, StatusClock::time_point now) {
+StatusLine status_line(const ShellStatus& status, std::uint64_t tick, render::Instant now) {
   if (std::holds_alternative<ShellStatus::Ready>(status.value)) return {"● Shell ready · Ctrl+] exit", kReady};
   if (std::holds_alternative<ShellStatus::Editing>(status.value)) return {"✎ Editing command…", kEditing};
   if (const auto* running = std::get_if<ShellStatus::Running>(&status.value)) {
-    const auto elapsed = now > running->started ? now - running->started : StatusClock::duration::zero();
+    const auto elapsed = render::saturating_elapsed(now, running->started);
     return {fmt::format("{} {}  {:.1f}s", kSpinner[tick % kSpinner.size()], truncate_chars(running->command, 24),
                         seconds(elapsed)),
             kRunning};

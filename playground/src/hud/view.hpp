@@ -22,7 +22,7 @@ struct StatusLine {
 
 // The header's text and colour; a running command's time is counted to `now`
 // and its spinner frame is `tick` mod 8.
-StatusLine status_line(const ShellStatus& status, std::uint64_t tick, StatusClock::time_point now);
+StatusLine status_line(const ShellStatus& status, std::uint64_t tick, render::Instant now);
 
 tui::WidgetBox hud_view(const HudState& state);
 

@@ -57,7 +57,7 @@ bool exit_key_matches(const Event& event, const std::optional<KeyCombination>& e
          key->modifiers == exit_key->modifiers;
 }
 
-Instant next_frame_deadline(Instant next, Instant woken, Instant now, Clock::duration interval) {
+Instant next_frame_deadline(Instant next, Instant woken, Instant now, Duration interval) {
   if (next <= woken) {
     if (woken > Instant::max() - interval) panic("overflow when computing the next frame deadline");
     next = woken + interval;
@@ -116,7 +116,7 @@ WaitOutcome EventLoopCore::wait(std::optional<Instant> deadline, const WakeHandl
           break;
         }
         case 1:
-          if (deadline && Clock::now() >= *deadline) return WaitTick{};
+          if (deadline && std::chrono::steady_clock::now() >= *deadline) return WaitTick{};
           if (SignalRestore::resume_pending()) return WaitTick{};
           break;
         default:
@@ -131,7 +131,7 @@ WaitOutcome EventLoopCore::wait(std::optional<Instant> deadline, const WakeHandl
     if (SignalRestore::resume_fd() >= 0) fds.push_back({SignalRestore::resume_fd(), POLLIN, 0});
     std::optional<Instant> until = deadline;
     if (auto escape = input.deadline(); escape && (!until || *escape < *until)) until = escape;
-    int timeout = poll_timeout(until ? &*until : nullptr, Clock::now());
+    int timeout = poll_timeout(until ? &*until : nullptr, std::chrono::steady_clock::now());
     if (::poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) {
       log::error(DIAGNOSTICS, "Error reading event: {}", IoError::last_os_error());
     }
@@ -335,11 +335,11 @@ RenderResult<void> EventLoopCore::resume(RendererCore& renderer, Terminal& termi
 
 RenderResult<void> EventLoopCore::cycles(RendererCore& renderer, Application& app, InputStream& input,
                                          Runtime& runtime, Terminal& terminal, TerminalGuard& guard) {
-  std::optional<Clock::duration> interval;
+  std::optional<Duration> interval;
   if (fps_ && *fps_ != 0) {
-    interval = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / *fps_));
+    interval = std::chrono::duration_cast<Duration>(std::chrono::duration<double>(1.0 / *fps_));
   }
-  Instant next_frame = Clock::now();
+  Instant next_frame = std::chrono::steady_clock::now();
   std::optional<WakeHandle> wake = app.wake_handle();
   std::deque<Event> pending;
   bool first_cycle = true;
@@ -401,7 +401,7 @@ RenderResult<void> EventLoopCore::cycles(RendererCore& renderer, Application& ap
       if (auto resumed = resume(renderer, terminal, guard); !resumed) return resumed;
       needs_render = true;
     }
-    Instant woken = Clock::now();
+    Instant woken = std::chrono::steady_clock::now();
     for (Event& event : batch) pending.push_back(std::move(event));
 
     std::vector<Event> picked;
@@ -450,7 +450,7 @@ RenderResult<void> EventLoopCore::cycles(RendererCore& renderer, Application& ap
     // Frames wait while the terminal still draws the last Sixel images, and
     // while input is still ready, so that a flood of keys or a paste costs
     // one frame, not one a batch; a commit does not wait.
-    const bool fenced = !commit && needs_render && fence_.blocks(Clock::now());
+    const bool fenced = !commit && needs_render && fence_.blocks(std::chrono::steady_clock::now());
     if (commit || (needs_render && !fenced && !input_backlog && (was_committed || pending.empty()))) {
       const SixelPresenter* sixel = renderer.presenter().sixel();
       const std::uint64_t tiles_before = sixel != nullptr ? sixel->tiles_written() : 0;
@@ -463,7 +463,7 @@ RenderResult<void> EventLoopCore::cycles(RendererCore& renderer, Application& ap
       } else {
         needs_render = false;
         if (sixel != nullptr && sixel->tiles_written() != tiles_before && !fence_.off()) {
-          if (auto asked = terminal.ask("", OutputFence::TIMEOUT); asked) fence_.sent(Clock::now());
+          if (auto asked = terminal.ask("", OutputFence::TIMEOUT); asked) fence_.sent(std::chrono::steady_clock::now());
         }
         if (inline_) after_inline_frame(renderer, commit);
         if (commit) {
@@ -474,7 +474,7 @@ RenderResult<void> EventLoopCore::cycles(RendererCore& renderer, Application& ap
       }
     }
     if (stop_requested && pending.empty() && !just_committed) return {};
-    if (interval) next_frame = next_frame_deadline(next_frame, woken, Clock::now(), *interval);
+    if (interval) next_frame = next_frame_deadline(next_frame, woken, std::chrono::steady_clock::now(), *interval);
     first_cycle = false;
   }
 }

@@ -36,7 +36,7 @@ class TerminalChannel final : public probe_exchange::Channel {
  public:
   explicit TerminalChannel(const Terminal& terminal) : terminal_(terminal) {}
 
-  Instant now() const override { return Clock::now(); }
+  Instant now() const override { return std::chrono::steady_clock::now(); }
   std::expected<void, IoError> write(std::string_view bytes) override { return terminal_.write(bytes); }
   std::expected<bool, IoError> wait(Instant deadline) override { return terminal_.wait_for_input(deadline); }
   std::expected<std::optional<std::uint8_t>, IoError> read() override {

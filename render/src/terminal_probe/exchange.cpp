@@ -10,7 +10,7 @@ namespace {
 
 std::expected<Instant, IoError> deadline_after(Instant now, std::chrono::nanoseconds span) {
   if (span.count() < 0 || span > Instant::max() - now) return std::unexpected(IoError(IoError::Kind::InvalidInput));
-  return now + std::chrono::duration_cast<Clock::duration>(span);
+  return now + std::chrono::duration_cast<Duration>(span);
 }
 
 enum class Ending : std::uint8_t { Answered, Deadline, Overlong };

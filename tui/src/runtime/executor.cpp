@@ -23,19 +23,19 @@ void ThreadExecutor::spawn(Job job) const {
 ManualExecutor::ManualExecutor() : cell_(std::make_shared<Cell>()) {}
 
 void ManualExecutor::spawn(Job job) const {
-  core::PoisonMutex::Guard guard(cell_->mutex, kExecutorPoisoned);
+  render::PoisonMutex::Guard guard(cell_->mutex, kExecutorPoisoned);
   cell_->queue.push_back(std::move(job));
 }
 
 std::size_t ManualExecutor::pending() const {
-  core::PoisonMutex::Guard guard(cell_->mutex, kExecutorPoisoned);
+  render::PoisonMutex::Guard guard(cell_->mutex, kExecutorPoisoned);
   return cell_->queue.size();
 }
 
 bool ManualExecutor::run_next() const {
   Job job;
   {
-    core::PoisonMutex::Guard guard(cell_->mutex, kExecutorPoisoned);
+    render::PoisonMutex::Guard guard(cell_->mutex, kExecutorPoisoned);
     if (cell_->queue.empty()) return false;
     job = std::move(cell_->queue.front());
     cell_->queue.pop_front();

@@ -9,8 +9,8 @@
 
 #include "vantok/overlay/bounded_bytes.hpp"
 #include "vantok/overlay/mouse_report.hpp"
-#include "vantok/overlay/output_scanner.hpp"
 #include "vantok/overlay/overlay_handler.hpp"
+#include "vantok/render/clock.hpp"
 #include "vantok/overlay/screen_mirror.hpp"
 
 namespace vantok::overlay {
@@ -18,15 +18,27 @@ namespace vantok::overlay {
 // Input waiting to be written to the child.
 using ChildInputQueue = std::deque<char>;
 
+// What the router needs to know of the child, read from its output.
+struct ChildMouse {
+  // At its prompt (`OutputScanner::idle_at_prompt`): the wheel scrolls the
+  // scrollback mirror.
+  bool idle_at_prompt = true;
+  // The tracking mode and encoding the child asked for; 0 for none.
+  std::uint16_t mode = 0;
+  std::uint16_t encoding = 0;
+};
+
 // What the session lends the router for one call.
 struct MouseRouteContext {
-  const OutputScanner& scanner;
+  ChildMouse child;
   // The session routes the mouse itself even while the child tracks it.
   bool force = false;
   ScreenMirror* scrollback = nullptr;
   OverlayHandler& app;
   // Bit i: the app owns button i ((buttons AND 3) + 4 for extended buttons).
   std::uint16_t& owned_buttons;
+  // The session clock's instant, handed on to the app with each report.
+  render::Instant now;
 };
 
 class MouseRouter {

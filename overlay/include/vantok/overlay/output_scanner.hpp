@@ -127,6 +127,12 @@ struct OutputScanner {
   bool between_sequences() const {
     return state == ScanState::Ground && utf8_pending == 0 && !string_maybe_open;
   }
+  // A shell waiting at its prompt: main screen, no mouse mode, nothing half
+  // written or held.
+  bool idle_at_prompt() const {
+    return !alternate && mouse_mode == 0 && between_sequences() && !kitty_chunking && !synchronized &&
+           !cursor_saved[0];
+  }
   // Scans a chunk; true when a BEL was seen in ground state outside a UTF-8
   // character.
   bool scan(std::string_view chunk);

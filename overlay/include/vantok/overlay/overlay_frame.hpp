@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "vantok/render/clock.hpp"
 #include "vantok/render/geometry.hpp"
 #include "vantok/render/terminal_probe.hpp"
 
@@ -13,13 +14,12 @@ namespace vantok::overlay {
 
 class ScreenMirror;
 
-using OverlayClock = std::chrono::steady_clock;
 
 // How the cell size was learnt: 0 measured (possibly 0x0), 1 Kitty, 2 Sixel.
 enum CellPixelsKind : std::uint8_t { CellPixelsMeasured = 0, CellPixelsKitty = 1, CellPixelsSixel = 2 };
 
 struct OverlayStart {
-  OverlayClock::time_point start;
+  render::Instant start;
   render::CellPixels cell_pixels;
   std::uint16_t cols = 0;
   std::uint16_t rows = 0;
@@ -29,8 +29,8 @@ struct OverlayStart {
 };
 
 struct OverlayFrame {
-  OverlayClock::time_point now;
-  OverlayClock::time_point start;
+  render::Instant now;
+  render::Instant start;
   // Lent for the duration of one call; null when the session keeps none.
   // Mutable: a handler may feed its own erasures into it.
   ScreenMirror* restore = nullptr;

@@ -39,16 +39,17 @@ class OverlayHandler {
   // Bytes to type into the child, asked right after each tick.
   virtual std::optional<std::string> take_input() { return std::nullopt; }
   // When the next tick is needed while the loop is idle.
-  virtual std::optional<OverlayClock::time_point> next_deadline(OverlayClock::time_point /*now*/) {
+  virtual std::optional<render::Instant> next_deadline(render::Instant /*now*/) {
     return std::nullopt;
   }
-  // Bytes the child's input accepted.
-  virtual void on_input(std::string_view /*bytes*/) {}
+  // Bytes the child's input accepted, at the session clock's `now`.
+  virtual void on_input(std::string_view /*bytes*/, render::Instant /*now*/) {}
 
   virtual bool claims_mouse(const MouseReport&) { return false; }
-  virtual void handle_mouse(const MouseReport&) {}
+  // The pointer operations carry the session clock's instant of the report.
+  virtual void handle_mouse(const MouseReport&, render::Instant /*now*/) {}
   virtual void on_mouse_passthrough(const MouseReport&) {}
-  virtual void on_pointer_move(const MouseReport&) {}
+  virtual void on_pointer_move(const MouseReport&, render::Instant /*now*/) {}
 };
 
 }  // namespace vantok::overlay

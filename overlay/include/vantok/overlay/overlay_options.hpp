@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "vantok/render/terminal_probe.hpp"
-#include "vantok/tui/runtime/clock.hpp"
+#include "vantok/render/clock.hpp"
 
 namespace vantok::overlay {
 
@@ -39,7 +39,7 @@ struct OverlayOptions {
   bool mouse_capture = false;
   // Every instant of the session and its frames; a manual clock lets a check
   // decide when intervals have passed. Never null.
-  tui::SharedClock clock = std::make_shared<const tui::SystemClock>();
+  render::SharedClock clock = std::make_shared<const render::SystemClock>();
 
   static OverlayOptions defaults() { return {}; }
   // Consuming builder: the options with the command replaced.

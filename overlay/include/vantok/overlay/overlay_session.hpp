@@ -12,11 +12,11 @@
 #include "vantok/overlay/overlay_handler.hpp"
 #include "vantok/overlay/overlay_options.hpp"
 #include "vantok/render/io_error.hpp"
-#include "vantok/tui/channel.hpp"
+#include "vantok/render/channel.hpp"
 
 namespace vantok::overlay {
 
-using InjectedInput = tui::ChannelReceiver<std::string>;
+using InjectedInput = render::ChannelReceiver<std::string>;
 
 class OverlaySession {
  public:

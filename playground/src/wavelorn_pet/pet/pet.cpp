@@ -245,31 +245,57 @@ std::expected<void, IoError> Pet::update(std::uint64_t frame, std::uint16_t cols
   if (cell_w == 0 || cell_h == 0) return {};
   const std::uint32_t band = kitty_ ? 1 : 6;
   const std::uint32_t size = sprite_edge(cols, rows, cell_w, cell_h, band);
-  if (size == 0) {
-    tween.reset();
-    if (animation.chase_state != PetAnimation::kDisabled) animation.chase_state = PetAnimation::kIdle;
-    drag_state = kNoDrag;
-    animation.treat_state = PetAnimation::kNoTreat;
-    menu_open = false;
-    treat_record.reset();
-    auto cleared = clear(cols, rows, out);
-    repaint = true;
-    return cleared;
-  }
+  if (size == 0) return hide_while_too_small(cols, rows, out);
   const std::uint32_t height = ceil_div(size, band) * band;
-  const auto wc = static_cast<std::uint16_t>(ceil_div(size, cell_w));
-  const auto hr = static_cast<std::uint16_t>(ceil_div(height, cell_h));
-  const auto max_x = static_cast<std::uint16_t>(cols > wc ? cols - wc - 1 : 0);
-  const auto max_y = static_cast<std::uint16_t>(rows > hr ? rows - hr : 0);
+  Stage stage{cols, rows, cell_w, cell_h, band, size};
+  stage.wc = static_cast<std::uint16_t>(ceil_div(size, cell_w));
+  stage.hr = static_cast<std::uint16_t>(ceil_div(height, cell_h));
+  stage.max_x = static_cast<std::uint16_t>(cols > stage.wc ? cols - stage.wc - 1 : 0);
+  stage.max_y = static_cast<std::uint16_t>(rows > stage.hr ? rows - stage.hr : 0);
 
-  // Behaviour.
+  const bool biting = step_behaviour(frame, stage);
+  const auto sub = static_cast<std::uint32_t>(std::uint64_t{animation.counter} * 3 + frame % 3);
+  const Spot spot = place_whale(frame, sub, stage);
+  if (drag_state == kNoDrag && has(PetFeature::Roam)) animation.held = 0;
+  bite_at_mouth(sub, biting, spot, stage, out);
+
+  const auto menu = follow_menu(spot.whale, stage, out);
+  if (!menu) return std::unexpected(menu.error());
+  const auto bubble = follow_bubble(spot.whale, stage, now, out);
+  if (!bubble) return std::unexpected(bubble.error());
+  const auto fish = follow_treat(stage, now, out);
+  if (!fish) return std::unexpected(fish.error());
+  // A Sixel treat under the whale or a box is painted over by them: all of
+  // it is drawn again.
+  if (!kitty_ && drawn_fish &&
+      (fish_touches(*drawn_fish, spot.whale) ||
+       (bubble->side != SpeechBubble::None && fish_touches(*drawn_fish, rect_of(*bubble))) ||
+       (menu->shown() && fish_touches(*drawn_fish, rect_of(*menu))))) {
+    repaint = true;
+  }
+  return show_whale(frame, spot, stage, *bubble, *fish, *menu, out);
+}
+
+std::expected<void, IoError> Pet::hide_while_too_small(std::uint16_t cols, std::uint16_t rows, std::string& out) {
+  tween.reset();
+  if (animation.chase_state != PetAnimation::kDisabled) animation.chase_state = PetAnimation::kIdle;
+  drag_state = kNoDrag;
+  animation.treat_state = PetAnimation::kNoTreat;
+  menu_open = false;
+  treat_record.reset();
+  auto cleared = clear(cols, rows, out);
+  repaint = true;
+  return cleared;
+}
+
+bool Pet::step_behaviour(std::uint64_t frame, const Stage& stage) {
   const std::uint64_t tick = frame / 3;
   if (menu_open) animation.last_tick = tick;
-  if (const auto bitten = animation.update(tick, max_x, max_y, wc, hr)) {
+  if (const auto bitten = animation.update(tick, stage.max_x, stage.max_y, stage.wc, stage.hr)) {
     bite_flag = 1;
     bite_col = bitten->col;
     bite_row = bitten->row;
-    pending_bite = {bitten->col, bitten->row, 0, mouth_left(animation, bitten->col, cols, wc),
+    pending_bite = {bitten->col, bitten->row, 0, mouth_left(animation, bitten->col, stage.cols, stage.wc),
                     forage_kind == 1 ? PendingBite::kSweeping : PendingBite::kSingle};
   }
   const bool biting = animation.action == PetAction::Bite && pending_bite.pending();
@@ -277,8 +303,12 @@ std::expected<void, IoError> Pet::update(std::uint64_t frame, std::uint16_t cols
     pending_bite.state = PendingBite::kNone;
     bite_flag = 0;
   }
-  const auto sub = static_cast<std::uint32_t>(std::uint64_t{animation.counter} * 3 + frame % 3);
+  return biting;
+}
 
+Pet::Spot Pet::place_whale(std::uint64_t frame, std::uint32_t sub, const Stage& stage) {
+  const std::uint16_t cell_w = stage.cell_w, cell_h = stage.cell_h, max_y = stage.max_y;
+  const std::uint32_t size = stage.size;
   // Pose and position in pixels.
   const std::uint32_t room = max_y - std::min(max_y, animation.lift);
   const auto lift_rows = animation.pose_lift(static_cast<double>(frame % 3) / 3.0, room);
@@ -292,75 +322,85 @@ std::expected<void, IoError> Pet::update(std::uint64_t frame, std::uint16_t cols
                           : animation.drift ? MotionMode::Drifting
                                               : MotionMode::Normal;
   auto [x, y] = tween.advance(frame, animation.x, static_cast<std::uint16_t>(max_y - std::min(max_y, animation.lift)),
-                              {cols, rows, cell_w, cell_h}, mode,
+                              {stage.cols, stage.rows, cell_w, cell_h}, mode,
                               lift_rows ? std::optional(animation.action) : std::nullopt, lift_px);
   if (pending_bite.pending()) {
     std::tie(x, y) = bite_motion(pending_bite, sub, x, y,
-                                 {std::uint32_t{max_x} * cell_w, std::uint32_t{max_y} * cell_h, size, cell_w, cell_h});
+                                 {std::uint32_t{stage.max_x} * cell_w, std::uint32_t{max_y} * cell_h, size, cell_w, cell_h});
   }
 
   // Cells.
-  const auto col0 = static_cast<std::uint16_t>(std::min<std::uint32_t>(x / cell_w, 65535));
-  const auto x_offset = static_cast<std::uint16_t>(x % cell_w);
+  Spot spot;
+  spot.col0 = static_cast<std::uint16_t>(std::min<std::uint32_t>(x / cell_w, 65535));
+  spot.x_offset = static_cast<std::uint16_t>(x % cell_w);
   y = std::min(y, std::uint32_t{max_y} * cell_h);
-  const auto row0 = static_cast<std::uint16_t>(y / cell_h);
-  const std::uint32_t below = (std::uint32_t{rows} - row0) * cell_h / band * band;
-  const auto y_offset = static_cast<std::uint16_t>(std::min<std::uint32_t>(y % cell_h, below - std::min(below, size)));
-  const render::Rect whale{col0, row0, sat16(ceil_div(x_offset + size, cell_w)),
-                           sat16(ceil_div(y_offset + size, cell_h))};
-  if (drag_state == kNoDrag && has(PetFeature::Roam)) animation.held = 0;
+  spot.row0 = static_cast<std::uint16_t>(y / cell_h);
+  const std::uint32_t below = (std::uint32_t{stage.rows} - spot.row0) * cell_h / stage.band * stage.band;
+  spot.y_offset = static_cast<std::uint16_t>(std::min<std::uint32_t>(y % cell_h, below - std::min(below, size)));
+  spot.whale = {spot.col0, spot.row0, sat16(ceil_div(spot.x_offset + size, cell_w)),
+                sat16(ceil_div(spot.y_offset + size, cell_h))};
+  return spot;
+}
+
+void Pet::bite_at_mouth(std::uint32_t sub, bool biting, const Spot& spot, const Stage& stage, std::string& out) {
   std::uint32_t mx = 159, my = 175;
   if (pending_bite.pending()) {
     mx = pending_bite.mouth_left ? 39 : 280;
     my = 194;
   }
-  const auto mouth_col = sat16(col0 + 1u + (mx * size / 320 + x_offset) / cell_w);
-  const auto mouth_row = sat16(row0 + 1u + (my * size / 320 + y_offset) / cell_h);
+  const auto mouth_col = sat16(spot.col0 + 1u + (mx * stage.size / 320 + spot.x_offset) / stage.cell_w);
+  const auto mouth_row = sat16(spot.row0 + 1u + (my * stage.size / 320 + spot.y_offset) / stage.cell_h);
 
-  if ((bite_flag & 1) != 0 && biting) bite(sub, mouth_col, cols, out);
+  if ((bite_flag & 1) != 0 && biting) bite(sub, mouth_col, stage.cols, out);
   if (animation.action != PetAction::Bite) restore_erased(out);
 
   if (pending_bite.pending()) {
-    placement = PetPlacement{mouth_col, mouth_row, col0, row0, wc, hr};
+    placement = PetPlacement{mouth_col, mouth_row, spot.col0, spot.row0, stage.wc, stage.hr};
   } else {
-    placement = PetPlacement{mouth_col, mouth_row, animation.x, static_cast<std::uint16_t>(max_y - std::min(max_y, animation.lift)),
-                             wc, hr};
+    placement = PetPlacement{mouth_col, mouth_row, animation.x,
+                             static_cast<std::uint16_t>(stage.max_y - std::min(stage.max_y, animation.lift)), stage.wc,
+                             stage.hr};
   }
+}
 
-  // Menu.
+std::expected<PetMenu, IoError> Pet::follow_menu(const render::Rect& whale, const Stage& stage, std::string& out) {
   PetMenu menu;
   if (menu_open) {
-    menu = layout_menu(whale, cols, rows, chinese);
+    menu = layout_menu(whale, stage.cols, stage.rows, chinese);
     if (!menu.shown()) menu_open = false;
   }
-  bool menu_changed = menu != drawn_menu;
-  if (drawn_menu.shown() && menu_changed) {
+  if (drawn_menu.shown() && menu != drawn_menu) {
     const render::Rect rect = rect_of(drawn_menu);
     drawn_menu = PetMenu{};
-    if (auto r = erase_overlay(rect, cols, rows, out); !r) return r;
+    if (auto r = erase_overlay(rect, stage.cols, stage.rows, out); !r) return std::unexpected(r.error());
     repaint = true;
   } else if (!drawn_menu.shown() && menu.shown()) {
     repaint = true;
   }
+  return menu;
+}
 
-  // Bubble.
+std::expected<SpeechBubble, IoError> Pet::follow_bubble(const render::Rect& whale, const Stage& stage,
+                                                        tui::Instant now, std::string& out) {
   SpeechBubble bubble;
   if (hint_deadline && now < *hint_deadline) {
-    bubble = bubble_geometry(hint_text(chinese), whale, cols, rows);
+    bubble = bubble_geometry(hint_text(chinese), whale, stage.cols, stage.rows);
   } else if (speech) {
-    bubble = layout_bubble(*speech, whale, cols, rows, now);
+    bubble = layout_bubble(*speech, whale, stage.cols, stage.rows, now);
   }
-  const bool bubble_changed = bubble != drawn_bubble;
-  if (drawn_bubble.side != SpeechBubble::None && bubble_changed) {
+  if (drawn_bubble.side != SpeechBubble::None && bubble != drawn_bubble) {
     const render::Rect rect = rect_of(drawn_bubble);
     drawn_bubble = SpeechBubble{};
-    if (auto r = erase_overlay(rect, cols, rows, out); !r) return r;
+    if (auto r = erase_overlay(rect, stage.cols, stage.rows, out); !r) return std::unexpected(r.error());
     repaint = true;
   } else if (drawn_bubble.side == SpeechBubble::None && bubble.side != SpeechBubble::None) {
     repaint = true;
   }
+  return bubble;
+}
 
-  // Treat.
+std::expected<std::optional<FishPlacement>, IoError> Pet::follow_treat(const Stage& stage, tui::Instant now,
+                                                                       std::string& out) {
   std::optional<FishPlacement> fish;
   if (animation.treat_state != PetAnimation::kNoTreat) {
     const PetCell treat{animation.treat_col, animation.treat_row};
@@ -368,36 +408,38 @@ std::expected<void, IoError> Pet::update(std::uint64_t frame, std::uint16_t cols
       treat_record = treat;
       treat_stamp = now + kTreatThrottle;
     }
-    fish = fish_placement(treat_record->col, treat_record->row, cols, rows, cell_w, cell_h,
-                          static_cast<std::uint16_t>(band));
+    fish = fish_placement(treat_record->col, treat_record->row, stage.cols, stage.rows, stage.cell_w, stage.cell_h,
+                          static_cast<std::uint16_t>(stage.band));
   } else {
     treat_record.reset();
   }
   if (drawn_fish && drawn_fish != fish) {
-    if (auto r = erase_fish(cols, rows, out); !r) return r;
+    if (auto r = erase_fish(stage.cols, stage.rows, out); !r) return std::unexpected(r.error());
   }
-  if (!kitty_ && drawn_fish &&
-      (fish_touches(*drawn_fish, whale) || (bubble.side != SpeechBubble::None && fish_touches(*drawn_fish, rect_of(bubble))) ||
-       (menu.shown() && fish_touches(*drawn_fish, rect_of(menu))))) {
-    repaint = true;
-  }
+  return fish;
+}
 
-  // The whale's image and everything on top of it.
+std::expected<void, IoError> Pet::show_whale(std::uint64_t frame, const Spot& spot, const Stage& stage,
+                                             const SpeechBubble& bubble, const std::optional<FishPlacement>& fish,
+                                             const PetMenu& menu, std::string& out) {
+  const std::uint32_t size = stage.size;
   const bool recomposed = composed_.refresh(sprite_key(animation, pending_bite, frame, size));
-  const DrawnSprite sprite{composed_.pixels, std::size_t{size} * size, size, x_offset, y_offset,
-                           static_cast<std::uint16_t>(col0 + 1), static_cast<std::uint16_t>(row0 + 1), cell_w, cell_h};
+  const DrawnSprite sprite{composed_.pixels, std::size_t{size} * size, size, spot.x_offset, spot.y_offset,
+                           static_cast<std::uint16_t>(spot.col0 + 1), static_cast<std::uint16_t>(spot.row0 + 1),
+                           stage.cell_w, stage.cell_h};
   const bool moved = !drawn_sprite || drawn_sprite->col != sprite.col || drawn_sprite->row != sprite.row ||
-                     drawn_sprite->x_offset != x_offset || drawn_sprite->y_offset != y_offset ||
-                     drawn_sprite->cell_w != cell_w || drawn_sprite->cell_h != cell_h || drawn_sprite->size != size;
+                     drawn_sprite->x_offset != sprite.x_offset || drawn_sprite->y_offset != sprite.y_offset ||
+                     drawn_sprite->cell_w != stage.cell_w || drawn_sprite->cell_h != stage.cell_h ||
+                     drawn_sprite->size != size;
   if (!recomposed && !moved && !repaint && !re_present) {
+    // Only the treat may have moved.
     if (fish && fish != drawn_fish) {
       if (auto r = draw_fish(*fish, kitty_ ? &kitty_->treat : nullptr, out); !r) return r;
       drawn_fish = fish;
     }
     return {};
   }
-  menu_changed = menu != drawn_menu;
-  return draw(sprite, recomposed || repaint, menu_changed, bubble, fish, menu, cols, rows, out);
+  return draw(sprite, recomposed || repaint, menu != drawn_menu, bubble, fish, menu, stage.cols, stage.rows, out);
 }
 
 std::expected<void, IoError> Pet::draw(const DrawnSprite& sprite, bool upload, bool menu_changed,

@@ -124,6 +124,43 @@ class Pet {
  private:
   Pet(const Pack& pack, FeatureSet features) : pack_(&pack), features_(std::move(features)) {}
 
+  // The terminal one update draws on and the room the whale has on it.
+  struct Stage {
+    std::uint16_t cols = 0, rows = 0, cell_w = 0, cell_h = 0;
+    // Sixel pictures are cut in six-pixel bands; Kitty ones in single rows.
+    std::uint32_t band = 1;
+    // The whale's edge in pixels.
+    std::uint32_t size = 0;
+    // Cells the whale covers, and its furthest top-left cell.
+    std::uint16_t wc = 0, hr = 0, max_x = 0, max_y = 0;
+  };
+  // Where this frame puts the whale: its top-left cell (0-based), the pixel
+  // offsets in that cell, and every cell it covers.
+  struct Spot {
+    std::uint16_t col0 = 0, row0 = 0, x_offset = 0, y_offset = 0;
+    render::Rect whale;
+  };
+
+  // The steps of `update`, in order.
+  std::expected<void, IoError> hide_while_too_small(std::uint16_t cols, std::uint16_t rows, std::string& out);
+  // Runs the behaviour to this frame's tick; true while a bite goes on.
+  bool step_behaviour(std::uint64_t frame, const Stage& stage);
+  Spot place_whale(std::uint64_t frame, std::uint32_t sub, const Stage& stage);
+  // Bites at the mouth, gives bitten text back after a bite, and records
+  // the placement the food search reads.
+  void bite_at_mouth(std::uint32_t sub, bool biting, const Spot& spot, const Stage& stage, std::string& out);
+  // The menu, bubble and treat this frame shows; each erases the one drawn
+  // before when it changed.
+  std::expected<PetMenu, IoError> follow_menu(const render::Rect& whale, const Stage& stage, std::string& out);
+  std::expected<SpeechBubble, IoError> follow_bubble(const render::Rect& whale, const Stage& stage, tui::Instant now,
+                                                     std::string& out);
+  std::expected<std::optional<FishPlacement>, IoError> follow_treat(const Stage& stage, tui::Instant now,
+                                                                    std::string& out);
+  // Draws the whale and everything on top of it when any of it changed.
+  std::expected<void, IoError> show_whale(std::uint64_t frame, const Spot& spot, const Stage& stage,
+                                          const SpeechBubble& bubble, const std::optional<FishPlacement>& fish,
+                                          const PetMenu& menu, std::string& out);
+
   const overlay::ScreenMirror* primary() const { return restore_primary ? &*restore_primary : nullptr; }
   const overlay::ScreenMirror* bite_mirror() const;
   // The lent mirror shows the child's normal screen, the one the pet draws on.

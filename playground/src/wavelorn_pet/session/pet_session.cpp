@@ -9,10 +9,6 @@ namespace {
 
 constexpr auto kForageWindow = std::chrono::seconds(20);
 
-tui::Instant instant(overlay::OverlayClock::time_point t) {
-  return std::chrono::time_point_cast<tui::Duration>(t);
-}
-
 bool tween_moving(const Tween& tween, std::uint64_t frame) { return tween.duration > 0 && tween.value(frame) != tween.to; }
 
 // Only the behaviour's own steps can change the picture: the whale is drawn,
@@ -42,7 +38,7 @@ auto pointer_visible_state(const Pet& pet) {
 }  // namespace
 
 PetSessionState PetSessionState::create(Pet pet, std::shared_ptr<const Pack> pack, bool explicit_command,
-                                        bool no_restore, overlay::OverlayClock::time_point now) {
+                                        bool no_restore, render::Instant now) {
   const bool forage = pet.has(PetFeature::Forage);
   PetSessionState state(std::move(pet));
   if (forage) state.echo.emplace();
@@ -213,7 +209,7 @@ void PetSession::search_food(const overlay::OverlayFrame& frame) {
   }
 }
 
-void PetSession::catch_up(overlay::OverlayClock::time_point now) {
+void PetSession::catch_up(render::Instant now) {
   if (!s_->pet.menu_open) s_->pet.animation.catch_up(frame_at(s_->start, now) / 3);
 }
 
@@ -234,7 +230,7 @@ std::expected<void, IoError> PetSession::tick(const overlay::OverlayFrame& frame
   slept_ = false;
   return with_mirror(frame, [&] {
     return s_->pet.update(t, frame.cols, frame.rows, frame.cell_pixels.width, frame.cell_pixels.height,
-                          instant(frame.now), out);
+                          frame.now, out);
   });
 }
 
@@ -245,7 +241,7 @@ std::optional<std::string> PetSession::take_input() {
   return std::string(n, '\x7f');
 }
 
-std::optional<overlay::OverlayClock::time_point> PetSession::next_deadline(overlay::OverlayClock::time_point now) {
+std::optional<render::Instant> PetSession::next_deadline(render::Instant now) {
   // What the pointer changed is shown at once.
   if (draw_now_) return now;
   const Pet& pet = s_->pet;
@@ -258,19 +254,19 @@ std::optional<overlay::OverlayClock::time_point> PetSession::next_deadline(overl
   // rest), the way an idle terminal costs nothing.
   const bool frames = s_->pointer_activity || tween_moving(pet.tween.x, t) || tween_moving(pet.tween.y, t) ||
                       pet.animation.action == PetAction::Bite || pet.animation.pose_lift(0.0, 1).has_value();
-  std::optional<overlay::OverlayClock::time_point> deadline;
+  std::optional<render::Instant> deadline;
   if (frames) {
     deadline = frame_instant(s_->start, t + 1);
   } else if (pet.tween.last_mode != MotionTween::kNoMode) {
-    const auto change = pet_at_rest(pet, instant(now)) ? pet.animation.next_change() : std::nullopt;
+    const auto change = pet_at_rest(pet, now) ? pet.animation.next_change() : std::nullopt;
     deadline = frame_instant(s_->start, change ? *change * 3 : (t / 3 + 1) * 3);
     slept_ = slept_ || change.has_value();
   }
-  std::optional<overlay::OverlayClock::time_point> extra;
+  std::optional<render::Instant> extra;
   if (pet.animation.treat_state != PetAnimation::kNoTreat) {
     const PetCell treat{pet.animation.treat_col, pet.animation.treat_row};
     if (pet.treat_record != treat) {
-      extra = pet.treat_record ? std::chrono::time_point_cast<overlay::OverlayClock::duration>(pet.treat_stamp) : now;
+      extra = pet.treat_record ? pet.treat_stamp : now;
     }
   } else if (pet.treat_record) {
     extra = now;
@@ -279,8 +275,7 @@ std::optional<overlay::OverlayClock::time_point> PetSession::next_deadline(overl
   return deadline ? deadline : extra;
 }
 
-void PetSession::on_input(std::string_view bytes) {
-  const auto now = s_->clock->now();
+void PetSession::on_input(std::string_view bytes, render::Instant now) {
   catch_up(now);
   Pet& pet = s_->pet;
   if (s_->echo) {
@@ -295,7 +290,7 @@ void PetSession::on_input(std::string_view bytes) {
   if (!s_->tracker) return;
   for (const char b : bytes) {
     const TrackerReport report = s_->tracker->feed(*s_->pack, static_cast<std::uint8_t>(b));
-    if (report.changed) pet.react('e', report.rule, instant(now));
+    if (report.changed) pet.react('e', report.rule, now);
   }
 }
 
@@ -304,12 +299,11 @@ bool PetSession::claims_mouse(const overlay::MouseReport& report) {
 }
 
 // The pointer's effects are timed on the session's clock, as the frames are.
-void PetSession::handle_mouse(const overlay::MouseReport& report) {
-  const auto now = s_->clock->now();
+void PetSession::handle_mouse(const overlay::MouseReport& report, render::Instant now) {
   catch_up(now);
   if (left_drag_or_release(report)) s_->pointer_activity = true;
   const auto before = pointer_visible_state(s_->pet);
-  s_->pet.handle_mouse(pet_kind(report), report.column, report.row, instant(now));
+  s_->pet.handle_mouse(pet_kind(report), report.column, report.row, now);
   if (pointer_visible_state(s_->pet) != before) draw_now_ = true;
 }
 
@@ -328,6 +322,8 @@ void PetSession::on_mouse_passthrough(const overlay::MouseReport& report) {
   if (pointer_visible_state(pet) != before) draw_now_ = true;
 }
 
-void PetSession::on_pointer_move(const overlay::MouseReport& report) { handle_mouse(report); }
+void PetSession::on_pointer_move(const overlay::MouseReport& report, render::Instant now) {
+  handle_mouse(report, now);
+}
 
 }  // namespace vantok::playground::wavelorn_pet

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "vantok/overlay/overlay_handler.hpp"
-#include "vantok/tui/runtime/clock.hpp"
+#include "vantok/render/clock.hpp"
 #include "wavelorn_pet/commands/command_tracker.hpp"
 #include "wavelorn_pet/food/prompt_echo.hpp"
 #include "wavelorn_pet/pet/pet.hpp"
@@ -23,8 +23,8 @@ struct PetSessionState {
   std::optional<CommandTracker> tracker;
   TypedEchoWatcher watcher;
   std::optional<PromptEchoTracker> echo;  // with `forage`
-  overlay::OverlayClock::time_point start;
-  std::optional<overlay::OverlayClock::time_point> forage_window;
+  render::Instant start;
+  std::optional<render::Instant> forage_window;
   std::shared_ptr<const Pack> pack;
   struct ReachCache {
     bool valid = false;
@@ -37,11 +37,12 @@ struct PetSessionState {
   bool lend_to_primary = true;
   bool kitty_mode = false;
   bool pointer_activity = false;
-  // The overlay session's clock: events read the time from it.
-  tui::SharedClock clock = std::make_shared<const tui::SystemClock>();
+  // The overlay session's clock, for the events that come without an
+  // instant.
+  render::SharedClock clock = std::make_shared<const render::SystemClock>();
 
   static PetSessionState create(Pet pet, std::shared_ptr<const Pack> pack, bool explicit_command, bool no_restore,
-                                overlay::OverlayClock::time_point now);
+                                render::Instant now);
 };
 
 class PetSession final : public overlay::OverlayHandler {
@@ -59,12 +60,12 @@ class PetSession final : public overlay::OverlayHandler {
   void on_output(std::string_view bytes, const overlay::OverlayFrame& frame) override;
   std::expected<void, IoError> tick(const overlay::OverlayFrame& frame, std::string& out) override;
   std::optional<std::string> take_input() override;
-  std::optional<overlay::OverlayClock::time_point> next_deadline(overlay::OverlayClock::time_point now) override;
-  void on_input(std::string_view bytes) override;
+  std::optional<render::Instant> next_deadline(render::Instant now) override;
+  void on_input(std::string_view bytes, render::Instant now) override;
   bool claims_mouse(const overlay::MouseReport& report) override;
-  void handle_mouse(const overlay::MouseReport& report) override;
+  void handle_mouse(const overlay::MouseReport& report, render::Instant now) override;
   void on_mouse_passthrough(const overlay::MouseReport& report) override;
-  void on_pointer_move(const overlay::MouseReport& report) override;
+  void on_pointer_move(const overlay::MouseReport& report, render::Instant now) override;
 
  private:
   // Stops any forage: no bite, nothing owed, no target, no window.
@@ -72,13 +73,13 @@ class PetSession final : public overlay::OverlayHandler {
   void search_food(const overlay::OverlayFrame& frame);
   // A resting whale sleeps through its steps; before an event changes it,
   // the steps due by `now` are run.
-  void catch_up(overlay::OverlayClock::time_point now);
+  void catch_up(render::Instant now);
   // Runs `body` with the frame's restore mirror lent to the pet.
   template <class Body>
   auto with_mirror(const overlay::OverlayFrame& frame, Body&& body);
 
   PetSessionState* s_;
-  overlay::OverlayClock::time_point last_now_{};
+  render::Instant last_now_{};
   // A deadline let the resting whale sleep through frames since its last
   // tick.
   bool slept_ = false;

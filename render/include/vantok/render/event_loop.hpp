@@ -31,7 +31,7 @@ namespace vantok::render {
 bool exit_key_matches(const Event& event, const std::optional<KeyCombination>& exit_key);
 // The frame timer's next tick: one interval after the cycle woke for the
 // previous one, never in the past; missed ticks are dropped.
-Instant next_frame_deadline(Instant next, Instant woken, Instant now, Clock::duration interval);
+Instant next_frame_deadline(Instant next, Instant woken, Instant now, Duration interval);
 
 // What a cycle may sleep until besides input, signals and wake-ups.
 struct CyclePacing {

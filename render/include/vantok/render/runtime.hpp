@@ -4,14 +4,12 @@
 // nested synchronous run can refuse), and picks the wait's first source.
 // Waiting itself is poll(2) over the run's descriptors.
 
-#include <chrono>
 #include <cstdint>
 #include <utility>
 
-namespace vantok::render {
+#include "vantok/render/clock.hpp"
 
-using Clock = std::chrono::steady_clock;
-using Instant = Clock::time_point;
+namespace vantok::render {
 
 class Runtime {
  public:

@@ -12,7 +12,7 @@
 #include <variant>
 
 #include "vantok/render/wake.hpp"
-#include "vantok/tui/channel.hpp"
+#include "vantok/render/channel.hpp"
 #include "vantok/tui/message.hpp"
 #include "vantok/tui/runtime/worker_job.hpp"
 
@@ -36,8 +36,8 @@ struct RuntimeMessage {
   std::variant<App, FromTask, TaskDone> value;
 };
 
-using AppChannelSender = ChannelSender<RuntimeMessage>;
-using AppChannelReceiver = ChannelReceiver<RuntimeMessage>;
+using AppChannelSender = render::ChannelSender<RuntimeMessage>;
+using AppChannelReceiver = render::ChannelReceiver<RuntimeMessage>;
 
 class MessageSender {
  public:

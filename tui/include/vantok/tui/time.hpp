@@ -1,17 +1,13 @@
 #pragma once
-// Instants and durations of the framework: one monotonic timeline in whole
-// nanoseconds. Clocks (system or manual) produce instants of this type.
+// The framework's instants and durations are render's: one monotonic
+// timeline in whole nanoseconds, named here for the many tui users.
 
-#include <chrono>
+#include "vantok/render/clock.hpp"
 
 namespace vantok::tui {
 
-using Duration = std::chrono::nanoseconds;
-using Instant = std::chrono::time_point<std::chrono::steady_clock, Duration>;
-
-// now − then, or zero when `then` lies after `now`.
-constexpr Duration saturating_elapsed(Instant now, Instant then) {
-  return now > then ? now - then : Duration::zero();
-}
+using render::Duration;
+using render::Instant;
+using render::saturating_elapsed;
 
 }  // namespace vantok::tui

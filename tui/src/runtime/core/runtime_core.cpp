@@ -37,7 +37,7 @@ RuntimeCore::RuntimeCore(RuntimeConfig config, AnyBox state, ViewFn view, Update
 }
 
 RuntimeCore::Channel RuntimeCore::open_channel(const render::WakeHandle& wake) {
-  auto [sender, receiver] = make_channel<RuntimeMessage>();
+  auto [sender, receiver] = render::make_channel<RuntimeMessage>();
   return Channel{MessageSender(std::move(sender), wake), std::move(receiver)};
 }
 

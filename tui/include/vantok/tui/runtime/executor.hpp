@@ -8,7 +8,7 @@
 #include <functional>
 #include <memory>
 
-#include "vantok/tui/runtime/core/poison_mutex.hpp"
+#include "vantok/render/poison_mutex.hpp"
 
 namespace vantok::tui {
 
@@ -44,7 +44,7 @@ class ManualExecutor final : public Executor {
 
  private:
   struct Cell {
-    mutable core::PoisonMutex mutex;
+    mutable render::PoisonMutex mutex;
     std::deque<Job> queue;
   };
   std::shared_ptr<Cell> cell_;

@@ -10,7 +10,7 @@
 
 #include "vantok/render/panic.hpp"
 
-namespace vantok::tui::core {
+namespace vantok::render {
 
 class PoisonMutex {
  public:
@@ -40,4 +40,4 @@ class PoisonMutex {
   bool poisoned_ = false;
 };
 
-}  // namespace vantok::tui::core
+}  // namespace vantok::render

@@ -1,8 +1,8 @@
-#include "vantok/tui/runtime/clock.hpp"
+#include "vantok/render/clock.hpp"
 
 #include "vantok/render/panic.hpp"
 
-namespace vantok::tui {
+namespace vantok::render {
 
 namespace {
 constexpr std::string_view kClockPoisoned = "clock poisoned";
@@ -19,13 +19,13 @@ Instant add_duration(Instant at, Duration span) {
 ManualClock::ManualClock() : cell_(std::make_shared<Cell>()) { cell_->instant = std::chrono::steady_clock::now(); }
 
 Instant ManualClock::now() const {
-  core::PoisonMutex::Guard guard(cell_->mutex, kClockPoisoned);
+  PoisonMutex::Guard guard(cell_->mutex, kClockPoisoned);
   return cell_->instant;
 }
 
 void ManualClock::advance(Duration span) const {
-  core::PoisonMutex::Guard guard(cell_->mutex, kClockPoisoned);
+  PoisonMutex::Guard guard(cell_->mutex, kClockPoisoned);
   cell_->instant = add_duration(cell_->instant, span);
 }
 
-}  // namespace vantok::tui
+}  // namespace vantok::render

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-namespace vantok::tui {
+namespace vantok::render {
 
 namespace detail {
 template <class T>
@@ -92,4 +92,4 @@ std::pair<ChannelSender<T>, ChannelReceiver<T>> make_channel() {
   return {ChannelSender<T>(state), ChannelReceiver<T>(state)};
 }
 
-}  // namespace vantok::tui
+}  // namespace vantok::render
