@@ -61,12 +61,12 @@ struct KittyTiling {
 };
 
 // Nothing is drawn of a frame Kitty cannot show in full.
-std::expected<void, IoError> check_kitty_frame(const Buffer& buffer, CellPixels cell, std::uint16_t column_origin,
-                                               std::uint16_t row_origin) {
+std::expected<void, IoError> check_kitty_frame(const Buffer& buffer, bool has_raster, CellPixels cell,
+                                               std::uint16_t column_origin, std::uint16_t row_origin) {
   if (buffer.raster_layer().composition) {
     return std::unexpected(IoError::unsupported("Kitty does not support this raster composition"));
   }
-  if (!buffer.has_raster_content()) return {};
+  if (!has_raster) return {};
   auto valid = CellPixels::resolve(cell);
   if (!valid) return std::unexpected(valid.error());
   return check_native_raster_limits(buffer, column_origin, row_origin, cell.width, cell.height);
@@ -273,11 +273,11 @@ std::size_t KittyPlacementKeyHash::operator()(const KittyPlacementKey& k) const 
 std::expected<KittyPlan, IoError> KittyPresenter::prepare(const Buffer& buffer, CellPixels cell,
                                                           std::uint16_t column_origin, std::uint16_t row_origin,
                                                           bool inline_mode, std::uint16_t viewport_rows) const {
-  if (auto checked = check_kitty_frame(buffer, cell, column_origin, row_origin); !checked) {
-    return std::unexpected(checked.error());
-  }
   KittyPlan plan;
   plan.has_raster = buffer.has_raster_content();
+  if (auto checked = check_kitty_frame(buffer, plan.has_raster, cell, column_origin, row_origin); !checked) {
+    return std::unexpected(checked.error());
+  }
 
   // After a cut-off frame nothing on the terminal is known for sure.
   static const KittyResidentMap kNoResident;
