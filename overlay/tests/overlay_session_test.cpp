@@ -3,11 +3,13 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -176,6 +178,35 @@ TEST(SessionEnd, APanicUnwindsWithTheTerminalRestored) {
   });
   ASSERT_EQ(terminal.wait_exit(), testing::kErrorStatus);
   EXPECT_EQ(terminal.error(), "restored");
+  EXPECT_TRUE(terminal.host().ends_with(std::string(kLeftBehind) + std::string(kAttributesRestored)))
+      << ::testing::PrintToString(terminal.host());
+}
+
+// At its first tick the terminal's input stops being a terminal and the
+// process is continued, as after a stop: raw mode cannot come back.
+class InputGoneOnResumeHandler : public ScriptedHandler {
+ public:
+  std::expected<void, IoError> tick(const OverlayFrame& frame, std::string& out) override {
+    if (!continued_) {
+      continued_ = true;
+      int ends[2];
+      if (pipe(ends) == 0) dup2(ends[0], STDIN_FILENO);
+      raise(SIGCONT);
+    }
+    return ScriptedHandler::tick(frame, out);
+  }
+
+ private:
+  bool continued_ = false;
+};
+
+TEST(SessionEnd, AResumeThatCannotEnterRawModeEndsWithItAndTheTerminalRestored) {
+  SessionTerminal terminal([] {
+    InputGoneOnResumeHandler handler;
+    return OverlaySession::run(command({"sleep", "30"}), handler);
+  });
+  ASSERT_EQ(terminal.wait_exit(), testing::kErrorStatus);
+  EXPECT_EQ(terminal.error(), IoError::from_os(ENOTTY).message());
   EXPECT_TRUE(terminal.host().ends_with(std::string(kLeftBehind) + std::string(kAttributesRestored)))
       << ::testing::PrintToString(terminal.host());
 }

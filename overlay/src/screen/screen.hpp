@@ -129,6 +129,12 @@ class Screen {
   void execute_c0(unsigned char b);
   void esc_dispatch(unsigned char final_byte);
   void csi_dispatch(unsigned char final_byte);
+  // Its handlers by group of final bytes; `n` is the first parameter, 1 by default.
+  void csi_marked(unsigned char final_byte);
+  void csi_move(unsigned char final_byte, int n);
+  void csi_erase(unsigned char final_byte, int n);
+  void csi_edit(unsigned char final_byte, int n);
+  void csi_settings(unsigned char final_byte);
   void osc_dispatch();
   void set_modes(bool private_modes, bool set);
   void set_private_mode(unsigned mode, bool set);

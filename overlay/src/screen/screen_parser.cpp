@@ -264,25 +264,66 @@ void Screen::csi_dispatch(unsigned char f) {
   // C0 bytes inside were executed already.
   params_.finish();
   if (params_.malformed()) return;
+  if (params_.marker() != 0 || params_.intermediate() != 0) {
+    csi_marked(f);
+    return;
+  }
+  const int n = static_cast<int>(arg(0, 1));
+  switch (f) {
+    case 'A':
+    case 'B':
+    case 'e':
+    case 'C':
+    case 'a':
+    case 'D':
+    case 'E':
+    case 'F':
+    case 'G':
+    case '`':
+    case 'H':
+    case 'f':
+    case 'I':
+    case 'Z':
+    case 'd': csi_move(f, n); break;
+    case 'J':
+    case 'K':
+    case 'X': csi_erase(f, n); break;
+    case '@':
+    case 'P':
+    case 'L':
+    case 'M':
+    case 'S':
+    case 'T':
+    case 'b': csi_edit(f, n); break;
+    case 'g':
+    case 'h':
+    case 'l':
+    case 'm':
+    case 'r':
+    case 's':
+    case 'u': csi_settings(f); break;
+    default: break;
+  }
+}
+
+// With a private marker or an intermediate byte only the soft reset and the
+// private modes are read.
+void Screen::csi_marked(unsigned char f) {
   const unsigned char marker = params_.marker();
   const unsigned char inter = params_.intermediate();
   if (inter == '!' && f == 'p' && marker == 0 && params_.size() == 0) {
     reset_modes();
     return;
   }
-  if (inter != 0) return;
-  if (marker == '?') {
-    if (f == 'h' || f == 'l') set_modes(true, f == 'h');
-    return;
-  }
-  if (marker != 0) return;
+  if (inter == 0 && marker == '?' && (f == 'h' || f == 'l')) set_modes(true, f == 'h');
+}
 
-  const int n = static_cast<int>(arg(0, 1));
+// Cursor motion: relative, absolute and by tab stops.
+void Screen::csi_move(unsigned char f, int n) {
   const int here_row = cursor_.row;
   const int here_col = cursor_.col;
   const int origin_top = cursor_.origin ? region_top_ : 0;
   switch (f) {
-    case '@': insert_cells(n); break;
     case 'A': move_rows(-n); break;
     case 'B':
     case 'e': move_rows(n); break;
@@ -314,6 +355,13 @@ void Screen::csi_dispatch(unsigned char f) {
       move_to(r, here_col);
       break;
     }
+    default: break;
+  }
+}
+
+// Erasing in the display, in the line and of characters.
+void Screen::csi_erase(unsigned char f, int n) {
+  switch (f) {
     case 'J':
       switch (arg_or_zero(0)) {
         case 0:
@@ -331,7 +379,6 @@ void Screen::csi_dispatch(unsigned char f) {
           break;
         default: break;
       }
-      cursor_.pending_wrap = false;
       break;
     case 'K': {
       Row& r = row(cursor_.row);
@@ -341,9 +388,22 @@ void Screen::csi_dispatch(unsigned char f) {
         case 2: erase_cells(r, 0, cols_); break;
         default: break;
       }
-      cursor_.pending_wrap = false;
       break;
     }
+    case 'X':
+      erase_cells(row(cursor_.row), cursor_.col, std::min<std::size_t>(cols_, cursor_.col + std::size_t(n)));
+      break;
+    default: return;
+  }
+  cursor_.pending_wrap = false;
+}
+
+// Inserting, deleting and repeating characters, inserting and deleting lines,
+// scrolling.
+void Screen::csi_edit(unsigned char f, int n) {
+  switch (f) {
+    case '@': insert_cells(n); break;
+    case 'P': delete_cells(n); break;
     case 'L':
     case 'M':
       if (cursor_.row < region_top_ || cursor_.row > region_bottom_) break;
@@ -355,19 +415,20 @@ void Screen::csi_dispatch(unsigned char f) {
       cursor_.col = 0;
       cursor_.pending_wrap = false;
       break;
-    case 'P': delete_cells(n); break;
     case 'S': scroll_up(region_top_, region_bottom_, n, region_top_ == 0); break;
     case 'T': scroll_down(region_top_, region_bottom_, n); break;
-    case 'X': {
-      erase_cells(row(cursor_.row), cursor_.col, std::min<std::size_t>(cols_, cursor_.col + std::size_t(n)));
-      cursor_.pending_wrap = false;
-      break;
-    }
     case 'b':
       if (last_char_ != 0) {
         for (int i = 0; i < n; ++i) print(last_char_);
       }
       break;
+    default: break;
+  }
+}
+
+// Tab stops, modes, the rendition, the scrolling region and the saved cursor.
+void Screen::csi_settings(unsigned char f) {
+  switch (f) {
     case 'g':
       if (arg_or_zero(0) == 0) tab_stops_[cursor_.col] = false;
       if (arg_or_zero(0) == 3) std::fill(tab_stops_.begin(), tab_stops_.end(), false);

@@ -214,7 +214,9 @@ class Session {
   bool take_keys_typed_during_probe(Instant now);
   // Typed bytes to the child, through the mouse router when it is on.
   void pass_typed(std::string_view typed, Instant now);
-  void resumed();
+  // Back from a stop: raw mode, the modes and the screen again; an error when
+  // raw mode cannot be entered.
+  std::expected<void, IoError> resumed();
   // Whether the cursor the restore leaves stands off column 0, after the
   // child's last `bytes`.
   bool ends_off_line_start(std::string_view bytes);
@@ -443,9 +445,9 @@ void Session::pass_typed(std::string_view typed, Instant now) {
   schedule_.router_holding(router_.pending().empty() ? std::nullopt : std::optional(now));
 }
 
-void Session::resumed() {
+std::expected<void, IoError> Session::resumed() {
   // Back from a stop: the signal restore put the terminal back for the shell.
-  (void)state_.enter_raw();
+  if (auto raw = state_.enter_raw(); !raw) return raw;
   const ScreenMirror* source = restore_ptr();
   // Output the terminal had not taken yet was cut by the restore and would
   // now land outside the modes; the repaint below shows its effect instead.
@@ -459,6 +461,7 @@ void Session::resumed() {
     writer_.write(scratch_);
   }
   app_.invalidate();
+  return {};
 }
 
 std::expected<bool, IoError> Session::loop(int window_fd) {
@@ -472,7 +475,7 @@ std::expected<bool, IoError> Session::loop(int window_fd) {
   for (;;) {
     auto now = clock_.now();
     if (render::SignalRestore::take_resumed()) {
-      resumed();
+      if (auto back = resumed(); !back) return std::unexpected(back.error());
       schedule_.redraw_at_once();
     }
     if (schedule_.take_router_due(now)) router_.flush(pending_input_);

@@ -49,6 +49,27 @@ bool is_suspend_key(const Event& event) {
          key->modifiers == KeyModifiers{KeyModifiers::CONTROL};
 }
 
+// With raw input the terminal sends the suspend key instead of stopping the
+// program: stop as it would have.
+void stop_on_suspend_keys(std::vector<Event>& batch) {
+  std::erase_if(batch, [](const Event& event) {
+    if (!is_suspend_key(event)) return false;
+    ::kill(0, SIGTSTP);
+    return true;
+  });
+}
+
+// Whether the application's update changed something; an error is logged
+// and the run goes on.
+bool update_application(Application& app) {
+  auto updated = app.update();
+  if (!updated) {
+    log::error(DIAGNOSTICS, "Error updating render state: {}", updated.error());
+    return false;
+  }
+  return *updated;
+}
+
 }  // namespace
 
 bool exit_key_matches(const Event& event, const std::optional<KeyCombination>& exit_key) {
@@ -333,37 +354,120 @@ RenderResult<void> EventLoopCore::resume(RendererCore& renderer, Terminal& termi
   return {};
 }
 
-RenderResult<void> EventLoopCore::cycles(RendererCore& renderer, Application& app, InputStream& input,
-                                         Runtime& runtime, Terminal& terminal, TerminalGuard& guard) {
-  std::optional<Duration> interval;
-  if (fps_ && *fps_ != 0) {
-    interval = std::chrono::duration_cast<Duration>(std::chrono::duration<double>(1.0 / *fps_));
-  }
-  Instant next_frame = std::chrono::steady_clock::now();
-  std::optional<WakeHandle> wake = app.wake_handle();
-  std::deque<Event> pending;
-  bool first_cycle = true;
+// What one run's cycles carry from one to the next.
+struct EventLoopCore::Cycle {
+  std::optional<Duration> interval;  // between frames, with a frame limit
+  Instant next_frame;
+  std::optional<WakeHandle> wake;  // present: the application paces itself
+  std::deque<Event> pending;       // read, not dispatched yet
+  bool first = true;
   bool just_committed = false;
   bool stop_requested = false;
   bool needs_render = false;
-  bool input_backlog = false;
+  bool input_backlog = false;  // a full batch was read: more input may be ready
+};
+
+WaitOutcome EventLoopCore::wait_for_cycle(const Cycle& cycle, Application& app, InputStream& input,
+                                          Runtime& runtime) const {
+  CyclePacing pacing;
+  pacing.self_paced = cycle.wake.has_value();
+  pacing.frame_waiting = cycle.needs_render;
+  pacing.fence_deadline = fence_.deadline();
+  if (cycle.wake) {
+    pacing.app_deadline = app.next_deadline();
+  } else if (cycle.interval) {
+    pacing.next_frame = cycle.next_frame;
+    pacing.animating = app.animating();
+  }
+  const std::optional<Instant> deadline = cycle_deadline(pacing);
+  bool immediate = cycle.first || cycle.just_committed || !cycle.pending.empty() || cycle.stop_requested ||
+                   app.pending_commit() || cycle.input_backlog;
+  return wait(deadline, cycle.wake ? &*cycle.wake : nullptr, immediate, input, runtime);
+}
+
+void EventLoopCore::read_ready_input(Cycle& cycle, Application& app, std::vector<Event>& batch,
+                                     InputStream& input) const {
+  cycle.input_backlog = false;
+  if (!cycle.pending.empty() || cycle.just_committed || cycle.stop_requested || app.pending_commit()) return;
+  switch (read_burst(batch, input)) {
+    case BurstOutcome::ExitKey:
+      log::info(LIFECYCLE, "Automatic exit key pressed");
+      cycle.stop_requested = true;
+      break;
+    case BurstOutcome::InputEnded: cycle.stop_requested = true; break;
+    // A full batch: more input may be ready, and it goes first.
+    case BurstOutcome::Done: cycle.input_backlog = batch.size() >= max_events_; break;
+  }
+}
+
+std::vector<Event> EventLoopCore::pick_events(Cycle& cycle, Application& app, bool was_committed) const {
+  std::vector<Event> picked;
+  if (was_committed || app.pending_commit()) return picked;
+  if (app.one_event_per_cycle()) {
+    if (!cycle.pending.empty()) {
+      picked.push_back(std::move(cycle.pending.front()));
+      cycle.pending.pop_front();
+    }
+  } else {
+    picked.assign(std::make_move_iterator(cycle.pending.begin()), std::make_move_iterator(cycle.pending.end()));
+    cycle.pending.clear();
+  }
+  return picked;
+}
+
+void EventLoopCore::apply_last_resize(RendererCore& renderer, std::span<const Event> picked) {
+  auto last_resize = std::find_if(picked.rbegin(), picked.rend(),
+                                  [](const Event& e) { return std::holds_alternative<ResizeEvent>(e); });
+  if (last_resize != picked.rend()) {
+    const auto& size = std::get<ResizeEvent>(*last_resize);
+    handle_resize(renderer, size.width, size.height, false);
+  }
+}
+
+RenderResult<void> EventLoopCore::present(Cycle& cycle, RendererCore& renderer, Application& app,
+                                          Terminal& terminal, bool commit, bool was_committed) {
+  // Frames wait while the terminal still draws the last Sixel images, and
+  // while input is still ready, so that a flood of keys or a paste costs
+  // one frame, not one a batch; a commit does not wait.
+  const bool fenced = !commit && cycle.needs_render && fence_.blocks(std::chrono::steady_clock::now());
+  const bool due =
+      commit || (cycle.needs_render && !fenced && !cycle.input_backlog && (was_committed || cycle.pending.empty()));
+  if (!due) return {};
+  const SixelPresenter* sixel = renderer.presenter().sixel();
+  const std::uint64_t tiles_before = sixel != nullptr ? sixel->tiles_written() : 0;
+  if (auto rendered = renderer.render(); !rendered) {
+    // A terminal that is gone will not come back: end instead of retrying.
+    if (commit || rendered.error().kind() == IoError::Kind::Unsupported || rendered.error().is_disconnect()) {
+      return std::unexpected(Io{rendered.error()});
+    }
+    log::error(DIAGNOSTICS, "Error rendering: {}", rendered.error());
+    return {};
+  }
+  cycle.needs_render = false;
+  if (sixel != nullptr && sixel->tiles_written() != tiles_before && !fence_.off()) {
+    if (auto asked = terminal.ask("", OutputFence::TIMEOUT); asked) fence_.sent(std::chrono::steady_clock::now());
+  }
+  if (inline_) after_inline_frame(renderer, commit);
+  if (commit) {
+    if (auto committed = renderer.commit(); !committed) return std::unexpected(Io{committed.error()});
+    app.complete_commit();
+    cycle.just_committed = true;
+  }
+  return {};
+}
+
+RenderResult<void> EventLoopCore::cycles(RendererCore& renderer, Application& app, InputStream& input,
+                                         Runtime& runtime, Terminal& terminal, TerminalGuard& guard) {
+  Cycle cycle;
+  if (fps_ && *fps_ != 0) {
+    cycle.interval = std::chrono::duration_cast<Duration>(std::chrono::duration<double>(1.0 / *fps_));
+  }
+  cycle.next_frame = std::chrono::steady_clock::now();
+  cycle.wake = app.wake_handle();
 
   for (;;) {
     std::vector<Event> batch;
-    CyclePacing pacing;
-    pacing.self_paced = wake.has_value();
-    pacing.frame_waiting = needs_render;
-    pacing.fence_deadline = fence_.deadline();
-    if (wake) {
-      pacing.app_deadline = app.next_deadline();
-    } else if (interval) {
-      pacing.next_frame = next_frame;
-      pacing.animating = app.animating();
-    }
-    const std::optional<Instant> deadline = cycle_deadline(pacing);
-    bool immediate =
-        first_cycle || just_committed || !pending.empty() || stop_requested || app.pending_commit() || input_backlog;
-    WaitOutcome waited = wait(deadline, wake ? &*wake : nullptr, immediate, input, runtime);
+    WaitOutcome waited = wait_for_cycle(cycle, app, input, runtime);
     if (auto* event = std::get_if<Event>(&waited)) {
       batch.push_back(std::move(*event));
     } else if (std::holds_alternative<ExitKeyPressed>(waited)) {
@@ -372,66 +476,25 @@ RenderResult<void> EventLoopCore::cycles(RendererCore& renderer, Application& ap
     } else if (std::holds_alternative<InputEnded>(waited)) {
       return {};
     }
-
-    input_backlog = false;
-    if (pending.empty() && !just_committed && !stop_requested && !app.pending_commit()) {
-      switch (read_burst(batch, input)) {
-        case BurstOutcome::ExitKey:
-          log::info(LIFECYCLE, "Automatic exit key pressed");
-          stop_requested = true;
-          break;
-        case BurstOutcome::InputEnded: stop_requested = true; break;
-        // A full batch: more input may be ready, and it goes first.
-        case BurstOutcome::Done: input_backlog = batch.size() >= max_events_; break;
-      }
-    }
-    // With raw input the terminal sends the suspend key instead of stopping
-    // the program: stop as it would have.
-    if (guard.raw_mode()) {
-      std::erase_if(batch, [](const Event& event) {
-        if (!is_suspend_key(event)) return false;
-        ::kill(0, SIGTSTP);
-        return true;
-      });
-    }
+    read_ready_input(cycle, app, batch, input);
+    if (guard.raw_mode()) stop_on_suspend_keys(batch);
     fence_.answered(input.take_device_replies());
     if (SignalRestore::take_resumed()) {
       fence_.forget();
       terminal.forget_owed_replies();
       if (auto resumed = resume(renderer, terminal, guard); !resumed) return resumed;
-      needs_render = true;
+      cycle.needs_render = true;
     }
     Instant woken = std::chrono::steady_clock::now();
-    for (Event& event : batch) pending.push_back(std::move(event));
+    for (Event& event : batch) cycle.pending.push_back(std::move(event));
 
-    std::vector<Event> picked;
-    bool was_committed = std::exchange(just_committed, false);
-    if (!was_committed && !app.pending_commit()) {
-      if (app.one_event_per_cycle()) {
-        if (!pending.empty()) {
-          picked.push_back(std::move(pending.front()));
-          pending.pop_front();
-        }
-      } else {
-        picked.assign(std::make_move_iterator(pending.begin()), std::make_move_iterator(pending.end()));
-        pending.clear();
-      }
-    }
-    auto last_resize = std::find_if(picked.rbegin(), picked.rend(),
-                                    [](const Event& e) { return std::holds_alternative<ResizeEvent>(e); });
-    if (last_resize != picked.rend()) {
-      const auto& size = std::get<ResizeEvent>(*last_resize);
-      handle_resize(renderer, size.width, size.height, false);
-    }
+    const bool was_committed = std::exchange(cycle.just_committed, false);
+    std::vector<Event> picked = pick_events(cycle, app, was_committed);
+    apply_last_resize(renderer, picked);
     bool changed_by_dispatch = !app.pending_commit() && dispatch_events(renderer, app, picked);
     picked.clear();
 
-    bool changed_by_update = false;
-    if (auto updated = app.update()) {
-      changed_by_update = *updated;
-    } else {
-      log::error(DIAGNOSTICS, "Error updating render state: {}", updated.error());
-    }
+    const bool changed_by_update = update_application(app);
     if (app.should_quit()) {
       log::info(LIFECYCLE, "Application requested quit");
       return {};
@@ -444,38 +507,14 @@ RenderResult<void> EventLoopCore::cycles(RendererCore& renderer, Application& ap
       if (!inline_) renderer.buffer().resize(size->width, size->height);
       set_viewport_lines(renderer, size->height);
     }
-    needs_render = needs_render || (inline_ && reserve_last_line_) || changed_by_dispatch || changed_by_update ||
-                   renderer.buffer().dirty();
-
-    // Frames wait while the terminal still draws the last Sixel images, and
-    // while input is still ready, so that a flood of keys or a paste costs
-    // one frame, not one a batch; a commit does not wait.
-    const bool fenced = !commit && needs_render && fence_.blocks(std::chrono::steady_clock::now());
-    if (commit || (needs_render && !fenced && !input_backlog && (was_committed || pending.empty()))) {
-      const SixelPresenter* sixel = renderer.presenter().sixel();
-      const std::uint64_t tiles_before = sixel != nullptr ? sixel->tiles_written() : 0;
-      if (auto rendered = renderer.render(); !rendered) {
-        // A terminal that is gone will not come back: end instead of retrying.
-        if (commit || rendered.error().kind() == IoError::Kind::Unsupported || rendered.error().is_disconnect()) {
-          return std::unexpected(Io{rendered.error()});
-        }
-        log::error(DIAGNOSTICS, "Error rendering: {}", rendered.error());
-      } else {
-        needs_render = false;
-        if (sixel != nullptr && sixel->tiles_written() != tiles_before && !fence_.off()) {
-          if (auto asked = terminal.ask("", OutputFence::TIMEOUT); asked) fence_.sent(std::chrono::steady_clock::now());
-        }
-        if (inline_) after_inline_frame(renderer, commit);
-        if (commit) {
-          if (auto committed = renderer.commit(); !committed) return std::unexpected(Io{committed.error()});
-          app.complete_commit();
-          just_committed = true;
-        }
-      }
+    cycle.needs_render = cycle.needs_render || (inline_ && reserve_last_line_) || changed_by_dispatch ||
+                         changed_by_update || renderer.buffer().dirty();
+    if (auto presented = present(cycle, renderer, app, terminal, commit, was_committed); !presented) {
+      return presented;
     }
-    if (stop_requested && pending.empty() && !just_committed) return {};
-    if (interval) next_frame = next_frame_deadline(next_frame, woken, std::chrono::steady_clock::now(), *interval);
-    first_cycle = false;
+    if (cycle.stop_requested && cycle.pending.empty() && !cycle.just_committed) return {};
+    if (cycle.interval) cycle.next_frame = next_frame_deadline(cycle.next_frame, woken, std::chrono::steady_clock::now(), *cycle.interval);
+    cycle.first = false;
   }
 }
 

@@ -61,54 +61,32 @@ std::vector<Rectangle> merge_rectangles(std::vector<std::pair<std::uint16_t, std
   return rects;
 }
 
-}  // namespace
+// The raster cells of a frame, as tiles and the cell groups that show them.
+struct KittyTiling {
+  std::vector<Tile> tiles;
+  std::vector<Group> groups;
+};
 
-std::size_t KittyTileKeyHash::operator()(const KittyTileKey& k) const {
-  std::size_t seed = 0;
-  hash_combine(seed, k.placement);
-  hash_combine(seed, (std::uint64_t{k.tile_column} << 48) | (std::uint64_t{k.tile_row} << 32) |
-                         (std::uint64_t{k.tile_columns} << 16) | k.tile_rows);
-  return seed;
-}
-
-std::size_t KittyPlacementKeyHash::operator()(const KittyPlacementKey& k) const {
-  std::size_t seed = 0;
-  hash_combine(seed, (std::uint64_t{k.screen_column} << 48) | (std::uint64_t{k.screen_row} << 32) |
-                         (std::uint64_t{k.columns} << 16) | k.rows);
-  hash_combine(seed, k.layer);
-  hash_combine(seed, (std::uint64_t{k.image_id} << 32) | (std::uint64_t{k.source_column} << 16) | k.source_row);
-  return seed;
-}
-
-std::expected<KittyPlan, IoError> KittyPresenter::prepare(const Buffer& buffer, CellPixels cell,
-                                                          std::uint16_t column_origin, std::uint16_t row_origin,
-                                                          bool inline_mode, std::uint16_t viewport_rows) const {
+// Nothing is drawn of a frame Kitty cannot show in full.
+std::expected<void, IoError> check_kitty_frame(const Buffer& buffer, bool has_raster, CellPixels cell,
+                                               std::uint16_t column_origin, std::uint16_t row_origin) {
   if (buffer.raster_layer().composition) {
     return std::unexpected(IoError::unsupported("Kitty does not support this raster composition"));
   }
-  KittyPlan plan;
-  plan.has_raster = buffer.has_raster_content();
-  if (plan.has_raster) {
-    auto valid = CellPixels::resolve(cell);
-    if (!valid) return std::unexpected(valid.error());
-    if (auto limits = check_native_raster_limits(buffer, column_origin, row_origin, cell.width, cell.height);
-        !limits) {
-      return std::unexpected(limits.error());
-    }
-  }
+  if (!has_raster) return {};
+  auto valid = CellPixels::resolve(cell);
+  if (!valid) return std::unexpected(valid.error());
+  return check_native_raster_limits(buffer, column_origin, row_origin, cell.width, cell.height);
+}
 
-  // After a cut-off frame nothing on the terminal is known for sure.
-  static const KittyResidentMap kNoResident;
-  static const KittyPlacementMap kNoPlacements;
-  const KittyResidentMap& previous_resident = in_flight_ ? kNoResident : resident_;
-  const KittyPlacementMap& previous_placements = in_flight_ ? kNoPlacements : placements_;
-  const bool reuse = !in_flight_ && buffer.has_previous_frame();
-
+// Cuts every raster cell's picture into tiles of at most 512 pixels a side.
+KittyTiling collect_kitty_tiles(const Buffer& buffer, CellPixels cell) {
   const std::uint16_t tile_columns = std::max(1, 512 / std::max<int>(cell.width, 1));
   const std::uint16_t tile_rows = std::max(1, 512 / std::max<int>(cell.height, 1));
-  std::vector<Tile> tiles;
+  KittyTiling tiling;
+  std::vector<Tile>& tiles = tiling.tiles;
+  std::vector<Group>& groups = tiling.groups;
   std::unordered_map<KittyTileKey, std::size_t, KittyTileKeyHash> tile_index;
-  std::vector<Group> groups;
   std::map<std::tuple<std::size_t, std::int32_t, std::int32_t, std::uint64_t>, std::size_t> group_index;
   const auto visit = [&](std::uint16_t x, std::uint16_t y, const RasterFragment& f, std::uint64_t layer) {
     const auto tile_column = static_cast<std::uint16_t>(f.column / tile_columns * tile_columns);
@@ -138,8 +116,14 @@ std::expected<KittyPlan, IoError> KittyPresenter::prepare(const Buffer& buffer, 
             fragments[n], n + 1);
     }
   }
+  return tiling;
+}
 
-  // Image ids: reused for tiles the terminal still holds, fresh otherwise.
+// Image ids: reused for tiles the terminal still holds, fresh otherwise. The
+// tiles with a fresh id are returned (tile index, id): they are uploaded.
+std::expected<std::vector<std::pair<std::size_t, std::uint32_t>>, IoError> assign_kitty_image_ids(
+    const std::vector<Tile>& tiles, CellPixels cell, const KittyResidentMap& previous_resident, bool reuse,
+    KittyResidentMap& next_resident) {
   std::vector<std::pair<std::size_t, std::uint32_t>> uploads;
   std::uint64_t surface_bytes = 0;
   for (std::size_t t = 0; t < tiles.size(); ++t) {
@@ -157,14 +141,22 @@ std::expected<KittyPlan, IoError> KittyPresenter::prepare(const Buffer& buffer, 
       id = *fresh;
       uploads.emplace_back(t, id);
     }
-    plan.next_resident.emplace(key, id);
+    next_resident.emplace(key, id);
   }
+  return uploads;
+}
 
+// Each group's cells as rectangles: the placements the terminal has already
+// keep their numbers in `next_placements`, the others are returned.
+std::vector<KittyPlacementKey> place_kitty_groups(KittyTiling& tiling, std::uint16_t column_origin,
+                                                  std::uint16_t row_origin, const KittyResidentMap& next_resident,
+                                                  const KittyPlacementMap& previous_placements,
+                                                  KittyPlacementMap& next_placements) {
   std::vector<KittyPlacementKey> new_placements;
-  for (Group& group : groups) {
-    const KittyTileKey& key = tiles[group.tile].key;
-    const auto id_entry = plan.next_resident.find(key);
-    if (id_entry == plan.next_resident.end()) panic("no entry found for key");
+  for (Group& group : tiling.groups) {
+    const KittyTileKey& key = tiling.tiles[group.tile].key;
+    const auto id_entry = next_resident.find(key);
+    if (id_entry == next_resident.end()) panic("no entry found for key");
     for (const Rectangle& rect : merge_rectangles(group.cells)) {
       const KittyPlacementKey placement{
           static_cast<std::uint16_t>(column_origin + rect.x),
@@ -176,30 +168,46 @@ std::expected<KittyPlan, IoError> KittyPresenter::prepare(const Buffer& buffer, 
           static_cast<std::uint16_t>(rect.x - (group.origin_x + key.tile_column)),
           static_cast<std::uint16_t>(rect.y - (group.origin_y + key.tile_row))};
       if (const auto kept = previous_placements.find(placement); kept != previous_placements.end()) {
-        plan.next_placements.emplace(placement, kept->second);
+        next_placements.emplace(placement, kept->second);
       } else {
         new_placements.push_back(placement);
       }
     }
   }
+  return new_placements;
+}
 
+// What the frame removes: images no tile keeps, and placements gone from
+// the images that stay (deleting an image deletes its placements).
+struct KittyDeletions {
+  std::vector<std::uint32_t> images;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> placements;  // (image id, placement number)
+};
+
+KittyDeletions find_kitty_deletions(const KittyResidentMap& previous_resident,
+                                    const KittyPlacementMap& previous_placements, const KittyPlan& plan) {
+  KittyDeletions deletions;
   std::unordered_set<std::uint32_t> retained;
-  std::vector<std::uint32_t> image_deletions;
   for (const auto& [key, id] : previous_resident) {
     const auto now = plan.next_resident.find(key);
     if (now != plan.next_resident.end() && now->second == id) {
       retained.insert(id);
     } else {
-      image_deletions.push_back(id);
+      deletions.images.push_back(id);
     }
   }
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> placement_deletions;
   for (const auto& [key, number] : previous_placements) {
     if (retained.contains(key.image_id) && !plan.next_placements.contains(key)) {
-      placement_deletions.emplace_back(key.image_id, number);
+      deletions.placements.emplace_back(key.image_id, number);
     }
   }
+  return deletions;
+}
 
+// Transmits the pixels of every tile given a fresh id.
+std::expected<void, IoError> write_kitty_uploads(const std::vector<Tile>& tiles,
+                                                 const std::vector<std::pair<std::size_t, std::uint32_t>>& uploads,
+                                                 CellPixels cell, std::vector<std::uint8_t>& output) {
   std::vector<std::uint8_t> rgba;
   for (const auto& [t, id] : uploads) {
     const Tile& tile = tiles[t];
@@ -208,42 +216,96 @@ std::expected<KittyPlan, IoError> KittyPresenter::prepare(const Buffer& buffer, 
                               cell.width, cell.height, rgba);
     const std::string header = format_kitty_transmit_header(id, std::uint32_t{tile.key.tile_columns} * cell.width,
                                                             std::uint32_t{tile.key.tile_rows} * cell.height);
-    if (auto sent = write_kitty_transmission(plan.output, header, rgba, ""); !sent) {
+    if (auto sent = write_kitty_transmission(output, header, rgba, ""); !sent) {
       return std::unexpected(sent.error());
     }
   }
+  return {};
+}
 
-  if (!new_placements.empty()) {
-    if (!inline_mode) append_bytes(plan.output, command::SAVE_CURSOR);
-    // Placement numbers start at 1: the protocol reads 0 as "no placement",
-    // and deleting placement 0 would delete every placement of the image.
-    std::set<std::pair<std::uint32_t, std::uint32_t>> in_use;
-    for (const auto& [key, number] : previous_placements) in_use.emplace(key.image_id, number);
-    for (const auto& [key, number] : plan.next_placements) in_use.emplace(key.image_id, number);
-    for (const KittyPlacementKey& placement : new_placements) {
-      std::uint32_t number = 1;
-      while (in_use.contains({placement.image_id, number})) ++number;
-      in_use.emplace(placement.image_id, number);
-      if (inline_mode) {
-        append_bytes(plan.output, command::RESTORE_CURSOR);
-        const int up = std::max(0, int{viewport_rows} - 1 - int{placement.screen_row});
-        if (up != 0) append_format(plan.output, "\x1b[{}F", up);
-        append_format(plan.output, "\x1b[{}G", std::uint32_t{placement.screen_column} + 1);
-      } else {
-        append_format(plan.output, "\x1b[{};{}H", std::uint32_t{placement.screen_row} + 1,
-                      std::uint32_t{placement.screen_column} + 1);
-      }
-      append_kitty_frame_placement(
-          plan.output, {placement.image_id, number, std::uint32_t{placement.source_column} * cell.width,
-                        std::uint32_t{placement.source_row} * cell.height, std::uint32_t{placement.columns} * cell.width,
-                        std::uint32_t{placement.rows} * cell.height, placement.columns, placement.rows,
-                        placement.layer + 1});
-      plan.next_placements.emplace(placement, number);
+// Places the new rectangles, each under the first number its image does not
+// use yet, and records them in the plan.
+void write_kitty_placements(const std::vector<KittyPlacementKey>& new_placements,
+                            const KittyPlacementMap& previous_placements, CellPixels cell, bool inline_mode,
+                            std::uint16_t viewport_rows, KittyPlan& plan) {
+  if (new_placements.empty()) return;
+  if (!inline_mode) append_bytes(plan.output, command::SAVE_CURSOR);
+  // Placement numbers start at 1: the protocol reads 0 as "no placement",
+  // and deleting placement 0 would delete every placement of the image.
+  std::set<std::pair<std::uint32_t, std::uint32_t>> in_use;
+  for (const auto& [key, number] : previous_placements) in_use.emplace(key.image_id, number);
+  for (const auto& [key, number] : plan.next_placements) in_use.emplace(key.image_id, number);
+  for (const KittyPlacementKey& placement : new_placements) {
+    std::uint32_t number = 1;
+    while (in_use.contains({placement.image_id, number})) ++number;
+    in_use.emplace(placement.image_id, number);
+    if (inline_mode) {
+      append_bytes(plan.output, command::RESTORE_CURSOR);
+      const int up = std::max(0, int{viewport_rows} - 1 - int{placement.screen_row});
+      if (up != 0) append_format(plan.output, "\x1b[{}F", up);
+      append_format(plan.output, "\x1b[{}G", std::uint32_t{placement.screen_column} + 1);
+    } else {
+      append_format(plan.output, "\x1b[{};{}H", std::uint32_t{placement.screen_row} + 1,
+                    std::uint32_t{placement.screen_column} + 1);
     }
-    append_bytes(plan.output, command::RESTORE_CURSOR);
+    append_kitty_frame_placement(
+        plan.output, {placement.image_id, number, std::uint32_t{placement.source_column} * cell.width,
+                      std::uint32_t{placement.source_row} * cell.height, std::uint32_t{placement.columns} * cell.width,
+                      std::uint32_t{placement.rows} * cell.height, placement.columns, placement.rows,
+                      placement.layer + 1});
+    plan.next_placements.emplace(placement, number);
   }
-  for (const auto& [id, number] : placement_deletions) append_kitty_delete_placement(plan.output, id, number);
-  for (const std::uint32_t id : image_deletions) append_kitty_delete_image(plan.output, id);
+  append_bytes(plan.output, command::RESTORE_CURSOR);
+}
+
+}  // namespace
+
+std::size_t KittyTileKeyHash::operator()(const KittyTileKey& k) const {
+  std::size_t seed = 0;
+  hash_combine(seed, k.placement);
+  hash_combine(seed, (std::uint64_t{k.tile_column} << 48) | (std::uint64_t{k.tile_row} << 32) |
+                         (std::uint64_t{k.tile_columns} << 16) | k.tile_rows);
+  return seed;
+}
+
+std::size_t KittyPlacementKeyHash::operator()(const KittyPlacementKey& k) const {
+  std::size_t seed = 0;
+  hash_combine(seed, (std::uint64_t{k.screen_column} << 48) | (std::uint64_t{k.screen_row} << 32) |
+                         (std::uint64_t{k.columns} << 16) | k.rows);
+  hash_combine(seed, k.layer);
+  hash_combine(seed, (std::uint64_t{k.image_id} << 32) | (std::uint64_t{k.source_column} << 16) | k.source_row);
+  return seed;
+}
+
+std::expected<KittyPlan, IoError> KittyPresenter::prepare(const Buffer& buffer, CellPixels cell,
+                                                          std::uint16_t column_origin, std::uint16_t row_origin,
+                                                          bool inline_mode, std::uint16_t viewport_rows) const {
+  KittyPlan plan;
+  plan.has_raster = buffer.has_raster_content();
+  if (auto checked = check_kitty_frame(buffer, plan.has_raster, cell, column_origin, row_origin); !checked) {
+    return std::unexpected(checked.error());
+  }
+
+  // After a cut-off frame nothing on the terminal is known for sure.
+  static const KittyResidentMap kNoResident;
+  static const KittyPlacementMap kNoPlacements;
+  const KittyResidentMap& previous_resident = in_flight_ ? kNoResident : resident_;
+  const KittyPlacementMap& previous_placements = in_flight_ ? kNoPlacements : placements_;
+  const bool reuse = !in_flight_ && buffer.has_previous_frame();
+
+  KittyTiling tiling = collect_kitty_tiles(buffer, cell);
+  auto uploads = assign_kitty_image_ids(tiling.tiles, cell, previous_resident, reuse, plan.next_resident);
+  if (!uploads) return std::unexpected(uploads.error());
+  const std::vector<KittyPlacementKey> new_placements = place_kitty_groups(
+      tiling, column_origin, row_origin, plan.next_resident, previous_placements, plan.next_placements);
+  const KittyDeletions deletions = find_kitty_deletions(previous_resident, previous_placements, plan);
+
+  if (auto sent = write_kitty_uploads(tiling.tiles, *uploads, cell, plan.output); !sent) {
+    return std::unexpected(sent.error());
+  }
+  write_kitty_placements(new_placements, previous_placements, cell, inline_mode, viewport_rows, plan);
+  for (const auto& [id, number] : deletions.placements) append_kitty_delete_placement(plan.output, id, number);
+  for (const std::uint32_t id : deletions.images) append_kitty_delete_image(plan.output, id);
   if (plan.output.size() > kKittyMaxBytes) {
     return std::unexpected(IoError::unsupported("Kitty frame exceeds 32 MiB"));
   }

@@ -44,6 +44,102 @@ std::expected<CellPixels, IoError> checked_cell_pixels(const RasterCapabilities&
   return CellPixels::create(caps.cell_pixels->width, caps.cell_pixels->height);
 }
 
+// Encodes a frame's tiles into its plan, within the frame's byte bound.
+struct SixelTileEncoder {
+  SixelTileCache& cache;
+  SixelPlan& plan;
+  std::uint16_t buffer_height;
+  bool inline_mode;
+  std::uint64_t total = 0;
+
+  std::expected<void, IoError> add(std::uint16_t column, std::uint16_t row, const RasterFragment& fragment,
+                                   std::optional<Rgb> fill) {
+    const std::optional<std::uint16_t> fit =
+        inline_mode ? std::optional<std::uint16_t>(0) : band_lift(row, buffer_height, plan.cell_height);
+    if (!fit) return std::unexpected(IoError::unsupported(kTooShortMessage));
+    const std::uint16_t lift = *fit;
+    auto bytes = encode_sixel_tile(cache, fragment, plan.cell_width, plan.cell_height,
+                                   static_cast<std::uint16_t>(lift * plan.cell_height), fill);
+    if (!bytes) return std::unexpected(bytes.error());
+    total = saturating_add(total, (*bytes)->size());
+    if (total > kMaxFrameBytes) return std::unexpected(IoError::unsupported("encoded raster frame exceeds 32 MiB"));
+    plan.tiles.push_back({column, static_cast<std::uint16_t>(row - lift), std::move(*bytes)});
+    return {};
+  }
+};
+
+// The cells the frame changed, by buffer index; empty when it is not known
+// (every tile is drawn then, or none changed).
+std::vector<bool> sixel_dirty_cells(const Buffer& buffer, const SixelPlan& plan) {
+  std::vector<bool> dirty;
+  if (plan.raster_active && !plan.erase && buffer.has_previous_frame()) {
+    dirty.assign(buffer.cells().size(), false);
+    if (auto changes = buffer.diff_with_raster(plan.change_parameter)) {
+      for (const CellChange change : *changes) {
+        const std::size_t index = buffer.index_of(change.pos.x, change.pos.y);
+        const std::size_t columns = std::max<std::size_t>(change.cell->columns, 1);
+        for (std::size_t i = index; i < std::min(index + columns, dirty.size()); ++i) dirty[i] = true;
+      }
+    }
+  }
+  return dirty;
+}
+
+bool sixel_cell_dirty(const std::vector<bool>& dirty, std::size_t index) { return !dirty.empty() && dirty[index]; }
+
+// The tiles of the raster-layer cells whose pictures the terminal does not
+// show yet; each cell records the image it will show.
+std::expected<void, IoError> encode_sixel_cell_tiles(SixelTileEncoder& encoder, const Buffer& buffer,
+                                                     const std::vector<SixelCellFragment>& committed,
+                                                     const std::vector<bool>& dirty, bool redraw_all,
+                                                     bool same_places) {
+  SixelPlan& plan = encoder.plan;
+  // The images on screen, when they are where this frame puts its tiles:
+  // found by walking both lists, which run in cell order.
+  auto on_screen = committed.cbegin();
+  for (SixelCellFragment& cell : plan.current) {
+    const std::size_t index = buffer.index_of(cell.column, cell.row);
+    SharedBytes shown;
+    if (same_places) {
+      const auto index_of = [&](const SixelCellFragment& old) { return buffer.index_of(old.column, old.row); };
+      while (on_screen != committed.cend() && index_of(*on_screen) < index) ++on_screen;
+      if (on_screen != committed.cend() && index_of(*on_screen) == index) shown = on_screen->shown;
+    }
+    const bool keep = !redraw_all && !sixel_cell_dirty(dirty, index);
+    const RasterFragment* before = buffer.previous_raster_at(cell.column, cell.row);
+    if (keep && before != nullptr && *before == cell.fragment) {
+      cell.shown = shown;
+      continue;
+    }
+    const std::size_t tiles_before = plan.tiles.size();
+    if (auto added = encoder.add(cell.column, cell.row, cell.fragment, cell.fragment.background); !added) {
+      return std::unexpected(added.error());
+    }
+    cell.shown = plan.tiles.back().bytes;
+    // A new fragment with the same picture (a turning plot's empty corners):
+    // the terminal already shows it.
+    if (keep && shown != nullptr && *shown == *cell.shown) {
+      encoder.total -= cell.shown->size();
+      plan.tiles.resize(tiles_before);
+    }
+  }
+  return {};
+}
+
+// The tiles of the anchored fragments at the cells to draw.
+std::expected<void, IoError> encode_sixel_anchor_tiles(SixelTileEncoder& encoder, const Buffer& buffer,
+                                                       const std::vector<bool>& dirty, bool redraw_all) {
+  for (const auto& [index, fragments] : buffer.raster_layer().anchors) {
+    if (!redraw_all && !sixel_cell_dirty(dirty, index)) continue;
+    const auto column = static_cast<std::uint16_t>(index % buffer.width());
+    const auto row = static_cast<std::uint16_t>(index / buffer.width());
+    for (const RasterFragment& fragment : fragments) {
+      if (auto added = encoder.add(column, row, fragment, std::nullopt); !added) return std::unexpected(added.error());
+    }
+  }
+  return {};
+}
+
 }  // namespace
 
 std::expected<std::uint16_t, IoError> SixelPresenter::validate_inline(const Buffer& buffer) const {
@@ -93,61 +189,69 @@ std::expected<void, IoError> SixelPresenter::check_raster_frame(const Buffer& bu
   return {};
 }
 
-std::expected<SixelPlan, IoError> SixelPresenter::prepare(const Buffer& buffer, std::uint16_t origin_column,
-                                                          std::uint16_t origin_row, bool inline_mode,
-                                                          bool append_newline, bool viewport_shrank) {
-  const bool content = buffer.has_raster_content();
+// The plan's frame and cell geometry, checked, with the frame's raster-layer
+// cells.
+std::expected<SixelPlan, IoError> SixelPresenter::start_plan(const Buffer& buffer, std::uint16_t origin_column,
+                                                             std::uint16_t origin_row, bool inline_mode,
+                                                             bool append_newline) const {
   SixelPlan plan;
   plan.geometry = {origin_column, origin_row, buffer.width(), buffer.height()};
-  plan.has_raster = content;
-  if (!content) {
+  plan.has_raster = buffer.has_raster_content();
+  if (!plan.has_raster) {
     if (buffer.raster_layer().composition) return std::unexpected(IoError::unsupported(kCompositionMessage));
-  } else {
-    if (auto checked = check_raster_frame(buffer, origin_column, origin_row, inline_mode, append_newline);
-        !checked) {
-      return std::unexpected(checked.error());
-    }
-    plan.cell_width = capabilities_.cell_pixels->width;
-    plan.cell_height = capabilities_.cell_pixels->height;
-    const auto& slots = buffer.raster_layer().slots;
-    if (slots) {
-      for (std::size_t i = 0; i < slots->size(); ++i) {
-        if (!(*slots)[i]) continue;
-        plan.current.push_back({static_cast<std::uint16_t>(i % buffer.width()),
-                                static_cast<std::uint16_t>(i / buffer.width()), *(*slots)[i], nullptr});
-      }
+    return plan;
+  }
+  if (auto checked = check_raster_frame(buffer, origin_column, origin_row, inline_mode, append_newline); !checked) {
+    return std::unexpected(checked.error());
+  }
+  plan.cell_width = capabilities_.cell_pixels->width;
+  plan.cell_height = capabilities_.cell_pixels->height;
+  const auto& slots = buffer.raster_layer().slots;
+  if (slots) {
+    for (std::size_t i = 0; i < slots->size(); ++i) {
+      if (!(*slots)[i]) continue;
+      plan.current.push_back({static_cast<std::uint16_t>(i % buffer.width()),
+                              static_cast<std::uint16_t>(i / buffer.width()), *(*slots)[i], nullptr});
     }
   }
+  return plan;
+}
 
+bool SixelPresenter::needs_erase(const Buffer& buffer, const SixelPlan& plan, bool same_geometry, bool same_cells,
+                                 bool viewport_shrank) const {
+  const bool content = plan.has_raster;
   // Images on screen that this frame no longer has a tile over. A cell that
   // holds another fragment now is not among them: its new tile fills every
   // pixel of the cell (transparent pixels take the fragment's background).
   const bool stale = std::ranges::any_of(committed_tiles_, [&](const SixelCellFragment& old) {
     return buffer.raster_at(old.column, old.row) == nullptr;
   });
-  plan.anchored = !buffer.raster_layer().anchors.empty();
-  const bool same_geometry = buffer.has_previous_frame() && plan.geometry == committed_geometry_;
-  const bool same_cells = committed_has_raster_ && plan.cell_width == committed_cell_width_ &&
-                          plan.cell_height == committed_cell_height_;
   const auto differs_from_committed = [&] {
     return !committed_tiles_.empty() &&
            (stale || (content ? !same_cells : committed_has_raster_) || !same_geometry);
   };
-  if (output_in_progress_) {
-    plan.erase = true;
-  } else if (committed_anchored_) {
-    if (!same_geometry) {
-      plan.erase = true;
-    } else if (content ? (!same_cells || viewport_shrank) : viewport_shrank) {
-      plan.erase = true;
-    } else {
-      plan.erase = differs_from_committed();
-    }
-  } else if (viewport_shrank && content) {
-    plan.erase = true;
-  } else {
-    plan.erase = differs_from_committed();
+  if (output_in_progress_) return true;
+  if (committed_anchored_) {
+    if (!same_geometry) return true;
+    if (content ? (!same_cells || viewport_shrank) : viewport_shrank) return true;
+    return differs_from_committed();
   }
+  if (viewport_shrank && content) return true;
+  return differs_from_committed();
+}
+
+std::expected<SixelPlan, IoError> SixelPresenter::prepare(const Buffer& buffer, std::uint16_t origin_column,
+                                                          std::uint16_t origin_row, bool inline_mode,
+                                                          bool append_newline, bool viewport_shrank) {
+  auto started = start_plan(buffer, origin_column, origin_row, inline_mode, append_newline);
+  if (!started) return started;
+  SixelPlan& plan = *started;
+  const bool content = plan.has_raster;
+  plan.anchored = !buffer.raster_layer().anchors.empty();
+  const bool same_geometry = buffer.has_previous_frame() && plan.geometry == committed_geometry_;
+  const bool same_cells = committed_has_raster_ && plan.cell_width == committed_cell_width_ &&
+                          plan.cell_height == committed_cell_height_;
+  plan.erase = needs_erase(buffer, plan, same_geometry, same_cells, viewport_shrank);
   plan.raster_active = plan.anchored || committed_anchored_;
   if (content) {
     plan.change_parameter = CellPixelSize{plan.cell_width, plan.cell_height};
@@ -155,76 +259,20 @@ std::expected<SixelPlan, IoError> SixelPresenter::prepare(const Buffer& buffer, 
   } else if (committed_has_raster_) {
     plan.change_parameter = CellPixelSize{committed_cell_width_, committed_cell_height_};
   }
-  if (!content) return plan;
+  if (!content) return started;
 
   const bool redraw_all = plan.erase || !same_cells || !buffer.has_previous_frame();
-  std::vector<bool> dirty;
-  if (plan.raster_active && !plan.erase && buffer.has_previous_frame()) {
-    dirty.assign(buffer.cells().size(), false);
-    if (auto changes = buffer.diff_with_raster(plan.change_parameter)) {
-      for (const CellChange change : *changes) {
-        const std::size_t index = buffer.index_of(change.pos.x, change.pos.y);
-        const std::size_t columns = std::max<std::size_t>(change.cell->columns, 1);
-        for (std::size_t i = index; i < std::min(index + columns, dirty.size()); ++i) dirty[i] = true;
-      }
-    }
+  const std::vector<bool> dirty = sixel_dirty_cells(buffer, plan);
+  SixelTileEncoder encoder{cache_, plan, buffer.height(), inline_mode};
+  if (auto cells = encode_sixel_cell_tiles(encoder, buffer, committed_tiles_, dirty, redraw_all,
+                                           !redraw_all && same_geometry);
+      !cells) {
+    return std::unexpected(cells.error());
   }
-  const auto is_dirty = [&](std::size_t index) { return !dirty.empty() && dirty[index]; };
-
-  std::uint64_t total = 0;
-  const auto add_tile = [&](std::uint16_t column, std::uint16_t row, const RasterFragment& fragment,
-                            std::optional<Rgb> fill) -> std::expected<void, IoError> {
-    const std::optional<std::uint16_t> fit =
-        inline_mode ? std::optional<std::uint16_t>(0) : band_lift(row, buffer.height(), plan.cell_height);
-    if (!fit) return std::unexpected(IoError::unsupported(kTooShortMessage));
-    const std::uint16_t lift = *fit;
-    auto bytes = encode_sixel_tile(cache_, fragment, plan.cell_width, plan.cell_height,
-                                   static_cast<std::uint16_t>(lift * plan.cell_height), fill);
-    if (!bytes) return std::unexpected(bytes.error());
-    total = saturating_add(total, (*bytes)->size());
-    if (total > kMaxFrameBytes) return std::unexpected(IoError::unsupported("encoded raster frame exceeds 32 MiB"));
-    plan.tiles.push_back({column, static_cast<std::uint16_t>(row - lift), std::move(*bytes)});
-    return {};
-  };
-  // The images on screen, when they are where this frame puts its tiles:
-  // found by walking both lists, which run in cell order.
-  const bool same_places = !redraw_all && same_geometry;
-  auto on_screen = committed_tiles_.cbegin();
-  for (SixelCellFragment& cell : plan.current) {
-    const std::size_t index = buffer.index_of(cell.column, cell.row);
-    SharedBytes shown;
-    if (same_places) {
-      const auto index_of = [&](const SixelCellFragment& old) { return buffer.index_of(old.column, old.row); };
-      while (on_screen != committed_tiles_.cend() && index_of(*on_screen) < index) ++on_screen;
-      if (on_screen != committed_tiles_.cend() && index_of(*on_screen) == index) shown = on_screen->shown;
-    }
-    const bool keep = !redraw_all && !is_dirty(index);
-    const RasterFragment* before = buffer.previous_raster_at(cell.column, cell.row);
-    if (keep && before != nullptr && *before == cell.fragment) {
-      cell.shown = shown;
-      continue;
-    }
-    const std::size_t tiles_before = plan.tiles.size();
-    if (auto added = add_tile(cell.column, cell.row, cell.fragment, cell.fragment.background); !added) {
-      return std::unexpected(added.error());
-    }
-    cell.shown = plan.tiles.back().bytes;
-    // A new fragment with the same picture (a turning plot's empty corners):
-    // the terminal already shows it.
-    if (keep && shown != nullptr && *shown == *cell.shown) {
-      total -= cell.shown->size();
-      plan.tiles.resize(tiles_before);
-    }
+  if (auto anchors = encode_sixel_anchor_tiles(encoder, buffer, dirty, redraw_all); !anchors) {
+    return std::unexpected(anchors.error());
   }
-  for (const auto& [index, fragments] : buffer.raster_layer().anchors) {
-    if (!redraw_all && !is_dirty(index)) continue;
-    const auto column = static_cast<std::uint16_t>(index % buffer.width());
-    const auto row = static_cast<std::uint16_t>(index / buffer.width());
-    for (const RasterFragment& fragment : fragments) {
-      if (auto added = add_tile(column, row, fragment, std::nullopt); !added) return std::unexpected(added.error());
-    }
-  }
-  return plan;
+  return started;
 }
 
 void SixelPresenter::accept(SixelPlan plan) {

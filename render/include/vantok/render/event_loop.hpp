@@ -87,6 +87,14 @@ class EventLoopCore {
                            const TerminalGuard& guard);
   RenderResult<void> cycles(RendererCore& renderer, Application& app, InputStream& input, Runtime& runtime,
                             Terminal& terminal, TerminalGuard& guard);
+  // The steps of a cycle: wait for something to do, take the input that is
+  // ready, pick what to dispatch, and draw (or commit) the frame when due.
+  WaitOutcome wait_for_cycle(const Cycle& cycle, Application& app, InputStream& input, Runtime& runtime) const;
+  void read_ready_input(Cycle& cycle, Application& app, std::vector<Event>& batch, InputStream& input) const;
+  std::vector<Event> pick_events(Cycle& cycle, Application& app, bool was_committed) const;
+  void apply_last_resize(RendererCore& renderer, std::span<const Event> picked);
+  RenderResult<void> present(Cycle& cycle, RendererCore& renderer, Application& app, Terminal& terminal, bool commit,
+                             bool was_committed);
   // After the process continued from a stop: the modes again, and a frame
   // drawn in full (inline: below where the cursor is now).
   RenderResult<void> resume(RendererCore& renderer, Terminal& terminal, TerminalGuard& guard) const;

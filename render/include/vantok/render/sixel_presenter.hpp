@@ -88,6 +88,12 @@ class SixelPresenter {
   std::expected<void, IoError> check_raster_frame(const Buffer& buffer, std::uint16_t origin_column,
                                                   std::uint16_t origin_row, bool inline_mode,
                                                   bool append_newline) const;
+  std::expected<SixelPlan, IoError> start_plan(const Buffer& buffer, std::uint16_t origin_column,
+                                               std::uint16_t origin_row, bool inline_mode,
+                                               bool append_newline) const;
+  // Whether the screen is erased before the frame: an image it showed has to go.
+  bool needs_erase(const Buffer& buffer, const SixelPlan& plan, bool same_geometry, bool same_cells,
+                   bool viewport_shrank) const;
 
   std::vector<SixelCellFragment> committed_tiles_;
   SixelTileCache cache_;
