@@ -106,7 +106,13 @@ Outcome run(const Program& program, std::chrono::milliseconds delay, Terminal te
   if (!term.started()) return outcome;
   auto seconds = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
   const auto shown = [&](std::string_view text) { return term.output().find(text) != std::string::npos; };
-  if (terminal.quit_at_once && !program.quit.empty()) term.send(program.quit);
+  if (terminal.quit_at_once && !program.quit.empty()) {
+    // Typed once the program runs (its first write is its first question):
+    // a key typed before that is the shell's, and a Ctrl+C would stop the
+    // shell instead.
+    term.pump_until([&] { return !term.output().empty(); });
+    term.send(program.quit);
+  }
   term.pump_until([&] { return shown(program.first_frame) || shown("<left>"); });
   if (shown(program.first_frame)) {
     outcome.first_frame_s = seconds();
