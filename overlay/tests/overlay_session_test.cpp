@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include "support/session_terminal.hpp"
 #include "support/test_terminal.hpp"
 #include "vantok/overlay/overlay_session.hpp"
@@ -576,6 +578,56 @@ TEST(SessionTiming, AFloodIsProcessedAtMostOnceAnInterval) {
   // About 53 KB (less than the buffer holds) arrive in reads of at most 8 KiB.
   EXPECT_GT(session.handler.digit_batches, 0);
   EXPECT_LE(session.handler.digit_batches, intervals + 1) << intervals << " intervals";
+}
+
+// Counts the requests for a whole redraw.
+class InvalidationHandler : public ScriptedHandler {
+ public:
+  std::atomic<int> invalidations = 0;
+  void invalidate() override { ++invalidations; }
+};
+
+// What the child writes may drop what the overlay left with the terminal (a
+// reset, a graphics deletion, the other screen): the overlay is then asked
+// for all of itself again; plain output and a change on the alternate
+// screen are not such cases.
+TEST(SessionOutput, WhatMayDropTheOverlaysImagesAsksForAWholeRedraw) {
+  struct Step {
+    const char* output;  // as printf reads it
+    bool invalidates;
+  };
+  const std::vector<Step> steps = {
+      {"text", false},
+      {"\\033c", true},
+      {"\\033[!p", true},
+      {"\\033_Ga=d,d=A\\033\\\\", true},
+      {"\\033[?1049h", true},
+      {"\\033[2J", false},
+      {"\\033[?1049l", true},
+  };
+  std::string script = "stty -echo; printf READY";
+  for (std::size_t i = 0; i < steps.size(); ++i) script += fmt::format("; read x; printf '{}<{}>'", steps[i].output, i);
+  script += "; read x";
+  render::ManualClock clock;
+  InvalidationHandler handler;
+  ThreadTerminal terminal([&] {
+    auto options = command({"sh", "-c", script});
+    options.clock = std::make_shared<const render::ManualClock>(clock);
+    return run_checked(std::move(options), handler);
+  });
+  bool shown = terminal.wait_for("READY");
+  for (std::size_t i = 0; i < steps.size() && shown; ++i) {
+    const int before = handler.invalidations;
+    clock.advance(kInterval);
+    terminal.send("\r");
+    shown = terminal.wait_for(fmt::format("<{}>", i));
+    EXPECT_EQ(handler.invalidations > before, steps[i].invalidates) << steps[i].output;
+  }
+  terminal.send("\r\x1d");
+  const auto result = terminal.wait_exit();
+  ASSERT_TRUE(shown) << ::testing::PrintToString(terminal.host());
+  ASSERT_TRUE(result.has_value());
+  EXPECT_EQ(*result, 0u);
 }
 
 // Writes `bytes` to `fd` until all went or `deadline`; false on the deadline.

@@ -242,8 +242,10 @@ class ShownScreen {
       placements_.push_back({id, cursor_.first, cursor_.second, static_cast<int>(number("X")),
                              static_cast<int>(number("Y")), static_cast<int>(number("z"))});
     } else if (action == "d") {
+      // "d=i" takes the image's placements off and keeps the image; "d=I"
+      // deletes it as well.
       const auto id = static_cast<std::uint32_t>(number("i"));
-      images_.erase(id);
+      if (k["d"] == "I") images_.erase(id);
       std::erase_if(placements_, [&](const Placement& p) { return p.id == id; });
     }
   }

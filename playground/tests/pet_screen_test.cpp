@@ -2,10 +2,14 @@
 // that gives the text back, the reactions and the mouse.
 
 #include <map>
+#include <set>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "wavelorn_pet/animation/frame_table.hpp"
 #include "wavelorn_pet/pet/pet.hpp"
 
 namespace vantok::playground::wavelorn_pet {
@@ -67,9 +71,7 @@ TEST(PetUpdate, ATerminalTooSmallClearsAndWaits) {
     EXPECT_FALSE(pet.drawn_sprite);
     EXPECT_TRUE(pet.repaint);
     if (kitty) {
-      EXPECT_EQ(out,
-                "\x1b_Ga=d,d=I,i=1,q=2\x1b\\\x1b_Ga=d,d=I,i=2,q=2\x1b\\\x1b_Ga=d,d=I,i=7,q=2\x1b\\"
-                "\x1b_Ga=d,d=I,i=8,q=2\x1b\\");
+      EXPECT_EQ(out, "\x1b_Ga=d,d=i,i=2,p=1,q=2\x1b\\") << "the placement goes, the pictures stay";
     } else {
       EXPECT_EQ(out.find("\x1bP"), std::string::npos) << "nothing drawn";
     }
@@ -103,28 +105,69 @@ TEST(PetUpdate, AnUnchangedRestingFrameWritesNothing) {
   EXPECT_EQ(out, "");
 }
 
-// A blink shows the closed eye and then the open one again: the terminal
-// keeps both pictures, so each is sent once and then only placed.
-TEST(PetUpdate, AKittyBlinkSendsEachPictureOnce) {
+// The pictures an output sends, each by its chunks without the ids around
+// them: from the ';' after "a=t," to the ST of the chunk with m=0.
+std::vector<std::string> sent_pictures(std::string_view out) {
+  std::vector<std::string> pictures;
+  for (std::size_t at = out.find("\x1b_Ga=t,"); at != std::string_view::npos; at = out.find("\x1b_Ga=t,", at + 1)) {
+    const std::size_t data = out.find(';', at);
+    const std::size_t last = out.find("m=0;", at);
+    const std::size_t end = out.find("\x1b\\", last);
+    pictures.emplace_back(out.substr(data, end - data));
+  }
+  return pictures;
+}
+
+// A resting whale blinks (the closed eye, then the open one again) and
+// glances: the pictures of a rest go out with its first frame and stay with
+// the terminal, so a minute of rest places them and sends nothing more.
+TEST(PetUpdate, AKittyRestSendsItsPicturesOnceWithItsFirstFrame) {
   Pet pet = kitty_pet(FeatureSet{});
   std::map<std::string, int> sent;
+  std::set<std::size_t> placed;
   int drawn = 0;
   for (std::uint64_t frame = 0; frame < 60 * 30; ++frame) {
     std::string out;
     ASSERT_TRUE(pet.update(frame, 80, 24, 8, 16, kT0, out));
     if (out.empty()) continue;
     ++drawn;
-    EXPECT_NE(out.find("\x1b_Ga=p,"), std::string::npos) << frame;
-    for (std::size_t at = out.find("\x1b_Ga=t,"); at != std::string::npos; at = out.find("\x1b_Ga=t,", at + 1)) {
-      // The picture is its chunks, without the ids around them.
-      const std::size_t data = out.find(';', at);
-      const std::size_t end = out.find("\x1b_Ga=p,", at);
-      ++sent[out.substr(data, end - data)];
+    constexpr std::string_view kPlace = "\x1b_Ga=p,i=";
+    const std::size_t place = out.find(kPlace);
+    ASSERT_NE(place, std::string::npos) << frame;
+    placed.insert(std::stoul(out.substr(place + kPlace.size())));
+    const auto pictures = sent_pictures(out);
+    if (frame > 0) {
+      EXPECT_TRUE(pictures.empty()) << "frame " << frame << " sends a picture";
     }
+    for (const std::string& picture : pictures) ++sent[picture];
   }
   EXPECT_GE(drawn, 5) << "the whale should have blinked twice";
+  EXPECT_GE(placed.size(), 2u) << "the closed eye and the open one";
+  EXPECT_EQ(sent.size(), rest_frames().size());
   EXPECT_LE(sent.size(), WhaleImages::kKept);
   for (const auto& [picture, times] : sent) EXPECT_EQ(times, 1) << picture.substr(0, 40);
+}
+
+// The shell's output takes the whale off and puts it back: its pictures
+// stay with the terminal and it comes back by a placement; once the
+// terminal may have dropped them it sends them again.
+TEST(PetUpdate, AKittyWhaleClearedForTheShellsOutputIsPlacedAgain) {
+  Pet pet = kitty_pet(FeatureSet{});
+  std::string out;
+  ASSERT_TRUE(pet.update(0, 80, 24, 8, 16, kT0, out));
+  const std::size_t first = sent_pictures(out).size();
+  out.clear();
+  ASSERT_TRUE(pet.clear(80, 24, out));
+  EXPECT_EQ(out, "\x1b_Ga=d,d=i,i=2,p=1,q=2\x1b\\");
+  out.clear();
+  ASSERT_TRUE(pet.update(1, 80, 24, 8, 16, kT0, out));
+  EXPECT_EQ(out, "\x1b[17;64H\x1b_Ga=p,i=2,p=1,z=1000000,X=0,Y=0,C=1,q=2\x1b\\") << "placed, not sent";
+  pet.forget_pictures();
+  pet.repaint = true;
+  out.clear();
+  ASSERT_TRUE(pet.update(2, 80, 24, 8, 16, kT0, out));
+  EXPECT_EQ(sent_pictures(out).size(), first) << "sent again";
+  EXPECT_NE(out.find("\x1b_Ga=p,"), std::string::npos);
 }
 
 TEST(PetUpdate, TheMenuFreezesTheWhale) {

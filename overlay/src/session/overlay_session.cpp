@@ -327,14 +327,12 @@ std::expected<void, IoError> Session::process_output(bool periodic, bool due, bo
   if (!holding && quiet_before && !output_.empty() && (scanner_.screen_switched || !alternate_before)) {
     app_.clear(frame(now), clear_bytes_);
   }
-  if (alternate_before) {
-    if (scanner_.reset_seen) {
-      app_.invalidate();
-      damage_pending_ = true;
-    } else if (scanner_.content_moved) {
-      app_.on_damage();
-      damage_pending_ = true;
-    }
+  // A reset (or a graphics deletion) and a screen switch may each drop what
+  // the overlay left with the terminal: images it keeps there to place again.
+  if (scanner_.reset_seen || scanner_.screen_switched) app_.invalidate();
+  if (alternate_before && (scanner_.reset_seen || scanner_.content_moved)) {
+    if (!scanner_.reset_seen) app_.on_damage();
+    damage_pending_ = true;
   }
   if (!output_.empty()) {
     if (scrollback_) {

@@ -1,5 +1,6 @@
 #include "wavelorn_pet/animation/frame_table.hpp"
 
+#include <algorithm>
 #include <array>
 
 #include "vantok/render/panic.hpp"
@@ -68,6 +69,24 @@ std::span<const FrameSpan> frame_table(PetAction action, std::uint32_t rng_b, st
     case PetAction::Leap: break;
   }
   return kBob;
+}
+
+std::span<const std::uint8_t> rest_frames() {
+  struct Frames {
+    std::array<std::uint8_t, kRestEven.size() + kRestOdd.size()> frames{};
+    std::size_t count = 0;
+  };
+  static constexpr Frames kFrames = [] {
+    Frames out;
+    for (const auto& table : {std::span<const FrameSpan>(kRestEven), std::span<const FrameSpan>(kRestOdd)}) {
+      for (const FrameSpan& span : table) {
+        const auto end = out.frames.begin() + static_cast<std::ptrdiff_t>(out.count);
+        if (std::find(out.frames.begin(), end, span.frame) == end) out.frames[out.count++] = span.frame;
+      }
+    }
+    return out;
+  }();
+  return std::span(kFrames.frames).first(kFrames.count);
 }
 
 std::uint8_t table_frame(std::span<const FrameSpan> table, std::uint32_t t) {

@@ -18,6 +18,9 @@ struct FrameSpan {
 // `Puzzled` and `Burp` by facing (1 left).
 std::span<const FrameSpan> frame_table(PetAction action, std::uint32_t rng_b, std::uint8_t facing);
 
+// Every frame either variant of `Rest` shows.
+std::span<const std::uint8_t> rest_frames();
+
 // The frame of the first entry whose end is above t mod the cycle.
 std::uint8_t table_frame(std::span<const FrameSpan> table, std::uint32_t t);
 

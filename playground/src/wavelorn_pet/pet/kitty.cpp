@@ -43,21 +43,34 @@ WhaleImages::WhaleImages(const std::array<std::uint32_t, kKept>& ids) {
   for (std::size_t i = 0; i < kKept; ++i) kept_[i].id = ids[i];
 }
 
+WhaleImages::Slot WhaleImages::slot_for(const SpriteKey& key) {
+  if (const auto held = std::ranges::find(kept_, std::optional(key), &Kept::key); held != kept_.end()) return held;
+  // Never the shown one: it stays on screen until the new one is placed.
+  return std::ranges::min_element(kept_, [&](const Kept& a, const Kept& b) {
+    const bool a_shown = &a == &kept_[shown_], b_shown = &b == &kept_[shown_];
+    return std::pair(a_shown, a.shown_at) < std::pair(b_shown, b.shown_at);
+  });
+}
+
+std::expected<void, IoError> WhaleImages::transmit(std::vector<std::uint8_t>& out, Slot slot, const SpriteKey& key,
+                                                   std::uint16_t size, std::span<const std::uint8_t> rgba,
+                                                   std::string_view trailer) {
+  if (size == 0 || rgba.size() != std::size_t{size} * size * 4) {
+    return std::unexpected(IoError(IoError::Kind::InvalidInput, "Kitty RGBA dimensions do not match"));
+  }
+  slot->key.reset();
+  const std::string header =
+      fmt::format("\x1b_Ga=d,d=I,i={},q=2\x1b\\\x1b_Ga=t,f=32,t=d,i={},s={},v={},", slot->id, slot->id, size, size);
+  if (auto written = render::write_kitty_transmission(out, header, rgba, trailer); !written) return written;
+  slot->key = key;
+  return {};
+}
+
 std::expected<void, IoError> WhaleImages::show(std::vector<std::uint8_t>& out, const SpriteKey& key,
                                                std::uint16_t size, std::span<const std::uint8_t> rgba,
                                                std::int32_t z, std::uint16_t x, std::uint16_t y) {
-  auto next = std::ranges::find(kept_, std::optional(key), &Kept::key);
-  const bool held = next != kept_.end();
-  if (!held) {
-    if (size == 0 || rgba.size() != std::size_t{size} * size * 4) {
-      return std::unexpected(IoError(IoError::Kind::InvalidInput, "Kitty RGBA dimensions do not match"));
-    }
-    // Never the shown one: it stays on screen until the new one is placed.
-    next = std::ranges::min_element(kept_, [&](const Kept& a, const Kept& b) {
-      const bool a_shown = &a == &kept_[shown_], b_shown = &b == &kept_[shown_];
-      return std::pair(a_shown, a.shown_at) < std::pair(b_shown, b.shown_at);
-    });
-  }
+  const Slot next = slot_for(key);
+  const bool held = next->key == key;
   const std::size_t before = shown_;
   const std::size_t index = static_cast<std::size_t>(next - kept_.begin());
   std::string trailer = render::format_kitty_placement(next->id, z, "", x, y);
@@ -65,21 +78,35 @@ std::expected<void, IoError> WhaleImages::show(std::vector<std::uint8_t>& out, c
   if (index != before) trailer += fmt::format("\x1b_Ga=d,d=i,i={},p=1,q=2\x1b\\", kept_[before].id);
   if (held) {
     out.insert(out.end(), trailer.begin(), trailer.end());
-  } else {
-    next->key.reset();
-    const std::string header = fmt::format("\x1b_Ga=d,d=I,i={},q=2\x1b\\\x1b_Ga=t,f=32,t=d,i={},s={},v={},",
-                                           next->id, next->id, size, size);
-    if (auto written = render::write_kitty_transmission(out, header, rgba, trailer); !written) return written;
-    next->key = key;
+  } else if (auto sent = transmit(out, next, key, size, rgba, trailer); !sent) {
+    return sent;
   }
   next->shown_at = ++shows_;
   shown_ = index;
   return {};
 }
 
+std::expected<void, IoError> WhaleImages::send(std::vector<std::uint8_t>& out, const SpriteKey& key,
+                                               std::uint16_t size, std::span<const std::uint8_t> rgba) {
+  const Slot slot = slot_for(key);
+  if (slot->key != key) {
+    if (auto sent = transmit(out, slot, key, size, rgba, {}); !sent) return sent;
+  }
+  slot->shown_at = ++shows_;
+  return {};
+}
+
+bool WhaleImages::holds(const SpriteKey& key) const {
+  return std::ranges::find(kept_, std::optional(key), &Kept::key) != kept_.end();
+}
+
 void WhaleImages::place(std::vector<std::uint8_t>& out, std::int32_t z, std::uint16_t x, std::uint16_t y) const {
   const std::string place = render::format_kitty_placement(kept_[shown_].id, z, "", x, y);
   out.insert(out.end(), place.begin(), place.end());
+}
+
+void WhaleImages::hide(std::vector<std::uint8_t>& out) const {
+  render::append_kitty_delete_placement(out, kept_[shown_].id, 1);
 }
 
 void WhaleImages::forget() {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -43,8 +44,15 @@ class WhaleImages {
   std::expected<void, IoError> show(std::vector<std::uint8_t>& out, const SpriteKey& key, std::uint16_t size,
                                     std::span<const std::uint8_t> rgba, std::int32_t z, std::uint16_t x,
                                     std::uint16_t y);
+  // Sends the picture `key` for a later show without placing it; nothing
+  // when the terminal holds it already. The shown one is never replaced.
+  std::expected<void, IoError> send(std::vector<std::uint8_t>& out, const SpriteKey& key, std::uint16_t size,
+                                    std::span<const std::uint8_t> rgba);
+  bool holds(const SpriteKey& key) const;
   // Places the shown picture again at the cursor.
   void place(std::vector<std::uint8_t>& out, std::int32_t z, std::uint16_t x, std::uint16_t y) const;
+  // Takes the shown picture off the screen; the terminal keeps every picture.
+  void hide(std::vector<std::uint8_t>& out) const;
   // The terminal may have lost the pictures: the next show sends.
   void forget();
   // Deletes every picture and placement.
@@ -54,8 +62,17 @@ class WhaleImages {
   struct Kept {
     std::uint32_t id = 0;
     std::optional<SpriteKey> key;
-    std::uint64_t shown_at = 0;  // when last shown, in shows
+    std::uint64_t shown_at = 0;  // when last shown or sent, in shows
   };
+  using Slot = std::array<Kept, kKept>::iterator;
+
+  // The slot holding `key`, or the one to send it into: never the shown one,
+  // else the one shown longest ago.
+  Slot slot_for(const SpriteKey& key);
+  // Sends the picture into `slot`, ending with `trailer`.
+  std::expected<void, IoError> transmit(std::vector<std::uint8_t>& out, Slot slot, const SpriteKey& key,
+                                        std::uint16_t size, std::span<const std::uint8_t> rgba,
+                                        std::string_view trailer);
   std::array<Kept, kKept> kept_;
   std::size_t shown_ = 0;
   std::uint64_t shows_ = 0;

@@ -10,6 +10,7 @@
 
 #include "vantok/render/cell_output.hpp"
 #include "wavelorn_pet/animation/bite_motion.hpp"
+#include "wavelorn_pet/animation/frame_table.hpp"
 #include "wavelorn_pet/dialogue.hpp"
 #include "wavelorn_pet/pet/box_text.hpp"
 
@@ -223,11 +224,12 @@ std::expected<void, IoError> Pet::clear(std::uint16_t cols, std::uint16_t rows, 
   if (drawn_sprite) {
     const DrawnSprite sprite = *drawn_sprite;
     drawn_sprite.reset();
-    composed_ = ComposedSprite{};
     if (kitty_) {
-      append_kitty(out, [&](std::vector<std::uint8_t>& bytes) { kitty_->whale.destroy(bytes); });
-      kitty_->whale.forget();
+      // Only the placement goes: after the shell's output the whale comes
+      // back for a placement's bytes, not its picture's.
+      append_kitty(out, [&](std::vector<std::uint8_t>& bytes) { kitty_->whale.hide(bytes); });
     } else {
+      composed_ = ComposedSprite{};
       restore_under_sprite(sprite, nullptr, cols, rows, primary(), out);
       if (!on_shell) cleared_sprite = sprite;
     }
@@ -442,13 +444,37 @@ std::expected<void, IoError> Pet::show_whale(std::uint64_t frame, const Spot& sp
   return draw(sprite, recomposed || repaint, menu != drawn_menu, bubble, fish, menu, stage.cols, stage.rows, out);
 }
 
+void Pet::forget_pictures() {
+  if (kitty_) kitty_->whale.forget();
+}
+
+// A resting whale blinks and glances now and then, two or three steps each:
+// with its pictures already on the terminal such a step is a placement, on
+// time however slow the link, and the rest writes nothing else.
+std::expected<void, IoError> Pet::send_rest_pictures(std::string& out) {
+  if (animation.action != PetAction::Rest || animation.held != 0 || !composed_.key || composed_.key->fish ||
+      composed_.key->bite_sub) {
+    return {};
+  }
+  SpriteKey key = *composed_.key;
+  for (const std::uint8_t frame : rest_frames()) {
+    key.frame = frame;
+    if (kitty_->whale.holds(key)) continue;
+    const std::vector<std::uint8_t> pixels = compose_sprite(frame, key.size, key.mirror, std::nullopt, std::nullopt);
+    const auto sent = append_kitty(out, [&](std::vector<std::uint8_t>& bytes) {
+      return kitty_->whale.send(bytes, key, static_cast<std::uint16_t>(key.size), pixels);
+    });
+    if (!sent) return sent;
+  }
+  return {};
+}
+
 std::expected<void, IoError> Pet::draw(const DrawnSprite& sprite, bool upload, bool menu_changed,
                                        const SpeechBubble& bubble, const std::optional<FishPlacement>& fish,
                                        const PetMenu& menu, std::uint16_t cols, std::uint16_t rows, std::string& out) {
   if (kitty_) {
     fmt::format_to(std::back_inserter(out), "\x1b[{};{}H", sprite.row, sprite.col);
     if (upload) {
-      if (repaint) kitty_->whale.forget();
       const auto written = append_kitty(out, [&](std::vector<std::uint8_t>& bytes) {
         return kitty_->whale.show(bytes, *composed_.key, static_cast<std::uint16_t>(sprite.size), *sprite.pixels,
                                   kWhaleZ, sprite.x_offset, sprite.y_offset);
@@ -459,6 +485,7 @@ std::expected<void, IoError> Pet::draw(const DrawnSprite& sprite, bool upload, b
         kitty_->whale.place(bytes, kWhaleZ, sprite.x_offset, sprite.y_offset);
       });
     }
+    if (auto sent = send_rest_pictures(out); !sent) return sent;
   } else {
     if (drawn_sprite) restore_under_sprite(*drawn_sprite, &sprite, cols, rows, primary(), out);
     repaint_cleared(&sprite, cols, rows, out);

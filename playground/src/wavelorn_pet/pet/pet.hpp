@@ -60,8 +60,11 @@ class Pet {
   std::expected<void, IoError> update(std::uint64_t frame, std::uint16_t cols, std::uint16_t rows,
                                       std::uint16_t cell_w, std::uint16_t cell_h, tui::Instant now,
                                       std::string& out);
-  // Takes everything the pet drew off the screen.
+  // Takes everything the pet drew off the screen. Under Kitty the whale's
+  // pictures stay with the terminal, to be placed again.
   std::expected<void, IoError> clear(std::uint16_t cols, std::uint16_t rows, std::string& out);
+  // The terminal may have dropped the pictures it kept: the next frames send them again.
+  void forget_pictures();
   void set_forage_target(std::uint16_t col, std::uint16_t row, std::uint8_t kind, std::uint8_t count,
                          std::uint16_t low, std::uint16_t high);
   void arm_hint(tui::Instant now);
@@ -176,6 +179,8 @@ class Pet {
   std::expected<void, IoError> erase_fish(std::uint16_t cols, std::uint16_t rows, std::string& out);
   void repaint_fish_cells(const FishPlacement& fish, std::uint16_t cols, std::uint16_t rows, std::string& out) const;
   void repaint_cleared(const DrawnSprite* next, std::uint16_t cols, std::uint16_t rows, std::string& out);
+  // Sends the pictures a rest shows along with its first frame.
+  std::expected<void, IoError> send_rest_pictures(std::string& out);
   std::expected<void, IoError> draw(const DrawnSprite& sprite, bool upload, bool menu_changed,
                                     const SpeechBubble& bubble, const std::optional<FishPlacement>& fish,
                                     const PetMenu& menu, std::uint16_t cols, std::uint16_t rows, std::string& out);

@@ -52,7 +52,10 @@ class PetSession final : public overlay::OverlayHandler {
   std::expected<void, IoError> on_start(const overlay::OverlayStart& start) override;
   void exit_sequence(std::string& out) override;
   void on_resize() override;
-  void invalidate() override { s_->pet.repaint = true; }
+  void invalidate() override {
+    s_->pet.repaint = true;
+    s_->pet.forget_pictures();
+  }
   void clear(const overlay::OverlayFrame& frame, std::string& out) override;
   void reset_pointer() override;
   void on_bell() override;
