@@ -8,7 +8,8 @@
 // second, 0.2 % of a core and no bytes); the lab animating on a Sixel
 // terminal is measured at its frame rate. The idle pet (no features: the
 // whale rests and blinks) is held to at most 30 wake-ups a minute and 0.05 %
-// of a core, over a whole minute; its only bytes are the blinks' images.
+// of a core, over a whole minute; its only bytes are the blinks: placements
+// under Kitty, pictures under Sixel.
 //
 // Run by hand: build/benchmarks/idle_experiences_bench. VANTOK_BENCH_EXECUTABLE
 // measures another build of the executable.
