@@ -22,13 +22,24 @@ constexpr PackedColor rgb_color(unsigned r, unsigned g, unsigned b) {
 }
 CellColor unpack_color(PackedColor c);
 
-enum Attr : std::uint8_t { Bold = 1, Dim = 2, Italic = 4, Underline = 8, Inverse = 16 };
+enum Attr : std::uint8_t {
+  Bold = 1,
+  Dim = 2,
+  Italic = 4,
+  Underline = 8,
+  Inverse = 16,
+  Blink = 32,
+  Conceal = 64,
+  Strike = 128,
+};
 
+// `decoration` names the rarer renditions in the screen's Decorations.
 struct Pen {
   PackedColor fg = kDefaultColor;
   PackedColor bg = kDefaultColor;
   std::uint8_t attrs = 0;
-  bool is_default() const { return fg == kDefaultColor && bg == kDefaultColor && attrs == 0; }
+  std::uint16_t decoration = 0;
+  bool is_default() const { return fg == kDefaultColor && bg == kDefaultColor && attrs == 0 && decoration == 0; }
   friend bool operator==(const Pen&, const Pen&) = default;
 };
 
@@ -43,14 +54,17 @@ struct Cell {
   PackedColor bg = kDefaultColor;
   std::uint8_t attrs = 0;
   std::uint8_t flags = 0;
+  std::uint16_t decoration = 0;
 
-  static Cell blank(PackedColor bg = kDefaultColor) { return Cell{0, kDefaultColor, bg, 0, 0}; }
-  Pen pen() const { return {fg, bg, attrs}; }
+  static Cell blank(PackedColor bg = kDefaultColor) { return Cell{0, kDefaultColor, bg, 0, 0, 0}; }
+  Pen pen() const { return {fg, bg, attrs, decoration}; }
   bool is_wide() const { return flags & Wide; }
   bool is_continuation() const { return flags & Continuation; }
   bool is_cluster() const { return ch & kClusterFlag; }
   // No text and nothing that shows: the erase of a repaint covers it.
-  bool is_blank() const { return ch == 0 && fg == kDefaultColor && bg == kDefaultColor && attrs == 0; }
+  bool is_blank() const {
+    return ch == 0 && fg == kDefaultColor && bg == kDefaultColor && attrs == 0 && decoration == 0;
+  }
 };
 
 static_assert(std::is_trivially_copyable_v<Cell> && sizeof(Cell) == 16);

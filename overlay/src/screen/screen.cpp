@@ -137,8 +137,9 @@ void Screen::put(char32_t c, unsigned width) {
   clear_overlap(r, cursor_.col, width);
   const Pen& p = cursor_.pen;
   r.touch(cursor_.col + width);
-  r.cells[cursor_.col] = Cell{c == ' ' ? 0 : c, p.fg, p.bg, p.attrs, static_cast<std::uint8_t>(width == 2 ? Cell::Wide : 0)};
-  if (width == 2) r.cells[cursor_.col + 1u] = Cell{0, p.fg, p.bg, p.attrs, Cell::Continuation};
+  r.cells[cursor_.col] =
+      Cell{c == ' ' ? 0 : c, p.fg, p.bg, p.attrs, static_cast<std::uint8_t>(width == 2 ? Cell::Wide : 0), p.decoration};
+  if (width == 2) r.cells[cursor_.col + 1u] = Cell{0, p.fg, p.bg, p.attrs, Cell::Continuation, p.decoration};
   join_ = {true, c < 0x80, cursor_.row, cursor_.col};
   last_char_ = c;
   if (cursor_.col + width < cols_) {
@@ -171,7 +172,7 @@ void Screen::join(char32_t c) {
     clear_overlap(r, cursor_.col, 1);
     cell.flags = Cell::Wide;
     r.touch(cursor_.col + 1u);
-    r.cells[cursor_.col] = Cell{0, cell.fg, cell.bg, cell.attrs, Cell::Continuation};
+    r.cells[cursor_.col] = Cell{0, cell.fg, cell.bg, cell.attrs, Cell::Continuation, cell.decoration};
     if (cursor_.col + 1u < cols_) {
       ++cursor_.col;
     } else {
@@ -461,10 +462,40 @@ std::optional<ScreenCell> Screen::cell(std::size_t y, std::size_t x) const {
 
 void Screen::restore_state(const State& s) {
   cursor_ = s.cursor;
+  cursor_.pen.decoration = intern(s.decoration);
   cursor_hidden_ = s.hidden;
   cursor_.row = std::min<std::uint16_t>(cursor_.row, rows_ - 1u);
   cursor_.col = std::min<std::uint16_t>(cursor_.col, cols_ - 1u);
   join_.valid = false;
+}
+
+std::uint16_t Screen::intern(Decoration d) {
+  if (auto id = decorations_.find(d)) return *id;
+  if (auto id = decorations_.add(d)) return *id;
+  if (decorations_.wants_collection()) {
+    collect_decorations();
+    if (auto id = decorations_.add(d)) return *id;
+  }
+  if (d.link.empty()) return 0;
+  d.link.clear();
+  return intern(std::move(d));
+}
+
+void Screen::collect_decorations() {
+  std::vector<bool> used(Decorations::kCapacity);
+  auto mark = [&](const std::vector<Row>& rows) {
+    for (const Row& r : rows) {
+      for (const Cell& c : r.cells) used[c.decoration] = true;
+    }
+  };
+  mark(primary_.rows);
+  mark(alternate_.rows);
+  mark(scrollback_.rows);
+  used[cursor_.pen.decoration] = true;
+  for (const auto& s : saved_) {
+    if (s) used[s->pen.decoration] = true;
+  }
+  decorations_.collect(used);
 }
 
 }  // namespace vantok::overlay::screen

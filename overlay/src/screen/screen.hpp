@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "screen/cell.hpp"
+#include "screen/decorations.hpp"
 #include "vantok/overlay/bounded_bytes.hpp"
 #include "vantok/overlay/csi_params.hpp"
 #include "vantok/overlay/output_scanner.hpp"
@@ -104,6 +105,9 @@ class Screen {
   const Row* view_row(std::size_t y) const;
   const Cell* view_cell(std::size_t y, std::size_t x) const;
   std::optional<ScreenCell> cell(std::size_t y, std::size_t x) const;
+  // What a cell's or pen's decoration id stands for.
+  const Decoration& decoration(std::uint16_t id) const { return decorations_.at(id); }
+  std::size_t decoration_count() const { return decorations_.size(); }
 
   // Bytes that redraw view row `y` from its first column, default pen first.
   void dump_row(std::size_t y, std::string& out) const;
@@ -112,11 +116,13 @@ class Screen {
   void dump_cursor_state(std::string& out) const;
   void dump_attributes(std::string& out) const;
 
+  // The pen's decoration goes by value: its id may be collected meanwhile.
   struct State {
     CursorRecord cursor;
     bool hidden = false;
+    Decoration decoration;
   };
-  State state() const { return {cursor_, cursor_hidden_}; }
+  State state() const { return {cursor_, cursor_hidden_, decoration(cursor_.pen.decoration)}; }
   void restore_state(const State& s);
 
  private:
@@ -139,6 +145,11 @@ class Screen {
   void set_modes(bool private_modes, bool set);
   void set_private_mode(unsigned mode, bool set);
   void apply_sgr();
+  void set_link(std::string_view payload, bool overflow);
+  // The id of `d`, collecting unused ids when the table is full; without the
+  // link, or none at all, when it still does not fit.
+  std::uint16_t intern(Decoration d);
+  void collect_decorations();
 
   // Printing.
   void print_ascii(const unsigned char* p, std::size_t n);
@@ -192,6 +203,7 @@ class Screen {
   std::uint16_t region_bottom_ = 0;  // inclusive
   std::array<std::optional<CursorRecord>, 2> saved_;
   std::vector<bool> tab_stops_;
+  Decorations decorations_;
 
   // The last printed cell, while a following code point may still join it.
   struct JoinTarget {

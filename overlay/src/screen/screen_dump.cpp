@@ -16,12 +16,16 @@ void Screen::dump_row(std::size_t y, std::string& out) const {
   std::size_t end = std::min<std::size_t>(r->cells.size(), cols_);
   while (end > 0 && r->cells[end - 1].is_blank()) --end;
   Pen current;
+  std::string_view link;
   for (std::size_t x = 0; x < end; ++x) {
     const Cell& c = r->cells[x];
     if (c.is_continuation() && x > 0 && r->cells[x - 1].is_wide()) continue;
     if (c.pen() != current) {
       current = c.pen();
-      append_style(out, current);
+      const Decoration& d = decoration(current.decoration);
+      append_style(out, current, d);
+      if (d.link != link) append_link(out, d.link);
+      link = d.link;
     }
     if (c.ch == 0) {
       out += ' ';
@@ -30,6 +34,7 @@ void Screen::dump_row(std::size_t y, std::string& out) const {
     }
   }
   if (!current.is_default()) out += render::command::SGR_RESET;
+  if (!link.empty()) append_link(out, {});
 }
 
 void Screen::dump_screen(std::string& out) const {
@@ -52,7 +57,10 @@ void Screen::dump_cursor_state(std::string& out) const {
 
 void Screen::dump_attributes(std::string& out) const {
   out += "\x1b[m";
-  if (!cursor_.pen.is_default()) append_style(out, cursor_.pen);
+  if (cursor_.pen.is_default()) return;
+  const Decoration& d = decoration(cursor_.pen.decoration);
+  append_style(out, cursor_.pen, d);
+  if (!d.link.empty()) append_link(out, d.link);
 }
 
 }  // namespace vantok::overlay::screen

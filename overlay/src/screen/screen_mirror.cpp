@@ -179,6 +179,7 @@ void ScreenMirror::repaint_row(const ScreenMirror* mirror, std::uint16_t column,
   // A wide character is redrawn from its leading cell.
   if (const auto* first = s.view_cell(y, c); first && first->is_continuation() && c > 0) --c;
   std::optional<screen::Pen> last;
+  std::string_view link;
   std::optional<std::size_t> expected;
   const screen::Row* r = s.view_row(y);
   while (c < end) {
@@ -189,7 +190,10 @@ void ScreenMirror::repaint_row(const ScreenMirror* mirror, std::uint16_t column,
       if (expected != c) fmt::format_to(std::back_inserter(out), "\x1b[{};{}H", row, c + 1);
       if (last != cell->pen()) {
         last = cell->pen();
-        screen::append_style(out, *last);
+        const screen::Decoration& d = s.decoration(last->decoration);
+        screen::append_style(out, *last, d);
+        if (d.link != link) screen::append_link(out, d.link);
+        link = d.link;
       }
       if (cell->ch == 0) {
         out += ' ';
@@ -201,6 +205,7 @@ void ScreenMirror::repaint_row(const ScreenMirror* mirror, std::uint16_t column,
     c = next;
   }
   if (last && !last->is_default()) out += render::command::SGR_RESET;
+  if (!link.empty()) screen::append_link(out, {});
 }
 
 std::optional<ScreenCell> ScreenMirror::cell(std::uint16_t row, std::uint16_t column) const {

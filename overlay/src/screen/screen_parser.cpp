@@ -256,7 +256,24 @@ void Screen::esc_dispatch(unsigned char f) {
 }
 
 void Screen::osc_dispatch() {
-  if (events_ != nullptr && !osc_overflow_) events_->on_osc(osc_.view());
+  const std::string_view payload = osc_.view();
+  if (payload.starts_with("8;")) set_link(payload.substr(2), osc_overflow_);
+  if (events_ != nullptr && !osc_overflow_) events_->on_osc(payload);
+}
+
+// OSC 8 "params;URI": text from here on links to URI, none for an empty
+// one. A link too long to keep, or one that could not be written back as it
+// came, ends the current link rather than extend it.
+void Screen::set_link(std::string_view payload, bool overflow) {
+  const auto semi = payload.find(';');
+  if (semi == std::string_view::npos && !overflow) return;
+  const bool writable = std::ranges::none_of(payload, [](char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return b < 0x20 || b == 0x7F;
+  });
+  Decoration d = decoration(cursor_.pen.decoration);
+  d.link = overflow || !writable || semi + 1 == payload.size() ? std::string() : std::string(payload);
+  cursor_.pen.decoration = intern(std::move(d));
 }
 
 void Screen::csi_dispatch(unsigned char f) {
@@ -514,10 +531,18 @@ void Screen::apply_sgr() {
   const auto args = params_.params();
   const std::size_t count = args.size();
   Pen& p = cursor_.pen;
-  if (count == 0) {
+  // The rarer renditions, interned again once the whole SGR is read; a link
+  // is not a rendition and outlives SGR 0.
+  Decoration d = decoration(p.decoration);
+  auto plain = [&] {
     p = Pen{};
-    return;
-  }
+    d = Decoration{.link = std::move(d.link)};
+  };
+  auto underline = [&](unsigned style) {
+    p.attrs = static_cast<std::uint8_t>(style == 0 ? p.attrs & ~Underline : p.attrs | Underline);
+    d.underline_style = static_cast<std::uint8_t>(style >= 2 && style <= 5 ? style : 0);
+  };
+  if (count == 0) plain();
   // A colour given as 5;n / 2;r;g;b after 38 or 48, with ';' or ':'.
   auto extended = [&](std::size_t& i) -> std::optional<PackedColor> {
     const bool colon = i + 1 < count && args[i + 1].sub;
@@ -548,23 +573,34 @@ void Screen::apply_sgr() {
     if (args[i].sub) continue;  // sub-parameters of a code this model ignores
     const unsigned v = args[i].present ? args[i].value : 0;
     switch (v) {
-      case 0: p = Pen{}; break;
+      case 0: plain(); break;
       case 1: p.attrs |= Bold; break;
       case 2: p.attrs |= Dim; break;
       case 3: p.attrs |= Italic; break;
       case 4:
-        // 4:0 turns underline off; any other style turns it on.
-        if (i + 1 < count && args[i + 1].sub && args[i + 1].value == 0) {
-          p.attrs &= ~Underline;
-        } else {
-          p.attrs |= Underline;
-        }
+        // 4:n picks a style (0 off, 1 single, 2 double, 3 curly, 4 dotted,
+        // 5 dashed); styles not known here draw single.
+        underline(i + 1 < count && args[i + 1].sub ? args[i + 1].value : 1);
         break;
+      case 5:
+      case 6: p.attrs |= Blink; break;
       case 7: p.attrs |= Inverse; break;
+      case 8: p.attrs |= Conceal; break;
+      case 9: p.attrs |= Strike; break;
+      case 21: underline(2); break;
       case 22: p.attrs &= ~(Bold | Dim); break;
       case 23: p.attrs &= ~Italic; break;
-      case 24: p.attrs &= ~Underline; break;
+      case 24: underline(0); break;
+      case 25: p.attrs &= ~Blink; break;
       case 27: p.attrs &= ~Inverse; break;
+      case 28: p.attrs &= ~Conceal; break;
+      case 29: p.attrs &= ~Strike; break;
+      case 53: d.overline = true; break;
+      case 55: d.overline = false; break;
+      case 58:
+        if (auto c = extended(i)) d.underline_color = *c;
+        break;
+      case 59: d.underline_color = kDefaultColor; break;
       case 38:
         if (auto c = extended(i)) p.fg = *c;
         break;
@@ -581,6 +617,7 @@ void Screen::apply_sgr() {
         break;
     }
   }
+  if (d != decoration(p.decoration)) p.decoration = intern(std::move(d));
 }
 
 }  // namespace vantok::overlay::screen

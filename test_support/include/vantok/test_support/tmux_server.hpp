@@ -39,6 +39,8 @@ class TmuxServer {
   }
 
   std::string screen() const { return read("capture-pane -p -t test"); }
+  // The screen with its renditions as SGR sequences.
+  std::string styled_screen() const { return read("capture-pane -e -p -t test"); }
   // A format of the session's pane, e.g. "#{alternate_on}", with its newline.
   std::string display(const std::string& format) const { return read("display -p -t test " + quote(format)); }
 
