@@ -181,6 +181,24 @@ TEST(ScreenRendition, DumpWritesLinksBackAndTheCursorsLink) {
   EXPECT_EQ(escape_debug(out), escape_debug("\x1b[m\x1b[0;4:3m\x1b]8;;http://e.x/\x1b\\"));
 }
 
+// Bytes fed without disturbing the child may name links enough to recycle
+// the id of the child's own: it goes on in its link and style.
+TEST(ScreenRendition, FeedPreservingStateKeepsTheChildsLink) {
+  auto mirror = ScreenMirror::new_restore(2, 10, 1, 1);
+  ASSERT_TRUE(mirror.has_value());
+  mirror->feed("\x1b]8;;http://child/\x1b\\\x1b[4:3m");
+  std::string overlay;
+  for (std::size_t i = 0; i < 2 * screen::Decorations::kCapacity; ++i) {
+    overlay += fmt::format("\x1b]8;;http://o/{}\x1b\\o", i);
+  }
+  mirror->feed_preserving_state(overlay + "\x1b]8;;\x1b\\\x1b[m");
+  mirror->feed("c");
+  std::string out;
+  ScreenMirror::repaint_row(&*mirror, 1, 1, 1, out);
+  EXPECT_EQ(escape_debug(out), escape_debug("\x1b[1;1H\x1b[1X\x1b[1;1H\x1b[0;4:3m\x1b]8;;http://child/\x1b\\c\x1b[0m"
+                                            "\x1b]8;;\x1b\\"));
+}
+
 // A child can name any number of distinct links: the table stays bounded,
 // links no cell shows any more make room, and a screen full of distinct
 // links keeps the ones that fit and drops the link, not the underline, of
