@@ -55,8 +55,12 @@ void append_style(std::string& out, const Pen& pen, const Decoration& decoration
   if (pen.attrs & Dim) sgr.add(1, "2");
   if (pen.attrs & Italic) sgr.add(1, "3");
   if (pen.attrs & Underline) {
+    // Double as 21: terminals that know no underline styles (xterm) draw
+    // nothing for 4:2 but draw 21 double.
     if (decoration.underline_style == 0) {
       sgr.add(1, "4");
+    } else if (decoration.underline_style == 2) {
+      sgr.add(1, "21");
     } else {
       sgr.add(2, "4:{}", decoration.underline_style);
     }
