@@ -37,7 +37,9 @@ void Row::put_ascii(std::size_t x, const unsigned char* text, std::size_t n, con
       std::memcpy(bytes + i * sizeof(Cell) + 8, &rest, 8);
     }
   } else {
-    for (std::size_t i = 0; i < n; ++i) out[i] = Cell{text[i] == ' ' ? 0u : text[i], pen.fg, pen.bg, pen.attrs, 0, pen.decoration};
+    for (std::size_t i = 0; i < n; ++i) {
+      out[i] = Cell{text[i] == ' ' ? 0u : text[i], pen.fg, pen.bg, pen.attrs, 0, pen.decoration};
+    }
   }
 }
 

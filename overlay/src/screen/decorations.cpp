@@ -7,7 +7,8 @@ namespace vantok::overlay::screen {
 
 std::size_t Decorations::Hash::operator()(const Decoration& d) const {
   const std::size_t h = std::hash<std::string_view>{}(d.link);
-  return h ^ (std::size_t{d.underline_color} << 9 | std::size_t{d.underline_style} << 1 | d.overline) * 0x9E3779B97F4A7C15u;
+  const std::size_t rest = std::size_t{d.underline_color} << 9 | std::size_t{d.underline_style} << 1 | d.overline;
+  return h ^ rest * 0x9E3779B97F4A7C15u;
 }
 
 const Decoration& Decorations::at(std::uint16_t id) const { return id < entries_.size() ? entries_[id] : entries_[0]; }

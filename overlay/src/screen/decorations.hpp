@@ -24,7 +24,9 @@ struct Decoration {
   // OSC 8 "params;URI", empty outside a link.
   std::string link;
 
-  bool is_plain() const { return underline_style == 0 && !overline && underline_color == kDefaultColor && link.empty(); }
+  bool is_plain() const {
+    return underline_style == 0 && !overline && underline_color == kDefaultColor && link.empty();
+  }
   friend bool operator==(const Decoration&, const Decoration&) = default;
 };
 
