@@ -59,23 +59,26 @@ TEST(ExitRestore, PutsBackWhatTheSessionAndTheChildChanged) {
       {{.host_alternate = true, .settings_changed = KeyboardProtocol, .keyboard_pushes = {2, 4}}, "",
        part + "\x1b[<6u\x1b[=0;1u\x1b[?1049l" + modes + "\x1b[=0;1u" + plain},
       // Left on the alternate screen the child has left: the end goes there
-      // to pop them and reset its flags.
+      // to pop them and reset its flags, and brings back the cursor it found.
       {{.settings_changed = KeyboardProtocol, .keyboard_pushes = {0, 4}}, "",
-       part + "\x1b[?1047h\x1b[<4u\x1b[=0;1u\x1b[?1047l" + modes + "\x1b[=0;1u" + plain},
+       part + "\x1b" "7\x1b[?1047h\x1b[<4u\x1b[=0;1u\x1b[?1047l\x1b" "8" + modes + "\x1b[=0;1u" + plain},
       {{.settings_changed = KeyboardProtocol, .keyboard_screens = 2}, "",
-       part + "\x1b[?1047h\x1b[=0;1u\x1b[?1047l" + modes + "\x1b[=0;1u" + plain},
+       part + "\x1b" "7\x1b[?1047h\x1b[=0;1u\x1b[?1047l\x1b" "8" + modes + "\x1b[=0;1u" + plain},
       // Where the child may have switched screens unseen, every push may
       // stand on either screen.
       {{.screen_unknown = true, .settings_changed = KeyboardProtocol, .keyboard_pushes = {1, 1}, .keyboard_screens = 3},
-       "", part + "\x1b[?1047h\x1b[<2u\x1b[=0;1u\x1b[?1049l" + modes + "\x1b[<2u\x1b[=0;1u" + plain},
+       "", part + "\x1b" "7\x1b[?1047h\x1b[<2u\x1b[=0;1u\x1b[?1049l\x1b" "8" + modes + "\x1b[<2u\x1b[=0;1u" + plain},
       {{.child_alternate = true,
         .screen_unknown = true,
         .settings_changed = KeyboardProtocol,
         .keyboard_pushes = {1, 1},
         .keyboard_screens = 3},
-       "", part + "\x1b[?1047h\x1b[<2u\x1b[=0;1u\x1b[?1049l" + modes + "\x1b[<2u\x1b[=0;1u" + plain},
+       "", part + "\x1b" "7\x1b[?1047h\x1b[<2u\x1b[=0;1u\x1b[?1049l\x1b" "8" + modes + "\x1b[<2u\x1b[=0;1u" + plain},
       {{.settings_changed = ModifiedKeys | AlternateScreen}, "", part + modes + "\x1b[>4;0m" + plain},
-      {{.screen_unknown = true, .settings_changed = AlternateScreen}, "", part + "\x1b[?1047h\x1b[?1049l" + modes + plain},
+      {{.screen_unknown = true, .settings_changed = AlternateScreen}, "",
+       part + "\x1b" "7\x1b[?1047h\x1b[?1049l\x1b" "8" + modes + plain},
+      // The session's own alternate screen gives back the cursor it saved.
+      {{.host_alternate = true, .screen_unknown = true}, "", part + "\x1b[?1047h\x1b[?1049l" + modes + plain},
   };
   for (const auto& c : cases) {
     std::string out;

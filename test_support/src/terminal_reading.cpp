@@ -132,6 +132,7 @@ void TerminalReading::escape(unsigned char b, std::string& out) {
       default: break;
     }
   }
+  if (state_ == State::Escape && b == 'c') alternate_ = false;  // RIS
   state_ = State::Ground;
   if (b < 0x7F) out += sequence_ + static_cast<char>(b);
 }
@@ -159,7 +160,24 @@ void TerminalReading::csi(unsigned char b, std::string& out) {
     close_number();
     state_ = State::Ground;
     if (b < 0x7F) out += sequence_ + static_cast<char>(b);
+    if (b == 'h' || b == 'l') switch_screens(b == 'h', out);
   }
+}
+
+void TerminalReading::switch_screens(bool set, std::string& out) {
+  std::string_view modes(sequence_);
+  if (!modes.starts_with("\x1b[?") || modes.find_first_not_of("0123456789;", 3) != std::string_view::npos) return;
+  bool home = false;
+  for (std::size_t at = 3; at <= modes.size();) {
+    const std::size_t end = std::min(modes.find(';', at), modes.size());
+    const std::string_view mode = modes.substr(at, end - at);
+    if (mode == "47" || mode == "1047" || mode == "1049") {
+      home |= set && !alternate_;
+      alternate_ = set;
+    }
+    at = end + 1;
+  }
+  if (home && reading_ == Reading::Kitty) out += "\x1b[H";
 }
 
 void TerminalReading::string(unsigned char b, std::string& out) {

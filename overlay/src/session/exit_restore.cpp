@@ -1,6 +1,7 @@
 #include "vantok/overlay/exit_restore.hpp"
 
 #include "session/session_modes.hpp"
+#include "vantok/render/cell_output.hpp"
 #include "vantok/render/mode_sequence.hpp"
 
 namespace vantok::overlay {
@@ -79,6 +80,13 @@ void append_exit_restore(const ExitRestore& s, std::string_view exit_bytes, std:
     // 1047 switches without saving the cursor; its leave clears what the
     // child left there.
     const bool visit = !on_alternate || s.screen_unknown;
+    // kitty homes the cursor on entering, and leaving with 1049 where
+    // nothing was saved homes it too: the visit keeps the cursor it found.
+    // Each screen saves its own, so a save on a screen the child entered
+    // unseen leaves the primary one's alone. The session's own alternate
+    // screen saved it on entry.
+    const bool keep_cursor = visit && !s.host_alternate && !s.view_shown;
+    if (keep_cursor) out += render::command::SAVE_CURSOR;
     if (visit) out += "\x1b[?1047h";
     append_keyboard_pop(s.host_alternate ? primary + alternate : either != 0 ? either : alternate, out);
     if (alternate_keyboard || (keyboard && s.host_alternate)) out += kKeyboardReset;
@@ -88,6 +96,7 @@ void append_exit_restore(const ExitRestore& s, std::string_view exit_bytes, std:
     // An alternate screen the child may have entered unseen with 1049 gives
     // back the cursor that entry saved.
     out += on_alternate || s.screen_unknown ? render::mode_sequence::LEAVE_ALT_SCREEN : std::string_view("\x1b[?1047l");
+    if (keep_cursor) out += render::command::RESTORE_CURSOR;
   }
   append_rows(ResetPhase::Modes, changed, out);
   // DECRC brings origin mode back, so it goes after; its reset homes the

@@ -9,7 +9,8 @@
 //   starts the next sequence; a number saturates at 65535; UTF-8-encoded C1
 //   controls are text.
 // kitty: a DCS ends at an ESC, the other strings keep it; 0xC2 0x80 to 0xC2
-//   0x9F are the C1 controls; a number wraps at 32 bits.
+//   0x9F are the C1 controls; a number wraps at 32 bits; entering the
+//   alternate screen homes the cursor (a CSI H follows the switch).
 // Both: BEL ends an OSC, CAN and SUB cancel a sequence or string, bytes that
 // are not UTF-8 are text.
 
@@ -42,6 +43,8 @@ class TerminalReading {
   void csi(unsigned char b, std::string& out);
   void string(unsigned char b, std::string& out);
   void close_number();
+  // Follows the private modes that switch screens.
+  void switch_screens(bool set, std::string& out);
   void end_string(bool applied, std::string& out);
 
   Reading reading_;
@@ -55,6 +58,7 @@ class TerminalReading {
   std::string payload_;
   std::uint64_t number_ = 0;
   bool in_number_ = false;
+  bool alternate_ = false;
 };
 
 }  // namespace vantok::test_support
