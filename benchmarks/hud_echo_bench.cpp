@@ -57,7 +57,7 @@ void cleanup_tmux() {
 
 // Output that fills the screen, then bash: its prompt stands on the last
 // row, below the box in the top right corner.
-constexpr const char* kShell = "seq 1 60; exec bash --norc --noprofile -i";
+constexpr const char* kShell = "seq 1 60; export PS1='ready> '; exec bash --norc --noprofile -i";
 
 std::vector<std::string> argv_of(Runner runner) {
   switch (runner) {
@@ -74,7 +74,7 @@ class Terminal {
  public:
   explicit Terminal(Runner runner)
       : child_(test_support::PtyChild::exec(argv_of(runner), {"TERM=xterm-256color", "PATH=/usr/bin:/bin",
-                                                             "PS1=$ ", "HOME=/tmp", "LANG=C.UTF-8"}),
+                                                             "HOME=/tmp", "LANG=C.UTF-8"}),
                winsize{kRows, kColumns, kColumns * 10, kRows * 20}) {}
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
@@ -157,7 +157,7 @@ void BM_EchoedKey(benchmark::State& state) {
   std::size_t key_bytes = 0;
   {
     Terminal term(runner);
-    if (!term.started() || !term.wait_for("$ ", std::chrono::seconds(10))) {
+    if (!term.started() || !term.wait_for("ready>", std::chrono::seconds(10))) {
       if (runner == Tmux) cleanup_tmux();
       return state.SkipWithError("no prompt");
     }
