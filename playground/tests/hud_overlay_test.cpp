@@ -148,6 +148,27 @@ TEST(HudOverlay, ClearPutsTheShellsTextBackAndTheNextTickRedraws) {
   EXPECT_EQ(out, "");
 }
 
+TEST(HudOverlay, ADroppedClearLeavesTheBoxShownWithNothingToRedraw) {
+  Rig rig;
+  overlay::ScreenMirror restore = *overlay::ScreenMirror::new_restore(24, 80, 1, 1);
+  EXPECT_EQ(rig.hud.drawn_area(), std::nullopt);
+  ASSERT_NE(tick(rig.hud, frame(80, 24, false, &restore)), "");
+  ASSERT_EQ(rig.hud.drawn_area(), rig.hud.panel().rect);
+  std::string out;
+  rig.hud.clear(frame(80, 24, false, &restore), out);
+  ASSERT_NE(out, "");
+  // The session did not write the clear: the box is still on the terminal.
+  rig.hud.clear_dropped();
+  EXPECT_TRUE(rig.hud.panel().visible);
+  EXPECT_EQ(rig.hud.drawn_area(), rig.hud.panel().rect);
+  EXPECT_EQ(tick(rig.hud, frame(80, 24, false, &restore)), "");
+  // A clear that was written is followed by a whole redraw.
+  out.clear();
+  rig.hud.clear(frame(80, 24, false, &restore), out);
+  EXPECT_EQ(rig.hud.drawn_area(), std::nullopt);
+  EXPECT_NE(tick(rig.hud, frame(80, 24, false, &restore)), "");
+}
+
 TEST(HudOverlay, TooSmallATerminalErasesTheBoxUntilItFitsAgain) {
   Rig rig;
   tick(rig.hud, frame(80, 24));

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -116,6 +117,42 @@ TEST(HudInTerminal, FloatsOverTheShellAnswersTheMouseAndRestores) {
   EXPECT_EQ(tmux.screen().find("vantok HUD"), std::string::npos) << tmux.screen();
   EXPECT_TRUE(modes.restored()) << modes.modes();
   EXPECT_EQ(tmux.display(kPaneModes), pane_modes);
+}
+
+// The box's 46 x 16 cells in the top-right corner of a 100-column pane.
+std::vector<std::string> box_of(const std::string& screen) {
+  std::vector<std::string> box;
+  for (const std::string& row : lines_of(screen)) {
+    if (box.size() == 16) break;
+    std::size_t at = 0;
+    while (at < row.size() && column_at(row, at) < 53) ++at;
+    box.push_back(row.substr(at));
+  }
+  return box;
+}
+
+TEST(HudInTerminal, KeysEchoedBelowTheBoxLeaveItAsItWas) {
+  if (!Tmux::available()) GTEST_SKIP() << "tmux is not installed";
+  Tmux tmux;
+  tmux.start("exec env -i PATH=/usr/bin:/bin TERM=xterm-256color SHELL=/bin/sh PS1='$ ' /bin/sh", 100, 30);
+  ASSERT_TRUE(tmux.wait_for("$")) << tmux.screen();
+  // The screen filled first: the shell's prompt stands below the box.
+  tmux.keys("-l " + Tmux::quote(std::string("'") + VANTOK_EXECUTABLE + "' hud -- /bin/sh -c 'seq 1 40; exec /bin/sh'"));
+  tmux.keys("Enter");
+  ASSERT_TRUE(tmux.wait_for(kTitle)) << tmux.screen();
+  const auto last_row_starts = [](std::string_view text) {
+    return [text](const std::string& s) {
+      const std::vector<std::string> rows = lines_of(s);
+      return rows.size() == 30 && rows[29].starts_with(text);
+    };
+  };
+  ASSERT_TRUE(tmux.wait_until(last_row_starts("$"))) << tmux.screen();
+  const std::vector<std::string> before = box_of(tmux.screen());
+  tmux.keys("-l 'echo below'");
+  ASSERT_TRUE(tmux.wait_until(last_row_starts("$ echo below"))) << tmux.screen();
+  EXPECT_EQ(box_of(tmux.screen()), before) << tmux.screen();
+  tmux.keys("C-]");
+  ASSERT_TRUE(tmux.wait_until_gone("vantok HUD")) << tmux.screen();
 }
 
 }  // namespace

@@ -44,6 +44,7 @@ Screen::Screen(std::uint16_t rows, std::uint16_t columns, std::size_t scrollback
   scrollback_.capacity = scrollback_capacity;
   region_bottom_ = static_cast<std::uint16_t>(rows - 1);
   default_tab_stops(0);
+  damage_.reset(rows);
 }
 
 void Screen::default_tab_stops(std::size_t from) {
@@ -85,6 +86,7 @@ void Screen::print_ascii(const unsigned char* p, std::size_t n) {
       cells[x + k] = Cell::blank(cells[x + k].bg);
     }
     r.touch(x + k);
+    damage_.mark(cursor_.row, x, x + k);
     // A space is stored as no text: the erase of a repaint covers it.
     r.put_ascii(x, at, k, pen);
     at += k;
@@ -135,6 +137,9 @@ void Screen::put(char32_t c, unsigned width) {
   if (insert_) insert_cells(width);
   Row& r = row(cursor_.row);
   clear_overlap(r, cursor_.col, width);
+  // A terminal may lay out a character past ASCII wider than the model:
+  // the rest of the row counts.
+  damage_.mark(cursor_.row, cursor_.col, c < 0x80 ? cursor_.col + width : Damage::kWholeRow);
   const Pen& p = cursor_.pen;
   r.touch(cursor_.col + width);
   r.cells[cursor_.col] =
@@ -153,6 +158,7 @@ void Screen::put(char32_t c, unsigned width) {
 void Screen::join(char32_t c) {
   Row& r = row(join_.row);
   Cell& cell = r.cells[join_.col];
+  damage_.mark(join_.row, join_.col, Damage::kWholeRow);
   std::string text;
   r.append_text(cell, text);
   const std::size_t before = text.size();
@@ -222,6 +228,7 @@ void Screen::scroll_up(std::size_t top, std::size_t bottom, std::size_t n, bool 
   const bool keep = off_top && active_ == &primary_;
   const bool whole = top == 0 && bottom + 1u == rows_;
   const PackedColor bg = cursor_.pen.bg;
+  damage_.mark_rows(top, bottom + 1);
   for (std::size_t k = 0; k < n; ++k) {
     if (off_top && events_ != nullptr) events_->on_scroll_off(alternate_active());
     Row& leaving = active_->at(top);
@@ -239,6 +246,7 @@ void Screen::scroll_down(std::size_t top, std::size_t bottom, std::size_t n) {
   n = std::min(n, bottom - top + 1);
   const bool whole = top == 0 && bottom + 1u == rows_;
   const PackedColor bg = cursor_.pen.bg;
+  damage_.mark_rows(top, bottom + 1);
   for (std::size_t k = 0; k < n; ++k) {
     if (whole) {
       active_->top = (active_->top + rows_ - 1) % rows_;
@@ -252,6 +260,8 @@ void Screen::scroll_down(std::size_t top, std::size_t bottom, std::size_t n) {
 void Screen::erase_cells(Row& r, std::size_t from, std::size_t to) {
   to = std::min<std::size_t>(to, cols_);
   if (from >= to) return;
+  // Cells are erased on the cursor's row only.
+  damage_.mark(cursor_.row, from, to);
   if (r.cells[from].is_continuation() && from > 0) r.cells[from - 1] = Cell::blank(r.cells[from - 1].bg);
   if (r.cells[to - 1].is_wide() && to < cols_) r.cells[to] = Cell::blank(r.cells[to].bg);
   std::fill(r.cells.begin() + static_cast<std::ptrdiff_t>(from), r.cells.begin() + static_cast<std::ptrdiff_t>(to),
@@ -260,6 +270,7 @@ void Screen::erase_cells(Row& r, std::size_t from, std::size_t to) {
 }
 
 void Screen::erase_rows(std::size_t from, std::size_t to) {
+  damage_.mark_rows(from, to);
   for (std::size_t y = from; y < to && y < rows_; ++y) row(y).clear(cols_, cursor_.pen.bg);
 }
 
@@ -267,6 +278,7 @@ void Screen::insert_cells(std::size_t n) {
   Row& r = row(cursor_.row);
   const std::size_t x = cursor_.col;
   n = std::min<std::size_t>(n, cols_ - x);
+  damage_.mark(cursor_.row, x, Damage::kWholeRow);
   // A wide character split by the insertion goes as a whole.
   if (r.cells[x].is_continuation()) {
     if (x > 0) r.cells[x - 1] = Cell::blank(r.cells[x - 1].bg);
@@ -285,6 +297,7 @@ void Screen::delete_cells(std::size_t n) {
   Row& r = row(cursor_.row);
   const std::size_t x = cursor_.col;
   n = std::min<std::size_t>(n, cols_ - x);
+  damage_.mark(cursor_.row, x, Damage::kWholeRow);
   if (r.cells[x].is_continuation() && x > 0) r.cells[x - 1] = Cell::blank(r.cells[x - 1].bg);
   auto first = r.cells.begin() + static_cast<std::ptrdiff_t>(x);
   if (cursor_.pen.bg != kDefaultColor) r.touch(cols_);
@@ -356,6 +369,7 @@ Screen::CursorRecord Screen::primary_cursor() const {
 }
 
 void Screen::switch_screen(bool alternate, bool clear) {
+  damage_.mark_all();
   active_ = alternate ? &alternate_ : &primary_;
   if (alternate && clear) erase_rows(0, rows_);
   cursor_.pending_wrap = false;
@@ -376,6 +390,7 @@ void Screen::reset_modes() {
 }
 
 void Screen::full_reset() {
+  damage_.mark_all();
   reset_modes();
   mouse_mode_ = mouse_encoding_ = 0;
   synchronized_ = false;
@@ -425,6 +440,8 @@ void Screen::resize(std::uint16_t rows, std::uint16_t columns) {
   region_top_ = 0;
   region_bottom_ = static_cast<std::uint16_t>(rows - 1);
   default_tab_stops(old_cols);
+  damage_.reset(rows);
+  damage_.mark_all();
   offset_ = 0;
   join_.valid = false;
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "screen/cell.hpp"
+#include "screen/damage.hpp"
 #include "screen/decorations.hpp"
 #include "vantok/overlay/bounded_bytes.hpp"
 #include "vantok/overlay/csi_params.hpp"
@@ -125,6 +126,10 @@ class Screen {
   State state() const { return {cursor_, cursor_hidden_, decoration(cursor_.pen.decoration)}; }
   void restore_state(const State& s);
 
+  // What the bytes fed since the last reset may have changed on the terminal.
+  const Damage& damage() const { return damage_; }
+  void reset_damage() { damage_.reset(rows_); }
+
  private:
   // Parsing.
   void step(unsigned char b);
@@ -224,6 +229,7 @@ class Screen {
   BoundedBytes<kOscCapacity> osc_;
   bool osc_overflow_ = false;
   ScreenEvents* events_ = nullptr;
+  Damage damage_;
 
   unsigned arg(std::size_t i, unsigned fallback) const { return params_.arg(i, fallback); }
   unsigned arg_or_zero(std::size_t i) const { return params_.arg_or_zero(i); }

@@ -219,6 +219,10 @@ bool ScreenMirror::cursor_hidden() const { return screen_->cursor_hidden(); }
 bool ScreenMirror::alternate_active() const { return screen_->alternate_active(); }
 std::uint64_t ScreenMirror::scroll_offset() const { return screen_->scroll_offset(); }
 
+void ScreenMirror::reset_damage() { screen_->reset_damage(); }
+
+bool ScreenMirror::damaged(render::Rect area) const { return screen_->damage().touches(area); }
+
 void OverlayFrame::repaint_area(render::Rect rect, std::string& out) const {
   ScreenMirror::repaint_area(rect, cols, rows, restore, out);
 }

@@ -2,6 +2,7 @@
 // with the actions of a terminal attached.
 
 #include <algorithm>
+#include <string_view>
 
 #include "control_bytes.hpp"
 #include "screen/screen.hpp"
@@ -12,6 +13,37 @@ namespace {
 constexpr char32_t kReplacement = 0xFFFD;
 
 bool is_continuation(unsigned char b) { return b >= 0x80 && b <= 0xBF; }
+
+// Escape sequences the model follows or that leave every cell where it is:
+// the keypad modes, ST, the character set shifts and designations, the
+// control transmission.
+bool keeps_cells_esc(unsigned char intermediate, unsigned char f) {
+  const std::string_view kept = intermediate == 0 ? "78DEMHc=>\\NOno|}~" : "()*+-./ ";
+  return kept.find(static_cast<char>(intermediate == 0 ? f : intermediate)) != std::string_view::npos;
+}
+
+// Control sequences with a marker or an intermediate that leave every cell
+// where it is: reports, keyboard and title modes, the cursor style, the
+// protection attribute, the rendition stack. The selective erases and a
+// restore of private modes do not; nor the rectangle and column edits.
+bool keeps_cells_marked(unsigned char marker, unsigned char intermediate, unsigned char f) {
+  if (intermediate == 0) return f != 'J' && f != 'K' && f != 'r';
+  if (marker != 0) return intermediate == '$' && f == 'p';
+  switch (intermediate) {
+    case ' ': return f == 'q' || f == 't' || f == 'u';
+    case '$': return f == 'p' || f == 'w';
+    case '"': return f == 'q';
+    case '!': return f == 'p';
+    case '*': return f == 'x';
+    case '#': return f == '{' || f == '}' || f == 'p' || f == 'q';
+    default: return false;
+  }
+}
+
+// Private modes under which the model no longer lays out cells as the
+// terminal does: VT52, the column switch, reverse wrap, left and right
+// margins, the column switch without clearing.
+bool moves_layout(unsigned mode) { return mode == 2 || mode == 3 || mode == 45 || mode == 69 || mode == 95; }
 
 std::uint8_t continuations_after(unsigned char b) {
   return b >= 0xC2 && b <= 0xDF ? 1 : b >= 0xE0 && b <= 0xEF ? 2 : b >= 0xF0 && b <= 0xF4 ? 3 : 0;
@@ -45,6 +77,8 @@ void Screen::enter(ScanState s) {
     osc_overflow_ = false;
   }
   if (s == ScanState::Escape) intermediate_ = 0;
+  // A device control or application string may draw over cells (images).
+  if (s == ScanState::IgnoredString || s == ScanState::ApcStart) damage_.mark_all();
 }
 
 void Screen::step(unsigned char b) {
@@ -235,6 +269,7 @@ void Screen::execute_c0(unsigned char b) {
 
 void Screen::esc_dispatch(unsigned char f) {
   join_.valid = false;
+  if (!keeps_cells_esc(intermediate_, f)) damage_.mark_all();
   if (intermediate_ == '(' || intermediate_ == ')') {
     cursor_.line_drawing[intermediate_ == ')'] = f == '0';
     return;
@@ -280,7 +315,10 @@ void Screen::csi_dispatch(unsigned char f) {
   join_.valid = false;
   // C0 bytes inside were executed already.
   params_.finish();
-  if (params_.malformed()) return;
+  if (params_.malformed()) {
+    damage_.mark_all();  // some terminal may still act on it
+    return;
+  }
   if (params_.marker() != 0 || params_.intermediate() != 0) {
     csi_marked(f);
     return;
@@ -319,7 +357,13 @@ void Screen::csi_dispatch(unsigned char f) {
     case 'r':
     case 's':
     case 'u': csi_settings(f); break;
-    default: break;
+    // Reports, window operations, the keyboard LEDs: no cell moves.
+    case 'c':
+    case 'n':
+    case 't':
+    case 'q':
+    case 'x': break;
+    default: damage_.mark_all(); break;
   }
 }
 
@@ -328,6 +372,7 @@ void Screen::csi_dispatch(unsigned char f) {
 void Screen::csi_marked(unsigned char f) {
   const unsigned char marker = params_.marker();
   const unsigned char inter = params_.intermediate();
+  if (!keeps_cells_marked(marker, inter, f)) damage_.mark_all();
   if (inter == '!' && f == 'p' && marker == 0 && params_.size() == 0) {
     reset_modes();
     return;
@@ -476,11 +521,14 @@ void Screen::set_modes(bool private_modes, bool set) {
       set_private_mode(p.value, set);
     } else if (p.value == 4) {
       insert_ = set;
+    } else if (p.value == 20) {
+      damage_.mark_all();  // a line feed that also returns: not modelled
     }
   }
 }
 
 void Screen::set_private_mode(unsigned mode, bool set) {
+  if (moves_layout(mode)) damage_.mark_all();
   switch (mode) {
     case 6:
       cursor_.origin = set;

@@ -324,9 +324,13 @@ std::expected<void, IoError> Session::process_output(bool periodic, bool due, bo
   if (!output_.empty() && scrollback_) restore_view();
   clear_bytes_.clear();
   const auto now = clock_.now();
+  std::optional<render::Rect> drawn;
   if (!holding && quiet_before && !output_.empty() && (scanner_.screen_switched || !alternate_before)) {
+    drawn = app_.drawn_area();
     app_.clear(frame(now), clear_bytes_);
   }
+  ScreenMirror* model = cursor_model();
+  if (drawn && model != nullptr) model->reset_damage();
   // A reset (or a graphics deletion) and a screen switch may each drop what
   // the overlay left with the terminal: images it keeps there to place again.
   if (scanner_.reset_seen || scanner_.screen_switched) app_.invalidate();
@@ -341,6 +345,13 @@ std::expected<void, IoError> Session::process_output(bool periodic, bool due, bo
     }
     if (restore_) restore_->feed(output_);
     app_.on_output(output_, frame(now));
+  }
+  // Output that changed no cell under the drawing (a key's echo below it)
+  // passes by it: no erase before, no repaint after.
+  if (drawn && model != nullptr && quiet_after && !scanner_.screen_switched && !scanner_.reset_seen &&
+      !result.unpatched && !model->damaged(*drawn)) {
+    clear_bytes_.clear();
+    app_.clear_dropped();
   }
   tick_bytes_.clear();
   child_alternate_ = scanner_.alternate;

@@ -42,8 +42,20 @@ void HudOverlay::erase(const overlay::OverlayFrame& frame, std::string& out) {
 }
 
 void HudOverlay::clear(const overlay::OverlayFrame& frame, std::string& out) {
+  visible_before_clear_ = panel_.visible;
+  redraw_before_clear_ = redraw_;
   if (panel_.visible) erase(frame, out);
   redraw_ = true;
+}
+
+std::optional<render::Rect> HudOverlay::drawn_area() const {
+  if (!panel_.visible) return std::nullopt;
+  return panel_.rect;
+}
+
+void HudOverlay::clear_dropped() {
+  panel_.visible = visible_before_clear_;
+  redraw_ = redraw_before_clear_;
 }
 
 void HudOverlay::reset_pointer() {

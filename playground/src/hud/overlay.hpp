@@ -34,6 +34,8 @@ class HudOverlay final : public overlay::OverlayHandler {
   void invalidate() override { redraw_ = true; }
   void on_damage() override { redraw_ = true; }
   void clear(const overlay::OverlayFrame& frame, std::string& out) override;
+  std::optional<render::Rect> drawn_area() const override;
+  void clear_dropped() override;
   void reset_pointer() override;
   void on_output(std::string_view bytes, const overlay::OverlayFrame& frame) override;
   std::expected<void, IoError> tick(const overlay::OverlayFrame& frame, std::string& out) override;
@@ -60,6 +62,9 @@ class HudOverlay final : public overlay::OverlayHandler {
   render::Size size_{kHudWidth, kHudHeight};
   Margin margin_{1, 0};
   bool redraw_ = true;
+  // What the last clear found, put back when its bytes were not written.
+  bool visible_before_clear_ = false;
+  bool redraw_before_clear_ = false;
   // The box fitted the terminal at the last tick: a repaint it owes is due
   // at once; one that does not fit waits for a new size.
   bool fits_ = true;

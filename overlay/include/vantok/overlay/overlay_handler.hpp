@@ -12,6 +12,7 @@
 
 #include "vantok/overlay/mouse_report.hpp"
 #include "vantok/overlay/overlay_frame.hpp"
+#include "vantok/render/geometry.hpp"
 #include "vantok/render/io_error.hpp"
 
 namespace vantok::overlay {
@@ -29,6 +30,12 @@ class OverlayHandler {
   virtual void invalidate() {}
   // Take the overlay off the screen.
   virtual void clear(const OverlayFrame&, std::string& /*out*/) {}
+  // The cells the overlay has drawn on the terminal, where it can say. The
+  // session asks before each clear for a batch of output; when the batch
+  // changed none of these cells, the clear's bytes are not written and
+  // `clear_dropped` follows: the drawing is still shown as it was.
+  virtual std::optional<render::Rect> drawn_area() const { return std::nullopt; }
+  virtual void clear_dropped() {}
   virtual void reset_pointer() {}
   virtual void on_bell() {}
   // The child moved or erased content on its alternate screen.

@@ -47,6 +47,11 @@ class ScreenMirror {
   // Feeds bytes, then puts back the cursor, its visibility and the pen the
   // child had (the pending wrap survives).
   void feed_preserving_state(std::string_view bytes);
+  // Forgets what earlier feeds changed; `damaged` then tells whether the
+  // bytes fed since may have changed a cell of `area` on the terminal
+  // (written, erased, moved), also with what it held already.
+  void reset_damage();
+  bool damaged(render::Rect area) const;
   // False, changing nothing, for a size beyond the limits.
   bool resize(std::uint16_t rows, std::uint16_t columns);
 
