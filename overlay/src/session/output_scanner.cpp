@@ -219,6 +219,9 @@ void OutputScanner::dispatch_csi(char final_byte, std::size_t i, OutputSplice* s
   switch (final_byte) {
     case 'p':
       if (inter == '!' && marker == 0 && params.size() == 0) reset_seen = true;
+      if constexpr (Cuts) {
+        if (inter == '$' && marker == '?') splice->cut(i + 1, *this, CutPoint{CutPoint::ModeQuery, 0, std::nullopt, i + 1});
+      }
       return;
     case 'q':
       if (inter == ' ' && marker == 0) settings_changed |= CursorShape;

@@ -39,6 +39,7 @@ struct CutPoint {
     SyncEnd = 1,             // a synchronized-output end wholly in this chunk
     MouseModes = 2,          // the child changed its mouse modes or screen
     Clear = 3,               // a pending clear lands here
+    ModeQuery = 4,           // a DEC private mode query (DECRQM) ends here
   };
   std::uint8_t kind = Clear;
   // Where the cut's sequence began (kinds 0 and 1).
