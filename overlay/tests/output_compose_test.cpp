@@ -99,6 +99,11 @@ TEST(OutputCompose, TheSessionAnswersQueriesForTheModesItOwns) {
       // A terminal reads the first parameter only.
       {true, false, {"\x1b[?1006;2004$p"}, "", "\x1b[?1006;2$y"},
       {true, false, {"\x1b[?2004;1006$p"}, "\x1b[?2004;1006$p", ""},
+      // One that cuts a sequence or a string short stays: its removal would
+      // join what stood around it.
+      {true, false, {"\x1b[?1\x1b[?1006$p006$p"}, "\x1b[?1\x1b[?1006$p006$p", ""},
+      {true, false, {"\x1bPq\x1b[?1006$p\x1b\\"}, "\x1bPq\x1b[?1006$p\x1b\\", ""},
+      {true, false, {"\x1bPq\x1b\\\x1b[?1006$p"}, "\x1bPq\x1b\\", "\x1b[?1006;2$y"},
       // Not the session's: passed on untouched.
       {true, false, {"\x1b[?2004$p\x1b[1006$p\x1b[?1049$p\x1b[?1004$p"}, "\x1b[?2004$p\x1b[1006$p\x1b[?1049$p\x1b[?1004$p", ""},
       {false, false, {"\x1b[?1006$p"}, "\x1b[?1006$p", ""},

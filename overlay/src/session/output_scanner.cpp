@@ -110,6 +110,7 @@ void OutputScanner::transition(unsigned char b, std::size_t i) {
     if (s == ScanState::Osc) osc.clear();
   };
   auto begin_sequence = [&](ScanState s) {
+    sequence_from_ground = between_sequences();
     enter(s);
     sequence_start = i;
     sequence_in_chunk = true;

@@ -65,7 +65,9 @@ void OutputSplice::answer_mode_query(std::size_t at, const OutputScanner& scanne
   const unsigned mode = params.params()[0].value;
   const bool screen = host_alternate && session_option_covers(SessionModeOption::AltScreen, mode);
   const bool mouse = capture && session_option_covers(SessionModeOption::MouseCapture, mode);
-  if (!screen && !mouse) return;
+  // One that cut a sequence or string short stays the terminal's: taking
+  // it out would join what stood around it.
+  if ((!screen && !mouse) || !scanner.sequence_from_ground) return;
   const bool set = screen ? scanner.alternate : scanner.mouse_mode == mode || scanner.mouse_encoding == mode;
   if (scanner.sequence_in_chunk) {
     std::size_t start = scanner.sequence_start;
