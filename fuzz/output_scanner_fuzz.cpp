@@ -1,7 +1,9 @@
 // The output scanner and the session's splice on any child output: the
 // scanner ends in the same state and reports the same events however the
 // stream is split, and the splice forwards every byte in order, adding only
-// its own sequences, the same whole or in pieces.
+// its own sequences, the same whole or in pieces; only the mode queries the
+// session answers stay back, answered the same whole or in pieces, and the
+// host never reads one.
 
 #include <cstddef>
 #include <cstdint>
@@ -47,14 +49,15 @@ struct Run {
   OutputScanner scanner;
   std::string filtered;  // what the host gets
   std::string mirrored;  // what the mirrors get: the output with the clears
+  std::string replies;   // what the child gets from the session
   Events events;
 };
 
-void filter(Run& run, std::string_view chunk, bool capture, bool force) {
+void filter(Run& run, std::string_view chunk, bool capture, bool force, bool host_alternate) {
   std::string output(chunk);
   std::string filtered;
   std::vector<SyncPatch> patches;
-  const FilterResult r = filter_output(run.scanner, output, capture, force, filtered, patches);
+  const FilterResult r = filter_output(run.scanner, output, capture, force, filtered, patches, host_alternate);
   // Patches lie in order inside the output and cover a mode reset.
   std::size_t from = 0;
   for (const SyncPatch& p : patches) {
@@ -63,8 +66,9 @@ void filter(Run& run, std::string_view chunk, bool capture, bool force) {
     from = p.out_end;
   }
   // Without mouse capture the host and the mirrors see the same bytes.
-  if (!capture) FUZZ_CHECK(filtered == output);
-  FUZZ_CHECK(is_subsequence(output, filtered));
+  if (!capture && !host_alternate) FUZZ_CHECK(filtered == output);
+  if (r.replies.empty()) FUZZ_CHECK(is_subsequence(output, filtered));
+  run.replies += r.replies;
   FUZZ_CHECK(is_subsequence(chunk, output));
   const OutputScanner& s = run.scanner;
   Events& e = run.events;
@@ -85,21 +89,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 2) return 0;
   const bool capture = data[0] & 1;
   const bool force = data[0] & 2;
+  const bool host_alternate = data[0] & 16;
   const std::string_view bytes(reinterpret_cast<const char*>(data) + 2, size - 2);
   Run whole, split;
   for (Run* run : {&whole, &split}) {
     run->scanner.clear_pending = {(data[0] & 4) != 0, (data[0] & 8) != 0};
   }
-  filter(whole, bytes, capture, force);
-  for (std::string_view piece : fuzz_pieces(bytes, data[1])) filter(split, piece, capture, force);
+  filter(whole, bytes, capture, force, host_alternate);
+  for (std::string_view piece : fuzz_pieces(bytes, data[1])) filter(split, piece, capture, force, host_alternate);
 
   FUZZ_CHECK(same_state(whole.scanner, split.scanner));
   Events expected = whole.events;
   expected.unpatched = split.events.unpatched;  // a split end cannot be patched
   FUZZ_CHECK(split.events == expected);
   FUZZ_CHECK(!whole.events.unpatched);
-  FUZZ_CHECK(split.filtered == whole.filtered);
+  FUZZ_CHECK(split.replies == whole.replies);
+  // A query split over pieces went out in part, cancelled there.
+  if (whole.replies.empty()) FUZZ_CHECK(split.filtered == whole.filtered);
   FUZZ_CHECK(split.mirrored == whole.mirrored);
+  for (const Run* run : {&whole, &split}) {
+    Run host;
+    filter(host, run->filtered, capture, force, host_alternate);
+    FUZZ_CHECK(host.replies.empty());
+  }
   // At most one clear per screen was pending.
   const std::size_t added = whole.mirrored.size() - bytes.size();
   FUZZ_CHECK(added % OutputSplice::kClear.size() == 0 && added <= 2 * OutputSplice::kClear.size());

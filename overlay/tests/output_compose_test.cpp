@@ -77,5 +77,56 @@ TEST(OutputCompose, FilterOutputSplicesAndClearsBothCopies) {
   EXPECT_EQ(filtered, end);
 }
 
+// A child's query for a mode the session keeps on the terminal for itself:
+// the child gets what it left, the terminal gets no query; a query split
+// over batches is cancelled where it stands. Other queries pass.
+TEST(OutputCompose, TheSessionAnswersQueriesForTheModesItOwns) {
+  struct Case {
+    bool capture, host_alternate;
+    std::vector<std::string> chunks;
+    std::string host, replies;
+  };
+  const Case cases[] = {
+      {true, false, {"a\x1b[?1006$pb"}, "ab", "\x1b[?1006;2$y"},
+      {true, false, {"\x1b[?1003$p\x1b[?1000$p"}, "", "\x1b[?1003;2$y\x1b[?1000;2$y"},
+      {true, false, {"\x1b[?1002h\x1b[?1006h", "\x1b[?1002$p\x1b[?1006$p\x1b[?1003$p\x1b[?1015$p"},
+       "\x1b[?1002h\x1b[?1003l\x1b[?1006l\x1b[?1002h\x1b[?1006h", "\x1b[?1002;1$y\x1b[?1006;1$y\x1b[?1003;2$y\x1b[?1015;2$y"},
+      // Split: what went out is cancelled; a control inside still acts.
+      {true, false, {"x\x1b[?10", "0\r6$py"}, "x\x1b[?10\x18\ry", "\x1b[?1006;2$y"},
+      {true, false, {"x\x1b", "[?1006$p"}, "x\x1b\x18", "\x1b[?1006;2$y"},
+      // The C1 forms, 8-bit and UTF-8.
+      {true, false, {"\x9b?1006$p\xc2\x9b?1003$pz"}, "z", "\x1b[?1006;2$y\x1b[?1003;2$y"},
+      // A terminal reads the first parameter only.
+      {true, false, {"\x1b[?1006;2004$p"}, "", "\x1b[?1006;2$y"},
+      {true, false, {"\x1b[?2004;1006$p"}, "\x1b[?2004;1006$p", ""},
+      // One that cuts a sequence or a string short stays: its removal would
+      // join what stood around it.
+      {true, false, {"\x1b[?1\x1b[?1006$p006$p"}, "\x1b[?1\x1b[?1006$p006$p", ""},
+      {true, false, {"\x1bPq\x1b[?1006$p\x1b\\"}, "\x1bPq\x1b[?1006$p\x1b\\", ""},
+      {true, false, {"\x1bPq\x1b\\\x1b[?1006$p"}, "\x1bPq\x1b\\", "\x1b[?1006;2$y"},
+      // Not the session's: passed on untouched.
+      {true, false, {"\x1b[?2004$p\x1b[1006$p\x1b[?1049$p\x1b[?1004$p"}, "\x1b[?2004$p\x1b[1006$p\x1b[?1049$p\x1b[?1004$p", ""},
+      {false, false, {"\x1b[?1006$p"}, "\x1b[?1006$p", ""},
+      {false, true, {"\x1b[?1049$p\x1b[?1006$p"}, "\x1b[?1006$p", "\x1b[?1049;2$y"},
+      {false, true, {"\x1b[?1049h\x1b[?47$p\x1b[?1047$p\x1b[?1049l\x1b[?1049$p"}, "\x1b[?1049h\x1b[?1049l",
+       "\x1b[?47;1$y\x1b[?1047;1$y\x1b[?1049;2$y"},
+  };
+  for (const Case& c : cases) {
+    OutputScanner scanner;
+    std::string host, replies, what;
+    for (const std::string& chunk : c.chunks) {
+      std::string output = chunk, filtered;
+      std::vector<SyncPatch> patches;
+      const FilterResult r = filter_output(scanner, output, c.capture, false, filtered, patches, c.host_alternate);
+      EXPECT_EQ(output, chunk);
+      host += filtered;
+      replies += r.replies;
+      what += escape_debug(chunk) + " | ";
+    }
+    EXPECT_EQ(escape_debug(host), escape_debug(c.host)) << what;
+    EXPECT_EQ(escape_debug(replies), escape_debug(c.replies)) << what;
+  }
+}
+
 }  // namespace
 }  // namespace vantok::overlay

@@ -312,6 +312,62 @@ INSTANTIATE_TEST_SUITE_P(
                     "26l\x1b[?2026h" + std::string(kDrawn) + "\x1b[?2026l"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A child asks for a mode the session keeps on the terminal for itself; the
+// child prints, in hex, the 11 bytes it is answered. The query's second part
+// waits for a byte from the test, so that it comes in a batch of its own.
+struct ModeQueryCase {
+  const char* name;
+  bool alt_screen;
+  bool mouse_capture;
+  const char* first;
+  const char* second;
+  std::string_view reply;
+  // What reaches the terminal of the query.
+  std::string_view host;
+};
+
+class SessionModeQuery : public ::testing::TestWithParam<ModeQueryCase> {};
+
+TEST_P(SessionModeQuery, TheChildIsAnsweredWithWhatItLeft) {
+  const ModeQueryCase& c = GetParam();
+  SessionTerminal terminal([&] {
+    ScriptedHandler handler;
+    const std::string script = std::string("stty raw -echo; printf '") + c.first +
+                               "'; [ -z '" + c.second + "' ] || { head -c 1 >/dev/null; printf '" + c.second +
+                               "'; }; printf '\\033[?2004$p'; r=$(head -c 11 | od -An -tx1 | tr -d ' \\n'); "
+                               "printf 'REPLY<%s>' \"$r\"; sleep 30";
+    auto options = command({"sh", "-c", script});
+    options.alt_screen = c.alt_screen;
+    options.mouse_capture = c.mouse_capture;
+    return run_checked(std::move(options), handler);
+  });
+  std::string hex;
+  for (unsigned char b : c.reply) hex += fmt::format("{:02x}", b);
+  if (*c.second != '\0') {
+    ASSERT_TRUE(terminal.wait_for(c.host.substr(0, c.host.size() - 1))) << ::testing::PrintToString(terminal.host());
+    terminal.send("x");
+  }
+  ASSERT_TRUE(terminal.wait_for("REPLY<" + hex + ">")) << ::testing::PrintToString(terminal.host());
+  // The query is the session's; any other goes to the terminal as it is.
+  EXPECT_NE(terminal.host().find(std::string(c.host) + "\x1b[?2004$p"), std::string::npos)
+      << ::testing::PrintToString(terminal.host());
+  EXPECT_EQ(terminal.host().find("$p\x1b[?2004$p"), std::string::npos) << ::testing::PrintToString(terminal.host());
+  terminal.send("\x1d");
+  EXPECT_EQ(terminal.wait_exit(), 0) << terminal.error();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, SessionModeQuery,
+    ::testing::Values(
+        ModeQueryCase{"never_set", false, true, "A\\033[?1006$p", "", "\x1b[?1006;2$y", "A"},
+        ModeQueryCase{"set_by_the_child", false, true, "A\\033[?1006h\\033[?1006$p", "", "\x1b[?1006;1$y",
+                      "A\x1b[?1006h\x1b[?1003l\x1b[?1006l\x1b[?1006h\x1b[?1003h"},
+        ModeQueryCase{"tracking_the_session_set", false, true, "A\\033[?1006h\\033[?1003$p", "", "\x1b[?1003;2$y",
+                      "A\x1b[?1006h\x1b[?1003l\x1b[?1006l\x1b[?1006h\x1b[?1003h"},
+        ModeQueryCase{"split_over_reads", false, true, "A\\033[?10", "06$p", "\x1b[?1006;2$y", "A\x1b[?10\x18"},
+        ModeQueryCase{"session_screen", true, false, "A\\033[?1049$p", "", "\x1b[?1049;2$y", "A"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(SessionScrollback, OutputWhileScrolledBackIsWrittenInOneUpdate) {
   const auto flag = std::filesystem::temp_directory_path() / ("vantok-overlay-flag-" + std::to_string(getpid()));
   SessionTerminal terminal([&] {

@@ -67,6 +67,12 @@ TEST(ScreenModel, TextAndControls) {
       {"line drawing", "\x1b(0qx\x1b(Bq\x0e\x0f", {"\u2500\u2502q", "", ""}, {0, 3}},
       {"shift out", "\x1b)0a\x0eq\x0fq", {"a\u2500q", "", ""}, {0, 3}},
       {"rep", "ab\x1b[3b", {"abbbb", "", ""}, {0, 5}},
+      // As xterm: any character, a combining mark's base alone, across the edge.
+      {"rep of a wide character", "\u4E00\x1b[b", {"\u4E00\u4E00", "", ""}, {0, 4}},
+      {"rep of a precomposed character", "\u00E9\x1b[2b", {"\u00E9\u00E9\u00E9", "", ""}, {0, 3}},
+      {"rep of a base and its mark", "e\u0301\x1b[2b", {"e\u0301ee", "", ""}, {0, 3}},
+      {"rep wraps", "abcde\x1b[3b", {"abcdee", "ee", ""}, {1, 2}},
+      {"alignment fill in the plain rendition", "\x1b[1;41m\x1b#8", {"EEEEEE", "EEEEEE", "EEEEEE"}, {0, 0}},
       {"alternate screen", "main\x1b[?1049halt\x1b[?1049l", {"main", "", ""}, {0, 4}},
       {"origin mode", "\x1b[2;3r\x1b[?6h\x1b[1;1Hx\x1b[9;1Hy", {"", "x", "y"}, {2, 1}},
       {"soft reset", "\x1b[?7l\x1b[4h\x1b[!pabcdefg", {"abcdef", "g", ""}, {1, 1}},
@@ -196,6 +202,21 @@ TEST(ScreenModel, ResizeWithoutReflow) {
   EXPECT_EQ(screen_text(t), (std::vector<std::string>{"c", "d\u4E00", ""}));
   t.set_scroll_offset(2);
   EXPECT_EQ(row_text(t, 0), "a");
+}
+
+// xterm and tmux fill with the default rendition, whatever the pen.
+TEST(ScreenModel, AlignmentFillIsPlain) {
+  Screen s(2, 3, 0);
+  s.feed("\x1b[1;7;31;41m\u4E00\x1b#8");
+  for (std::size_t y = 0; y < 2; ++y) {
+    for (std::size_t x = 0; x < 3; ++x) {
+      const auto c = *s.cell(y, x);
+      EXPECT_EQ(c.text, "E");
+      EXPECT_FALSE(c.bold || c.inverse || c.wide || c.continuation);
+      EXPECT_EQ(c.fg, CellColor{});
+      EXPECT_EQ(c.bg, CellColor{});
+    }
+  }
 }
 
 TEST(ScreenModel, AttributesAndColours) {

@@ -15,6 +15,7 @@
 #include "hud/runtime.hpp"
 #include "hud/shell_event.hpp"
 #include "hud/view.hpp"
+#include "vantok/render/text.hpp"
 #include "vantok/tui/contrast.hpp"
 #include "vantok/tui/text.hpp"
 
@@ -442,6 +443,30 @@ TEST(HudView, ChecklistShowsSevenOfNineAndAllClearWhenEmpty) {
   EXPECT_TRUE(locate(empty.runtime, "Tasks 0/0"));
   empty.click("Reset");
   EXPECT_TRUE(locate(empty.runtime, "[ ] only"));
+}
+
+// A label's control characters, C0, C1 and the invisible ones of text, are
+// drawn escaped, also after a reset; a backslash shows doubled.
+TEST(HudView, ChecklistShowsControlCharactersEscaped) {
+  const std::pair<std::string, std::string> labels[] = {
+      {"a\tb", "[ ] a\\tb"},
+      {"x\x1b[31my", "[ ] x\\u{1b}[31my"},
+      {"c\xc2\x9b" "d", "[ ] c\\u{9b}d"},
+      {"\xe2\x80\x8bz", "[ ] \\u{200b}z"},
+      {"\xe2\x80\xae" "rtl", "[ ] \\u{202e}rtl"},
+      {"a\\b", "[ ] a\\\\b"},
+      {"e\xcc\x81 \xf0\x9f\x91\x8d\xf0\x9f\x8f\xbd", "[ ] e\xcc\x81 \xf0\x9f\x91\x8d\xf0\x9f\x8f\xbd"},
+  };
+  for (const auto& [label, shown] : labels) {
+    Headless hud(HudState("/", HudTab::Tasks, {label}));
+    hud.step();
+    EXPECT_TRUE(locate(hud.runtime, shown)) << render::text::escape_debug(label) << "\n" << text(hud.runtime);
+    ASSERT_TRUE(hud.runtime.post(M{M::SetTaskDone{0, true}}));
+    ASSERT_TRUE(hud.runtime.post(M{M::ClearDone{}}));
+    hud.step();
+    hud.click("Reset");
+    EXPECT_TRUE(locate(hud.runtime, shown)) << render::text::escape_debug(label);
+  }
 }
 
 TEST(HudView, QuickMacrosTypeTheirLineAndFlashUntilTheTimer) {

@@ -403,6 +403,21 @@ void Screen::full_reset() {
   last_char_ = 0;
 }
 
+// DECALN: an E in every cell in the plain rendition, the margins reset and
+// the cursor home.
+void Screen::alignment_fill() {
+  const Cell e{'E', kDefaultColor, kDefaultColor, 0, 0};
+  for (std::size_t y = 0; y < rows_; ++y) {
+    Row& r = row(y);
+    r.clear(cols_, kDefaultColor);
+    std::fill(r.cells.begin(), r.cells.end(), e);
+    r.touch(cols_);
+  }
+  region_top_ = 0;
+  region_bottom_ = static_cast<std::uint16_t>(rows_ - 1);
+  move_to(0, 0);
+}
+
 // Size.
 
 void Screen::resize(std::uint16_t rows, std::uint16_t columns) {

@@ -184,6 +184,7 @@ class Screen {
   void switch_screen(bool alternate, bool clear);
   void reset_modes();
   void full_reset();
+  void alignment_fill();
   bool in_region() const;
   std::size_t top_limit() const;
   std::size_t bottom_limit() const;
@@ -218,6 +219,8 @@ class Screen {
     std::uint16_t col = 0;
   } join_;
   render::text::GraphemeBreaker breaker_;
+  // The character printed last, while nothing came after it: what REP
+  // repeats.
   char32_t last_char_ = 0;
 
   ScanState state_ = ScanState::Ground;

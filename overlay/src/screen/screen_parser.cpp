@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 #include "control_bytes.hpp"
 #include "screen/screen.hpp"
@@ -71,6 +72,8 @@ void Screen::feed(std::string_view bytes, ScreenEvents* events) {
 
 void Screen::enter(ScanState s) {
   state_ = s;
+  // REP repeats a character only right after it; a string comes between.
+  if (s != ScanState::Escape && s != ScanState::Csi) last_char_ = 0;
   if (s == ScanState::Csi) params_.clear();
   if (s == ScanState::Osc) {
     osc_.clear();
@@ -156,6 +159,7 @@ bool Screen::step_c1(unsigned char b) {
   }
   if (state_ != ScanState::Ground) return false;
   join_.valid = false;
+  last_char_ = 0;
   switch (b) {
     case ctl::kInd: line_feed(); break;
     case ctl::kNel:
@@ -173,6 +177,7 @@ void Screen::step_sequence(unsigned char b) {
   if (b == ctl::kCan || b == ctl::kSub || b == ctl::kSt) {
     if (b == ctl::kSt && state_ == ScanState::Osc) osc_dispatch();
     state_ = ScanState::Ground;
+    last_char_ = 0;
     return;
   }
   switch (state_) {
@@ -248,6 +253,7 @@ void Screen::step_sequence(unsigned char b) {
 
 void Screen::execute_c0(unsigned char b) {
   join_.valid = false;
+  last_char_ = 0;
   switch (b) {
     case 0x08:
       if (cursor_.col > 0) --cursor_.col;
@@ -269,11 +275,13 @@ void Screen::execute_c0(unsigned char b) {
 
 void Screen::esc_dispatch(unsigned char f) {
   join_.valid = false;
+  last_char_ = 0;
   if (!keeps_cells_esc(intermediate_, f)) damage_.mark_all();
   if (intermediate_ == '(' || intermediate_ == ')') {
     cursor_.line_drawing[intermediate_ == ')'] = f == '0';
     return;
   }
+  if (intermediate_ == '#' && f == '8') return alignment_fill();
   if (intermediate_ != 0) return;
   switch (f) {
     case '7': save_cursor(alternate_active()); break;
@@ -313,6 +321,8 @@ void Screen::set_link(std::string_view payload, bool overflow) {
 
 void Screen::csi_dispatch(unsigned char f) {
   join_.valid = false;
+  // Any sequence, REP too, ends what REP may repeat.
+  const char32_t repeated = std::exchange(last_char_, 0);
   // C0 bytes inside were executed already.
   params_.finish();
   if (params_.malformed()) {
@@ -348,8 +358,14 @@ void Screen::csi_dispatch(unsigned char f) {
     case 'L':
     case 'M':
     case 'S':
-    case 'T':
-    case 'b': csi_edit(f, n); break;
+    case 'T': csi_edit(f, n); break;
+    case 'b':
+      // Only the character printed right before, and once.
+      if (repeated != 0) {
+        for (int i = 0; i < n; ++i) print(repeated);
+        last_char_ = 0;
+      }
+      break;
     case 'g':
     case 'h':
     case 'l':
@@ -460,7 +476,7 @@ void Screen::csi_erase(unsigned char f, int n) {
   cursor_.pending_wrap = false;
 }
 
-// Inserting, deleting and repeating characters, inserting and deleting lines,
+// Inserting and deleting characters, inserting and deleting lines,
 // scrolling.
 void Screen::csi_edit(unsigned char f, int n) {
   switch (f) {
@@ -479,11 +495,6 @@ void Screen::csi_edit(unsigned char f, int n) {
       break;
     case 'S': scroll_up(region_top_, region_bottom_, n, region_top_ == 0); break;
     case 'T': scroll_down(region_top_, region_bottom_, n); break;
-    case 'b':
-      if (last_char_ != 0) {
-        for (int i = 0; i < n; ++i) print(last_char_);
-      }
-      break;
     default: break;
   }
 }

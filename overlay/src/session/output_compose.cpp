@@ -5,7 +5,7 @@
 namespace vantok::overlay {
 
 FilterResult filter_output(OutputScanner& scanner, std::string& output, bool capture, bool force,
-                           std::string& filtered, std::vector<SyncPatch>& patches) {
+                           std::string& filtered, std::vector<SyncPatch>& patches, bool host_alternate) {
   patches.clear();
   OutputSplice splice;
   splice.output = std::move(filtered);
@@ -13,6 +13,7 @@ FilterResult filter_output(OutputScanner& scanner, std::string& output, bool cap
   splice.patches = std::move(patches);
   splice.capture = capture;
   splice.force = force;
+  splice.host_alternate = host_alternate;
   splice.child_mouse_active = scanner.mouse_mode != 0 || scanner.alternate;
   FilterResult result;
   result.bell = scanner.scan_with_cuts(output, splice);
@@ -24,6 +25,7 @@ FilterResult filter_output(OutputScanner& scanner, std::string& output, bool cap
     output.insert(*it, OutputSplice::kClear);
   }
   result.unpatched = splice.sync_end_unpatched;
+  result.replies = std::move(splice.replies);
   return result;
 }
 

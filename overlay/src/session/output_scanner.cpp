@@ -110,6 +110,7 @@ void OutputScanner::transition(unsigned char b, std::size_t i) {
     if (s == ScanState::Osc) osc.clear();
   };
   auto begin_sequence = [&](ScanState s) {
+    sequence_from_ground = between_sequences();
     enter(s);
     sequence_start = i;
     sequence_in_chunk = true;
@@ -219,6 +220,9 @@ void OutputScanner::dispatch_csi(char final_byte, std::size_t i, OutputSplice* s
   switch (final_byte) {
     case 'p':
       if (inter == '!' && marker == 0 && params.size() == 0) reset_seen = true;
+      if constexpr (Cuts) {
+        if (inter == '$' && marker == '?') splice->cut(i + 1, *this, CutPoint{CutPoint::ModeQuery, 0, std::nullopt, i + 1});
+      }
       return;
     case 'q':
       if (inter == ' ' && marker == 0) settings_changed |= CursorShape;

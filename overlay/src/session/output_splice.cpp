@@ -32,6 +32,7 @@ void OutputSplice::cut(std::size_t at, const OutputScanner& scanner, CutPoint po
       return;
     }
     case CutPoint::SyncEndUnpatchable: sync_end_unpatched = true; return;
+    case CutPoint::ModeQuery: answer_mode_query(at, scanner); return;
     default: return;
   }
 }
@@ -52,6 +53,37 @@ void OutputSplice::write_mouse_modes(std::size_t at, const OutputScanner& scanne
   append_session_modes_off(session_modes_of(false, true), SessionModeRows::Every, output);
   if (encoding != 0) output += fmt::format("\x1b[?{}h", encoding);
   if (mode != 0) output += fmt::format("\x1b[?{}h", mode);
+}
+
+// A query for a mode the terminal keeps for the session would report the
+// session's setting: the child gets what it left, and the terminal never
+// sees the query.
+void OutputSplice::answer_mode_query(std::size_t at, const OutputScanner& scanner) {
+  const CsiParams& params = scanner.params;
+  // A terminal reads the first parameter only.
+  if (params.size() == 0 || !params.params()[0].present || params.params()[0].sub || params.unknown(0)) return;
+  const unsigned mode = params.params()[0].value;
+  const bool screen = host_alternate && session_option_covers(SessionModeOption::AltScreen, mode);
+  const bool mouse = capture && session_option_covers(SessionModeOption::MouseCapture, mode);
+  // One that cut a sequence or string short stays the terminal's: taking
+  // it out would join what stood around it.
+  if ((!screen && !mouse) || !scanner.sequence_from_ground) return;
+  const bool set = screen ? scanner.alternate : scanner.mouse_mode == mode || scanner.mouse_encoding == mode;
+  if (scanner.sequence_in_chunk) {
+    std::size_t start = scanner.sequence_start;
+    // The UTF-8 form of a C1 introducer goes whole.
+    if (start > cursor && static_cast<unsigned char>(chunk[start]) == 0x9B && chunk[start - 1] == '\xc2') --start;
+    copy_to(start);
+  } else {
+    // Its start went out with an earlier chunk: a cancel ends it there.
+    output += '\x18';
+  }
+  // Controls inside a sequence act where they stand.
+  for (std::size_t i = cursor; i < at; ++i) {
+    if (static_cast<unsigned char>(chunk[i]) < 0x20 && chunk[i] != '\x1b') output += chunk[i];
+  }
+  cursor = at;
+  replies += fmt::format("\x1b[?{};{}$y", mode, set ? 1 : 2);
 }
 
 }  // namespace vantok::overlay

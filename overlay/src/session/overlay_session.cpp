@@ -311,8 +311,9 @@ std::expected<void, IoError> Session::process_output(bool periodic, bool due, bo
   const bool mouse_before = scanner_.mouse_mode != 0;
   filtered_.clear();
   const FilterResult result =
-      filter_output(scanner_, output_, options_.mouse_capture, kitty_mode_, filtered_, patches_);
+      filter_output(scanner_, output_, options_.mouse_capture, kitty_mode_, filtered_, patches_, options_.alt_screen);
   if (result.bell) app_.on_bell();
+  if (!result.replies.empty()) append_input(result.replies);
   if (!kitty_mode_ && (scanner_.screen_switched ||
                        (!scanner_.alternate && (mouse_before || alternate_before) != (scanner_.mouse_mode != 0)))) {
     reset_mouse_owner();

@@ -51,6 +51,20 @@ constexpr bool session_mode_taken(const SessionModeRow& row, SessionModeOptions 
   return rows == SessionModeRows::Every || row.screen == (rows == SessionModeRows::Screen);
 }
 
+// A mode whose state the terminal keeps for the session while the option is
+// on: every screen mode reports the one screen shown, and the session
+// rewrites every mouse mode and report encoding. A child asking for such a
+// mode is answered by the session with what the child left.
+constexpr bool session_option_covers(SessionModeOption option, unsigned mode) {
+  switch (option) {
+    case SessionModeOption::AltScreen: return mode == 47 || mode == 1047 || mode == 1049;
+    case SessionModeOption::MouseCapture:
+      return mode == 9 || (mode >= 1000 && mode <= 1003) || mode == 1005 || mode == 1006 || mode == 1015 ||
+             mode == 1016;
+  }
+  return false;
+}
+
 inline void append_session_modes_on(SessionModeOptions options, SessionModeRows rows, std::string& out) {
   for (const SessionModeRow& row : kSessionModes) {
     if (session_mode_taken(row, options, rows)) out += row.on;

@@ -2,6 +2,9 @@
 
 #include <utility>
 
+#include <fmt/format.h>
+
+#include "common/outside_text.hpp"
 #include "hud/directory.hpp"
 #include "vantok/render/text.hpp"
 
@@ -27,10 +30,44 @@ std::string_view last_component(std::string_view path) {
   return leaf;
 }
 
+// An invisible control of text (a zero-width space, a byte order mark, a
+// direction override): no grapheme joins it, not even a combining mark after
+// it, and a cell cannot show it.
+bool is_format_control(char32_t c) {
+  render::text::GraphemeBreaker breaker;
+  breaker.starts_cluster(c);
+  return breaker.starts_cluster(0x0301);
+}
+
+// A label as the checklist shows it: a control character in it is shown
+// escaped, never drawn, dropped or sent to the terminal.
+std::string shown_label(std::string_view label) {
+  const std::string escaped = outside_text(label, kUnquoted);
+  std::string shown;
+  shown.reserve(escaped.size());
+  for (std::string_view rest = escaped; !rest.empty();) {
+    const auto [c, length] = render::text::decode(rest);
+    if (is_format_control(c)) {
+      shown += fmt::format("\\u{{{:x}}}", static_cast<std::uint32_t>(c));
+    } else {
+      shown += rest.substr(0, length);
+    }
+    rest.remove_prefix(length);
+  }
+  return shown;
+}
+
+std::vector<std::string> shown_labels(const std::vector<std::string>& labels) {
+  std::vector<std::string> shown;
+  shown.reserve(labels.size());
+  for (const std::string& label : labels) shown.push_back(shown_label(label));
+  return shown;
+}
+
 }  // namespace
 
 HudState::HudState(std::string root, HudTab tab, std::vector<std::string> labels)
-    : task_labels(labels.empty() ? default_task_labels() : std::move(labels)), tab(tab) {
+    : task_labels(labels.empty() ? default_task_labels() : shown_labels(labels)), tab(tab) {
   tasks = tasks_from(task_labels);
   nodes.push_back({std::nullopt, std::move(root), true});
   // Left unloaded on failure: expanding the root in the tree retries and

@@ -18,12 +18,15 @@ struct FilterResult {
   bool bell = false;
   // A synchronized-output end began in an earlier batch and could not be patched.
   bool unpatched = false;
+  // The session's answers to the child's queries, for the child's input.
+  std::string replies;
 };
 
 // Scans `output` into `filtered` with the session's cuts; inserts the clears
 // it made into `output` as well, so the mirrors see what the host sees.
+// `host_alternate`: the session shows its own alternate screen.
 FilterResult filter_output(OutputScanner& scanner, std::string& output, bool capture, bool force,
-                           std::string& filtered, std::vector<SyncPatch>& patches);
+                           std::string& filtered, std::vector<SyncPatch>& patches, bool host_alternate = false);
 
 // The overlay's bytes, drawn from a saved cursor with the child's character
 // set, origin mode and insert mode out of the way; nothing for no bytes.

@@ -39,6 +39,7 @@ struct CutPoint {
     SyncEnd = 1,             // a synchronized-output end wholly in this chunk
     MouseModes = 2,          // the child changed its mouse modes or screen
     Clear = 3,               // a pending clear lands here
+    ModeQuery = 4,           // a DEC private mode query (DECRQM) ends here
   };
   std::uint8_t kind = Clear;
   // Where the cut's sequence began (kinds 0 and 1).
@@ -121,6 +122,9 @@ struct OutputScanner {
   // Where the sequence being read began, and whether in the current chunk.
   std::size_t sequence_start = 0;
   bool sequence_in_chunk = false;
+  // The sequence being read began between sequences: taken out whole, it
+  // leaves its neighbours as they were.
+  bool sequence_from_ground = false;
 
   // Between sequences and characters: nothing is half read, nor a string a
   // terminal may still hold open.

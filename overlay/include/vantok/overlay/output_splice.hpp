@@ -35,9 +35,14 @@ struct OutputSplice {
   // Read from the session.
   bool capture = false;
   bool force = false;
+  // The session shows its own alternate screen.
+  bool host_alternate = false;
   // Read and written: the child had mouse tracking or the alternate screen at
   // the last mouse-mode cut.
   bool child_mouse_active = false;
+  // Written: the session's answers to the child's queries for the modes it
+  // owns, for the child's input.
+  std::string replies;
 
   void cut(std::size_t at, const OutputScanner& scanner, CutPoint point);
   // Copies the chunk's bytes not yet copied.
@@ -46,6 +51,7 @@ struct OutputSplice {
  private:
   void copy_to(std::size_t at);
   void write_mouse_modes(std::size_t at, const OutputScanner& scanner);
+  void answer_mode_query(std::size_t at, const OutputScanner& scanner);
 };
 
 }  // namespace vantok::overlay

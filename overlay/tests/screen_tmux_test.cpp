@@ -1,0 +1,122 @@
+// Our screen model against tmux where the VT oracle reads bytes otherwise
+// (xterm agrees with tmux on each): the screen alignment fill and REP. The
+// same bytes are fed to the model and written by `cat` in a tmux pane; the
+// rows and the cursor must agree. tmux repeats only ASCII and stops a REP at
+// the right edge, where xterm (and the model) repeats any character and
+// wraps: these cases avoid both.
+
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "screen/screen.hpp"
+#include "vantok/render/text.hpp"
+#include "vantok/test_support/tmux_server.hpp"
+
+namespace vantok::overlay {
+namespace {
+
+using render::text::escape_debug;
+using test_support::lines_of;
+using test_support::TmuxServer;
+
+constexpr int kRows = 6;
+constexpr int kColumns = 20;
+
+std::string trimmed(std::string line) {
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  return line;
+}
+
+// The model's rows as tmux captures them (trailing blanks dropped), then the
+// cursor.
+std::string model_screen(std::string_view bytes) {
+  screen::Screen model(kRows, kColumns, 0);
+  model.feed(bytes);
+  std::string out;
+  for (int y = 0; y < kRows; ++y) {
+    std::string line;
+    for (int x = 0; x < kColumns; ++x) {
+      const auto cell = model.cell(y, x);
+      if (cell->continuation) continue;
+      line += cell->text.empty() ? std::string(" ") : cell->text;
+    }
+    out += trimmed(line) + "\n";
+  }
+  return out + std::to_string(model.cursor_row()) + "," + std::to_string(model.cursor_col()) + "\n";
+}
+
+// A pane that `cat`s the bytes; the servers of all cases start at once.
+class TmuxPane {
+ public:
+  TmuxPane(std::string_view bytes, int index)
+      : dir_(std::filesystem::temp_directory_path() /
+             ("vantok-screen-tmux-" + std::to_string(getpid()) + "-" + std::to_string(index))) {
+    std::filesystem::create_directories(dir_);
+    std::ofstream(dir_ / "bytes", std::ios::binary) << bytes;
+    tmux_.start("stty -opost; cat " + (dir_ / "bytes").string() + "; touch " + (dir_ / "done").string() +
+                    "; sleep 60",
+                kColumns, kRows);
+  }
+  ~TmuxPane() { std::filesystem::remove_all(dir_); }
+
+  void wait_done() const {
+    for (int i = 0; i < 500 && !std::filesystem::exists(dir_ / "done"); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  // The rows as captured (trailing blanks dropped), then the cursor.
+  std::string screen() const {
+    std::string out;
+    for (const std::string& line : lines_of(tmux_.screen())) out += trimmed(line) + "\n";
+    return out + tmux_.display("#{cursor_y},#{cursor_x}");
+  }
+
+ private:
+  std::filesystem::path dir_;
+  TmuxServer tmux_;
+};
+
+TEST(ScreenTmux, AlignmentFillAndRepeatAsTmuxShowsThem) {
+  if (!TmuxServer::available()) GTEST_SKIP() << "tmux is not installed";
+  const char* cases[] = {
+      // The fill: an E everywhere, the margins reset, the cursor home (also
+      // under origin mode), wide characters and the pen's colours gone.
+      "abc\x1b[41;1m\x1b[2;4r\x1b[5;5H\x1b#8X\x1b[mY\x1b[3;2Hok",
+      "abc\x1b[2;4r\x1b[?6h\x1b[5;5H\x1b#8X\x1b[3;2Hok\x1b[?6l",
+      "\x1b[2;4r\x1b#8\x1b[6;1Hz\nq",
+      "\xe4\xb8\x80\xe4\xb8\x81\x1b[1;20Hx\x1b#8",
+      "abc\x1b[?1049hxy\x1b#8\x1b[?1049lz",
+      // REP: the character printed right before, and once.
+      "+\x1b[0b\x1b[10b",
+      "ab\x1b[2b",
+      "a\x1b[2bX\x1b[b",
+      // Nothing after a control, a move, a rendition, a charset or a string.
+      "a\r\x1b[3b",
+      "a\x1b[3C\x1b[2b",
+      "a\x1b[1m\x1b[2b",
+      "a\x1b(0\x1b[2b\x1b(B",
+      "a\x1b]0;t\x07\x1b[2b",
+      "a\x1b[?25h\x1b[2b",
+      "a\x1b" "7\x1b[2b",
+  };
+  std::vector<std::unique_ptr<TmuxPane>> panes;
+  for (const char* c : cases) panes.push_back(std::make_unique<TmuxPane>(c, static_cast<int>(panes.size())));
+  for (const auto& pane : panes) pane->wait_done();
+  // tmux may not have drawn the last bytes the moment cat ends.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(model_screen(cases[i]), panes[i]->screen()) << escape_debug(cases[i]);
+  }
+}
+
+}  // namespace
+}  // namespace vantok::overlay
