@@ -28,8 +28,8 @@ using render::text::escape_debug;
 using test_support::lines_of;
 using test_support::TmuxServer;
 
-constexpr int kRows = 6;
-constexpr int kColumns = 20;
+constexpr int kPaneRows = 6;
+constexpr int kPaneColumns = 20;
 
 std::string trimmed(std::string line) {
   while (!line.empty() && line.back() == ' ') line.pop_back();
@@ -39,12 +39,12 @@ std::string trimmed(std::string line) {
 // The model's rows as tmux captures them (trailing blanks dropped), then the
 // cursor.
 std::string model_screen(std::string_view bytes) {
-  screen::Screen model(kRows, kColumns, 0);
+  screen::Screen model(kPaneRows, kPaneColumns, 0);
   model.feed(bytes);
   std::string out;
-  for (int y = 0; y < kRows; ++y) {
+  for (int y = 0; y < kPaneRows; ++y) {
     std::string line;
-    for (int x = 0; x < kColumns; ++x) {
+    for (int x = 0; x < kPaneColumns; ++x) {
       const auto cell = model.cell(y, x);
       if (cell->continuation) continue;
       line += cell->text.empty() ? std::string(" ") : cell->text;
@@ -64,7 +64,7 @@ class TmuxPane {
     std::ofstream(dir_ / "bytes", std::ios::binary) << bytes;
     tmux_.start("stty -opost; cat " + (dir_ / "bytes").string() + "; touch " + (dir_ / "done").string() +
                     "; sleep 60",
-                kColumns, kRows);
+                kPaneColumns, kPaneRows);
   }
   ~TmuxPane() { std::filesystem::remove_all(dir_); }
 
