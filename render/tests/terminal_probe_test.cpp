@@ -516,7 +516,7 @@ TEST(TerminalProbe, AsksTheStartQuestionsAlong) {
             std::optional<std::optional<std::uint16_t>>(std::in_place));
   EXPECT_EQ(start_answers::take_cursor(alone.slave()), std::optional<std::optional<Position>>(Position{0, 0}));
   // Answered already: nothing more is asked.
-  start_answers::keep(alone.slave(), {std::optional<Position>(Position{}), std::nullopt});
+  start_answers::keep(alone.slave(), {std::optional<Position>(Position{}), std::nullopt, std::nullopt});
   ASSERT_TRUE(probe_detail::ask_start_queries(alone.terminal(), {.cursor_position = true}));
   EXPECT_EQ(alone.received(), "\x1b[?u\x1b[6n\x1b[c");
   start_answers::clear();

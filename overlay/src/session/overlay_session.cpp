@@ -114,6 +114,9 @@ class Session {
     if (auto raw = state_.enter_raw(); !raw) return raw;
     if (options_.mouse_capture) scrollback_ = ScreenMirror::create(rows_, cols_, options_.alt_screen);
     if (options_.restore) restore_ = ScreenMirror::new_restore(rows_, cols_, 1, 1);
+    for (auto* mirror : {&scrollback_, &restore_}) {
+      if (*mirror) (*mirror)->set_cluster_widths(options_.cluster_widths);
+    }
     // The clear goes to the screen the session draws on.
     scratch_.clear();
     append_session_modes_on(own_modes(), SessionModeRows::Screen, scratch_);
@@ -280,6 +283,7 @@ std::expected<void, IoError> Session::resize(std::uint16_t cols, std::uint16_t r
   if (!resized) {
     scrollback_.reset();
     if (options_.mouse_capture) scrollback_ = ScreenMirror::create(rows, cols, options_.alt_screen);
+    if (scrollback_) scrollback_->set_cluster_widths(options_.cluster_widths);
     if (scrollback_ && scanner_.alternate) scrollback_->feed(render::mode_sequence::ENTER_ALT_SCREEN);
   }
   if (auto r = pty_.resize(winsize{rows, cols, 0, 0}); !r) return r;

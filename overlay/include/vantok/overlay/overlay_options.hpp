@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "vantok/render/cluster_widths.hpp"
 #include "vantok/render/terminal_probe.hpp"
 #include "vantok/render/clock.hpp"
 
@@ -37,6 +38,9 @@ struct OverlayOptions {
   bool alt_screen = false;
   bool restore = true;
   bool mouse_capture = false;
+  // How the terminal lays out emoji clusters, for the mirrors
+  // (render::ClusterWidths::probe learns it).
+  render::ClusterWidths cluster_widths;
   // Every instant of the session and its frames; a manual clock lets a check
   // decide when intervals have passed. Never null.
   render::SharedClock clock = std::make_shared<const render::SystemClock>();
