@@ -152,14 +152,14 @@ std::string start_queries(StartQueries asked) {
   if (asked.keyboard_flags) query += kKeyboardFlagsQuery;
   if (asked.cursor_position) query += kCursorPositionQuery;
   if (asked.cluster_widths) {
-    query += "\x1b" "7\x1b[?7l";
+    query += "\x1b[?1049h\x1b[H";
     query += kCursorPositionQuery;
     for (std::size_t k = 0; k < kClusterKinds; ++k) {
-      query += "\x1b" "8";
+      query += "\x1b[H";
       query += cluster_sample(static_cast<ClusterKind>(k));
       query += kCursorPositionQuery;
     }
-    query += fmt::format("\x1b" "8\x1b[{}X\x1b[?7h\x1b" "8", kClusterSampleReach);
+    query += "\x1b[?1049l";
   }
   return query;
 }

@@ -80,9 +80,10 @@ class CellSizeReplyParser {
 };
 
 // The start questions asked in the given order (see StartQueries). The
-// cluster widths come last: from a saved cursor with autowrap off, each
-// sample is written and the cursor reported, one report before them all;
-// then the samples' cells are erased and the cursor put back.
+// cluster widths come last, measured on the alternate screen, which the
+// terminal clears and leaves with the main screen and cursor as they were:
+// each sample is written from the home position and the cursor reported,
+// one report before them all.
 std::string start_queries(StartQueries asked);
 // The most columns a cluster sample advances (the joiner sample split).
 inline constexpr std::uint8_t kClusterSampleReach = 8;
