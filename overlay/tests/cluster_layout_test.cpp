@@ -70,6 +70,8 @@ TEST(ClusterLayout, EachTerminalsWidthsPlaceTheTextAfterTheCluster) {
       {"tmux", kTmux, ClusterKind::Joiner, {man + zwj + woman + zwj + girl, ""}},
       {"tmux", kTmux, ClusterKind::Keycap, {keycap}},
       {"tmux", kTmux, ClusterKind::FlagPair, {flag, ""}},
+      // A terminal that draws each half of a flag on its own.
+      {"split flags", measured({2, 1, 2, 2, 2, 4}), ClusterKind::FlagPair, {"\U0001F1EB", "", "\U0001F1F7", ""}},
       // Unmeasured: one cell per cluster, as wide as the text rules say.
       {"unmeasured", {}, ClusterKind::EmojiSelector, {heart, ""}},
       {"unmeasured", {}, ClusterKind::TextSelector, {watch}},

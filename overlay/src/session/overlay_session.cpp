@@ -39,6 +39,9 @@ namespace {
 constexpr log::Target kInputTarget{"overlay::session", "vantok_overlay::session"};
 
 constexpr std::size_t kWriterCapacity = 65536;
+// The least the start waits for the terminal's cluster widths (a slow link
+// gets more).
+constexpr std::chrono::milliseconds kClusterWidthsTimeout{500};
 // Typed bytes handed to the child in one write.
 constexpr std::size_t kChildRun = 4096;
 
@@ -607,6 +610,9 @@ std::expected<std::uint32_t, IoError> OverlaySession::run(OverlayOptions options
   }
   if (program.empty()) return std::unexpected(IoError(IoError::Kind::InvalidInput, "empty program path"));
   if (!options.clock) return std::unexpected(IoError(IoError::Kind::InvalidInput, "no clock"));
+  if (options.learn_cluster_widths) {
+    if (auto widths = render::ClusterWidths::probe(kClusterWidthsTimeout)) options.cluster_widths = *widths;
+  }
 
   render::CellPixels cell{};
   std::uint8_t kind = CellPixelsMeasured;

@@ -1,9 +1,8 @@
 // Runs a shell (or the given command) behind the overlay with a small marker
 // box in the top right corner, for the terminal tests.
 //   overlay_app [--mouse] [--alt] [--widths] [command [arguments...]]
-// --widths: the mirrors lay emoji out as the terminal measured them.
+// --widths: the session learns how the terminal lays out emoji.
 
-#include <chrono>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -63,12 +62,7 @@ int main(int argc, char** argv) {
     } else if (command.empty() && arg == "--alt") {
       options.alt_screen = true;
     } else if (command.empty() && arg == "--widths") {
-      auto widths = render::ClusterWidths::probe(std::chrono::milliseconds(500));
-      if (!widths) {
-        std::fprintf(stderr, "overlay_app: %s\n", widths.error().message().c_str());
-        return 1;
-      }
-      options.cluster_widths = *widths;
+      options.learn_cluster_widths = true;
     } else {
       command.emplace_back(arg);
     }

@@ -60,6 +60,10 @@ std::size_t ClusterWidths::width(std::string_view cluster) const {
   const auto learned = [&](ClusterKind kind) { return std::min<std::size_t>(measured(kind).value_or(0), 2); };
   const std::size_t base_width = text::char_width(base, false);
   if (learned(ClusterKind::Keycap) != 0 && contains(rest, kKeycap)) return learned(ClusterKind::Keycap);
+  // Each half of a flag the terminal splits takes half the pair's width.
+  if (const auto pair = measured(ClusterKind::FlagPair); pair && *pair > 2 && is_regional_indicator(base)) {
+    return std::min<std::size_t>(*pair / 2u, 2);
+  }
   if (learned(ClusterKind::EmojiSelector) != 0 && base_width == 1 && contains(rest, kEmojiSelector)) {
     return learned(ClusterKind::EmojiSelector);
   }
