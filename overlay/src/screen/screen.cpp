@@ -117,7 +117,7 @@ void Screen::print(char32_t c) {
     breaker_.reset();
     breaker_.starts_cluster(c);
   }
-  const auto width = render::text::char_width(c, false);
+  const auto width = widths_.char_width(c);
   if (width == 0) {
     // Nothing to join and nothing to show.
     join_.valid = false;

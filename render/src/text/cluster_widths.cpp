@@ -60,10 +60,7 @@ std::size_t ClusterWidths::width(std::string_view cluster) const {
   const auto learned = [&](ClusterKind kind) { return std::min<std::size_t>(measured(kind).value_or(0), 2); };
   const std::size_t base_width = text::char_width(base, false);
   if (learned(ClusterKind::Keycap) != 0 && contains(rest, kKeycap)) return learned(ClusterKind::Keycap);
-  // Each half of a flag the terminal splits takes half the pair's width.
-  if (const auto pair = measured(ClusterKind::FlagPair); pair && *pair > 2 && is_regional_indicator(base)) {
-    return std::min<std::size_t>(*pair / 2u, 2);
-  }
+  if (is_regional_indicator(base)) return std::max(plain, char_width(base));
   if (learned(ClusterKind::EmojiSelector) != 0 && base_width == 1 && contains(rest, kEmojiSelector)) {
     return learned(ClusterKind::EmojiSelector);
   }
@@ -71,6 +68,14 @@ std::size_t ClusterWidths::width(std::string_view cluster) const {
     return learned(ClusterKind::TextSelector);
   }
   return plain;
+}
+
+// Each half of a flag the terminal splits takes half the pair's width.
+std::size_t ClusterWidths::char_width(char32_t c) const {
+  if (const auto pair = measured(ClusterKind::FlagPair); pair && *pair > 2 && is_regional_indicator(c)) {
+    return std::min<std::size_t>(*pair / 2u, 2);
+  }
+  return text::char_width(c, false);
 }
 
 }  // namespace vantok::render

@@ -36,6 +36,8 @@ struct ClusterWidths {
   bool splits(char32_t previous, char32_t c) const;
   // Columns of one cell's text: a cluster this terminal keeps together.
   std::size_t width(std::string_view cluster) const;
+  // Columns of a code point that starts a cell.
+  std::size_t char_width(char32_t c) const;
 
   // The widths of the terminal on standard input and output: the answer of
   // an earlier probe that asked for them (StartQueries::cluster_widths),
