@@ -103,4 +103,49 @@ TEST_F(OverlayAppTmux, TheHotKeyPutsBackWhatTheChildSet) {
   EXPECT_TRUE(record_.restored()) << record_.modes();
 }
 
+// Rows of emoji whose layout terminals disagree about, under the box: when
+// the box goes (the hot key) or the size changes, the overlay repaints them
+// from its mirror. Each row must read as tmux alone lays out the same bytes.
+TEST_F(OverlayAppTmux, EmojiRowsComeBackAsTheTerminalLaidThemOut) {
+  const std::string digits = "0123456789012345678901234567890123";
+  for (const char* cluster : {"\u2764\uFE0F", "\u231A\uFE0E", "\U0001F44D\U0001F3FD",
+                              "\U0001F468\u200D\U0001F469\u200D\U0001F467", "1\uFE0F\u20E3",
+                              "\U0001F1EB\U0001F1F7"}) {
+    for (const bool resize : {false, true}) {
+      SCOPED_TRACE(std::string(cluster) + (resize ? " resized" : ""));
+      const std::string c(cluster);
+      const std::string rows = c + " " + digits + "\\r\\n" + "ab" + c + " " + digits.substr(0, 30) + "\\r\\n" + c +
+                               c + " " + digits.substr(0, 28) + "\\r\\n";
+      const std::string print = "printf " + TmuxServer::quote(rows + "end");
+      TmuxServer alone;
+      alone.start(print + "; sleep 60", 40, 10);
+      ASSERT_TRUE(alone.wait_for("end")) << alone.screen();
+      const auto expected = lines_of(alone.screen());
+
+      TmuxServer tmux;
+      ModeRecord record{"overlay-app-emoji"};
+      tmux.start(record.around(kApp + " --widths sh -c " + TmuxServer::quote(print + "; sleep 60")), 40, 10);
+      ASSERT_TRUE(tmux.wait_for(kBox)) << tmux.screen();
+      ASSERT_TRUE(tmux.wait_for("end")) << tmux.screen();
+      if (resize) {
+        tmux.resize(50, 10);
+        ASSERT_TRUE(tmux.wait_until([](const std::string& s) {
+          const auto lines = lines_of(s);
+          return lines.size() > 1 && lines[1].ends_with(kBox);
+        })) << tmux.screen();
+      }
+      tmux.keys("C-]");
+      ASSERT_TRUE(tmux.wait_for("status=0")) << tmux.screen();
+      const auto shown = lines_of(tmux.screen());
+      ASSERT_GE(shown.size(), 3u);
+      for (std::size_t y = 0; y < 3; ++y) {
+        std::string line = shown[y], want = expected[y];
+        trim_right(line);
+        trim_right(want);
+        EXPECT_EQ(line, want) << "row " << y;
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -516,7 +516,7 @@ TEST(TerminalProbe, AsksTheStartQuestionsAlong) {
             std::optional<std::optional<std::uint16_t>>(std::in_place));
   EXPECT_EQ(start_answers::take_cursor(alone.slave()), std::optional<std::optional<Position>>(Position{0, 0}));
   // Answered already: nothing more is asked.
-  start_answers::keep(alone.slave(), {std::optional<Position>(Position{}), std::nullopt});
+  start_answers::keep(alone.slave(), {std::optional<Position>(Position{}), std::nullopt, std::nullopt});
   ASSERT_TRUE(probe_detail::ask_start_queries(alone.terminal(), {.cursor_position = true}));
   EXPECT_EQ(alone.received(), "\x1b[?u\x1b[6n\x1b[c");
   start_answers::clear();
@@ -526,6 +526,26 @@ TEST(TerminalProbe, AsksTheStartQuestionsAlong) {
                                             kShortPatience, both);
   ASSERT_FALSE(gave_up);
   EXPECT_FALSE(start_answers::holds(silent.slave(), false, false));
+}
+
+// The cluster widths an overlay session's start asks for ride in the probe's
+// one write, and the start takes them without asking again; asked with
+// nothing held, they are an exchange of their own.
+TEST(TerminalProbe, ClusterWidthsRideInTheProbe) {
+  Replies replies(kKittyOk, kPlainAttributes);
+  replies.cursor = "\x1b[1;1R";
+  FakeTerminal fake(replies);
+  fake.set_window(80, 24, 640, 384);
+  ASSERT_TRUE(probe_detail::probe_raster(fake.terminal(), RasterBackend::Auto, std::nullopt, kAnswered, {},
+                                         {.cluster_widths = true}));
+  const std::string one_write = fake.received();
+  EXPECT_TRUE(one_write.ends_with(probe_wire::start_queries({.cluster_widths = true}) + "\x1b[c")) << one_write;
+  // Every sample reported where it began: none was measured.
+  EXPECT_EQ(probe_detail::probe_cluster_widths(fake.terminal(), kAnswered), ClusterWidths{});
+  EXPECT_EQ(fake.received(), one_write);
+  ASSERT_TRUE(probe_detail::probe_cluster_widths(fake.terminal(), kAnswered));
+  EXPECT_EQ(fake.received(), one_write + probe_wire::start_queries({.cluster_widths = true}) + "\x1b[c");
+  start_answers::clear();
 }
 
 // The doctor's two answers from one exchange: each protocol found, refused

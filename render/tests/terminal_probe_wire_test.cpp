@@ -1,8 +1,14 @@
 #include "terminal_probe/wire.hpp"
 
+#include <array>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
+
+#include "vantok/render/text.hpp"
+#include "vantok/test_support/vt_screen.hpp"
 
 namespace vantok::render::probe_wire {
 namespace {
@@ -176,6 +182,77 @@ TEST(ProbeWire, StartReplies) {
     EXPECT_EQ(separator.finish(), c.kept) << c.name;
   }
   EXPECT_EQ(start_queries(both), "\x1b[?u\x1b[6n");
+}
+
+// The cluster samples' reports: the first is where each sample starts, the
+// others where its cursor stopped. A sample that left the row, went nowhere
+// or stopped on the last column (it may have been cut) stays unmeasured.
+TEST(ProbeWire, ClusterWidthReplies) {
+  const StartQueries widths{.cluster_widths = true};
+  const StartQueries with_cursor{.cursor_position = true, .cluster_widths = true};
+  using Advance = std::array<std::optional<std::uint8_t>, kClusterKinds>;
+  struct Case {
+    const char* name;
+    StartQueries asked;
+    std::uint16_t columns;
+    std::string input;
+    std::optional<Position> cursor;
+    Advance advance;
+    std::string kept;
+  } cases[] = {
+      {"xterm", widths, 80, "\x1b[5;3R\x1b[5;4R\x1b[5;5R\x1b[5;7R\x1b[5;9R\x1b[5;4R\x1b[5;5R\x1b[?62c", std::nullopt,
+       {1, 2, 4, 6, 1, 2}, ""},
+      {"the cursor asked first", with_cursor, 80,
+       "\x1b[5;3R\x1b[5;3R\x1b[5;5R\x1b[5;4R\x1b[5;5R\x1b[5;9R\x1b[5;5R\x1b[5;5R\x1b[?62c", Position{2, 4},
+       {2, 1, 2, 6, 2, 2}, ""},
+      {"the last column, another row, no move", widths, 10,
+       "\x1b[1;5R\x1b[1;6R\x1b[1;10R\x1b[2;1R\x1b[1;5R\x1b[1;9R\x1b[1;7R\x1b[?62c", std::nullopt,
+       {1, std::nullopt, std::nullopt, std::nullopt, 4, 2}, ""},
+      {"no reports, then a key", widths, 80, "\x1b[?62cx", std::nullopt, {}, "x"},
+      {"a report-like key after the replies", widths, 80,
+       "\x1b[1;1R\x1b[1;2R\x1b[1;3R\x1b[1;5R\x1b[1;7R\x1b[1;2R\x1b[1;3R\x1b[1;2R", std::nullopt, {1, 2, 4, 6, 1, 2},
+       "\x1b[1;2R"},
+  };
+  for (const Case& c : cases) {
+    StartReplyScanner scanner(c.asked, c.columns);
+    ReplySeparator separator(start_cursor_reports(c.asked));
+    for (char ch : c.input) {
+      scanner.feed(static_cast<std::uint8_t>(ch));
+      separator.feed(static_cast<std::uint8_t>(ch));
+    }
+    const StartAnswers answers = scanner.answers();
+    ASSERT_TRUE(answers.cluster_widths) << c.name;
+    EXPECT_EQ(answers.cluster_widths->advance, c.advance) << c.name;
+    if (c.asked.cursor_position) {
+      EXPECT_EQ(answers.cursor, c.cursor) << c.name;
+    }
+    EXPECT_EQ(separator.finish(), c.kept) << c.name;
+  }
+}
+
+// The samples leave the screen as it was, the cursor and the pen included,
+// wherever the cursor stands: mid-row, at the right edge, on the last row.
+TEST(ProbeWire, ClusterSamplesLeaveNothingVisible) {
+  const std::string query = start_queries({.cluster_widths = true});
+  for (const std::string& before : {std::string("$ \x1b[1;31m"), std::string("\x1b[3;1H1234567890123456789"),
+                                    std::string("\x1b[3;17Habc")}) {
+    test_support::VtScreen vt(3, 20);
+    vt.enable_alternate_screen();
+    vt.feed(before);
+    const auto cursor = vt.cursor();
+    std::vector<std::string> rows;
+    for (int y = 0; y < 3; ++y) rows.push_back(vt.row_text(y));
+    vt.feed(query);
+    EXPECT_EQ(vt.cursor(), cursor) << text::escape_debug(before);
+    for (int y = 0; y < 3; ++y) EXPECT_EQ(vt.row_text(y), rows[static_cast<std::size_t>(y)]) << text::escape_debug(before);
+    // The pen is the one before: text written next looks as without them.
+    test_support::VtScreen plain(3, 20);
+    plain.feed(before + "x");
+    vt.feed("x");
+    auto fg = vt.cell(cursor.first, cursor.second).fg, plain_fg = plain.cell(cursor.first, cursor.second).fg;
+    EXPECT_TRUE(vterm_color_is_equal(&fg, &plain_fg)) << text::escape_debug(before);
+    EXPECT_EQ(vt.row_text(cursor.first), plain.row_text(cursor.first));
+  }
 }
 
 TEST(CellPixels, ValidityAndMessages) {

@@ -100,6 +100,7 @@ void Screen::print_ascii(const unsigned char* p, std::size_t n) {
     }
   }
   last_char_ = p[n - 1];
+  previous_ = last_char_;
   breaker_.reset();
   breaker_.starts_cluster(last_char_);
 }
@@ -107,12 +108,18 @@ void Screen::print_ascii(const unsigned char* p, std::size_t n) {
 void Screen::print(char32_t c) {
   if (c < 0x20 || (c >= 0x7F && c < 0xA0)) return;  // a cell never holds a control
   if (join_.valid) {
-    if (!breaker_.starts_cluster(c)) return join(c);
+    if (!breaker_.starts_cluster(c)) {
+      // Some terminals draw a modifier, a joined pictograph or a flag's
+      // second half in cells of its own.
+      if (!widths_.splits(previous_, c)) return join(c);
+      breaker_.reset();
+      breaker_.starts_cluster(c);
+    }
   } else {
     breaker_.reset();
     breaker_.starts_cluster(c);
   }
-  const auto width = render::text::char_width(c, false);
+  const auto width = widths_.char_width(c);
   if (width == 0) {
     // Nothing to join and nothing to show.
     join_.valid = false;
@@ -147,6 +154,7 @@ void Screen::put(char32_t c, unsigned width) {
   if (width == 2) r.cells[cursor_.col + 1u] = Cell{0, p.fg, p.bg, p.attrs, Cell::Continuation, p.decoration};
   join_ = {true, c < 0x80, cursor_.row, cursor_.col};
   last_char_ = c;
+  previous_ = c;
   if (cursor_.col + width < cols_) {
     cursor_.col = static_cast<std::uint16_t>(cursor_.col + width);
   } else {
@@ -163,17 +171,19 @@ void Screen::join(char32_t c) {
   r.append_text(cell, text);
   const std::size_t before = text.size();
   render::text::append_utf8(text, c);
+  previous_ = c;
   if (text.size() > kClusterCapacity || before == 0) return;
   join_.ascii = false;
-  const auto width = render::text::grapheme_width(4, false, text, 0);
+  const auto width = widths_.width(text);
   if (cell.is_cluster()) {
     r.clusters[cell.ch & ~kClusterFlag] = std::move(text);
   } else {
     cell.ch = r.store_cluster(std::move(text));
   }
-  // A presentation selector may widen the cluster while the cursor is still
-  // right after it.
+  // A presentation selector may widen or narrow the cluster while the
+  // cursor is still right after it.
   const bool right_after = cursor_.row == join_.row && cursor_.col == join_.col + 1u && !cursor_.pending_wrap;
+  if (width == 1 && cell.is_wide()) return narrow(r, cell);
   if (width >= 2 && !cell.is_wide() && right_after) {
     clear_overlap(r, cursor_.col, 1);
     cell.flags = Cell::Wide;
@@ -185,6 +195,20 @@ void Screen::join(char32_t c) {
       cursor_.pending_wrap = autowrap_;
     }
   }
+}
+
+// A wide cell whose cluster became one column: the cursor right after it
+// steps back.
+void Screen::narrow(Row& r, Cell& cell) {
+  const std::size_t x = join_.col;
+  const bool right_after = cursor_.row == join_.row &&
+                           ((cursor_.col == x + 2u && !cursor_.pending_wrap) ||
+                            (cursor_.col == x + 1u && cursor_.pending_wrap && x + 2u == cols_));
+  if (!right_after) return;
+  cell.flags = 0;
+  r.cells[x + 1] = Cell::blank(r.cells[x + 1].bg);
+  cursor_.col = static_cast<std::uint16_t>(x + 1);
+  cursor_.pending_wrap = false;
 }
 
 // Writing `width` cells at x breaks any wide character it overlaps: the other

@@ -18,6 +18,7 @@
 #include "vantok/overlay/bounded_bytes.hpp"
 #include "vantok/overlay/csi_params.hpp"
 #include "vantok/overlay/output_scanner.hpp"
+#include "vantok/render/cluster_widths.hpp"
 #include "vantok/render/text.hpp"
 
 namespace vantok::overlay::screen {
@@ -78,6 +79,8 @@ class Screen {
   Screen(std::uint16_t rows, std::uint16_t columns, std::size_t scrollback_capacity);
 
   void feed(std::string_view bytes, ScreenEvents* events = nullptr);
+  // Lays clusters out from now on as the terminal measured them.
+  void set_cluster_widths(const render::ClusterWidths& widths) { widths_ = widths; }
   // No reflow: columns cut or padded, lines above the cursor pushed out when
   // rows shrink, blank lines added below when they grow.
   void resize(std::uint16_t rows, std::uint16_t columns);
@@ -161,6 +164,7 @@ class Screen {
   void print(char32_t c);
   void put(char32_t c, unsigned width);
   void join(char32_t c);
+  void narrow(Row& row, Cell& cell);
   void clear_overlap(Row& row, std::size_t x, unsigned width);
 
   // Cursor and grid.
@@ -219,6 +223,9 @@ class Screen {
     std::uint16_t col = 0;
   } join_;
   render::text::GraphemeBreaker breaker_;
+  render::ClusterWidths widths_;
+  // The last code point printed, cluster member or not.
+  char32_t previous_ = 0;
   // The character printed last, while nothing came after it: what REP
   // repeats.
   char32_t last_char_ = 0;

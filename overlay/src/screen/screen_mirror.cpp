@@ -89,6 +89,8 @@ void ScreenMirror::feed_model(std::string_view bytes) {
 
 void ScreenMirror::feed(std::string_view bytes) { feed_model(bytes); }
 
+void ScreenMirror::set_cluster_widths(const render::ClusterWidths& widths) { screen_->set_cluster_widths(widths); }
+
 void ScreenMirror::feed_preserving_state(std::string_view bytes) {
   const auto before = screen_->state();
   feed_model(bytes);

@@ -39,6 +39,9 @@ namespace {
 constexpr log::Target kInputTarget{"overlay::session", "vantok_overlay::session"};
 
 constexpr std::size_t kWriterCapacity = 65536;
+// The least the start waits for the terminal's cluster widths (a slow link
+// gets more).
+constexpr std::chrono::milliseconds kClusterWidthsTimeout{500};
 // Typed bytes handed to the child in one write.
 constexpr std::size_t kChildRun = 4096;
 
@@ -114,6 +117,9 @@ class Session {
     if (auto raw = state_.enter_raw(); !raw) return raw;
     if (options_.mouse_capture) scrollback_ = ScreenMirror::create(rows_, cols_, options_.alt_screen);
     if (options_.restore) restore_ = ScreenMirror::new_restore(rows_, cols_, 1, 1);
+    for (auto* mirror : {&scrollback_, &restore_}) {
+      if (*mirror) (*mirror)->set_cluster_widths(options_.cluster_widths);
+    }
     // The clear goes to the screen the session draws on.
     scratch_.clear();
     append_session_modes_on(own_modes(), SessionModeRows::Screen, scratch_);
@@ -280,6 +286,7 @@ std::expected<void, IoError> Session::resize(std::uint16_t cols, std::uint16_t r
   if (!resized) {
     scrollback_.reset();
     if (options_.mouse_capture) scrollback_ = ScreenMirror::create(rows, cols, options_.alt_screen);
+    if (scrollback_) scrollback_->set_cluster_widths(options_.cluster_widths);
     if (scrollback_ && scanner_.alternate) scrollback_->feed(render::mode_sequence::ENTER_ALT_SCREEN);
   }
   if (auto r = pty_.resize(winsize{rows, cols, 0, 0}); !r) return r;
@@ -615,6 +622,9 @@ std::expected<std::uint32_t, IoError> OverlaySession::run(OverlayOptions options
   }
   if (program.empty()) return std::unexpected(IoError(IoError::Kind::InvalidInput, "empty program path"));
   if (!options.clock) return std::unexpected(IoError(IoError::Kind::InvalidInput, "no clock"));
+  if (options.learn_cluster_widths) {
+    if (auto widths = render::ClusterWidths::probe(kClusterWidthsTimeout)) options.cluster_widths = *widths;
+  }
 
   render::CellPixels cell{};
   std::uint8_t kind = CellPixelsMeasured;

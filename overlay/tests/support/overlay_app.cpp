@@ -1,6 +1,7 @@
 // Runs a shell (or the given command) behind the overlay with a small marker
 // box in the top right corner, for the terminal tests.
-//   overlay_app [--mouse] [--alt] [command [arguments...]]
+//   overlay_app [--mouse] [--alt] [--widths] [command [arguments...]]
+// --widths: the session learns how the terminal lays out emoji.
 
 #include <cstdio>
 #include <string>
@@ -60,6 +61,8 @@ int main(int argc, char** argv) {
       options.mouse_capture = true;
     } else if (command.empty() && arg == "--alt") {
       options.alt_screen = true;
+    } else if (command.empty() && arg == "--widths") {
+      options.learn_cluster_widths = true;
     } else {
       command.emplace_back(arg);
     }

@@ -38,6 +38,7 @@ Result run_live(Options options) {
                  options.anchor);
 
   overlay::OverlayOptions session = overlay::OverlayOptions::defaults();
+  session.learn_cluster_widths = true;
   session.alt_screen = options.alt_screen;
   session.restore = !options.no_restore;
   session.mouse_capture = true;

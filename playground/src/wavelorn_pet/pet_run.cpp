@@ -50,13 +50,17 @@ std::expected<std::uint32_t, Error> run_pet_session(const Options& options, Feat
   // plus the font. Unused on a Sixel terminal, it is dropped at the end.
   std::future<std::expected<KittyKit, Error>> loading;
   if (options.backend != render::RasterBackend::Sixel) loading = std::async(std::launch::async, load_kitty_kit);
-  auto support = render::RasterCapabilities::probe(options.backend, std::nullopt, kProbeTimeout);
+  // How the terminal lays out emoji is asked in the same exchange; the
+  // session takes the answer.
+  auto support = render::RasterCapabilities::probe(options.backend, std::nullopt, kProbeTimeout,
+                                                   render::StartQueries{.cluster_widths = true});
   if (!support) return std::unexpected(probe_failure(support.error(), chinese));
   std::expected<KittyKit, Error> kit = KittyKit{};
   if (support->kind == render::RasterSupport::Kind::Kitty) kit = loading.get();
   if (!kit) return std::unexpected(std::move(kit.error()));
 
   overlay::OverlayOptions overlay_options = pet_overlay_options(options, features, *support);
+  overlay_options.learn_cluster_widths = true;
   const auto shared_pack = std::make_shared<const Pack>(std::move(pack));
   // The pet starts on the session's clock.
   const auto now = overlay_options.clock->now();

@@ -34,11 +34,12 @@ void keep(int fd, const StartAnswers& answers) {
   state.answers = answers;
 }
 
-bool holds(int fd, bool cursor, bool keyboard) {
+bool holds(int fd, bool cursor, bool keyboard, bool cluster_widths) {
   Held& state = held();
   std::lock_guard lock(state.mutex);
   const StartAnswers* answers = answers_for(state, fd);
-  return answers != nullptr && (!cursor || answers->cursor) && (!keyboard || answers->keyboard_flags);
+  return answers != nullptr && (!cursor || answers->cursor) && (!keyboard || answers->keyboard_flags) &&
+         (!cluster_widths || answers->cluster_widths);
 }
 
 std::optional<std::optional<Position>> take_cursor(int fd) {
@@ -53,6 +54,13 @@ std::optional<std::optional<std::uint16_t>> take_keyboard_flags(int fd) {
   std::lock_guard lock(state.mutex);
   StartAnswers* answers = answers_for(state, fd);
   return answers != nullptr ? std::exchange(answers->keyboard_flags, std::nullopt) : std::nullopt;
+}
+
+std::optional<ClusterWidths> take_cluster_widths(int fd) {
+  Held& state = held();
+  std::lock_guard lock(state.mutex);
+  StartAnswers* answers = answers_for(state, fd);
+  return answers != nullptr ? std::exchange(answers->cluster_widths, std::nullopt) : std::nullopt;
 }
 
 void clear() {

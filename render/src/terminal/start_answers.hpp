@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "vantok/render/cluster_widths.hpp"
 #include "vantok/render/geometry.hpp"
 
 namespace vantok::render {
@@ -16,6 +17,8 @@ namespace vantok::render {
 struct StartAnswers {
   std::optional<std::optional<Position>> cursor;
   std::optional<std::optional<std::uint16_t>> keyboard_flags;
+  // Kinds the terminal did not measure stay unmeasured.
+  std::optional<ClusterWidths> cluster_widths;
 };
 
 namespace start_answers {
@@ -23,10 +26,11 @@ namespace start_answers {
 // Replaces what is held by the answers for the terminal on `fd`.
 void keep(int fd, const StartAnswers& answers);
 // True when what is held for `fd` answers the cursor (keyboard) question.
-bool holds(int fd, bool cursor, bool keyboard);
+bool holds(int fd, bool cursor, bool keyboard, bool cluster_widths = false);
 // Takes one answer held for `fd`, once.
 std::optional<std::optional<Position>> take_cursor(int fd);
 std::optional<std::optional<std::uint16_t>> take_keyboard_flags(int fd);
+std::optional<ClusterWidths> take_cluster_widths(int fd);
 void clear();
 
 }  // namespace start_answers

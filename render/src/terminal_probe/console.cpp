@@ -67,8 +67,11 @@ std::expected<void, IoError> exchange(const Terminal& terminal, std::string_view
   auto raw = RawMode::enable(terminal.input_fd(), &on_signal);
   if (!raw) return std::unexpected(raw.error());
   std::expected<void, IoError> outcome;
-  probe_wire::ReplySeparator rest(start.cursor_position);
-  probe_wire::StartReplyScanner start_replies(start);
+  probe_wire::ReplySeparator rest(probe_wire::start_cursor_reports(start));
+  // A cluster sample that reached the last column may have been cut.
+  std::uint16_t columns = 0;
+  if (auto window = terminal.window(); window && start.cluster_widths) columns = window->ws_col;
+  probe_wire::StartReplyScanner start_replies(start, columns);
   {
     StdoutLock lock;
     TerminalChannel channel(terminal);

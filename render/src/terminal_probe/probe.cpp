@@ -240,11 +240,24 @@ std::expected<CellPixels, IoError> probe_cell_pixels(const Terminal& terminal, s
 }
 
 std::expected<void, IoError> ask_start_queries(const Terminal& terminal, StartQueries start, Patience patience) {
-  if (!start.any() || start_answers::holds(terminal.input_fd(), start.cursor_position, start.keyboard_flags)) {
+  if (!start.any() ||
+      start_answers::holds(terminal.input_fd(), start.cursor_position, start.keyboard_flags, start.cluster_widths)) {
     return {};
   }
   return under_lifecycle_lock<void>([&] {
     return probe_console::exchange(terminal, "", kStartQueryTimeout, [](std::uint8_t) {}, patience, start);
+  });
+}
+
+std::expected<ClusterWidths, IoError> probe_cluster_widths(const Terminal& terminal, std::chrono::nanoseconds timeout,
+                                                           Patience patience) {
+  if (auto held = start_answers::take_cluster_widths(terminal.input_fd())) return *held;
+  return under_lifecycle_lock<ClusterWidths>([&]() -> std::expected<ClusterWidths, IoError> {
+    StartQueries asked;
+    asked.cluster_widths = true;
+    auto outcome = probe_console::exchange(terminal, "", timeout, [](std::uint8_t) {}, patience, asked);
+    if (!outcome) return std::unexpected(outcome.error());
+    return start_answers::take_cluster_widths(terminal.input_fd()).value_or(ClusterWidths{});
   });
 }
 
@@ -299,6 +312,10 @@ std::expected<RasterSupport::Kind, IoError> RasterCapabilities::probe_protocol(R
                                                                               std::chrono::nanoseconds timeout,
                                                                               StartQueries start) {
   return probe_detail::probe_protocol(Terminal::standard(), backend, timeout, {}, start);
+}
+
+std::expected<ClusterWidths, IoError> ClusterWidths::probe(std::chrono::nanoseconds timeout) {
+  return probe_detail::probe_cluster_widths(Terminal::standard(), timeout);
 }
 
 std::string debug_string(const InputCapabilities& caps, bool alternate) {

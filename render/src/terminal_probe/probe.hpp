@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "terminal_probe/console.hpp"
+#include "vantok/render/cluster_widths.hpp"
 #include "vantok/render/raster_probe_each.hpp"
 #include "vantok/render/terminal_probe.hpp"
 
@@ -27,6 +28,12 @@ RasterAnswers probe_each(const probe_console::Terminal& terminal, std::optional<
 std::expected<CellPixels, IoError> probe_cell_pixels(const probe_console::Terminal& terminal,
                                                      std::chrono::nanoseconds timeout,
                                                      probe_exchange::Patience patience = {});
+
+// The cluster widths a probe held for the terminal, else asked in an
+// exchange of their own.
+std::expected<ClusterWidths, IoError> probe_cluster_widths(const probe_console::Terminal& terminal,
+                                                           std::chrono::nanoseconds timeout,
+                                                           probe_exchange::Patience patience = {});
 
 // The least an event loop's start waits for its answers (it waits for them
 // as any probe does).

@@ -151,7 +151,21 @@ std::string start_queries(StartQueries asked) {
   std::string query;
   if (asked.keyboard_flags) query += kKeyboardFlagsQuery;
   if (asked.cursor_position) query += kCursorPositionQuery;
+  if (asked.cluster_widths) {
+    query += "\x1b[?1049h\x1b[H";
+    query += kCursorPositionQuery;
+    for (std::size_t k = 0; k < kClusterKinds; ++k) {
+      query += "\x1b[H";
+      query += cluster_sample(static_cast<ClusterKind>(k));
+      query += kCursorPositionQuery;
+    }
+    query += "\x1b[?1049l";
+  }
   return query;
+}
+
+std::size_t start_cursor_reports(StartQueries asked) {
+  return (asked.cursor_position ? 1 : 0) + (asked.cluster_widths ? kClusterKinds + 1 : 0);
 }
 
 void StartReplyScanner::feed(std::uint8_t byte) {
@@ -188,21 +202,42 @@ void StartReplyScanner::end(std::uint8_t final_byte) {
   const std::string_view s(sequence_);
   if (final_byte == 'u' && asked_.keyboard_flags && !flags_ && s.starts_with('?')) {
     if (const auto flags = number(s.substr(1)); flags && *flags <= 0xFFFF) flags_ = static_cast<std::uint16_t>(*flags);
-  } else if (final_byte == 'R' && asked_.cursor_position && !cursor_) {
+  } else if (final_byte == 'R' && reports_ < start_cursor_reports(asked_)) {
     const std::size_t semicolon = s.find(';');
     if (semicolon == std::string_view::npos) return;
+    const std::size_t report = reports_++;
     const auto row = number(s.substr(0, semicolon));
     const auto column = number(s.substr(semicolon + 1));
-    if (row && column && *row >= 1 && *column >= 1 && *row <= 0x10000 && *column <= 0x10000) {
-      cursor_ = Position{static_cast<std::uint16_t>(*column - 1), static_cast<std::uint16_t>(*row - 1)};
+    if (!row || !column || *row < 1 || *column < 1 || *row > 0x10000 || *column > 0x10000) return;
+    const Position at{static_cast<std::uint16_t>(*column - 1), static_cast<std::uint16_t>(*row - 1)};
+    if (report == 0 && asked_.cursor_position) {
+      cursor_ = at;
+    } else {
+      cluster_report(at);
     }
   }
+}
+
+// The first report is where every sample starts; a sample counts when its
+// cursor stayed on that row, moved right and did not reach the last column.
+void StartReplyScanner::cluster_report(Position at) {
+  // Reports so far after the cursor position's: 1 is the start, 2 the first sample.
+  const std::size_t n = reports_ - (asked_.cursor_position ? 1 : 0);
+  if (n == 1) {
+    sample_start_ = at;
+    return;
+  }
+  if (!sample_start_ || at.y != sample_start_->y || at.x <= sample_start_->x) return;
+  if (columns_ == 0 || at.x + 1u >= columns_) return;
+  const auto advance = static_cast<unsigned>(at.x - sample_start_->x);
+  if (advance <= kClusterSampleReach) widths_.advance[n - 2] = static_cast<std::uint8_t>(advance);
 }
 
 StartAnswers StartReplyScanner::answers() const {
   StartAnswers answers;
   if (asked_.cursor_position) answers.cursor = cursor_;
   if (asked_.keyboard_flags) answers.keyboard_flags = flags_;
+  if (asked_.cluster_widths) answers.cluster_widths = widths_;
   return answers;
 }
 
@@ -284,8 +319,8 @@ void ReplySeparator::end_csi() {
   const char final_byte = sequence.back();
   const bool marked = sequence.size() > 3 && (sequence[2] == '?' || sequence[2] == '>' || sequence[2] == '=');
   bool reply = final_byte == 't' || ((final_byte == 'c' || final_byte == 'u') && marked);
-  if (final_byte == 'R' && cursor_owed_ && sequence.find(';') != std::string_view::npos) {
-    cursor_owed_ = false;
+  if (final_byte == 'R' && cursor_owed_ > 0 && sequence.find(';') != std::string_view::npos) {
+    --cursor_owed_;
     reply = true;
   }
   if (!reply) kept_ += pending_;

@@ -79,15 +79,25 @@ class CellSizeReplyParser {
   bool second_digits_ = false;
 };
 
-// The start questions asked in the given order (see StartQueries).
+// The start questions asked in the given order (see StartQueries). The
+// cluster widths come last, measured on the alternate screen, which the
+// terminal clears and leaves with the main screen and cursor as they were:
+// each sample is written from the home position and the cursor reported,
+// one report before them all.
 std::string start_queries(StartQueries asked);
+// The most columns a cluster sample advances (the joiner sample split).
+inline constexpr std::uint8_t kClusterSampleReach = 8;
+// Cursor reports the start questions ask for.
+std::size_t start_cursor_reports(StartQueries asked);
 
-// Scans for the replies to the start questions: the first "ESC [ row ;
-// column R" when the cursor position was asked (a key would send the same
-// only as F3 with modifiers), and "ESC [ ? flags u", which no key sends.
+// Scans for the replies to the start questions: "ESC [ row ; column R" for
+// the cursor position and the cluster samples, in the order asked (a key
+// would send the same only as F3 with modifiers), and "ESC [ ? flags u",
+// which no key sends. `columns`: the terminal's width, for the cluster
+// samples; one whose cursor ended on the last column may have been cut.
 class StartReplyScanner {
  public:
-  explicit StartReplyScanner(StartQueries asked) : asked_(asked) {}
+  explicit StartReplyScanner(StartQueries asked, std::uint16_t columns = 0) : asked_(asked), columns_(columns) {}
   void feed(std::uint8_t byte);
   // What a finished exchange tells; a question asked and not answered is
   // an absent value.
@@ -95,12 +105,17 @@ class StartReplyScanner {
 
  private:
   void end(std::uint8_t final_byte);
+  void cluster_report(Position at);
 
   StartQueries asked_;
+  std::uint16_t columns_;
   std::uint8_t state_ = 0;  // 0 idle, 1 after ESC, 2 in a CSI sequence
   std::string sequence_;
+  std::size_t reports_ = 0;
   std::optional<Position> cursor_;
   std::optional<std::uint16_t> flags_;
+  std::optional<Position> sample_start_;
+  ClusterWidths widths_;
 };
 
 // Splits what the terminal sends while a probe waits into replies and the
@@ -110,8 +125,8 @@ class StartReplyScanner {
 // no key sends any of these.
 class ReplySeparator {
  public:
-  // With the cursor position asked, the first cursor report is a reply too.
-  explicit ReplySeparator(bool cursor_asked = false) : cursor_owed_(cursor_asked) {}
+  // The first `cursor_reports` cursor reports are replies too.
+  explicit ReplySeparator(std::size_t cursor_reports = 0) : cursor_owed_(cursor_reports) {}
   void feed(std::uint8_t byte);
   // The kept bytes; an unfinished sequence stays at their end, for the input
   // decoder that reads on to settle as it would have.
@@ -124,7 +139,7 @@ class ReplySeparator {
   void end_csi();
 
   State state_ = State::Ground;
-  bool cursor_owed_;
+  std::size_t cursor_owed_;
   std::string kept_;
   std::string pending_;  // the sequence under way, ESC included
 };

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "vantok/render/cluster_widths.hpp"
 #include "vantok/render/terminal_probe.hpp"
 #include "vantok/render/clock.hpp"
 
@@ -37,6 +38,12 @@ struct OverlayOptions {
   bool alt_screen = false;
   bool restore = true;
   bool mouse_capture = false;
+  // How the terminal lays out emoji clusters, for the mirrors. With
+  // `learn_cluster_widths` the start learns it from the terminal instead: the
+  // answer of a probe just before (StartQueries::cluster_widths), else an
+  // exchange of its own; a terminal that does not answer keeps these.
+  render::ClusterWidths cluster_widths;
+  bool learn_cluster_widths = false;
   // Every instant of the session and its frames; a manual clock lets a check
   // decide when intervals have passed. Never null.
   render::SharedClock clock = std::make_shared<const render::SystemClock>();

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "vantok/overlay/screen_cell.hpp"
+#include "vantok/render/cluster_widths.hpp"
 #include "vantok/render/geometry.hpp"
 
 namespace vantok::overlay {
@@ -44,6 +45,9 @@ class ScreenMirror {
   ~ScreenMirror();
 
   void feed(std::string_view bytes);
+  // Lays emoji clusters out as the terminal measured them (default: one
+  // cell each, as wide as text.hpp says).
+  void set_cluster_widths(const render::ClusterWidths& widths);
   // Feeds bytes, then puts back the cursor, its visibility and the pen the
   // child had (the pending wrap survives).
   void feed_preserving_state(std::string_view bytes);

@@ -48,13 +48,15 @@ struct CellPixels {
 
 // The questions an event loop's start asks: where the cursor is (an inline
 // viewport starts there) and which keyboard protocol flags are in force
-// (RenderBuilder::start_queries tells them). A probe given them asks them
-// too, and the next start on that terminal takes its answers, once, instead
+// (RenderBuilder::start_queries tells them); an overlay session's start
+// asks how the terminal lays out emoji clusters (cluster_widths.hpp). A
+// probe given them asks them too, and the next start on that terminal takes its answers, once, instead
 // of asking; answers nobody took are dropped when managed input ends.
 struct StartQueries {
   bool cursor_position = false;
   bool keyboard_flags = false;
-  bool any() const { return cursor_position || keyboard_flags; }
+  bool cluster_widths = false;
+  bool any() const { return cursor_position || keyboard_flags || cluster_widths; }
   friend bool operator==(const StartQueries&, const StartQueries&) = default;
 };
 

@@ -1,0 +1,121 @@
+// The mirror lays emoji clusters out as the terminal it mirrors does: each
+// terminal's measured widths (the advance over each probe sample, taken from
+// xterm 379, kitty 0.26.5 and tmux 3.3a) put the text after a cluster where
+// that terminal put it, and a sequence the terminal draws in several cells
+// takes several cells.
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "vantok/overlay/screen_mirror.hpp"
+#include "vantok/render/cluster_widths.hpp"
+
+namespace vantok::overlay {
+namespace {
+
+using render::ClusterKind;
+using render::ClusterWidths;
+
+ClusterWidths measured(std::array<std::uint8_t, render::kClusterKinds> advance) {
+  ClusterWidths w;
+  for (std::size_t k = 0; k < advance.size(); ++k) w.advance[k] = advance[k];
+  return w;
+}
+
+// In the order of ClusterKind: emoji selector, text selector, modifier,
+// joiner, keycap, flag pair.
+const ClusterWidths kXterm = measured({1, 2, 4, 6, 1, 2});
+const ClusterWidths kKitty = measured({2, 1, 2, 6, 2, 2});
+const ClusterWidths kTmux = measured({1, 2, 4, 2, 1, 2});
+
+// The texts of the cells from column 0 up to the bar that follows the sample
+// ("" for the second half of a wide cell).
+std::vector<std::string> cells_before_bar(const ScreenMirror& m) {
+  std::vector<std::string> texts;
+  for (std::uint16_t x = 0; x < m.columns(); ++x) {
+    const auto cell = m.cell(0, x);
+    if (!cell || cell->text == "|") break;
+    texts.push_back(cell->continuation ? "" : cell->text);
+  }
+  return texts;
+}
+
+TEST(ClusterLayout, EachTerminalsWidthsPlaceTheTextAfterTheCluster) {
+  const std::string heart = "\u2764\uFE0F", watch = "\u231A\uFE0E", thumb = "\U0001F44D", tone = "\U0001F3FD";
+  const std::string man = "\U0001F468", woman = "\U0001F469", girl = "\U0001F467", zwj = "\u200D";
+  const std::string keycap = "1\uFE0F\u20E3", flag = "\U0001F1EB\U0001F1F7";
+  struct Case {
+    const char* terminal;
+    ClusterWidths widths;
+    ClusterKind kind;
+    std::vector<std::string> cells;
+  } cases[] = {
+      {"xterm", kXterm, ClusterKind::EmojiSelector, {heart}},
+      {"xterm", kXterm, ClusterKind::TextSelector, {watch, ""}},
+      {"xterm", kXterm, ClusterKind::Modifier, {thumb, "", tone, ""}},
+      {"xterm", kXterm, ClusterKind::Joiner, {man + zwj, "", woman + zwj, "", girl, ""}},
+      {"xterm", kXterm, ClusterKind::Keycap, {keycap}},
+      {"xterm", kXterm, ClusterKind::FlagPair, {flag, ""}},
+      {"kitty", kKitty, ClusterKind::EmojiSelector, {heart, ""}},
+      {"kitty", kKitty, ClusterKind::TextSelector, {watch}},
+      {"kitty", kKitty, ClusterKind::Modifier, {thumb + tone, ""}},
+      {"kitty", kKitty, ClusterKind::Joiner, {man + zwj, "", woman + zwj, "", girl, ""}},
+      {"kitty", kKitty, ClusterKind::Keycap, {keycap, ""}},
+      {"kitty", kKitty, ClusterKind::FlagPair, {flag, ""}},
+      {"tmux", kTmux, ClusterKind::EmojiSelector, {heart}},
+      {"tmux", kTmux, ClusterKind::TextSelector, {watch, ""}},
+      {"tmux", kTmux, ClusterKind::Modifier, {thumb, "", tone, ""}},
+      {"tmux", kTmux, ClusterKind::Joiner, {man + zwj + woman + zwj + girl, ""}},
+      {"tmux", kTmux, ClusterKind::Keycap, {keycap}},
+      {"tmux", kTmux, ClusterKind::FlagPair, {flag, ""}},
+      // A terminal that draws each half of a flag on its own.
+      {"split flags", measured({2, 1, 2, 2, 2, 4}), ClusterKind::FlagPair, {"\U0001F1EB", "", "\U0001F1F7", ""}},
+      // Unmeasured: one cell per cluster, as wide as the text rules say.
+      {"unmeasured", {}, ClusterKind::EmojiSelector, {heart, ""}},
+      {"unmeasured", {}, ClusterKind::TextSelector, {watch}},
+      {"unmeasured", {}, ClusterKind::Modifier, {thumb + tone, ""}},
+      {"unmeasured", {}, ClusterKind::Joiner, {man + zwj + woman + zwj + girl, ""}},
+  };
+  for (const Case& c : cases) {
+    const auto sample = std::string(render::cluster_sample(c.kind));
+    // Whole, and one byte at a time (a terminal's output arrives in pieces).
+    for (const bool bytewise : {false, true}) {
+      auto m = ScreenMirror::create(4, 20, false).value();
+      m.set_cluster_widths(c.widths);
+      if (bytewise) {
+        for (char ch : sample + "|") m.feed(std::string(1, ch));
+      } else {
+        m.feed(sample + "|");
+      }
+      EXPECT_EQ(cells_before_bar(m), c.cells) << c.terminal << " " << sample << (bytewise ? " bytewise" : "");
+      EXPECT_EQ(m.cursor_column(), c.cells.size() + 1) << c.terminal << " " << sample;
+    }
+  }
+}
+
+// A selector that narrows the cluster at the right edge takes the pending
+// wrap back; one that widens it there wraps nothing already written.
+TEST(ClusterLayout, NarrowingAtTheRightEdge) {
+  auto m = ScreenMirror::create(4, 6, false).value();
+  m.set_cluster_widths(kKitty);
+  m.feed("abcd\u231A\uFE0Ex");
+  EXPECT_EQ(m.cell(0, 4)->text, "\u231A\uFE0E");
+  EXPECT_EQ(m.cell(0, 5)->text, "x");
+  EXPECT_EQ(m.cursor_row(), 0);
+}
+
+// The row the box repaints writes each cluster where the terminal has it:
+// after an xterm-wide heart the digits follow at once, with no jump.
+TEST(ClusterLayout, RepaintWritesTheRowAsTheTerminalHasIt) {
+  auto m = ScreenMirror::create(2, 20, false).value();
+  m.set_cluster_widths(kXterm);
+  m.feed("\u2764\uFE0F 0123456789");
+  std::string out;
+  ScreenMirror::repaint_row(&m, 1, 1, 20, out);
+  EXPECT_EQ(out, "\x1b[1;1H\x1b[20X\x1b[1;1H\x1b[0m\u2764\uFE0F\x1b[1;3H0123456789");
+}
+
+}  // namespace
+}  // namespace vantok::overlay

@@ -1,0 +1,50 @@
+#pragma once
+// How the user's terminal lays out the grapheme clusters terminals disagree
+// about: an emoji presentation selector after a narrow character, a text
+// presentation selector after a wide one, skin-tone modifiers, joiner
+// sequences, keycaps and flag pairs. Each is measured once by writing a
+// sample and reading the cursor back; a kind not measured keeps the rules of
+// text.hpp (one cell per cluster, as wide as its base, widened by the emoji
+// selector).
+
+#include <array>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string_view>
+
+#include "vantok/render/io_error.hpp"
+
+namespace vantok::render {
+
+enum class ClusterKind : std::uint8_t { EmojiSelector, TextSelector, Modifier, Joiner, Keycap, FlagPair };
+inline constexpr std::size_t kClusterKinds = 6;
+
+// The sample a kind is measured with. The joiner sample is three wide
+// pictographs: two columns when the terminal joins them, six when not.
+std::string_view cluster_sample(ClusterKind kind);
+
+struct ClusterWidths {
+  // Columns the cursor advanced over each kind's sample; none when unmeasured.
+  std::array<std::optional<std::uint8_t>, kClusterKinds> advance{};
+
+  std::optional<std::uint8_t> measured(ClusterKind kind) const { return advance[static_cast<std::size_t>(kind)]; }
+  // Whether `c`, which the grapheme rules join to the cluster ending in
+  // `previous`, starts a cell of its own on this terminal.
+  bool splits(char32_t previous, char32_t c) const;
+  // Columns of one cell's text: a cluster this terminal keeps together.
+  std::size_t width(std::string_view cluster) const;
+  // Columns of a code point that starts a cell.
+  std::size_t char_width(char32_t c) const;
+
+  // The widths of the terminal on standard input and output: the answer of
+  // an earlier probe that asked for them (StartQueries::cluster_widths),
+  // else an exchange of their own. Fails as a probe does.
+  static std::expected<ClusterWidths, IoError> probe(std::chrono::nanoseconds timeout);
+
+  friend bool operator==(const ClusterWidths&, const ClusterWidths&) = default;
+};
+
+}  // namespace vantok::render
