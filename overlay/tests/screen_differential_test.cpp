@@ -224,6 +224,10 @@ TEST(ScreenDifferential, RepaintRoundTrip) {
 
     std::string dump;
     mirror->model().dump_screen(dump);
+    // libvterm decodes a G0 designated ASCII apart from UTF-8 and then wraps
+    // at a combining mark after the last column; a terminal's ASCII G0 is
+    // its default and changes nothing.
+    for (std::size_t at; (at = dump.find("\x1b(B")) != std::string::npos;) dump.erase(at, 3);
     VtScreen full(8, 20);
     full.feed(dump);
     expect_same_cells([&](int y, int x) { return mirror->cell(static_cast<std::uint16_t>(y), static_cast<std::uint16_t>(x)); },

@@ -125,14 +125,17 @@ TEST(ScreenMirror, AltSessionRestoresFromTheRestoreMirror) {
   out.clear();
   m.scroll_to_live();
   m.sync_host_view(out, &r);
-  EXPECT_EQ(out,
-            "\x1b[?25l\x1b[0m\x1b[H\x1b[2J\x1b[1;1H2\x1b[2;1H3\x1b[?25h\x1b[2;2H\x1b[m\x1b[0;38;5;1m");
+  // Plain placement, the rows, then the child's region, cursor and pen.
+  const std::string live =
+      "\x1b[?25l\x0f\x1b(B\x1b[?6l\x1b[4l\x1b[0m\x1b[H\x1b[2J\x1b[1;1H2\x1b[2;1H3"
+      "\x1b[1;2r\x1b[2;2H\x1b[?25h\x1b[m\x1b[0;38;5;1m";
+  EXPECT_EQ(out, live);
   r.feed("X");
   m.wheel_scroll(-1);
   m.sync_host_view(out, &r);
   out.clear();
   m.restore_host_view(out, nullptr);  // without a restore mirror, its own live screen
-  EXPECT_EQ(out, "\x1b[?25l\x1b[0m\x1b[H\x1b[2J\x1b[1;1H2\x1b[2;1H3\x1b[?25h\x1b[2;2H\x1b[m\x1b[0;38;5;1m");
+  EXPECT_EQ(out, live);
 }
 
 TEST(ScreenMirror, RepaintAreaClipsAndErases) {
