@@ -39,6 +39,8 @@ class TmuxServer {
   }
 
   std::string screen() const { return read("capture-pane -p -t test"); }
+  // The screen with its renditions and character sets as escape sequences.
+  std::string screen_with_renditions() const { return read("capture-pane -p -e -t test"); }
   // A format of the session's pane, e.g. "#{alternate_on}", with its newline.
   std::string display(const std::string& format) const { return read("display -p -t test " + quote(format)); }
 
