@@ -182,14 +182,19 @@ class Session {
     writer_.write(scratch_);
     repaint_owed_ = false;
   }
-  // The child held the overlay back past the deadline: a repaint a new size
-  // or a resume could not make then is made now.
-  void hold_ended() {
+  // Only the child's hold keeps the overlay back: a repaint can wait for
+  // its end or deadline, with the mirror intact.
+  bool held_between_sequences() const {
+    return scanner_.between_sequences() && !scanner_.kitty_chunking && child_holds();
+  }
+  // The repaint a new size or a resume owes, once the child's hold ended or
+  // lasted its time; the overlay draws again after it.
+  void repaint_if_owed() {
     const ScreenMirror* source = cursor_model();
     if (!repaint_owed_ || !quiet() || source == nullptr) return;
-    // The clear a new size left pending would blank the repaint.
-    scanner_.clear_pending[scanner_.alternate ? 1 : 0] = false;
     repaint_screen(*source);
+    app_.invalidate();
+    schedule_.redraw_at_once();
   }
   void update_guard(bool fresh_line = false) {
     ExitRestore next{.view_shown = view_shown_,
@@ -329,10 +334,11 @@ std::expected<void, IoError> Session::resize(std::uint16_t cols, std::uint16_t r
   const ScreenMirror* source = restore_ ? &*restore_ : (scrollback_ ? &*scrollback_ : nullptr);
   if (quiet() && source != nullptr) {
     repaint_screen(*source);
+  } else if (held_between_sequences() && source != nullptr) {
+    repaint_owed_ = true;
   } else {
     scanner_.clear_pending[0] = true;
     scanner_.clear_pending[1] = scanner_.alternate;
-    repaint_owed_ = source != nullptr;
   }
   app_.on_resize();
   app_.invalidate();
@@ -353,7 +359,6 @@ std::expected<void, IoError> Session::process_output(bool periodic, bool due, bo
       filter_output(scanner_, output_, options_.mouse_capture, kitty_mode_, filtered_, patches_);
   if (result.bell) app_.on_bell();
   schedule_.child_holding(child_holds(), now);
-  if (!child_holds()) repaint_owed_ = false;
   if (!kitty_mode_ && (scanner_.screen_switched ||
                        (!scanner_.alternate && (mouse_before || alternate_before) != (scanner_.mouse_mode != 0)))) {
     reset_mouse_owner();
@@ -497,7 +502,7 @@ std::expected<void, IoError> Session::resumed() {
   if (source != nullptr && quiet()) {
     repaint_screen(*source);
   } else {
-    repaint_owed_ = source != nullptr;
+    repaint_owed_ = source != nullptr && held_between_sequences();
   }
   app_.invalidate();
   return {};
@@ -518,7 +523,7 @@ std::expected<bool, IoError> Session::loop(int window_fd) {
       schedule_.redraw_at_once();
     }
     if (schedule_.take_router_due(now)) router_.flush(pending_input_);
-    if (schedule_.take_hold_over(now)) hold_ended();
+    if (schedule_.take_hold_over(now)) repaint_if_owed();
     if (window_changed) {
       window_changed = false;
       const auto cols = cols_, rows = rows_;
@@ -551,6 +556,7 @@ std::expected<bool, IoError> Session::loop(int window_fd) {
         schedule_.process_now(now, output_.size() >= OverlaySession::kOutputCapacity, handler_deadline);
     if (turn) {
       if (auto r = process_output(turn->periodic, turn->due, holding); !r) return std::unexpected(r.error());
+      repaint_if_owed();
       if (!(scrollback_ && scrollback_->is_scrolled_back()) && quiet() && draws()) {
         handler_deadline = app_.next_deadline(clock_.now());
       } else {
