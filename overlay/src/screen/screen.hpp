@@ -113,10 +113,10 @@ class Screen {
   // Clear and redraw of the whole view in plain placement, then the child's
   // state.
   void dump_screen(std::string& out) const;
-  // After bytes written in plain placement: the cursor (its pending wrap
-  // too), the character set, origin and insert modes, the cursor's
-  // visibility and the pen, as the child left them. Unlike DECRC it leaves
-  // the child's saved cursor alone.
+  // After bytes written in plain placement: the scrolling region, origin
+  // mode, the cursor (its pending wrap too), G0 and the shift, insert mode,
+  // autowrap, the cursor's visibility and the pen, as the child left them.
+  // Unlike DECRC it leaves the child's saved cursor alone.
   void dump_child_state(std::string& out) const;
   void dump_cursor_state(std::string& out) const;
   void dump_attributes(std::string& out) const;

@@ -173,7 +173,7 @@ class Session {
     writer_.write(scratch_);
   }
   ScreenMirror* cursor_model() { return restore_ ? &*restore_ : (scrollback_ ? &*scrollback_ : nullptr); }
-  const ScreenMirror* cursor_model() const { return const_cast<Session*>(this)->cursor_model(); }
+  const ScreenMirror* cursor_model() const { return restore_ ? &*restore_ : (scrollback_ ? &*scrollback_ : nullptr); }
   // The child's screen put back from `source` as a whole.
   void repaint_screen(const ScreenMirror& source) {
     scratch_.assign(render::command::BEGIN_SYNCHRONIZED_UPDATE);
