@@ -198,6 +198,31 @@ TEST_P(RepaintTmux, ShowsWhatTheTerminalHadAndKeepsTheChildsModes) {
   EXPECT_EQ(modes(overlaid), modes(alone));
 }
 
+// The scrolled-back view is drawn in plain placement over a child that left
+// the line-drawing set in G0, and the child has it again back on the live
+// screen.
+TEST(RepaintTmuxView, TheScrolledBackViewIsDrawnInPlainPlacement) {
+  if (!TmuxServer::available()) GTEST_SKIP() << "tmux is not installed";
+  TmuxServer tmux;
+  const std::string child =
+      "stty -echo; for i in $(seq 1 60); do echo line$i; done; printf '\\033(0READY'; read x; printf 'lqkDONE'; "
+      "sleep 60";
+  tmux.start("exec " + kApp + " --mouse sh -c " + TmuxServer::quote(child));
+  ASSERT_TRUE(tmux.wait_for("READY") && tmux.wait_for(kBox)) << tmux.screen();
+  for (int i = 0; i < 3; ++i) tmux.keys(test_support::sgr_mouse(64, 10, 10, 'M'));
+  ASSERT_TRUE(tmux.wait_for("line30")) << tmux.screen();
+  // tmux shows a line-drawing cell shifted in.
+  EXPECT_EQ(tmux.screen_with_renditions().find('\x0e'), std::string::npos) << tmux.screen_with_renditions();
+  tmux.keys("Enter");
+  ASSERT_TRUE(tmux.wait_for("DONE")) << tmux.screen();
+  const auto rows = cells_of(tmux.screen_with_renditions());
+  bool drawn = false;
+  for (const auto& row : rows) {
+    for (std::size_t x = 0; x + 3 < row.size(); ++x) drawn = drawn || (row[x].starts_with("\u250C") && row[x + 3] == "D  39 49");
+  }
+  EXPECT_TRUE(drawn) << tmux.screen_with_renditions();
+}
+
 constexpr const char* kOrigin = "\\033[6;1Htop\\033[5;10r\\033[?6h\\033[3;4H";
 constexpr const char* kOriginMore = "\\033[4;1HFIRST\\033[20;3H";
 constexpr const char* kG0 = "\\033[4;1Hplain text\\033[5;1H\\033(0lqqk";

@@ -159,6 +159,9 @@ class Session {
       model->model().dump_child_state(out);
     }
   }
+  // The scrolled-back view enters the alternate screen, which saves the
+  // cursor as DECSC does: not over a cursor the child saved.
+  bool view_may_change() const { return quiet() && !child_cursor_saved(); }
   bool child_owns_mouse() const { return scanner_.alternate || scanner_.mouse_mode != 0; }
   bool draws() const { return !scanner_.alternate || kitty_mode_; }
   OverlayFrame frame(Instant now) {
@@ -418,7 +421,7 @@ std::expected<void, IoError> Session::process_output(bool periodic, bool due, bo
                    {state_before_, state_after_});
   }
   writer_.write(composed_);
-  if (scrollback_ && quiet_after) sync_view(scrolled_now);
+  if (scrollback_ && quiet_after && !child_cursor_saved()) sync_view(scrolled_now);
   if (bracket) render::command::end_synchronized_update(writer_);
   schedule_.batch_done(now, !output_.empty());
   output_.clear();
@@ -535,7 +538,7 @@ std::expected<bool, IoError> Session::loop(int window_fd) {
     bool holding = false;
     if (scrollback_) {
       const bool scrolled = scrollback_->is_scrolled_back();
-      if (quiet() && scrollback_->view_changed()) {
+      if (view_may_change() && scrollback_->view_changed()) {
         render::command::begin_synchronized_update(writer_);
         if (scrolled && scrollback_->shown_offset() == 0) {
           clear_bytes_.clear();
