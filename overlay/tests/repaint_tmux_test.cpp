@@ -218,7 +218,9 @@ TEST(RepaintTmuxView, TheScrolledBackViewIsDrawnInPlainPlacement) {
   const auto rows = cells_of(tmux.screen_with_renditions());
   bool drawn = false;
   for (const auto& row : rows) {
-    for (std::size_t x = 0; x + 3 < row.size(); ++x) drawn = drawn || (row[x].starts_with("\u250C") && row[x + 3] == "D  39 49");
+    for (std::size_t x = 0; x + 3 < row.size(); ++x) {
+      drawn = drawn || (row[x].starts_with("\u250C") && row[x + 3] == "D  39 49");
+    }
   }
   EXPECT_TRUE(drawn) << tmux.screen_with_renditions();
 }
