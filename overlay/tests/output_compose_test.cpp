@@ -23,6 +23,15 @@ TEST(OutputCompose, WriteOverlayKeepsTheChildsModesAway) {
   EXPECT_EQ(out, kSave + "X" + kBack + "\x1b[4h");
 }
 
+TEST(OutputCompose, WithTheChildsStateNoCursorIsSaved) {
+  std::string out;
+  write_overlay("X", true, out, "<state>");
+  EXPECT_EQ(out, "\x0f\x1b(B\x1b[?6l\x1b[4lX<state>");
+  out.clear();
+  compose_output("C", "out", {}, "T", ComposeMode::Wrapped, false, out, {"<before>", "<after>"});
+  EXPECT_EQ(out, "\x1b[?2026h\x0f\x1b(B\x1b[?6l\x1b[4lC<before>out\x0f\x1b(B\x1b[?6l\x1b[4lT<after>\x1b[?2026l");
+}
+
 TEST(OutputCompose, WritePatchedReplacesTheChildsSyncEnds) {
   const std::string filtered = "a\x1b[?2026lb\x1b[?25;2026lc";
   const std::vector<SyncPatch> patches = {{std::nullopt, 1, 9}, {"\x1b[?25l", 10, 21}};

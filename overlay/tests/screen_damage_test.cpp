@@ -12,7 +12,7 @@ namespace vantok::overlay {
 namespace {
 
 // Rows 0 to 3, columns 12 to 19.
-constexpr render::Rect kBox{12, 0, 8, 4};
+constexpr render::Rect kDamageBox{12, 0, 8, 4};
 // The screen full of lines, the cursor after a prompt on the last row.
 constexpr std::string_view kPrompt = "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n$ ";
 
@@ -35,7 +35,7 @@ TEST_P(ScreenDamage, TellsWhetherTheBatchReachedTheBox) {
     mirror->feed(kPrompt);
     mirror->reset_damage();
     mirror->feed(c.batch);
-    EXPECT_EQ(mirror->damaged(kBox), c.touches_box) << (restore ? "restore mirror" : "scrollback mirror");
+    EXPECT_EQ(mirror->damaged(kDamageBox), c.touches_box) << (restore ? "restore mirror" : "scrollback mirror");
   }
 }
 
@@ -110,9 +110,9 @@ TEST(ScreenDamageReset, ForgetsEarlierBatchesAndAResizeCountsAsEverywhere) {
   mirror->feed("\x1b[2;15Hx");
   mirror->reset_damage();
   mirror->feed("\x1b[10;1Hy");
-  EXPECT_FALSE(mirror->damaged(kBox));
+  EXPECT_FALSE(mirror->damaged(kDamageBox));
   ASSERT_TRUE(mirror->resize(12, 20));
-  EXPECT_TRUE(mirror->damaged(kBox));
+  EXPECT_TRUE(mirror->damaged(kDamageBox));
 }
 
 }  // namespace

@@ -224,12 +224,55 @@ TEST(ScreenDifferential, RepaintRoundTrip) {
 
     std::string dump;
     mirror->model().dump_screen(dump);
+    // libvterm decodes a G0 designated ASCII apart from UTF-8 and then wraps
+    // at a combining mark after the last column; a terminal's ASCII G0 is
+    // its default and changes nothing.
+    for (std::size_t at; (at = dump.find("\x1b(B")) != std::string::npos;) dump.erase(at, 3);
     VtScreen full(8, 20);
     full.feed(dump);
     expect_same_cells([&](int y, int x) { return mirror->cell(static_cast<std::uint16_t>(y), static_cast<std::uint16_t>(x)); },
                       full, 8, 20, fmt::format("dump {}: {}", i, escape_debug(mix)));
     EXPECT_EQ((std::pair<int, int>{mirror->cursor_row(), mirror->cursor_column()}), full.cursor());
     if (HasFailure()) break;
+  }
+}
+
+// After bytes written in plain placement (as the overlay writes them, or as
+// a resume leaves the terminal), the state the model writes back lets the
+// child's next bytes land as they would have.
+TEST(ScreenDifferential, ChildStateWrittenBack) {
+  struct Case {
+    const char* name;
+    const char* child;
+    const char* after;
+  };
+  const Case cases[] = {
+      {"origin_mode_in_a_region", "\x1b[3;6r\x1b[?6h\x1b[2;3H", "A\x1b[1;1HB\x1b[9;1HC\n\nD"},
+      {"line_drawing_in_g0", "\x1b(0lqk\r\n", "xqx"},
+      {"line_drawing_shifted_in_from_g1", "\x1b)0\x0e", "lqk\x0f" "abc"},
+      {"insert_mode", "abcdef\x1b[1;3H\x1b[4h", "XY"},
+      {"pending_wrap", "\x1b[1;15Habcdef", "gh"},
+      {"pending_wrap_after_a_wide_character", "\x1b[1;19H\u4E00", "x"},
+      {"pending_wrap_in_a_region", "\x1b[2;4r\x1b[?6h\x1b[3;15Habcdef", "gh\n\ni"},
+      {"autowrap_off", "\x1b[?7l\x1b[1;18H", "abcdef"},
+      {"pen", "\x1b[1;32;44m", "green"},
+  };
+  // What the overlay's repaint leaves: plain placement, the whole screen as
+  // region, another cursor and pen.
+  const std::string disturbance =
+      std::string(screen::Screen::kPlainPlacement) + "\x1b[r\x1b[7;9H\x1b[0;35m\x1b[?7h\x1b[?25l";
+  for (const Case& c : cases) {
+    screen::Screen ours(8, 20, 0);
+    VtScreen vt(8, 20);
+    ours.feed(c.child);
+    vt.feed(c.child);
+    std::string state;
+    ours.dump_child_state(state);
+    vt.feed(disturbance + state);
+    ours.feed(c.after);
+    vt.feed(c.after);
+    expect_same_cells([&](int y, int x) { return ours.cell(y, x); }, vt, 8, 20, c.name);
+    EXPECT_EQ((std::pair<int, int>{ours.cursor_row(), ours.cursor_col()}), vt.cursor()) << c.name;
   }
 }
 

@@ -88,7 +88,10 @@ TEST(ScreenMirror, SyncHostViewPaintsTheScrolledBackRows) {
   m.wheel_scroll(-1);
   EXPECT_TRUE(m.view_changed());
   m.sync_host_view(out, nullptr);
-  EXPECT_EQ(out, "\x1b[?1049h\x1b[?25l\x1b[0m\x1b[2J\x1b[1;1H\x1b[0ma\x1b[2;1H\x1b[0mb\x1b[3;1H\x1b[0mc");
+  // In plain placement: the child's character sets and origin mode hold on
+  // the alternate screen too.
+  EXPECT_EQ(out, "\x1b[?1049h\x1b[?25l\x0f\x1b(B\x1b[?6l\x1b[4l\x1b[0m\x1b[2J\x1b[1;1H\x1b[0ma\x1b[2;1H\x1b[0mb"
+                 "\x1b[3;1H\x1b[0mc");
   EXPECT_EQ(m.shown_offset(), 2u);
   EXPECT_FALSE(m.view_changed());
   EXPECT_EQ(m.cell(0, 0)->text, "a");
@@ -97,12 +100,13 @@ TEST(ScreenMirror, SyncHostViewPaintsTheScrolledBackRows) {
   m.wheel_scroll(-1);
   out.clear();
   m.sync_host_view(out, nullptr);
-  EXPECT_TRUE(out.starts_with("\x1b[?25l\x1b[0m\x1b[2J\x1b[1;1H\x1b[0m")) << escape_debug(out);
+  EXPECT_TRUE(out.starts_with("\x1b[?25l\x0f\x1b(B\x1b[?6l\x1b[4l\x1b[0m\x1b[2J\x1b[1;1H\x1b[0m")) << escape_debug(out);
 
   m.scroll_to_live();
   out.clear();
   m.sync_host_view(out, nullptr);
-  EXPECT_EQ(out, "\x1b[?1049l\x1b[?25h");
+  // Back with the child's state: region, cursor, visibility, pen.
+  EXPECT_EQ(out, "\x1b[?1049l\x1b[1;3r\x1b[3;1H\x1b[?25h\x1b[m\x1b[0;1m");
   EXPECT_EQ(m.shown_offset(), 0u);
 
   m.feed("\x1b[?25l");
@@ -111,7 +115,7 @@ TEST(ScreenMirror, SyncHostViewPaintsTheScrolledBackRows) {
   out.clear();
   m.scroll_to_live();
   m.sync_host_view(out, nullptr);
-  EXPECT_EQ(out, "\x1b[?1049l");  // the child's hidden cursor stays hidden
+  EXPECT_EQ(out, "\x1b[?1049l\x1b[1;3r\x1b[3;1H\x1b[?25l\x1b[m\x1b[0;1m");  // the child's hidden cursor stays hidden
 }
 
 TEST(ScreenMirror, AltSessionRestoresFromTheRestoreMirror) {
@@ -125,14 +129,17 @@ TEST(ScreenMirror, AltSessionRestoresFromTheRestoreMirror) {
   out.clear();
   m.scroll_to_live();
   m.sync_host_view(out, &r);
-  EXPECT_EQ(out,
-            "\x1b[?25l\x1b[0m\x1b[H\x1b[2J\x1b[1;1H2\x1b[2;1H3\x1b[?25h\x1b[2;2H\x1b[m\x1b[0;38;5;1m");
+  // Plain placement, the rows, then the child's region, cursor and pen.
+  const std::string live =
+      "\x1b[?25l\x0f\x1b(B\x1b[?6l\x1b[4l\x1b[0m\x1b[H\x1b[2J\x1b[1;1H2\x1b[2;1H3"
+      "\x1b[1;2r\x1b[2;2H\x1b[?25h\x1b[m\x1b[0;38;5;1m";
+  EXPECT_EQ(out, live);
   r.feed("X");
   m.wheel_scroll(-1);
   m.sync_host_view(out, &r);
   out.clear();
   m.restore_host_view(out, nullptr);  // without a restore mirror, its own live screen
-  EXPECT_EQ(out, "\x1b[?25l\x1b[0m\x1b[H\x1b[2J\x1b[1;1H2\x1b[2;1H3\x1b[?25h\x1b[2;2H\x1b[m\x1b[0;38;5;1m");
+  EXPECT_EQ(out, live);
 }
 
 TEST(ScreenMirror, RepaintAreaClipsAndErases) {

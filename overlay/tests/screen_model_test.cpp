@@ -248,11 +248,12 @@ TEST(ScreenModel, Dumps) {
   std::string state, attrs;
   s.dump_cursor_state(state);
   s.dump_attributes(attrs);
-  EXPECT_EQ(state, "\x1b[?25l\x1b[2;3H");
+  EXPECT_EQ(state, "\x1b[1;2r\x1b[2;3H\x1b[?25l");
   EXPECT_EQ(attrs, "\x1b[m\x1b[0;3m");
   std::string full;
   s.dump_screen(full);
-  EXPECT_EQ(full, "\x1b[?25l\x1b[0m\x1b[H\x1b[2J\x1b[1;1H" + row + "\x1b[2;1H\u4E00" + state + attrs);
+  EXPECT_EQ(full, "\x1b[?25l\x0f\x1b(B\x1b[?6l\x1b[4l\x1b[0m\x1b[H\x1b[2J\x1b[1;1H" + row + "\x1b[2;1H\u4E00" +
+                      state + attrs);
 }
 
 }  // namespace

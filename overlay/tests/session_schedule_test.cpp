@@ -27,13 +27,16 @@ render::Instant at(int ms) { return kStart + std::chrono::milliseconds(ms); }
 
 // One thing the loop learnt, in order.
 struct Fact {
-  enum Kind { Pass, Output, Redraw, RouterHolds } kind;
+  enum Kind { Pass, Output, Redraw, RouterHolds, ChildHolds, ChildReleases } kind;
   int ms;
 };
 Fact pass(int ms) { return {Fact::Pass, ms}; }
 Fact output(int ms) { return {Fact::Output, ms}; }
 Fact redraw(int ms) { return {Fact::Redraw, ms}; }
 Fact router_holds(int ms) { return {Fact::RouterHolds, ms}; }
+// After a batch: the child keeps a cursor saved or an update open, or not.
+Fact child_holds(int ms) { return {Fact::ChildHolds, ms}; }
+Fact child_releases(int ms) { return {Fact::ChildReleases, ms}; }
 
 struct ScheduleCase {
   const char* name;
@@ -46,6 +49,9 @@ struct ScheduleCase {
   std::optional<Turn> turn;
   std::optional<int> sleep_until;
   bool router_due = false;
+  // The child's hold ends at this pass; it is over after it.
+  bool hold_ends = false;
+  bool hold_over = false;
 
   ScheduleCase(const char* case_name, std::vector<Fact> facts, int pass_at)
       : name(case_name), history(std::move(facts)), now(pass_at) {}
@@ -56,6 +62,11 @@ struct ScheduleCase {
   ScheduleCase processes(Turn t) && { return with(turn, std::optional(t)); }
   ScheduleCase sleeps_until(int ms) && { return with(sleep_until, std::optional(ms)); }
   ScheduleCase flushes_the_router() && { return with(router_due, true); }
+  ScheduleCase ends_the_hold() && {
+    hold_ends = true;
+    return with(hold_over, true);
+  }
+  ScheduleCase draws_through_the_hold() && { return with(hold_over, true); }
 
  private:
   template <class Field>
@@ -77,6 +88,7 @@ class Loop {
   void learn(const Fact& fact) {
     switch (fact.kind) {
       case Fact::Pass:
+        schedule_.take_hold_over(at(fact.ms));
         if (schedule_.process_now(at(fact.ms), false, std::nullopt)) batch(fact.ms);
         break;
       case Fact::Output:
@@ -85,6 +97,8 @@ class Loop {
         break;
       case Fact::Redraw: schedule_.redraw_at_once(); break;
       case Fact::RouterHolds: schedule_.router_holding(at(fact.ms)); break;
+      case Fact::ChildHolds: schedule_.child_holding(true, at(fact.ms)); break;
+      case Fact::ChildReleases: schedule_.child_holding(false, at(fact.ms)); break;
     }
   }
 
@@ -118,6 +132,8 @@ TEST_P(Schedule, DecidesWhatAPassProcessesAndUntilWhenItSleeps) {
   const render::Instant now = at(c.now);
 
   EXPECT_EQ(schedule.take_router_due(now), c.router_due);
+  EXPECT_EQ(schedule.take_hold_over(now), c.hold_ends);
+  EXPECT_EQ(schedule.hold_over(), c.hold_over);
   const std::optional<Turn> turn = schedule.process_now(now, c.output_full, instant(c.handler_deadline));
   EXPECT_EQ(turn, c.turn);
   if (turn) loop.batch(c.now);
@@ -179,7 +195,21 @@ INSTANTIATE_TEST_SUITE_P(
             .sleeps_until(120),
         ScheduleCase("earliest_deadline_wins", after_batch({output(15), router_holds(15)}), 16)
             .frame_at(50)
-            .sleeps_until(35)),
+            .sleeps_until(35),
+        // A saved cursor or an open update the child keeps.
+        ScheduleCase("child_hold_wakes_the_loop_at_its_deadline", {pass(0), child_holds(10)}, 20).sleeps_until(1010),
+        ScheduleCase("child_hold_counts_from_its_start", {pass(0), child_holds(10), child_holds(600)}, 700)
+            .sleeps_until(1010),
+        ScheduleCase("child_hold_over_draws_at_once", {pass(0), child_holds(10)}, 1010)
+            .ends_the_hold()
+            .processes(kPeriodic),
+        ScheduleCase("child_hold_ends_once", {pass(0), child_holds(10), pass(1010), child_holds(1100)}, 1500)
+            .draws_through_the_hold(),
+        ScheduleCase("released_hold_sets_no_deadline", {pass(0), child_holds(10), child_releases(500)}, 1010),
+        ScheduleCase("new_hold_counts_anew", {pass(0), child_holds(10), pass(1010), child_releases(1100),
+                                              child_holds(1200)},
+                     1300)
+            .sleeps_until(2200)),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -63,6 +63,9 @@ class Screen {
  public:
   static constexpr std::size_t kOscCapacity = 2048;
   static constexpr std::size_t kClusterCapacity = 64;
+  // G0 as ASCII shifted in, origin and insert modes off: text lands where a
+  // CUP on the whole screen puts it, as it is.
+  static constexpr std::string_view kPlainPlacement = "\x0f\x1b(B\x1b[?6l\x1b[4l";
 
   // What the cursor carries: put back by DECRC, by the alternate screen's
   // exit and by a caller that feeds bytes without disturbing the child.
@@ -115,8 +118,14 @@ class Screen {
 
   // Bytes that redraw view row `y` from its first column, default pen first.
   void dump_row(std::size_t y, std::string& out) const;
-  // Clear and redraw of the whole view, then the cursor and the pen.
+  // Clear and redraw of the whole view in plain placement, then the child's
+  // state.
   void dump_screen(std::string& out) const;
+  // After bytes written in plain placement: the scrolling region, origin
+  // mode, the cursor (its pending wrap too), G0 and the shift, insert mode,
+  // autowrap, the cursor's visibility and the pen, as the child left them.
+  // Unlike DECRC it leaves the child's saved cursor alone.
+  void dump_child_state(std::string& out) const;
   void dump_cursor_state(std::string& out) const;
   void dump_attributes(std::string& out) const;
 

@@ -39,6 +39,9 @@ void Screen::dump_row(std::size_t y, std::string& out) const {
 
 void Screen::dump_screen(std::string& out) const {
   out += render::mode_sequence::HIDE_CURSOR;
+  // Text is placed on absolute rows in the ASCII set; the child's modes come
+  // back after it, from the model rather than a DECSC the child may own.
+  out += kPlainPlacement;
   out += render::command::SGR_RESET;
   out += "\x1b[H";
   out += render::mode_sequence::CLEAR_SCREEN;
@@ -46,13 +49,41 @@ void Screen::dump_screen(std::string& out) const {
     fmt::format_to(std::back_inserter(out), "\x1b[{};1H", y + 1);
     dump_row(y, out);
   }
+  dump_child_state(out);
+}
+
+void Screen::dump_child_state(std::string& out) const {
   dump_cursor_state(out);
   dump_attributes(out);
 }
 
 void Screen::dump_cursor_state(std::string& out) const {
+  // The region and origin mode first: setting either homes the cursor. The
+  // region may be gone from the terminal (a resume resets it) or still be
+  // there after a resize.
+  fmt::format_to(std::back_inserter(out), "\x1b[{};{}r", region_top_ + 1, region_bottom_ + 1);
+  const std::size_t top = cursor_.origin ? region_top_ : 0;
+  if (cursor_.origin) out += "\x1b[?6h";
+  std::size_t col = cursor_.col;
+  const Row* r = cursor_.pending_wrap ? &active_->at(cursor_.row) : nullptr;
+  // A pending wrap is made again by printing the last cell once more, while
+  // the character set is still ASCII and insert mode off.
+  if (r != nullptr && col > 0 && col < r->cells.size() && r->cells[col].is_continuation()) --col;
+  fmt::format_to(std::back_inserter(out), "\x1b[{};{}H", cursor_.row - top + 1, col + 1);
+  if (r != nullptr && col < r->cells.size()) {
+    const Cell& c = r->cells[col];
+    append_style(out, c.pen());
+    if (c.ch == 0) {
+      out += ' ';
+    } else {
+      r->append_text(c, out);
+    }
+  }
+  if (cursor_.line_drawing[0]) out += "\x1b(0";
+  if (cursor_.shift == 1) out += '\x0e';
+  if (insert_) out += "\x1b[4h";
+  if (!autowrap_) out += "\x1b[?7l";
   out += cursor_hidden_ ? render::mode_sequence::HIDE_CURSOR : render::mode_sequence::SHOW_CURSOR;
-  fmt::format_to(std::back_inserter(out), "\x1b[{};{}H", cursor_.row + 1, cursor_.col + 1);
 }
 
 void Screen::dump_attributes(std::string& out) const {

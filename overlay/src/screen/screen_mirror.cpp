@@ -136,6 +136,8 @@ void ScreenMirror::sync_host_view(std::string& out, const ScreenMirror* restore)
   if (shown_offset_ == 0 && !alt_session_) out += render::mode_sequence::ENTER_ALT_SCREEN;
   shown_offset_ = d;
   out += render::mode_sequence::HIDE_CURSOR;
+  // The child's character sets and origin mode hold on either screen.
+  out += screen::Screen::kPlainPlacement;
   out += render::command::SGR_RESET;
   out += render::mode_sequence::CLEAR_SCREEN;
   for (std::size_t i = 0; i < screen_->rows(); ++i) {
@@ -154,7 +156,8 @@ void ScreenMirror::restore_host_view(std::string& out, const ScreenMirror* resto
     screen_->set_scroll_offset(back);
   } else {
     out += render::mode_sequence::LEAVE_ALT_SCREEN;
-    if (!screen_->cursor_hidden()) out += render::mode_sequence::SHOW_CURSOR;
+    // Leaving restores the cursor saved on entering, not insert mode.
+    (restore != nullptr ? *restore->screen_ : *screen_).dump_child_state(out);
   }
   shown_offset_ = 0;
 }

@@ -1,5 +1,6 @@
 #include "vantok/overlay/output_compose.hpp"
 
+#include "screen/screen.hpp"
 #include "vantok/render/cell_output.hpp"
 
 namespace vantok::overlay {
@@ -29,11 +30,17 @@ FilterResult filter_output(OutputScanner& scanner, std::string& output, bool cap
   return result;
 }
 
-void write_overlay(std::string_view bytes, bool insert_mode, std::string& out) {
+void write_overlay(std::string_view bytes, bool insert_mode, std::string& out, std::string_view child_state) {
   if (bytes.empty()) return;
+  if (!child_state.empty()) {
+    out += screen::Screen::kPlainPlacement;
+    out += bytes;
+    out += child_state;
+    return;
+  }
   // DECRC puts the child's character sets and origin mode back.
   out += render::command::SAVE_CURSOR;
-  out += "\x0f\x1b(B\x1b[?6l\x1b[4l";
+  out += screen::Screen::kPlainPlacement;
   out += bytes;
   out += render::command::RESTORE_CURSOR;
   if (insert_mode) out += "\x1b[4h";
@@ -50,10 +57,11 @@ void write_patched(std::string_view filtered, std::span<const SyncPatch> patches
 }
 
 void compose_output(std::string_view clear_bytes, std::string_view filtered, std::span<const SyncPatch> patches,
-                    std::string_view tick_bytes, ComposeMode mode, bool insert_mode, std::string& out) {
-  auto bracket = [&](std::string_view bytes) {
+                    std::string_view tick_bytes, ComposeMode mode, bool insert_mode, std::string& out,
+                    ChildStateBytes child_state) {
+  auto bracket = [&](std::string_view bytes, std::string_view state) {
     out += render::command::BEGIN_SYNCHRONIZED_UPDATE;
-    write_overlay(bytes, insert_mode, out);
+    write_overlay(bytes, insert_mode, out, state);
     out += render::command::END_SYNCHRONIZED_UPDATE;
   };
   switch (mode) {
@@ -63,20 +71,20 @@ void compose_output(std::string_view clear_bytes, std::string_view filtered, std
         return;
       }
       out += render::command::BEGIN_SYNCHRONIZED_UPDATE;
-      write_overlay(clear_bytes, insert_mode, out);
+      write_overlay(clear_bytes, insert_mode, out, child_state.before);
       write_patched(filtered, patches, out);
-      write_overlay(tick_bytes, insert_mode, out);
+      write_overlay(tick_bytes, insert_mode, out, child_state.after);
       out += render::command::END_SYNCHRONIZED_UPDATE;
       return;
     case ComposeMode::InsideChild:
       write_patched(filtered, patches, out);
-      write_overlay(tick_bytes, insert_mode, out);
+      write_overlay(tick_bytes, insert_mode, out, child_state.after);
       out += render::command::END_SYNCHRONIZED_UPDATE;
       return;
     case ComposeMode::Separate:
-      if (!clear_bytes.empty()) bracket(clear_bytes);
+      if (!clear_bytes.empty()) bracket(clear_bytes, child_state.before);
       out += filtered;
-      if (!tick_bytes.empty()) bracket(tick_bytes);
+      if (!tick_bytes.empty()) bracket(tick_bytes, child_state.after);
       return;
   }
 }

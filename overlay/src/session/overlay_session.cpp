@@ -148,9 +148,26 @@ class Session {
     writer_.write(scratch_);
   }
   bool quiet() const {
-    return scanner_.between_sequences() && !scanner_.kitty_chunking &&
-           !scanner_.synchronized && !scanner_.cursor_saved[scanner_.alternate ? 1 : 0];
+    return scanner_.between_sequences() && !scanner_.kitty_chunking && (!child_holds() || hold_passed());
   }
+  bool child_cursor_saved() const { return scanner_.cursor_saved[scanner_.alternate ? 1 : 0]; }
+  // A cursor the child saved or an update it opened: the overlay waits for
+  // its end, or for the schedule's deadline.
+  bool child_holds() const { return scanner_.synchronized || child_cursor_saved(); }
+  // Past the deadline the overlay draws through the hold; a saved cursor
+  // needs a mirror to give the child its state back without DECRC.
+  bool hold_passed() const { return schedule_.hold_over() && (!child_cursor_saved() || cursor_model() != nullptr); }
+  // While the child keeps a saved cursor, the state a mirror writes back
+  // after the overlay's bytes; otherwise nothing and DECSC/DECRC serve.
+  void child_state(std::string& out) const {
+    out.clear();
+    if (const ScreenMirror* model = cursor_model(); model != nullptr && child_cursor_saved()) {
+      model->model().dump_child_state(out);
+    }
+  }
+  // The scrolled-back view enters the alternate screen, which saves the
+  // cursor as DECSC does: not over a cursor the child saved.
+  bool view_may_change() const { return quiet() && !child_cursor_saved(); }
   bool child_owns_mouse() const { return scanner_.alternate || scanner_.mouse_mode != 0; }
   bool draws() const { return !scanner_.alternate || kitty_mode_; }
   OverlayFrame frame(Instant now) {
@@ -160,10 +177,34 @@ class Session {
   const ScreenMirror* restore_ptr() const { return restore_ ? &*restore_ : nullptr; }
   void write_overlay_bytes(std::string_view bytes) {
     scratch_.clear();
-    write_overlay(bytes, scanner_.insert_mode, scratch_);
+    child_state(state_before_);
+    write_overlay(bytes, scanner_.insert_mode, scratch_, state_before_);
     writer_.write(scratch_);
   }
   ScreenMirror* cursor_model() { return restore_ ? &*restore_ : (scrollback_ ? &*scrollback_ : nullptr); }
+  const ScreenMirror* cursor_model() const { return restore_ ? &*restore_ : (scrollback_ ? &*scrollback_ : nullptr); }
+  // The child's screen put back from `source` as a whole.
+  void repaint_screen(const ScreenMirror& source) {
+    scratch_.assign(render::command::BEGIN_SYNCHRONIZED_UPDATE);
+    source.model().dump_screen(scratch_);
+    scratch_ += render::command::END_SYNCHRONIZED_UPDATE;
+    writer_.write(scratch_);
+    repaint_owed_ = false;
+  }
+  // Only the child's hold keeps the overlay back: a repaint can wait for
+  // its end or deadline, with the mirror intact.
+  bool held_between_sequences() const {
+    return scanner_.between_sequences() && !scanner_.kitty_chunking && child_holds();
+  }
+  // The repaint a new size or a resume owes, once the child's hold ended or
+  // lasted its time; the overlay draws again after it.
+  void repaint_if_owed() {
+    const ScreenMirror* source = cursor_model();
+    if (!repaint_owed_ || !quiet() || source == nullptr) return;
+    repaint_screen(*source);
+    app_.invalidate();
+    schedule_.redraw_at_once();
+  }
   void update_guard(bool fresh_line = false) {
     ExitRestore next{.view_shown = view_shown_,
                      .host_alternate = options_.alt_screen,
@@ -263,6 +304,12 @@ class Session {
   bool view_shown_ = false;
   bool child_alternate_ = false;
   bool damage_pending_ = false;
+  // A new size or a resume came while the child held the overlay back.
+  bool repaint_owed_ = false;
+  // The child's state written back around the overlay's bytes, before and
+  // after a batch of its output.
+  std::string state_before_;
+  std::string state_after_;
   // Typed bytes dropped since the held input reached its bound.
   std::size_t dropped_input_ = 0;
   FilterResult last_filter_;
@@ -296,10 +343,9 @@ std::expected<void, IoError> Session::resize(std::uint16_t cols, std::uint16_t r
   // back from a mirror rather than clearing what the user sees.
   const ScreenMirror* source = restore_ ? &*restore_ : (scrollback_ ? &*scrollback_ : nullptr);
   if (quiet() && source != nullptr) {
-    scratch_.assign(render::command::BEGIN_SYNCHRONIZED_UPDATE);
-    source->model().dump_screen(scratch_);
-    scratch_ += render::command::END_SYNCHRONIZED_UPDATE;
-    writer_.write(scratch_);
+    repaint_screen(*source);
+  } else if (held_between_sequences() && source != nullptr) {
+    repaint_owed_ = true;
   } else {
     scanner_.clear_pending[0] = true;
     scanner_.clear_pending[1] = scanner_.alternate;
@@ -312,7 +358,9 @@ std::expected<void, IoError> Session::resize(std::uint16_t cols, std::uint16_t r
 }
 
 std::expected<void, IoError> Session::process_output(bool periodic, bool due, bool holding) {
+  const auto now = clock_.now();
   const bool quiet_before = quiet();
+  child_state(state_before_);
   const bool sync_before = scanner_.synchronized;
   const bool alternate_before = scanner_.alternate;
   const bool mouse_before = scanner_.mouse_mode != 0;
@@ -321,6 +369,7 @@ std::expected<void, IoError> Session::process_output(bool periodic, bool due, bo
       filter_output(scanner_, output_, options_.mouse_capture, kitty_mode_, filtered_, patches_, options_.alt_screen);
   if (result.bell) app_.on_bell();
   if (!result.replies.empty()) append_input(result.replies);
+  schedule_.child_holding(child_holds(), now);
   if (!kitty_mode_ && (scanner_.screen_switched ||
                        (!scanner_.alternate && (mouse_before || alternate_before) != (scanner_.mouse_mode != 0)))) {
     reset_mouse_owner();
@@ -331,7 +380,6 @@ std::expected<void, IoError> Session::process_output(bool periodic, bool due, bo
   if (bracket) render::command::begin_synchronized_update(writer_);
   if (!output_.empty() && scrollback_) restore_view();
   clear_bytes_.clear();
-  const auto now = clock_.now();
   std::optional<render::Rect> drawn;
   if (!holding && quiet_before && !output_.empty() && (scanner_.screen_switched || !alternate_before)) {
     drawn = app_.drawn_area();
@@ -362,6 +410,7 @@ std::expected<void, IoError> Session::process_output(bool periodic, bool due, bo
     app_.clear_dropped();
   }
   tick_bytes_.clear();
+  child_state(state_after_);
   child_alternate_ = scanner_.alternate;
   update_guard();
   const bool scrolled_now = scrollback_ && scrollback_->is_scrolled_back();
@@ -385,12 +434,13 @@ std::expected<void, IoError> Session::process_output(bool periodic, bool due, bo
   composed_.clear();
   if (bracket) {
     write_patched(filtered_, patches_, composed_);
-    write_overlay(tick_bytes_, scanner_.insert_mode, composed_);
+    write_overlay(tick_bytes_, scanner_.insert_mode, composed_, state_after_);
   } else {
-    compose_output(clear_bytes_, filtered_, patches_, tick_bytes_, mode, scanner_.insert_mode, composed_);
+    compose_output(clear_bytes_, filtered_, patches_, tick_bytes_, mode, scanner_.insert_mode, composed_,
+                   {state_before_, state_after_});
   }
   writer_.write(composed_);
-  if (scrollback_ && quiet_after) sync_view(scrolled_now);
+  if (scrollback_ && quiet_after && !child_cursor_saved()) sync_view(scrolled_now);
   if (bracket) render::command::end_synchronized_update(writer_);
   schedule_.batch_done(now, !output_.empty());
   output_.clear();
@@ -472,10 +522,9 @@ std::expected<void, IoError> Session::resumed() {
   write_modes();
   if (scrollback_) set_view_shown(false);
   if (source != nullptr && quiet()) {
-    scratch_.assign(render::command::BEGIN_SYNCHRONIZED_UPDATE);
-    source->model().dump_screen(scratch_);
-    scratch_ += render::command::END_SYNCHRONIZED_UPDATE;
-    writer_.write(scratch_);
+    repaint_screen(*source);
+  } else {
+    repaint_owed_ = source != nullptr && held_between_sequences();
   }
   app_.invalidate();
   return {};
@@ -496,6 +545,7 @@ std::expected<bool, IoError> Session::loop(int window_fd) {
       schedule_.redraw_at_once();
     }
     if (schedule_.take_router_due(now)) router_.flush(pending_input_);
+    if (schedule_.take_hold_over(now)) repaint_if_owed();
     if (window_changed) {
       window_changed = false;
       const auto cols = cols_, rows = rows_;
@@ -507,7 +557,7 @@ std::expected<bool, IoError> Session::loop(int window_fd) {
     bool holding = false;
     if (scrollback_) {
       const bool scrolled = scrollback_->is_scrolled_back();
-      if (quiet() && scrollback_->view_changed()) {
+      if (view_may_change() && scrollback_->view_changed()) {
         render::command::begin_synchronized_update(writer_);
         if (scrolled && scrollback_->shown_offset() == 0) {
           clear_bytes_.clear();
@@ -528,6 +578,7 @@ std::expected<bool, IoError> Session::loop(int window_fd) {
         schedule_.process_now(now, output_.size() >= OverlaySession::kOutputCapacity, handler_deadline);
     if (turn) {
       if (auto r = process_output(turn->periodic, turn->due, holding); !r) return std::unexpected(r.error());
+      repaint_if_owed();
       if (!(scrollback_ && scrollback_->is_scrolled_back()) && quiet() && draws()) {
         handler_deadline = app_.next_deadline(clock_.now());
       } else {
@@ -578,6 +629,7 @@ std::expected<bool, IoError> Session::loop(int window_fd) {
 void Session::finish() {
   restore_view();
   clear_bytes_.clear();
+  child_state(state_before_);
   const bool was_quiet = quiet();
   if (was_quiet) app_.clear(frame(clock_.now()), clear_bytes_);
   filtered_.clear();
@@ -587,7 +639,7 @@ void Session::finish() {
   const bool wrapped = !clear_bytes_.empty() && quiet() && !scanner_.screen_switched && !result.unpatched;
   composed_.clear();
   compose_output(clear_bytes_, filtered_, patches_, {}, wrapped ? ComposeMode::Wrapped : ComposeMode::Separate,
-                 scanner_.insert_mode, composed_);
+                 scanner_.insert_mode, composed_, {state_before_, {}});
   const bool cancelled = !scanner_.between_sequences();
   if (cancelled) composed_ += '\x18';
   writer_.write(composed_);

@@ -21,6 +21,22 @@ void SessionSchedule::router_holding(std::optional<render::Instant> since) {
   router_deadline_ = since ? std::optional(*since + kRouterFlush) : std::nullopt;
 }
 
+void SessionSchedule::child_holding(bool holding, render::Instant now) {
+  if (!holding) {
+    hold_since_.reset();
+    hold_over_ = false;
+  } else if (!hold_since_) {
+    hold_since_ = now;
+  }
+}
+
+bool SessionSchedule::take_hold_over(render::Instant now) {
+  if (!hold_since_ || hold_over_ || now < *hold_since_ + kChildHold) return false;
+  hold_over_ = true;
+  redraw_ = true;
+  return true;
+}
+
 std::optional<SessionSchedule::Turn> SessionSchedule::process_now(render::Instant now, bool output_full,
                                                                   std::optional<render::Instant> handler_deadline) {
   const std::int64_t period = (now - start_) / kPeriod;
@@ -43,7 +59,8 @@ bool SessionSchedule::take_router_due(render::Instant now) {
 
 std::optional<render::Instant> SessionSchedule::sleep_until(std::optional<render::Instant> handler_deadline) const {
   std::optional<render::Instant> deadline;
-  for (const auto& d : {output_deadline_, handler_deadline, router_deadline_}) {
+  const auto hold = hold_since_ && !hold_over_ ? std::optional(*hold_since_ + kChildHold) : std::nullopt;
+  for (const auto& d : {output_deadline_, handler_deadline, router_deadline_, hold}) {
     if (d) deadline = deadline ? std::min(*deadline, *d) : *d;
   }
   return deadline;

@@ -1,8 +1,8 @@
 #pragma once
 // When the overlay session processes the child's output and how long it
 // sleeps. Every deadline of the session's loop lives here: the output's
-// coalescing interval, the drawing period, the handler's frame and the mouse
-// router's held bytes. Typed input has none: the loop reads it whenever it
+// coalescing interval, the drawing period, the handler's frame, the mouse
+// router's held bytes and the longest wait for the child's hold. Typed input has none: the loop reads it whenever it
 // comes, however far behind the child is. The loop hands over what
 // it learnt and the instants it read from its clock; nothing here reads a
 // clock or does I/O, so the timing is checked as a table.
@@ -26,6 +26,11 @@ class SessionSchedule {
   static constexpr render::Duration kPeriod = std::chrono::milliseconds(100);
   // Bytes the mouse router holds go to the child after this long.
   static constexpr render::Duration kRouterFlush = std::chrono::milliseconds(100);
+  // A cursor the child saved or a synchronized update it opened keeps the
+  // overlay away this long at most: terminals end such an update on their
+  // own within about a second, and a program that stopped mid-frame never
+  // ends it.
+  static constexpr render::Duration kChildHold = std::chrono::seconds(1);
 
   // What is processed: `periodic` on the start, a new size, a resume or the
   // first batch of a period; `due` when the handler's frame is due.
@@ -46,6 +51,14 @@ class SessionSchedule {
   void batch_done(render::Instant now, bool with_output);
   // The mouse router holds bytes since `since`; none when it holds nothing.
   void router_holding(std::optional<render::Instant> since);
+  // Whether the child holds a cursor saved or an update open after what was
+  // read by `now`; the hold counts from the first such instant.
+  void child_holding(bool holding, render::Instant now);
+  // True once when the child's hold has lasted its time at `now`; a redraw
+  // follows at once.
+  bool take_hold_over(render::Instant now);
+  // The hold lasted its time: the overlay draws through it.
+  bool hold_over() const { return hold_over_; }
 
   // Whether the loop processes at `now`. `output_full` when the output
   // buffer is full; `handler_deadline` when the handler wants a frame. Called
@@ -67,6 +80,8 @@ class SessionSchedule {
   // When a batch of output was last processed.
   std::optional<render::Instant> last_batch_;
   std::optional<render::Instant> router_deadline_;
+  std::optional<render::Instant> hold_since_;
+  bool hold_over_ = false;
 };
 
 }  // namespace vantok::overlay

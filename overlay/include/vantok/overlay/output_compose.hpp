@@ -30,7 +30,17 @@ FilterResult filter_output(OutputScanner& scanner, std::string& output, bool cap
 
 // The overlay's bytes, drawn from a saved cursor with the child's character
 // set, origin mode and insert mode out of the way; nothing for no bytes.
-void write_overlay(std::string_view bytes, bool insert_mode, std::string& out);
+// With `child_state` (the child's own state as a mirror writes it back) no
+// cursor is saved: the child may keep one of its own that DECSC would
+// overwrite.
+void write_overlay(std::string_view bytes, bool insert_mode, std::string& out, std::string_view child_state = {});
+
+// The child's state a mirror writes back around the overlay's bytes, before
+// and after the child's output of a batch; empty while DECSC/DECRC serve.
+struct ChildStateBytes {
+  std::string_view before;
+  std::string_view after;
+};
 
 // `filtered` with each patched range replaced by its replacement (or dropped).
 void write_patched(std::string_view filtered, std::span<const SyncPatch> patches, std::string& out);
@@ -42,6 +52,7 @@ enum class ComposeMode : std::uint8_t {
 };
 
 void compose_output(std::string_view clear_bytes, std::string_view filtered, std::span<const SyncPatch> patches,
-                    std::string_view tick_bytes, ComposeMode mode, bool insert_mode, std::string& out);
+                    std::string_view tick_bytes, ComposeMode mode, bool insert_mode, std::string& out,
+                    ChildStateBytes child_state = {});
 
 }  // namespace vantok::overlay
