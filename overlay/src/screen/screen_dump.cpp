@@ -72,12 +72,15 @@ void Screen::dump_cursor_state(std::string& out) const {
   fmt::format_to(std::back_inserter(out), "\x1b[{};{}H", cursor_.row - top + 1, col + 1);
   if (r != nullptr && col < r->cells.size()) {
     const Cell& c = r->cells[col];
-    append_style(out, c.pen());
+    const Decoration& d = decoration(c.pen().decoration);
+    append_style(out, c.pen(), d);
+    if (!d.link.empty()) append_link(out, d.link);
     if (c.ch == 0) {
       out += ' ';
     } else {
       r->append_text(c, out);
     }
+    if (!d.link.empty()) append_link(out, {});
   }
   if (cursor_.line_drawing[0]) out += "\x1b(0";
   if (cursor_.shift == 1) out += '\x0e';
