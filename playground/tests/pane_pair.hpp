@@ -1,0 +1,162 @@
+#pragma once
+// Two tmux panes of the same size side by side in time: one runs a program
+// under `vantok hud`, the other the same program alone. Each step of the
+// overlay (start, the box dragged away, a resize, the close) is followed by a
+// comparison of the panes cell by cell, text and rendition, outside the
+// box's cells, and of their cursors. A wait polls the panes for what it
+// needs and ends with what never came.
+
+#include <chrono>
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "styled_capture.hpp"
+#include "vantok/test_support/tmux_server.hpp"
+
+namespace vantok::playground {
+
+// One pane read at once: its cells, cursor and title.
+struct PaneShot {
+  std::vector<CapturedRow> rows;
+  std::string text;
+  std::pair<int, int> cursor{-1, -1};
+  std::string title;
+};
+
+// The box's cells: left, top, width, height.
+struct BoxArea {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  bool covers(int column, int row) const {
+    return column >= x && column < x + width && row >= y && row < y + height;
+  }
+};
+
+class PanePair {
+ public:
+  using Tmux = test_support::TmuxServer;
+
+  PanePair(int columns, int rows) : columns_(columns), rows_(rows) {}
+
+  void start(const std::string& overlaid, const std::string& alone) {
+    overlaid_.start(overlaid, columns_, rows_);
+    alone_.start(alone, columns_, rows_);
+  }
+  void keys_both(const std::string& arguments) {
+    overlaid_.keys(arguments);
+    alone_.keys(arguments);
+  }
+  void keys_overlaid(const std::string& arguments) { overlaid_.keys(arguments); }
+  void resize(int columns, int rows) {
+    columns_ = columns;
+    rows_ = rows;
+    overlaid_.resize(columns, rows);
+    alone_.resize(columns, rows);
+  }
+  int columns() const { return columns_; }
+  int rows() const { return rows_; }
+
+  PaneShot shot_overlaid() const { return shot(overlaid_); }
+  PaneShot shot_alone() const { return shot(alone_); }
+
+  // Polls `ready(overlaid, alone)` every 50 ms until it holds or `timeout`
+  // passes; the last shots stay readable for the message.
+  template <class Ready>
+  bool wait_until(Ready&& ready, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+      last_overlaid_ = shot_overlaid();
+      last_alone_ = shot_alone();
+      if (ready(last_overlaid_, last_alone_)) return true;
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
+  const PaneShot& last_overlaid() const { return last_overlaid_; }
+  const PaneShot& last_alone() const { return last_alone_; }
+
+ private:
+  PaneShot shot(const Tmux& pane) const {
+    const std::string out = pane.styled_screen("#{cursor_x} #{cursor_y} #{pane_title}");
+    const std::size_t first = out.find('\n');
+    PaneShot s;
+    const std::string line = out.substr(0, first);
+    std::sscanf(line.c_str(), "%d %d", &s.cursor.first, &s.cursor.second);
+    const std::size_t space = line.find(' ', line.find(' ') + 1);
+    s.title = space == std::string::npos ? "" : line.substr(space + 1);
+    s.text = first == std::string::npos ? "" : out.substr(first + 1);
+    s.rows = parse_capture(s.text, columns_);
+    return s;
+  }
+
+  int columns_;
+  int rows_;
+  Tmux overlaid_;
+  Tmux alone_;
+  PaneShot last_overlaid_;
+  PaneShot last_alone_;
+};
+
+// Where `text` starts on a shot (column, row), if it is there.
+inline std::optional<std::pair<int, int>> locate(const PaneShot& shot, std::string_view text) {
+  for (std::size_t y = 0; y < shot.rows.size(); ++y) {
+    std::string line;
+    std::vector<int> column_of_byte;
+    for (std::size_t x = 0; x < shot.rows[y].size(); ++x) {
+      line += shot.rows[y][x].text;
+      column_of_byte.resize(line.size(), static_cast<int>(x));
+    }
+    if (const std::size_t at = line.find(text); at != std::string::npos) {
+      return std::pair(column_of_byte[at], static_cast<int>(y));
+    }
+  }
+  return std::nullopt;
+}
+
+// What differs between the panes outside `box` (cells, then the cursor
+// when `cursor`), at most `limit` lines and a count of the rest.
+inline std::vector<std::string> differences(const PaneShot& overlaid, const PaneShot& alone,
+                                            std::optional<BoxArea> box, bool cursor = true, std::size_t limit = 8) {
+  std::vector<std::string> found;
+  std::size_t more = 0;
+  const auto note = [&](std::string line) {
+    if (found.size() < limit) {
+      found.push_back(std::move(line));
+    } else {
+      ++more;
+    }
+  };
+  if (overlaid.rows.size() != alone.rows.size()) {
+    note("rows: " + std::to_string(overlaid.rows.size()) + " under hud, " + std::to_string(alone.rows.size()) +
+         " alone");
+  }
+  for (std::size_t y = 0; y < std::min(overlaid.rows.size(), alone.rows.size()); ++y) {
+    const CapturedRow& a = overlaid.rows[y];
+    const CapturedRow& b = alone.rows[y];
+    for (std::size_t x = 0; x < std::max(a.size(), b.size()); ++x) {
+      if (box && box->covers(static_cast<int>(x), static_cast<int>(y))) continue;
+      const CapturedCell blank;
+      const CapturedCell& ca = x < a.size() ? a[x] : blank;
+      const CapturedCell& cb = x < b.size() ? b[x] : blank;
+      if (ca == cb) continue;
+      note("cell " + std::to_string(x) + "," + std::to_string(y) + ": hud '" + ca.text + "' " + ca.style.describe() +
+           ", alone '" + cb.text + "' " + cb.style.describe());
+    }
+  }
+  if (cursor && overlaid.cursor != alone.cursor) {
+    note("cursor: hud " + std::to_string(overlaid.cursor.first) + "," + std::to_string(overlaid.cursor.second) +
+         ", alone " + std::to_string(alone.cursor.first) + "," + std::to_string(alone.cursor.second));
+  }
+  if (more > 0) found.push_back("… and " + std::to_string(more) + " more");
+  return found;
+}
+
+}  // namespace vantok::playground
