@@ -1,13 +1,16 @@
 #pragma once
-// Two tmux panes of the same size side by side in time: one runs a program
+// Two tmux panes of the same size: one runs a program
 // under `vantok hud`, the other the same program alone. Each step of the
 // overlay (start, the box dragged away, a resize, the close) is followed by a
 // comparison of the panes cell by cell, text and rendition, outside the
 // box's cells, and of their cursors. A wait polls the panes for what it
 // needs and ends with what never came.
 
-#include <chrono>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -40,32 +43,33 @@ struct BoxArea {
   }
 };
 
+// Both panes live in one private tmux server (sessions "hud" and "alone"),
+// so that one client call reads both at the same moment.
 class PanePair {
  public:
   using Tmux = test_support::TmuxServer;
 
-  PanePair(int columns, int rows) : columns_(columns), rows_(rows) {}
+  PanePair(int columns, int rows) : socket_(next_socket()), columns_(columns), rows_(rows) {}
+  ~PanePair() { run("kill-server"); }
+  PanePair(const PanePair&) = delete;
+  PanePair& operator=(const PanePair&) = delete;
 
   void start(const std::string& overlaid, const std::string& alone) {
-    overlaid_.start(overlaid, columns_, rows_);
-    alone_.start(alone, columns_, rows_);
+    const std::string size = " -x " + std::to_string(columns_) + " -y " + std::to_string(rows_);
+    run("new-session -d" + size + " -s hud " + Tmux::quote(overlaid));
+    run("new-session -d" + size + " -s alone " + Tmux::quote(alone));
   }
+  // `arguments` are send-keys' own: "-l text", "-H 1b 5b …", "Enter".
   void keys_both(const std::string& arguments) {
-    overlaid_.keys(arguments);
-    alone_.keys(arguments);
+    run("send-keys -t hud " + arguments + " \\; send-keys -t alone " + arguments);
   }
-  void keys_overlaid(const std::string& arguments) { overlaid_.keys(arguments); }
+  void keys_overlaid(const std::string& arguments) { run("send-keys -t hud " + arguments); }
   void resize(int columns, int rows) {
     columns_ = columns;
     rows_ = rows;
-    overlaid_.resize(columns, rows);
-    alone_.resize(columns, rows);
+    const std::string size = " -x " + std::to_string(columns) + " -y " + std::to_string(rows);
+    run("resize-window -t hud" + size + " \\; resize-window -t alone" + size);
   }
-  int columns() const { return columns_; }
-  int rows() const { return rows_; }
-
-  PaneShot shot_overlaid() const { return shot(overlaid_); }
-  PaneShot shot_alone() const { return shot(alone_); }
 
   // Polls `ready(overlaid, alone)` every 50 ms until it holds or `timeout`
   // passes; the last shots stay readable for the message.
@@ -73,8 +77,7 @@ class PanePair {
   bool wait_until(Ready&& ready, std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
-      last_overlaid_ = shot_overlaid();
-      last_alone_ = shot_alone();
+      shoot();
       if (ready(last_overlaid_, last_alone_)) return true;
       if (std::chrono::steady_clock::now() > deadline) return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -84,23 +87,50 @@ class PanePair {
   const PaneShot& last_alone() const { return last_alone_; }
 
  private:
-  PaneShot shot(const Tmux& pane) const {
-    const std::string out = pane.styled_screen("#{cursor_x} #{cursor_y} #{pane_title}");
-    const std::size_t first = out.find('\n');
+  static std::string next_socket() {
+    static std::atomic<int> counter{0};
+    return "vantok-mirror-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+  }
+  std::string run(const std::string& arguments) const {
+    std::string out;
+    FILE* pipe = popen(("tmux -L " + socket_ + " -f /dev/null " + arguments + " 2>/dev/null").c_str(), "r");
+    if (pipe == nullptr) return out;
+    char buffer[65536];
+    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    pclose(pipe);
+    return out;
+  }
+
+  // Each pane as a line "\x01 x y title" (the cursor; \x01 starts no
+  // captured line) and its captured rows.
+  void shoot() {
+    static const std::string kFormat = Tmux::quote("\x01 #{cursor_x} #{cursor_y} #{pane_title}");
+    std::string command;
+    for (const char* session : {"hud", "alone"}) {
+      if (!command.empty()) command += " \\; ";
+      command += std::string("display -p -t ") + session + " " + kFormat + " \\; capture-pane -p -e -t " + session;
+    }
+    const std::string out = run(command);
+    const std::size_t second = out.find("\n\x01", 0);
+    last_overlaid_ = parse(out.substr(0, second == std::string::npos ? out.size() : second + 1));
+    last_alone_ = parse(second == std::string::npos ? "" : out.substr(second + 1));
+  }
+  PaneShot parse(std::string_view out) const {
     PaneShot s;
-    const std::string line = out.substr(0, first);
+    if (!out.starts_with('\x01')) return s;
+    const std::size_t first = out.find('\n');
+    const std::string line(out.substr(1, first == std::string_view::npos ? out.size() : first - 1));
     std::sscanf(line.c_str(), "%d %d", &s.cursor.first, &s.cursor.second);
-    const std::size_t space = line.find(' ', line.find(' ') + 1);
+    const std::size_t space = line.find(' ', line.find(' ', 1) + 1);
     s.title = space == std::string::npos ? "" : line.substr(space + 1);
-    s.text = first == std::string::npos ? "" : out.substr(first + 1);
+    s.text = first == std::string_view::npos ? "" : std::string(out.substr(first + 1));
     s.rows = parse_capture(s.text, columns_);
     return s;
   }
 
+  std::string socket_;
   int columns_;
   int rows_;
-  Tmux overlaid_;
-  Tmux alone_;
   PaneShot last_overlaid_;
   PaneShot last_alone_;
 };

@@ -18,8 +18,10 @@
 
 namespace vantok::playground {
 
-// A cell's rendition: colours as tmux spelled them ("" is the default) and
-// every other attribute as its SGR parameter ("1", "4:3", "5", …).
+// A cell's rendition: colours as tmux spelled them ("" is the default),
+// the 16 named colours as their 256-colour indices (the same colour on the
+// screen, which tmux keeps apart), and every other attribute as its SGR
+// parameter ("1", "4:3", "5", …).
 struct CellStyle {
   std::string foreground;
   std::string background;
@@ -49,7 +51,8 @@ struct CellStyle {
       }
     }
     for (std::size_t i = 0; i < p.size(); ++i) {
-      const std::string& token = p[i];
+      // tmux 3.3 writes overline (53) as "5:3".
+      const std::string token = p[i] == "5:3" ? "53" : p[i];
       // A colour in the ';' form takes the parameters after it.
       const auto colour = [&](std::string& into) {
         if (token.find(':') != std::string::npos) {
@@ -70,9 +73,9 @@ struct CellStyle {
       } else if (token.starts_with("58")) {
         colour(underline_colour);
       } else if ((n >= 30 && n <= 37) || (n >= 90 && n <= 97)) {
-        foreground = token;
+        foreground = "38;5;" + std::to_string(n % 10 + (n >= 90 ? 8 : 0));
       } else if ((n >= 40 && n <= 47) || (n >= 100 && n <= 107)) {
-        background = token;
+        background = "48;5;" + std::to_string(n % 10 + (n >= 100 ? 8 : 0));
       } else if (n == 39) {
         foreground.clear();
       } else if (n == 49) {
@@ -122,13 +125,14 @@ inline char32_t decode(std::string_view s, std::size_t& i) {
   return cp;
 }
 
-// How tmux draws a cell of the line-drawing set on a UTF-8 terminal (its
-// own table; other characters stay themselves): a cell holding the glyph
-// itself looks the same, so both compare as the glyph.
+// How a cell of the line-drawing set is drawn on a UTF-8 terminal: a cell
+// holding the glyph itself looks the same, so both compare as the glyph.
+// Other characters stay themselves, as in xterm (tmux draws + , - . 0 as
+// arrows and a block).
 inline std::string_view line_drawing_glyph(char c) {
-  static constexpr std::string_view kFrom = "+,-.0`abcdefghijklmnopqrstuvwxyz{|}~";
+  static constexpr std::string_view kFrom = "`abcdefghijklmnopqrstuvwxyz{|}~";
   static constexpr std::string_view kTo[] = {
-      "→", "←", "↑", "↓", "▮", "◆", "▒", "␉", "␌", "␍", "␊", "°", "±", "␤", "␋", "┘", "┐", "┌",
+      "◆", "▒", "␉", "␌", "␍", "␊", "°", "±", "␤", "␋", "┘", "┐", "┌",
       "└", "┼", "⎺", "⎻", "─", "⎼", "⎽", "├", "┤", "┴", "┬", "│", "≤", "≥", "π", "≠", "£", "·",
   };
   static_assert(std::size(kTo) == kFrom.size());

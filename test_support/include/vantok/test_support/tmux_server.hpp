@@ -39,11 +39,6 @@ class TmuxServer {
   }
 
   std::string screen() const { return read("capture-pane -p -t test"); }
-  // In one call: `format` of the pane on a first line, then the screen with
-  // its renditions as SGR sequences (`capture-pane -e`).
-  std::string styled_screen(const std::string& format) const {
-    return read("display -p -t test " + quote(format) + " \\; capture-pane -p -e -t test");
-  }
   // A format of the session's pane, e.g. "#{alternate_on}", with its newline.
   std::string display(const std::string& format) const { return read("display -p -t test " + quote(format)); }
 
