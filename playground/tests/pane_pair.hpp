@@ -151,6 +151,14 @@ inline std::optional<std::pair<int, int>> locate(const PaneShot& shot, std::stri
   return std::nullopt;
 }
 
+// Two blanks without attributes, whatever their colours: tmux's capture
+// leaves out the colour of erased cells (an erase in a background colour
+// reads as plain blanks), while the same cells written as coloured spaces
+// read with it; both look the same.
+inline bool erased_alike(const CapturedCell& a, const CapturedCell& b) {
+  return a.text == " " && b.text == " " && a.style.attributes.empty() && b.style.attributes.empty();
+}
+
 // What differs between the panes outside `box` (cells, then the cursor
 // when `cursor`), at most `limit` lines and a count of the rest.
 inline std::vector<std::string> differences(const PaneShot& overlaid, const PaneShot& alone,
@@ -176,7 +184,7 @@ inline std::vector<std::string> differences(const PaneShot& overlaid, const Pane
       const CapturedCell blank;
       const CapturedCell& ca = x < a.size() ? a[x] : blank;
       const CapturedCell& cb = x < b.size() ? b[x] : blank;
-      if (ca == cb) continue;
+      if (ca == cb || erased_alike(ca, cb)) continue;
       note("cell " + std::to_string(x) + "," + std::to_string(y) + ": hud '" + ca.text + "' " + ca.style.describe() +
            ", alone '" + cb.text + "' " + cb.style.describe());
     }
