@@ -42,7 +42,7 @@ class HudSteps {
   bool step(const std::string& name, const std::function<bool(const PaneShot&, const PaneShot&)>& ready,
             const std::string& never, std::optional<BoxArea> box, bool cursor = true) {
     if (!panes_.wait_until(ready, kActs)) {
-      failures_.push_back(name + ": " + never + "; the pane under hud:\n" + panes_.last_overlaid().text);
+      failures_.push_back(name + ": " + never + "; the pane under hud:\n" + plain_text(panes_.last_overlaid()));
       return false;
     }
     if (!panes_.wait_until([&](const PaneShot& o, const PaneShot& a) { return differences(o, a, box, cursor).empty(); },

@@ -81,8 +81,11 @@ class Waiting {
     const std::size_t state = stat.rfind(')');
     const std::string io = read_file(proc / "io");
     const std::string written = io.substr(0, io.find("read_bytes"));
+    // Where the kernel names no wait channel ("0"), the unchanged count of
+    // bytes written stands for it.
+    const std::string channel = read_file(proc / "wchan");
     const bool asleep = state != std::string::npos && state + 2 < stat.size() && stat[state + 2] == 'S' &&
-                        read_file(proc / "wchan") == "wait_woken";
+                        (channel == "wait_woken" || channel == "n_tty_read" || channel == "0" || channel.empty());
     const bool same = written == last_written_;
     last_written_ = written;
     return asleep && same && !written.empty() && written != screen_;
@@ -130,7 +133,7 @@ std::vector<std::string> run_walk(const Walk& walk) {
   std::pair title(kWalkColumns - 1 - kHudWidth, 0);
   if (!settled(kMenu, title)) {
     steps.fail("start: vttest's menu and the box never both showed; the pane under hud:\n" +
-               panes.last_overlaid().text);
+               plain_text(panes.last_overlaid()));
     return steps.failures();
   }
   // The box goes over vttest's text before each screen is drawn, and away

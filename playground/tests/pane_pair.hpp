@@ -151,6 +151,18 @@ inline std::optional<std::pair<int, int>> locate(const PaneShot& shot, std::stri
   return std::nullopt;
 }
 
+// A shot's text without renditions, rows trimmed on the right.
+inline std::string plain_text(const PaneShot& shot) {
+  std::string out;
+  for (const CapturedRow& row : shot.rows) {
+    std::string line;
+    for (const CapturedCell& cell : row) line += cell.text;
+    line.erase(line.find_last_not_of(' ') + 1);
+    out += line + "\n";
+  }
+  return out;
+}
+
 // Two blanks without attributes, whatever their colours: tmux's capture
 // leaves out the colour of erased cells (an erase in a background colour
 // reads as plain blanks), while the same cells written as coloured spaces
