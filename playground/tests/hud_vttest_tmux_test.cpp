@@ -23,9 +23,9 @@ namespace {
 
 using Tmux = test_support::TmuxServer;
 
-// Wide enough for vttest's 132-column lines (tmux keeps its width on
-// DECCOLM), and tall enough that the box fits below vttest's 24 rows after
-// a row goes at each screen.
+// vttest runs as 24 x 80 ("24x80.80": no 132-column screens); the panes are
+// tall enough that the box fits below its rows after a row goes at each
+// screen, and wide enough for the box beside them.
 constexpr int kWalkColumns = 140;
 constexpr int kWalkRows = 58;
 constexpr int kVttestRows = 24;
@@ -155,7 +155,11 @@ std::vector<std::string> run_walk(const Walk& walk) {
       steps.fail(walk.name + " screen " + std::to_string(screen) + ": vttest never waited for a key again");
       break;
     }
-    if (panes.last_alone().text.find(walk.end) != std::string::npos || rows - 1 < kVttestRows + kHudHeight) break;
+    if (panes.last_alone().text.find(walk.end) != std::string::npos) break;
+    if (rows - 1 < kVttestRows + kHudHeight) {
+      steps.fail(walk.name + " has more screens than the pane has rows to lose: make kWalkRows larger");
+      break;
+    }
     const std::string name = walk.name + " screen " + std::to_string(screen);
     if (walk.differ.contains(screen)) {
       std::printf("%s: not compared, tmux and xterm differ\n", name.c_str());
