@@ -1,7 +1,8 @@
 // vttest's screens through `vantok hud` against vttest alone in tmux: each
 // screen of a menu is drawn with the box over vttest's 80 x 24, then the box
 // is dragged away and the terminal loses a row; after each the panes agree
-// cell by cell outside the box. The walks of the menus run together.
+// cell by cell outside the box, and in whole once Ctrl+] closed the HUD at
+// the walk's end. The walks of the menus run together.
 
 #include <cstdio>
 #include <cstdlib>
@@ -108,7 +109,9 @@ std::vector<std::string> run_walk(const Walk& walk) {
   };
   const std::string env = "exec env -i PATH=/usr/bin:/bin TERM=screen LC_ALL=C.UTF-8 ";
   PanePair panes(kWalkColumns, kWalkRows);
-  panes.start(env + "'" + VANTOK_EXECUTABLE + "' hud -- sh -c " + Tmux::quote(child("hud")),
+  panes.start(env + "sh -c " + Tmux::quote(std::string("'") + VANTOK_EXECUTABLE + "' hud -- sh -c " +
+                                           Tmux::quote(child("hud")) +
+                                           "; printf '\\033]2;closed\\007'; exec sleep 600"),
               env + "sh -c " + Tmux::quote(child("alone")));
   HudSteps steps(panes);
   Waiting overlaid_waits(dir.path() / "hud");
@@ -177,6 +180,11 @@ std::vector<std::string> run_walk(const Walk& walk) {
     panes.keys_both("Enter");
   }
   std::printf("%s: %d screens compared\n", walk.name.c_str(), compared);
+  // Closed over vttest's last screen: the whole pane as vttest left it.
+  panes.keys_overlaid("C-]");
+  steps.step(
+      walk.name + " closed", [](const PaneShot& o, const PaneShot&) { return o.title == "closed"; },
+      "the HUD never ended on Ctrl+]", std::nullopt, false);
   return steps.failures();
 }
 
