@@ -11,6 +11,8 @@ namespace vantok::playground::voxel {
 namespace {
 
 using namespace tui::testing;
+// Named as well: a unity batch may bring another `press` into this namespace.
+using tui::testing::press;
 using tui::EventCtx;
 using tui::Message;
 using tui::handler;

@@ -1,0 +1,212 @@
+// vttest's screens through `vantok hud` against vttest alone in tmux: each
+// screen of a menu is drawn with the box over vttest's 80 x 24, then the box
+// is dragged away and the terminal loses a row; after each the panes agree
+// cell by cell outside the box, and in whole once Ctrl+] closed the HUD at
+// the walk's end. The walks of the menus run together.
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "hud_mirror_steps.hpp"
+#include "temp_dir.hpp"
+
+namespace vantok::playground {
+namespace {
+
+using Tmux = test_support::TmuxServer;
+
+// vttest runs as 24 x 80 ("24x80.80": no 132-column screens); the panes are
+// tall enough that the box fits below its rows after a row goes at each
+// screen, and wide enough for the box beside them.
+constexpr int kWalkColumns = 140;
+constexpr int kWalkRows = 58;
+constexpr int kVttestRows = 24;
+constexpr std::string_view kMenu = "Enter choice number (0 - 12):";
+
+struct Walk {
+  std::string name;
+  // The menu choices from the main menu to the walk's first screen.
+  std::vector<std::string> choices;
+  // Where the walk is over: it shows this again.
+  std::string_view end;
+  // Screens not compared, where tmux and xterm draw differently and the HUD
+  // may follow either.
+  std::set<int> differ = {};
+};
+
+const std::vector<Walk>& walks() {
+  static const std::vector<Walk> table = {
+      // DECCOLM clears the screen in tmux and nothing in xterm (without
+      // 132-column switching allowed): the third screen starts with one.
+      {"cursor_movements", {"1"}, kMenu, {3, 4}},
+      {"screen_features", {"2"}, kMenu},
+      {"character_sets", {"3"}, kMenu},
+      {"insert_delete", {"8"}, kMenu},
+      {"colour_pattern", {"11", "6", "2"}, "Enter choice number (0 - 9):"},
+      {"bce_erase", {"11", "6", "4"}, "Enter choice number (0 - 9):"},
+      {"sgr_22_27", {"11", "6", "9"}, "Enter choice number (0 - 9):"},
+      {"repeat", {"11", "7", "2"}, "Enter choice number (0 - 6):"},
+      {"scroll_down", {"11", "7", "3"}, "Enter choice number (0 - 6):"},
+      {"scroll_up", {"11", "7", "6"}, "Enter choice number (0 - 6):"},
+  };
+  return table;
+}
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// vttest waits for a key: asleep reading its terminal, and it wrote nothing
+// since the last look (a write blocked on a full terminal sleeps the same
+// way) but something since the last screen.
+class Waiting {
+ public:
+  explicit Waiting(std::filesystem::path pid_file) : pid_file_(std::move(pid_file)) {}
+  bool operator()() {
+    const std::string pid = read_file(pid_file_);
+    if (pid.empty()) return false;
+    const std::filesystem::path proc = "/proc/" + pid.substr(0, pid.find('\n'));
+    const std::string stat = read_file(proc / "stat");
+    const std::size_t state = stat.rfind(')');
+    const std::string io = read_file(proc / "io");
+    const std::string written = io.substr(0, io.find("read_bytes"));
+    // Where the kernel names no wait channel ("0"), the unchanged count of
+    // bytes written stands for it.
+    const std::string channel = read_file(proc / "wchan");
+    const bool asleep = state != std::string::npos && state + 2 < stat.size() && stat[state + 2] == 'S' &&
+                        (channel == "wait_woken" || channel == "n_tty_read" || channel == "0" || channel.empty());
+    const bool same = written == last_written_;
+    last_written_ = written;
+    return asleep && same && !written.empty() && written != screen_;
+  }
+  // The present screen is done with: the next one writes more.
+  void next() { screen_ = last_written_; }
+
+ private:
+  std::filesystem::path pid_file_;
+  std::string last_written_;
+  std::string screen_;
+};
+
+void PrintTo(const Walk& w, std::ostream* out) { *out << w.name; }
+
+std::vector<std::string> run_walk(const Walk& walk) {
+  TempDir dir("vantok-vttest");
+  const auto child = [&](const char* name) {
+    return "echo $$ > " + Tmux::quote((dir.path() / name).string()) + "; exec vttest 24x80.80";
+  };
+  const std::string env = "exec env -i PATH=/usr/bin:/bin TERM=screen LC_ALL=C.UTF-8 ";
+  PanePair panes(kWalkColumns, kWalkRows);
+  panes.start(env + "sh -c " + Tmux::quote(std::string("'") + VANTOK_EXECUTABLE + "' hud -- sh -c " +
+                                           Tmux::quote(child("hud")) +
+                                           "; printf '\\033]2;closed\\007'; exec sleep 600"),
+              env + "sh -c " + Tmux::quote(child("alone")));
+  HudSteps steps(panes);
+  Waiting overlaid_waits(dir.path() / "hud");
+  Waiting alone_waits(dir.path() / "alone");
+  // Both vttests wait for a key and tmux has drawn all they wrote: the
+  // pane alone read the same twice after that.
+  const auto settled = [&](std::string_view want, std::optional<std::pair<int, int>> box) {
+    std::string last;
+    const bool done = panes.wait_until(
+        [&](const PaneShot& o, const PaneShot& a) {
+          const bool waiting = overlaid_waits() && alone_waits();
+          const bool same = a.text == last;
+          last = a.text;
+          return waiting && same && a.text.find(want) != std::string::npos && (!box || locate(o, kHudTitle) == box);
+        },
+        HudSteps::kActs);
+    overlaid_waits.next();
+    alone_waits.next();
+    return done;
+  };
+
+  std::pair title(kWalkColumns - 1 - kHudWidth, 0);
+  if (!settled(kMenu, title)) {
+    steps.fail("start: vttest's menu and the box never both showed; the pane under hud:\n" +
+               plain_text(panes.last_overlaid()));
+    return steps.failures();
+  }
+  // The box goes over vttest's text before each screen is drawn, and away
+  // once it is.
+  title = steps.drag(title, {20, 8});
+  // vttest drops what was typed ahead of a menu: one choice per menu shown.
+  for (std::size_t i = 0; i < walk.choices.size(); ++i) {
+    if (i > 0 && !settled("Enter choice number", std::nullopt)) {
+      steps.fail(walk.name + ": vttest's menu " + walk.choices[i - 1] + " never showed");
+      return steps.failures();
+    }
+    panes.keys_both("-l " + walk.choices[i]);
+    panes.keys_both("Enter");
+  }
+  int rows = kWalkRows;
+  int compared = 0;
+  for (int screen = 1;; ++screen) {
+    if (!settled("", std::nullopt)) {
+      steps.fail(walk.name + " screen " + std::to_string(screen) + ": vttest never waited for a key again");
+      break;
+    }
+    if (panes.last_alone().text.find(walk.end) != std::string::npos) break;
+    if (rows - 1 < kVttestRows + kHudHeight) {
+      steps.fail(walk.name + " has more screens than the pane has rows to lose: make kWalkRows larger");
+      break;
+    }
+    const std::string name = walk.name + " screen " + std::to_string(screen);
+    if (walk.differ.contains(screen)) {
+      std::printf("%s: not compared, tmux and xterm differ\n", name.c_str());
+      panes.keys_both("Enter");
+      continue;
+    }
+    steps.drag(title, {kWalkColumns, rows});
+    title = {kWalkColumns - kHudWidth - 1, rows - kHudHeight};
+    if (!steps.box_step(name + ", box moved away", title, "the box never reached the bottom-right corner")) break;
+    panes.resize(kWalkColumns, --rows);
+    title.second = rows - kHudHeight;
+    if (!steps.box_step(name + ", a row less", title, "the box never came back a row higher")) break;
+    ++compared;
+    title = steps.drag(title, {20, 8});
+    panes.keys_both("Enter");
+  }
+  std::printf("%s: %d screens compared\n", walk.name.c_str(), compared);
+  // Closed over vttest's last screen: the whole pane as vttest left it.
+  panes.keys_overlaid("C-]");
+  steps.step(
+      walk.name + " closed", [](const PaneShot& o, const PaneShot&) { return o.title == "closed"; },
+      "the HUD never ended on Ctrl+]", std::nullopt, false);
+  return steps.failures();
+}
+
+class HudVttest : public ::testing::TestWithParam<Walk> {
+ protected:
+  static bool available() { return Tmux::available() && std::system("vttest -V >/dev/null 2>&1") == 0; }
+  static void SetUpTestSuite() {
+    results_.clear();
+    if (available()) results_ = run_selected<Walk>(walks(), run_walk, 6);
+  }
+  static inline std::map<std::string, std::vector<std::string>> results_;
+};
+
+TEST_P(HudVttest, ScreensAgreeAfterTheBoxMovesAndARowGoes) {
+  if (!available()) GTEST_SKIP() << "tmux or vttest is not installed (scripts/install-deps installs both)";
+  const auto found = results_.find(GetParam().name);
+  ASSERT_NE(found, results_.end());
+  for (const std::string& failure : found->second) ADD_FAILURE() << failure;
+}
+
+INSTANTIATE_TEST_SUITE_P(Menus, HudVttest, ::testing::ValuesIn(walks()),
+                         [](const ::testing::TestParamInfo<Walk>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace vantok::playground
