@@ -32,6 +32,10 @@ struct ByteCase {
   // Written at row 4, column 49 (beside the box's first place and under
   // it) after a page of text on rows 1 to 13.
   std::string bytes;
+  // Rows as wide as the pane (a fill, or an insert, which tmux counts as
+  // using the row to its end): tmux rewraps them on a narrower pane, xterm
+  // cuts them, so the resize keeps the width.
+  bool full_width = false;
 };
 
 void PrintTo(const ByteCase& c, std::ostream* out) { *out << c.name; }
@@ -67,7 +71,7 @@ const std::vector<ByteCase>& cases() {
       {"g0_line_drawing", esc("(0") + "lqqk x"},
       {"g1_shifted_in", esc(")0") + "\x0e" + "lqqk x"},
       {"g0_uk", esc("(A") + "#1 #2"},
-      {"insert_mode", esc("[4h") + "inserted"},
+      {"insert_mode", esc("[4h") + "inserted", true},
       // A child that never closes what it opened.
       {"saved_cursor_open", esc("7") + "saved" + esc("[6;49Hafter save")},
       {"synchronized_update_open", esc("[?2026h") + "in update"},
@@ -84,7 +88,7 @@ const std::vector<ByteCase>& cases() {
       {"overline", styled("53", "over")},
       {"hyperlink", esc("]8;;https://example.com/") + esc("\\") + "link link link" + esc("]8;;") + esc("\\") + " plain"},
       // Smaller.
-      {"alignment_fill", esc("#8")},
+      {"alignment_fill", esc("#8"), true},
       {"repeat_after_repeat", "+" + esc("[0b") + esc("[10b") + "|"},
   };
   return table;
@@ -132,7 +136,7 @@ std::vector<std::string> run_case(const ByteCase& c) {
   steps.drag(first, {6, kRows});
   const std::pair low(0, kRows - kHudHeight);
   if (!steps.box_step("dragged", low, "the box never reached the bottom-left corner")) return steps.failures();
-  panes.resize(kSmallColumns, kSmallRows);
+  panes.resize(c.full_width ? kColumns : kSmallColumns, kSmallRows);
   steps.box_step("resized", {0, kSmallRows - kHudHeight}, "the box never came back at the bottom of the smaller pane");
   panes.keys_overlaid("C-]");
   steps.step(
