@@ -6,12 +6,9 @@
 // box's cells, and of their cursors. A wait polls the panes for what it
 // needs and ends with what never came.
 
-#include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,8 +46,7 @@ class PanePair {
  public:
   using Tmux = test_support::TmuxServer;
 
-  PanePair(int columns, int rows) : socket_(next_socket()), columns_(columns), rows_(rows) {}
-  ~PanePair() { run("kill-server"); }
+  PanePair(int columns, int rows) : columns_(columns), rows_(rows) {}
   PanePair(const PanePair&) = delete;
   PanePair& operator=(const PanePair&) = delete;
 
@@ -87,19 +83,7 @@ class PanePair {
   const PaneShot& last_alone() const { return last_alone_; }
 
  private:
-  static std::string next_socket() {
-    static std::atomic<int> counter{0};
-    return "vantok-mirror-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
-  }
-  std::string run(const std::string& arguments) const {
-    std::string out;
-    FILE* pipe = popen(("tmux -L " + socket_ + " -f /dev/null " + arguments + " 2>/dev/null").c_str(), "r");
-    if (pipe == nullptr) return out;
-    char buffer[65536];
-    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-    pclose(pipe);
-    return out;
-  }
+  std::string run(const std::string& arguments) const { return server_.command(arguments); }
 
   // Each pane as a line "\x01 x y title" (the cursor; \x01 starts no
   // captured line) and its captured rows.
@@ -128,7 +112,7 @@ class PanePair {
     return s;
   }
 
-  std::string socket_;
+  Tmux server_;
   int columns_;
   int rows_;
   PaneShot last_overlaid_;

@@ -61,6 +61,10 @@ class TmuxServer {
     return wait_until([&](const std::string& s) { return s.find(text) == std::string::npos; }, timeout);
   }
 
+  // Any command on this server, its output returned: for a test that keeps
+  // sessions of its own beside "test".
+  std::string command(const std::string& arguments) const { return read("-f /dev/null " + arguments + " 2>/dev/null"); }
+
   static std::string quote(const std::string& text) {
     std::string quoted = "'";
     for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
