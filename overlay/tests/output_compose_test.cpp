@@ -28,7 +28,7 @@ TEST(OutputCompose, WithTheChildsStateNoCursorIsSaved) {
   write_overlay("X", true, out, "<state>");
   EXPECT_EQ(out, "\x0f\x1b(B\x1b[?6l\x1b[4lX<state>");
   out.clear();
-  compose_output("C", "out", {}, "T", ComposeMode::Wrapped, false, out, {"<before>", "<after>"});
+  compose_output("C", "out", {}, "T", ComposeMode::Wrapped, {}, out, {"<before>", "<after>"});
   EXPECT_EQ(out, "\x1b[?2026h\x0f\x1b(B\x1b[?6l\x1b[4lC<before>out\x0f\x1b(B\x1b[?6l\x1b[4lT<after>\x1b[?2026l");
 }
 
@@ -59,8 +59,23 @@ TEST(OutputCompose, Modes) {
   };
   for (const auto& c : cases) {
     std::string out;
-    compose_output(c.clear, filtered, patch, c.tick, c.mode, false, out);
+    compose_output(c.clear, filtered, patch, c.tick, c.mode, {}, out);
     EXPECT_EQ(out, c.expected) << static_cast<int>(c.mode) << " " << escape_debug(out);
+  }
+}
+
+// The batch turns insert mode off: the erase before it gives back insert
+// mode, the drawing after it does not; and the other way round.
+TEST(OutputCompose, EachSideOfTheBatchGetsTheInsertModeOfItsEdge) {
+  for (const ComposeMode mode : {ComposeMode::Wrapped, ComposeMode::Separate}) {
+    std::string off;
+    compose_output("C", "x", {}, "T", mode, {.before = true, .after = false}, off);
+    EXPECT_NE(off.find("C" + kBack + "\x1b[4h"), std::string::npos) << escape_debug(off);
+    EXPECT_EQ(off.find("T" + kBack + "\x1b[4h"), std::string::npos) << escape_debug(off);
+    std::string on;
+    compose_output("C", "x", {}, "T", mode, {.before = false, .after = true}, on);
+    EXPECT_EQ(on.find("C" + kBack + "\x1b[4h"), std::string::npos) << escape_debug(on);
+    EXPECT_NE(on.find("T" + kBack + "\x1b[4h"), std::string::npos) << escape_debug(on);
   }
 }
 

@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -32,6 +31,14 @@ constexpr int kWalkRows = 58;
 constexpr int kVttestRows = 24;
 constexpr std::string_view kMenu = "Enter choice number (0 - 12):";
 
+// DECCOLM clears the screen in tmux and nothing in xterm (without 132-column
+// switching allowed): the third screen of cursor movements starts with one.
+constexpr std::string_view kDeccolm = "DECCOLM clears the screen in tmux, not in xterm";
+// Setting the margins under origin mode homes the cursor to the screen's
+// corner in tmux and to the region's top in xterm (and kitty): the origin
+// mode screen prints its first line on row 2 in tmux, on row 24 in xterm.
+constexpr std::string_view kMarginsHome = "DECSTBM under DECOM homes to the screen's top in tmux, the region's in xterm";
+
 struct Walk {
   std::string name;
   // The menu choices from the main menu to the walk's first screen.
@@ -39,16 +46,14 @@ struct Walk {
   // Where the walk is over: it shows this again.
   std::string_view end;
   // Screens not compared, where tmux and xterm draw differently and the HUD
-  // may follow either.
-  std::set<int> differ = {};
+  // may follow either: why, by screen.
+  std::map<int, std::string_view> differ = {};
 };
 
 const std::vector<Walk>& walks() {
   static const std::vector<Walk> table = {
-      // DECCOLM clears the screen in tmux and nothing in xterm (without
-      // 132-column switching allowed): the third screen starts with one.
-      {"cursor_movements", {"1"}, kMenu, {3, 4}},
-      {"screen_features", {"2"}, kMenu},
+      {"cursor_movements", {"1"}, kMenu, {{3, kDeccolm}, {4, kDeccolm}}},
+      {"screen_features", {"2"}, kMenu, {{11, kMarginsHome}}},
       {"character_sets", {"3"}, kMenu},
       {"insert_delete", {"8"}, kMenu},
       {"colour_pattern", {"11", "6", "2"}, "Enter choice number (0 - 9):"},
@@ -164,8 +169,9 @@ std::vector<std::string> run_walk(const Walk& walk) {
       break;
     }
     const std::string name = walk.name + " screen " + std::to_string(screen);
-    if (walk.differ.contains(screen)) {
-      std::printf("%s: not compared, tmux and xterm differ\n", name.c_str());
+    if (const auto why = walk.differ.find(screen); why != walk.differ.end()) {
+      std::printf("%s: not compared, tmux and xterm differ: %.*s\n", name.c_str(), static_cast<int>(why->second.size()),
+                  why->second.data());
       panes.keys_both("Enter");
       continue;
     }

@@ -57,11 +57,11 @@ void write_patched(std::string_view filtered, std::span<const SyncPatch> patches
 }
 
 void compose_output(std::string_view clear_bytes, std::string_view filtered, std::span<const SyncPatch> patches,
-                    std::string_view tick_bytes, ComposeMode mode, bool insert_mode, std::string& out,
+                    std::string_view tick_bytes, ComposeMode mode, InsertModes insert_mode, std::string& out,
                     ChildStateBytes child_state) {
-  auto bracket = [&](std::string_view bytes, std::string_view state) {
+  auto bracket = [&](std::string_view bytes, bool insert, std::string_view state) {
     out += render::command::BEGIN_SYNCHRONIZED_UPDATE;
-    write_overlay(bytes, insert_mode, out, state);
+    write_overlay(bytes, insert, out, state);
     out += render::command::END_SYNCHRONIZED_UPDATE;
   };
   switch (mode) {
@@ -71,20 +71,20 @@ void compose_output(std::string_view clear_bytes, std::string_view filtered, std
         return;
       }
       out += render::command::BEGIN_SYNCHRONIZED_UPDATE;
-      write_overlay(clear_bytes, insert_mode, out, child_state.before);
+      write_overlay(clear_bytes, insert_mode.before, out, child_state.before);
       write_patched(filtered, patches, out);
-      write_overlay(tick_bytes, insert_mode, out, child_state.after);
+      write_overlay(tick_bytes, insert_mode.after, out, child_state.after);
       out += render::command::END_SYNCHRONIZED_UPDATE;
       return;
     case ComposeMode::InsideChild:
       write_patched(filtered, patches, out);
-      write_overlay(tick_bytes, insert_mode, out, child_state.after);
+      write_overlay(tick_bytes, insert_mode.after, out, child_state.after);
       out += render::command::END_SYNCHRONIZED_UPDATE;
       return;
     case ComposeMode::Separate:
-      if (!clear_bytes.empty()) bracket(clear_bytes, child_state.before);
+      if (!clear_bytes.empty()) bracket(clear_bytes, insert_mode.before, child_state.before);
       out += filtered;
-      if (!tick_bytes.empty()) bracket(tick_bytes, child_state.after);
+      if (!tick_bytes.empty()) bracket(tick_bytes, insert_mode.after, child_state.after);
       return;
   }
 }

@@ -361,6 +361,7 @@ std::expected<void, IoError> Session::process_output(bool periodic, bool due, bo
   const auto now = clock_.now();
   const bool quiet_before = quiet();
   child_state(state_before_);
+  const bool insert_before = scanner_.insert_mode;
   const bool sync_before = scanner_.synchronized;
   const bool alternate_before = scanner_.alternate;
   const bool mouse_before = scanner_.mouse_mode != 0;
@@ -436,8 +437,8 @@ std::expected<void, IoError> Session::process_output(bool periodic, bool due, bo
     write_patched(filtered_, patches_, composed_);
     write_overlay(tick_bytes_, scanner_.insert_mode, composed_, state_after_);
   } else {
-    compose_output(clear_bytes_, filtered_, patches_, tick_bytes_, mode, scanner_.insert_mode, composed_,
-                   {state_before_, state_after_});
+    compose_output(clear_bytes_, filtered_, patches_, tick_bytes_, mode, {insert_before, scanner_.insert_mode},
+                   composed_, {state_before_, state_after_});
   }
   writer_.write(composed_);
   if (scrollback_ && quiet_after && !child_cursor_saved()) sync_view(scrolled_now);
@@ -631,6 +632,7 @@ void Session::finish() {
   clear_bytes_.clear();
   child_state(state_before_);
   const bool was_quiet = quiet();
+  const bool insert_before = scanner_.insert_mode;
   if (was_quiet) app_.clear(frame(clock_.now()), clear_bytes_);
   filtered_.clear();
   const FilterResult result = filter_output(scanner_, output_, false, kitty_mode_, filtered_, patches_);
@@ -639,7 +641,7 @@ void Session::finish() {
   const bool wrapped = !clear_bytes_.empty() && quiet() && !scanner_.screen_switched && !result.unpatched;
   composed_.clear();
   compose_output(clear_bytes_, filtered_, patches_, {}, wrapped ? ComposeMode::Wrapped : ComposeMode::Separate,
-                 scanner_.insert_mode, composed_, {state_before_, {}});
+                 {insert_before, scanner_.insert_mode}, composed_, {state_before_, {}});
   const bool cancelled = !scanner_.between_sequences();
   if (cancelled) composed_ += '\x18';
   writer_.write(composed_);

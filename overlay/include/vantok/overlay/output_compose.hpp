@@ -51,8 +51,16 @@ enum class ComposeMode : std::uint8_t {
   InsideChild = 2,  // the drawing lands inside the child's own update, which the session closes
 };
 
+// The child's insert mode where the batch starts and where it ends: the
+// overlay's bytes before the batch give back the first, those after it the
+// second.
+struct InsertModes {
+  bool before = false;
+  bool after = false;
+};
+
 void compose_output(std::string_view clear_bytes, std::string_view filtered, std::span<const SyncPatch> patches,
-                    std::string_view tick_bytes, ComposeMode mode, bool insert_mode, std::string& out,
+                    std::string_view tick_bytes, ComposeMode mode, InsertModes insert_mode, std::string& out,
                     ChildStateBytes child_state = {});
 
 }  // namespace vantok::overlay
