@@ -60,6 +60,7 @@ void Screen::step(unsigned char b) {
     // 0xC2 0x80 to 0xC2 0x9F: a C1 control, as the scanner reads it.
     utf8_pending_ = 0;
     if (state_ == ScanState::Osc && !osc_overflow_) osc_.pop_back();
+    if (drop_c1_string(b, true)) return;
     if (state_ == ScanState::Ground) {
       step_ground(b);
     } else {
@@ -83,6 +84,7 @@ void Screen::step(unsigned char b) {
     utf8_[0] = b;
     utf8_length_ = 1;
   }
+  if (drop_c1_string(b, false)) return;
   if (state_ == ScanState::Ground) {
     step_ground(b);
   } else {
@@ -105,6 +107,21 @@ void Screen::step_ground(unsigned char b) {
   }
   // A lead byte waits for its continuation; any other byte is not UTF-8.
   if (utf8_pending_ == 0 && b != 0x7F) print(kReplacement);
+}
+
+bool Screen::drop_c1_string(unsigned char b, bool encoded) {
+  if (!ctl::is_c1(b)) {
+    if (b == ctl::kEsc || b == ctl::kCan || b == ctl::kSub || (b >= 0x40 && b <= 0x7E)) skipping_ = false;
+    return false;
+  }
+  const bool string = b == ctl::kDcs || b == ctl::kSos || b == ctl::kOsc || b == ctl::kPm || b == ctl::kApc;
+  const bool skipping = skipping_ || state_ == ScanState::Csi;
+  if (state_ == ScanState::Csi && (string || b == ctl::kCsi || b == ctl::kSt)) skipping_ = true;
+  const bool in_string =
+      state_ == ScanState::IgnoredString || state_ == ScanState::Osc || state_ == ScanState::ApcStart;
+  if (!string || (encoded && !skipping && b != ctl::kSos) || in_string) return false;
+  state_ = ScanState::Ground;
+  return true;
 }
 
 // The C1 controls that open strings and sequences, from ground, an escape's
@@ -169,7 +186,9 @@ void Screen::step_sequence(unsigned char b) {
       return;
     case ScanState::Escape:
       if (b == ctl::kEsc) return enter(ScanState::Escape);
-      if (b == 'P' || b == 'X' || b == '^' || b == ctl::kDcs || b == ctl::kSos || b == ctl::kPm) {
+      // SOS opens a string in one terminal and nothing in another: read as
+      // nothing, as the scanner reads it.
+      if (b == 'P' || b == '^' || b == ctl::kDcs || b == ctl::kSos || b == ctl::kPm) {
         return enter(ScanState::IgnoredString);
       }
       if (b == '[' || b == ctl::kCsi) return enter(ScanState::Csi);
