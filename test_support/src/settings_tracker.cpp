@@ -55,6 +55,15 @@ void SettingsTracker::read(std::string_view bytes) {
     } else if (kind == 'H') {
       tabs_.insert(cursor_.column);
       ++i;
+    } else if (kind == 'c') {
+      // RIS: the modes, the primary screen, the cursor and the tab stops
+      // back at their defaults.
+      modes_.clear();
+      screen_ = 0;
+      cursor_ = {};
+      saved_ = {};
+      tabs_ = default_tabs();
+      ++i;
     } else if (kind == '[') {
       std::size_t end = i + 2;
       while (end < bytes.size() && !(bytes[end] >= 0x40 && bytes[end] <= 0x7E)) ++end;

@@ -128,6 +128,7 @@ class Screen {
   // As the scanner reads a C1 string introducer raw or inside a CSI (see
   // OutputScanner::skipping): true when `b` was one, read as opening none.
   bool drop_c1_string(unsigned char b, bool encoded);
+  void keep_osc(unsigned char b);
   void enter(ScanState s);
   void execute_c0(unsigned char b);
   void esc_dispatch(unsigned char final_byte);
@@ -214,8 +215,10 @@ class Screen {
   CsiParams params_;
   BoundedBytes<kOscCapacity> osc_;
   bool osc_overflow_ = false;
-  // Some terminal may still be inside a CSI a C1 control left.
+  // Some terminal may still be inside a CSI a C1 control left, or inside an
+  // OSC ended here at an ESC or an ST.
   bool skipping_ = false;
+  bool osc_kept_ = false;
   ScreenEvents* events_ = nullptr;
 
   unsigned arg(std::size_t i, unsigned fallback) const { return params_.arg(i, fallback); }

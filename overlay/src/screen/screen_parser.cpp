@@ -27,6 +27,8 @@ void Screen::feed(std::string_view bytes, ScreenEvents* events) {
     if (state_ == ScanState::Ground && utf8_pending_ == 0) {
       const std::size_t j = render::text::printable_ascii_end(bytes, i);
       if (j > i) {
+        // A final byte in the run ends any reading still inside a CSI.
+        if (skipping_) skipping_ = std::none_of(p + i, p + j, [](unsigned char b) { return b >= 0x40; });
         print_ascii(p + i, j - i);
         i = j;
         continue;
@@ -51,6 +53,7 @@ void Screen::step(unsigned char b) {
   // UTF-8, as the scanner counts it: continuation bytes belong to their
   // character; C1 controls count only where none is expected.
   if (b == ctl::kBel && state_ == ScanState::Ground) {
+    osc_kept_ = false;
     if (utf8_pending_ > 0) print(kReplacement);
     utf8_pending_ = 0;
     execute_c0(b);
@@ -61,6 +64,7 @@ void Screen::step(unsigned char b) {
     utf8_pending_ = 0;
     if (state_ == ScanState::Osc && !osc_overflow_) osc_.pop_back();
     if (drop_c1_string(b, true)) return;
+    keep_osc(b);
     if (state_ == ScanState::Ground) {
       step_ground(b);
     } else {
@@ -85,6 +89,7 @@ void Screen::step(unsigned char b) {
     utf8_length_ = 1;
   }
   if (drop_c1_string(b, false)) return;
+  keep_osc(b);
   if (state_ == ScanState::Ground) {
     step_ground(b);
   } else {
@@ -107,6 +112,19 @@ void Screen::step_ground(unsigned char b) {
   }
   // A lead byte waits for its continuation; any other byte is not UTF-8.
   if (utf8_pending_ == 0 && b != 0x7F) print(kReplacement);
+}
+
+// As the scanner reads an OSC a terminal keeps through an ESC or an ST:
+// where its BEL ends it, that terminal reads on outside any string.
+void Screen::keep_osc(unsigned char b) {
+  if (!osc_kept_) return;
+  if (b == ctl::kBel || b == ctl::kCan || b == ctl::kSub || (b == '\\' && state_ == ScanState::Escape)) {
+    osc_kept_ = false;
+    if (b == ctl::kBel && (state_ == ScanState::IgnoredString || state_ == ScanState::ApcStart ||
+                           state_ == ScanState::KittyApc)) {
+      state_ = ScanState::Ground;
+    }
+  }
 }
 
 bool Screen::drop_c1_string(unsigned char b, bool encoded) {
@@ -154,6 +172,7 @@ bool Screen::step_c1(unsigned char b) {
 
 void Screen::step_sequence(unsigned char b) {
   if (b == ctl::kCan || b == ctl::kSub || b == ctl::kSt) {
+    if (b == ctl::kSt && state_ == ScanState::Osc) osc_kept_ = true;
     if (b == ctl::kSt && state_ == ScanState::Osc) osc_dispatch();
     state_ = ScanState::Ground;
     return;
@@ -163,6 +182,7 @@ void Screen::step_sequence(unsigned char b) {
     case ScanState::Osc:
       // Any ESC ends a string, as the scanner reads it; ESC \ is then a
       // sequence of its own that does nothing.
+      if (state_ == ScanState::Osc && b == ctl::kEsc) osc_kept_ = true;
       if (state_ == ScanState::Osc && (b == ctl::kBel || b == ctl::kEsc)) osc_dispatch();
       if (b == ctl::kEsc) {
         enter(ScanState::Escape);

@@ -370,6 +370,8 @@ void OutputScanner::dispatch_private_modes(bool set, std::size_t i, OutputSplice
 template <bool Cuts>
 void OutputScanner::full_reset(std::size_t i, OutputSplice* splice) {
   reset_seen = true;
+  // Inside a string a terminal may still hold open, it may be no reset.
+  if (string_maybe_open) screen_unknown = true;
   const bool changed = alternate || mouse_mode != 0 || mouse_encoding != 0;
   if (alternate) screen_switched = true;
   alternate = false;
