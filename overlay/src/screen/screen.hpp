@@ -129,6 +129,7 @@ class Screen {
   // OutputScanner::skipping): true when `b` was one, read as opening none.
   bool drop_c1_string(unsigned char b, bool encoded);
   void keep_osc(unsigned char b);
+  bool ctl_ends_sequence(unsigned char b);
   void enter(ScanState s);
   void execute_c0(unsigned char b);
   void esc_dispatch(unsigned char final_byte);

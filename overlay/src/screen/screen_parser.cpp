@@ -88,6 +88,7 @@ void Screen::step(unsigned char b) {
     utf8_[0] = b;
     utf8_length_ = 1;
   }
+  if (utf8_pending_ == 0 && b >= 0x80 && ctl_ends_sequence(b)) return;
   if (drop_c1_string(b, false)) return;
   keep_osc(b);
   if (state_ == ScanState::Ground) {
@@ -127,6 +128,19 @@ void Screen::keep_osc(unsigned char b) {
   }
 }
 
+// As the scanner reads a byte that is not UTF-8 inside an escape sequence or
+// a CSI: the end of it.
+bool Screen::ctl_ends_sequence(unsigned char b) {
+  if (state_ == ScanState::Csi) {
+    skipping_ = true;
+  } else if (state_ != ScanState::Escape && state_ != ScanState::EscapeIntermediate) {
+    return false;
+  }
+  (void)b;
+  state_ = ScanState::Ground;
+  return true;
+}
+
 bool Screen::drop_c1_string(unsigned char b, bool encoded) {
   if (!ctl::is_c1(b)) {
     if (b == ctl::kEsc || b == ctl::kCan || b == ctl::kSub || (b >= 0x40 && b <= 0x7E)) skipping_ = false;
@@ -134,7 +148,14 @@ bool Screen::drop_c1_string(unsigned char b, bool encoded) {
   }
   const bool string = b == ctl::kDcs || b == ctl::kSos || b == ctl::kOsc || b == ctl::kPm || b == ctl::kApc;
   const bool skipping = skipping_ || state_ == ScanState::Csi;
-  if (state_ == ScanState::Csi && (string || b == ctl::kCsi || b == ctl::kSt)) skipping_ = true;
+  if (state_ == ScanState::Csi && (string || b == ctl::kCsi || b == ctl::kSt)) {
+    skipping_ = true;
+    // The CSI ends: no terminal here starts another there.
+    if (b == ctl::kCsi) {
+      state_ = ScanState::Ground;
+      return true;
+    }
+  }
   const bool in_string =
       state_ == ScanState::IgnoredString || state_ == ScanState::Osc || state_ == ScanState::ApcStart;
   if (!string || (encoded && !skipping && b != ctl::kSos) || in_string) return false;

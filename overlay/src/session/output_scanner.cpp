@@ -91,24 +91,40 @@ bool OutputScanner::scan_chunk(std::string_view chunk, OutputSplice* splice) {
     utf8_c1 = b == 0xC2;
     // Past here a byte from 0x80 to 0x9F is a C1 control in either form.
     const bool c1 = ctl::is_c1(b);
-    if (c1 && (state == ScanState::Escape || state == ScanState::EscapeIntermediate)) [[unlikely]] {
+    // A byte that is not UTF-8: one terminal drops it, another ends the
+    // sequence it stands in.
+    const bool raw = b >= 0x80 && !encoded && utf8_pending == 0;
+    if ((c1 || raw) && (state == ScanState::Escape || state == ScanState::EscapeIntermediate)) [[unlikely]] {
       // Skipped by one terminal, taken by another, inside an escape sequence
-      // that may open a CSI or a string: not followed.
+      // that may open a CSI or a string: not followed. Ended, as a terminal
+      // ends it at a byte that is not UTF-8.
       read_uncertain();
+      if (raw) {
+        state = ScanState::Ground;
+        continue;
+      }
     }
-    const bool skipping_csi = skip_count != 0 || (c1 && state == ScanState::Csi);
-    if (skipping_csi) [[unlikely]] read_skipped(b, c1);
+    // A C1 control that ends or opens something, or a byte that is not
+    // UTF-8, ends a CSI (one terminal drops the CSI there); a terminal that
+    // skips it reads the CSI on, in a skipping reading.
+    const bool ends_csi = state == ScanState::Csi && (raw || (c1 && leaves_csi(b)));
+    const bool skipping_csi = skip_count != 0 || ends_csi;
+    if (skipping_csi) [[unlikely]] read_skipped(b, c1 || raw, ends_csi);
     if (c1 && (may_open_nothing(b, encoded) || (skipping_csi && c1_string(b))) && !in_string(state)) [[unlikely]] {
       // A C1 string introducer some terminal here does not open: raw (one
       // shows it, one drops it), SOS (as ESC X), or where some reading is
-      // inside a CSI (one drops the CSI, one skips the control). What follows is read as outside any
-      // string; a terminal that still takes it (one reading 8-bit controls)
-      // gets nothing spliced in until a terminator, and a colour it may set
-      // counts as set.
+      // inside a CSI (one drops the CSI, one skips the control). What
+      // follows is read as outside any string; a terminal that still takes
+      // it (one reading 8-bit controls) gets nothing spliced in until a
+      // terminator, and a colour it may set counts as set.
       if (b == ctl::kOsc) settings_changed |= PaletteColours | ForegroundColour | BackgroundColour | CursorColour;
       state = ScanState::Ground;
       string_maybe_open = true;
       maybe_open_osc = false;
+      continue;
+    }
+    if (ends_csi) [[unlikely]] {
+      state = ScanState::Ground;
       continue;
     }
 
@@ -465,11 +481,11 @@ void OutputScanner::dispatch_escape(unsigned char b) {
   if (inter == ' ' && b == 'G') settings_changed |= EightBitControls;
 }
 
-void OutputScanner::read_skipped(unsigned char b, bool c1) {
+void OutputScanner::read_skipped(unsigned char b, bool skipped, bool ends_csi) {
   std::size_t kept = 0;
   for (std::size_t k = 0; k < skip_count; ++k) {
     CsiParams& p = skip_readings[k];
-    if (!c1) {
+    if (!skipped) {
       if (b == ctl::kEsc || b == ctl::kCan || b == ctl::kSub) continue;
       if (b >= 0x40 && b <= 0x7E) {
         dispatch_skipped(p, static_cast<char>(b));
@@ -481,10 +497,16 @@ void OutputScanner::read_skipped(unsigned char b, bool c1) {
     ++kept;
   }
   skip_count = static_cast<std::uint8_t>(kept);
-  if (!c1 || !leaves_csi(b) || state != ScanState::Csi) return;
-  // The reading that skips this control reads on from here.
-  if (skip_count == kSkipReadings) return read_uncertain();
-  skip_readings[skip_count++] = params;
+  if (!ends_csi) return;
+  // The reading that skips this byte reads on from here; a CSI control
+  // taken as such starts one afresh.
+  for (const bool fresh : {false, true}) {
+    if (fresh && b != ctl::kCsi) break;
+    if (skip_count == kSkipReadings) return read_uncertain();
+    skip_readings[skip_count] = params;
+    if (fresh) skip_readings[skip_count].clear();
+    ++skip_count;
+  }
 }
 
 // The scanner's own reading stays as it was: only what the skipping reading

@@ -175,9 +175,10 @@ struct OutputScanner {
   template <bool Cuts>
   void full_reset(std::size_t i, OutputSplice* splice);
   void transition(unsigned char b, std::size_t i);
-  // The skipping readings of a CSI, before the scanner's own reading of `b`;
-  // `c1` when `b` is a C1 control in either form.
-  void read_skipped(unsigned char b, bool c1);
+  // The skipping readings of a CSI, before the scanner's own reading of `b`:
+  // `skipped` when they skip it (a C1 control, a byte that is not UTF-8),
+  // `ends_csi` when the scanner's CSI ends there.
+  void read_skipped(unsigned char b, bool skipped, bool ends_csi);
   // A CSI of a skipping reading ended at `final_byte`: what it switches on.
   void dispatch_skipped(CsiParams& skipped, char final_byte);
   // ESC followed by `b` (after `escape_intermediate`).
