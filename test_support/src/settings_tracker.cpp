@@ -182,10 +182,11 @@ void SettingsTracker::control(std::string_view all, char final_byte) {
     if (n == 3) tabs_.clear();
     if (n == 0) tabs_.erase(cursor_.column);
   } else if (final_byte == 'C') {
-    cursor_.column = std::min<int>(columns_ - 1, cursor_.column + static_cast<int>(std::max(tracker_numbers(params).front(), 1UL)));
+    const unsigned long n = std::clamp<unsigned long>(tracker_numbers(params).front(), 1, columns_);
+    cursor_.column = std::min<int>(columns_ - 1, cursor_.column + static_cast<int>(n));
   } else if (final_byte == 'H' || final_byte == 'f') {
     const auto n = tracker_numbers(params);
-    cursor_.column = n.size() > 1 ? std::min<int>(columns_ - 1, static_cast<int>(std::max(n[1], 1UL)) - 1) : 0;
+    cursor_.column = n.size() > 1 ? static_cast<int>(std::clamp<unsigned long>(n[1], 1, columns_)) - 1 : 0;
   } else if (final_byte == 'm') {
     const auto n = tracker_numbers(params);
     cursor_.rendition = std::any_of(n.begin(), n.end(), [](unsigned long v) { return v != 0; });
@@ -216,9 +217,14 @@ void SettingsTracker::osc(std::string_view payload) {
     if (next == std::string_view::npos) break;
     rest.remove_prefix(next + 1);
   }
+  // A colour is written in ASCII; a palette index in digits.
+  auto colour = [](std::string_view f) {
+    return f != "?" && std::any_of(f.begin(), f.end(), [](char c) { return c > 0x20 && c < 0x7F; });
+  };
+  auto index = [](std::string_view f) { return !f.empty() && f.find_first_not_of("0123456789") == f.npos; };
   for (std::size_t i = 0; i < fields.size(); ++i) {
-    const bool sets = !fields[i].empty() && fields[i] != "?";
-    if (number == 4 && i % 2 == 1 && sets) colours_.insert("palette");
+    const bool sets = colour(fields[i]);
+    if (number == 4 && i % 2 == 1 && sets && index(fields[i - 1])) colours_.insert("palette");
     if (number >= 10 && number + i <= 12 && sets) colours_.insert("colour " + std::to_string(number + i));
   }
 }
