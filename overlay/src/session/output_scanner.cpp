@@ -203,6 +203,9 @@ void OutputScanner::transition(unsigned char b, std::size_t i) {
     // A cancelled string changes nothing. An ST ends a string here, and in
     // a terminal that skips it the string reads on.
     if (b == ctl::kSt && state == ScanState::Osc) {
+      // One OSC kept is read on; a second, where another terminal still
+      // holds the first, is not followed.
+      if (osc_kept) read_uncertain();
       if (!osc_kept) kept_osc = osc;
       osc_kept = true;
       settings_changed |= osc.finish();
