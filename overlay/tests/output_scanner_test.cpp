@@ -107,7 +107,7 @@ TEST(OutputScanner, FlagsPerChunk) {
       {{}, "\x1b_Ga=t,m=1;AA", {.state = ScanState::IgnoredString, .string_started = true, .kitty_chunking = true}},
       {{}, "\x1bPq#0\x1b\\", {.string_started = true}},
       {{}, "\x1b^private\x1b\\x\n", {.content_moved = true}},
-      {{}, "\x1bXsos\n\x1b\\", {}},
+      {{}, "\x1bXsos\n\x1b\\", {.content_moved = true}},
       {{}, "\x1b]0;a\xe2\x9c\x9c", {.state = ScanState::Osc, .string_started = true}},
       {{"\x1b]0;a\xe2\x9c\x9c"}, "b\x07", {}},
       {{}, "\x1b]0;x\x9c\n", {.content_moved = true, .string_started = true}},
@@ -117,7 +117,8 @@ TEST(OutputScanner, FlagsPerChunk) {
       {{}, "\x1b(0", {}},
       {{}, "\xe2\x9c", {.utf8_pending = 1}},
       {{"\xe2\x9c"}, "\x9c", {}},
-      {{}, "\x9d" "0;t\x07", {.string_started = true}},
+      // No terminal here opens a string at a raw C1 control: the BEL rings.
+      {{}, "\x9d" "0;t\x07", {.bell = true}},
       {{}, "\x1b\x1b[2J", {.content_moved = true, .screen_cleared = true}},
   };
   for (const auto& c : cases) {
@@ -151,7 +152,8 @@ TEST(OutputScanner, AStringEndedAtAnEscapeMayStillBeOpen) {
   const Case cases[] = {
       {"\x1b]0;x\x1b[m", false},         {"\x1b]0;x\x1b[mtext\x07", true},
       {"\x1bPx\x1b[mtext\x1b\\", true}, {"\x1b_x\x1b[m\x18", true},
-      {"\x1b^x\x1b[m\xc2\x9c", true},    {"\x1b]0;x\x1b\\", true},
+      {"\x1b^x\x1b[m\xc2\x9c", false},   {"\x1b]0;x\x1b\\", true},
+      {"\x1bXx", false},                {"\x1b]0;x\xc2\x9c", false},
       {"\x1b_Ga=t;AAAA\x1b\\", true},   {"\x1b_Ga=t;AAAA\x1b[m", false},
   };
   for (const auto& c : cases) {
@@ -297,7 +299,9 @@ TEST(OutputScanner, SettingsTheEndPutsBack) {
       {"\x1b]12;" + std::string(3000, 'x') + "\x07", CursorColour},
       {"\x1b]11;black\x18", 0},  // cancelled
       {"\x1b]0;4;1;red\x07\x1b]104\x07\x1b]1x;red\x07", 0},
-      {"\x9d" "11;black\x9c", BackgroundColour},
+      // A raw OSC some terminal opens (one reading 8-bit controls), where
+      // the scanner reads on outside it: any colour.
+      {"\x9d" "11;black\x9c", PaletteColours | ForegroundColour | BackgroundColour | CursorColour},
       {"\x1b[?6h", OriginMode},
       {"\x1b[?0012h", CursorBlink},
       // Late in a list longer than the parameters kept, as a terminal reads it.
@@ -325,7 +329,25 @@ TEST(OutputScanner, SettingsTheEndPutsBack) {
       // A number too long to keep may be any.
       {"\x1b[?4294967301h", kEveryMode},
       {"\x1b[?1;" + std::string(300, '7') + "h", kEveryMode},
-      {"\x1b[?4294967301l", 0},
+      {"\x1b[?4294967301l", Vt52Mode},
+      // A C1 control inside a CSI: one terminal skips it and acts.
+      {"\x1b[>4;2\xc2\x9cm", ModifiedKeys},
+      {"\x1b[>1\x9cu", KeyboardProtocol},
+      {"\x1b[?5\xc2\x9b1h", ReverseVideo},
+      {"\x1b[?1;5\x9d\x07h", ReverseVideo | PaletteColours | ForegroundColour | BackgroundColour | CursorColour},
+      // ESC X: one terminal opens nothing.
+      {"\x1bXx\xc2\x9b>1u", KeyboardProtocol},
+      // An OSC a terminal reads on through an ESC, and past an ST.
+      {"\x1b]00\x1b" "11;5\x07", BackgroundColour},
+      {"\x1b]11;\"\x9c>h$;mH\x1b\\", BackgroundColour | CursorColour},
+      {"\x1b%@", OtherCharacterSet},
+      {"\x1b G", EightBitControls},
+      {"\x1b[62;0\"p", EightBitControls},
+      {"\x1b[?2l", Vt52Mode},
+      {"\x1b[3g", TabStops},
+      {"\x1bH", TabStops},
+      {"\xc2\x88", TabStops},
+      {"\x1b[?1036;1039;67h", child_setting("?1036") | child_setting("?1039") | child_setting("?67")},
       {"\x1b[>4294967300;2m", ModifiedKeys},
       {"\x1b[>70000;2m\x1b[>3;2m", ModifiedKeys},
       {"\x1b]4294967307;black\x07", kColours},

@@ -1,6 +1,7 @@
 // What a child under the HUD or the pet switches on where only some terminal
 // sees it (inside a string another terminal ends at an ESC, behind C1
-// controls encoded as UTF-8, with numbers that wrap at 32 bits) the terminal
+// controls encoded as UTF-8, with numbers that wrap at 32 bits, with a C1
+// control inside the sequence, after ESC X) the terminal
 // gets back at the end: when the child exits, when it is killed and when the
 // session is terminated. The real executable's output is read as xterm and as
 // kitty read it, by a tracker of settings and by libvterm behind the same
@@ -85,7 +86,7 @@ TEST_P(HiddenSettingsHandback, EverySettingIsBackAtTheEnd) {
   }
   ASSERT_EQ(at, bytes.size()) << render::text::escape_debug(out);
   for (const Reading reading : {Reading::Xterm, Reading::Kitty}) {
-    test_support::SettingsTracker tracker(reading);
+    test_support::SettingsTracker tracker(reading, 120);
     tracker.feed(out);
     EXPECT_EQ(tracker.changed(), std::vector<std::string>{})
         << test_support::reading_name(reading) << ": " << render::text::escape_debug(out);

@@ -19,6 +19,15 @@ std::vector<unsigned long> tracker_numbers(std::string_view s) {
 
 }  // namespace
 
+SettingsTracker::SettingsTracker(Reading reading, int columns)
+    : reading_(reading), kind_(reading), columns_(columns), tabs_(default_tabs()) {}
+
+std::set<int> SettingsTracker::default_tabs() const {
+  std::set<int> out;
+  for (int column = 8; column < columns_; column += 8) out.insert(column);
+  return out;
+}
+
 void SettingsTracker::feed(std::string_view bytes) {
   std::string plain;
   reading_.feed(bytes, plain);
@@ -28,9 +37,34 @@ void SettingsTracker::feed(std::string_view bytes) {
 // Plain sequences only: every one whole, every string closed by ESC \.
 void SettingsTracker::read(std::string_view bytes) {
   for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\r' && !vt52_) cursor_.column = 0;
     if (bytes[i] != '\x1b' || i + 1 >= bytes.size()) continue;
     const char kind = bytes[i + 1];
-    if (kind == '[') {
+    if (vt52_) {
+      // VT52 reads ESC and one byte; only ESC < leaves it.
+      if (kind == '<') vt52_ = false;
+      ++i;
+      continue;
+    }
+    if (kind >= 0x20 && kind <= 0x2F) {
+      // One intermediate and a final; more intermediates, nothing known.
+      std::size_t end = i + 1;
+      while (end < bytes.size() && bytes[end] >= 0x20 && bytes[end] <= 0x2F) ++end;
+      if (end == i + 2 && end < bytes.size()) escape(kind, bytes[end]);
+      i = end;
+    } else if (kind == 'H') {
+      tabs_.insert(cursor_.column);
+      ++i;
+    } else if (kind == 'c') {
+      // RIS: the modes, the primary screen, the cursor and the tab stops
+      // back at their defaults.
+      modes_.clear();
+      screen_ = 0;
+      cursor_ = {};
+      saved_ = {};
+      tabs_ = default_tabs();
+      ++i;
+    } else if (kind == '[') {
       std::size_t end = i + 2;
       while (end < bytes.size() && !(bytes[end] >= 0x40 && bytes[end] <= 0x7E)) ++end;
       if (end >= bytes.size()) return;
@@ -47,8 +81,17 @@ void SettingsTracker::read(std::string_view bytes) {
   }
 }
 
+void SettingsTracker::escape(char intermediate, char final_byte) {
+  if (intermediate == '%') other_charset_ = final_byte != 'G';
+  if (intermediate == ' ' && (final_byte == 'F' || final_byte == 'G')) eight_bit_ = final_byte == 'G';
+}
+
 std::vector<std::string> SettingsTracker::changed() const {
   std::vector<std::string> out;
+  if (vt52_) out.push_back("VT52 mode");
+  if (other_charset_) out.push_back("character set");
+  if (eight_bit_) out.push_back("8-bit controls");
+  if (tabs_ != default_tabs()) out.push_back("tab stops");
   for (const auto& [mode, on] : modes_) {
     if (on) out.push_back("?" + std::to_string(mode));
   }
@@ -71,6 +114,10 @@ void SettingsTracker::private_mode(unsigned long m, bool set) {
   // xterm's clamp of a number too long: no mode.
   if (m >= 65535) return;
   switch (m) {
+    case 2:
+      // kitty has no VT52 mode.
+      if (kind_ == Reading::Xterm) vt52_ = !set;
+      return;
     case 6: cursor_.origin = set; return;
     case 1048: set ? save(screen_) : restore(screen_); return;
     case 1049:
@@ -102,13 +149,27 @@ void SettingsTracker::keyboard(char marker, std::string_view params) {
   }
 }
 
-void SettingsTracker::control(std::string_view params, char final_byte) {
-  const char marker = params.empty() ? 0 : params.front();
+void SettingsTracker::control(std::string_view all, char final_byte) {
+  const char marker = all.empty() ? 0 : all.front();
   const bool private_marker = marker == '?' || marker == '<' || marker == '=' || marker == '>';
+  // A marker only first, intermediates only last: else no terminal acts.
+  std::string_view params = all;
+  while (!params.empty() && params.back() >= 0x20 && params.back() <= 0x2F) params.remove_suffix(1);
+  const std::string_view inter = all.substr(params.size());
+  for (std::size_t i = private_marker ? 1 : 0; i < params.size(); ++i) {
+    if ((params[i] >= 0x3C && params[i] <= 0x3F) || (params[i] >= 0x20 && params[i] <= 0x2F)) return;
+  }
+  if (!inter.empty()) {
+    if (inter == " " && !private_marker && final_byte == 'q') shape_ = tracker_numbers(params).front();
+    if (inter == "\"" && !private_marker && final_byte == 'p') {
+      // DECSCL: 8-bit controls unless the second parameter asks for 7.
+      const auto n = tracker_numbers(params);
+      eight_bit_ = n[0] >= 62 && (n.size() < 2 || n[1] != 1);
+    }
+    return;
+  }
   if (marker == '?' && (final_byte == 'h' || final_byte == 'l')) {
     for (unsigned long m : tracker_numbers(params.substr(1))) private_mode(m, final_byte == 'h');
-  } else if (params.ends_with(' ') && final_byte == 'q') {
-    shape_ = tracker_numbers(params.substr(0, params.size() - 1)).front();
   } else if (final_byte == 'u' && private_marker) {
     keyboard(marker, params.substr(1));
   } else if (marker == '>' && final_byte == 'm') {
@@ -116,6 +177,16 @@ void SettingsTracker::control(std::string_view params, char final_byte) {
     if (n[0] == 4) modified_keys_ = n.size() > 1 ? n[1] : 0;
   } else if (private_marker) {
     return;
+  } else if (final_byte == 'g') {
+    const unsigned long n = tracker_numbers(params).front();
+    if (n == 3) tabs_.clear();
+    if (n == 0) tabs_.erase(cursor_.column);
+  } else if (final_byte == 'C') {
+    const unsigned long n = std::clamp<unsigned long>(tracker_numbers(params).front(), 1, columns_);
+    cursor_.column = std::min<int>(columns_ - 1, cursor_.column + static_cast<int>(n));
+  } else if (final_byte == 'H' || final_byte == 'f') {
+    const auto n = tracker_numbers(params);
+    cursor_.column = n.size() > 1 ? static_cast<int>(std::clamp<unsigned long>(n[1], 1, columns_)) - 1 : 0;
   } else if (final_byte == 'm') {
     const auto n = tracker_numbers(params);
     cursor_.rendition = std::any_of(n.begin(), n.end(), [](unsigned long v) { return v != 0; });
@@ -129,13 +200,33 @@ void SettingsTracker::control(std::string_view params, char final_byte) {
 }
 
 void SettingsTracker::osc(std::string_view payload) {
+  // The number is the digits before the first ';', nothing else.
   const auto semi = payload.find(';');
-  const unsigned long number = tracker_numbers(payload.substr(0, semi)).front();
-  const std::string_view rest = semi == std::string_view::npos ? "" : payload.substr(semi + 1);
+  const std::string_view digits = payload.substr(0, semi);
+  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) return;
+  const unsigned long number = tracker_numbers(digits).front();
   if (number == 104) colours_.erase("palette");
   if (number >= 110 && number <= 112) colours_.erase("colour " + std::to_string(number - 100));
-  if (number == 4 && rest.find(";?") == std::string_view::npos) colours_.insert("palette");
-  if (number >= 10 && number <= 12 && rest != "?") colours_.insert("colour " + std::to_string(number));
+  if (semi == std::string_view::npos) return;
+  // The fields: index and colour pairs for 4, one colour each from the
+  // numbered one on for 10 to 12; "?" asks and sets nothing.
+  std::vector<std::string_view> fields;
+  for (std::string_view rest = payload.substr(semi + 1);;) {
+    const auto next = rest.find(';');
+    fields.push_back(rest.substr(0, next));
+    if (next == std::string_view::npos) break;
+    rest.remove_prefix(next + 1);
+  }
+  // A colour is written in ASCII; a palette index in digits.
+  auto colour = [](std::string_view f) {
+    return f != "?" && std::any_of(f.begin(), f.end(), [](char c) { return c > 0x20 && c < 0x7F; });
+  };
+  auto index = [](std::string_view f) { return !f.empty() && f.find_first_not_of("0123456789") == f.npos; };
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const bool sets = colour(fields[i]);
+    if (number == 4 && i % 2 == 1 && sets && index(fields[i - 1])) colours_.insert("palette");
+    if (number >= 10 && number + i <= 12 && sets) colours_.insert("colour " + std::to_string(number + i));
+  }
 }
 
 }  // namespace vantok::test_support

@@ -24,6 +24,7 @@ void TerminalReading::byte(unsigned char b, std::string& out) {
     if (b >= 0x80 && b <= 0xBF) {
       if (reading_ == Reading::Kitty && lead_ == 0xC2 && b <= 0x9F) {
         pending_ = 0;
+        if (state_ == State::Csi) return c1_in_csi(b, out);
         return c1(b, out);
       }
       sequence_utf8_ += static_cast<char>(b);
@@ -48,6 +49,8 @@ void TerminalReading::byte(unsigned char b, std::string& out) {
     pending_ = continuations(b);
     lead_ = b;
     sequence_utf8_.assign(1, static_cast<char>(b));
+    const bool in_sequence = state_ == State::Escape || state_ == State::EscapeIntermediate || state_ == State::Csi;
+    if (pending_ == 0 && in_sequence && reading_ == Reading::Xterm) state_ = State::Ground;
     return;
   }
   if (b == 0x18 || b == 0x1A) {
@@ -80,6 +83,7 @@ void TerminalReading::c1(unsigned char b, std::string& out) {
   state_ = State::Ground;
   switch (b) {
     case 0x84: out += "\x1b" "D"; return;
+    case 0x88: out += "\x1b" "H"; return;
     case 0x85: out += "\x1b" "E"; return;
     case 0x8D: out += "\x1b" "M"; return;
     case 0x90:
@@ -94,6 +98,19 @@ void TerminalReading::c1(unsigned char b, std::string& out) {
       return escape(static_cast<unsigned char>(b - 0x40), out);
     default: return;
   }
+}
+
+void TerminalReading::c1_in_csi(unsigned char b, std::string& out) {
+  const bool ends = b == 0x90 || (b >= 0x98 && b <= 0x9F && b != 0x99 && b != 0x9A);
+  if (ends) {
+    state_ = State::Ground;
+    return;
+  }
+  // Acts outside the CSI, which reads on.
+  if (b == 0x84) out += "\x1b" "D";
+  if (b == 0x85) out += "\x1b" "E";
+  if (b == 0x88) out += "\x1b" "H";
+  if (b == 0x8D) out += "\x1b" "M";
 }
 
 void TerminalReading::escape(unsigned char b, std::string& out) {
@@ -119,11 +136,16 @@ void TerminalReading::escape(unsigned char b, std::string& out) {
         number_ = 0;
         in_number_ = false;
         return;
+      case 'X':
+        if (reading_ == Reading::Kitty) {
+          state_ = State::Ground;
+          return;
+        }
+        [[fallthrough]];
       case ']':
       case 'P':
       case '_':
       case '^':
-      case 'X':
         state_ = State::String;
         kind_ = b == ']' ? StringKind::Osc : b == 'P' ? StringKind::Dcs : StringKind::Other;
         payload_.clear();

@@ -148,6 +148,11 @@ class Screen {
   void step_ground(unsigned char b);
   void step_sequence(unsigned char b);
   bool step_c1(unsigned char b);
+  // As the scanner reads a C1 string introducer raw or inside a CSI (see
+  // OutputScanner::skipping): true when `b` was one, read as opening none.
+  bool drop_c1_string(unsigned char b, bool encoded);
+  void keep_osc(unsigned char b);
+  bool ctl_ends_sequence(unsigned char b);
   void enter(ScanState s);
   void execute_c0(unsigned char b);
   void esc_dispatch(unsigned char final_byte);
@@ -247,6 +252,10 @@ class Screen {
   CsiParams params_;
   BoundedBytes<kOscCapacity> osc_;
   bool osc_overflow_ = false;
+  // Some terminal may still be inside a CSI a C1 control left, or inside an
+  // OSC ended here at an ESC or an ST.
+  bool skipping_ = false;
+  bool osc_kept_ = false;
   ScreenEvents* events_ = nullptr;
   Damage damage_;
 

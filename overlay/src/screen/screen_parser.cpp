@@ -60,6 +60,8 @@ void Screen::feed(std::string_view bytes, ScreenEvents* events) {
     if (state_ == ScanState::Ground && utf8_pending_ == 0) {
       const std::size_t j = render::text::printable_ascii_end(bytes, i);
       if (j > i) {
+        // A final byte in the run ends any reading still inside a CSI.
+        if (skipping_) skipping_ = std::none_of(p + i, p + j, [](unsigned char b) { return b >= 0x40; });
         print_ascii(p + i, j - i);
         i = j;
         continue;
@@ -88,6 +90,7 @@ void Screen::step(unsigned char b) {
   // UTF-8, as the scanner counts it: continuation bytes belong to their
   // character; C1 controls count only where none is expected.
   if (b == ctl::kBel && state_ == ScanState::Ground) {
+    osc_kept_ = false;
     if (utf8_pending_ > 0) print(kReplacement);
     utf8_pending_ = 0;
     execute_c0(b);
@@ -97,6 +100,8 @@ void Screen::step(unsigned char b) {
     // 0xC2 0x80 to 0xC2 0x9F: a C1 control, as the scanner reads it.
     utf8_pending_ = 0;
     if (state_ == ScanState::Osc && !osc_overflow_) osc_.pop_back();
+    if (drop_c1_string(b, true)) return;
+    keep_osc(b);
     if (state_ == ScanState::Ground) {
       step_ground(b);
     } else {
@@ -120,6 +125,9 @@ void Screen::step(unsigned char b) {
     utf8_[0] = b;
     utf8_length_ = 1;
   }
+  if (utf8_pending_ == 0 && b >= 0x80 && ctl_ends_sequence(b)) return;
+  if (drop_c1_string(b, false)) return;
+  keep_osc(b);
   if (state_ == ScanState::Ground) {
     step_ground(b);
   } else {
@@ -142,6 +150,54 @@ void Screen::step_ground(unsigned char b) {
   }
   // A lead byte waits for its continuation; any other byte is not UTF-8.
   if (utf8_pending_ == 0 && b != 0x7F) print(kReplacement);
+}
+
+// As the scanner reads an OSC a terminal keeps through an ESC or an ST:
+// where its BEL ends it, that terminal reads on outside any string.
+void Screen::keep_osc(unsigned char b) {
+  if (!osc_kept_) return;
+  if (b == ctl::kBel || b == ctl::kCan || b == ctl::kSub || (b == '\\' && state_ == ScanState::Escape)) {
+    osc_kept_ = false;
+    if (b == ctl::kBel && (state_ == ScanState::IgnoredString || state_ == ScanState::ApcStart ||
+                           state_ == ScanState::KittyApc)) {
+      state_ = ScanState::Ground;
+    }
+  }
+}
+
+// As the scanner reads a byte that is not UTF-8 inside an escape sequence or
+// a CSI: the end of it.
+bool Screen::ctl_ends_sequence(unsigned char b) {
+  if (state_ == ScanState::Csi) {
+    skipping_ = true;
+  } else if (state_ != ScanState::Escape && state_ != ScanState::EscapeIntermediate) {
+    return false;
+  }
+  (void)b;
+  state_ = ScanState::Ground;
+  return true;
+}
+
+bool Screen::drop_c1_string(unsigned char b, bool encoded) {
+  if (!ctl::is_c1(b)) {
+    if (b == ctl::kEsc || b == ctl::kCan || b == ctl::kSub || (b >= 0x40 && b <= 0x7E)) skipping_ = false;
+    return false;
+  }
+  const bool string = b == ctl::kDcs || b == ctl::kSos || b == ctl::kOsc || b == ctl::kPm || b == ctl::kApc;
+  const bool skipping = skipping_ || state_ == ScanState::Csi;
+  if (state_ == ScanState::Csi && (string || b == ctl::kCsi || b == ctl::kSt)) {
+    skipping_ = true;
+    // The CSI ends: no terminal here starts another there.
+    if (b == ctl::kCsi) {
+      state_ = ScanState::Ground;
+      return true;
+    }
+  }
+  const bool in_string =
+      state_ == ScanState::IgnoredString || state_ == ScanState::Osc || state_ == ScanState::ApcStart;
+  if (!string || (encoded && !skipping && b != ctl::kSos) || in_string) return false;
+  state_ = ScanState::Ground;
+  return true;
 }
 
 // The C1 controls that open strings and sequences, from ground, an escape's
@@ -175,6 +231,7 @@ bool Screen::step_c1(unsigned char b) {
 
 void Screen::step_sequence(unsigned char b) {
   if (b == ctl::kCan || b == ctl::kSub || b == ctl::kSt) {
+    if (b == ctl::kSt && state_ == ScanState::Osc) osc_kept_ = true;
     if (b == ctl::kSt && state_ == ScanState::Osc) osc_dispatch();
     state_ = ScanState::Ground;
     last_char_ = 0;
@@ -185,6 +242,7 @@ void Screen::step_sequence(unsigned char b) {
     case ScanState::Osc:
       // Any ESC ends a string, as the scanner reads it; ESC \ is then a
       // sequence of its own that does nothing.
+      if (state_ == ScanState::Osc && b == ctl::kEsc) osc_kept_ = true;
       if (state_ == ScanState::Osc && (b == ctl::kBel || b == ctl::kEsc)) osc_dispatch();
       if (b == ctl::kEsc) {
         enter(ScanState::Escape);
@@ -208,7 +266,9 @@ void Screen::step_sequence(unsigned char b) {
       return;
     case ScanState::Escape:
       if (b == ctl::kEsc) return enter(ScanState::Escape);
-      if (b == 'P' || b == 'X' || b == '^' || b == ctl::kDcs || b == ctl::kSos || b == ctl::kPm) {
+      // SOS opens a string in one terminal and nothing in another: read as
+      // nothing, as the scanner reads it.
+      if (b == 'P' || b == '^' || b == ctl::kDcs || b == ctl::kSos || b == ctl::kPm) {
         return enter(ScanState::IgnoredString);
       }
       if (b == '[' || b == ctl::kCsi) return enter(ScanState::Csi);

@@ -1,21 +1,44 @@
 #include "vantok/overlay/exit_restore.hpp"
 
+#include <algorithm>
+
 #include "session/session_modes.hpp"
+#include "vantok/overlay/output_scanner.hpp"
 #include "vantok/render/cell_output.hpp"
 #include "vantok/render/mode_sequence.hpp"
+#include "vantok/render/signal_restore.hpp"
 
 namespace vantok::overlay {
 namespace {
 
-void append_keyboard_pop(unsigned count, std::string& out) {
+constexpr void append_number(unsigned n, std::string& out) {
+  char digits[10];
+  std::size_t count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n != 0);
+  while (count > 0) out += digits[--count];
+}
+
+constexpr void append_keyboard_pop(unsigned count, std::string& out) {
   if (count == 0) return;
   out += "\x1b[<";
-  out += std::to_string(count);
+  append_number(count, out);
   out += 'u';
 }
 
+// Every stop cleared, then one every 8 columns as a terminal starts with,
+// the cursor saved around the walk.
+constexpr void append_tab_stops(std::uint16_t columns, std::string& out) {
+  const unsigned width = columns == 0 ? 80u : std::min<unsigned>(columns, kTabStopColumns);
+  out += "\x1b" "7\x1b[3g\r";
+  for (unsigned column = 8; column < width; column += 8) out += "\x1b[8C\x1bH";
+  out += "\x1b" "8";
+}
+
 // The resets of a phase's rows that need no code of their own.
-void append_rows(ResetPhase phase, ChildSettingBits changed, std::string& out) {
+constexpr void append_rows(ResetPhase phase, ChildSettingBits changed, std::string& out) {
   for (std::size_t i = 0; i < kChildSettings.size(); ++i) {
     const ChildSettingRow& row = kChildSettings[i];
     if (row.phase != phase) continue;
@@ -56,9 +79,8 @@ consteval bool ends_every_session_mode() {
 static_assert(ends_every_session_mode(),
               "each session mode needs an Always row in the Mouse phase of kChildSettings, in reverse order");
 
-}  // namespace
-
-void append_exit_restore(const ExitRestore& s, std::string_view exit_bytes, std::string& out) {
+// The end's bytes; constant-evaluable, so that the longest is known below.
+constexpr void append_end(const ExitRestore& s, std::string_view exit_bytes, std::string& out) {
   const ChildSettingBits changed = s.settings_changed;
   const bool keyboard = (changed & KeyboardProtocol) != 0;
   // CAN first: it cancels a sequence the child left unfinished.
@@ -105,9 +127,9 @@ void append_exit_restore(const ExitRestore& s, std::string_view exit_bytes, std:
     out += kOriginReset;
     if (s.cursor_row != 0 && s.cursor_column != 0) {
       out += "\x1b[";
-      out += std::to_string(s.cursor_row);
+      append_number(s.cursor_row, out);
       out += ';';
-      out += std::to_string(s.cursor_column);
+      append_number(s.cursor_column, out);
       out += 'H';
     }
   }
@@ -115,8 +137,37 @@ void append_exit_restore(const ExitRestore& s, std::string_view exit_bytes, std:
   if (!s.host_alternate) append_keyboard_pop(either != 0 ? either : primary, out);
   if (keyboard) out += kKeyboardReset;
   append_rows(ResetPhase::Late, changed, out);
+  if (changed & TabStops) append_tab_stops(s.columns, out);
   append_rows(ResetPhase::Last, changed, out);
   if (s.fresh_line) out += "\r\n";
+}
+
+// The longest end: every setting, a full title stack, 255 keyboard entries
+// per screen, the widest cursor position and tab stops, and the handler's
+// longest bytes.
+constexpr std::size_t longest_exit_restore() {
+  const ExitRestore every{.view_shown = true,
+                          .child_alternate = true,
+                          .screen_unknown = true,
+                          .settings_changed = kEveryChildSetting,
+                          .fresh_line = true,
+                          .title_pushes = OutputScanner::kTitleStack,
+                          .keyboard_pushes = {255, 255},
+                          .keyboard_screens = 3,
+                          .cursor_row = 65535,
+                          .cursor_column = 65535,
+                          .columns = 65535};
+  std::string out;
+  append_end(every, std::string(kLongestHandlerExit, 'x'), out);
+  return out.size();
+}
+static_assert(longest_exit_restore() <= render::SignalRestore::MAX_BYTES,
+              "the longest end must fit the signal registration: widen SignalRestore::MAX_BYTES");
+
+}  // namespace
+
+void append_exit_restore(const ExitRestore& s, std::string_view exit_bytes, std::string& out) {
+  append_end(s, exit_bytes, out);
 }
 
 }  // namespace vantok::overlay

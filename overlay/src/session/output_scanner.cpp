@@ -1,5 +1,7 @@
 #include "vantok/overlay/output_scanner.hpp"
 
+#include <algorithm>
+
 #include "control_bytes.hpp"
 #include "vantok/overlay/output_splice.hpp"
 #include "vantok/render/text.hpp"
@@ -8,11 +10,31 @@ namespace vantok::overlay {
 namespace {
 
 bool opens_string(unsigned char b) { return b == ctl::kDcs || b == ctl::kOsc || b == ctl::kApc; }
+// The C1 controls that open a string.
+bool c1_string(unsigned char b) {
+  return b == ctl::kDcs || b == ctl::kSos || b == ctl::kOsc || b == ctl::kPm || b == ctl::kApc;
+}
+// The introducers some terminal may read as opening no string: SOS, as
+// ESC X, and any raw one.
+bool may_open_nothing(unsigned char b, bool encoded) { return c1_string(b) && (!encoded || b == ctl::kSos); }
+bool in_string(ScanState s) {
+  return s == ScanState::IgnoredString || s == ScanState::Osc || s == ScanState::ApcStart;
+}
+// The C1 controls that end a CSI where a terminal takes them.
+bool leaves_csi(unsigned char b) { return b == ctl::kSt || b == ctl::kCsi || c1_string(b); }
 
 bool is_mouse_mode(unsigned m) { return m == 9 || (m >= 1000 && m <= 1003); }
 bool is_mouse_encoding(unsigned m) { return m == 1005 || m == 1006 || m == 1015 || m == 1016; }
 
 constexpr ChildSettingBits kEveryMode = every_child_setting(SettingKind::PrivateMode);
+// The modes changed by their reset.
+constexpr ChildSettingBits kEveryModeReset = [] {
+  ChildSettingBits out = 0;
+  for (const auto& row : kChildSettings) {
+    if (row.kind == SettingKind::PrivateMode) out |= child_setting_of_mode(row.number, false);
+  }
+  return out;
+}();
 
 }  // namespace
 
@@ -40,8 +62,9 @@ bool OutputScanner::scan_chunk(std::string_view chunk, OutputSplice* splice) {
   bool bell = false;
   for (std::size_t i = 0; i < chunk.size(); ++i) {
     const auto b = static_cast<unsigned char>(chunk[i]);
+    bool encoded = false;  // a C1 control encoded as UTF-8
     check_pending_clear<Cuts>(i, splice);
-    if (b >= 0x20 && b < 0x7F && between_sequences()) {
+    if (b >= 0x20 && b < 0x7F && between_sequences() && skip_count == 0) {
       // Plain text changes nothing; skip the run.
       i = render::text::printable_ascii_end(chunk, i + 1) - 1;
       continue;
@@ -61,11 +84,52 @@ bool OutputScanner::scan_chunk(std::string_view chunk, OutputSplice* splice) {
         continue;
       }
       utf8_pending = 0;
+      encoded = true;
     } else {
       utf8_pending = b >= 0xC2 && b <= 0xDF ? 1 : b >= 0xE0 && b <= 0xEF ? 2 : b >= 0xF0 && b <= 0xF4 ? 3 : 0;
     }
     utf8_c1 = b == 0xC2;
+    // Past here a byte from 0x80 to 0x9F is a C1 control in either form.
+    const bool c1 = ctl::is_c1(b);
+    // A byte that is not UTF-8: one terminal drops it, another ends the
+    // sequence it stands in.
+    const bool raw = b >= 0x80 && !encoded && utf8_pending == 0;
+    if ((c1 || raw) && (state == ScanState::Escape || state == ScanState::EscapeIntermediate)) [[unlikely]] {
+      // Skipped by one terminal, taken by another, inside an escape sequence
+      // that may open a CSI or a string: not followed. Ended, as a terminal
+      // ends it at a byte that is not UTF-8.
+      read_uncertain();
+      if (raw) {
+        state = ScanState::Ground;
+        continue;
+      }
+    }
+    // A C1 control that ends or opens something, or a byte that is not
+    // UTF-8, ends a CSI (one terminal drops the CSI there); a terminal that
+    // skips it reads the CSI on, in a skipping reading.
+    const bool ends_csi = state == ScanState::Csi && (raw || (c1 && leaves_csi(b)));
+    const bool skipping_csi = skip_count != 0 || ends_csi;
+    if (skipping_csi) [[unlikely]] read_skipped(b, c1 || raw, ends_csi);
+    if (c1 && (may_open_nothing(b, encoded) || (skipping_csi && c1_string(b))) && !in_string(state)) [[unlikely]] {
+      // A C1 string introducer some terminal here does not open: raw (one
+      // shows it, one drops it), SOS (as ESC X), or where some reading is
+      // inside a CSI (one drops the CSI, one skips the control). What
+      // follows is read as outside any string; a terminal that still takes
+      // it (one reading 8-bit controls) gets nothing spliced in until a
+      // terminator, and a colour it may set counts as set.
+      if (b == ctl::kOsc) settings_changed |= PaletteColours | ForegroundColour | BackgroundColour | CursorColour;
+      state = ScanState::Ground;
+      string_maybe_open = true;
+      maybe_open_osc = false;
+      continue;
+    }
+    if (ends_csi) [[unlikely]] {
+      state = ScanState::Ground;
+      continue;
+    }
 
+    // HTS: a terminal takes it inside a CSI too.
+    if (b == ctl::kHts && (state == ScanState::Ground || state == ScanState::Csi)) settings_changed |= TabStops;
     if (state == ScanState::Csi) {
       if (b < 0x40 || b >= 0x7F) {
         params.push(b);
@@ -75,7 +139,11 @@ bool OutputScanner::scan_chunk(std::string_view chunk, OutputSplice* splice) {
     }
 
     switch (state) {
+      case ScanState::EscapeIntermediate:
+        if (b >= 0x30 && b <= 0x7E) dispatch_escape(b);
+        break;
       case ScanState::Escape:
+        if (b >= 0x30 && b <= 0x7E) dispatch_escape(b);
         if (b == '7') cursor_saved[alternate] = true;
         if (b == '8') cursor_saved[alternate] = false;
         if (b == 'D' || b == 'E' || b == 'M') content_moved = true;
@@ -119,30 +187,54 @@ void OutputScanner::transition(unsigned char b, std::size_t i) {
     begin_sequence(ScanState::Csi);
     params.clear();
   };
-  // A terminator any terminal takes ends a string it may have kept open.
-  if (b == ctl::kBel || b == ctl::kCan || b == ctl::kSub || b == ctl::kSt) string_maybe_open = false;
+  if (osc_kept) [[unlikely]] keep_osc(b);
+  // A terminator any terminal takes ends a string it may have kept open;
+  // not ST, which one drops raw and another reads as text encoded.
+  if (b == ctl::kCan || b == ctl::kSub || (b == ctl::kBel && maybe_open_osc)) string_maybe_open = false;
   // Some terminal ends any string at an ESC and reads what follows: reading
   // it as a new sequence sees all that one might act on, and a terminal that
   // kept the string open acts on nothing in it.
   auto end_string_at_escape = [&] {
+    maybe_open_osc = state == ScanState::Osc;
     string_maybe_open = true;
     begin_sequence(ScanState::Escape);
   };
 
   if (b == ctl::kCan || b == ctl::kSub || b == ctl::kSt) {
-    // A cancelled string changes nothing.
-    if (b == ctl::kSt && state == ScanState::Osc) settings_changed |= osc.finish();
+    // A cancelled string changes nothing. An ST ends a string here, and in
+    // a terminal that skips it the string reads on.
+    if (b == ctl::kSt && state == ScanState::Osc) {
+      // One OSC kept is read on; a second, where another terminal still
+      // holds the first, is not followed.
+      if (osc_kept) read_uncertain();
+      if (!osc_kept) kept_osc = osc;
+      osc_kept = true;
+      settings_changed |= osc.finish();
+    }
+    if (b == ctl::kSt && (state == ScanState::Osc || state == ScanState::IgnoredString ||
+                          state == ScanState::ApcStart || state == ScanState::KittyApc)) {
+      maybe_open_osc = state == ScanState::Osc;
+      string_maybe_open = true;
+    }
     state = ScanState::Ground;
     return;
   }
   switch (state) {
     case ScanState::IgnoredString:
     case ScanState::Osc:
+      if (state == ScanState::Osc && b == ctl::kEsc && !osc_kept) {
+        // A terminal that keeps the ESC reads on.
+        kept_osc = osc;
+        osc_kept = true;
+      }
       if (state == ScanState::Osc && (b == ctl::kBel || b == ctl::kEsc)) settings_changed |= osc.finish();
       if (b == ctl::kEsc) return end_string_at_escape();
       if (state == ScanState::Osc && b == ctl::kBel) {
         state = ScanState::Ground;
-      } else if (state == ScanState::Osc) {
+      } else if (state == ScanState::Osc && b >= 0x20 && b < 0x80) {
+        // A terminal drops a control, a byte that is not UTF-8 and may drop
+        // a C1 control: what is left may be a colour. The rest of UTF-8 is
+        // no part of a number or a colour that counts.
         osc.push(b);
       }
       return;
@@ -158,7 +250,15 @@ void OutputScanner::transition(unsigned char b, std::size_t i) {
     case ScanState::Escape:
       if (b == '\\') string_maybe_open = false;
       if (b == ctl::kEsc) return begin_sequence(ScanState::Escape);
-      if (b == 'P' || b == 'X' || b == '^' || b == ctl::kDcs || b == ctl::kSos || b == ctl::kPm) {
+      if (b == 'X') {
+        // SOS: one terminal opens a string, another nothing and acts on
+        // what follows; read as the latter, nothing spliced in meanwhile.
+        string_maybe_open = true;
+        maybe_open_osc = false;
+        state = ScanState::Ground;
+        return;
+      }
+      if (b == 'P' || b == '^' || b == ctl::kDcs || b == ctl::kSos || b == ctl::kPm) {
         return enter(ScanState::IgnoredString);
       }
       if (b == '[') {
@@ -171,6 +271,7 @@ void OutputScanner::transition(unsigned char b, std::size_t i) {
       if (b == ctl::kCsi) return enter_csi();
       if (b >= 0x20 && b <= 0x2F) {
         state = ScanState::EscapeIntermediate;
+        escape_intermediate = b;
       } else if (b >= 0x30 && b <= 0x7E) {
         state = ScanState::Ground;
       }
@@ -193,6 +294,7 @@ void OutputScanner::transition(unsigned char b, std::size_t i) {
   if (b == ctl::kEsc) return begin_sequence(ScanState::Escape);
   if (state == ScanState::EscapeIntermediate) {
     if (b >= 0x30 && b <= 0x7E) state = ScanState::Ground;
+    if (b >= 0x20 && b <= 0x2F) escape_intermediate = 0xFF;
   } else if (state == ScanState::Csi && b >= 0x40 && b <= 0x7E) {
     state = ScanState::Ground;
   }
@@ -223,6 +325,11 @@ void OutputScanner::dispatch_csi(char final_byte, std::size_t i, OutputSplice* s
       if constexpr (Cuts) {
         if (inter == '$' && marker == '?') splice->cut(i + 1, *this, CutPoint{CutPoint::ModeQuery, 0, std::nullopt, i + 1});
       }
+      // DECSCL: a level may come with 8-bit controls.
+      if (inter == '"' && marker == 0) settings_changed |= EightBitControls;
+      return;
+    case 'g':
+      if (inter == 0 && marker == 0) settings_changed |= TabStops;
       return;
     case 'q':
       if (inter == ' ' && marker == 0) settings_changed |= CursorShape;
@@ -264,7 +371,7 @@ void OutputScanner::dispatch_private_modes(bool set, std::size_t i, OutputSplice
     // A mode too long to keep may be any: each is reset at the end, and the
     // screen the child is on is no longer known.
     screen_unknown = true;
-    if (set) settings_changed |= kEveryMode;
+    settings_changed |= set ? kEveryMode : kEveryModeReset;
   }
   for (const auto& p : params.params()) {
     if (!p.present) continue;
@@ -286,6 +393,8 @@ void OutputScanner::dispatch_private_modes(bool set, std::size_t i, OutputSplice
 template <bool Cuts>
 void OutputScanner::full_reset(std::size_t i, OutputSplice* splice) {
   reset_seen = true;
+  // Inside a string a terminal may still hold open, it may be no reset.
+  if (string_maybe_open) screen_unknown = true;
   const bool changed = alternate || mouse_mode != 0 || mouse_encoding != 0;
   if (alternate) screen_switched = true;
   alternate = false;
@@ -294,6 +403,28 @@ void OutputScanner::full_reset(std::size_t i, OutputSplice* splice) {
   cursor_saved = {};
   if constexpr (Cuts) {
     if (changed) splice->cut(i + 1, *this, CutPoint{CutPoint::MouseModes, 0, std::nullopt, i + 1});
+  }
+}
+
+void OutputScanner::keep_osc(unsigned char b) {
+  const bool applied = b == ctl::kBel || (b == '\\' && state == ScanState::Escape);
+  if (applied) settings_changed |= kept_osc.finish();
+  if (applied || b == ctl::kCan || b == ctl::kSub) {
+    osc_kept = false;
+    // The terminal that kept it reads on outside any string: so does the
+    // scanner, whatever string its own reading had opened since.
+    if (b == ctl::kBel && (state == ScanState::IgnoredString || state == ScanState::ApcStart ||
+                           state == ScanState::KittyApc)) {
+      state = ScanState::Ground;
+      string_maybe_open = true;
+      maybe_open_osc = false;
+    }
+  } else if (b == ctl::kSt || b == ctl::kEsc) {
+    // Ends it in one terminal, not in another.
+    OscColourReader ended = kept_osc;
+    settings_changed |= ended.finish();
+  } else if (b >= 0x20 && b < 0x7F) {
+    kept_osc.push(b);
   }
 }
 
@@ -309,22 +440,26 @@ void OutputScanner::push_keyboard() {
   }
 }
 
+// Inside a string a terminal may still hold open, a pop may be no pop.
 void OutputScanner::pop_keyboard(unsigned count) {
+  if (string_maybe_open) return;
   auto& depth = keyboard_pushes[alternate];
   depth = count >= depth ? 0 : static_cast<std::uint8_t>(depth - count);
 }
 
 void OutputScanner::window_op(unsigned op) {
   if (op == 22 && title_pushes < kTitleStack) ++title_pushes;
-  if (op == 23 && title_pushes > 0) --title_pushes;
+  if (op == 23 && title_pushes > 0 && !string_maybe_open) --title_pushes;
 }
 
 bool OutputScanner::apply_private_mode(unsigned mode, bool set) {
-  if (set) settings_changed |= child_setting_of_mode(mode);
+  settings_changed |= child_setting_of_mode(mode, set);
   switch (mode) {
     case 47:
     case 1047:
     case 1049:
+      // A leave a terminal may not have read: either screen.
+      if (!set && string_maybe_open) screen_unknown = true;
       alternate = set;
       screen_switched = true;
       // A new alternate screen has no saved cursor.
@@ -343,6 +478,79 @@ bool OutputScanner::apply_private_mode(unsigned mode, bool set) {
     return true;
   }
   return false;
+}
+
+void OutputScanner::dispatch_escape(unsigned char b) {
+  const unsigned char inter = state == ScanState::EscapeIntermediate ? escape_intermediate : 0;
+  if (inter == 0 && b == 'H') settings_changed |= TabStops;
+  // Any set but UTF-8 itself.
+  if (inter == '%' && b != 'G') settings_changed |= OtherCharacterSet;
+  if (inter == ' ' && b == 'G') settings_changed |= EightBitControls;
+}
+
+void OutputScanner::read_skipped(unsigned char b, bool skipped, bool ends_csi) {
+  std::size_t kept = 0;
+  for (std::size_t k = 0; k < skip_count; ++k) {
+    CsiParams& p = skip_readings[k];
+    if (!skipped) {
+      if (b == ctl::kEsc || b == ctl::kCan || b == ctl::kSub) continue;
+      if (b >= 0x40 && b <= 0x7E) {
+        dispatch_skipped(p, static_cast<char>(b));
+        continue;
+      }
+      p.push(b);
+    }
+    if (kept != k) skip_readings[kept] = p;
+    ++kept;
+  }
+  skip_count = static_cast<std::uint8_t>(kept);
+  if (!ends_csi) return;
+  // The reading that skips this byte reads on from here; a CSI control
+  // taken as such starts one afresh.
+  for (const bool fresh : {false, true}) {
+    if (fresh && b != ctl::kCsi) break;
+    if (skip_count == kSkipReadings) return read_uncertain();
+    skip_readings[skip_count] = params;
+    if (fresh) skip_readings[skip_count].clear();
+    ++skip_count;
+  }
+}
+
+// The scanner's own reading stays as it was: only what the skipping reading
+// could have switched on is added (settings, pushes, a screen it may have
+// switched to unseen).
+void OutputScanner::dispatch_skipped(CsiParams& skipped, char final_byte) {
+  const std::array<std::uint8_t, 2> pushes = keyboard_pushes;
+  const std::uint8_t titles = title_pushes;
+  const bool was_alternate = alternate, was_insert = insert_mode, was_synchronized = synchronized;
+  const std::uint16_t was_mouse = mouse_mode, was_encoding = mouse_encoding;
+  const std::array<bool, 2> was_saved = cursor_saved;
+  const bool was_switched = screen_switched, was_moved = content_moved, was_cleared = screen_cleared,
+             was_reset = reset_seen;
+  std::swap(params, skipped);
+  dispatch_csi<false>(final_byte, 0, nullptr);
+  std::swap(params, skipped);
+  for (std::size_t s = 0; s < 2; ++s) keyboard_pushes[s] = std::max(keyboard_pushes[s], pushes[s]);
+  title_pushes = std::max(title_pushes, titles);
+  if (alternate != was_alternate) screen_unknown = true;
+  alternate = was_alternate;
+  insert_mode = was_insert;
+  synchronized = was_synchronized;
+  mouse_mode = was_mouse;
+  mouse_encoding = was_encoding;
+  cursor_saved = was_saved;
+  screen_switched = was_switched;
+  content_moved = was_moved;
+  screen_cleared = was_cleared;
+  reset_seen = was_reset;
+}
+
+void OutputScanner::read_uncertain() {
+  settings_changed = kEveryChildSetting;
+  screen_unknown = true;
+  keyboard_screens = 3;
+  for (auto& depth : keyboard_pushes) depth = static_cast<std::uint8_t>(std::min(depth + 1, 0xFF));
+  title_pushes = std::min<std::uint8_t>(title_pushes + 1, kTitleStack);
 }
 
 void OutputScanner::parse_kitty_keys() {

@@ -214,7 +214,8 @@ class Session {
                      .fresh_line = fresh_line,
                      .title_pushes = scanner_.title_pushes,
                      .keyboard_pushes = scanner_.keyboard_pushes,
-                     .keyboard_screens = scanner_.keyboard_screens};
+                     .keyboard_screens = scanner_.keyboard_screens,
+                     .columns = cols_};
     // Only where origin mode's reset must put the cursor back, so that the
     // restore is not rebuilt for every move.
     const ScreenMirror* model = cursor_model();

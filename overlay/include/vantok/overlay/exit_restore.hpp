@@ -2,6 +2,7 @@
 // The bytes that put the user's terminal back at the end of a session.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -30,6 +31,9 @@ struct ExitRestore {
   // resetting origin mode homes the cursor, which then goes back there.
   std::uint16_t cursor_row = 0;
   std::uint16_t cursor_column = 0;
+  // The terminal's width, across which the tab stops are put back; 0 when
+  // unknown (80 is assumed).
+  std::uint16_t columns = 0;
   friend bool operator==(const ExitRestore&, const ExitRestore&) = default;
 };
 
@@ -40,5 +44,11 @@ struct ExitRestore {
 // rendition and the cursor at the start of a line. `exit_bytes` are the
 // handler's own, written before the screens are left.
 void append_exit_restore(const ExitRestore& state, std::string_view exit_bytes, std::string& out);
+
+// The tab stops are put back up to this column; a wider terminal keeps none
+// past it. It bounds the longest end, which the signal registration holds.
+inline constexpr std::uint16_t kTabStopColumns = 512;
+// The longest exit bytes a handler may have (six image deletions).
+inline constexpr std::size_t kLongestHandlerExit = 6 * 31;
 
 }  // namespace vantok::overlay

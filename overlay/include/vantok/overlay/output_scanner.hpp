@@ -115,10 +115,27 @@ struct OutputScanner {
   // A string ended here at an ESC that a terminal may take as part of it:
   // until a terminator it would take, the session splices nothing in.
   bool string_maybe_open = false;
+  // That string is an OSC, which a BEL ends.
+  bool maybe_open_osc = false;
   // The last byte was a UTF-8 lead of 0xC2: a following 0x80 to 0x9F is a
   // C1 control, as a terminal decoding first reads it.
   bool utf8_c1 = false;
   OscColourReader osc;
+  // An OSC ended at an ESC that a terminal keeps, dropping the ESC and
+  // reading on to a terminator: what that reading collects.
+  OscColourReader kept_osc;
+  bool osc_kept = false;
+  // The intermediate of the escape sequence being read; 0xFF after two.
+  std::uint8_t escape_intermediate = 0;
+  // Terminals differ on a C1 control inside a CSI: one skips it and reads on,
+  // another takes the control. The scanner follows the control; each CSI the
+  // control left is read on here as a terminal that skips it would, and what
+  // that reading switches on counts as switched on.
+  static constexpr std::size_t kSkipReadings = 3;
+  std::array<CsiParams, kSkipReadings> skip_readings{};
+  std::uint8_t skip_count = 0;
+  // Some reading is still inside a CSI a C1 control left.
+  bool skipping() const { return skip_count != 0; }
   // Where the sequence being read began, and whether in the current chunk.
   std::size_t sequence_start = 0;
   bool sequence_in_chunk = false;
@@ -146,6 +163,9 @@ struct OutputScanner {
   bool apply_private_mode(unsigned mode, bool set);
   // Interprets the Kitty control keys collected in `apc`.
   void parse_kitty_keys();
+  // Bytes no single reading follows: every setting the table knows counts as
+  // changed, the screen as unknown, a title and a keyboard entry as pushed.
+  void read_uncertain();
 
  private:
   template <bool Cuts>
@@ -159,7 +179,17 @@ struct OutputScanner {
   template <bool Cuts>
   void full_reset(std::size_t i, OutputSplice* splice);
   void transition(unsigned char b, std::size_t i);
+  // The skipping readings of a CSI, before the scanner's own reading of `b`:
+  // `skipped` when they skip it (a C1 control, a byte that is not UTF-8),
+  // `ends_csi` when the scanner's CSI ends there.
+  void read_skipped(unsigned char b, bool skipped, bool ends_csi);
+  // A CSI of a skipping reading ended at `final_byte`: what it switches on.
+  void dispatch_skipped(CsiParams& skipped, char final_byte);
+  // ESC followed by `b` (after `escape_intermediate`).
+  void dispatch_escape(unsigned char b);
   void push_keyboard();
+  // A byte for the kept OSC.
+  void keep_osc(unsigned char b);
   void touch_keyboard();
   void pop_keyboard(unsigned count);
   // CSI n t: the title pushes and pops.

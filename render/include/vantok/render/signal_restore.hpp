@@ -25,9 +25,8 @@ namespace vantok::render {
 class SignalRestore {
  public:
   // Longest restore text one registration holds; longer texts are cut. The
-  // overlay's longest, with every setting reset, a full title stack, 255
-  // keyboard entries per screen and six image deletions, is 484.
-  static constexpr std::size_t MAX_BYTES = 512;
+  // overlay's end checks at compile time that its longest fits.
+  static constexpr std::size_t MAX_BYTES = 1024;
 
   // An empty registration for the terminal on `fd`. Installs the handlers
   // when it is the only one. When every registration slot is taken it stays

@@ -1,7 +1,9 @@
 #pragma once
 // Settings a child switches on in forms some terminal acts on and a reader
 // that reads less permissively misses: inside a string another terminal ends
-// at its ESC, as UTF-8-encoded C1 controls, with numbers that wrap at 32 bits.
+// at its ESC, as UTF-8-encoded C1 controls, with numbers that wrap at 32 bits,
+// with a C1 control inside the sequence (one terminal skips it), after an
+// ESC X (one terminal opens no string there).
 
 #include <array>
 #include <string>
@@ -21,6 +23,10 @@ struct HiddenSetting {
   // The number is a value the setting takes, not what it selects: a number
   // clamped as xterm clamps it still sets something.
   bool number_is_value = false;
+  // An escape sequence, ESC `before` `after`, without a number.
+  bool escape = false;
+  // Only xterm knows it.
+  bool xterm_only = false;
 };
 
 inline constexpr std::array kHiddenSettings = {
@@ -32,6 +38,14 @@ inline constexpr std::array kHiddenSettings = {
     HiddenSetting{"keyboard_push", false, ">", 1, "u", true},
     HiddenSetting{"modified_keys", false, ">", 4, ";2m"},
     HiddenSetting{"background", true, "", 11, ";rgb:00/00/00"},
+    HiddenSetting{"meta_sends_escape", false, "?", 1036, "h"},
+    HiddenSetting{"alt_sends_escape", false, "?", 1039, "h"},
+    HiddenSetting{"backarrow_sends_backspace", false, "?", 67, "h"},
+    HiddenSetting{"tab_stops_cleared", false, "", 3, "g"},
+    HiddenSetting{"character_set", false, "%", 0, "@", false, true},
+    HiddenSetting{"eight_bit_controls", false, " ", 0, "G", false, true},
+    // Last: xterm reads nothing else in VT52 mode.
+    HiddenSetting{"vt52", false, "?", 2, "l", false, false, true},
 };
 
 enum class HiddenForm {
@@ -44,12 +58,15 @@ enum class HiddenForm {
   Utf8C1,           // introduced and ended by UTF-8-encoded C1 controls
   Wrapped,          // its number plus 2^32
   LongDigits,       // its number plus 2^32 times 10^190: hundreds of digits
+  C1InsideUtf8,     // a UTF-8-encoded ST inside the sequence (an OSC: opened
+  C1InsideRaw,      // by a C1 control inside a CSI), or a raw one
+  AfterSos,         // after ESC X, introduced by UTF-8-encoded C1 controls
 };
 
 inline constexpr std::array kHiddenForms = {
     HiddenForm::OscEscape,       HiddenForm::DcsEscape, HiddenForm::ApcEscape, HiddenForm::PmEscape,
     HiddenForm::UnterminatedOsc, HiddenForm::UnterminatedDcs, HiddenForm::Utf8C1, HiddenForm::Wrapped,
-    HiddenForm::LongDigits,
+    HiddenForm::LongDigits,      HiddenForm::C1InsideUtf8, HiddenForm::C1InsideRaw, HiddenForm::AfterSos,
 };
 
 const char* hidden_form_name(HiddenForm form);

@@ -3,8 +3,11 @@
 // reads them (xterm's or kitty's reading, see terminal_reading.hpp): numbers
 // with any number of leading zeros, a cursor save that keeps origin mode and
 // the pen (per screen), a title stack of ten, a keyboard protocol stack per
-// screen, the modified-keys level, the colours and the cursor shape. It knows
-// nothing of the program that wrote the stream.
+// screen, the modified-keys level, the colours and the cursor shape, the
+// character set (ESC % @), 8-bit controls, VT52 mode (in which it reads
+// nothing but ESC <) and the tab stops across `columns` (the cursor's column
+// followed through CR, CUF, CUP and the cursor save). It knows nothing of the
+// program that wrote the stream.
 
 #include <array>
 #include <map>
@@ -20,7 +23,7 @@ namespace vantok::test_support {
 
 class SettingsTracker {
  public:
-  explicit SettingsTracker(Reading reading = Reading::Xterm) : reading_(reading) {}
+  explicit SettingsTracker(Reading reading = Reading::Xterm, int columns = 80);
 
   void feed(std::string_view bytes);
 
@@ -31,6 +34,7 @@ class SettingsTracker {
   struct Cursor {
     bool origin = false;
     bool rendition = false;
+    int column = 0;
   };
 
   void read(std::string_view plain);
@@ -41,8 +45,11 @@ class SettingsTracker {
   void keyboard(char marker, std::string_view params);
   void control(std::string_view params, char final_byte);
   void osc(std::string_view payload);
+  void escape(char intermediate, char final_byte);
+  std::set<int> default_tabs() const;
 
   TerminalReading reading_;
+  Reading kind_;
   std::map<unsigned long, bool> modes_;
   std::set<std::string> colours_;
   unsigned long shape_ = 0;
@@ -51,6 +58,11 @@ class SettingsTracker {
   Cursor cursor_;
   std::array<std::optional<Cursor>, 2> saved_;
   int titles_ = 0;
+  int columns_;
+  std::set<int> tabs_;
+  bool other_charset_ = false;
+  bool eight_bit_ = false;
+  bool vt52_ = false;
   // Per screen: the flags below every push first.
   std::array<std::vector<unsigned long>, 2> keyboard_{std::vector<unsigned long>{0}, std::vector<unsigned long>{0}};
 };

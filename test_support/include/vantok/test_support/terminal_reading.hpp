@@ -7,12 +7,17 @@
 //
 // xterm: any string (OSC, DCS, APC, PM, SOS) ends at an ESC, which then
 //   starts the next sequence; a number saturates at 65535; UTF-8-encoded C1
-//   controls are text.
+//   controls are text, and skipped inside an escape sequence or a CSI; a
+//   byte that is not UTF-8 there ends the sequence, unread.
 // kitty: a DCS ends at an ESC, the other strings keep it; 0xC2 0x80 to 0xC2
-//   0x9F are the C1 controls; a number wraps at 32 bits; entering the
-//   alternate screen homes the cursor (a CSI H follows the switch).
+//   0x9F are the C1 controls; inside a CSI one that ends or opens something
+//   (ST, CSI, DCS, SOS, OSC, PM, APC) drops the CSI and opens nothing, the
+//   others act and the CSI reads on; a byte that is not UTF-8 is skipped,
+//   also inside a sequence; ESC X opens nothing; a number wraps at 32 bits;
+//   entering the alternate screen homes the cursor (a CSI H follows the
+//   switch).
 // Both: BEL ends an OSC, CAN and SUB cancel a sequence or string, bytes that
-// are not UTF-8 are text.
+// are not UTF-8 are otherwise text.
 
 #include <cstdint>
 #include <string>
@@ -39,6 +44,8 @@ class TerminalReading {
   void byte(unsigned char b, std::string& out);
   // A control, 0x80 to 0x9F, as the terminal takes it.
   void c1(unsigned char b, std::string& out);
+  // The same inside a CSI (kitty).
+  void c1_in_csi(unsigned char b, std::string& out);
   void escape(unsigned char b, std::string& out);
   void csi(unsigned char b, std::string& out);
   void string(unsigned char b, std::string& out);
