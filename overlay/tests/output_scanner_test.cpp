@@ -333,7 +333,7 @@ TEST(OutputScanner, SettingsTheEndPutsBack) {
       // A C1 control inside a CSI: one terminal skips it and acts.
       {"\x1b[>4;2\xc2\x9cm", ModifiedKeys},
       {"\x1b[>1\x9cu", KeyboardProtocol},
-      {"\x1b[?5\xc2\x9b1h", ReverseVideo},
+      {"\x1b[?5\xc2\x9b" "h", ReverseVideo},
       {"\x1b[?1;5\x9d\x07h", ReverseVideo | PaletteColours | ForegroundColour | BackgroundColour | CursorColour},
       // ESC X: one terminal opens nothing.
       {"\x1bXx\xc2\x9b>1u", KeyboardProtocol},
