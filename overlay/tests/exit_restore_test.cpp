@@ -87,32 +87,19 @@ TEST(ExitRestore, PutsBackWhatTheSessionAndTheChildChanged) {
   }
 }
 
-ExitRestore longest_restore() {
-  return {.view_shown = true,
-          .child_alternate = true,
-          .screen_unknown = true,
-          .settings_changed = kEveryChildSetting,
-          .fresh_line = true,
-          .title_pushes = OutputScanner::kTitleStack,
-          .keyboard_pushes = {255, 255},
-          .keyboard_screens = 3,
-          .cursor_row = 65535,
-          .cursor_column = 65535};
-}
-
 // The signal handler writes what a registration holds, cut at its size.
 TEST(ExitRestore, TheLongestFitsTheSignalRegistration) {
   std::string deletions;
   for (int i = 0; i < 6; ++i) deletions += "\x1b_Ga=d,d=I,i=4294967295,q=2\x1b\\";
   std::string out;
-  append_exit_restore(longest_restore(), deletions, out);
+  append_exit_restore(kLongestExitRestore, deletions, out);
   EXPECT_LE(out.size(), render::SignalRestore::MAX_BYTES);
 }
 
 // Every row of the table has its reset in the end that resets everything.
 TEST(ExitRestore, EveryChildSettingIsPutBack) {
   std::string out;
-  append_exit_restore(longest_restore(), "", out);
+  append_exit_restore(kLongestExitRestore, "", out);
   for (const ChildSettingRow& row : kChildSettings) {
     EXPECT_NE(out.find(row.reset), std::string::npos) << row.name << ": " << escape_debug(out);
   }

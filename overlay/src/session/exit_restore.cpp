@@ -142,23 +142,11 @@ constexpr void append_end(const ExitRestore& s, std::string_view exit_bytes, std
   if (s.fresh_line) out += "\r\n";
 }
 
-// The longest end: every setting, a full title stack, 255 keyboard entries
-// per screen, the widest cursor position and tab stops, and the handler's
-// longest bytes.
+// The longest end and the handler's longest bytes fit the signal
+// registration.
 constexpr std::size_t longest_exit_restore() {
-  const ExitRestore every{.view_shown = true,
-                          .child_alternate = true,
-                          .screen_unknown = true,
-                          .settings_changed = kEveryChildSetting,
-                          .fresh_line = true,
-                          .title_pushes = OutputScanner::kTitleStack,
-                          .keyboard_pushes = {255, 255},
-                          .keyboard_screens = 3,
-                          .cursor_row = 65535,
-                          .cursor_column = 65535,
-                          .columns = 65535};
   std::string out;
-  append_end(every, std::string(kLongestHandlerExit, 'x'), out);
+  append_end(kLongestExitRestore, std::string(kLongestHandlerExit, 'x'), out);
   return out.size();
 }
 static_assert(longest_exit_restore() <= render::SignalRestore::MAX_BYTES,

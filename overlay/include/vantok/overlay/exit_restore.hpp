@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "vantok/overlay/child_settings.hpp"
+#include "vantok/overlay/output_scanner.hpp"
 
 namespace vantok::overlay {
 
@@ -50,5 +51,19 @@ void append_exit_restore(const ExitRestore& state, std::string_view exit_bytes, 
 inline constexpr std::uint16_t kTabStopColumns = 512;
 // The longest exit bytes a handler may have (six image deletions).
 inline constexpr std::size_t kLongestHandlerExit = 6 * 31;
+
+// The state whose end is the longest: every setting, a full title stack,
+// 255 keyboard entries per screen, the widest cursor position and tab stops.
+inline constexpr ExitRestore kLongestExitRestore{.view_shown = true,
+                                                 .child_alternate = true,
+                                                 .screen_unknown = true,
+                                                 .settings_changed = kEveryChildSetting,
+                                                 .fresh_line = true,
+                                                 .title_pushes = OutputScanner::kTitleStack,
+                                                 .keyboard_pushes = {255, 255},
+                                                 .keyboard_screens = 3,
+                                                 .cursor_row = 65535,
+                                                 .cursor_column = 65535,
+                                                 .columns = 65535};
 
 }  // namespace vantok::overlay
