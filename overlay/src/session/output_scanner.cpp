@@ -466,6 +466,11 @@ bool OutputScanner::apply_private_mode(unsigned mode, bool set) {
       if (mode == 1049 && set) cursor_saved[1] = false;
       return false;
     case 1048: cursor_saved[alternate] = set; return false;
+    case 2:
+      // A terminal with VT52 mode reads no switch or reset but ESC < from
+      // here on, one without reads them all: either screen.
+      if (!set) screen_unknown = true;
+      return false;
     case 2026: synchronized = set; return false;
     default: break;
   }

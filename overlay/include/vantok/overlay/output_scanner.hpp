@@ -106,8 +106,8 @@ struct OutputScanner {
   std::uint8_t title_pushes = 0;
   // What the child set that the end resets.
   ChildSettingBits settings_changed = 0;
-  // A private-mode list held a number too long to keep: the child may have
-  // switched screens unseen.
+  // A private-mode list held a number too long to keep, or VT52 mode may
+  // have hidden later switches: the child may have switched screens unseen.
   bool screen_unknown = false;
   // A bit per screen (1 primary, 2 alternate) whose keyboard protocol stack
   // or flags the child changed.
