@@ -115,8 +115,8 @@ std::vector<SettingCase> setting_cases() {
        "\x1b[?" + repeated("1;", 70) + "2l"},
       // The alternate screen, its leave or a reset after VT52 mode, which
       // reads neither.
-      {"alternate_screen_behind_vt52", "\x1b[?1049h\x1b[?2l\x1bc\x1b<", "\x1b[?0047h\x1b[?0002l\x1bc",
-       "\x1b[?1049h\x1b[?2l\x1b[?1049l\x1b<", "\x1b[?1049h\x1b[?" + repeated("1;", 70) + "2l\x1bc"},
+      {"alternate_screen_behind_vt52", "\x1b[?1049h\x1b[?2l\x1b" "c\x1b<", "\x1b[?0047h\x1b[?0002l\x1b" "c",
+       "\x1b[?1049h\x1b[?2l\x1b[?1049l\x1b<", "\x1b[?1049h\x1b[?" + repeated("1;", 70) + "2l\x1b" "c"},
       {"tab_stops_cleared", "\x1b[3g", "\x1b[0003g", "\x1b[" + std::string(300, '0') + "3g", ""},
       {"tab_stop_added", "\x1b[5G\x1bH", "\x1b[9G\x1b[g", "\x1b[3G\xc2\x88", ""},
       {"character_set", "\x1b%@", "\x1b%@\x1b%8", "\x1b%@\x1b(0\x1b(B", ""},
