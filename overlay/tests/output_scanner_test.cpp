@@ -340,6 +340,8 @@ TEST(OutputScanner, SettingsTheEndPutsBack) {
       // An OSC a terminal reads on through an ESC, and past an ST.
       {"\x1b]00\x1b" "11;5\x07", BackgroundColour},
       {"\x1b]11;\"\x9c>h$;mH\x1b\\", BackgroundColour | CursorColour},
+      // A second OSC read on through an ESC while one is still kept: not followed.
+      {"\x1b]\xc2\x9c\x1b]4;\x1b" "1;1;1;1;\xc2\x9c", kEveryChildSetting},
       {"\x1b%@", OtherCharacterSet},
       {"\x1b G", EightBitControls},
       {"\x1b[62;0\"p", EightBitControls},

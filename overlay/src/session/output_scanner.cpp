@@ -222,9 +222,11 @@ void OutputScanner::transition(unsigned char b, std::size_t i) {
   switch (state) {
     case ScanState::IgnoredString:
     case ScanState::Osc:
-      if (state == ScanState::Osc && b == ctl::kEsc && !osc_kept) {
-        // A terminal that keeps the ESC reads on.
-        kept_osc = osc;
+      if (state == ScanState::Osc && b == ctl::kEsc) {
+        // A terminal that keeps the ESC reads on. A second OSC kept, where
+        // another terminal still holds the first, is not followed.
+        if (osc_kept) read_uncertain();
+        if (!osc_kept) kept_osc = osc;
         osc_kept = true;
       }
       if (state == ScanState::Osc && (b == ctl::kBel || b == ctl::kEsc)) settings_changed |= osc.finish();
