@@ -30,6 +30,8 @@
 #include "wavelorn_pet/pet/kitty.hpp"
 #include "wavelorn_pet/session/pet_session.hpp"
 
+#include "shown_colours.hpp"
+
 namespace vantok::playground::wavelorn_pet {
 namespace {
 
@@ -76,9 +78,12 @@ struct ShownImage {
   int height = 0;
   std::vector<std::uint8_t> pixels;
 
-  bool opaque(int x, int y) const {
-    if (x < 0 || y < 0 || x >= width || y >= height) return false;
-    return pixels[(static_cast<std::size_t>(y) * width + x) * 4 + 3] >= 128;
+  bool opaque(int x, int y) const { return pixel(x, y)[3] >= 128; }
+  // Transparent outside the image.
+  std::array<std::uint8_t, 4> pixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height) return {};
+    const std::uint8_t* p = &pixels[(static_cast<std::size_t>(y) * width + x) * 4];
+    return {p[0], p[1], p[2], p[3]};
   }
   // The 1-based cell under the screen pixel.
   static std::pair<int, int> cell_of(int x, int y) { return {x / kClickCellW + 1, y / kClickCellH + 1}; }
@@ -158,6 +163,32 @@ class ShownScreen {
     return text;
   }
 
+  // The (text, ground) colours of each character of the one-column `text`
+  // that shows from the 1-based cell `at`, on `terminal`: the text's cells
+  // from the VT screen, or the Kitty box image's pixels over them.
+  std::vector<std::pair<render::Rgb, render::Rgb>> text_colours(std::pair<int, int> at, std::string_view text,
+                                                                  const TerminalColours& terminal) const {
+    std::vector<std::pair<render::Rgb, render::Rgb>> pairs;
+    const auto box = kitty_ ? placed(kOverlayZ) : std::nullopt;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == ' ') continue;
+      const int col = at.first - 1 + static_cast<int>(i), row = at.second - 1;
+      if (!kitty_) {
+        pairs.push_back(shown_pair(screen_.cell(row, col), terminal));
+        continue;
+      }
+      if (!box) return {};
+      std::vector<std::array<std::uint8_t, 4>> pixels;
+      const int x0 = (col - box->left / kClickCellW) * 8, y0 = (row - box->top / kClickCellH) * 16;
+      for (int y = y0; y < y0 + 16; ++y) {
+        for (int x = x0; x < x0 + 8; ++x) pixels.push_back(box->pixel(x, y));
+      }
+      const auto cell = pixel_pairs(pixels, terminal);
+      pairs.insert(pairs.end(), cell.begin(), cell.end());
+    }
+    return pairs;
+  }
+
   // The 1-based cell where `label` starts, if it shows.
   std::optional<std::pair<int, int>> find(std::string_view label, const GlyphFont* font) const {
     return find_in(rows(font), label);
@@ -187,15 +218,30 @@ class ShownScreen {
   };
 
   // The ASCII character whose glyph, drawn 8 pixels wide as the box image
-  // draws it, is the cell's ink; '?' for any other.
+  // draws it, is the cell's ink (the pixels unlike most of the cell's);
+  // '?' for any other.
   static char read_glyph(const ShownImage& box, int cx, int cy, const GlyphFont& font) {
+    std::map<std::array<std::uint8_t, 4>, int> seen;
+    for (int gy = 0; gy < 16; ++gy) {
+      for (int k = 0; k < 8; ++k) {
+        auto p = box.pixel(cx * 8 + k, cy * 16 + gy);
+        if (p[3] < 128) p = {};
+        ++seen[p];
+      }
+    }
+    const auto ground = std::ranges::max_element(seen, {}, [](const auto& c) { return c.second; })->first;
+    const auto inked = [&](int x, int y) {
+      auto p = box.pixel(x, y);
+      if (p[3] < 128) p = {};
+      return p != ground;
+    };
     for (char c = ' '; c <= '~'; ++c) {
       const Glyph& glyph = font.glyph(static_cast<char32_t>(c));
       bool same = true;
       for (int gy = 0; gy < 16 && same; ++gy) {
         for (int k = 0; k < 8 && same; ++k) {
           const bool ink = c != ' ' && glyph.width != 0 && glyph.bit(static_cast<std::uint32_t>(k * glyph.width / 8), gy);
-          same = ink == box.opaque(cx * 8 + k, cy * 16 + gy);
+          same = ink == inked(cx * 8 + k, cy * 16 + gy);
         }
       }
       if (same) return c;
@@ -659,6 +705,37 @@ TEST(PetClick, TheHintLastsThreeSecondsOfTheSessionClock) {
     EXPECT_TRUE(pet.pass(2900ms, hint(true)));
     EXPECT_TRUE(pet.pass(100ms, hint(false)));
     pet.finish();
+  }
+}
+
+// The hint is the only sign that the menu exists: its words stand out from
+// what they are drawn on, on a white terminal as on a black one, as the
+// terminal shows them.
+TEST(PetClick, TheHintReadsOnAWhiteAndOnABlackTerminal) {
+  for (const Protocol& protocol : kProtocols) {
+    SCOPED_TRACE(protocol.name);
+    PetOnTerminal pet(protocol.kitty);
+    ASSERT_TRUE(pet.started());
+    const GlyphFont* font = pet.font();
+    ASSERT_TRUE(pet.ready() && pet.pass(0s, [](const ShownScreen& s) { return s.whale().has_value(); }));
+    const auto whale = pet.seen().whale;
+    const auto at = whale ? whale->solid_cell() : std::nullopt;
+    ASSERT_TRUE(at);
+    const std::string_view hint = hint_text(false);
+    std::map<const char*, std::vector<std::pair<render::Rgb, render::Rgb>>> shown;
+    EXPECT_TRUE(pet.act(sgr(0, *at) + sgr(0, *at, true), [&](const ShownScreen& s) {
+      const auto where = s.find(hint, font);
+      if (!where) return false;
+      for (const TerminalColours& terminal : kBothTerminals) shown[terminal.name] = s.text_colours(*where, hint, terminal);
+      return true;
+    }));
+    pet.finish();
+    for (const TerminalColours& terminal : kBothTerminals) {
+      const auto& pairs = shown[terminal.name];
+      EXPECT_GE(pairs.size(), 19u) << terminal.name;
+      EXPECT_TRUE(std::ranges::all_of(pairs, [](const auto& pair) { return contrast(pair) >= tui::kReadableContrast; }))
+          << terminal.name << ", least: " << least_contrast(pairs);
+    }
   }
 }
 

@@ -7,9 +7,15 @@
 
 #include "common/frame_text.hpp"
 #include "vantok/render/panic.hpp"
+#include "vantok/test_support/vt_screen.hpp"
 #include "wavelorn_pet/dialogue.hpp"
+#include "wavelorn_pet/pet/box_text.hpp"
+#include "wavelorn_pet/pet/glyph_font.hpp"
+#include "wavelorn_pet/pet/kitty.hpp"
 #include "wavelorn_pet/pet/menu.hpp"
 #include "wavelorn_pet/pet/speech.hpp"
+
+#include "shown_colours.hpp"
 
 namespace vantok::playground::wavelorn_pet {
 namespace {
@@ -138,10 +144,11 @@ TEST(PetBubbleDraw, ThreeRowsWithTailAndOneRow) {
   ASSERT_EQ(above.draw(*chunk), (render::Size{15, 3}));
   EXPECT_EQ(rows_of(buffer, {above.x, above.y, 15, 3}),
             (std::vector<std::string>{"╭─────────────╮", "│ Hello there │", "╰──────▾──────╯"}));
-  const auto border = render::Style{}.with_fg(render::Color::ansi(116));
-  const auto words = render::Style{}.with_fg(render::Color::ansi(195));
+  const auto border = render::Style{}.with_fg(render::Color::ansi(116)).with_bg(render::Color::ansi(16));
+  const auto words = render::Style{}.with_fg(render::Color::ansi(195)).with_bg(render::Color::ansi(16));
   EXPECT_EQ(buffer.cell(above.x + 7, 2).content.style, border);
   EXPECT_EQ(buffer.cell(above.x + 2, 1).content.style, words);
+  EXPECT_EQ(buffer.cell(above.x + 1, 1).content.style.background(), render::Color::ansi(16)) << "the blank too";
 
   render::Buffer low(40, 4);
   render::Chunk low_screen(low);
@@ -160,6 +167,62 @@ TEST(PetBubbleDraw, ThreeRowsWithTailAndOneRow) {
   auto under_chunk = below_screen.from_area({under.x, under.y, under.width, under.height});
   ASSERT_TRUE(under.draw(*under_chunk));
   EXPECT_EQ(rows_of(below, {under.x, under.y, 6, 1}), std::vector<std::string>{"╭──▴─╮"});
+}
+
+// A line the pet says reads on a white terminal as on a black one, in a
+// three-row and a one-row bubble, drawn as text and as a Kitty image; the
+// colours are the ones the terminal shows for the drawn bytes and pixels.
+TEST(PetBubbleDraw, TheWordsReadOnAWhiteAndOnABlackTerminal) {
+  const auto font = GlyphFont::load(std::string(kGlyphFontPath));
+  ASSERT_TRUE(font) << font.error();
+  const std::string_view line = "What's hiding in here?";
+  struct Case {
+    const char* name;
+    Rect whale;
+    std::uint16_t rows;
+  };
+  const Case cases[] = {{"three rows", {10, 5, 6, 3}, 12}, {"one row", {10, 1, 6, 2}, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SpeechBubble bubble = bubble_geometry(line, c.whale, 40, c.rows);
+    ASSERT_NE(bubble.side, SpeechBubble::None);
+    const int text_row = bubble.y + bubble.height / 2, text_col = bubble.x + 2;
+
+    std::string bytes;
+    ASSERT_TRUE(render_box_text(bubble, bytes));
+    test_support::VtScreen screen(c.rows, 40);
+    screen.feed(bytes);
+    std::string words;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      words += test_support::VtScreen::text_of(screen.cell(text_row, text_col + static_cast<int>(i)));
+    }
+    ASSERT_EQ(words, line);
+    const auto cells = draw_box(bubble);
+    ASSERT_TRUE(cells);
+    const BoxImage image = box_image(*cells, *font);
+
+    for (const TerminalColours& terminal : kBothTerminals) {
+      std::vector<std::pair<render::Rgb, render::Rgb>> text, kitty;
+      for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == ' ') continue;
+        text.push_back(shown_pair(screen.cell(text_row, text_col + static_cast<int>(i)), terminal));
+        std::vector<std::array<std::uint8_t, 4>> pixels;
+        for (std::uint32_t y = 0; y < 16; ++y) {
+          for (std::uint32_t x = 0; x < 8; ++x) {
+            const std::size_t at =
+                ((std::size_t{bubble.height / 2u} * 16 + y) * image.width + (2 + i) * 8 + x) * 4;
+            pixels.push_back({image.pixels[at], image.pixels[at + 1], image.pixels[at + 2], image.pixels[at + 3]});
+          }
+        }
+        const auto inked = pixel_pairs(pixels, terminal);
+        kitty.insert(kitty.end(), inked.begin(), inked.end());
+      }
+      const auto readable = [](const auto& pair) { return contrast(pair) >= tui::kReadableContrast; };
+      EXPECT_TRUE(std::ranges::all_of(text, readable)) << "text, " << terminal.name << ": " << least_contrast(text);
+      EXPECT_GE(kitty.size(), 19u) << terminal.name;
+      EXPECT_TRUE(std::ranges::all_of(kitty, readable)) << "kitty, " << terminal.name << ": " << least_contrast(kitty);
+    }
+  }
 }
 
 TEST(PetSpeech, MinimumDisplayThenTheNewerLine) {

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "vantok/render/text.hpp"
+#include "vantok/tui/visual_engine/backdrop.hpp"
 
 namespace vantok::playground::wavelorn_pet {
 namespace {
@@ -25,6 +26,23 @@ char32_t first_character(const render::Symbol& symbol) {
     if (c != 0xFE0E && c != 0xFE0F) return c;
   }
   return 0;
+}
+
+// A cell with a background of its own shows it under its glyph; the others
+// stay clear over the terminal's.
+void paint_background(BoxImage& image, const render::Cell& cell, std::uint16_t x, std::uint16_t y,
+                      std::uint32_t per_column) {
+  const std::optional<render::Color> background = cell.content.style.background();
+  if (!background || background->kind() == render::Color::Kind::Reset) return;
+  const render::Rgb rgb = tui::color_to_rgb(background, {});
+  const std::array<std::uint8_t, 4> colour{rgb.r, rgb.g, rgb.b, 255};
+  const std::uint32_t left = std::uint32_t{x} * per_column;
+  const std::uint32_t span = std::min(std::uint32_t{std::max<std::uint16_t>(cell.columns, 1)} * per_column,
+                                      image.width - left);
+  for (std::uint32_t gy = 0; gy < kRowPixels; ++gy) {
+    std::uint8_t* line = &image.pixels[((std::size_t{y} * kRowPixels + gy) * image.width + left) * 4];
+    for (std::uint32_t k = 0; k < span; ++k) std::copy(colour.begin(), colour.end(), line + std::size_t{k} * 4);
+  }
 }
 
 }  // namespace
@@ -138,6 +156,7 @@ BoxImage box_image(const render::Buffer& cells, const GlyphFont& font) {
     for (std::uint16_t x = 0; x < cells.width(); ++x) {
       const render::Cell& cell = cells.cell(x, y);
       if (cell.is_continuation()) continue;
+      paint_background(image, cell, x, y, per_column);
       const char32_t c = first_character(cell.content.symbol);
       if (c == 0 || c == U' ') continue;
       const Glyph& glyph = font.glyph(c);

@@ -101,7 +101,8 @@ auto append_kitty(std::string& out, Write&& write) {
 }
 
 // A box's cells as an RGBA8 image: 8 pixels per column (fewer on very wide
-// boxes) and 16 per row, glyphs in one colour on transparency.
+// boxes) and 16 per row, glyphs in one colour on the cells' own backgrounds,
+// transparent where a cell has none.
 struct BoxImage {
   std::uint32_t width = 0;
   std::uint32_t height = 0;

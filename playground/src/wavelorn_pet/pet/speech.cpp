@@ -64,8 +64,12 @@ render::RenderResult<render::Size> SpeechBubble::draw(render::Chunk& chunk) cons
   const render::Rect& area = chunk.area();
   auto box = chunk.from_area({area.x, area.y, width, height});
   if (!box) return std::unexpected(box.error());
-  const render::Style border = foreground(tui::TuiColor::indexed(116));
-  const render::Style words = foreground(tui::TuiColor::indexed(195));
+  // Light words on a dark ground of the bubble's own: they read on a light
+  // terminal too, and on a dark one the box looks as it always did.
+  const tui::TuiColor ground = tui::TuiColor::indexed(kBubbleGround);
+  const render::Style border = pen(tui::TuiColor::indexed(116), ground);
+  const render::Style words = pen(tui::TuiColor::indexed(195), ground);
+  box->fill(0, 0, width, height, U' ', border);
   if (height == 1) {
     // The rounded set's vertical glyph, or its ASCII fallback where box
     // glyphs are not one column wide.

@@ -37,6 +37,9 @@ struct Speech {
   }
 };
 
+// The bubble's own background, black as most dark terminals' own.
+inline constexpr std::uint8_t kBubbleGround = 16;
+
 struct SpeechBubble {
   enum Side : std::uint8_t { Below = 0, Above = 1, None = 2 };
 
