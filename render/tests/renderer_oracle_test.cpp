@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -217,6 +218,55 @@ TEST(RendererOracle, InlineFramesMatchTheScreen) {
   }
 }
 
+
+// Text on the chosen rows, the others blank.
+struct MarkedRows {
+  std::vector<std::uint16_t> rows;
+  RenderResult<Size> draw(Chunk& chunk) {
+    for (std::uint16_t y : rows) {
+      if (y < chunk.area().height) (void)chunk.set_string(0, y, fmt::format("row {}", y), {});
+    }
+    return chunk.area().size();
+  }
+};
+
+// Inline, a frame that grows on the screen's last line needs the terminal
+// to scroll: its new lines come in whether they hold text or are blank, and
+// the whole frame ends on the last line, above nothing it drew before.
+TEST(RendererOracle, AGrowingInlineFrameScrollsItsNewLinesIn) {
+  struct Case {
+    const char* name;
+    std::uint16_t first, second;  // lines of the two frames
+    std::vector<std::uint16_t> rows;
+  };
+  const Case cases[] = {
+      {"text on every line", 2, 6, {0, 1, 2, 3, 4, 5}},
+      {"blank lines between", 2, 6, {0, 5}},
+      {"blank lines at the end", 2, 6, {0}},
+      {"from one line to the whole screen", 1, 8, {0, 7}},
+  };
+  constexpr std::uint16_t kWidth = 20, kHeight = 8;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string bytes;
+    auto renderer = RenderBuilder()
+                        .size(kWidth, kHeight)
+                        .inline_mode(true)
+                        .build_render(MarkedRows{c.rows}, TerminalWriter(bytes));
+    renderer.set_terminal_height(kHeight);
+    VtScreen screen(kHeight, kWidth);
+    for (int i = 0; i < kHeight; ++i) screen.feed("#\r\n");
+    for (std::uint16_t lines : {c.first, c.second}) {
+      renderer.set_lines(lines);
+      bytes.clear();
+      ASSERT_TRUE(renderer.render());
+      screen.feed(bytes);
+      const std::string where = fmt::format("{} lines: {}", lines, testing::readable(bytes));
+      ASSERT_EQ(screen.cursor().first, kHeight - 1) << where;
+      expect_screen_shows(screen, renderer.buffer(), kHeight - lines, lines, where);
+    }
+  }
+}
 
 // Every cell of the frame an 'F'.
 struct Filled {

@@ -52,6 +52,13 @@ void for_each_leading_cell(const Buffer& buffer, const TerminalWriter& out, Visi
   }
 }
 
+// To the start of the next line of an inline frame, scrolling at the bottom.
+void next_line(TerminalWriter& out) {
+  command::new_line(out);
+  command::move_up(out, 1);
+  command::move_down(out, 1);
+}
+
 }  // namespace
 
 IoResult RendererCore::render_inline() {
@@ -80,7 +87,11 @@ IoResult RendererCore::render_inline() {
     if (row.y >= lines || !out.ok()) break;
     const bool last = row.y + 1 == lines;
     if (!row.changed) {
-      if (!last) command::move_down(out, 1);
+      // A line the last frame did not reach may lie below the screen: only
+      // a new line makes the terminal scroll it in, a cursor move stops at
+      // the bottom and every later row would land too high.
+      if (!last && row.y + 1 < prev) command::move_down(out, 1);
+      else if (!last) next_line(out);
       continue;
     }
     for (const Cell& cell : row.cells) {
@@ -91,11 +102,7 @@ IoResult RendererCore::render_inline() {
       sgr = SgrState{};
       for (std::size_t k = row.width; k < row.previous_width; ++k) out.put(' ');
     }
-    if (!last) {
-      command::new_line(out);
-      command::move_up(out, 1);
-      command::move_down(out, 1);
-    }
+    if (!last) next_line(out);
   }
   if (!out.ok()) return out.status();
   viewport_.prev = lines;

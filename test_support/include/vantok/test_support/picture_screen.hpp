@@ -1,0 +1,148 @@
+#pragma once
+// A VT screen model that also keeps the pictures placed on it: Kitty
+// placements (`a=p`, `a=T`) and Sixel images, each at the cursor where it
+// arrived and over the cells it covers, moving up with the text as the
+// screen scrolls. A picture pushed off the top is gone. The text model
+// never sees the graphics commands.
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "vantok/test_support/vt_screen.hpp"
+
+namespace vantok::test_support {
+
+struct PlacedPicture {
+  int row = 0;  // may be negative: its top scrolled off
+  int column = 0;
+  int rows = 0;
+  int columns = 0;
+  std::uint32_t image = 0;      // Kitty's image id, 0 for Sixel
+  std::uint32_t placement = 0;  // Kitty's placement number
+};
+
+class PictureScreen {
+ public:
+  // `cell_width` × `cell_height` pixels a cell, for Sixel's size.
+  PictureScreen(int rows, int columns, int cell_width, int cell_height)
+      : screen_(rows, columns), cell_width_(cell_width), cell_height_(cell_height) {
+    static const VTermScreenCallbacks callbacks = [] {
+      VTermScreenCallbacks c{};
+      c.sb_pushline = &pushed;
+      return c;
+    }();
+    screen_.set_callbacks(&callbacks, this);
+  }
+
+  // Graphics commands may be split across calls.
+  void feed(std::string_view bytes) {
+    held_.append(bytes);
+    std::size_t at = 0;
+    while (at < held_.size()) {
+      const std::size_t kitty = held_.find("\x1b_G", at);
+      const std::size_t sixel = held_.find("\x1bP", at);
+      const std::size_t start = std::min(kitty, sixel);
+      if (start == std::string::npos) {
+        // An escape at the very end may begin a command.
+        const std::size_t keep = held_.back() == '\x1b' ? 1 : 0;
+        screen_.feed(std::string_view(held_).substr(at, held_.size() - at - keep));
+        at = held_.size() - keep;
+        break;
+      }
+      screen_.feed(std::string_view(held_).substr(at, start - at));
+      const std::size_t end = held_.find("\x1b\\", start);
+      if (end == std::string::npos) {
+        at = start;
+        break;
+      }
+      const std::string_view command = std::string_view(held_).substr(start + 2, end - start - 2);
+      if (start == kitty) kitty_command(command.substr(1));
+      else sixel_image(command);
+      at = end + 2;
+    }
+    held_.erase(0, at);
+  }
+
+  const VtScreen& screen() const { return screen_; }
+  const std::vector<PlacedPicture>& pictures() const { return pictures_; }
+  // Lines pushed off the top so far.
+  int scrolled() const { return scrolled_; }
+
+ private:
+  static int pushed(int, const VTermScreenCell*, void* self) {
+    auto& s = *static_cast<PictureScreen*>(self);
+    ++s.scrolled_;
+    for (PlacedPicture& p : s.pictures_) --p.row;
+    std::erase_if(s.pictures_, [](const PlacedPicture& p) { return p.row + p.rows <= 0; });
+    return 1;
+  }
+
+  // The keys before the payload, `a=p,i=3,...`.
+  static std::map<char, std::string> keys_of(std::string_view command) {
+    std::map<char, std::string> keys;
+    command = command.substr(0, command.find(';'));
+    while (!command.empty()) {
+      const std::size_t comma = command.find(',');
+      const std::string_view pair = command.substr(0, comma);
+      if (pair.size() >= 2 && pair[1] == '=') keys[pair[0]] = std::string(pair.substr(2));
+      command = comma == std::string_view::npos ? std::string_view() : command.substr(comma + 1);
+    }
+    return keys;
+  }
+  static std::uint32_t number(const std::map<char, std::string>& keys, char key) {
+    const auto found = keys.find(key);
+    return found == keys.end() || found->second.empty() ? 0 : static_cast<std::uint32_t>(std::stoul(found->second));
+  }
+
+  void kitty_command(std::string_view command) {
+    const auto keys = keys_of(command);
+    const std::string action = keys.contains('a') ? keys.at('a') : "t";
+    const std::uint32_t image = number(keys, 'i');
+    if (action == "p" || action == "T") {
+      const auto [row, column] = screen_.cursor();
+      const std::uint32_t placement = number(keys, 'p');
+      std::erase_if(pictures_, [&](const PlacedPicture& p) { return p.image == image && p.placement == placement; });
+      pictures_.push_back({row, column, static_cast<int>(number(keys, 'r')), static_cast<int>(number(keys, 'c')),
+                           image, placement});
+    } else if (action == "d") {
+      const std::string what = keys.contains('d') ? keys.at('d') : "a";
+      const std::uint32_t placement = number(keys, 'p');
+      std::erase_if(pictures_, [&](const PlacedPicture& p) {
+        if (what == "i" || what == "I") return p.image == image && (placement == 0 || p.placement == placement);
+        return what == "a" || what == "A";
+      });
+    }
+  }
+
+  // `P…q"1;1;width;height` then the sixels: a picture as tall as its
+  // declared height, over the cells from the cursor.
+  void sixel_image(std::string_view command) {
+    const std::size_t q = command.find('q');
+    if (q == std::string_view::npos || command.substr(q + 1, 1) != "\"") return;
+    std::vector<int> values;
+    std::string_view rest = command.substr(q + 2);
+    for (int k = 0; k < 4; ++k) {
+      const std::size_t stop = rest.find_first_not_of("0123456789");
+      values.push_back(std::stoi(std::string(rest.substr(0, stop))));
+      if (stop == std::string_view::npos || rest[stop] != ';') break;
+      rest = rest.substr(stop + 1);
+    }
+    if (values.size() != 4) return;
+    const auto [row, column] = screen_.cursor();
+    pictures_.push_back({row, column, (values[3] + cell_height_ - 1) / cell_height_,
+                         (values[2] + cell_width_ - 1) / cell_width_, 0, 0});
+  }
+
+  VtScreen screen_;
+  int cell_width_;
+  int cell_height_;
+  std::string held_;
+  std::vector<PlacedPicture> pictures_;
+  int scrolled_ = 0;
+};
+
+}  // namespace vantok::test_support
