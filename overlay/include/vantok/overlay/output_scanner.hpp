@@ -97,6 +97,9 @@ struct OutputScanner {
   std::uint8_t utf8_pending = 0;
   // Insert mode (CSI 4 h / CSI 4 l).
   bool insert_mode = false;
+  // Application cursor keys (DECCKM, CSI ? 1 h): the arrows the terminal
+  // sends start with ESC O rather than ESC [.
+  bool application_cursor_keys = false;
   // Keyboard protocol entries pushed (CSI > ... u) and not popped (CSI < n u),
   // per screen as the terminal stacks them; saturating.
   std::array<std::uint8_t, 2> keyboard_pushes{};
