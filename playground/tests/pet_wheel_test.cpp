@@ -87,8 +87,9 @@ class PetOverChild {
     const auto answer = [from](const std::string& host) {
       const std::size_t open = host.find(kWheelGot, from);
       const std::size_t close = open == std::string::npos ? open : host.find(')', open);
-      return close == std::string::npos ? std::nullopt
-                                        : std::optional(host.substr(open + kWheelGot.size(), close - open - kWheelGot.size()));
+      if (close == std::string::npos) return std::optional<std::string>{};
+      const std::size_t start = open + kWheelGot.size();
+      return std::optional(host.substr(start, close - start));
     };
     if (!terminal_.wait_until([&](const std::string& host) { return answer(host).has_value(); })) return std::nullopt;
     return answer(terminal_.host());

@@ -1,9 +1,10 @@
 #pragma once
 // A byte-level recogniser of the child's output: it tracks what the child has
-// switched on (alternate screen, mouse modes, synchronized output, a saved
-// cursor, an unfinished sequence or Kitty transfer) and reports per-chunk
-// events. It never interprets text; the screen mirror does. A copyable value:
-// its fields are read directly by the session, the mouse router and the pet.
+// switched on (alternate screen, mouse modes, cursor-key mode, synchronized
+// output, a saved cursor, an unfinished sequence or Kitty transfer) and
+// reports per-chunk events. It never interprets text; the screen mirror does.
+// A copyable value: its fields are read directly by the session, the mouse
+// router and the pet.
 
 #include <array>
 #include <cstddef>
