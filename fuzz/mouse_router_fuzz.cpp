@@ -121,7 +121,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   child.mode = kModes[data[0] & 7];
   child.encoding = kEncodings[(data[0] >> 3) & 7];
   // On its alternate screen or tracking the mouse, the child is not at a prompt.
-  child.idle_at_prompt = (data[0] & 64) == 0 && child.mode == 0;
+  child.alternate = (data[0] & 64) != 0;
+  child.application_cursor_keys = (data[0] & 128) != 0;
+  child.idle_at_prompt = !child.alternate && child.mode == 0;
   const std::string_view input(reinterpret_cast<const char*>(data) + 10, size - 10);
   const Routed whole = route({input}, child, data[1]);
   const Routed split = route(fuzz_pieces(input, data[2]), child, data[1]);

@@ -19,15 +19,16 @@ std::vector<unsigned> param_values(const std::string& bytes) {
   return out;
 }
 
-std::string leading_ones(std::size_t n) {
+// `n` parameters of a mode no reader here acts on.
+std::string untracked_modes(std::size_t n) {
   std::string out;
-  for (std::size_t i = 0; i < n; ++i) out += "1;";
+  for (std::size_t i = 0; i < n; ++i) out += "3;";
   return out;
 }
 
 TEST(CsiParams, APrivateModeAnywhereInALongListIsKept) {
   for (unsigned mode : CsiParams::kTrackedModes) {
-    const auto read = param_values("?" + leading_ones(70) + std::to_string(mode));
+    const auto read = param_values("?" + untracked_modes(70) + std::to_string(mode));
     ASSERT_EQ(read.size(), CsiParams::kMaxParams + 1) << mode;
     EXPECT_EQ(read.back(), mode);
   }
@@ -41,12 +42,12 @@ TEST(CsiParams, LateParametersStayBounded) {
   const Case cases[] = {
       // Modes no reader here acts on, and any late parameter outside a
       // private-mode list, are dropped.
-      {"?" + leading_ones(40) + "1;4;2004", {}},
-      {leading_ones(40) + "1049", {}},
-      {">" + leading_ones(40) + "1049", {}},
+      {"?" + untracked_modes(40) + "3;4;2004", {}},
+      {untracked_modes(40) + "1049", {}},
+      {">" + untracked_modes(40) + "1049", {}},
       // Each mode once, where it last stood.
-      {"?" + leading_ones(40) + "1049;25;6;1049;0006", {25, 1049, 6}},
-      {"?" + leading_ones(40) + "1000;;1002:1003", {1000, 1002, 1003}},
+      {"?" + untracked_modes(40) + "1049;25;6;1049;0006", {25, 1049, 6}},
+      {"?" + untracked_modes(40) + "1000;;1002:1003", {1000, 1002, 1003}},
   };
   for (const auto& c : cases) {
     auto read = param_values(c.bytes);
@@ -55,7 +56,7 @@ TEST(CsiParams, LateParametersStayBounded) {
     EXPECT_EQ(read, c.late) << c.bytes;
   }
   // Every tracked mode many times over: one entry each.
-  std::string flood = "?" + leading_ones(32);
+  std::string flood = "?" + untracked_modes(32);
   for (int round = 0; round < 50; ++round) {
     for (unsigned mode : CsiParams::kTrackedModes) flood += std::to_string(mode) + ";";
   }
@@ -66,7 +67,7 @@ TEST(CsiParams, LateParametersStayBounded) {
 TEST(CsiParams, ACancelledListLeavesNoLateModes) {
   CsiParams p;
   p.clear();
-  for (char c : "?" + leading_ones(40) + "1049;1003;") p.push(static_cast<unsigned char>(c));
+  for (char c : "?" + untracked_modes(40) + "1049;1003;") p.push(static_cast<unsigned char>(c));
   p.clear();
   for (char c : std::string("?5")) p.push(static_cast<unsigned char>(c));
   p.finish();
@@ -88,7 +89,7 @@ TEST(CsiParams, ANumberTooLargeToKeepIsUnknown) {
       {"?4294967301;5", {true, false}, true},
       {">1;" + std::string(300, '9'), {false, true}, true},
       // Past the parameters kept, where no mode is kept: unknown all the same.
-      {"?" + leading_ones(40) + "99999999", std::vector<bool>(CsiParams::kMaxParams, false), true},
+      {"?" + untracked_modes(40) + "99999999", std::vector<bool>(CsiParams::kMaxParams, false), true},
   };
   for (const auto& c : cases) {
     CsiParams p;

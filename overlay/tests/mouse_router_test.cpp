@@ -226,5 +226,67 @@ TEST(MouseRouter, EveryChildModeSetAndReset) {
   }
 }
 
+// On the alternate screen without a mouse mode, a wheel step nobody claims
+// becomes the arrows a terminal sends for it, in the cursor-key form the
+// child's output set; everywhere else the wheel goes where it went.
+TEST(MouseRouter, UnclaimedWheelOnTheAlternateScreenTypesArrows) {
+  const auto times = [](std::string_view s) {
+    std::string out;
+    for (int i = 0; i < MouseRouter::kWheelArrowsPerStep; ++i) out += s;
+    return out;
+  };
+  const std::string up = "\x1b[<64;20;5M", down = "\x1b[<65;20;5M";
+  const std::string long_list = "\x1b[?" + [] {
+    std::string list;
+    for (int i = 0; i < 40; ++i) list += "2004;";
+    return list;
+  }() + "1h";
+  struct Case {
+    const char* name;
+    std::string output;  // what the child wrote
+    std::string report;  // what the user did
+    std::string child;   // what the child gets
+    std::vector<std::string> app_calls;
+  };
+  const Case cases[] = {
+      {"up", "\x1b[?1049h", up, times("\x1b[A"), {"passthrough " + up}},
+      {"down", "\x1b[?1049h", down, times("\x1b[B"), {"passthrough " + down}},
+      {"application up", "\x1b[?1049h\x1b[?1h", up, times("\x1bOA"), {"passthrough " + up}},
+      {"application down", "\x1b[?1h\x1b[?1049h", down, times("\x1bOB"), {"passthrough " + down}},
+      {"set far in a list", "\x1b[?1049h" + long_list, up, times("\x1bOA"), {"passthrough " + up}},
+      {"reset", "\x1b[?1049h\x1b[?1h\x1b[?1l", up, times("\x1b[A"), {"passthrough " + up}},
+      {"soft reset", "\x1b[?1049h\x1b[?1h\x1b[!p", up, times("\x1b[A"), {"passthrough " + up}},
+      {"1047", "\x1b[?1047h\x1b[?1h", up, times("\x1bOA"), {"passthrough " + up}},
+      {"47", "\x1b[?47h", down, times("\x1b[B"), {"passthrough " + down}},
+      {"with control", "\x1b[?1049h", "\x1b[<80;20;5M", times("\x1b[A"), {"passthrough \x1b[<80;20;5M"}},
+      {"with alt", "\x1b[?1049h", "\x1b[<73;20;5M", times("\x1b[B"), {"passthrough \x1b[<73;20;5M"}},
+      // What a terminal sends nothing for there.
+      {"sideways", "\x1b[?1049h", "\x1b[<66;20;5M", "", {"passthrough \x1b[<66;20;5M"}},
+      {"a release", "\x1b[?1049h", "\x1b[<64;20;5m", "", {"passthrough \x1b[<64;20;5m"}},
+      {"primary screen", "\x1b[?1h", up, "", {"passthrough " + up}},
+      {"left again", "\x1b[?1049h\x1b[?1049l", up, "", {"passthrough " + up}},
+      {"full reset", "\x1b[?1049h\x1b[?1h\x1b" "c", up, "", {"passthrough " + up}},
+      {"mouse mode", "\x1b[?1049h\x1b[?1000h\x1b[?1006h", up, up, {"passthrough " + up}},
+      {"claimed", "\x1b[?1049h", "\x1b[<64;10;5M", "", {"passthrough \x1b[<64;10;5M"}},
+  };
+  for (const Case& c : cases) {
+    Routing r;
+    r.force = true;  // the session keeps the mouse while the child has the alternate screen
+    OutputScanner scanner;
+    scanner.scan(c.output);
+    r.child_mouse = {scanner.idle_at_prompt(), scanner.mouse_mode, scanner.mouse_encoding, scanner.alternate,
+                     scanner.application_cursor_keys};
+    r.route(c.report);
+    EXPECT_EQ(escape_debug(r.child()), escape_debug(c.child)) << c.name;
+    EXPECT_EQ(r.app.calls, c.app_calls) << c.name;
+  }
+  // Unforced, a claimed step goes to the app alone.
+  Routing r;
+  r.child_mouse = {false, 0, 0, true, false};
+  r.route("\x1b[<64;10;5M");
+  EXPECT_EQ(r.child(), "");
+  EXPECT_EQ(r.app.calls, (std::vector<std::string>{"handle \x1b[<64;10;5M"}));
+}
+
 }  // namespace
 }  // namespace vantok::overlay

@@ -58,6 +58,14 @@ void append_x10_value(ChildInputQueue& queue, unsigned value, bool utf8) {
   }
 }
 
+// A wheel step as the arrows a terminal sends for it on the alternate
+// screen: unmodified, whatever modifiers the report carries.
+void append_wheel_arrows(const MouseReport& r, bool application, ChildInputQueue& queue) {
+  const bool up = (r.buttons & 1u) == 0;
+  const std::string_view arrow = application ? (up ? "\x1bOA" : "\x1bOB") : (up ? "\x1b[A" : "\x1b[B");
+  for (int i = 0; i < MouseRouter::kWheelArrowsPerStep; ++i) append(queue, arrow);
+}
+
 }  // namespace
 
 void MouseRouter::flush(ChildInputQueue& queue) {
@@ -129,6 +137,10 @@ void MouseRouter::decide(const MouseReport& r, ChildInputQueue& queue, MouseRout
 
   const bool claimed = app.claims_mouse(r);
   if (claimed && (base & ~1u) == 64 && !context.force) return app.handle_mouse(r, context.now);
+  if (!claimed && (base & ~1u) == 64 && !r.release && context.child.alternate && context.child.mode == 0) {
+    app.on_mouse_passthrough(r);
+    return append_wheel_arrows(r, context.child.application_cursor_keys, queue);
+  }
 
   const bool motion = r.buttons & 32;
   const bool wheel = r.buttons & 64;

@@ -323,7 +323,10 @@ void OutputScanner::dispatch_csi(char final_byte, std::size_t i, OutputSplice* s
   if (params.malformed()) return;
   switch (final_byte) {
     case 'p':
-      if (inter == '!' && marker == 0 && params.size() == 0) reset_seen = true;
+      if (inter == '!' && marker == 0 && params.size() == 0) {
+        reset_seen = true;
+        application_cursor_keys = false;
+      }
       if constexpr (Cuts) {
         if (inter == '$' && marker == '?') splice->cut(i + 1, *this, CutPoint{CutPoint::ModeQuery, 0, std::nullopt, i + 1});
       }
@@ -402,6 +405,7 @@ void OutputScanner::full_reset(std::size_t i, OutputSplice* splice) {
   alternate = false;
   mouse_mode = mouse_encoding = 0;
   synchronized = false;
+  application_cursor_keys = false;
   cursor_saved = {};
   if constexpr (Cuts) {
     if (changed) splice->cut(i + 1, *this, CutPoint{CutPoint::MouseModes, 0, std::nullopt, i + 1});
@@ -468,6 +472,7 @@ bool OutputScanner::apply_private_mode(unsigned mode, bool set) {
       if (mode == 1049 && set) cursor_saved[1] = false;
       return false;
     case 1048: cursor_saved[alternate] = set; return false;
+    case 1: application_cursor_keys = set; return false;
     case 2:
       // A terminal with VT52 mode reads no switch or reset but ESC < from
       // here on, one without reads them all: either screen.
@@ -529,7 +534,8 @@ void OutputScanner::read_skipped(unsigned char b, bool skipped, bool ends_csi) {
 void OutputScanner::dispatch_skipped(CsiParams& skipped, char final_byte) {
   const std::array<std::uint8_t, 2> pushes = keyboard_pushes;
   const std::uint8_t titles = title_pushes;
-  const bool was_alternate = alternate, was_insert = insert_mode, was_synchronized = synchronized;
+  const bool was_alternate = alternate, was_insert = insert_mode, was_synchronized = synchronized,
+             was_cursor_keys = application_cursor_keys;
   const std::uint16_t was_mouse = mouse_mode, was_encoding = mouse_encoding;
   const std::array<bool, 2> was_saved = cursor_saved;
   const bool was_switched = screen_switched, was_moved = content_moved, was_cleared = screen_cleared,
@@ -542,6 +548,7 @@ void OutputScanner::dispatch_skipped(CsiParams& skipped, char final_byte) {
   if (alternate != was_alternate) screen_unknown = true;
   alternate = was_alternate;
   insert_mode = was_insert;
+  application_cursor_keys = was_cursor_keys;
   synchronized = was_synchronized;
   mouse_mode = was_mouse;
   mouse_encoding = was_encoding;

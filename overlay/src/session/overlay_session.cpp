@@ -504,7 +504,8 @@ void Session::pass_typed(std::string_view typed, Instant now) {
     append_input(typed);
     return;
   }
-  MouseRouteContext context{{scanner_.idle_at_prompt(), scanner_.mouse_mode, scanner_.mouse_encoding},
+  MouseRouteContext context{{scanner_.idle_at_prompt(), scanner_.mouse_mode, scanner_.mouse_encoding,
+                             scanner_.alternate, scanner_.application_cursor_keys},
                             kitty_mode_,
                             scrollback_ ? &*scrollback_ : nullptr,
                             app_,

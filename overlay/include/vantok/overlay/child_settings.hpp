@@ -93,7 +93,7 @@ inline constexpr std::array kChildSettings = {
                     render::mode_sequence::SHOW_CURSOR, true},
     ChildSettingRow{SettingKind::PrivateMode, 2004, "?2004", ResetWhen::Always, ResetPhase::Modes,
                     render::mode_sequence::BRACKETED_PASTE_OFF},
-    ChildSettingRow{SettingKind::PrivateMode, 1, "?1", ResetWhen::Always, ResetPhase::Modes, "\x1b[?1l"},
+    ChildSettingRow{SettingKind::PrivateMode, 1, "?1", ResetWhen::Always, ResetPhase::Modes, "\x1b[?1l", true},
     ChildSettingRow{SettingKind::Sequence, 0, "ESC =", ResetWhen::Always, ResetPhase::Modes, "\x1b>"},
     ChildSettingRow{SettingKind::Sequence, 0, "CSI 4 h", ResetWhen::Always, ResetPhase::Modes, "\x1b[4l"},
     ChildSettingRow{SettingKind::PrivateMode, 7, "?7", ResetWhen::Always, ResetPhase::Modes, "\x1b[?7h", true},

@@ -26,6 +26,11 @@ struct ChildMouse {
   // The tracking mode and encoding the child asked for; 0 for none.
   std::uint16_t mode = 0;
   std::uint16_t encoding = 0;
+  // On the alternate screen without a mode, a wheel step the app does not
+  // claim reaches the child as the arrow keys a terminal sends for it, in
+  // the cursor-key form the child set.
+  bool alternate = false;
+  bool application_cursor_keys = false;
 };
 
 // What the session lends the router for one call.
@@ -43,6 +48,11 @@ struct MouseRouteContext {
 
 class MouseRouter {
  public:
+  // Arrow keys per wheel step on the alternate screen: a terminal that
+  // reports the wheel sends one report per step, and where it scrolls such a
+  // screen itself it sends as many arrows as the lines it would scroll
+  // (kitty's default wheel_scroll_multiplier, 5).
+  static constexpr int kWheelArrowsPerStep = 5;
   // Longest report: "\x1b[<" three five-digit numbers, two ';' and the final.
   static constexpr std::size_t kPendingCapacity = 24;
 

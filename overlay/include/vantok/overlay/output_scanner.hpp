@@ -1,9 +1,10 @@
 #pragma once
 // A byte-level recogniser of the child's output: it tracks what the child has
-// switched on (alternate screen, mouse modes, synchronized output, a saved
-// cursor, an unfinished sequence or Kitty transfer) and reports per-chunk
-// events. It never interprets text; the screen mirror does. A copyable value:
-// its fields are read directly by the session, the mouse router and the pet.
+// switched on (alternate screen, mouse modes, cursor-key mode, synchronized
+// output, a saved cursor, an unfinished sequence or Kitty transfer) and
+// reports per-chunk events. It never interprets text; the screen mirror does.
+// A copyable value: its fields are read directly by the session, the mouse
+// router and the pet.
 
 #include <array>
 #include <cstddef>
@@ -97,6 +98,9 @@ struct OutputScanner {
   std::uint8_t utf8_pending = 0;
   // Insert mode (CSI 4 h / CSI 4 l).
   bool insert_mode = false;
+  // Application cursor keys (DECCKM, CSI ? 1 h): the arrows the terminal
+  // sends start with ESC O rather than ESC [.
+  bool application_cursor_keys = false;
   // Keyboard protocol entries pushed (CSI > ... u) and not popped (CSI < n u),
   // per screen as the terminal stacks them; saturating.
   std::array<std::uint8_t, 2> keyboard_pushes{};
