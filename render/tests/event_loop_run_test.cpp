@@ -59,6 +59,9 @@ class Recorder : public Application {
  public:
   std::vector<std::size_t> batch_sizes;
   std::string keys;
+  std::vector<int> drawn_before_key;  // for each key, the frames drawn before it came
+  std::vector<std::size_t> pastes;   // the length of each paste
+  int draws_before_paste = 0;
   int draws = 0;
   int updates = 0;
   bool one_per_cycle = false;
@@ -73,6 +76,11 @@ class Recorder : public Application {
     for (const Event& e : batch) {
       if (const auto* key = std::get_if<KeyEvent>(&e); key && key->code.is(KeyCode::Kind::Char)) {
         keys += static_cast<char>(key->code.character());
+        drawn_before_key.push_back(draws);
+      }
+      if (const auto* paste = std::get_if<PasteEvent>(&e)) {
+        pastes.push_back(paste->text.size());
+        draws_before_paste = draws;
       }
     }
     return {};
@@ -164,6 +172,38 @@ TEST(LoopRun, AFloodOfReadyKeysIsDrawnOnce) {
         side.type("q");
       });
   EXPECT_EQ(report, "ok batches 256 256 256 232 1 draws 2");
+}
+
+// A paste that takes many reads reaches the application as one event, and
+// no frame is drawn while it comes in, though the application changes on
+// every cycle at 100 frames a second; the key behind it is heard at once.
+TEST(LoopRun, APasteComingInHoldsFramesBackAndArrivesWhole) {
+  std::string text;
+  while (text.size() < (std::size_t{4} << 20)) text += "pasted text, line after line\r";
+  std::string report = run_on_pty(
+      [] {
+        Recorder app;
+        app.on_update = [](Recorder&) { return true; };
+        auto ran = fullscreen().fps(100).build_event_loop(std::move(app)).run();
+        std::string pastes;
+        for (std::size_t n : ran->pastes) pastes += std::to_string(n) + " ";
+        // Frames from the key typed just before the paste to the paste.
+        const int during = ran->draws_before_paste - ran->drawn_before_key.front();
+        return fmt::format("{} pastes {}keys {} frames during the paste {}", outcome(ran), pastes, ran->keys,
+                           during);
+      },
+      [&](TerminalSide& side) {
+        side.wait_for("draws 5 keys");
+        // Written beside the reading of the frames, which a loop that drew
+        // between the paste's reads would fill the terminal with.
+        std::thread typist([&] { side.type("s\x1b[200~" + text + "\x1b[201~q"); });
+        side.drain();
+        typist.join();
+      });
+  // A frame may have begun just before the paste's first read.
+  const std::string whole = fmt::format("ok pastes {} keys sq frames during the paste ", text.size());
+  ASSERT_TRUE(report.starts_with(whole)) << report;
+  EXPECT_LE(std::atoi(report.c_str() + whole.size()), 1) << report;
 }
 
 TEST(LoopRun, ExitKeyInABurstLetsTheEventsBeforeItThrough) {
