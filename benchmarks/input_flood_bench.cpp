@@ -131,7 +131,7 @@ class Emulator {
   bool bracketed() const { return bracketed_; }
   void type(std::string_view bytes) { typed_.append(bytes); }
   std::size_t bytes_read = 0;
-  std::size_t pictures_sent = 0;  // Kitty transmissions and Sixel images
+  std::size_t pictures_sent = 0;  // Kitty transmissions and Sixel images (one a tile)
   std::size_t frames = 0;         // synchronized updates begun
   long peak_kib = 0;
 
