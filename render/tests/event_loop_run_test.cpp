@@ -176,7 +176,7 @@ TEST(LoopRun, AFloodOfReadyKeysIsDrawnOnce) {
 
 // A paste that takes many reads reaches the application as one event, and
 // no frame is drawn while it comes in, though the application changes on
-// every cycle at 100 frames a second; the key behind it is heard at once.
+// every cycle at 100 frames a second; the key behind it is heard.
 TEST(LoopRun, APasteComingInHoldsFramesBackAndArrivesWhole) {
   std::string text;
   while (text.size() < (std::size_t{4} << 20)) text += "pasted text, line after line\r";
@@ -187,6 +187,7 @@ TEST(LoopRun, APasteComingInHoldsFramesBackAndArrivesWhole) {
         auto ran = fullscreen().fps(100).build_event_loop(std::move(app)).run();
         std::string pastes;
         for (std::size_t n : ran->pastes) pastes += std::to_string(n) + " ";
+        if (!ran || ran->drawn_before_key.empty()) return outcome(ran) + " without keys";
         // Frames from the key typed just before the paste to the paste.
         const int during = ran->draws_before_paste - ran->drawn_before_key.front();
         return fmt::format("{} pastes {}keys {} frames during the paste {}", outcome(ran), pastes, ran->keys,

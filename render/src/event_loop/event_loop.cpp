@@ -484,7 +484,11 @@ RenderResult<void> EventLoopCore::cycles(RendererCore& renderer, Application& ap
       return {};
     }
     read_ready_input(cycle, app, batch, input);
+    // A paste whose bytes stopped coming long enough holds nothing back.
     cycle.paste_deadline = input.paste_deadline();
+    if (cycle.paste_deadline && *cycle.paste_deadline <= std::chrono::steady_clock::now()) {
+      cycle.paste_deadline.reset();
+    }
     if (guard.raw_mode()) stop_on_suspend_keys(batch);
     fence_.answered(input.take_device_replies());
     if (SignalRestore::take_resumed()) {
