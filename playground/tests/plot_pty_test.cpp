@@ -106,8 +106,8 @@ TEST(PlotGridOnPty, KittySendsTheStillPanelOnceAndAPasteCostsNoFrames) {
 
   const std::size_t frames = count(term.output(), kFrame);
   EXPECT_EQ(count(term.output(), kTransmit), 4 + 3 * (frames - 1)) << frames << " frames";
-  // A frame under way when the paste began, the paste's own, and a turn
-  // while Esc waited to be told from the start of a sequence.
+  // A frame under way when the paste began, and, should the paste's end and
+  // the Esc come in different reads, the paste's own and a turn before Esc.
   EXPECT_LE(count(term.output(), kFrame, before_paste), 3u);
 }
 

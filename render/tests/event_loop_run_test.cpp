@@ -3,6 +3,7 @@
 // update, quit test and drawing, and how failures end or do not end a run.
 
 #include <cerrno>
+#include <cstdio>
 #include <poll.h>
 #include <unistd.h>
 
@@ -176,7 +177,8 @@ TEST(LoopRun, AFloodOfReadyKeysIsDrawnOnce) {
 
 // A paste that takes many reads reaches the application as one event, and
 // no frame is drawn while it comes in, though the application changes on
-// every cycle at 100 frames a second; the key behind it is heard.
+// every cycle at 100 frames a second; the Esc behind it, which takes the
+// escape timeout to be told from a sequence, waits for no frame either.
 TEST(LoopRun, APasteComingInHoldsFramesBackAndArrivesWhole) {
   std::string text;
   while (text.size() < (std::size_t{4} << 20)) text += "pasted text, line after line\r";
@@ -184,27 +186,33 @@ TEST(LoopRun, APasteComingInHoldsFramesBackAndArrivesWhole) {
       [] {
         Recorder app;
         app.on_update = [](Recorder&) { return true; };
-        auto ran = fullscreen().fps(100).build_event_loop(std::move(app)).run();
+        auto ran = fullscreen().fps(100).exit_key(KeyCombination{KeyCode(KeyCode::Kind::Esc), {}})
+                       .build_event_loop(std::move(app))
+                       .run();
+        if (!ran || ran->drawn_before_key.empty()) return outcome(ran) + " without keys";
         std::string pastes;
         for (std::size_t n : ran->pastes) pastes += std::to_string(n) + " ";
-        if (!ran || ran->drawn_before_key.empty()) return outcome(ran) + " without keys";
-        // Frames from the key typed just before the paste to the paste.
+        // Frames from the key typed just before the paste to the paste, and after it.
         const int during = ran->draws_before_paste - ran->drawn_before_key.front();
-        return fmt::format("{} pastes {}keys {} frames during the paste {}", outcome(ran), pastes, ran->keys,
-                           during);
+        return fmt::format("{} pastes {}keys {} frames during the paste {} after it {}", outcome(ran), pastes,
+                           ran->keys, during, ran->draws - ran->draws_before_paste);
       },
       [&](TerminalSide& side) {
         side.wait_for("draws 5 keys");
         // Written beside the reading of the frames, which a loop that drew
         // between the paste's reads would fill the terminal with.
-        std::thread typist([&] { side.type("s\x1b[200~" + text + "\x1b[201~q"); });
+        std::thread typist([&] { side.type("s\x1b[200~" + text + "\x1b[201~\x1b"); });
         side.drain();
         typist.join();
       });
-  // A frame may have begun just before the paste's first read.
-  const std::string whole = fmt::format("ok pastes {} keys sq frames during the paste ", text.size());
+  // A frame may have begun just before the paste's first read, and one may
+  // follow should the paste's end and the Esc come in different reads.
+  const std::string whole = fmt::format("ok pastes {} keys s frames during the paste ", text.size());
   ASSERT_TRUE(report.starts_with(whole)) << report;
-  EXPECT_LE(std::atoi(report.c_str() + whole.size()), 1) << report;
+  int during = -1, after = -1;
+  ASSERT_EQ(std::sscanf(report.c_str() + whole.size(), "%d after it %d", &during, &after), 2) << report;
+  EXPECT_LE(during, 1) << report;
+  EXPECT_LE(after, 1) << report;
 }
 
 TEST(LoopRun, ExitKeyInABurstLetsTheEventsBeforeItThrough) {

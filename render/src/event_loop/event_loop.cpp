@@ -368,6 +368,7 @@ struct EventLoopCore::Cycle {
   bool needs_render = false;
   bool input_backlog = false;  // a full batch was read: more input may be ready
   std::optional<Instant> paste_deadline;  // the input stopped inside a paste
+  bool escape_pending = false;            // the input ends in an escape prefix
 };
 
 WaitOutcome EventLoopCore::wait_for_cycle(const Cycle& cycle, Application& app, InputStream& input,
@@ -431,14 +432,15 @@ void EventLoopCore::apply_last_resize(RendererCore& renderer, std::span<const Ev
 RenderResult<void> EventLoopCore::present(Cycle& cycle, RendererCore& renderer, Application& app,
                                           Terminal& terminal, bool commit, bool was_committed) {
   // Frames wait while the terminal still draws the last Sixel images, while
-  // input is still ready and while a paste is still coming in, so that a
-  // flood of keys or a paste costs one frame, not one a batch or a read; a
-  // commit does not wait.
+  // input is still ready, while a paste is still coming in and while an
+  // escape prefix waits to be told from a lone Esc, so that a flood of keys
+  // or a paste costs one frame, not one a batch or a read, and an Esc behind
+  // it waits for no frame; a commit does not wait.
   const Instant now = std::chrono::steady_clock::now();
   const bool fenced = !commit && cycle.needs_render && fence_.blocks(now);
   const bool pasting = cycle.paste_deadline && now < *cycle.paste_deadline;
-  const bool due = commit || (cycle.needs_render && !fenced && !pasting && !cycle.input_backlog &&
-                              (was_committed || cycle.pending.empty()));
+  const bool due = commit || (cycle.needs_render && !fenced && !pasting && !cycle.escape_pending &&
+                              !cycle.input_backlog && (was_committed || cycle.pending.empty()));
   if (!due) return {};
   const SixelPresenter* sixel = renderer.presenter().sixel();
   const std::uint64_t tiles_before = sixel != nullptr ? sixel->tiles_written() : 0;
@@ -489,6 +491,7 @@ RenderResult<void> EventLoopCore::cycles(RendererCore& renderer, Application& ap
     if (cycle.paste_deadline && *cycle.paste_deadline <= std::chrono::steady_clock::now()) {
       cycle.paste_deadline.reset();
     }
+    cycle.escape_pending = input.deadline().has_value();
     if (guard.raw_mode()) stop_on_suspend_keys(batch);
     fence_.answered(input.take_device_replies());
     if (SignalRestore::take_resumed()) {
