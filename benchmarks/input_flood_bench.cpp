@@ -6,7 +6,9 @@
 // the program reads (bracketed, for a paste, when the program asked for
 // that), and drains the program's output at once. The flood and the quit key are typed at one
 // instant; the figure is the time from then until the program has ended
-// (goal: within 1 s), with the bytes it wrote meanwhile and its peak memory.
+// (goal: within 1 s), with the bytes it wrote meanwhile, the frames
+// (synchronized updates) and pictures (Kitty transmissions, Sixel tiles) in
+// them, and its peak memory.
 // A program that did not ask for bracketed paste reads a paste as typed
 // keys, which random text would steer anywhere: it gets `abc def ghi` lines.
 // The overlays run `sh`, which runs every pasted line: theirs is `:` lines.
