@@ -1,13 +1,15 @@
-// The turning Sixel grid on a pseudo terminal whose other side is played by
-// the test: a frame with Sixel images is followed by a device-attributes
+// The turning grid on a pseudo terminal whose other side is played by the
+// test. Sixel: a frame with Sixel images is followed by a device-attributes
 // request, and the next one waits for its answer, however many rotation
-// ticks pass meanwhile.
+// ticks pass meanwhile. Kitty: the still panel's picture is sent once, and a
+// paste costs no frame while it comes in.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "pty_program.hpp"
 
@@ -78,6 +80,35 @@ TEST(PlotGridOnPty, SixelFramesWaitUntilTheTerminalAnsweredTheLastOne) {
   term.send("\x1b");
   term.answer();
   EXPECT_EQ(term.wait_exit(), 0);
+}
+
+// Four panels of one Kitty image each (59 × 14 cells of 8 × 16 pixels fit
+// one tile); the three 3D panels turn, the polar rose stands still. Every
+// frame after the first sends the three turning pictures and places the
+// rose's again. A 2 MB paste followed by Esc then ends the run with no frame
+// drawn while the paste came in, though the panels turn every 50 ms.
+TEST(PlotGridOnPty, KittySendsTheStillPanelOnceAndAPasteCostsNoFrames) {
+  constexpr std::string_view kFrame = "\x1b[?2026h";
+  constexpr std::string_view kTransmit = "\x1b_Ga=t";
+  HeldTerminal term({VANTOK_EXECUTABLE, "draw", "--grid", "--backend", "kitty", "--cell-pixels", "8x16"});
+  ASSERT_TRUE(term.started());
+  ASSERT_TRUE(term.pump_until([&] { return count(term.output(), kFrame) >= 4; })) << term.output().substr(0, 2000);
+  const std::size_t before_paste = term.output().size();
+
+  std::string paste = "\x1b[200~";
+  while (paste.size() < (std::size_t{2} << 20)) paste += "abc def ghi\r";
+  paste += "\x1b[201~\x1b";
+  // Typed beside the reading: the program's frames must not wait for it.
+  std::thread typist([&] { term.send(paste); });
+  const std::optional<int> status = term.wait_exit();
+  typist.join();
+  EXPECT_EQ(status, 0);
+
+  const std::size_t frames = count(term.output(), kFrame);
+  EXPECT_EQ(count(term.output(), kTransmit), 4 + 3 * (frames - 1)) << frames << " frames";
+  // A frame under way when the paste began, and, should the paste's end and
+  // the Esc come in different reads, the paste's own and a turn before Esc.
+  EXPECT_LE(count(term.output(), kFrame, before_paste), 3u);
 }
 
 }  // namespace

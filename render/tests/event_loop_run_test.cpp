@@ -3,6 +3,7 @@
 // update, quit test and drawing, and how failures end or do not end a run.
 
 #include <cerrno>
+#include <cstdio>
 #include <poll.h>
 #include <unistd.h>
 
@@ -59,6 +60,9 @@ class Recorder : public Application {
  public:
   std::vector<std::size_t> batch_sizes;
   std::string keys;
+  std::vector<int> drawn_before_key;  // for each key, the frames drawn before it came
+  std::vector<std::size_t> pastes;   // the length of each paste
+  int draws_before_paste = 0;
   int draws = 0;
   int updates = 0;
   bool one_per_cycle = false;
@@ -73,6 +77,11 @@ class Recorder : public Application {
     for (const Event& e : batch) {
       if (const auto* key = std::get_if<KeyEvent>(&e); key && key->code.is(KeyCode::Kind::Char)) {
         keys += static_cast<char>(key->code.character());
+        drawn_before_key.push_back(draws);
+      }
+      if (const auto* paste = std::get_if<PasteEvent>(&e)) {
+        pastes.push_back(paste->text.size());
+        draws_before_paste = draws;
       }
     }
     return {};
@@ -164,6 +173,46 @@ TEST(LoopRun, AFloodOfReadyKeysIsDrawnOnce) {
         side.type("q");
       });
   EXPECT_EQ(report, "ok batches 256 256 256 232 1 draws 2");
+}
+
+// A paste that takes many reads reaches the application as one event, and
+// no frame is drawn while it comes in, though the application changes on
+// every cycle at 100 frames a second; the Esc behind it, which takes the
+// escape timeout to be told from a sequence, waits for no frame either.
+TEST(LoopRun, APasteComingInHoldsFramesBackAndArrivesWhole) {
+  std::string text;
+  while (text.size() < (std::size_t{4} << 20)) text += "pasted text, line after line\r";
+  std::string report = run_on_pty(
+      [] {
+        Recorder app;
+        app.on_update = [](Recorder&) { return true; };
+        auto ran = fullscreen().fps(100).exit_key(KeyCombination{KeyCode(KeyCode::Kind::Esc), {}})
+                       .build_event_loop(std::move(app))
+                       .run();
+        if (!ran || ran->drawn_before_key.empty()) return outcome(ran) + " without keys";
+        std::string pastes;
+        for (std::size_t n : ran->pastes) pastes += std::to_string(n) + " ";
+        // Frames from the key typed just before the paste to the paste, and after it.
+        const int during = ran->draws_before_paste - ran->drawn_before_key.front();
+        return fmt::format("{} pastes {}keys {} frames during the paste {} after it {}", outcome(ran), pastes,
+                           ran->keys, during, ran->draws - ran->draws_before_paste);
+      },
+      [&](TerminalSide& side) {
+        side.wait_for("draws 5 keys");
+        // Written beside the reading of the frames, which a loop that drew
+        // between the paste's reads would fill the terminal with.
+        std::thread typist([&] { side.type("s\x1b[200~" + text + "\x1b[201~\x1b"); });
+        side.drain();
+        typist.join();
+      });
+  // A frame may have begun just before the paste's first read, and one may
+  // follow should the paste's end and the Esc come in different reads.
+  const std::string whole = fmt::format("ok pastes {} keys s frames during the paste ", text.size());
+  ASSERT_TRUE(report.starts_with(whole)) << report;
+  int during = -1, after = -1;
+  ASSERT_EQ(std::sscanf(report.c_str() + whole.size(), "%d after it %d", &during, &after), 2) << report;
+  EXPECT_LE(during, 1) << report;
+  EXPECT_LE(after, 1) << report;
 }
 
 TEST(LoopRun, ExitKeyInABurstLetsTheEventsBeforeItThrough) {

@@ -150,6 +150,11 @@ TEST(FrameTimer, RestsWhileNothingMovesOrIsDue) {
     p.fence_deadline = fence;
     return p;
   };
+  const Instant paste = t0 + 500ms;
+  auto with_paste = [&](CyclePacing p) {
+    p.paste_deadline = paste;
+    return p;
+  };
   const std::vector<Case> cases{
       {"moving: the frame tick", frame_limited(true, false, std::nullopt), tick},
       {"paused: asleep until woken", frame_limited(false, false, std::nullopt), std::nullopt},
@@ -160,6 +165,12 @@ TEST(FrameTimer, RestsWhileNothingMovesOrIsDue) {
       {"self-paced: its own deadline, not the frame tick", self_paced(app, false), app},
       {"self-paced with nothing due: asleep until woken", self_paced(std::nullopt, false), std::nullopt},
       {"self-paced, a frame waits: the fence's time-out", self_paced(std::nullopt, true), fence},
+      {"self-paced, a frame waits for a paste: the paste's time-out", with_paste(self_paced(std::nullopt, true)),
+       paste},
+      {"a frame waits for a paste and the fence: the earlier", with_paste(frame_limited(false, true, t0 + 300ms)),
+       t0 + 300ms},
+      {"paused, a paste comes in but no frame waits", with_paste(frame_limited(false, false, std::nullopt)),
+       std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

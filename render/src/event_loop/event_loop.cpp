@@ -90,9 +90,11 @@ std::optional<Instant> cycle_deadline(const CyclePacing& pacing) {
   std::optional<Instant> deadline = pacing.self_paced ? pacing.app_deadline
                                     : pacing.animating ? pacing.next_frame
                                                        : std::nullopt;
-  // A frame held back for the fence goes at the latest when it times out.
-  const std::optional<Instant>& fenced = pacing.fence_deadline;
-  if (pacing.frame_waiting && fenced && (!deadline || *fenced < *deadline)) deadline = fenced;
+  // A frame held back for the fence or a paste goes at the latest when the
+  // wait for it times out.
+  for (const std::optional<Instant>& held : {pacing.fence_deadline, pacing.paste_deadline}) {
+    if (pacing.frame_waiting && held && (!deadline || *held < *deadline)) deadline = held;
+  }
   return deadline;
 }
 
@@ -365,6 +367,8 @@ struct EventLoopCore::Cycle {
   bool stop_requested = false;
   bool needs_render = false;
   bool input_backlog = false;  // a full batch was read: more input may be ready
+  std::optional<Instant> paste_deadline;  // the input stopped inside a paste
+  bool escape_pending = false;            // the input ends in an escape prefix
 };
 
 WaitOutcome EventLoopCore::wait_for_cycle(const Cycle& cycle, Application& app, InputStream& input,
@@ -373,6 +377,7 @@ WaitOutcome EventLoopCore::wait_for_cycle(const Cycle& cycle, Application& app, 
   pacing.self_paced = cycle.wake.has_value();
   pacing.frame_waiting = cycle.needs_render;
   pacing.fence_deadline = fence_.deadline();
+  pacing.paste_deadline = cycle.paste_deadline;
   if (cycle.wake) {
     pacing.app_deadline = app.next_deadline();
   } else if (cycle.interval) {
@@ -426,12 +431,16 @@ void EventLoopCore::apply_last_resize(RendererCore& renderer, std::span<const Ev
 
 RenderResult<void> EventLoopCore::present(Cycle& cycle, RendererCore& renderer, Application& app,
                                           Terminal& terminal, bool commit, bool was_committed) {
-  // Frames wait while the terminal still draws the last Sixel images, and
-  // while input is still ready, so that a flood of keys or a paste costs
-  // one frame, not one a batch; a commit does not wait.
-  const bool fenced = !commit && cycle.needs_render && fence_.blocks(std::chrono::steady_clock::now());
-  const bool due =
-      commit || (cycle.needs_render && !fenced && !cycle.input_backlog && (was_committed || cycle.pending.empty()));
+  // Frames wait while the terminal still draws the last Sixel images, while
+  // input is still ready, while a paste is still coming in and while an
+  // escape prefix waits to be told from a lone Esc, so that a flood of keys
+  // or a paste costs one frame, not one a batch or a read, and an Esc behind
+  // it waits for no frame; a commit does not wait.
+  const Instant now = std::chrono::steady_clock::now();
+  const bool fenced = !commit && cycle.needs_render && fence_.blocks(now);
+  const bool pasting = cycle.paste_deadline && now < *cycle.paste_deadline;
+  const bool due = commit || (cycle.needs_render && !fenced && !pasting && !cycle.escape_pending &&
+                              !cycle.input_backlog && (was_committed || cycle.pending.empty()));
   if (!due) return {};
   const SixelPresenter* sixel = renderer.presenter().sixel();
   const std::uint64_t tiles_before = sixel != nullptr ? sixel->tiles_written() : 0;
@@ -477,6 +486,12 @@ RenderResult<void> EventLoopCore::cycles(RendererCore& renderer, Application& ap
       return {};
     }
     read_ready_input(cycle, app, batch, input);
+    // A paste whose bytes stopped coming long enough holds nothing back.
+    cycle.paste_deadline = input.paste_deadline();
+    if (cycle.paste_deadline && *cycle.paste_deadline <= std::chrono::steady_clock::now()) {
+      cycle.paste_deadline.reset();
+    }
+    cycle.escape_pending = input.deadline().has_value();
     if (guard.raw_mode()) stop_on_suspend_keys(batch);
     fence_.answered(input.take_device_replies());
     if (SignalRestore::take_resumed()) {

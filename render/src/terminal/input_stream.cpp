@@ -26,6 +26,7 @@ StreamPoll InputStream::poll_next() {
   // A read inside a paste completes no event; reading on while bytes keep
   // coming spares the caller a pass of its loop per read (a bound keeps an
   // endless paste from holding the caller forever).
+  bool read_some = false;
   for (int reads = 0; events.empty() && !ended_ && reads < MAX_READS_PER_POLL; ++reads) {
     auto status = terminal_->read_input(std::chrono::milliseconds(0), [this](const TerminalReply& reply) {
       if (std::holds_alternative<DeviceAttributesReply>(reply)) ++device_replies_;
@@ -45,6 +46,12 @@ StreamPoll InputStream::poll_next() {
     // Nothing more comes after the end: a pending escape prefix is settled now.
     terminal_->settle_escape(ended_ ? Instant::max() : std::chrono::steady_clock::now());
     if (status && *status != Terminal::ReadStatus::Data) break;
+    if (status) read_some = true;
+  }
+  if (!terminal_->inside_paste() || ended_) {
+    paste_deadline_.reset();
+  } else if (read_some) {
+    paste_deadline_ = std::chrono::steady_clock::now() + PASTE_PATIENCE;
   }
   if (!events.empty()) {
     Event event = std::move(events.front());

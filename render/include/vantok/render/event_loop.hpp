@@ -42,9 +42,11 @@ struct CyclePacing {
   // while the application animates.
   std::optional<Instant> next_frame;
   bool animating = true;
-  // A frame waits for the fence, which gives up at `fence_deadline`.
+  // A frame waits for the fence, which gives up at `fence_deadline`, and
+  // for the rest of a paste, until `paste_deadline`.
   bool frame_waiting = false;
   std::optional<Instant> fence_deadline;
+  std::optional<Instant> paste_deadline;
 };
 // The earliest of those instants; none: nothing is due, sleep until woken.
 std::optional<Instant> cycle_deadline(const CyclePacing& pacing);

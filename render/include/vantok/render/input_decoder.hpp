@@ -47,6 +47,8 @@ class InputDecoder {
   bool awaiting_timeout() const;
   // The escape timeout has passed: settles what `awaiting_timeout` waits for.
   void timeout(std::vector<DecodedInput>& out);
+  // True between a paste's start marker and its end marker.
+  bool inside_paste() const { return state_ == State::Paste; }
 
   // While set, `CSI row;column R` is a cursor position reply even where it
   // could be Shift+F3 and the like; the first such reply clears it.

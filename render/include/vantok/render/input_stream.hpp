@@ -6,6 +6,7 @@
 
 #include <poll.h>
 
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -30,6 +31,8 @@ class InputStream {
   static constexpr int MAX_CONSECUTIVE_ERRORS = 16;
   // 1 MiB of a paste a call at most, in reads of 4 KiB.
   static constexpr int MAX_READS_PER_POLL = 256;
+  // A paste whose bytes stopped coming for this long holds no frame back.
+  static constexpr std::chrono::milliseconds PASTE_PATIENCE{500};
 
   // Starts watching for resizes; resizes from before are forgotten.
   static std::expected<InputStream, IoError> create(Terminal& terminal);
@@ -40,6 +43,10 @@ class InputStream {
   // When the stream has something without any descriptor becoming ready
   // (an escape prefix timing out).
   std::optional<Instant> deadline() const { return terminal_->escape_deadline(); }
+  // While the input ends inside a paste whose bytes keep coming: until when
+  // a frame waits for the rest, so that the paste costs one frame and the
+  // keys behind it wait for no frame drawn in between.
+  std::optional<Instant> paste_deadline() const { return paste_deadline_; }
   // Device-attributes answers read since the last call; other replies are dropped.
   std::size_t take_device_replies() { return std::exchange(device_replies_, 0); }
   bool has_device_replies() const { return device_replies_ != 0; }
@@ -51,6 +58,7 @@ class InputStream {
   Terminal* terminal_;
   int resize_fd_;
   std::size_t device_replies_ = 0;
+  std::optional<Instant> paste_deadline_;
   bool ended_ = false;
   int errors_in_a_row_ = 0;
 };

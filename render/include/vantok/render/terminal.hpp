@@ -120,6 +120,8 @@ class Terminal {
   void settle_escape(Instant now);
   // When the escape prefix held by the decoder times out.
   std::optional<Instant> escape_deadline() const { return escape_deadline_; }
+  // The input read so far ends inside a paste.
+  bool inside_paste() const { return decoder_.inside_paste(); }
 
   std::deque<Event>& events() { return events_; }
 
