@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <csignal>
@@ -686,6 +687,54 @@ TEST(TerminalProbe, SignalDuringProbeRestoresTheMode) {
   ASSERT_TRUE(WIFEXITED(handled));
   EXPECT_EQ(WEXITSTATUS(handled), 0);
   EXPECT_TRUE(same_mode(before, fake.mode()));
+}
+
+// The keyboard flags a probe pushed for the start are popped, and the input
+// given back, however the process goes on: a signal, an exit before any
+// event loop, or an event loop's end that never took them.
+TEST(TerminalProbe, APushNobodyTookIsPoppedOnEveryWayOut) {
+  enum class Way { Signal, Exit, ManagedInputEnds };
+  const struct {
+    const char* name;
+    Way way;
+    bool alt_screen;
+    std::string_view undone;
+  } cases[] = {
+      {"SIGINT", Way::Signal, false, "\x1b[<u"},
+      {"SIGINT on the alternate screen", Way::Signal, true, "\x1b[<u\x1b[?1049l"},
+      {"exit", Way::Exit, true, "\x1b[<u\x1b[?1049l"},
+      {"managed input ends", Way::ManagedInputEnds, false, "\x1b[<u"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Replies replies(std::nullopt, kPlainAttributes);
+    replies.keyboard = "\x1b[?0u";
+    FakeTerminal fake(replies);
+    const termios before = fake.mode();
+    const int status = in_child([&] {
+      const StartQueries start{.keyboard_flags = true, .alt_screen = c.alt_screen};
+      if (!probe_detail::ask_start_queries(fake.terminal(), start)) return 1;
+      if (!held_keyboard_push::holds(fake.slave()) || !RawMode::is_raw(fake.slave())) return 2;
+      switch (c.way) {
+        case Way::Signal: raise(SIGINT); return 3;
+        case Way::Exit: std::exit(0);
+        case Way::ManagedInputEnds:
+          if (!begin_managed_input()) return 4;
+          end_managed_input();
+          return held_keyboard_push::holds(fake.slave()) || RawMode::is_raw(fake.slave()) ? 5 : 0;
+      }
+      return 6;
+    });
+    if (c.way == Way::Signal) {
+      ASSERT_TRUE(WIFSIGNALED(status));
+      EXPECT_EQ(WTERMSIG(status), SIGINT);
+    } else {
+      ASSERT_TRUE(WIFEXITED(status));
+      EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+    EXPECT_TRUE(fake.received_up_to(std::string("\x1b[>15u\x1b[?u\x1b[c") += c.undone)) << fake.received();
+    EXPECT_TRUE(same_mode(before, fake.mode()));
+  }
 }
 
 }  // namespace
