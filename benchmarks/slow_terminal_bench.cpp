@@ -149,7 +149,8 @@ Outcome run(const Program& program, std::chrono::milliseconds delay, Terminal te
   }
   TerminalState::Settings settings = state.settings();
   for (const char* stack : {"keyboard stack", "alternate keyboard stack"}) {
-    if (!settings[stack].empty()) outcome.left += std::string(outcome.left.empty() ? "" : " ") + stack + " " + settings[stack];
+    if (settings[stack].empty()) continue;
+    outcome.left += std::string(outcome.left.empty() ? "" : " ") + stack + " " + settings[stack];
   }
   return outcome;
 }

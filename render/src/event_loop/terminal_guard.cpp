@@ -93,7 +93,9 @@ RenderResult<TerminalGuard> TerminalGuard::enter(Terminal& terminal, const Termi
   // A probe just before may have pushed the keyboard flags already, on the
   // screen the loop runs on, and kept the input raw since.
   std::optional<HeldKeyboardPush> pushed;
-  if (modes.keyboard_enhancement && modes.raw_mode) pushed = held_keyboard_push::take(terminal.input_fd(), modes.alt_screen);
+  if (modes.keyboard_enhancement && modes.raw_mode) {
+    pushed = held_keyboard_push::take(terminal.input_fd(), modes.alt_screen);
+  }
   auto step = [&]() -> std::expected<void, IoError> {
     if (pushed) {
       if (auto r = guard.take_keyboard_protocol(std::move(*pushed), modes.alt_screen); !r) return r;

@@ -25,6 +25,11 @@ Held& held() {
   return state;
 }
 
+// A push is held for the terminal `input_fd` names now.
+bool held_for(const Held& state, int input_fd) {
+  return state.push && state.owner && state.owner->fd == input_fd && InputIdentity::of(input_fd) == state.owner;
+}
+
 void drop_locked(Held& state) {
   if (state.push) {
     write_best_effort(state.output_fd, undoing(state.push->alt_screen));
@@ -52,7 +57,7 @@ void hold(const Terminal& terminal, HeldKeyboardPush push) {
 bool holds(int input_fd) {
   Held& state = held();
   std::lock_guard lock(state.mutex);
-  return state.push && state.owner && state.owner->fd == input_fd && InputIdentity::of(input_fd) == state.owner;
+  return held_for(state, input_fd);
 }
 
 std::string undoing(bool alt_screen) {
@@ -64,9 +69,7 @@ std::string undoing(bool alt_screen) {
 std::optional<HeldKeyboardPush> take(int input_fd, bool alt_screen) {
   Held& state = held();
   std::lock_guard lock(state.mutex);
-  if (!state.push || state.push->alt_screen != alt_screen || !state.owner || state.owner->fd != input_fd || InputIdentity::of(input_fd) != state.owner) {
-    return std::nullopt;
-  }
+  if (!held_for(state, input_fd) || state.push->alt_screen != alt_screen) return std::nullopt;
   state.owner.reset();
   return std::exchange(state.push, std::nullopt);
 }
