@@ -48,8 +48,8 @@ struct CellPixels {
 
 // The questions an event loop's start asks: where the cursor is (an inline
 // viewport starts there) and which keyboard protocol flags are in force,
-// with the loop's flags pushed and confirmed along (RenderBuilder::start_queries
-// tells them); an overlay session's start
+// with the loop's flags pushed and confirmed along
+// (RenderBuilder::start_queries tells them); an overlay session's start
 // asks how the terminal lays out emoji clusters (cluster_widths.hpp). A
 // probe given them asks them too, and the next start on that terminal takes its answers, once, instead
 // of asking; answers nobody took are dropped when managed input ends.
