@@ -1,7 +1,9 @@
 // The programs that probe the terminal, each on a terminal that answers
 // every query late, as one at the far end of a slow link: whether it found
 // the protocols, how long until its first frame, and what it left unread
-// for the shell that started it (which that shell would read as keys).
+// for the shell that started it (which that shell would read as keys). The
+// terminal speaks the keyboard protocol as kitty does (each screen keeps
+// its own stack of flags); flags left pushed show among what was left.
 //
 // Run by hand: build/benchmarks/slow_terminal_bench [kitty|sixel|silent|first-frame] [--at-once] [DELAY_MS...]
 //   kitty, sixel   the matrix on a terminal with that protocol (and, for
@@ -13,7 +15,7 @@
 //   --at-once      the quit key is typed at the start, before any answer,
 //                  instead of after the first frame
 // "bound" is the first frame each program promises: one round trip + 0.3 s
-// for the launcher and the pet, two round trips for the doctor and `draw`,
+// for the launcher, the voxel and the pet, two round trips for the doctor and `draw`,
 // and on a silent terminal the 7 s of the README (nothing for the pet and
 // `draw` where they found no graphics: they end with their message); "left unread" must be
 // empty for every program.
@@ -33,6 +35,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using vantok::playground::FakeTerminal;
+using vantok::playground::TerminalState;
 
 std::string executable() {
   if (const char* other = std::getenv("VANTOK_BENCH_EXECUTABLE"); other != nullptr && *other != '\0') return other;
@@ -60,6 +63,8 @@ const std::vector<Program>& programs() {
        "\x1b_Ga=t,f=32", "\x1bP0;1q", "", 1, true},
       {"draw", {"draw", "--expr", "sin(x)"}, "In[", "\x1b_Ga=t,", "\x1bP", "\x1b", 2, true},
       {"launcher", {}, "EXPERIENCES", "Kitty ready", "Sixel ready", "q", 1},
+      // Nothing to find: the keyboard flags alone, on the alternate screen.
+      {"voxel", {"voxel"}, "V O X E L", "", "", "q", 1},
       // Nothing to find: the cursor question alone.
       {"jellyfish", {"jellyfish"}, "\x1b[38;2;", "", "", "q", 1},
       {"desk --inline", {"desk", "--inline"}, "WORKSPACE", "", "", "\x03", 1},
@@ -97,8 +102,10 @@ Outcome run(const Program& program, std::chrono::milliseconds delay, Terminal te
   // a probe's drain instead.
   const int wait_ds = std::min<int>(255, static_cast<int>(delay.count() / 100) + (terminal.silent ? 40 : 10));
   const auto start = Clock::now();
+  TerminalState state(30, 120);
   FakeTerminal term(under_a_shell(program, wait_ds), {.kitty = terminal.kitty,
                                                       .sixel = true,
+                                                      .state = terminal.silent ? nullptr : &state,
                                                       .delay = delay,
                                                       .own_time_outs = true,
                                                       .silent = terminal.silent});
@@ -139,6 +146,11 @@ Outcome run(const Program& program, std::chrono::milliseconds delay, Terminal te
     outcome.left.erase(0, outcome.left.find_first_not_of(' '));
   } else {
     outcome.left = "(no end)";
+  }
+  TerminalState::Settings settings = state.settings();
+  for (const char* stack : {"keyboard stack", "alternate keyboard stack"}) {
+    if (settings[stack].empty()) continue;
+    outcome.left += std::string(outcome.left.empty() ? "" : " ") + stack + " " + settings[stack];
   }
   return outcome;
 }

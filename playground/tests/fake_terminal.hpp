@@ -22,7 +22,8 @@ class FakeTerminal : public vantok::playground::PtyProgram {
     bool sixel = true;
     // Keys the user types while the first probe waits, sent just before its reply.
     std::string typed_during_probe = "";
-    // Fed every byte the program writes; its keyboard flags answer their query.
+    // Fed every byte the program writes; its keyboard flags answer their
+    // query, as they stand at the query.
     TerminalState* state = nullptr;
     // How late every answer comes, as over a slow link.
     std::chrono::milliseconds delay{0};
@@ -63,9 +64,16 @@ class FakeTerminal : public vantok::playground::PtyProgram {
     return env;
   }
 
-  void on_output(std::string_view bytes) override {
-    if (answers_.state) answers_.state->feed(bytes);
+  void on_output(std::string_view) override {
     answer();
+    feed_state(output().size());
+  }
+
+  // The state reads what came up to `end`.
+  void feed_state(std::size_t end) {
+    if (!answers_.state || end <= fed_) return;
+    answers_.state->feed(std::string_view(output()).substr(fed_, end - fed_));
+    fed_ = end;
   }
 
   void on_wait() override {
@@ -107,6 +115,8 @@ class FakeTerminal : public vantok::playground::PtyProgram {
         reply("\x1b_Gi=" + id + (answers_.kitty ? ";OK" : ";ENOTSUPPORTED:no graphics") + "\x1b\\");
         scanned_ = comma;
       } else if (first == keyboard) {
+        // A push before the query in the same write counts; one after it not.
+        feed_state(keyboard + 4);
         reply("\x1b[?" + std::to_string(answers_.state->keyboard_flags()) + "u");
         scanned_ = keyboard + 4;
       } else if (first == attributes) {
@@ -123,6 +133,7 @@ class FakeTerminal : public vantok::playground::PtyProgram {
   std::vector<std::pair<std::chrono::steady_clock::time_point, std::string>> due_;
   bool typed_sent_ = false;
   std::size_t scanned_ = 0;
+  std::size_t fed_ = 0;
   std::size_t search_from_ = 0;
 };
 

@@ -12,6 +12,7 @@
 #include <vterm.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -58,9 +59,9 @@ class TerminalState {
     vterm_input_write(vt_.get(), passed.data(), passed.size());
   }
 
-  // The flags on top of the keyboard-protocol stack: what the terminal
-  // answers to their query.
-  std::uint32_t keyboard_flags() const { return keyboard_.empty() ? 0 : keyboard_.back(); }
+  // The flags on top of the keyboard-protocol stack of the screen shown:
+  // what the terminal answers to their query.
+  std::uint32_t keyboard_flags() const { return keyboard().empty() ? 0 : keyboard().back(); }
 
   // The cells of the screen with a background colour of their own.
   int painted_cells() const {
@@ -102,7 +103,8 @@ class TerminalState {
     for (const auto& [mode, on] : modes) {
       if (on || libvterm_knows(mode)) out[fmt::format("mode ?{}", mode)] = on ? "set" : "reset";
     }
-    out["keyboard stack"] = fmt::format("{}", fmt::join(keyboard_, " "));
+    out["keyboard stack"] = fmt::format("{}", fmt::join(keyboard_[0], " "));
+    out["alternate keyboard stack"] = fmt::format("{}", fmt::join(keyboard_[1], " "));
     out["title stack"] = std::to_string(titles_);
     return out;
   }
@@ -112,6 +114,13 @@ class TerminalState {
 
   // The private modes libvterm answers a request for.
   static constexpr int kReported[] = {1, 5, 6, 7, 12, 25, 69, 1000, 1002, 1003, 1004, 1005, 1006, 1015, 2004};
+
+  bool alternate() const {
+    const auto mode = private_modes_.find(1049);
+    return mode != private_modes_.end() && mode->second;
+  }
+  std::vector<std::uint32_t>& keyboard() { return keyboard_[alternate() ? 1 : 0]; }
+  const std::vector<std::uint32_t>& keyboard() const { return keyboard_[alternate() ? 1 : 0]; }
 
   static bool libvterm_knows(int mode) { return std::ranges::find(kReported, mode) != std::end(kReported); }
 
@@ -222,12 +231,14 @@ class TerminalState {
         if (mode < 65535) private_modes_[static_cast<int>(mode)] = final_byte == 'h';
       }
     } else if (final_byte == 'u' && leader == '>') {
-      keyboard_.push_back(first);
+      keyboard().push_back(first);
     } else if (final_byte == 'u' && leader == '<') {
-      for (std::uint32_t i = 0; i < std::max<std::uint32_t>(first, 1) && !keyboard_.empty(); ++i) keyboard_.pop_back();
-    } else if (final_byte == 'u' && leader == '=' && !keyboard_.empty()) {
+      for (std::uint32_t i = 0; i < std::max<std::uint32_t>(first, 1) && !keyboard().empty(); ++i) {
+        keyboard().pop_back();
+      }
+    } else if (final_byte == 'u' && leader == '=' && !keyboard().empty()) {
       const std::uint32_t how = args.size() > 1 ? args[1] : 1;
-      std::uint32_t& top = keyboard_.back();
+      std::uint32_t& top = keyboard().back();
       top = how == 1 ? first : how == 2 ? top | first : top & ~first;
     } else if (final_byte == 't' && leader == '\0' && (first == 22 || first == 23)) {
       if (first == 22) ++titles_;
@@ -265,7 +276,8 @@ class TerminalState {
   Scan scan_ = Scan::Ground;
   std::string csi_;
   std::map<int, bool> private_modes_;
-  std::vector<std::uint32_t> keyboard_;
+  // The main screen's and the alternate screen's, kept apart as kitty does.
+  std::array<std::vector<std::uint32_t>, 2> keyboard_;
   int titles_ = 0;
 };
 

@@ -321,8 +321,7 @@ TEST(Terminal, TakesTheAnswersAProbeGotForTheStart) {
   Pty pty;
   auto raw = RawMode::enable(pty.slave);
   Terminal terminal(pty.slave, pty.slave);
-  start_answers::keep(pty.slave, {std::optional<Position>(Position{3, 9}), std::optional<std::uint16_t>(15), std::nullopt});
-  EXPECT_EQ(terminal.query_keyboard_flags().value(), std::optional<std::uint16_t>(15));
+  start_answers::keep(pty.slave, {std::optional<Position>(Position{3, 9}), std::nullopt});
   EXPECT_EQ(terminal.query_cursor_position().value(), (Position{3, 9}));
   EXPECT_EQ(received(pty), "");
   // Taken once: the next query asks the terminal.

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <csignal>
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include "terminal/held_input.hpp"
+#include "terminal/held_keyboard_push.hpp"
 #include "terminal/start_answers.hpp"
 #include "terminal_probe/given_up.hpp"
 #include "terminal_probe/probe.hpp"
@@ -79,6 +81,13 @@ class FakeTerminal {
   std::string received() {
     std::lock_guard lock(mutex_);
     return received_;
+  }
+  // Waits until what the fake received ends with `tail`; false when it did
+  // not in 30 s.
+  bool received_up_to(std::string_view tail) {
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (!received().ends_with(tail) && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+    return received().ends_with(tail);
   }
   // Waits until the fake has written a reply; false when none came in 30 s.
   bool wait_replied() const {
@@ -498,11 +507,19 @@ TEST(TerminalProbe, AsksTheStartQuestionsAlong) {
   auto found = probe_detail::probe_raster(fake.terminal(), RasterBackend::Auto, std::nullopt, kAnswered, {}, both);
   ASSERT_TRUE(found) << found.error().message();
   EXPECT_EQ(found->cell_pixels, (CellPixels{8, 16}));
-  const std::regex one_write("\x1b_Ga=q,[^\x1b]*\x1b\\\\\x1b\\[16t\x1b\\[\\?u\x1b\\[6n\x1b\\[c");
+  const std::regex one_write(
+      "\x1b_Ga=q,[^\x1b]*\x1b\\\\\x1b\\[16t\x1b\\[\\?u\x1b\\[6n\x1b\\[>15u\x1b\\[\\?u\x1b\\[c");
   EXPECT_TRUE(std::regex_match(fake.received(), one_write)) << "one write, one attributes request";
   EXPECT_TRUE(start_answers::holds(fake.slave(), true, true));
   EXPECT_EQ(start_answers::take_cursor(fake.slave()), std::optional<std::optional<Position>>(Position{2, 11}));
-  EXPECT_EQ(start_answers::take_keyboard_flags(fake.slave()), std::optional<std::optional<std::uint16_t>>(9));
+  EXPECT_TRUE(RawMode::is_raw(fake.slave())) << "the push is held with raw input";
+  auto pushed = held_keyboard_push::take(fake.slave(), false);
+  ASSERT_TRUE(pushed);
+  EXPECT_EQ(pushed->before, std::optional<std::uint16_t>(9));
+  EXPECT_EQ(pushed->confirmed, std::optional<std::uint16_t>(9));
+  EXPECT_FALSE(held_keyboard_push::take(fake.slave(), false)) << "taken once";
+  pushed.reset();
+  EXPECT_FALSE(RawMode::is_raw(fake.slave()));
   EXPECT_EQ(held_input::take(fake.slave()), "a");
 
   // A terminal without the keyboard protocol answers the cursor alone; the
@@ -511,14 +528,16 @@ TEST(TerminalProbe, AsksTheStartQuestionsAlong) {
   plain.cursor = "\x1b[1;1R";
   FakeTerminal alone(plain);
   ASSERT_TRUE(probe_detail::ask_start_queries(alone.terminal(), both));
-  EXPECT_EQ(alone.received(), "\x1b[?u\x1b[6n\x1b[c");
-  EXPECT_EQ(start_answers::take_keyboard_flags(alone.slave()),
-            std::optional<std::optional<std::uint16_t>>(std::in_place));
+  EXPECT_EQ(alone.received(), "\x1b[?u\x1b[6n\x1b[>15u\x1b[?u\x1b[c");
   EXPECT_EQ(start_answers::take_cursor(alone.slave()), std::optional<std::optional<Position>>(Position{0, 0}));
-  // Answered already: nothing more is asked.
-  start_answers::keep(alone.slave(), {std::optional<Position>(Position{}), std::nullopt, std::nullopt});
-  ASSERT_TRUE(probe_detail::ask_start_queries(alone.terminal(), {.cursor_position = true}));
-  EXPECT_EQ(alone.received(), "\x1b[?u\x1b[6n\x1b[c");
+  // Asked already: nothing more is asked, and the push is not made twice.
+  start_answers::keep(alone.slave(), {std::optional<Position>(Position{}), std::nullopt});
+  ASSERT_TRUE(probe_detail::ask_start_queries(alone.terminal(), both));
+  EXPECT_EQ(alone.received(), "\x1b[?u\x1b[6n\x1b[>15u\x1b[?u\x1b[c");
+  auto unanswered = held_keyboard_push::take(alone.slave(), false);
+  ASSERT_TRUE(unanswered);
+  EXPECT_EQ(unanswered->before, std::nullopt) << "no protocol";
+  unanswered.reset();
   start_answers::clear();
 
   FakeTerminal silent({});
@@ -526,6 +545,9 @@ TEST(TerminalProbe, AsksTheStartQuestionsAlong) {
                                             kShortPatience, both);
   ASSERT_FALSE(gave_up);
   EXPECT_FALSE(start_answers::holds(silent.slave(), false, false));
+  EXPECT_FALSE(held_keyboard_push::holds(silent.slave()));
+  EXPECT_TRUE(silent.received_up_to("\x1b[c\x1b[<u")) << "a push given up on is popped at once";
+  EXPECT_FALSE(RawMode::is_raw(silent.slave()));
 }
 
 // The cluster widths an overlay session's start asks for ride in the probe's
@@ -665,6 +687,54 @@ TEST(TerminalProbe, SignalDuringProbeRestoresTheMode) {
   ASSERT_TRUE(WIFEXITED(handled));
   EXPECT_EQ(WEXITSTATUS(handled), 0);
   EXPECT_TRUE(same_mode(before, fake.mode()));
+}
+
+// The keyboard flags a probe pushed for the start are popped, and the input
+// given back, however the process goes on: a signal, an exit before any
+// event loop, or an event loop's end that never took them.
+TEST(TerminalProbe, APushNobodyTookIsPoppedOnEveryWayOut) {
+  enum class Way { Signal, Exit, ManagedInputEnds };
+  const struct {
+    const char* name;
+    Way way;
+    bool alt_screen;
+    std::string_view undone;
+  } cases[] = {
+      {"SIGINT", Way::Signal, false, "\x1b[<u"},
+      {"SIGINT on the alternate screen", Way::Signal, true, "\x1b[<u\x1b[?1049l"},
+      {"exit", Way::Exit, true, "\x1b[<u\x1b[?1049l"},
+      {"managed input ends", Way::ManagedInputEnds, false, "\x1b[<u"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Replies replies(std::nullopt, kPlainAttributes);
+    replies.keyboard = "\x1b[?0u";
+    FakeTerminal fake(replies);
+    const termios before = fake.mode();
+    const int status = in_child([&] {
+      const StartQueries start{.keyboard_flags = true, .alt_screen = c.alt_screen};
+      if (!probe_detail::ask_start_queries(fake.terminal(), start)) return 1;
+      if (!held_keyboard_push::holds(fake.slave()) || !RawMode::is_raw(fake.slave())) return 2;
+      switch (c.way) {
+        case Way::Signal: raise(SIGINT); return 3;
+        case Way::Exit: std::exit(0);
+        case Way::ManagedInputEnds:
+          if (!begin_managed_input()) return 4;
+          end_managed_input();
+          return held_keyboard_push::holds(fake.slave()) || RawMode::is_raw(fake.slave()) ? 5 : 0;
+      }
+      return 6;
+    });
+    if (c.way == Way::Signal) {
+      ASSERT_TRUE(WIFSIGNALED(status));
+      EXPECT_EQ(WTERMSIG(status), SIGINT);
+    } else {
+      ASSERT_TRUE(WIFEXITED(status));
+      EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+    EXPECT_TRUE(fake.received_up_to(std::string("\x1b[>15u\x1b[?u\x1b[c") += c.undone)) << fake.received();
+    EXPECT_TRUE(same_mode(before, fake.mode()));
+  }
 }
 
 }  // namespace

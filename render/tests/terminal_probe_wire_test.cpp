@@ -148,27 +148,30 @@ TEST(ProbeWire, KeysBesideRepliesAreKept) {
 
 // The replies to the start questions: the first cursor report when the
 // cursor was asked (later ones, and any when it was not, are keys such as
-// F3 with modifiers), the keyboard flags always.
+// F3 with modifiers), the keyboard flags before the push and after it.
 TEST(ProbeWire, StartReplies) {
   const StartQueries both{.cursor_position = true, .keyboard_flags = true};
+  using Flags = std::optional<std::uint16_t>;
   struct Case {
     const char* name;
     StartQueries asked;
     std::string input;
     std::optional<std::optional<Position>> cursor;
-    std::optional<std::optional<std::uint16_t>> flags;
+    Flags before, confirmed;
     std::string kept;
   } cases[] = {
-      {"both answered", both, "\x1b[?15u\x1b[3;7R\x1b[?62c", Position{6, 2}, std::uint16_t{15}, ""},
-      {"no keyboard protocol", both, "\x1b[1;1R\x1b[?62c", Position{0, 0}, std::optional<std::uint16_t>(), ""},
-      {"a key before, a report-like key after", both, "x\x1b[1;5R\x1b[1;2R\x1b[?62c", Position{4, 0},
-       std::optional<std::uint16_t>(), "x\x1b[1;2R"},
-      {"cursor not asked", {.keyboard_flags = true}, "\x1b[1;5R\x1b[?0u\x1b[?62c", std::nullopt, std::uint16_t{0},
+      {"both answered", both, "\x1b[?0u\x1b[3;7R\x1b[?15u\x1b[?62c", Position{6, 2}, 0, 15, ""},
+      {"no keyboard protocol", both, "\x1b[1;1R\x1b[?62c", Position{0, 0}, {}, {}, ""},
+      {"a key before, a report-like key after", both, "x\x1b[1;5R\x1b[1;2R\x1b[?62c", Position{4, 0}, {}, {},
+       "x\x1b[1;2R"},
+      {"cursor not asked", {.keyboard_flags = true}, "\x1b[1;5R\x1b[?0u\x1b[?1u\x1b[?62c", std::nullopt, 0, 1,
        "\x1b[1;5R"},
-      {"nothing asked", {}, "\x1b[?62c", std::nullopt, std::nullopt, ""},
-      {"no report", both, "\x1b[?62c", std::optional<Position>(), std::optional<std::uint16_t>(), ""},
-      {"a report out of range", both, "\x1b[0;3R\x1b[99999;1R", std::optional<Position>(),
-       std::optional<std::uint16_t>(), "\x1b[99999;1R"},
+      {"a third answer is no answer", both, "\x1b[?0u\x1b[?15u\x1b[?9u\x1b[?62c", std::optional<Position>(), 0,
+       15, ""},
+      {"nothing asked", {}, "\x1b[?0u\x1b[?62c", std::nullopt, {}, {}, ""},
+      {"no report", both, "\x1b[?62c", std::optional<Position>(), {}, {}, ""},
+      {"a report out of range", both, "\x1b[0;3R\x1b[99999;1R", std::optional<Position>(), {}, {},
+       "\x1b[99999;1R"},
   };
   for (const Case& c : cases) {
     StartReplyScanner scanner(c.asked);
@@ -178,10 +181,15 @@ TEST(ProbeWire, StartReplies) {
       separator.feed(static_cast<std::uint8_t>(ch));
     }
     EXPECT_EQ(scanner.answers().cursor, c.cursor) << c.name;
-    EXPECT_EQ(scanner.answers().keyboard_flags, c.flags) << c.name;
+    EXPECT_EQ(scanner.keyboard().before, c.before) << c.name;
+    EXPECT_EQ(scanner.keyboard().confirmed, c.confirmed) << c.name;
     EXPECT_EQ(separator.finish(), c.kept) << c.name;
   }
-  EXPECT_EQ(start_queries(both), "\x1b[?u\x1b[6n");
+  // The push rides with the questions, on the screen the loop will use.
+  EXPECT_EQ(start_queries(both), "\x1b[?u\x1b[6n\x1b[>15u\x1b[?u");
+  EXPECT_EQ(start_queries({.keyboard_flags = true, .alt_screen = true}),
+            "\x1b[?u\x1b[?1049h\x1b[2J\x1b[>15u\x1b[?u");
+  EXPECT_EQ(start_queries({.cursor_position = true}), "\x1b[6n");
 }
 
 // The cluster samples' reports: the first is where each sample starts, the

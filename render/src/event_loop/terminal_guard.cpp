@@ -8,6 +8,7 @@
 #include "vantok/render/cell_output.hpp"
 #include "vantok/render/log.hpp"
 #include "vantok/render/terminal_probe.hpp"
+#include "terminal/held_keyboard_push.hpp"
 
 namespace vantok::render {
 namespace {
@@ -89,15 +90,25 @@ RenderResult<TerminalGuard> TerminalGuard::enter(Terminal& terminal, const Termi
   if (auto managed = begin_managed_input(); !managed) return std::unexpected(TerminalSetup{managed.error()});
   TerminalGuard guard(terminal);
   guard.inline_viewport_ = modes.inline_viewport;
+  // A probe just before may have pushed the keyboard flags already, on the
+  // screen the loop runs on, and kept the input raw since.
+  std::optional<HeldKeyboardPush> pushed;
+  if (modes.keyboard_enhancement && modes.raw_mode) {
+    pushed = held_keyboard_push::take(terminal.input_fd(), modes.alt_screen);
+  }
   auto step = [&]() -> std::expected<void, IoError> {
-    if (modes.alt_screen) {
+    if (pushed) {
+      if (auto r = guard.take_keyboard_protocol(std::move(*pushed), modes.alt_screen); !r) return r;
+    } else if (modes.alt_screen) {
       if (auto r = guard.enter_mode(GuardedMode::AltScreen); !r) return r;
     }
     if (modes.raw_mode) {
-      auto raw = RawMode::enable(terminal.input_fd());
-      if (!raw) return std::unexpected(raw.error());
-      guard.raw_.emplace(std::move(*raw));
-      guard.arm_signal_restore();
+      if (!guard.raw_) {
+        auto raw = RawMode::enable(terminal.input_fd());
+        if (!raw) return std::unexpected(raw.error());
+        guard.raw_.emplace(std::move(*raw));
+        guard.arm_signal_restore();
+      }
       if (auto r = guard.enter_mode(GuardedMode::BracketedPaste); !r) return r;
     }
     if (modes.mouse_capture) {
@@ -109,7 +120,7 @@ RenderResult<TerminalGuard> TerminalGuard::enter(Terminal& terminal, const Termi
     if (modes.hide_cursor) {
       if (auto r = guard.enter_mode(GuardedMode::HiddenCursor); !r) return r;
     }
-    if (modes.keyboard_enhancement && modes.raw_mode) return guard.enter_keyboard_protocol();
+    if (modes.keyboard_enhancement && modes.raw_mode && !pushed) return guard.enter_keyboard_protocol();
     return {};
   }();
   if (!step) {
@@ -129,6 +140,23 @@ std::expected<void, IoError> TerminalGuard::enter_keyboard_protocol() {
   auto confirmed = terminal_->query_keyboard_flags();
   if (!confirmed) return std::unexpected(confirmed.error());
   key_releases_ = confirmed->has_value() && (**confirmed & REPORT_EVENT_TYPES) != 0;
+  return {};
+}
+
+std::expected<void, IoError> TerminalGuard::take_keyboard_protocol(HeldKeyboardPush pushed, bool alt_screen) {
+  // The probe's exchange entered the screen and raw input already.
+  if (alt_screen) held_ |= bit(GuardedMode::AltScreen);
+  raw_.emplace(std::move(pushed.raw));
+  if (pushed.before) {
+    held_ |= bit(GuardedMode::Keyboard);
+    key_releases_ = pushed.confirmed && (*pushed.confirmed & REPORT_EVENT_TYPES) != 0;
+  }
+  // From here on this restore covers what the push's own covered.
+  arm_signal_restore();
+  pushed.on_signal.clear();
+  // No answer before the device attributes: the terminal does not speak the
+  // protocol, and the push is undone in case it kept it all the same.
+  if (!pushed.before) return terminal_->write(mode_sequence::KEYBOARD_POP);
   return {};
 }
 

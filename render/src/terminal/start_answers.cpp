@@ -3,6 +3,7 @@
 #include <mutex>
 #include <utility>
 
+#include "terminal/held_keyboard_push.hpp"
 #include "terminal/input_identity.hpp"
 
 namespace vantok::render::start_answers {
@@ -38,8 +39,8 @@ bool holds(int fd, bool cursor, bool keyboard, bool cluster_widths) {
   Held& state = held();
   std::lock_guard lock(state.mutex);
   const StartAnswers* answers = answers_for(state, fd);
-  return answers != nullptr && (!cursor || answers->cursor) && (!keyboard || answers->keyboard_flags) &&
-         (!cluster_widths || answers->cluster_widths);
+  return answers != nullptr && (!cursor || answers->cursor) && (!cluster_widths || answers->cluster_widths) &&
+         (!keyboard || held_keyboard_push::holds(fd));
 }
 
 std::optional<std::optional<Position>> take_cursor(int fd) {
@@ -47,13 +48,6 @@ std::optional<std::optional<Position>> take_cursor(int fd) {
   std::lock_guard lock(state.mutex);
   StartAnswers* answers = answers_for(state, fd);
   return answers != nullptr ? std::exchange(answers->cursor, std::nullopt) : std::nullopt;
-}
-
-std::optional<std::optional<std::uint16_t>> take_keyboard_flags(int fd) {
-  Held& state = held();
-  std::lock_guard lock(state.mutex);
-  StartAnswers* answers = answers_for(state, fd);
-  return answers != nullptr ? std::exchange(answers->keyboard_flags, std::nullopt) : std::nullopt;
 }
 
 std::optional<ClusterWidths> take_cluster_widths(int fd) {

@@ -13,10 +13,10 @@
 namespace vantok::render {
 
 // Each question asked holds a value: the answer, or none when the terminal
-// did not give one (no cursor report; no keyboard protocol).
+// did not give one (no cursor report). The keyboard flags' answers are held
+// with their push (held_keyboard_push.hpp).
 struct StartAnswers {
   std::optional<std::optional<Position>> cursor;
-  std::optional<std::optional<std::uint16_t>> keyboard_flags;
   // Kinds the terminal did not measure stay unmeasured.
   std::optional<ClusterWidths> cluster_widths;
 };
@@ -29,7 +29,6 @@ void keep(int fd, const StartAnswers& answers);
 bool holds(int fd, bool cursor, bool keyboard, bool cluster_widths = false);
 // Takes one answer held for `fd`, once.
 std::optional<std::optional<Position>> take_cursor(int fd);
-std::optional<std::optional<std::uint16_t>> take_keyboard_flags(int fd);
 std::optional<ClusterWidths> take_cluster_widths(int fd);
 void clear();
 

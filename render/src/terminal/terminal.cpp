@@ -224,7 +224,6 @@ std::expected<Position, IoError> Terminal::query_cursor_position(std::chrono::na
 }
 
 std::expected<std::optional<std::uint16_t>, IoError> Terminal::query_keyboard_flags(std::chrono::nanoseconds timeout) {
-  if (auto answered = start_answers::take_keyboard_flags(input_fd_)) return *answered;
   // Device attributes are answered by every terminal: when their reply comes
   // without the flags before it, the keyboard query went unanswered. It is
   // awaited also after the flags, so that it cannot be taken for the answer

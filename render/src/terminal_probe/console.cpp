@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "terminal/held_input.hpp"
+#include "terminal/held_keyboard_push.hpp"
 #include "terminal/start_answers.hpp"
 #include "terminal_probe/given_up.hpp"
 #include "terminal_probe/wire.hpp"
@@ -61,11 +62,17 @@ std::expected<void, IoError> exchange(const Terminal& terminal, std::string_view
                                       const std::function<void(std::uint8_t)>& scan, Patience patience,
                                       StartQueries start) {
   if (probe_given_up::recorded(terminal.input_fd())) return std::unexpected(IoError(IoError::Kind::TimedOut));
+  // Pushed once for the loop that follows.
+  if (held_keyboard_push::holds(terminal.input_fd())) start.keyboard_flags = false;
   // The output side needs no mode of its own here: a terminal interprets
   // escape sequences always, and the query holds no line end to translate.
-  SignalRestore on_signal(terminal.input_fd());
+  // A push is popped on the output, also by a signal.
+  SignalRestore on_signal(start.keyboard_flags ? terminal.output_fd() : terminal.input_fd());
   auto raw = RawMode::enable(terminal.input_fd(), &on_signal);
   if (!raw) return std::unexpected(raw.error());
+  if (start.keyboard_flags) {
+    on_signal.set(held_keyboard_push::undoing(start.alt_screen), &raw->saved(), terminal.input_fd());
+  }
   std::expected<void, IoError> outcome;
   probe_wire::ReplySeparator rest(probe_wire::start_cursor_reports(start));
   // A cluster sample that reached the last column may have been cut.
@@ -86,6 +93,16 @@ std::expected<void, IoError> exchange(const Terminal& terminal, std::string_view
   if (!outcome && outcome.error().kind() == IoError::Kind::TimedOut) probe_given_up::record(terminal.input_fd());
   if (outcome && start.any()) start_answers::keep(terminal.input_fd(), start_replies.answers());
   held_input::keep(terminal.input_fd(), rest.finish());
+  if (start.keyboard_flags && outcome) {
+    // The input stays raw for the loop: keys may already come in the
+    // pushed encoding, and echoed they would print escape sequences.
+    const probe_wire::KeyboardFlagsAnswers flags = start_replies.keyboard();
+    held_keyboard_push::hold(
+        terminal, {std::move(*raw), std::move(on_signal), flags.before, flags.confirmed, start.alt_screen});
+    return outcome;
+  }
+  // A failed exchange owes its push an undoing now: nobody will take it.
+  if (start.keyboard_flags) (void)terminal.write(held_keyboard_push::undoing(start.alt_screen));
   if (auto restored = raw->restore(); !restored) return restored;
   return outcome;
 }

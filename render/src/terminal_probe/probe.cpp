@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "terminal/held_input.hpp"
+#include "terminal/held_keyboard_push.hpp"
 #include "terminal/start_answers.hpp"
 #include "terminal_probe/wire.hpp"
 
@@ -343,6 +344,7 @@ void end_managed_input() {
   state.managed_input = false;
   // What the run wrote made the answers it did not take untrue.
   start_answers::clear();
+  held_keyboard_push::drop();
 }
 
 }  // namespace vantok::render

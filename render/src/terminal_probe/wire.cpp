@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "vantok/render/mode_sequence.hpp"
 #include "vantok/render/text.hpp"
 
 namespace vantok::render::probe_wire {
@@ -161,6 +162,14 @@ std::string start_queries(StartQueries asked) {
     }
     query += "\x1b[?1049l";
   }
+  // Pushed before an answer says the terminal speaks the protocol, and
+  // asked again, so that the start waits for one round trip; the loop pops
+  // the push when no answer came. After the cursor report, which a reading
+  // of the push as a cursor restore would spoil.
+  if (asked.keyboard_flags) {
+    if (asked.alt_screen) (query += mode_sequence::ENTER_ALT_SCREEN) += mode_sequence::CLEAR_SCREEN;
+    (query += mode_sequence::KEYBOARD_PUSH) += kKeyboardFlagsQuery;
+  }
   return query;
 }
 
@@ -200,8 +209,10 @@ void StartReplyScanner::end(std::uint8_t final_byte) {
     return value;
   };
   const std::string_view s(sequence_);
-  if (final_byte == 'u' && asked_.keyboard_flags && !flags_ && s.starts_with('?')) {
-    if (const auto flags = number(s.substr(1)); flags && *flags <= 0xFFFF) flags_ = static_cast<std::uint16_t>(*flags);
+  if (final_byte == 'u' && asked_.keyboard_flags && flag_answers_ < 2 && s.starts_with('?')) {
+    // The first answer is the flags before the push, the second after it.
+    std::optional<std::uint16_t>& answer = flag_answers_++ == 0 ? flags_.before : flags_.confirmed;
+    if (const auto flags = number(s.substr(1)); flags && *flags <= 0xFFFF) answer = static_cast<std::uint16_t>(*flags);
   } else if (final_byte == 'R' && reports_ < start_cursor_reports(asked_)) {
     const std::size_t semicolon = s.find(';');
     if (semicolon == std::string_view::npos) return;
@@ -236,7 +247,6 @@ void StartReplyScanner::cluster_report(Position at) {
 StartAnswers StartReplyScanner::answers() const {
   StartAnswers answers;
   if (asked_.cursor_position) answers.cursor = cursor_;
-  if (asked_.keyboard_flags) answers.keyboard_flags = flags_;
   if (asked_.cluster_widths) answers.cluster_widths = widths_;
   return answers;
 }

@@ -90,6 +90,13 @@ inline constexpr std::uint8_t kClusterSampleReach = 8;
 // Cursor reports the start questions ask for.
 std::size_t start_cursor_reports(StartQueries asked);
 
+// The keyboard flags before and after the start's push; absent where the
+// terminal gave no answer.
+struct KeyboardFlagsAnswers {
+  std::optional<std::uint16_t> before;
+  std::optional<std::uint16_t> confirmed;
+};
+
 // Scans for the replies to the start questions: "ESC [ row ; column R" for
 // the cursor position and the cluster samples, in the order asked (a key
 // would send the same only as F3 with modifiers), and "ESC [ ? flags u",
@@ -102,6 +109,7 @@ class StartReplyScanner {
   // What a finished exchange tells; a question asked and not answered is
   // an absent value.
   StartAnswers answers() const;
+  KeyboardFlagsAnswers keyboard() const { return flags_; }
 
  private:
   void end(std::uint8_t final_byte);
@@ -113,7 +121,8 @@ class StartReplyScanner {
   std::string sequence_;
   std::size_t reports_ = 0;
   std::optional<Position> cursor_;
-  std::optional<std::uint16_t> flags_;
+  std::uint8_t flag_answers_ = 0;
+  KeyboardFlagsAnswers flags_;
   std::optional<Position> sample_start_;
   ClusterWidths widths_;
 };

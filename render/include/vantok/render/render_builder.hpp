@@ -66,7 +66,11 @@ class RenderBuilder {
   bool keyboard_enhancement() const { return keyboard_enhancement_; }
   // What the start of a loop built from here asks the terminal, for a probe
   // made just before it to ask along.
-  StartQueries start_queries() const { return {inline_, keyboard_enhancement_ && raw_mode_}; }
+  StartQueries start_queries() const {
+    return {.cursor_position = inline_,
+            .keyboard_flags = keyboard_enhancement_ && raw_mode_,
+            .alt_screen = alt_screen_ && keyboard_enhancement_ && raw_mode_};
+  }
   bool focus_events() const { return focus_events_; }
   std::uint16_t inline_height() const { return inline_height_; }
   bool reserve_last_line() const { return reserve_last_line_; }

@@ -14,6 +14,8 @@
 
 namespace vantok::render {
 
+struct HeldKeyboardPush;
+
 // The modes to enter, in the order of a render builder's fields.
 struct TerminalModes {
   bool raw_mode = false;
@@ -78,6 +80,9 @@ class TerminalGuard {
   // Writes the mode's bytes and records it.
   std::expected<void, IoError> enter_mode(GuardedMode mode);
   std::expected<void, IoError> enter_keyboard_protocol();
+  // Takes over the push a probe made for this start, with the screen and
+  // the raw input it entered.
+  std::expected<void, IoError> take_keyboard_protocol(HeldKeyboardPush pushed, bool alt_screen);
   // What a signal has to write to undo the modes entered so far.
   void arm_signal_restore();
 

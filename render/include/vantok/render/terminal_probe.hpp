@@ -47,7 +47,8 @@ struct CellPixels {
 };
 
 // The questions an event loop's start asks: where the cursor is (an inline
-// viewport starts there) and which keyboard protocol flags are in force
+// viewport starts there) and which keyboard protocol flags are in force,
+// with the loop's flags pushed and confirmed along
 // (RenderBuilder::start_queries tells them); an overlay session's start
 // asks how the terminal lays out emoji clusters (cluster_widths.hpp). A
 // probe given them asks them too, and the next start on that terminal takes its answers, once, instead
@@ -56,6 +57,9 @@ struct StartQueries {
   bool cursor_position = false;
   bool keyboard_flags = false;
   bool cluster_widths = false;
+  // The loop runs on the alternate screen, whose keyboard flags a terminal
+  // keeps apart from the main screen's: the push is made there.
+  bool alt_screen = false;
   bool any() const { return cursor_position || keyboard_flags || cluster_widths; }
   friend bool operator==(const StartQueries&, const StartQueries&) = default;
 };
