@@ -43,6 +43,14 @@ std::expected<void, IoError> write_kitty_transmission(std::vector<std::uint8_t>&
                                                       std::span<const std::uint8_t> data,
                                                       std::string_view trailer);
 
+// Image `id` from `rgba` (width x height pixels of 4 bytes) packed with
+// zlib, "ESC_Ga=t,f=32,t=d,o=z,i={},s={},v={}," and its chunks, then trailer:
+// a few KB where the raw pixels take a hundred. On error nothing is appended.
+std::expected<void, IoError> write_kitty_compressed_image(std::vector<std::uint8_t>& out, std::uint32_t id,
+                                                          std::uint16_t width, std::uint16_t height,
+                                                          std::span<const std::uint8_t> rgba,
+                                                          std::string_view trailer);
+
 // "ESC_Ga=p,i={},p=1,z={},{}X={},Y={},C=1,q=2ST"
 std::string format_kitty_placement(std::uint32_t id, std::int32_t z, std::string_view cell_size_part,
                                    std::uint16_t x, std::uint16_t y);
