@@ -326,7 +326,7 @@ void pet_default_minutes(benchmark::State& state, bool kitty) {
     session_state.clock = std::make_shared<const vantok::render::ManualClock>(clock);
     pet::PetSession session(session_state);
     auto mirror = vantok::overlay::ScreenMirror::create(40, 120, false);
-    std::array<double, kMinutes> bytes{}, wakes{}, cpu_ns{};
+    std::array<double, kMinutes> bytes{}, picture_bytes{}, wakes{}, cpu_ns{};
     std::map<std::string, int> sent;
     std::size_t pictures = 0, again = 0;
     const auto end = start + std::chrono::minutes(kMinutes);
@@ -351,6 +351,7 @@ void pet_default_minutes(benchmark::State& state, bool kitty) {
       wakes[minute] += 1;
       for (std::string& picture : kitty_transmissions(out)) {
         ++pictures;
+        picture_bytes[minute] += static_cast<double>(picture.size());
         if (sent[std::move(picture)]++ > 0) ++again;
       }
       const auto deadline = session.next_deadline(at);
@@ -360,6 +361,7 @@ void pet_default_minutes(benchmark::State& state, bool kitty) {
     double most_bytes = 0, most_wakes = 0, cpu = 0;
     for (int m = 0; m < kMinutes; ++m) {
       state.counters["bytes_minute_" + std::to_string(m + 1)] = bytes[m];
+      state.counters["picture_bytes_minute_" + std::to_string(m + 1)] = picture_bytes[m];
       if (m > 0) {
         most_bytes = std::max(most_bytes, bytes[m]);
         most_wakes = std::max(most_wakes, wakes[m]);

@@ -1,6 +1,8 @@
 #include "wavelorn_pet/pet/kitty.hpp"
 
 #include <algorithm>
+#include <functional>
+#include <string_view>
 #include <utility>
 
 #include <fmt/format.h>
@@ -31,28 +33,35 @@ char32_t first_character(const render::Symbol& symbol) {
 
 std::expected<std::vector<WhaleImages::Kept>::iterator, IoError> WhaleImages::ensure(
     std::vector<std::uint8_t>& out, const SpriteKey& key, std::uint16_t size, std::span<const std::uint8_t> rgba) {
-  auto kept = std::ranges::find(kept_, key, &Kept::key);
+  const auto by_key = [&](const Kept& kept) { return std::ranges::find(kept.keys, key) != kept.keys.end(); };
+  auto kept = std::ranges::find_if(kept_, by_key);
   if (kept != kept_.end() && kept->held) return kept;
-  std::uint32_t id = 0;
-  if (kept != kept_.end()) {
-    id = kept->id;  // sent again under its id, in place of what the terminal may still hold
-  } else {
-    auto next = next_id_();
-    if (!next) return std::unexpected(next.error());
-    id = *next;
+  const std::size_t bytes = std::size_t{size} * size * 4;
+  if (kept == kept_.end()) {
+    const std::size_t digest =
+        std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(rgba.data()), rgba.size()));
+    kept = std::ranges::find_if(kept_, [&](const Kept& k) { return k.digest == digest && k.bytes == bytes; });
+    if (kept != kept_.end()) {
+      kept->keys.push_back(key);
+      if (kept->held) return kept;
+    } else {
+      auto next = next_id_();
+      if (!next) return std::unexpected(next.error());
+      // Packed first: on an error nothing is written and nothing is deleted.
+      std::vector<std::uint8_t> picture;
+      if (auto written = render::write_kitty_compressed_image(picture, *next, size, size, rgba, {}); !written) {
+        return std::unexpected(written.error());
+      }
+      make_room(out, bytes);
+      kept_bytes_ += bytes;
+      out.insert(out.end(), picture.begin(), picture.end());
+      return kept_.insert(kept_.end(), Kept{*next, digest, {key}, bytes, 0, true});
+    }
   }
-  // Packed first: on an error nothing is written and nothing is deleted.
-  std::vector<std::uint8_t> picture;
-  if (auto written = render::write_kitty_compressed_image(picture, id, size, size, rgba, {}); !written) {
+  // Sent again under its id, in place of whatever the terminal still holds.
+  if (auto written = render::write_kitty_compressed_image(out, kept->id, size, size, rgba, {}); !written) {
     return std::unexpected(written.error());
   }
-  if (kept == kept_.end()) {
-    const std::size_t bytes = std::size_t{size} * size * 4;
-    make_room(out, bytes);
-    kept_bytes_ += bytes;
-    kept = kept_.insert(kept_.end(), Kept{id, key, bytes, 0, false});
-  }
-  out.insert(out.end(), picture.begin(), picture.end());
   kept->held = true;
   return kept;
 }
@@ -92,8 +101,9 @@ std::expected<void, IoError> WhaleImages::send(std::vector<std::uint8_t>& out, c
 }
 
 bool WhaleImages::holds(const SpriteKey& key) const {
-  const auto kept = std::ranges::find(kept_, key, &Kept::key);
-  return kept != kept_.end() && kept->held;
+  return std::ranges::any_of(kept_, [&](const Kept& kept) {
+    return kept.held && std::ranges::find(kept.keys, key) != kept.keys.end();
+  });
 }
 
 void WhaleImages::place(std::vector<std::uint8_t>& out, std::int32_t z, std::uint16_t x, std::uint16_t y) const {

@@ -30,7 +30,8 @@ inline constexpr std::int32_t kOverlayZ = 1000002;
 
 // Every picture the whale shows, each kept by the terminal under an id of
 // its own and sent once, packed with zlib: going back to one (a blink, the
-// next round of a cycle) only moves the placement.
+// next round of a cycle, another frame that draws the same) only moves the
+// placement.
 class WhaleImages {
  public:
   // What the kept pictures may take in the terminal as RGBA: every frame of
@@ -65,10 +66,11 @@ class WhaleImages {
  private:
   struct Kept {
     std::uint32_t id = 0;
-    SpriteKey key;
-    std::size_t bytes = 0;     // as the terminal stores it
-    std::uint64_t shown_at = 0;  // when last shown or sent, in shows
-    bool held = false;         // false once the terminal may have lost it
+    std::size_t digest = 0;       // of the pixels: two frames may draw the same
+    std::vector<SpriteKey> keys;  // every key seen drawing it
+    std::size_t bytes = 0;        // as the terminal stores it
+    std::uint64_t shown_at = 0;   // when last shown or sent, in shows
+    bool held = false;            // false once the terminal may have lost it
   };
 
   // The picture `key` held by the terminal: sent (under a new id, after
