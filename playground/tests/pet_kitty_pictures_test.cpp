@@ -2,6 +2,7 @@
 // packed with zlib, and shown again by a placement only.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -25,8 +26,8 @@ const Pack& no_pack() {
 Pet whale_pet(std::uint32_t seed) {
   static const auto font = std::make_shared<const GlyphFont>(*GlyphFont::parse("FFFD:" + std::string(32, 'F') + "\n"));
   Pet pet = Pet::create(no_pack(), all_features(), false,
-                        PetKittyImages{WhaleImages([next = std::uint32_t{10}]() mutable
-                                                   -> std::expected<std::uint32_t, IoError> { return ++next; }),
+                        PetKittyImages{*WhaleImages::create([next = std::uint32_t{10}]() mutable
+                                                            -> std::expected<std::uint32_t, IoError> { return ++next; }),
                                        render::KittyImage(3, 4), render::KittyImage(5, 6)},
                         font);
   pet.animation.rng_a = seed;
@@ -55,6 +56,7 @@ class KittyStore {
 
   std::map<std::uint32_t, Picture> pictures;
   std::map<std::uint32_t, int> sent;
+  std::map<std::size_t, int> sent_contents;  // by a digest of the pixels
   std::optional<std::uint32_t> whale;
   std::size_t placements = 0;
   std::size_t deleted = 0;
@@ -106,6 +108,8 @@ class KittyStore {
     EXPECT_EQ(done.compression, "z") << "picture " << done.id << " not packed";
     const auto rgba = inflated(base64_decoded(done.base64), std::size_t{done.width} * done.height * 4);
     ASSERT_TRUE(rgba) << "picture " << done.id << " does not inflate to " << done.width << " x " << done.height;
+    ++sent_contents[std::hash<std::string_view>{}(
+        std::string_view(reinterpret_cast<const char*>(rgba->data()), rgba->size()))];
     pictures[done.id] = {done.width, done.height, *rgba};
   }
 
@@ -151,12 +155,14 @@ TEST(PetKittyPictures, EachPictureIsSentOnceAndPlacedWhenItComesBack) {
     EXPECT_GE(shown.size(), 20u) << "pictures the whale showed";
     EXPECT_GE(shown_again, 100u) << "showings of a picture the terminal held, by placement alone";
     for (const auto& [id, times] : terminal.sent) EXPECT_EQ(times, 1) << "picture " << id << " sent again";
+    for (const auto& [digest, times] : terminal.sent_contents) EXPECT_EQ(times, 1) << "one picture under two ids";
   }
 }
 
 // Shrinking the terminal step by step makes the whale smaller and every
-// picture new: the pictures the terminal keeps stay within the budget, the
-// ones shown longest ago go, and the shown one is never among them.
+// picture new: the pictures the terminal keeps stay within the budget and
+// the ids, the ones shown longest ago go (their ids serve again), and the
+// shown one is never among them.
 TEST(PetKittyPictures, TheKeptPicturesStayWithinTheBudget) {
   Pet pet = whale_pet(5);
   KittyStore terminal;
@@ -168,13 +174,14 @@ TEST(PetKittyPictures, TheKeptPicturesStayWithinTheBudget) {
                              out));
       terminal.feed(out);
       ASSERT_LE(terminal.kept_bytes(), WhaleImages::kBudgetBytes) << rows << " rows";
+      ASSERT_LE(terminal.pictures.size(), WhaleImages::kIds) << rows << " rows";
       if (pet.drawn_sprite) {
         EXPECT_TRUE(terminal.whale) << "the whale's picture deleted at frame " << frame;
       }
     }
   }
   EXPECT_GT(terminal.deleted, 0u) << "the budget never filled";
-  for (const auto& [id, times] : terminal.sent) EXPECT_EQ(times, 1) << "picture " << id << " sent again";
+  for (const auto& [digest, times] : terminal.sent_contents) EXPECT_EQ(times, 1) << "a picture sent again";
 }
 
 }  // namespace
