@@ -26,8 +26,8 @@ const Pack& no_pack() {
 Pet whale_pet(std::uint32_t seed) {
   static const auto font = std::make_shared<const GlyphFont>(*GlyphFont::parse("FFFD:" + std::string(32, 'F') + "\n"));
   Pet pet = Pet::create(no_pack(), all_features(), false,
-                        PetKittyImages{*WhaleImages::create([next = std::uint32_t{10}]() mutable
-                                                            -> std::expected<std::uint32_t, IoError> { return ++next; }),
+                        PetKittyImages{WhaleImages([next = std::uint32_t{10}]() mutable
+                                                   -> std::expected<std::uint32_t, IoError> { return ++next; }),
                                        render::KittyImage(3, 4), render::KittyImage(5, 6)},
                         font);
   pet.animation.rng_a = seed;
@@ -160,9 +160,8 @@ TEST(PetKittyPictures, EachPictureIsSentOnceAndPlacedWhenItComesBack) {
 }
 
 // Shrinking the terminal step by step makes the whale smaller and every
-// picture new: the pictures the terminal keeps stay within the budget and
-// the ids, the ones shown longest ago go (their ids serve again), and the
-// shown one is never among them.
+// picture new: the pictures the terminal keeps stay within the budget, the
+// ones shown longest ago go, and the shown one is never among them.
 TEST(PetKittyPictures, TheKeptPicturesStayWithinTheBudget) {
   Pet pet = whale_pet(5);
   KittyStore terminal;
@@ -174,7 +173,6 @@ TEST(PetKittyPictures, TheKeptPicturesStayWithinTheBudget) {
                              out));
       terminal.feed(out);
       ASSERT_LE(terminal.kept_bytes(), WhaleImages::kBudgetBytes) << rows << " rows";
-      ASSERT_LE(terminal.pictures.size(), WhaleImages::kIds) << rows << " rows";
       if (pet.drawn_sprite) {
         EXPECT_TRUE(terminal.whale) << "the whale's picture deleted at frame " << frame;
       }

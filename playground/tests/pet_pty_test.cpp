@@ -9,9 +9,7 @@
 #include <fstream>
 #include <optional>
 #include <regex>
-#include <set>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "fake_terminal.hpp"
@@ -80,21 +78,10 @@ TEST_P(PetOnPty, CommandRunsUnderThePetAndTheTerminalIsRestored) {
   EXPECT_TRUE(modes.c_lflag & ECHO);
   if (run.answers.kitty) {
     EXPECT_NE(out.find("\x1b_Ga=t,f=32,t=d,o=z,"), std::string::npos) << "the whale is a packed Kitty image";
-    // The end deletes every picture of the whale and both ids of the treat
-    // and of the box.
-    std::set<std::string> whale;
-    static const std::regex kWhale("\x1b_Ga=t,f=32,t=d,o=z,i=([0-9]+),");
-    for (auto it = std::sregex_iterator(out.begin(), out.end(), kWhale); it != std::sregex_iterator(); ++it) {
-      whale.insert((*it)[1].str());
-    }
-    // After the last placement.
-    const std::size_t last = out.rfind("\x1b_Ga=p,");
-    ASSERT_NE(last, std::string::npos);
-    const std::string_view end = std::string_view(out).substr(last);
-    for (const std::string& id : whale) EXPECT_NE(end.find("\x1b_Ga=d,d=I,i=" + id + ","), end.npos) << id;
-    std::size_t deletes = 0;
-    for (std::size_t at = end.find("\x1b_Ga=d,d=I,"); at != end.npos; at = end.find("\x1b_Ga=d,d=I,", at + 1)) ++deletes;
-    EXPECT_GE(deletes, whale.size() + 4);
+    // The end deletes the whale at its depth, and both ids of the treat and
+    // of the box.
+    static const std::regex kDeletes("\x1b_Ga=d,d=Z,z=1000000,q=2\x1b\\\\(\x1b_Ga=d,d=I,i=[0-9]+,q=2\x1b\\\\){4}");
+    EXPECT_TRUE(std::regex_search(out, kDeletes));
   } else {
     EXPECT_NE(out.find("\x1bP"), std::string::npos) << "the whale is a Sixel image";
   }

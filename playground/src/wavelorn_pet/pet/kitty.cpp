@@ -31,16 +31,6 @@ char32_t first_character(const render::Symbol& symbol) {
 
 }  // namespace
 
-std::expected<WhaleImages, IoError> WhaleImages::create(const NextId& next_id) {
-  std::vector<std::uint32_t> ids(kIds);
-  for (std::uint32_t& id : ids) {
-    auto next = next_id();
-    if (!next) return std::unexpected(next.error());
-    id = *next;
-  }
-  return WhaleImages(std::move(ids));
-}
-
 std::expected<std::vector<WhaleImages::Kept>::iterator, IoError> WhaleImages::ensure(
     std::vector<std::uint8_t>& out, const SpriteKey& key, std::uint16_t size, std::span<const std::uint8_t> rgba) {
   const auto by_key = [&](const Kept& kept) { return std::ranges::find(kept.keys, key) != kept.keys.end(); };
@@ -55,18 +45,17 @@ std::expected<std::vector<WhaleImages::Kept>::iterator, IoError> WhaleImages::en
       kept->keys.push_back(key);
       if (kept->held) return kept;
     } else {
-      // What goes to make room stays deleted if the picture then fails: the
-      // terminal and the list agree either way.
-      make_room(out, bytes);
-      const auto free = std::ranges::find_if(ids_, [&](std::uint32_t id) {
-        return std::ranges::find(kept_, id, &Kept::id) == kept_.end();
-      });
-      if (free == ids_.end()) return std::unexpected(IoError(IoError::Kind::Other, "no Kitty id left for the whale"));
-      if (auto written = render::write_kitty_compressed_image(out, *free, size, size, rgba, {}); !written) {
+      auto next = next_id_();
+      if (!next) return std::unexpected(next.error());
+      // Packed first: on an error nothing is written and nothing is deleted.
+      std::vector<std::uint8_t> picture;
+      if (auto written = render::write_kitty_compressed_image(picture, *next, size, size, rgba, {}); !written) {
         return std::unexpected(written.error());
       }
+      make_room(out, bytes);
       kept_bytes_ += bytes;
-      return kept_.insert(kept_.end(), Kept{*free, digest, {key}, bytes, 0, true});
+      out.insert(out.end(), picture.begin(), picture.end());
+      return kept_.insert(kept_.end(), Kept{*next, digest, {key}, bytes, 0, true});
     }
   }
   // Sent again under its id, in place of whatever the terminal still holds.
@@ -78,7 +67,7 @@ std::expected<std::vector<WhaleImages::Kept>::iterator, IoError> WhaleImages::en
 }
 
 void WhaleImages::make_room(std::vector<std::uint8_t>& out, std::size_t bytes) {
-  while (kept_bytes_ + bytes > kBudgetBytes || kept_.size() >= ids_.size()) {
+  while (kept_bytes_ + bytes > kBudgetBytes) {
     const auto oldest = std::ranges::min_element(kept_, [&](const Kept& a, const Kept& b) {
       return std::pair(a.id == shown_, a.shown_at) < std::pair(b.id == shown_, b.shown_at);
     });
@@ -132,7 +121,8 @@ void WhaleImages::forget() {
 }
 
 void WhaleImages::destroy(std::vector<std::uint8_t>& out) const {
-  for (const std::uint32_t id : ids_) render::append_kitty_delete_image(out, id);
+  render::append_kitty_delete_at_depth(out, kWhaleZ);
+  for (const Kept& kept : kept_) render::append_kitty_delete_image(out, kept.id);
 }
 
 std::expected<PetKittyImages, IoError> PetKittyImages::create() {
@@ -140,9 +130,7 @@ std::expected<PetKittyImages, IoError> PetKittyImages::create() {
   if (!treat) return std::unexpected(treat.error());
   auto overlay = render::KittyImage::create();
   if (!overlay) return std::unexpected(overlay.error());
-  auto whale = WhaleImages::create();
-  if (!whale) return std::unexpected(whale.error());
-  return PetKittyImages{std::move(*whale), *treat, *overlay};
+  return PetKittyImages{WhaleImages(), *treat, *overlay};
 }
 
 BoxImage box_image(const render::Buffer& cells, const GlyphFont& font) {

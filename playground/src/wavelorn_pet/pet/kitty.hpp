@@ -39,13 +39,9 @@ class WhaleImages {
   // tenth of kitty's default quota of 320 MB. Past it the picture shown
   // longest ago is deleted.
   static constexpr std::size_t kBudgetBytes = std::size_t{32} << 20;
-  // Ids taken at the start, as the way out deletes them all (the session
-  // fixes its exit bytes then): the idle cycle both ways (72 pictures) at
-  // three sizes, and a bite's.
-  static constexpr std::size_t kIds = 256;
 
   using NextId = std::function<std::expected<std::uint32_t, IoError>()>;
-  static std::expected<WhaleImages, IoError> create(const NextId& next_id = render::next_kitty_image_id);
+  explicit WhaleImages(NextId next_id = render::next_kitty_image_id) : next_id_(std::move(next_id)) {}
 
   // Shows the picture `key` (`size` x `size` RGBA8) at pixel offset x, y of
   // the cursor's cell: placed again if the terminal holds it, else sent.
@@ -64,7 +60,9 @@ class WhaleImages {
   // The terminal may have lost the pictures: each is sent again, under its
   // id, when it is next needed.
   void forget();
-  // Deletes every picture and placement.
+  // Deletes the whale's placement with its picture, and every picture kept
+  // so far. The session fixes its way out before any is sent: what is kept
+  // later stays with the terminal, within its quota.
   void destroy(std::vector<std::uint8_t>& out) const;
 
  private:
@@ -82,12 +80,10 @@ class WhaleImages {
   std::expected<std::vector<Kept>::iterator, IoError> ensure(std::vector<std::uint8_t>& out, const SpriteKey& key,
                                                              std::uint16_t size, std::span<const std::uint8_t> rgba);
   // Deletes the pictures shown longest ago, never the shown one, until
-  // `bytes` more fit the budget and an id is free.
+  // `bytes` more fit the budget.
   void make_room(std::vector<std::uint8_t>& out, std::size_t bytes);
 
-  explicit WhaleImages(std::vector<std::uint32_t> ids) : ids_(std::move(ids)) {}
-
-  std::vector<std::uint32_t> ids_;  // every id, kept or free
+  NextId next_id_;
   std::vector<Kept> kept_;
   std::size_t kept_bytes_ = 0;
   std::uint32_t shown_ = 0;  // the id placed last; 0 before the first show

@@ -56,6 +56,9 @@ std::string format_kitty_placement(std::uint32_t id, std::int32_t z, std::string
                                    std::uint16_t x, std::uint16_t y);
 // "ESC_Ga=d,d=I,i={},q=2ST": the image and all its placements.
 void append_kitty_delete_image(std::vector<std::uint8_t>& out, std::uint32_t id);
+// "ESC_Ga=d,d=Z,z={},q=2ST": the placements at depth z, and the images they
+// leave without one.
+void append_kitty_delete_at_depth(std::vector<std::uint8_t>& out, std::int32_t z);
 // "ESC_Ga=d,d=i,i={},p={},q=2ST": one placement.
 void append_kitty_delete_placement(std::vector<std::uint8_t>& out, std::uint32_t id, std::uint32_t placement);
 // "ESC_Ga=t,f=32,t=d,i={},s={},v={},": the frame presenter's transmit header.
