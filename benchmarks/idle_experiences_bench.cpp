@@ -9,7 +9,12 @@
 // terminal is measured at its frame rate. The idle pet (no features: the
 // whale rests and blinks) is held to at most 30 wake-ups a minute and 0.05 %
 // of a core, over a whole minute; its only bytes are the blinks: placements
-// under Kitty, pictures under Sixel.
+// under Kitty, pictures under Sixel. The pet as a user starts it (every
+// feature: it also bobs, leaps, cheers, blows bubbles and naps) is measured
+// in its second minute on the executable, and over five minutes of a manual
+// clock in-process, ticked at its own deadlines as the overlay ticks it over
+// a quiet shell: under Kitty no picture goes out twice and from the second
+// minute it writes at most 100 KB a minute.
 //
 // Run by hand: build/benchmarks/idle_experiences_bench. VANTOK_BENCH_EXECUTABLE
 // measures another build of the executable.
@@ -17,6 +22,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -26,10 +32,21 @@
 #include <string_view>
 #include <vector>
 
+#include <time.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
 #include <benchmark/benchmark.h>
 
 #include "kitty_query_answers.hpp"
+#include "vantok/render/clock.hpp"
 #include "vantok/test_support/pty_child.hpp"
+#include "wavelorn_pet/feature_set.hpp"
+#include "wavelorn_pet/pet/pet.hpp"
+#include "wavelorn_pet/session/pet_session.hpp"
 
 namespace {
 
@@ -174,6 +191,7 @@ struct Scene {
   std::string keys;           // then typed
   std::string_view settled;   // written once the keys took effect
   Clock::duration window = kWindow;
+  Clock::duration settle = kSettle;
 };
 
 void measure(benchmark::State& state, const Scene& scene) {
@@ -192,7 +210,7 @@ void measure(benchmark::State& state, const Scene& scene) {
         return;
       }
     }
-    term.drain_for(kSettle);
+    term.drain_for(scene.settle);
     const std::size_t bytes = term.bytes, images = term.sixel_images, kitty_images = term.kitty_images;
     const Sample before = sample(term.pid());
     term.drain_for(scene.window);
@@ -248,6 +266,122 @@ void BM_PetIdleSixel(benchmark::State& state) {
                   std::chrono::seconds(60)});
 }
 BENCHMARK(BM_PetIdleSixel)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The pet as a user starts it, in its second minute.
+void BM_PetDefaultKitty(benchmark::State& state) {
+  measure(state, {{"pet", "--", "sh"}, 120, 40, Graphics::Kitty, "\x1b_Ga=p", "", "", std::chrono::seconds(60),
+                  std::chrono::seconds(60)});
+}
+BENCHMARK(BM_PetDefaultKitty)->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_PetDefaultSixel(benchmark::State& state) {
+  measure(state, {{"pet", "--", "sh"}, 120, 40, Graphics::Sixel, "\x1bP", "", "", std::chrono::seconds(60),
+                  std::chrono::seconds(60)});
+}
+BENCHMARK(BM_PetDefaultSixel)->Iterations(1)->Unit(benchmark::kSecond);
+
+namespace pet = vantok::playground::wavelorn_pet;
+
+// Each Kitty transmission's data, from its header's ';' to the end of its
+// last chunk: the same picture sent again reads the same.
+std::vector<std::string> kitty_transmissions(std::string_view out) {
+  std::vector<std::string> found;
+  for (std::size_t at = out.find("\x1b_Ga=t,"); at != std::string_view::npos; at = out.find("\x1b_Ga=t,", at + 1)) {
+    const std::size_t data = out.find(';', at);
+    const std::size_t end = out.find("\x1b\\", out.find("m=0;", at));
+    if (data == std::string_view::npos || end == std::string_view::npos) break;
+    found.emplace_back(out.substr(data, end - data));
+  }
+  return found;
+}
+
+long thread_cpu_ns() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec * 1'000'000'000L + t.tv_nsec;
+}
+
+// The pet with every feature for five minutes of a manual clock at 120 x 40
+// cells of 10 x 20 pixels, woken only at its own deadlines: per minute its
+// wake-ups, the CPU its ticks took and the bytes they wrote; the pictures
+// sent and how many of them had gone out before.
+void pet_default_minutes(benchmark::State& state, bool kitty) {
+  constexpr int kMinutes = 5;
+  for (auto _ : state) {
+    static const pet::Pack pack = *pet::Pack::load(false, std::nullopt);
+    const vantok::render::ManualClock clock;
+    const vantok::render::Instant start = clock.now();
+    std::optional<pet::PetKittyImages> images;
+    std::shared_ptr<const pet::GlyphFont> font;
+    if (kitty) {
+      images = *pet::PetKittyImages::create();
+      font = std::make_shared<const pet::GlyphFont>(*pet::GlyphFont::load(std::string(pet::kGlyphFontPath)));
+    }
+    const auto shared_pack = std::make_shared<const pet::Pack>(pack);
+    auto session_state = pet::PetSessionState::create(
+        pet::Pet::create(pack, pet::all_features(), false, std::move(images), font, start), shared_pack, true, false,
+        start);
+    session_state.pet.animation.rng_a = static_cast<std::uint32_t>(state.range(0));
+    session_state.pet.animation.rng_b = static_cast<std::uint32_t>(state.range(0));
+    session_state.clock = std::make_shared<const vantok::render::ManualClock>(clock);
+    pet::PetSession session(session_state);
+    auto mirror = vantok::overlay::ScreenMirror::create(40, 120, false);
+    std::array<double, kMinutes> bytes{}, picture_bytes{}, wakes{}, cpu_ns{};
+    std::map<std::string, int> sent;
+    std::size_t pictures = 0, again = 0;
+    const auto end = start + std::chrono::minutes(kMinutes);
+    for (vantok::render::Instant at = start; at < end;) {
+      clock.advance(at - clock.now());
+      vantok::overlay::OverlayFrame frame;
+      frame.now = at;
+      frame.start = start;
+      frame.restore = mirror ? &*mirror : nullptr;
+      frame.cell_pixels = {10, 20};
+      frame.cols = 120;
+      frame.rows = 40;
+      std::string out;
+      const long before = thread_cpu_ns();
+      if (!session.tick(frame, out)) {
+        state.SkipWithError("a tick failed");
+        return;
+      }
+      const auto minute = static_cast<std::size_t>(std::chrono::duration_cast<std::chrono::minutes>(at - start).count());
+      cpu_ns[minute] += static_cast<double>(thread_cpu_ns() - before);
+      bytes[minute] += static_cast<double>(out.size());
+      wakes[minute] += 1;
+      for (std::string& picture : kitty_transmissions(out)) {
+        ++pictures;
+        picture_bytes[minute] += static_cast<double>(picture.size());
+        if (sent[std::move(picture)]++ > 0) ++again;
+      }
+      const auto deadline = session.next_deadline(at);
+      if (!deadline) break;
+      at = std::max(*deadline, at + std::chrono::nanoseconds(1));
+    }
+    double most_bytes = 0, most_wakes = 0, cpu = 0;
+    for (int m = 0; m < kMinutes; ++m) {
+      state.counters["bytes_minute_" + std::to_string(m + 1)] = bytes[m];
+      state.counters["picture_bytes_minute_" + std::to_string(m + 1)] = picture_bytes[m];
+      if (m > 0) {
+        most_bytes = std::max(most_bytes, bytes[m]);
+        most_wakes = std::max(most_wakes, wakes[m]);
+        cpu += cpu_ns[m];
+      }
+    }
+    state.counters["most_bytes_a_minute_after_the_first"] = most_bytes;
+    state.counters["most_wakeups_a_minute_after_the_first"] = most_wakes;
+    state.counters["cpu_percent_after_the_first_minute"] = 100.0 * cpu / 1e9 / (60.0 * (kMinutes - 1));
+    state.counters["kitty_pictures_sent"] = static_cast<double>(pictures);
+    state.counters["kitty_pictures_sent_again"] = static_cast<double>(again);
+  }
+}
+
+// The argument seeds the whale's behaviour.
+void BM_PetDefaultFiveMinutesKitty(benchmark::State& state) { pet_default_minutes(state, true); }
+BENCHMARK(BM_PetDefaultFiveMinutesKitty)->Arg(1)->Arg(7)->Arg(42)->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_PetDefaultFiveMinutesSixel(benchmark::State& state) { pet_default_minutes(state, false); }
+BENCHMARK(BM_PetDefaultFiveMinutesSixel)->Arg(1)->Arg(7)->Arg(42)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 

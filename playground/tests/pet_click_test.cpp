@@ -23,6 +23,7 @@
 #include "vantok/overlay/overlay_session.hpp"
 #include "vantok/test_support/thread_terminal.hpp"
 #include "vantok/test_support/vt_screen.hpp"
+#include "kitty_payload.hpp"
 #include "wavelorn_pet/animation/embedded_frames.hpp"
 #include "wavelorn_pet/animation/sprite.hpp"
 #include "wavelorn_pet/dialogue.hpp"
@@ -46,27 +47,6 @@ int digits_at(std::string_view s, std::size_t& i) {
   int v = 0;
   while (i < s.size() && s[i] >= '0' && s[i] <= '9') v = v * 10 + (s[i++] - '0');
   return v;
-}
-
-std::vector<std::uint8_t> base64_decoded(std::string_view text) {
-  std::vector<std::uint8_t> out;
-  std::uint32_t bits = 0;
-  int count = 0;
-  for (const char c : text) {
-    int v = -1;
-    if (c >= 'A' && c <= 'Z') v = c - 'A';
-    if (c >= 'a' && c <= 'z') v = c - 'a' + 26;
-    if (c >= '0' && c <= '9') v = c - '0' + 52;
-    if (c == '+') v = 62;
-    if (c == '/') v = 63;
-    if (v < 0) continue;
-    bits = (bits << 6) | static_cast<std::uint32_t>(v);
-    if ((count += 6) >= 8) {
-      count -= 8;
-      out.push_back(static_cast<std::uint8_t>(bits >> count));
-    }
-  }
-  return out;
 }
 
 // An image as the terminal shows it. Pixels are RGBA; a Sixel pixel holds
@@ -206,6 +186,7 @@ class ShownScreen {
   struct Image {
     int width = 0;
     int height = 0;
+    bool zlib = false;  // o=z
     std::string data;
   };
   struct Placement {
@@ -278,7 +259,7 @@ class ShownScreen {
     if (action == "t" || (action.empty() && loading_)) {
       if (action == "t") {
         loading_ = static_cast<std::uint32_t>(number("i"));
-        images_[*loading_] = {static_cast<int>(number("s")), static_cast<int>(number("v")), {}};
+        images_[*loading_] = {static_cast<int>(number("s")), static_cast<int>(number("v")), k["o"] == "z", {}};
       }
       if (semi != std::string_view::npos) images_[*loading_].data.append(body.substr(semi + 1));
       if (number("m") == 0) loading_.reset();
@@ -300,10 +281,12 @@ class ShownScreen {
     for (const Placement& p : placements_) {
       const auto image = images_.find(p.id);
       if (p.z != z || image == images_.end()) continue;
-      ShownImage shown{(p.col - 1) * kClickCellW + p.x, (p.row - 1) * kClickCellH + p.y, image->second.width,
-                       image->second.height, base64_decoded(image->second.data)};
-      if (shown.pixels.size() != static_cast<std::size_t>(shown.width) * shown.height * 4) return std::nullopt;
-      return shown;
+      const std::size_t size = static_cast<std::size_t>(image->second.width) * image->second.height * 4;
+      std::vector<std::uint8_t> pixels = base64_decoded(image->second.data);
+      if (image->second.zlib) pixels = inflated(pixels, size).value_or(std::vector<std::uint8_t>{});
+      if (pixels.size() != size) return std::nullopt;
+      return ShownImage{(p.col - 1) * kClickCellW + p.x, (p.row - 1) * kClickCellH + p.y, image->second.width,
+                        image->second.height, std::move(pixels)};
     }
     return std::nullopt;
   }

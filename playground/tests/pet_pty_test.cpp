@@ -77,9 +77,10 @@ TEST_P(PetOnPty, CommandRunsUnderThePetAndTheTerminalIsRestored) {
   EXPECT_TRUE(modes.c_lflag & ICANON);
   EXPECT_TRUE(modes.c_lflag & ECHO);
   if (run.answers.kitty) {
-    EXPECT_NE(out.find("\x1b_Ga=t,f=32"), std::string::npos) << "the whale is a Kitty image";
-    // The end deletes the three images, both ids of each.
-    static const std::regex kDeletes("(\x1b_Ga=d,d=I,i=[0-9]+,q=2\x1b\\\\){6}");
+    EXPECT_NE(out.find("\x1b_Ga=t,f=32,t=d,o=z,"), std::string::npos) << "the whale is a packed Kitty image";
+    // The end deletes the whale at its depth, and both ids of the treat and
+    // of the box.
+    static const std::regex kDeletes("\x1b_Ga=d,d=Z,z=1000000,q=2\x1b\\\\(\x1b_Ga=d,d=I,i=[0-9]+,q=2\x1b\\\\){4}");
     EXPECT_TRUE(std::regex_search(out, kDeletes));
   } else {
     EXPECT_NE(out.find("\x1bP"), std::string::npos) << "the whale is a Sixel image";
@@ -109,7 +110,7 @@ TEST_P(PetOnPty, CommandRunsUnderThePetAndTheTerminalIsRestored) {
 INSTANTIATE_TEST_SUITE_P(
     Runs, PetOnPty,
     ::testing::Values(PetRun{"KittyHello", {.kitty = true, .sixel = true}, "printf hello; sleep 1", 0, "hello",
-                           "\x1b[21;100H", "\x1b_Ga=t,f=32,t=d,i="},
+                           "\x1b[21;100H", "\x1b_Ga=t,f=32,t=d,o=z,i="},
                     PetRun{"SixelHello", {.kitty = false, .sixel = true}, "printf hello; sleep 1", 0, "hello",
                            "\x1b[21;100H", "\x1bP0;1q\"1;1;192;192"},
                     PetRun{"ExitCode", {.kitty = true, .sixel = true}, "exit 3", 3, "", "", ""},

@@ -22,11 +22,16 @@ const Pack& empty_pack() {
   return pack;
 }
 
+// Whale ids counted from 11, apart from the treat's and the box's.
+WhaleImages::NextId whale_ids() {
+  return [next = std::uint32_t{10}]() mutable -> std::expected<std::uint32_t, IoError> { return ++next; };
+}
+
 Pet kitty_pet(FeatureSet features = all_features()) {
   static const auto font = std::make_shared<const GlyphFont>(
       *GlyphFont::parse("FFFD:" + std::string(32, 'F') + "\n"));
   return Pet::create(empty_pack(), std::move(features), false,
-                     PetKittyImages{WhaleImages({1, 2, 7, 8}), render::KittyImage(3, 4), render::KittyImage(5, 6)},
+                     PetKittyImages{WhaleImages(whale_ids()), render::KittyImage(3, 4), render::KittyImage(5, 6)},
                      font);
 }
 
@@ -71,7 +76,7 @@ TEST(PetUpdate, ATerminalTooSmallClearsAndWaits) {
     EXPECT_FALSE(pet.drawn_sprite);
     EXPECT_TRUE(pet.repaint);
     if (kitty) {
-      EXPECT_EQ(out, "\x1b_Ga=d,d=i,i=2,p=1,q=2\x1b\\") << "the placement goes, the pictures stay";
+      EXPECT_EQ(out, "\x1b_Ga=d,d=i,i=11,p=1,q=2\x1b\\") << "the placement goes, the pictures stay";
     } else {
       EXPECT_EQ(out.find("\x1bP"), std::string::npos) << "nothing drawn";
     }
@@ -93,7 +98,7 @@ TEST(PetUpdate, AnUnchangedRestingFrameWritesNothing) {
   EXPECT_EQ(out, "");
   pet.re_present = true;
   ASSERT_TRUE(pet.update(2, 80, 24, 8, 16, kT0, out));
-  EXPECT_EQ(out, "\x1b[17;64H\x1b_Ga=p,i=2,p=1,z=1000000,X=0,Y=0,C=1,q=2\x1b\\") << "re-placed, not uploaded";
+  EXPECT_EQ(out, "\x1b[17;64H\x1b_Ga=p,i=11,p=1,z=1000000,X=0,Y=0,C=1,q=2\x1b\\") << "re-placed, not uploaded";
 
   // Sixel bands make the whale 132 pixels (9 rows) tall.
   Pet sixel = sixel_pet({});
@@ -144,7 +149,6 @@ TEST(PetUpdate, AKittyRestSendsItsPicturesOnceWithItsFirstFrame) {
   EXPECT_GE(drawn, 5) << "the whale should have blinked twice";
   EXPECT_GE(placed.size(), 2u) << "the closed eye and the open one";
   EXPECT_EQ(sent.size(), rest_frames().size());
-  EXPECT_LE(sent.size(), WhaleImages::kKept);
   for (const auto& [picture, times] : sent) EXPECT_EQ(times, 1) << picture.substr(0, 40);
 }
 
@@ -158,10 +162,10 @@ TEST(PetUpdate, AKittyWhaleClearedForTheShellsOutputIsPlacedAgain) {
   const std::size_t first = sent_pictures(out).size();
   out.clear();
   ASSERT_TRUE(pet.clear(80, 24, out));
-  EXPECT_EQ(out, "\x1b_Ga=d,d=i,i=2,p=1,q=2\x1b\\");
+  EXPECT_EQ(out, "\x1b_Ga=d,d=i,i=11,p=1,q=2\x1b\\");
   out.clear();
   ASSERT_TRUE(pet.update(1, 80, 24, 8, 16, kT0, out));
-  EXPECT_EQ(out, "\x1b[17;64H\x1b_Ga=p,i=2,p=1,z=1000000,X=0,Y=0,C=1,q=2\x1b\\") << "placed, not sent";
+  EXPECT_EQ(out, "\x1b[17;64H\x1b_Ga=p,i=11,p=1,z=1000000,X=0,Y=0,C=1,q=2\x1b\\") << "placed, not sent";
   pet.forget_pictures();
   pet.repaint = true;
   out.clear();

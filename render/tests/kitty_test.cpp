@@ -3,6 +3,8 @@
 #include <set>
 #include <string>
 
+#include <zlib.h>
+
 #include <gtest/gtest.h>
 
 #include "raster/base64.hpp"
@@ -75,6 +77,46 @@ TEST(KittyTransmission, LimitsAreCheckedBeforeAnythingIsAppended) {
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().message(), "encoded Kitty frame exceeds 32 MiB");
   EXPECT_EQ(almost_full.size(), kKittyMaxBytes - 10);
+}
+
+std::vector<std::uint8_t> unb64(std::string_view text) {
+  constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::vector<std::uint8_t> out;
+  std::uint32_t bits = 0;
+  int count = 0;
+  for (const char c : text) {
+    const std::size_t v = kAlphabet.find(c);
+    if (v == std::string_view::npos) continue;
+    bits = (bits << 6) | static_cast<std::uint32_t>(v);
+    if ((count += 6) >= 8) out.push_back(static_cast<std::uint8_t>(bits >> (count -= 8)));
+  }
+  return out;
+}
+
+// The header says o=z, the chunks carry one zlib stream that inflates to
+// the pixels, and a picture of one colour takes a fraction of its size.
+TEST(KittyTransmission, ACompressedImageInflatesToItsPixels) {
+  std::vector<std::uint8_t> rgba(64 * 48 * 4);
+  for (std::size_t i = 0; i < rgba.size(); ++i) rgba[i] = static_cast<std::uint8_t>(i / 4 % 64 < 32 ? 200 : i % 7);
+  std::vector<std::uint8_t> out;
+  ASSERT_TRUE(write_kitty_compressed_image(out, 9, 64, 48, rgba, "T"));
+  const std::string written = text(out);
+  constexpr std::string_view kHeader = "\x1b_Ga=t,f=32,t=d,o=z,i=9,s=64,v=48,q=2,m=0;";
+  ASSERT_TRUE(written.starts_with(kHeader)) << written.substr(0, 60);
+  ASSERT_TRUE(written.ends_with("\x1b\\T"));
+  const std::vector<std::uint8_t> packed =
+      unb64(std::string_view(written).substr(kHeader.size(), written.size() - kHeader.size() - 3));
+  EXPECT_LT(packed.size(), rgba.size() / 10);
+  std::vector<std::uint8_t> pixels(rgba.size());
+  uLongf length = static_cast<uLongf>(pixels.size());
+  ASSERT_EQ(uncompress(pixels.data(), &length, packed.data(), static_cast<uLong>(packed.size())), Z_OK);
+  EXPECT_EQ(length, rgba.size());
+  EXPECT_EQ(pixels, rgba);
+
+  std::vector<std::uint8_t> untouched = {'x'};
+  EXPECT_FALSE(write_kitty_compressed_image(untouched, 9, 64, 47, rgba, "T")) << "the wrong height";
+  EXPECT_FALSE(write_kitty_compressed_image(untouched, 9, 0, 0, {}, "T")) << "an empty image";
+  EXPECT_EQ(untouched, std::vector<std::uint8_t>{'x'});
 }
 
 TEST(KittyImage, PresentsOneFrameAsFourCommands) {

@@ -89,6 +89,29 @@ std::span<const std::uint8_t> rest_frames() {
   return std::span(kFrames.frames).first(kFrames.count);
 }
 
+std::span<const std::uint8_t> idle_frames() {
+  // Bob and leap share a table.
+  static constexpr std::array kTables = {std::span<const FrameSpan>(kRestEven), std::span<const FrameSpan>(kRestOdd),
+                                         std::span<const FrameSpan>(kBob),      std::span<const FrameSpan>(kLookUp),
+                                         std::span<const FrameSpan>(kCheer),    std::span<const FrameSpan>(kBubbles),
+                                         std::span<const FrameSpan>(kNap)};
+  struct Frames {
+    std::array<std::uint8_t, 256> frames{};
+    std::size_t count = 0;
+  };
+  static constexpr Frames kFrames = [] {
+    Frames out;
+    for (const auto& table : kTables) {
+      for (const FrameSpan& span : table) {
+        const auto end = out.frames.begin() + static_cast<std::ptrdiff_t>(out.count);
+        if (std::find(out.frames.begin(), end, span.frame) == end) out.frames[out.count++] = span.frame;
+      }
+    }
+    return out;
+  }();
+  return std::span(kFrames.frames).first(kFrames.count);
+}
+
 std::uint8_t table_frame(std::span<const FrameSpan> table, std::uint32_t t) {
   const std::uint32_t at = t % table.back().end;
   for (const FrameSpan& span : table) {

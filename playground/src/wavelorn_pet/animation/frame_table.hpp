@@ -21,6 +21,10 @@ std::span<const FrameSpan> frame_table(PetAction action, std::uint32_t rng_b, st
 // Every frame either variant of `Rest` shows.
 std::span<const std::uint8_t> rest_frames();
 
+// Every frame the idle cycle shows: rest, bob, leap, look-up, cheer,
+// bubbles and nap.
+std::span<const std::uint8_t> idle_frames();
+
 // The frame of the first entry whose end is above t mod the cycle.
 std::uint8_t table_frame(std::span<const FrameSpan> table, std::uint32_t t);
 

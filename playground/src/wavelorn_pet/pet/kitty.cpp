@@ -1,6 +1,8 @@
 #include "wavelorn_pet/pet/kitty.hpp"
 
 #include <algorithm>
+#include <functional>
+#include <string_view>
 #include <utility>
 
 #include <fmt/format.h>
@@ -47,102 +49,106 @@ void paint_background(BoxImage& image, const render::Cell& cell, std::uint16_t x
 
 }  // namespace
 
-std::expected<WhaleImages, IoError> WhaleImages::create() {
-  std::array<std::uint32_t, kKept> ids{};
-  for (std::uint32_t& id : ids) {
-    auto next = render::next_kitty_image_id();
-    if (!next) return std::unexpected(next.error());
-    id = *next;
+std::expected<std::vector<WhaleImages::Kept>::iterator, IoError> WhaleImages::ensure(
+    std::vector<std::uint8_t>& out, const SpriteKey& key, std::uint16_t size, std::span<const std::uint8_t> rgba) {
+  const auto by_key = [&](const Kept& kept) { return std::ranges::find(kept.keys, key) != kept.keys.end(); };
+  auto kept = std::ranges::find_if(kept_, by_key);
+  if (kept != kept_.end() && kept->held) return kept;
+  const std::size_t bytes = std::size_t{size} * size * 4;
+  if (kept == kept_.end()) {
+    const std::size_t digest =
+        std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(rgba.data()), rgba.size()));
+    kept = std::ranges::find_if(kept_, [&](const Kept& k) { return k.digest == digest && k.bytes == bytes; });
+    if (kept != kept_.end()) {
+      kept->keys.push_back(key);
+      if (kept->held) return kept;
+    } else {
+      auto next = next_id_();
+      if (!next) return std::unexpected(next.error());
+      // Packed first: on an error nothing is written and nothing is deleted.
+      std::vector<std::uint8_t> picture;
+      if (auto written = render::write_kitty_compressed_image(picture, *next, size, size, rgba, {}); !written) {
+        return std::unexpected(written.error());
+      }
+      make_room(out, bytes);
+      kept_bytes_ += bytes;
+      out.insert(out.end(), picture.begin(), picture.end());
+      return kept_.insert(kept_.end(), Kept{*next, digest, {key}, bytes, 0, true});
+    }
   }
-  return WhaleImages(ids);
-}
-
-WhaleImages::WhaleImages(const std::array<std::uint32_t, kKept>& ids) {
-  for (std::size_t i = 0; i < kKept; ++i) kept_[i].id = ids[i];
-}
-
-WhaleImages::Slot WhaleImages::slot_for(const SpriteKey& key) {
-  if (const auto held = std::ranges::find(kept_, std::optional(key), &Kept::key); held != kept_.end()) return held;
-  // Never the shown one: it stays on screen until the new one is placed.
-  return std::ranges::min_element(kept_, [&](const Kept& a, const Kept& b) {
-    const bool a_shown = &a == &kept_[shown_], b_shown = &b == &kept_[shown_];
-    return std::pair(a_shown, a.shown_at) < std::pair(b_shown, b.shown_at);
-  });
-}
-
-std::expected<void, IoError> WhaleImages::transmit(std::vector<std::uint8_t>& out, Slot slot, const SpriteKey& key,
-                                                   std::uint16_t size, std::span<const std::uint8_t> rgba,
-                                                   std::string_view trailer) {
-  if (size == 0 || rgba.size() != std::size_t{size} * size * 4) {
-    return std::unexpected(IoError(IoError::Kind::InvalidInput, "Kitty RGBA dimensions do not match"));
+  // Sent again under its id, in place of whatever the terminal still holds.
+  if (auto written = render::write_kitty_compressed_image(out, kept->id, size, size, rgba, {}); !written) {
+    return std::unexpected(written.error());
   }
-  slot->key.reset();
-  const std::string header =
-      fmt::format("\x1b_Ga=d,d=I,i={},q=2\x1b\\\x1b_Ga=t,f=32,t=d,i={},s={},v={},", slot->id, slot->id, size, size);
-  if (auto written = render::write_kitty_transmission(out, header, rgba, trailer); !written) return written;
-  slot->key = key;
-  return {};
+  kept->held = true;
+  return kept;
+}
+
+void WhaleImages::make_room(std::vector<std::uint8_t>& out, std::size_t bytes) {
+  while (kept_bytes_ + bytes > kBudgetBytes) {
+    const auto oldest = std::ranges::min_element(kept_, [&](const Kept& a, const Kept& b) {
+      return std::pair(a.id == shown_, a.shown_at) < std::pair(b.id == shown_, b.shown_at);
+    });
+    if (oldest == kept_.end() || oldest->id == shown_) return;
+    render::append_kitty_delete_image(out, oldest->id);
+    kept_bytes_ -= oldest->bytes;
+    kept_.erase(oldest);
+  }
 }
 
 std::expected<void, IoError> WhaleImages::show(std::vector<std::uint8_t>& out, const SpriteKey& key,
                                                std::uint16_t size, std::span<const std::uint8_t> rgba,
                                                std::int32_t z, std::uint16_t x, std::uint16_t y) {
-  const Slot next = slot_for(key);
-  const bool held = next->key == key;
-  const std::size_t before = shown_;
-  const std::size_t index = static_cast<std::size_t>(next - kept_.begin());
-  std::string trailer = render::format_kitty_placement(next->id, z, "", x, y);
+  const auto kept = ensure(out, key, size, rgba);
+  if (!kept) return std::unexpected(kept.error());
+  const std::uint32_t before = shown_;
+  shown_ = (*kept)->id;
+  (*kept)->shown_at = ++shows_;
+  place(out, z, x, y);
   // The other picture loses its placement but stays with the terminal.
-  if (index != before) trailer += fmt::format("\x1b_Ga=d,d=i,i={},p=1,q=2\x1b\\", kept_[before].id);
-  if (held) {
-    out.insert(out.end(), trailer.begin(), trailer.end());
-  } else if (auto sent = transmit(out, next, key, size, rgba, trailer); !sent) {
-    return sent;
-  }
-  next->shown_at = ++shows_;
-  shown_ = index;
+  if (before != 0 && before != shown_) render::append_kitty_delete_placement(out, before, 1);
   return {};
 }
 
 std::expected<void, IoError> WhaleImages::send(std::vector<std::uint8_t>& out, const SpriteKey& key,
                                                std::uint16_t size, std::span<const std::uint8_t> rgba) {
-  const Slot slot = slot_for(key);
-  if (slot->key != key) {
-    if (auto sent = transmit(out, slot, key, size, rgba, {}); !sent) return sent;
-  }
-  slot->shown_at = ++shows_;
+  const auto kept = ensure(out, key, size, rgba);
+  if (!kept) return std::unexpected(kept.error());
+  (*kept)->shown_at = ++shows_;
   return {};
 }
 
 bool WhaleImages::holds(const SpriteKey& key) const {
-  return std::ranges::find(kept_, std::optional(key), &Kept::key) != kept_.end();
+  return std::ranges::any_of(kept_, [&](const Kept& kept) {
+    return kept.held && std::ranges::find(kept.keys, key) != kept.keys.end();
+  });
 }
 
 void WhaleImages::place(std::vector<std::uint8_t>& out, std::int32_t z, std::uint16_t x, std::uint16_t y) const {
-  const std::string place = render::format_kitty_placement(kept_[shown_].id, z, "", x, y);
+  if (shown_ == 0) return;
+  const std::string place = render::format_kitty_placement(shown_, z, "", x, y);
   out.insert(out.end(), place.begin(), place.end());
 }
 
 void WhaleImages::hide(std::vector<std::uint8_t>& out) const {
-  render::append_kitty_delete_placement(out, kept_[shown_].id, 1);
+  if (shown_ != 0) render::append_kitty_delete_placement(out, shown_, 1);
 }
 
 void WhaleImages::forget() {
-  for (Kept& kept : kept_) kept.key.reset();
+  for (Kept& kept : kept_) kept.held = false;
 }
 
 void WhaleImages::destroy(std::vector<std::uint8_t>& out) const {
+  render::append_kitty_delete_at_depth(out, kWhaleZ);
   for (const Kept& kept : kept_) render::append_kitty_delete_image(out, kept.id);
 }
 
 std::expected<PetKittyImages, IoError> PetKittyImages::create() {
-  auto whale = WhaleImages::create();
-  if (!whale) return std::unexpected(whale.error());
   auto treat = render::KittyImage::create();
   if (!treat) return std::unexpected(treat.error());
   auto overlay = render::KittyImage::create();
   if (!overlay) return std::unexpected(overlay.error());
-  return PetKittyImages{*whale, *treat, *overlay};
+  return PetKittyImages{WhaleImages(), *treat, *overlay};
 }
 
 BoxImage box_image(const render::Buffer& cells, const GlyphFont& font) {

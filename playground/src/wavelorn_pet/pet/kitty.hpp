@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -27,25 +28,28 @@ inline constexpr std::int32_t kWhaleZ = 1000000;
 inline constexpr std::int32_t kTreatZ = 1000001;
 inline constexpr std::int32_t kOverlayZ = 1000002;
 
-// The whale's last few pictures, each kept by the terminal under its own
-// id: going back to one (a blink opening the eye again) only moves the
-// placement, without sending the picture again.
+// Every picture the whale shows, each kept by the terminal under an id of
+// its own and sent once, packed with zlib: going back to one (a blink, the
+// next round of a cycle, another frame that draws the same) only moves the
+// placement.
 class WhaleImages {
  public:
-  // Enough for a rest: the open eye, the closed one and a glance.
-  static constexpr std::size_t kKept = 4;
+  // What the kept pictures may take in the terminal as RGBA: every frame of
+  // the cycle both ways at the largest edge (148 x 192 x 192 x 4) is 22 MB, a
+  // tenth of kitty's default quota of 320 MB. Past it the picture shown
+  // longest ago is deleted.
+  static constexpr std::size_t kBudgetBytes = std::size_t{32} << 20;
 
-  static std::expected<WhaleImages, IoError> create();
-  explicit WhaleImages(const std::array<std::uint32_t, kKept>& ids);
+  using NextId = std::function<std::expected<std::uint32_t, IoError>()>;
+  explicit WhaleImages(NextId next_id = render::next_kitty_image_id) : next_id_(std::move(next_id)) {}
 
   // Shows the picture `key` (`size` x `size` RGBA8) at pixel offset x, y of
-  // the cursor's cell: placed again if the terminal holds it, else sent in
-  // place of the one shown longest ago.
+  // the cursor's cell: placed again if the terminal holds it, else sent.
   std::expected<void, IoError> show(std::vector<std::uint8_t>& out, const SpriteKey& key, std::uint16_t size,
                                     std::span<const std::uint8_t> rgba, std::int32_t z, std::uint16_t x,
                                     std::uint16_t y);
   // Sends the picture `key` for a later show without placing it; nothing
-  // when the terminal holds it already. The shown one is never replaced.
+  // when the terminal holds it already. The shown one is never deleted.
   std::expected<void, IoError> send(std::vector<std::uint8_t>& out, const SpriteKey& key, std::uint16_t size,
                                     std::span<const std::uint8_t> rgba);
   bool holds(const SpriteKey& key) const;
@@ -53,28 +57,36 @@ class WhaleImages {
   void place(std::vector<std::uint8_t>& out, std::int32_t z, std::uint16_t x, std::uint16_t y) const;
   // Takes the shown picture off the screen; the terminal keeps every picture.
   void hide(std::vector<std::uint8_t>& out) const;
-  // The terminal may have lost the pictures: the next show sends.
+  // The terminal may have lost the pictures: each is sent again, under its
+  // id, when it is next needed.
   void forget();
-  // Deletes every picture and placement.
+  // Deletes the whale's placement with its picture, and every picture kept
+  // so far. The session fixes its way out before any is sent: what is kept
+  // later stays with the terminal, within its quota.
   void destroy(std::vector<std::uint8_t>& out) const;
 
  private:
   struct Kept {
     std::uint32_t id = 0;
-    std::optional<SpriteKey> key;
-    std::uint64_t shown_at = 0;  // when last shown or sent, in shows
+    std::size_t digest = 0;       // of the pixels: two frames may draw the same
+    std::vector<SpriteKey> keys;  // every key seen drawing it
+    std::size_t bytes = 0;        // as the terminal stores it
+    std::uint64_t shown_at = 0;   // when last shown or sent, in shows
+    bool held = false;            // false once the terminal may have lost it
   };
-  using Slot = std::array<Kept, kKept>::iterator;
 
-  // The slot holding `key`, or the one to send it into: never the shown one,
-  // else the one shown longest ago.
-  Slot slot_for(const SpriteKey& key);
-  // Sends the picture into `slot`, ending with `trailer`.
-  std::expected<void, IoError> transmit(std::vector<std::uint8_t>& out, Slot slot, const SpriteKey& key,
-                                        std::uint16_t size, std::span<const std::uint8_t> rgba,
-                                        std::string_view trailer);
-  std::array<Kept, kKept> kept_;
-  std::size_t shown_ = 0;
+  // The picture `key` held by the terminal: sent (under a new id, after
+  // deleting what the budget cannot keep) unless it is held already.
+  std::expected<std::vector<Kept>::iterator, IoError> ensure(std::vector<std::uint8_t>& out, const SpriteKey& key,
+                                                             std::uint16_t size, std::span<const std::uint8_t> rgba);
+  // Deletes the pictures shown longest ago, never the shown one, until
+  // `bytes` more fit the budget.
+  void make_room(std::vector<std::uint8_t>& out, std::size_t bytes);
+
+  NextId next_id_;
+  std::vector<Kept> kept_;
+  std::size_t kept_bytes_ = 0;
+  std::uint32_t shown_ = 0;  // the id placed last; 0 before the first show
   std::uint64_t shows_ = 0;
 };
 

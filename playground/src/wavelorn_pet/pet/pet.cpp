@@ -22,6 +22,8 @@ constexpr tui::Duration kTreatThrottle = std::chrono::nanoseconds(33'333'334);
 constexpr tui::Duration kHintLife = std::chrono::seconds(3);
 // Steps into `Bite` after which the mouth has closed on its target.
 constexpr std::uint16_t kBiteLands = 19;
+// Two pictures of the idle cycle ride with each drawing: about 10 KB.
+constexpr std::size_t kIdlePicturesPerDrawing = 2;
 
 std::uint16_t sat16(std::uint64_t v) { return static_cast<std::uint16_t>(std::min<std::uint64_t>(v, 65535)); }
 std::uint32_t ceil_div(std::uint32_t a, std::uint32_t b) { return (a + b - 1) / b; }
@@ -469,6 +471,31 @@ std::expected<void, IoError> Pet::send_rest_pictures(std::string& out) {
   return {};
 }
 
+// A whale that goes through its idle cycle sends the cycle's pictures, both
+// ways, a few with each drawing: a later leap or bubble is then placements
+// only, on time on a slow link, and the upload is over within its first
+// minute.
+std::expected<void, IoError> Pet::send_idle_pictures(std::string& out) {
+  if (animation.still != 0 || !composed_.key || composed_.key->fish || composed_.key->bite_sub) return {};
+  std::size_t sent = 0;
+  for (const bool mirror : {composed_.key->mirror, !composed_.key->mirror}) {
+    const SpriteKey key{0, composed_.key->size, mirror, std::nullopt, std::nullopt};
+    for (const std::uint8_t frame : idle_frames()) {
+      if (sent == kIdlePicturesPerDrawing) return {};
+      SpriteKey idle = key;
+      idle.frame = frame;
+      if (kitty_->whale.holds(idle)) continue;
+      const std::vector<std::uint8_t> pixels = compose_sprite(frame, idle.size, mirror, std::nullopt, std::nullopt);
+      const auto written = append_kitty(out, [&](std::vector<std::uint8_t>& bytes) {
+        return kitty_->whale.send(bytes, idle, static_cast<std::uint16_t>(idle.size), pixels);
+      });
+      if (!written) return written;
+      ++sent;
+    }
+  }
+  return {};
+}
+
 std::expected<void, IoError> Pet::draw(const DrawnSprite& sprite, bool upload, bool menu_changed,
                                        const SpeechBubble& bubble, const std::optional<FishPlacement>& fish,
                                        const PetMenu& menu, std::uint16_t cols, std::uint16_t rows, std::string& out) {
@@ -486,6 +513,7 @@ std::expected<void, IoError> Pet::draw(const DrawnSprite& sprite, bool upload, b
       });
     }
     if (auto sent = send_rest_pictures(out); !sent) return sent;
+    if (auto sent = send_idle_pictures(out); !sent) return sent;
   } else {
     if (drawn_sprite) restore_under_sprite(*drawn_sprite, &sprite, cols, rows, primary(), out);
     repaint_cleared(&sprite, cols, rows, out);

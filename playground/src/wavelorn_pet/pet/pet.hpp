@@ -181,6 +181,8 @@ class Pet {
   void repaint_cleared(const DrawnSprite* next, std::uint16_t cols, std::uint16_t rows, std::string& out);
   // Sends the pictures a rest shows along with its first frame.
   std::expected<void, IoError> send_rest_pictures(std::string& out);
+  // Sends a few of the idle cycle's pictures the terminal lacks.
+  std::expected<void, IoError> send_idle_pictures(std::string& out);
   std::expected<void, IoError> draw(const DrawnSprite& sprite, bool upload, bool menu_changed,
                                     const SpeechBubble& bubble, const std::optional<FishPlacement>& fish,
                                     const PetMenu& menu, std::uint16_t cols, std::uint16_t rows, std::string& out);

@@ -43,11 +43,22 @@ std::expected<void, IoError> write_kitty_transmission(std::vector<std::uint8_t>&
                                                       std::span<const std::uint8_t> data,
                                                       std::string_view trailer);
 
+// Image `id` from `rgba` (width x height pixels of 4 bytes) packed with
+// zlib, "ESC_Ga=t,f=32,t=d,o=z,i={},s={},v={}," and its chunks, then trailer:
+// a few KB where the raw pixels take a hundred. On error nothing is appended.
+std::expected<void, IoError> write_kitty_compressed_image(std::vector<std::uint8_t>& out, std::uint32_t id,
+                                                          std::uint16_t width, std::uint16_t height,
+                                                          std::span<const std::uint8_t> rgba,
+                                                          std::string_view trailer);
+
 // "ESC_Ga=p,i={},p=1,z={},{}X={},Y={},C=1,q=2ST"
 std::string format_kitty_placement(std::uint32_t id, std::int32_t z, std::string_view cell_size_part,
                                    std::uint16_t x, std::uint16_t y);
 // "ESC_Ga=d,d=I,i={},q=2ST": the image and all its placements.
 void append_kitty_delete_image(std::vector<std::uint8_t>& out, std::uint32_t id);
+// "ESC_Ga=d,d=Z,z={},q=2ST": the placements at depth z, and the images they
+// leave without one.
+void append_kitty_delete_at_depth(std::vector<std::uint8_t>& out, std::int32_t z);
 // "ESC_Ga=d,d=i,i={},p={},q=2ST": one placement.
 void append_kitty_delete_placement(std::vector<std::uint8_t>& out, std::uint32_t id, std::uint32_t placement);
 // "ESC_Ga=t,f=32,t=d,i={},s={},v={},": the frame presenter's transmit header.
