@@ -39,7 +39,10 @@ struct KittyCleanup {
   RendererCore& renderer;
   bool armed = true;
   ~KittyCleanup() {
-    if (armed) (void)renderer.clear_kitty_images();
+    if (!armed) return;
+    if (auto cleared = renderer.clear_kitty_images(); !cleared) {
+      log::warn(DIAGNOSTICS, "Kitty images left on the terminal: {}", cleared.error());
+    }
   }
 };
 
@@ -293,20 +296,22 @@ RenderResult<void> EventLoopCore::run(RendererCore& renderer, Application& app, 
   kitty.armed = false;
   if (outcome) {
     if (auto cleared = renderer.clear_kitty_images(); !cleared) {
-      (void)renderer.clear_kitty_images();
+      if (auto again = renderer.clear_kitty_images(); !again) {
+        log::warn(DIAGNOSTICS, "Kitty images left on the terminal: {}", again.error());
+      }
       outcome = std::unexpected(Io{cleared.error()});
     } else {
       log::info(LIFECYCLE, "event loop stopped");
     }
-  } else {
-    (void)renderer.clear_kitty_images();
+  } else if (auto cleared = renderer.clear_kitty_images(); !cleared) {
+    log::warn(DIAGNOSTICS, "Kitty images left on the terminal: {}", cleared.error());
   }
   if (outcome && inline_ && erase_inline_on_exit_) {
     if (auto erased = renderer.erase_inline_viewport(); !erased) outcome = std::unexpected(Io{erased.error()});
   }
   // Nothing of a frame may follow the restore, whose pen reset it would undo.
   renderer.writer().flush();
-  (void)renderer.writer().take_error();
+  if (auto error = renderer.writer().take_error()) log::warn(DIAGNOSTICS, "Error writing the last frame: {}", *error);
   guard->restore();
   return outcome;
 }
