@@ -57,7 +57,7 @@ cmp -s "$src/program/experience_table.hpp" "$dir/program/experience_table.hpp" |
 check voxel scenes/voxel_scene.cpp "each variant of the voxel card needs an orbit in kOrbits" "$@"
 check clockwork scenes/clockwork_scene.cpp "each variant of the clockwork card needs a form of the machine and a distance" "$@"
 check desk scenes/desk_scene.cpp "each variant of the desk card needs a palette in kPalettes" "$@"
-check hud scenes/hud_scene.cpp "each variant of the HUD card needs a row in kVariants" "$@"
+check hud scenes/hud_scene.cpp "each variant of the HUD card needs a row in kHudVariants" "$@"
 check hud idle_lines.cpp "each variant of the HUD card needs an idle line in kHudIdle" "$@"
 check pet scenes/pet_scene.cpp "each variant of the pet card needs a row in kPetVariants" "$@"
 check jellyfish scenes/jellyfish_scene.cpp "each variant of the jellyfish card needs a grade and a ring colour" "$@"

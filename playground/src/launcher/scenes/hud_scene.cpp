@@ -26,14 +26,14 @@ struct HudVariant {
   std::array<float, 4> text_widths;
 };
 
-constexpr std::array kVariants{
+constexpr std::array kHudVariants{
     HudVariant{{96, 224, 198}, 0.51f, {0.24f, 0.24f, 0.16f, 0.22f}},
     HudVariant{{110, 232, 165}, 0.645f, {0.3f, 0.25f, 0.32f, 0.18f}},
     HudVariant{{245, 195, 102}, 0.78f, {0.36f, 0.36f, 0.36f, 0.36f}},
 };
-static_assert(kVariants.size() == card_variant_count(ExperienceKind::Hud),
-              "each variant of the HUD card needs a row in kVariants of the HUD scene");
-constexpr std::size_t kListRows = kVariants[0].text_widths.size();
+static_assert(kHudVariants.size() == card_variant_count(ExperienceKind::Hud),
+              "each variant of the HUD card needs a row in kHudVariants of the HUD scene");
+constexpr std::size_t kListRows = kHudVariants[0].text_widths.size();
 
 }  // namespace
 
@@ -44,7 +44,7 @@ std::size_t hud_selected_row(float t) {
 
 void render_hud_scene(const SceneFrame& frame) {
   const std::uint64_t variant = frame.variant;
-  const HudVariant& shown = kVariants[variant];
+  const HudVariant& shown = kHudVariants[variant];
   const ColorF accent = shown.accent;
   const bool pulse = frame.pulse_active(2.0);
   const float t = frame.t;
@@ -68,9 +68,9 @@ void render_hud_scene(const SceneFrame& frame) {
   const float bar = busy ? 0.14f + 0.22f * (0.5f + 0.5f * std::sin(1.6f * t)) : 0.34f;
   blend_rect(frame.view, 0.51f, top + 0.13f, bar, 0.055f, busy ? kBusy : kDone, 0.85f);
 
-  for (std::size_t k = 0; k < kVariants.size(); ++k) {
+  for (std::size_t k = 0; k < kHudVariants.size(); ++k) {
     const bool on = k == variant;
-    blend_rect(frame.view, kVariants[k].tab, top + 0.22f, 0.115f, 0.06f, on ? accent : kIdleTab, on ? 0.9f : 0.65f);
+    blend_rect(frame.view, kHudVariants[k].tab, top + 0.22f, 0.115f, 0.06f, on ? accent : kIdleTab, on ? 0.9f : 0.65f);
   }
 
   const std::size_t sel = hud_selected_row(t);

@@ -44,13 +44,13 @@ struct SeaVariant {
   ColorF ring;
 };
 
-constexpr std::array kVariants{
+constexpr std::array kSeaVariants{
     SeaVariant{abyssal_cyan, {0.24f, 0.92f, 1.0f}},
     SeaVariant{biolum_violet, {0.96f, 0.74f, 1.0f}},
     SeaVariant{emerald_deep, {0.35f, 1.0f, 0.76f}},
 };
-static_assert(kVariants.size() == card_variant_count(ExperienceKind::Jellyfish),
-              "each variant of the jellyfish card needs a grade and a ring colour in kVariants of the jellyfish scene");
+static_assert(kSeaVariants.size() == card_variant_count(ExperienceKind::Jellyfish),
+              "each variant of the jellyfish card needs a grade and a ring colour in kSeaVariants of the jellyfish scene");
 
 }  // namespace
 
@@ -64,7 +64,7 @@ void render_jellyfish_scene(ScenePreviews& previews, const SceneFrame& frame) {
   const std::size_t s = supersampled ? 1 : 0;
   jellyfish::render_sea(previews.sea, w << s, h << s, frame.time + advance);
 
-  const SeaVariant& shown = kVariants[frame.variant];
+  const SeaVariant& shown = kSeaVariants[frame.variant];
   const ColorF ring_colour = shown.ring;
   const float a = std::clamp(dt / 1.8f, 0.0f, 1.0f);
   const float r0 = 0.04f + 0.78f * std::pow(a, 0.74f);
