@@ -34,15 +34,20 @@ struct ManagedInputRelease {
   ~ManagedInputRelease() { end_managed_input(); }
 };
 
+// Deletes the Kitty images the renderer placed where the run's outcome is
+// already decided: a failure is logged.
+void clear_kitty_images_logged(RendererCore& renderer) {
+  if (auto cleared = renderer.clear_kitty_images(); !cleared) {
+    log::warn(DIAGNOSTICS, "Kitty images left on the terminal: {}", cleared.error());
+  }
+}
+
 // Deletes the Kitty images the renderer placed when the run is unwound.
 struct KittyCleanup {
   RendererCore& renderer;
   bool armed = true;
   ~KittyCleanup() {
-    if (!armed) return;
-    if (auto cleared = renderer.clear_kitty_images(); !cleared) {
-      log::warn(DIAGNOSTICS, "Kitty images left on the terminal: {}", cleared.error());
-    }
+    if (armed) clear_kitty_images_logged(renderer);
   }
 };
 
@@ -296,15 +301,13 @@ RenderResult<void> EventLoopCore::run(RendererCore& renderer, Application& app, 
   kitty.armed = false;
   if (outcome) {
     if (auto cleared = renderer.clear_kitty_images(); !cleared) {
-      if (auto again = renderer.clear_kitty_images(); !again) {
-        log::warn(DIAGNOSTICS, "Kitty images left on the terminal: {}", again.error());
-      }
+      clear_kitty_images_logged(renderer);
       outcome = std::unexpected(Io{cleared.error()});
     } else {
       log::info(LIFECYCLE, "event loop stopped");
     }
-  } else if (auto cleared = renderer.clear_kitty_images(); !cleared) {
-    log::warn(DIAGNOSTICS, "Kitty images left on the terminal: {}", cleared.error());
+  } else {
+    clear_kitty_images_logged(renderer);
   }
   if (outcome && inline_ && erase_inline_on_exit_) {
     if (auto erased = renderer.erase_inline_viewport(); !erased) outcome = std::unexpected(Io{erased.error()});
