@@ -9,7 +9,7 @@ namespace vantok::playground::jellyfish {
 namespace {
 
 bool all_finite(const SeaRaster& sea) {
-  return std::all_of(sea.pixels.begin(), sea.pixels.end(), [](const SeaPixel& p) {
+  return std::all_of(sea.pixels.begin(), sea.pixels.end(), [](const ColorF& p) {
     return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
   });
 }
@@ -25,7 +25,7 @@ TEST(JellyfishSea, WideRasterIsOneBandAsHighAsTheRaster) {
   EXPECT_TRUE(all_finite(sea));
   // Glows add up past 1 where they overlap: nothing is clamped here.
   float brightest = 0.0f;
-  for (const SeaPixel& p : sea.pixels) brightest = std::max({brightest, p[0], p[1], p[2]});
+  for (const ColorF& p : sea.pixels) brightest = std::max({brightest, p[0], p[1], p[2]});
   EXPECT_GT(brightest, 1.0f);
 }
 
@@ -46,9 +46,9 @@ TEST(JellyfishSea, TallRasterCentresItsBandAndLeavesOnlyBackgroundAround) {
       const float b = std::max(std::sin(31.0f * u + 3.0f * f - 0.24f), 0.0f);
       const float c = depth * depth * (std::pow(a, 12.0f) + 0.5f * std::pow(b, 18.0f));
       const float v = std::max(1.0f - 1.8f * (u - 0.5f) * (u - 0.5f), 0.2f);
-      const SeaPixel want{(0.012f * c + 0.008f) * v, (0.075f * c + 0.052f * depth + 0.024f) * v,
+      const ColorF want{(0.012f * c + 0.008f) * v, (0.075f * c + 0.052f * depth + 0.024f) * v,
                           (0.1f * c + 0.075f * depth + 0.065f) * v};
-      const SeaPixel& p = sea.pixels[row * 100 + x];
+      const ColorF& p = sea.pixels[row * 100 + x];
       for (int k = 0; k < 3; ++k) {
         if (std::abs(p[k] - want[k]) > 1e-5f) return false;
       }
@@ -109,9 +109,9 @@ TEST(JellyfishSea, EachBellOutshinesTheSea) {
   SeaRaster sea;
   for (const double t : {0.0, 8.0, 30.0, 61.5}) {
     render_sea(sea, 224, 112, t);
-    const auto sum = [](const SeaPixel& p) { return p[0] + p[1] + p[2]; };
+    const auto sum = [](const ColorF& p) { return p[0] + p[1] + p[2]; };
     float mean = 0.0f;
-    for (const SeaPixel& p : sea.pixels) mean += sum(p);
+    for (const ColorF& p : sea.pixels) mean += sum(p);
     mean /= static_cast<float>(sea.pixels.size());
     for (std::size_t which = 0; which < 2; ++which) {
       const JellyMotion m = jellyfish_motion(which, static_cast<float>(t), 2.0f);

@@ -578,7 +578,7 @@ TEST(PetClick, TheWhaleAnswersPressesOnItsPixels) {
     PetOnTerminal pet(protocol.kitty);
     ASSERT_TRUE(pet.started());
     const GlyphFont* font = pet.font();
-    const auto labels = menu_labels(false);
+    const auto label = [](std::size_t item) { return kMenuItems[item].label(false); };
     const auto shows = [&](std::string_view text) {
       return [font, text](const ShownScreen& s) { return s.find(text, font).has_value(); };
     };
@@ -586,7 +586,7 @@ TEST(PetClick, TheWhaleAnswersPressesOnItsPixels) {
       return [&, frames, menu_shown](const ShownScreen& s) {
         const auto whale = s.whale();
         return whale && frame_among(shown_frame(*whale, protocol.kitty), frames) &&
-               s.find(labels[0], font).has_value() == menu_shown;
+               s.find(label(0), font).has_value() == menu_shown;
       };
     };
     const auto click = [](int button, std::pair<int, int> cell) { return sgr(button, cell) + sgr(button, cell, true); };
@@ -606,12 +606,12 @@ TEST(PetClick, TheWhaleAnswersPressesOnItsPixels) {
           return frame_in(kHeartsFrames)(s) && shows(hint_text(false))(s);
         });
       });
-      step("a right press opens the menu", [&] { return pet.act(click(2, at), shows(labels[0])); });
+      step("a right press opens the menu", [&] { return pet.act(click(2, at), shows(label(0))); });
       step("another closes it", [&] { return pet.act(click(2, at), frame_in(kHeartsFrames)); });
       // Each item, chosen with a left press on its label, does what it says.
       const auto choose = [&](std::size_t item) {
-        if (!pet.act(click(2, at), shows(labels[item]))) return std::optional<std::pair<int, int>>{};
-        return pet.seen().find(labels[item]);
+        if (!pet.act(click(2, at), shows(label(item)))) return std::optional<std::pair<int, int>>{};
+        return pet.seen().find(label(item));
       };
       step("bubbles", [&] {
         const auto item = choose(1);

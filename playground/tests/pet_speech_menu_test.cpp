@@ -102,6 +102,48 @@ TEST(PetMenuDraw, AChunkSmallerThanTheBoxIsAnError) {
   EXPECT_FALSE(layout_menu({0, 0, 1, 1}, 80, 24, false).draw(chunk));
 }
 
+// The menu follows its table of items: a fourth item is one more row of the
+// table, and the box grows by a row, draws it above the bottom border and
+// answers a press on it with its action.
+TEST(PetMenuItems, TheBoxAndItsHitTestFollowTheTable) {
+  constexpr std::array kFourItems{kMenuItems[0], kMenuItems[1], kMenuItems[2],
+                                  MenuItem{"Nap once more", "再睡一会", MenuAction::Nap}};
+  struct ItemsCase {
+    const char* name;
+    std::span<const MenuItem> items;
+    std::vector<std::string> drawn;
+  };
+  const ItemsCase cases[] = {
+      {"the pet's items", kMenuItems,
+       {"╭─────────────────╮", "│ Feed dried fish ▸", "│ Blow bubbles    │", "│ Take a nap      │",
+        "╰─────────────────╯"}},
+      {"a fourth item", kFourItems,
+       {"╭─────────────────╮", "│ Feed dried fish │", "│ Blow bubbles    ▸", "│ Take a nap      │",
+        "│ Nap once more   │", "╰─────────────────╯"}},
+  };
+  for (const ItemsCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    render::Buffer buffer(80, 24);
+    render::Chunk screen(buffer);
+    const PetMenu menu = layout_menu({60, 19, 6, 3}, 80, 24, false, c.items);
+    ASSERT_TRUE(menu.shown());
+    auto chunk = screen.from_area({menu.x, menu.y, menu.width, menu.height});
+    ASSERT_TRUE(chunk);
+    ASSERT_TRUE(menu.draw(*chunk));
+    EXPECT_EQ(rows_of(buffer, {menu.x, menu.y, menu.width, static_cast<std::uint16_t>(c.drawn.size())}), c.drawn);
+    // Presses arrive 1-based: the box's rows are menu.y + 1 onwards.
+    const std::uint16_t col = menu.x + 3;
+    EXPECT_EQ(menu.action_at(col, menu.y + 1), std::nullopt) << "the top border";
+    for (std::size_t i = 0; i < c.items.size(); ++i) {
+      EXPECT_EQ(menu.action_at(col, static_cast<std::uint16_t>(menu.y + 2 + i)), c.items[i].action) << i;
+    }
+    EXPECT_EQ(menu.action_at(col, static_cast<std::uint16_t>(menu.y + 2 + c.items.size())), std::nullopt)
+        << "the bottom border";
+    EXPECT_EQ(menu.action_at(menu.x + 1, menu.y + 2), std::nullopt) << "the left border";
+    EXPECT_EQ(menu.action_at(menu.x + menu.width, menu.y + 2), std::nullopt) << "the right border";
+  }
+}
+
 struct BubbleCase {
   const char* name;
   std::string_view text;
@@ -282,8 +324,8 @@ TEST(PetDialogue, ChooseLineNeverRepeatsAndReachesEveryOtherLine) {
 }
 
 TEST(PetDialogue, Labels) {
-  EXPECT_EQ(menu_labels(false)[static_cast<int>(MenuAction::Nap)], "Take a nap");
-  EXPECT_EQ(menu_labels(true)[static_cast<int>(MenuAction::Feed)], "喂小鱼干");
+  EXPECT_EQ(kMenuItems[2].label(false), "Take a nap");
+  EXPECT_EQ(kMenuItems[0].label(true), "喂小鱼干");
   EXPECT_EQ(hint_text(false), "Right-click me to play");
   EXPECT_EQ(hint_text(true), "右键点我，一起玩");
 }

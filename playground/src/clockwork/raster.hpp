@@ -8,15 +8,12 @@
 
 #include "clockwork/machine.hpp"
 #include "clockwork/vec3.hpp"
+#include "common/float_color.hpp"
 
 namespace vantok::playground::clockwork {
 
-struct RgbF {
-  float r = 0.0f;
-  float g = 0.0f;
-  float b = 0.0f;
-  friend constexpr bool operator==(RgbF, RgbF) = default;
-};
+// Float, as the clockwork's geometry.
+using RgbF = BasicRgbf<float>;
 
 // Owned by the caller and reused from frame to frame, so the buffers are
 // only resized.

@@ -1,31 +1,18 @@
 #pragma once
 // Single-precision points and directions of the clockwork's world (y up).
-// Not the voxel's Vec3: the clockwork's 132 parts are transformed every frame
-// in float, the voxel's physics and ray casts need double.
 
 #include <cmath>
 #include <numbers>
+
+#include "common/vec3.hpp"
 
 namespace vantok::playground::clockwork {
 
 inline constexpr float kPi = std::numbers::pi_v<float>;
 inline constexpr float kTau = 2.0f * kPi;
 
-struct Vec3 {
-  float x = 0.0f;
-  float y = 0.0f;
-  float z = 0.0f;
-
-  friend constexpr Vec3 operator+(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-  friend constexpr Vec3 operator-(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-  friend constexpr Vec3 operator-(Vec3 a) { return {-a.x, -a.y, -a.z}; }
-  friend constexpr Vec3 operator*(Vec3 a, float k) { return {a.x * k, a.y * k, a.z * k}; }
-  friend constexpr Vec3 operator*(float k, Vec3 a) { return a * k; }
-  friend constexpr bool operator==(Vec3, Vec3) = default;
-  Vec3& operator+=(Vec3 b) { return *this = *this + b; }
-
-  float length() const { return std::sqrt(x * x + y * y + z * z); }
-};
+// Float: the 132 parts are transformed every frame.
+using Vec3 = BasicVec3<float>;
 
 constexpr float dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 constexpr Vec3 cross(Vec3 a, Vec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }

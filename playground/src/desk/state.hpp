@@ -64,7 +64,7 @@ struct DeskApp {
   std::optional<DeskModal> modal;
   bool quiet = false;
   bool expanded = false;
-  std::uint64_t theme = 0;  // only theme % 3 picks the palette
+  std::uint64_t theme = 0;  // only theme % kThemeCount picks the palette
   Viewport viewport;
 
   std::vector<Flow> flows;  // never empty; only appended to

@@ -7,6 +7,8 @@
 #include <fmt/format.h>
 #include <vantok/tui/text.hpp>
 
+#include "desk/ui/palette.hpp"
+
 namespace vantok::playground::desk {
 namespace {
 
@@ -155,7 +157,7 @@ void desk_update(DeskApp& app, DeskMsg message, tui::UpdateContext& ctx) {
           app.page = std::move(m.id);
           if (app.page == "desk") app.desk.enable(app.viewport.width, app.viewport.height);
         } else if constexpr (std::is_same_v<T, msg::CycleTheme>) {
-          app.theme = (app.theme + 1) % 3;
+          app.theme = next_theme(app.theme);
         } else if constexpr (std::is_same_v<T, msg::SetQuiet>) {
           app.quiet = m.value;
         } else if constexpr (std::is_same_v<T, msg::OpenModal>) {

@@ -111,9 +111,10 @@ std::string_view width_badge(AmbiguousWidth w) {
 }  // namespace
 
 std::string_view pattern_name(int pattern) {
-  static constexpr std::array<std::string_view, 4> kNames = {"Spectrum Orb", "Precision Lines", "Neon Torus",
-                                                             "Chroma Swatches"};
-  return kNames[static_cast<std::size_t>(std::clamp(pattern, 0, 3))];
+  static constexpr std::array<std::string_view, kPatternCount> kNames = {"Spectrum Orb", "Precision Lines",
+                                                                         "Neon Torus", "Chroma Swatches"};
+  static_assert(!kNames.back().empty(), "each calibration pattern needs a name in kNames");
+  return kNames[static_cast<std::size_t>(std::clamp(pattern, 0, kPatternCount - 1))];
 }
 
 DoctorLab::DoctorLab(TerminalProfile profile, std::optional<RasterSupport> selected)

@@ -45,8 +45,8 @@ class DoctorLab final : public render::Application {
   bool can_switch() const;
 
   // The key table's effects.
-  void previous_pattern() { pattern_ = (pattern_ + 3) % 4; }
-  void next_pattern() { pattern_ = (pattern_ + 1) % 4; }
+  void previous_pattern() { pattern_ = (pattern_ + kPatternCount - 1) % kPatternCount; }
+  void next_pattern() { pattern_ = (pattern_ + 1) % kPatternCount; }
   void toggle_pause() { paused_ = !paused_; }
   void request_quit() { quit_ = true; }
   void request_switch();

@@ -55,8 +55,8 @@ render::RenderResult<render::Size> JellyfishApp::draw(render::Chunk& chunk) {
   canvas.set_bounds(0, width - 1, 0, height - 1);
   const std::size_t dot_rows = 2 * std::size_t{height};
   for (std::size_t r = 0; r < dot_rows; ++r) {
-    const SeaPixel* upper = &sea.pixels[2 * r * pixels_x];
-    const SeaPixel* lower = upper + pixels_x;
+    const ColorF* upper = &sea.pixels[2 * r * pixels_x];
+    const ColorF* lower = upper + pixels_x;
     for (std::size_t c = 0; c < width; ++c) {
       std::array<std::uint8_t, 3> rgb{};
       for (std::size_t k = 0; k < 3; ++k) {

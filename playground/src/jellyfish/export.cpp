@@ -240,7 +240,7 @@ Result headless_check(const SeaCheckSeams& seams) {
       vantok::panic("assertion failed: buffer.content().iter().all(|cell| !cell.content.is_empty())");
     }
     const auto& pixels = app.sea.pixels;
-    if (!std::all_of(pixels.begin(), pixels.end(), [](const SeaPixel& p) {
+    if (!std::all_of(pixels.begin(), pixels.end(), [](const ColorF& p) {
           return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
         })) {
       vantok::panic("assertion failed: aquarium.sea.pixels.iter().flatten().all(|v| v.is_finite())");

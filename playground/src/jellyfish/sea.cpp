@@ -70,13 +70,13 @@ class Painter {
     const float inv_r2 = 1.0f / (r * r);
     for (std::size_t row = r0; row < r1; ++row) {
       const float py = static_cast<float>(row) + 0.5f - ay;
-      SeaPixel* line = &sea_.pixels[row * sea_.width];
+      ColorF* line = &sea_.pixels[row * sea_.width];
       for (std::size_t column = c0; column < c1; ++column) {
         const float px = static_cast<float>(column) + 0.5f - ax;
         const float u = std::clamp((px * ex + py * ey) * inv_len2, 0.0f, 1.0f);
         const float dx = px - u * ex, dyy = py - u * ey;
         const float g = k * std::exp(-(dx * dx + dyy * dyy) * inv_r2);
-        SeaPixel& p = line[column];
+        ColorF& p = line[column];
         p[0] += g * colour.r;
         p[1] += g * colour.g;
         p[2] += g * colour.b;
@@ -102,7 +102,7 @@ void paint_background(SeaRaster& sea, float t) {
   for (std::size_t y = 0; y < sea.height; ++y) {
     const float f = static_cast<float>(y) / hgt;
     const float depth = 1.0f - f;
-    SeaPixel* line = &sea.pixels[y * sea.width];
+    ColorF* line = &sea.pixels[y * sea.width];
     for (std::size_t x = 0; x < sea.width; ++x) {
       const float u = static_cast<float>(x) / w;
       const float a = std::max(std::sin(17.0f * u + 2.5f * f + sway), 0.0f);
@@ -190,7 +190,7 @@ void paint_bell(const Painter& paint, const Jellyfish& jelly, const JellyMotion&
       const float rim = std::exp(-(rim_arg * rim_arg));
       const float ribs = pow_int(std::cos(9.0f * angle + 0.2f * jelly.phase), 12);
       const float bright = 0.48f * top + 0.13f + 0.46f * rim + 0.11f * ribs + inner * (0.15f * m.pulse + 0.3f);
-      SeaPixel& p = sea.pixels[row * sea.width + column];
+      ColorF& p = sea.pixels[row * sea.width + column];
       p[0] = 0.76f * p[0] + bright * jelly.colour.r;
       p[1] = 0.76f * p[1] + bright * jelly.colour.g;
       p[2] = 0.76f * p[2] + bright * jelly.colour.b;

@@ -9,13 +9,13 @@
 #include <cstdint>
 #include <vector>
 
-namespace vantok::playground::jellyfish {
+#include "common/float_color.hpp"
 
-using SeaPixel = std::array<float, 3>;
+namespace vantok::playground::jellyfish {
 
 // Kept by its owner so the pixel storage is allocated once.
 struct SeaRaster {
-  std::vector<SeaPixel> pixels;  // row-major, row 0 at the top
+  std::vector<ColorF> pixels;  // linear light, row-major, row 0 at the top
   std::uint64_t width = 0;
   std::uint64_t height = 0;
   float scale = 0.0f;  // pixels per sea unit
@@ -38,7 +38,7 @@ JellyMotion jellyfish_motion(std::size_t which, float t, float extent);
 // the bell's rim) and colour.
 struct JellyLook {
   float size;
-  SeaPixel colour;
+  ColorF colour;
 };
 JellyLook jellyfish_look(std::size_t which);
 

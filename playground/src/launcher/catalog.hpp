@@ -41,6 +41,12 @@ static_assert(names_the_card(ExperienceKind::Voxel, "voxel") && names_the_card(E
                   names_the_card(ExperienceKind::Doctor, "doctor"),
               "each named kind is the card of its experience");
 
+// How many variants kind's card names: each per-variant table of its preview
+// has this many rows, which the scene checks statically.
+constexpr std::size_t card_variant_count(ExperienceKind kind) {
+  return catalog_entry(static_cast<std::uint8_t>(kind)).variant_count();
+}
+
 inline constexpr std::array<Accents, kKindCount> KIND_ACCENTS = [] {
   std::array<Accents, kKindCount> accents{};
   for (std::uint8_t kind = 0; kind < kKindCount; ++kind) accents[kind] = catalog_entry(kind).accents;

@@ -3,11 +3,16 @@
 #include <array>
 #include <cmath>
 
+#include "launcher/catalog.hpp"
+
 namespace vantok::playground::launcher {
 namespace {
 
+// By variant.
 constexpr std::array<std::string_view, 3> kHudIdle{"✦ Draggable tree · click cd here", "✦ Tasks 1/3 · runs in any terminal",
                                                    "✦ One-click macros over live shell"};
+static_assert(kHudIdle.size() == card_variant_count(ExperienceKind::Hud),
+              "each variant of the HUD card needs an idle line in kHudIdle");
 
 double positive_mod(double a, double m) {
   const double r = std::fmod(a, m);

@@ -3,26 +3,9 @@
 #include <algorithm>
 
 #include "common/white_space.hpp"
-#include "vantok/render/text.hpp"
 
 namespace vantok::playground {
 namespace {
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty()) {
-    const auto [c, len] = render::text::decode(s);
-    if (!is_white_space(c)) break;
-    s.remove_prefix(len);
-  }
-  // Scan back to the start of the last scalar (continuation bytes are 10xxxxxx).
-  while (!s.empty()) {
-    std::size_t start = s.size() - 1;
-    while (start > 0 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
-    if (!is_white_space(render::text::decode(s.substr(start)).first)) break;
-    s.remove_suffix(s.size() - start);
-  }
-  return s;
-}
 
 std::string_view cut_at(std::string_view s, char c) { return s.substr(0, s.find(c)); }
 
@@ -48,9 +31,9 @@ std::optional<bool> decides(LocaleClass c) {
 }  // namespace
 
 LocaleClass classify_locale(std::string_view text) {
-  std::string_view s = trim(text);
+  std::string_view s = trim_white_space(text);
   if (s.empty()) return LocaleClass::None;
-  s = trim(cut_at(cut_at(s, '@'), '.'));
+  s = trim_white_space(cut_at(cut_at(s, '@'), '.'));
   if (s.empty()) return LocaleClass::None;
   if (equals_ignore_case(s, "utf8") || equals_ignore_case(s, "utf-8")) return LocaleClass::None;
   if (s.front() == '_' || s.front() == '-') return LocaleClass::None;

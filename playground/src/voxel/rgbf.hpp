@@ -6,22 +6,12 @@
 
 #include <vantok/render/style.hpp>
 
+#include "common/float_color.hpp"
+
 namespace vantok::playground::voxel {
 
-struct Rgbf {
-  double r = 0.0;
-  double g = 0.0;
-  double b = 0.0;
-
-  friend constexpr Rgbf operator+(Rgbf a, Rgbf b) { return {a.r + b.r, a.g + b.g, a.b + b.b}; }
-  friend constexpr Rgbf operator*(Rgbf a, double k) { return {a.r * k, a.g * k, a.b * k}; }
-  friend constexpr bool operator==(Rgbf, Rgbf) = default;
-
-  // Each channel times k, kept within 0..255.
-  constexpr Rgbf scaled(double k) const {
-    return {std::clamp(r * k, 0.0, 255.0), std::clamp(g * k, 0.0, 255.0), std::clamp(b * k, 0.0, 255.0)};
-  }
-};
+// Double, as the voxel's geometry.
+using Rgbf = BasicRgbf<double>;
 
 // a x (1 - k) + b x k.
 constexpr Rgbf mix(Rgbf a, Rgbf b, double k) { return b * k + a * (1.0 - k); }

@@ -1,28 +1,16 @@
 #pragma once
 // Points and directions in world units, and whole cells of the block grid.
-// In double, unlike the clockwork's float Vec3: ray casts and physics cross
-// block boundaries far from the origin.
 
 #include <cmath>
 #include <cstdint>
 
 #include "common/saturate.hpp"
+#include "common/vec3.hpp"
 
 namespace vantok::playground::voxel {
 
-struct Vec3 {
-  double x = 0.0;
-  double y = 0.0;
-  double z = 0.0;
-
-  friend constexpr Vec3 operator+(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-  friend constexpr Vec3 operator-(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-  friend constexpr Vec3 operator*(Vec3 a, double k) { return {a.x * k, a.y * k, a.z * k}; }
-  friend constexpr bool operator==(Vec3, Vec3) = default;
-
-  double length() const { return std::sqrt(x * x + y * y + z * z); }
-  Vec3 normalized() const { return *this * (1.0 / length()); }
-};
+// Double: ray casts and physics cross block boundaries far from the origin.
+using Vec3 = BasicVec3<double>;
 
 struct CellPos {
   std::int32_t x = 0;

@@ -1,5 +1,5 @@
 #pragma once
-// What the pet says: its menu labels, its hint, and the pick of a reply line
+// What the pet says: its menu items, its hint, and the pick of a reply line
 // that never repeats the last one for the same situation.
 
 #include <array>
@@ -12,15 +12,25 @@
 
 namespace vantok::playground::wavelorn_pet {
 
-// Menu items in order; the index is the item's action.
-enum class MenuAction : std::uint8_t { Feed = 0, Bubbles = 1, Nap = 2 };
+// What choosing a menu item does.
+enum class MenuAction : std::uint8_t { Feed, Bubbles, Nap };
 
-inline constexpr std::array<std::string_view, 3> kMenuLabelsEnglish = {"Feed dried fish", "Blow bubbles", "Take a nap"};
-inline constexpr std::array<std::string_view, 3> kMenuLabelsChinese = {"喂小鱼干", "吹泡泡", "让它打个盹"};
+// One item of the right-click menu: its label in each language and its action.
+struct MenuItem {
+  std::string_view english;
+  std::string_view chinese;
+  MenuAction action;
 
-inline const std::array<std::string_view, 3>& menu_labels(bool chinese) {
-  return chinese ? kMenuLabelsChinese : kMenuLabelsEnglish;
-}
+  constexpr std::string_view label(bool in_chinese) const { return in_chinese ? chinese : english; }
+};
+
+// The menu's items, top to bottom; the menu's height and its hit test follow
+// from this table.
+inline constexpr std::array kMenuItems{
+    MenuItem{"Feed dried fish", "喂小鱼干", MenuAction::Feed},
+    MenuItem{"Blow bubbles", "吹泡泡", MenuAction::Bubbles},
+    MenuItem{"Take a nap", "让它打个盹", MenuAction::Nap},
+};
 
 inline std::string_view hint_text(bool chinese) { return chinese ? "右键点我，一起玩" : "Right-click me to play"; }
 

@@ -34,12 +34,20 @@ struct ManagedInputRelease {
   ~ManagedInputRelease() { end_managed_input(); }
 };
 
+// Deletes the Kitty images the renderer placed where the run's outcome is
+// already decided: a failure is logged.
+void clear_kitty_images_logged(RendererCore& renderer) {
+  if (auto cleared = renderer.clear_kitty_images(); !cleared) {
+    log::warn(DIAGNOSTICS, "Kitty images left on the terminal: {}", cleared.error());
+  }
+}
+
 // Deletes the Kitty images the renderer placed when the run is unwound.
 struct KittyCleanup {
   RendererCore& renderer;
   bool armed = true;
   ~KittyCleanup() {
-    if (armed) (void)renderer.clear_kitty_images();
+    if (armed) clear_kitty_images_logged(renderer);
   }
 };
 
@@ -295,20 +303,20 @@ RenderResult<void> EventLoopCore::run(RendererCore& renderer, Application& app, 
   kitty.armed = false;
   if (outcome) {
     if (auto cleared = renderer.clear_kitty_images(); !cleared) {
-      (void)renderer.clear_kitty_images();
+      clear_kitty_images_logged(renderer);
       outcome = std::unexpected(Io{cleared.error()});
     } else {
       log::info(LIFECYCLE, "event loop stopped");
     }
   } else {
-    (void)renderer.clear_kitty_images();
+    clear_kitty_images_logged(renderer);
   }
   if (outcome && inline_ && erase_inline_on_exit_) {
     if (auto erased = renderer.erase_inline_viewport(); !erased) outcome = std::unexpected(Io{erased.error()});
   }
   // Nothing of a frame may follow the restore, whose pen reset it would undo.
   renderer.writer().flush();
-  (void)renderer.writer().take_error();
+  if (auto error = renderer.writer().take_error()) log::warn(DIAGNOSTICS, "Error writing the last frame: {}", *error);
   guard->restore();
   return outcome;
 }

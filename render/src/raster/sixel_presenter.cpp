@@ -276,10 +276,7 @@ std::expected<SixelPlan, IoError> SixelPresenter::prepare(const Buffer& buffer, 
 }
 
 void SixelPresenter::accept(SixelPlan plan) {
-  std::uint64_t bytes = 0;
-  for (const SixelTile& tile : plan.tiles) bytes = saturating_add(bytes, tile.bytes->size());
   tiles_written_ = saturating_add(tiles_written_, plan.tiles.size());
-  bytes_written_ = saturating_add(bytes_written_, bytes);
   committed_tiles_ = std::move(plan.current);
   committed_geometry_ = plan.geometry;
   committed_has_raster_ = plan.has_raster;

@@ -138,8 +138,6 @@ struct OutputScanner {
   static constexpr std::size_t kSkipReadings = 3;
   std::array<CsiParams, kSkipReadings> skip_readings{};
   std::uint8_t skip_count = 0;
-  // Some reading is still inside a CSI a C1 control left.
-  bool skipping() const { return skip_count != 0; }
   // Where the sequence being read began, and whether in the current chunk.
   std::size_t sequence_start = 0;
   bool sequence_in_chunk = false;

@@ -90,7 +90,6 @@ class ScreenMirror {
   std::uint64_t scroll_offset() const;
   std::uint64_t scrollback_rows() const { return scrollback_rows_; }
   std::uint64_t shown_offset() const { return shown_offset_; }
-  bool alt_session() const { return alt_session_; }
   const CommandMarks& marks() const { return marks_; }
 
   // The model itself, for tests and the session's own reading.

@@ -2,6 +2,7 @@
 // The desk's three palettes of nine colour roles. The view and the theme
 // provider take every colour from here, in this order.
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -23,7 +24,14 @@ struct DeskPalette {
   friend bool operator==(const DeskPalette&, const DeskPalette&) = default;
 };
 
-// Moon, Dusk or Paper by `theme` modulo 3.
+// Moon, Dusk and Paper, in the order F2 walks them; the table of themes
+// beside desk_palette has a row for each.
+inline constexpr std::size_t kThemeCount = 3;
+
+// The theme after `theme`, back to the first after the last.
+constexpr std::uint64_t next_theme(std::uint64_t theme) { return (theme + 1) % kThemeCount; }
+
+// Moon, Dusk or Paper by `theme` modulo kThemeCount.
 DeskPalette desk_palette(std::uint64_t theme);
 std::string_view palette_name(std::uint64_t theme);
 

@@ -24,8 +24,9 @@ constexpr std::array<std::pair<std::uint16_t, std::uint16_t>, 5> kSweep{
     {{60, 20}, {80, 24}, {100, 30}, {120, 44}, {160, 50}}};
 constexpr std::array<std::string_view, 5> kPages{"overview", "flows", "motion", "notes", "desk"};
 // The page background of each theme, in the order F2 walks them.
-constexpr std::array<render::Color, 3> kBackgrounds{render::Color::rgb(15, 22, 29), render::Color::rgb(24, 21, 34),
-                                                    render::Color::rgb(238, 237, 230)};
+constexpr std::array kBackgrounds{render::Color::rgb(15, 22, 29), render::Color::rgb(24, 21, 34),
+                                  render::Color::rgb(238, 237, 230)};
+static_assert(kBackgrounds.size() == kThemeCount, "the check needs each theme's page background in kBackgrounds");
 constexpr std::string_view kRunComplete = "Flow complete. A little more done.";
 // The demo flows and the created one, as the name column sorts them
 // descending.
@@ -303,9 +304,9 @@ void check_text_readable(const DeskRuntime& rt, std::uint64_t theme, std::string
 }
 
 Result themes_and_sizes(DeskRuntime& rt) {
-  for (std::uint64_t t = 0; t < 3; ++t) {
+  for (std::uint64_t t = 0; t < kThemeCount; ++t) {
     DESK_TRY(send_and_step(rt, DeskMsg{msg::CycleTheme{}}));
-    check_eq(rt.state().theme % 3, (t + 1) % 3, "theme == (t + 1) % 3");
+    check_eq(rt.state().theme % kThemeCount, next_theme(t), "theme == the one after t");
     for (const std::string_view page : kPages) {
       DESK_TRY(send_and_step(rt, DeskMsg{msg::ShowPage{std::string(page)}}));
       for (const auto& [w, h] : kSweep) {
@@ -313,7 +314,7 @@ Result themes_and_sizes(DeskRuntime& rt) {
         check_eq(rt.state().viewport, Viewport{w, h}, "viewport == the new size");
         check_eq(rt.frame().cells().size(), std::size_t{w} * h, "the frame holds w × h cells");
         // The bottom-left cell belongs to the page background at every size.
-        check_eq(background(rt, 0, h - 1), kBackgrounds[(t + 1) % 3], "the page background follows the theme");
+        check_eq(background(rt, 0, h - 1), kBackgrounds[next_theme(t)], "the page background follows the theme");
         if (t == 0 && page == "flows" && w == 120) check_sorted_table(rt);
         check_text_readable(rt, t + 1, page);
       }

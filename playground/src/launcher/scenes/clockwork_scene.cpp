@@ -2,12 +2,24 @@
 // slowly orbiting camera, scattered and glowing on a pulse.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
+#include "launcher/catalog.hpp"
 #include "launcher/scenes/draw_helpers.hpp"
 #include "launcher/scenes/scene_frame.hpp"
 
 namespace vantok::playground::launcher {
+namespace {
+
+// The camera's distance by variant: each variant shows the machine's form of its number.
+constexpr std::array kDistances{9.4f, 9.6f, 9.0f};
+static_assert(kDistances.size() == card_variant_count(ExperienceKind::Clockwork) &&
+                  kDistances.size() <= clockwork::kFormCount,
+              "each variant of the clockwork card needs a form of the machine and a distance in kDistances of the "
+              "clockwork scene");
+
+}  // namespace
 
 void render_clockwork_scene(ScenePreviews& previews, const SceneFrame& frame) {
   const bool pulse = frame.pulse_active(2.0);
@@ -18,7 +30,7 @@ void render_clockwork_scene(ScenePreviews& previews, const SceneFrame& frame) {
   const clockwork::OrbitCamera camera{
       .yaw = 0.55f + 0.65f * std::sin(0.34f * t) + 0.14f * t,
       .pitch = 0.36f + 0.08f * std::cos(0.25f * t),
-      .distance = form == 0 ? 9.4f : form == 1 ? 9.6f : 9.0f,
+      .distance = kDistances[form],
   };
   const std::size_t rw = std::min<std::size_t>(frame.width(), 144);
   const std::size_t rh = std::min<std::size_t>(frame.height(), 72);

@@ -6,13 +6,16 @@
 #include <cmath>
 #include <numbers>
 
+#include "launcher/catalog.hpp"
 #include "launcher/scenes/draw_helpers.hpp"
 #include "launcher/scenes/scene_frame.hpp"
 
 namespace vantok::playground::launcher {
 namespace {
 
-struct DeskPalette {
+// Not the desk's own palette: the preview paints its gradients and windows
+// in float channels of colours of its own.
+struct DeskSceneColours {
   ColorF top;     // 0..1
   ColorF bottom;  // 0..1
   ColorF left;    // 0..1
@@ -23,14 +26,22 @@ struct DeskPalette {
   ColorF tint2;
 };
 
-constexpr std::array<DeskPalette, 3> kPalettes{{
-    {{0.04f, 0.06f, 0.11f}, {0.07f, 0.1f, 0.18f}, {0.42f, 0.9f, 0.8f}, {0.68f, 0.56f, 0.98f},
+// By variant.
+constexpr std::array kPalettes{
+    DeskSceneColours{{0.04f, 0.06f, 0.11f}, {0.07f, 0.1f, 0.18f}, {0.42f, 0.9f, 0.8f}, {0.68f, 0.56f, 0.98f},
      {20, 28, 46}, {112, 224, 206}, {107.1f, 229.5f, 204}, {173.4f, 142.8f, 249.9f}},
-    {{0.08f, 0.06f, 0.14f}, {0.14f, 0.1f, 0.22f}, {0.75f, 0.64f, 0.96f}, {0.95f, 0.68f, 0.6f},
+    DeskSceneColours{{0.08f, 0.06f, 0.14f}, {0.14f, 0.1f, 0.22f}, {0.75f, 0.64f, 0.96f}, {0.95f, 0.68f, 0.6f},
      {38, 32, 56}, {175, 145, 232}, {191.25f, 163.2f, 244.8f}, {242.25f, 173.4f, 153}},
-    {{0.86f, 0.84f, 0.8f}, {0.76f, 0.74f, 0.7f}, {0.18f, 0.52f, 0.48f}, {0.44f, 0.36f, 0.68f},
+    DeskSceneColours{{0.86f, 0.84f, 0.8f}, {0.76f, 0.74f, 0.7f}, {0.18f, 0.52f, 0.48f}, {0.44f, 0.36f, 0.68f},
      {244, 240, 233}, {98, 110, 134}, {45.9f, 132.6f, 122.4f}, {112.2f, 91.8f, 173.4f}},
-}};
+};
+static_assert(kPalettes.size() == card_variant_count(ExperienceKind::Desk),
+              "each variant of the desk card needs a palette in kPalettes of the desk scene");
+
+// The dock: an icon for each variant, lit for the current one, and a last
+// one lit by a pulse.
+constexpr std::array kIcons{0.32f, 0.42f, 0.52f, 0.62f};
+static_assert(kIcons.size() == kPalettes.size() + 1, "the desk scene's dock needs an icon in kIcons for each variant");
 
 float frac_abs(float z) { return std::abs(z - std::trunc(z)); }
 
@@ -44,7 +55,7 @@ PackedColor truncated(ColorF c) {
                   static_cast<std::uint8_t>(whole(c[2])));
 }
 
-void draw_background(const SceneFrame& frame, const DeskPalette& palette, bool pulse) {
+void draw_background(const SceneFrame& frame, const DeskSceneColours& palette, bool pulse) {
   const float t = frame.t;
   const float dt = frame.dtf();
   const float phase = pulse ? frac_abs(dt / 1.4f) : frac_abs(0.28f * t);
@@ -74,7 +85,7 @@ std::size_t desk_wave_count(std::size_t width) { return std::max<std::size_t>(wi
 
 void render_desk_scene(const SceneFrame& frame) {
   const std::uint64_t variant = frame.variant;
-  const DeskPalette& palette = kPalettes[variant];
+  const DeskSceneColours& palette = kPalettes[variant];
   const bool pulse = frame.pulse_active(2.0);
   const float t = frame.t;
   draw_background(frame, palette, pulse);
@@ -110,9 +121,8 @@ void render_desk_scene(const SceneFrame& frame) {
   }
 
   blend_rect(frame.view, 0.28f, 0.84f, 0.44f, 0.1f, palette.body, 0.82f);
-  constexpr std::array<float, 4> kIcons{0.32f, 0.42f, 0.52f, 0.62f};
   for (std::size_t k = 0; k < kIcons.size(); ++k) {
-    const bool active = k < 3 ? variant == k : pulse;
+    const bool active = k < kPalettes.size() ? variant == k : pulse;
     blend_rect(frame.view, kIcons[k], 0.86f, 0.065f, 0.06f, active ? palette.tint1 : palette.border, 0.85f);
   }
 }

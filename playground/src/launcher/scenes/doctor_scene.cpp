@@ -5,12 +5,16 @@
 #include <cmath>
 
 #include "doctor/patterns.hpp"
+#include "launcher/catalog.hpp"
 #include "launcher/scenes/scene_frame.hpp"
 
 namespace vantok::playground::launcher {
 namespace {
 
 constexpr std::uint8_t kDivider[3]{56, 72, 108};
+
+static_assert(card_variant_count(ExperienceKind::Doctor) == doctor::kPatternCount,
+              "the doctor card names each calibration pattern: a variant name for each of doctor::kPatternCount");
 
 std::uint8_t byte_at(std::uint32_t packed, int k) { return static_cast<std::uint8_t>(packed >> (8 * k)); }
 

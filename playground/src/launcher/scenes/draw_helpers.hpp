@@ -1,17 +1,17 @@
 #pragma once
 // Drawing primitives of the scene previews. Positions and sizes are
 // fractions of the buffer so the pictures scale with the layout; everything
-// is clipped to the buffer and nothing allocates.
+// is clipped to the buffer and nothing allocates. Colours (ColorF) are on
+// the 0..255 scale.
 
 #include <array>
 #include <cstdint>
 
+#include "common/float_color.hpp"
 #include "launcher/packed_color.hpp"
 #include "launcher/scenes/pixel_buffer.hpp"
 
 namespace vantok::playground::launcher {
-
-using ColorF = std::array<float, 3>;  // channels on the 0..255 scale
 
 // f · size rounded half away from zero; saturating, 0 for NaN.
 std::int64_t fraction_to_pixel(float f, std::size_t size);

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "launcher/catalog.hpp"
 #include "launcher/scenes/draw_helpers.hpp"
 #include "launcher/scenes/scene_frame.hpp"
 #include "common/saturate.hpp"
@@ -11,30 +12,40 @@
 namespace vantok::playground::launcher {
 namespace {
 
-constexpr std::array<ColorF, 3> kAccents{{{96, 224, 198}, {110, 232, 165}, {245, 195, 102}}};
 constexpr ColorF kPanelBody{18, 25, 42};
 constexpr ColorF kBusy{248, 204, 96};
 constexpr ColorF kDone{110, 232, 165};
 constexpr ColorF kIdleTab{56, 70, 102};
 constexpr ColorF kIdleRow{128, 146, 182};
 
-constexpr std::array<std::array<float, 3>, 4> kTextWidths{{
-    {0.24f, 0.3f, 0.36f},
-    {0.24f, 0.25f, 0.36f},
-    {0.16f, 0.32f, 0.36f},
-    {0.22f, 0.18f, 0.36f},
-}};
+// What a variant shows: its accent, its tab's left edge and the text widths
+// of the list's rows.
+struct HudVariant {
+  ColorF accent;
+  float tab;
+  std::array<float, 4> text_widths;
+};
+
+constexpr std::array kHudVariants{
+    HudVariant{{96, 224, 198}, 0.51f, {0.24f, 0.24f, 0.16f, 0.22f}},
+    HudVariant{{110, 232, 165}, 0.645f, {0.3f, 0.25f, 0.32f, 0.18f}},
+    HudVariant{{245, 195, 102}, 0.78f, {0.36f, 0.36f, 0.36f, 0.36f}},
+};
+static_assert(kHudVariants.size() == card_variant_count(ExperienceKind::Hud),
+              "each variant of the HUD card needs a row in kHudVariants of the HUD scene");
+constexpr std::size_t kListRows = kHudVariants[0].text_widths.size();
 
 }  // namespace
 
 // The highlighted list row at time t: one step every 1/0.9 s, wrapping after four.
 std::size_t hud_selected_row(float t) {
-  return static_cast<std::size_t>(saturate_cast<std::uint64_t>(std::trunc(0.9f * t)) % 4);
+  return static_cast<std::size_t>(saturate_cast<std::uint64_t>(std::trunc(0.9f * t)) % kListRows);
 }
 
 void render_hud_scene(const SceneFrame& frame) {
   const std::uint64_t variant = frame.variant;
-  const ColorF accent = kAccents[variant];
+  const HudVariant& shown = kHudVariants[variant];
+  const ColorF accent = shown.accent;
   const bool pulse = frame.pulse_active(2.0);
   const float t = frame.t;
   for (std::size_t y = 0; y < frame.height(); ++y) {
@@ -57,21 +68,20 @@ void render_hud_scene(const SceneFrame& frame) {
   const float bar = busy ? 0.14f + 0.22f * (0.5f + 0.5f * std::sin(1.6f * t)) : 0.34f;
   blend_rect(frame.view, 0.51f, top + 0.13f, bar, 0.055f, busy ? kBusy : kDone, 0.85f);
 
-  constexpr std::array<float, 3> kTabs{0.51f, 0.645f, 0.78f};
-  for (std::size_t k = 0; k < kTabs.size(); ++k) {
+  for (std::size_t k = 0; k < kHudVariants.size(); ++k) {
     const bool on = k == variant;
-    blend_rect(frame.view, kTabs[k], top + 0.22f, 0.115f, 0.06f, on ? accent : kIdleTab, on ? 0.9f : 0.65f);
+    blend_rect(frame.view, kHudVariants[k].tab, top + 0.22f, 0.115f, 0.06f, on ? accent : kIdleTab, on ? 0.9f : 0.65f);
   }
 
   const std::size_t sel = hud_selected_row(t);
-  for (std::size_t k = 0; k < 4; ++k) {
+  for (std::size_t k = 0; k < kListRows; ++k) {
     const float y = top + 0.34f + 0.095f * static_cast<float>(k);
     const float indent = variant == 0 && k > 0 ? 0.04f : 0.0f;
     ColorF colour = k == sel ? accent : kIdleRow;
     const bool done = (k == 0 && (variant == 1 || (variant == 2 && pulse))) || (k == 1 && variant == 1 && pulse);
     if (done) colour = kDone;
     blend_rect(frame.view, 0.51f + indent, y, 0.032f, 0.055f, colour, 0.92f);
-    blend_rect(frame.view, 0.56f + indent, y + 0.01f, kTextWidths[k][variant], 0.038f, colour, 0.62f);
+    blend_rect(frame.view, 0.56f + indent, y + 0.01f, shown.text_widths[k], 0.038f, colour, 0.62f);
   }
 
   if (pulse) {

@@ -5,19 +5,18 @@
 #include <array>
 #include <cmath>
 
+#include "launcher/catalog.hpp"
 #include "launcher/scenes/scene_frame.hpp"
 
 namespace vantok::playground::launcher {
 namespace {
 
-using Rgb3 = std::array<float, 3>;
-
-Rgb3 sea_colour(const jellyfish::SeaRaster& sea, std::size_t x, std::size_t y, bool supersampled) {
+ColorF sea_colour(const jellyfish::SeaRaster& sea, std::size_t x, std::size_t y, bool supersampled) {
   if (!supersampled) return sea.pixels[y * sea.width + x];
-  Rgb3 sum{};
+  ColorF sum{};
   for (std::size_t dy = 0; dy < 2; ++dy) {
     for (std::size_t dx = 0; dx < 2; ++dx) {
-      const jellyfish::SeaPixel& s = sea.pixels[(2 * y + dy) * sea.width + 2 * x + dx];
+      const ColorF& s = sea.pixels[(2 * y + dy) * sea.width + 2 * x + dx];
       for (int k = 0; k < 3; ++k) sum[k] += s[k];
     }
   }
@@ -25,20 +24,33 @@ Rgb3 sea_colour(const jellyfish::SeaRaster& sea, std::size_t x, std::size_t y, b
   return sum;
 }
 
-Rgb3 grade(Rgb3 c, std::uint64_t variant) {
+ColorF abyssal_cyan(ColorF c) { return {1.04f * c[0], 1.03f * c[1], 1.05f * c[2]}; }
+
+ColorF biolum_violet(ColorF c) {
   const float r = c[0], g = c[1], b = c[2];
-  switch (variant) {
-    case 0: return {1.04f * r, 1.03f * g, 1.05f * b};
-    case 1:
-      return {std::max(1.05f * r - 0.12f * g + 0.36f * b, 0.0f), std::max(0.62f * r + 0.36f * g + 0.05f * b, 0.0f),
-              std::max(-0.28f * r + 0.62f * g + 0.78f * b, 0.0f)};
-    default:
-      return {std::max(0.5f * r + 0.12f * g, 0.0f), std::max(0.74f * r + 0.88f * g + 0.12f * b, 0.0f),
-              std::max(0.18f * r + 0.34f * g + 0.76f * b, 0.0f)};
-  }
+  return {std::max(1.05f * r - 0.12f * g + 0.36f * b, 0.0f), std::max(0.62f * r + 0.36f * g + 0.05f * b, 0.0f),
+          std::max(-0.28f * r + 0.62f * g + 0.78f * b, 0.0f)};
 }
 
-constexpr std::array<Rgb3, 3> kRingColours{{{0.24f, 0.92f, 1.0f}, {0.96f, 0.74f, 1.0f}, {0.35f, 1.0f, 0.76f}}};
+ColorF emerald_deep(ColorF c) {
+  const float r = c[0], g = c[1], b = c[2];
+  return {std::max(0.5f * r + 0.12f * g, 0.0f), std::max(0.74f * r + 0.88f * g + 0.12f * b, 0.0f),
+          std::max(0.18f * r + 0.34f * g + 0.76f * b, 0.0f)};
+}
+
+// What a variant shows: the sea's colour grade and the pulse ring's colour.
+struct SeaVariant {
+  ColorF (*grade)(ColorF c);
+  ColorF ring;
+};
+
+constexpr std::array kSeaVariants{
+    SeaVariant{abyssal_cyan, {0.24f, 0.92f, 1.0f}},
+    SeaVariant{biolum_violet, {0.96f, 0.74f, 1.0f}},
+    SeaVariant{emerald_deep, {0.35f, 1.0f, 0.76f}},
+};
+static_assert(kSeaVariants.size() == card_variant_count(ExperienceKind::Jellyfish),
+              "each variant of the jellyfish card needs a grade and a ring colour in kSeaVariants of the jellyfish scene");
 
 }  // namespace
 
@@ -52,8 +64,8 @@ void render_jellyfish_scene(ScenePreviews& previews, const SceneFrame& frame) {
   const std::size_t s = supersampled ? 1 : 0;
   jellyfish::render_sea(previews.sea, w << s, h << s, frame.time + advance);
 
-  const std::uint64_t variant = frame.variant;
-  const Rgb3 ring_colour = kRingColours[variant];
+  const SeaVariant& shown = kSeaVariants[frame.variant];
+  const ColorF ring_colour = shown.ring;
   const float a = std::clamp(dt / 1.8f, 0.0f, 1.0f);
   const float r0 = 0.04f + 0.78f * std::pow(a, 0.74f);
   const float fade = std::min(9.0f * dt, 1.0f) * (1.0f - a) * (1.0f - a);
@@ -62,7 +74,7 @@ void render_jellyfish_scene(ScenePreviews& previews, const SceneFrame& frame) {
 
   for (std::size_t y = 0; y < h; ++y) {
     for (std::size_t x = 0; x < w; ++x) {
-      Rgb3 c = grade(sea_colour(previews.sea, x, y, supersampled), variant);
+      ColorF c = shown.grade(sea_colour(previews.sea, x, y, supersampled));
       if (pulse) {
         const float px = (frame.u(x) - 0.5f) * aspect * 0.62f;
         const float py = frame.v(y) - 0.44f;

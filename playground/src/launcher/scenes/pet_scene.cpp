@@ -166,6 +166,48 @@ std::uint64_t pet_variant(std::uint64_t counter) {
   return catalog_entry(static_cast<std::uint8_t>(ExperienceKind::Pet)).variant_of(counter);
 }
 
+PetPose ocean_patrol(float t, float w, float h, float room) {
+  const float m = non_negative_mod(t, 18.0f);
+  if (m < 6.0f) {
+    const float phase = 2.0f * kPi * m / 6.0f;
+    return {0.52f * w + room * std::sin(phase), 0.56f * h + 0.05f * h * std::sin(2.2f * t), 2, m,
+            std::cos(phase) < 0.0f};
+  }
+  if (m < 9.5f) return {0.52f * w + 0.18f * room * std::sin(0.9f * t), 0.56f * h + 0.035f * h * std::sin(1.8f * t), 1, m - 6.0f, false};
+  if (m < 13.0f) return {0.52f * w + 0.15f * room * std::sin(0.7f * t), 0.55f * h + 0.03f * h * std::sin(1.6f * t), 4, m - 9.5f, false};
+  if (m < 15.6f) return {0.52f * w, 0.57f * h + 0.025f * h * std::sin(1.5f * t), 0, m - 13.0f, false};
+  const float hop = std::sin(kPi * std::clamp((m - 15.6f) / 2.4f, 0.0f, 1.0f));
+  return {0.52f * w, h * (0.59f - 0.13f * hop), 3, m - 15.6f, false};
+}
+
+PetPose playful_hop(float t, float w, float h, float room) {
+  const float m = non_negative_mod(t, 4.8f);
+  const float x = 0.52f * w + 0.35f * room * std::sin(1.2f * t);
+  if (m < 2.6f) {
+    const float hop = std::sin(kPi * std::clamp(m / 2.6f, 0.0f, 1.0f));
+    return {x, h * (0.6f - 0.14f * hop), 3, m, std::cos(1.2f * t) < 0.0f};
+  }
+  return {x, 0.58f * h + 0.035f * h * std::sin(2.4f * t), 1, m - 2.6f, false};
+}
+
+PetPose cozy_nap(float t, float w, float h, float room) {
+  return {0.54f * w + 0.2f * room * std::sin(0.45f * t), 0.59f * h + 0.04f * h * std::sin(1.05f * t), 5, t, false};
+}
+
+// What a variant shows: how many bubbles rise and how the whale moves.
+struct PetVariant {
+  std::size_t bubbles;
+  PetPose (*choreography)(float t, float w, float h, float room);
+};
+
+constexpr std::array kPetVariants{
+    PetVariant{13, ocean_patrol},
+    PetVariant{18, playful_hop},
+    PetVariant{13, cozy_nap},
+};
+static_assert(kPetVariants.size() == card_variant_count(ExperienceKind::Pet),
+              "each variant of the pet card needs a row in kPetVariants of the pet scene");
+
 void draw_bubbles(const SceneFrame& frame, std::uint64_t variant) {
   const float t = frame.t;
   const std::size_t n = pet_bubble_count(variant);
@@ -209,35 +251,10 @@ std::size_t preview_clip_frame(std::size_t clip, float tau) {
   return c.steps.back().frame;
 }
 
-std::size_t pet_bubble_count(std::uint64_t variant) { return pet_variant(variant) == 1 ? 18 : 13; }
+std::size_t pet_bubble_count(std::uint64_t variant) { return kPetVariants[pet_variant(variant)].bubbles; }
 
 PetPose pet_choreography(std::uint64_t variant, float t, float w, float h, float room) {
-  switch (pet_variant(variant)) {
-    case 0: {
-      const float m = non_negative_mod(t, 18.0f);
-      if (m < 6.0f) {
-        const float phase = 2.0f * kPi * m / 6.0f;
-        return {0.52f * w + room * std::sin(phase), 0.56f * h + 0.05f * h * std::sin(2.2f * t), 2, m,
-                std::cos(phase) < 0.0f};
-      }
-      if (m < 9.5f) return {0.52f * w + 0.18f * room * std::sin(0.9f * t), 0.56f * h + 0.035f * h * std::sin(1.8f * t), 1, m - 6.0f, false};
-      if (m < 13.0f) return {0.52f * w + 0.15f * room * std::sin(0.7f * t), 0.55f * h + 0.03f * h * std::sin(1.6f * t), 4, m - 9.5f, false};
-      if (m < 15.6f) return {0.52f * w, 0.57f * h + 0.025f * h * std::sin(1.5f * t), 0, m - 13.0f, false};
-      const float hop = std::sin(kPi * std::clamp((m - 15.6f) / 2.4f, 0.0f, 1.0f));
-      return {0.52f * w, h * (0.59f - 0.13f * hop), 3, m - 15.6f, false};
-    }
-    case 1: {
-      const float m = non_negative_mod(t, 4.8f);
-      const float x = 0.52f * w + 0.35f * room * std::sin(1.2f * t);
-      if (m < 2.6f) {
-        const float hop = std::sin(kPi * std::clamp(m / 2.6f, 0.0f, 1.0f));
-        return {x, h * (0.6f - 0.14f * hop), 3, m, std::cos(1.2f * t) < 0.0f};
-      }
-      return {x, 0.58f * h + 0.035f * h * std::sin(2.4f * t), 1, m - 2.6f, false};
-    }
-    default:
-      return {0.54f * w + 0.2f * room * std::sin(0.45f * t), 0.59f * h + 0.04f * h * std::sin(1.05f * t), 5, t, false};
-  }
+  return kPetVariants[pet_variant(variant)].choreography(t, w, h, room);
 }
 
 float pet_sprite_size(float w, float h) { return std::trunc(std::max(std::min(0.78f * h, 0.64f * w), 6.0f)); }

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "launcher/catalog.hpp"
 #include "launcher/scenes/draw_helpers.hpp"
 #include "launcher/scenes/scene_frame.hpp"
 #include "voxel/texture.hpp"
@@ -19,19 +20,23 @@ namespace {
 using voxel::Rgbf;
 using voxel::Vec3;
 
+// A variant's flight and sky.
 struct Orbit {
   double base_height;
   double radius;
   double centre_x;
   double centre_z;
   double pitch;
+  bool night = false;
 };
 
-constexpr std::array<Orbit, 3> kOrbits{{
-    {14.2, 10.5, 30.0, 29.0, -0.2},
-    {15.5, 11.5, 30.5, 30.5, -0.24},
-    {20.5, 14.5, 31.0, 31.0, -0.44},
-}};
+constexpr std::array kOrbits{
+    Orbit{14.2, 10.5, 30.0, 29.0, -0.2},
+    Orbit{15.5, 11.5, 30.5, 30.5, -0.24, true},
+    Orbit{20.5, 14.5, 31.0, 31.0, -0.44},
+};
+static_assert(kOrbits.size() == card_variant_count(ExperienceKind::Voxel),
+              "each variant of the voxel card needs an orbit in kOrbits of the voxel scene");
 
 constexpr double kReach = 54.0;
 
@@ -45,7 +50,7 @@ Rgbf flyover_fog(Rgbf texel, Rgbf sky, double distance) {
 void render_voxel_scene(ScenePreviews& previews, const SceneFrame& frame) {
   const std::uint64_t variant = frame.variant;
   const Orbit& orbit = kOrbits[variant];
-  const bool night = variant == 1;
+  const bool night = orbit.night;
   const bool pulse = frame.pulse_active(1.8);
   const double t = frame.time;
   const double lift = pulse ? 2.8 * std::sin(std::numbers::pi * frame.dt / 1.8) : 0.0;

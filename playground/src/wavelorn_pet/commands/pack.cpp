@@ -10,7 +10,7 @@
 #include "wavelorn_pet/commands/pack_file.hpp"
 #include "wavelorn_pet/commands/pack_messages.hpp"
 #include "wavelorn_pet/commands/reply_lines.hpp"
-#include "wavelorn_pet/commands/white_space.hpp"
+#include "common/white_space.hpp"
 
 namespace vantok::playground::wavelorn_pet {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "vantok/render/text.hpp"
 #include "wavelorn_pet/commands/pack_messages.hpp"
-#include "wavelorn_pet/commands/white_space.hpp"
+#include "common/white_space.hpp"
 
 namespace vantok::playground::wavelorn_pet {
 namespace {

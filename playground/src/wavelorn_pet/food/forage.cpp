@@ -7,7 +7,7 @@
 
 #include <fmt/format.h>
 
-#include "wavelorn_pet/commands/white_space.hpp"
+#include "common/white_space.hpp"
 
 namespace vantok::playground::wavelorn_pet {
 namespace {

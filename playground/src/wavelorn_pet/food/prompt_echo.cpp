@@ -5,7 +5,7 @@
 #include "vantok/render/cell_output.hpp"
 #include "vantok/render/mode_sequence.hpp"
 #include "vantok/render/text.hpp"
-#include "wavelorn_pet/commands/white_space.hpp"
+#include "common/white_space.hpp"
 
 namespace vantok::playground::wavelorn_pet {
 namespace {

@@ -5,31 +5,32 @@
 #include "vantok/render/text.hpp"
 #include "vantok/tui/drawing.hpp"
 #include "wavelorn_pet/pet/box_colour.hpp"
-#include "wavelorn_pet/dialogue.hpp"
 
 namespace vantok::playground::wavelorn_pet {
 namespace {
 
-constexpr std::int64_t kMenuHeight = 5;
-
-std::int64_t widest_label(bool chinese) {
+std::int64_t widest_label(std::span<const MenuItem> items, bool chinese) {
   std::size_t g = 0;
-  for (const std::string_view label : menu_labels(chinese)) g = std::max(g, render::text::display_width(label));
+  for (const MenuItem& item : items) g = std::max(g, render::text::display_width(item.label(chinese)));
   return static_cast<std::int64_t>(g);
 }
 
 }  // namespace
 
-PetMenu layout_menu(const render::Rect& whale, std::uint16_t cols, std::uint16_t rows, bool chinese) {
+PetMenu layout_menu(const render::Rect& whale, std::uint16_t cols, std::uint16_t rows, bool chinese,
+                    std::span<const MenuItem> items) {
   PetMenu menu;
   menu.chinese = chinese;
-  const std::int64_t g = widest_label(chinese), w = g + 4;
-  if (cols < g + 5 || rows < kMenuHeight) return menu;
+  menu.items = items;
+  // A row for each item between the top and bottom borders.
+  const auto box_height = static_cast<std::int64_t>(items.size()) + 2;
+  const std::int64_t g = widest_label(items, chinese), w = g + 4;
+  if (cols < g + 5 || rows < box_height) return menu;
   const std::int64_t x = whale.x, y = whale.y, right = x + whale.width, bottom = y + whale.height;
-  const std::int64_t max_x = cols - (g + 5), max_y = rows - kMenuHeight;
+  const std::int64_t max_x = cols - (g + 5), max_y = rows - box_height;
   const std::int64_t top = std::min(y, max_y), middle = y + whale.height / 2;
   // Beside the whale the tail points at its middle row.
-  const std::int64_t side_tail_y = top >= middle ? 1 : std::min<std::int64_t>(middle - top, 3);
+  const std::int64_t side_tail_y = top >= middle ? 1 : std::min<std::int64_t>(middle - top, box_height - 2);
   std::int64_t bx = 0, by = top, tx = 0, ty = side_tail_y;
   if (max_x >= right) {
     bx = right;
@@ -41,14 +42,14 @@ PetMenu layout_menu(const render::Rect& whale, std::uint16_t cols, std::uint16_t
   } else {
     // Below or above, the tail points at its middle column.
     bx = std::min(x, max_x);
-    by = y < kMenuHeight ? std::min(bottom, max_y) : std::min(y - kMenuHeight, max_y);
+    by = y < box_height ? std::min(bottom, max_y) : std::min(y - box_height, max_y);
     tx = std::clamp<std::int64_t>(std::max<std::int64_t>(x + whale.width / 2 - bx, 0), 1, g + 2);
     if (by >= bottom) {
       menu.tail = U'▴';
       ty = 0;
-    } else if (by + kMenuHeight <= y) {
+    } else if (by + box_height <= y) {
       menu.tail = U'▾';
-      ty = kMenuHeight - 1;
+      ty = box_height - 1;
     } else {
       menu.tail = PetMenu::kNoTail;
       tx = ty = 0;
@@ -59,7 +60,7 @@ PetMenu layout_menu(const render::Rect& whale, std::uint16_t cols, std::uint16_t
   menu.x = static_cast<std::uint16_t>(bx);
   menu.y = static_cast<std::uint16_t>(by);
   menu.width = static_cast<std::uint16_t>(w);
-  menu.height = static_cast<std::uint16_t>(kMenuHeight);
+  menu.height = static_cast<std::uint16_t>(box_height);
   return menu;
 }
 
@@ -73,11 +74,20 @@ render::RenderResult<render::Size> PetMenu::draw(render::Chunk& chunk) const {
   if (tail >= 0) {
     if (auto r = box->set_char(tail_x, tail_y, static_cast<char32_t>(tail), cyan); !r) return std::unexpected(r.error());
   }
-  const auto& labels = menu_labels(chinese);
-  for (std::uint16_t i = 0; i < labels.size(); ++i) {
-    if (auto r = box->set_string(2, i + 1, labels[i], render::Style{}); !r) return std::unexpected(r.error());
+  for (std::uint16_t i = 0; i < items.size(); ++i) {
+    if (auto r = box->set_string(2, i + 1, items[i].label(chinese), render::Style{}); !r) {
+      return std::unexpected(r.error());
+    }
   }
   return render::Size{width, height};
+}
+
+std::optional<MenuAction> PetMenu::action_at(std::uint16_t col, std::uint16_t row) const {
+  // The first item stands on the box's second row: 1-based, y + 2.
+  if (!shown() || col < x + 2 || col > x + width - 1 || row < y + 2) return std::nullopt;
+  const std::size_t item = row - (y + 2);
+  if (item >= items.size()) return std::nullopt;
+  return items[item].action;
 }
 
 }  // namespace vantok::playground::wavelorn_pet

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "wavelorn_pet/dialogue.hpp"
 #include "wavelorn_pet/pet/pet.hpp"
 
 namespace vantok::playground::wavelorn_pet {
@@ -110,9 +109,9 @@ void Pet::handle_mouse(PetMouse kind, std::uint16_t col, std::uint16_t row, tui:
     if (kind != PetMouse::LeftPress) return;
     menu_open = false;
     if (!drawn_menu.shown()) return;
-    const PetMenu& m = drawn_menu;
-    if (col < m.x + 2 || col > m.x + m.width - 1 || row < m.y + 2 || row - (m.y + 2) > 2) return;
-    switch (static_cast<MenuAction>(row - (m.y + 2))) {
+    const std::optional<MenuAction> action = drawn_menu.action_at(col, row);
+    if (!action) return;
+    switch (*action) {
       case MenuAction::Nap: animation.start_busy(PetAction::Nap); break;
       case MenuAction::Bubbles: animation.start_busy(PetAction::Bubbles); break;
       case MenuAction::Feed:

@@ -25,7 +25,6 @@ class Chunk {
   Buffer& buffer() const { return *buffer_; }
   // The canvas cell at the buffer's (0, 0); (0, 0) unless windowed.
   Position window() const { return window_; }
-  bool is_windowed() const { return windowed_; }
   // The size of what chunk coordinates address: the buffer, or the virtual
   // canvas of a windowed chunk.
   Size extent() const { return windowed_ ? extent_ : buffer_->size(); }

@@ -89,8 +89,6 @@ class KittyPresenter {
 
   bool has_in_flight() const { return in_flight_.has_value(); }
   const KittyResidentMap& resident() const { return resident_; }
-  const KittyPlacementMap& placements() const { return placements_; }
-  const std::optional<std::unordered_set<std::uint32_t>>& in_flight() const { return in_flight_; }
 
  private:
   bool has_nothing_to_clear() const { return resident_.empty() && !in_flight_; }

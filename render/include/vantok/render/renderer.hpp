@@ -99,7 +99,6 @@ class RendererCore {
   void set_lines_below(std::uint16_t lines) { viewport_.below = lines; }
   std::optional<std::uint16_t> saved_cursor_lines() const { return viewport_.saved_cursor; }
   void set_saved_cursor_lines(std::optional<std::uint16_t> lines) { viewport_.saved_cursor = lines; }
-  bool clear_before_full_frame() const { return clear_; }
   bool append_newline() const { return append_newline_; }
   bool inline_mode() const { return inline_; }
   bool uncertain() const { return uncertain_; }

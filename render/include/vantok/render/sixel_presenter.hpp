@@ -76,13 +76,10 @@ class SixelPresenter {
   void reset();
 
   void set_alternate_screen(bool on) { alternate_screen_ = on; }
-  bool alternate_screen() const { return alternate_screen_; }
   bool output_in_progress() const { return output_in_progress_; }
   const RasterCapabilities& capabilities() const { return capabilities_; }
-  const SixelTileCache& cache() const { return cache_; }
   const std::vector<SixelCellFragment>& committed_tiles() const { return committed_tiles_; }
   std::uint64_t tiles_written() const { return tiles_written_; }
-  std::uint64_t bytes_written() const { return bytes_written_; }
 
  private:
   std::expected<void, IoError> check_raster_frame(const Buffer& buffer, std::uint16_t origin_column,
@@ -98,7 +95,6 @@ class SixelPresenter {
   std::vector<SixelCellFragment> committed_tiles_;
   SixelTileCache cache_;
   std::uint64_t tiles_written_ = 0;
-  std::uint64_t bytes_written_ = 0;
   SixelGeometry committed_geometry_;
   RasterCapabilities capabilities_;
   bool committed_has_raster_ = false;

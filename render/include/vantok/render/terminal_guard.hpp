@@ -68,7 +68,6 @@ class TerminalGuard {
   bool mouse_capture() const { return holds(GuardedMode::Mouse); }
   bool raw_mode() const { return holds(GuardedMode::Raw); }
   bool alt_screen() const { return holds(GuardedMode::AltScreen); }
-  bool bracketed_paste() const { return holds(GuardedMode::BracketedPaste); }
   bool focus_events() const { return holds(GuardedMode::Focus); }
   // The terminal confirmed the keyboard protocol with event types: key
   // releases and repeats will arrive.

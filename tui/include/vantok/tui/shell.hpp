@@ -89,7 +89,6 @@ class Shell {
     return std::move(*this);
   }
   void add(KeyBinding binding) { bindings_.push_back(std::move(binding)); }
-  const std::vector<KeyBinding>& bindings() const { return bindings_; }
 
   // Offers one key. `modal` is the innermost open modal trap.
   ShellOutcome handle_key(const KeyEvent& key, const std::optional<WidgetId>& focused,

@@ -44,7 +44,6 @@ class SmallVector {
 
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
-  bool is_inline() const { return heap_ == nullptr; }
   T* data() { return heap_ ? heap_ : inline_data(); }
   const T* data() const { return heap_ ? heap_ : inline_data(); }
   T* begin() { return data(); }

@@ -21,12 +21,10 @@ class StepEffect {
   static constexpr StepEffect code(std::uint8_t c) { return StepEffect(c); }
   static StepEffect transition(TransitionSpec spec) { return StepEffect(std::move(spec)); }
 
-  bool is_transition() const { return transition_.has_value(); }
   // The plain code; none for a transition effect.
   std::optional<std::uint8_t> plain_code() const {
     return transition_ ? std::nullopt : std::optional<std::uint8_t>(code_);
   }
-  const TransitionSpec* transition_spec() const { return transition_ ? &*transition_ : nullptr; }
   StepEffect scaled(const MotionSettings& settings) const;
   friend bool operator==(const StepEffect&, const StepEffect&) = default;
 
@@ -82,8 +80,6 @@ class Timeline {
   static Timeline stagger(std::vector<Timeline> children, Duration interval) {
     return Timeline(Stagger{std::move(children), interval});
   }
-
-  const TimelineStep* as_step() const { return std::get_if<TimelineStep>(&node_); }
 
   // Every step's animation (and a transition effect's) adjusted to the
   // motion settings, stagger intervals likewise; the structure unchanged.

@@ -57,7 +57,6 @@ struct AvailableSpace {
 
   static constexpr AvailableSpace definite(float v) { return {v}; }
   static constexpr AvailableSpace max_content() { return {}; }
-  bool is_definite() const { return cells.has_value(); }
   friend bool operator==(const AvailableSpace&, const AvailableSpace&) = default;
 };
 

@@ -65,9 +65,6 @@ class Grid final : public WidgetOf<Grid> {
   // An already boxed child is boxed once more.
   Grid&& child(WidgetBox widget) && { return std::move(*this).append(BoxedWidget::create(std::move(widget))); }
 
-  const std::vector<GridTrack>& column_tracks() const { return columns_; }
-  const std::vector<GridTrack>& row_tracks() const { return rows_; }
-
   void render(Chunk& chunk, const RenderCtx& ctx) const override;
   LayoutNode layout(const Rect& area, const LayoutCtx& ctx) const override;
   SizeSpec size_spec() const override { return SizeSpec::fill(); }

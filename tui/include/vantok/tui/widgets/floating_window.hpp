@@ -183,7 +183,6 @@ class FloatingWindow final : public WidgetOf<FloatingWindow> {
   const std::shared_ptr<WindowCells>& cells() const { return cells_; }
   render::Size min_size() const { return min_size_; }
   render::Size max_size() const { return max_size_; }
-  const std::string& title_text() const { return title_; }
 
   void sync_state(SyncCtx& ctx) const override;
   void render(Chunk& chunk, const RenderCtx& ctx) const override;

@@ -1,8 +1,8 @@
-#include "wavelorn_pet/commands/white_space.hpp"
+#include "common/white_space.hpp"
 
 #include "vantok/render/text.hpp"
 
-namespace vantok::playground::wavelorn_pet {
+namespace vantok::playground {
 
 std::string_view trim_end_white_space(std::string_view text) {
   std::size_t end = 0;
@@ -24,4 +24,4 @@ std::string_view trim_white_space(std::string_view text) {
   return trim_end_white_space(text.substr(start));
 }
 
-}  // namespace vantok::playground::wavelorn_pet
+}  // namespace vantok::playground
