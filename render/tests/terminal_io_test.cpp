@@ -489,15 +489,20 @@ TEST(InputStream, DeliversEventsThenTheEnd) {
   close(fds[0]);
 }
 
+// The timeout runs on the terminal's clock.
 TEST(InputStream, LoneEscapeWaitsForItsTimeout) {
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
+  const ManualClock clock;
   Terminal terminal(fds[0], -1);
+  terminal.set_clock(std::make_shared<const ManualClock>(clock));
   auto stream = InputStream::create(terminal);
   write(fds[1], "\x1b", 1);
   EXPECT_TRUE(std::holds_alternative<NothingReady>(stream->poll_next()));
-  ASSERT_TRUE(stream->deadline().has_value());
-  std::this_thread::sleep_until(*stream->deadline() + std::chrono::milliseconds(1));
+  EXPECT_EQ(stream->deadline(), clock.now() + InputDecoder::ESCAPE_TIMEOUT);
+  clock.advance(InputDecoder::ESCAPE_TIMEOUT - std::chrono::milliseconds(1));
+  EXPECT_TRUE(std::holds_alternative<NothingReady>(stream->poll_next())) << "a millisecond before the timeout";
+  clock.advance(std::chrono::milliseconds(1));
   auto item = stream->poll_next();
   ASSERT_TRUE(std::holds_alternative<Event>(item));
   EXPECT_EQ(std::get<Event>(item), Event{key_press(KeyCode::Kind::Esc)});

@@ -43,7 +43,7 @@ StreamPoll InputStream::poll_next() {
       if (*status == Terminal::ReadStatus::Ended) ended_ = true;
     }
     // Nothing more comes after the end: a pending escape prefix is settled now.
-    terminal_->settle_escape(ended_ ? Instant::max() : std::chrono::steady_clock::now());
+    terminal_->settle_escape(ended_ ? Instant::max() : terminal_->clock()->now());
     if (status && *status != Terminal::ReadStatus::Data) break;
   }
   if (!events.empty()) {
