@@ -57,13 +57,13 @@ void paused_lab(benchmark::State& state, RasterSupport support, Frame frame, boo
     (void)lab.draw(chunk);
     return frame(buffer);
   };
-  (void)lab.update();
+  (void)lab.update(SystemClock().now());
   draw();
   lab.toggle_pause();
   std::size_t renders = 0, bytes = 0, ticks = 0;
   for (auto _ : state) {
     ++ticks;
-    const bool asked = lab.update().value_or(true);
+    const bool asked = lab.update(SystemClock().now()).value_or(true);
     if (!asked && !forced) continue;
     ++renders;
     bytes += draw();
@@ -107,9 +107,9 @@ void BM_AnimatingLabSixel(benchmark::State& state) {
   DoctorLab lab(lab_profile(), RasterSupport::sixel(kCell));
   Buffer buffer(160, DoctorLab::VIEWPORT_ROWS);
   std::size_t renders = 0, tiles = 0, bytes = 0, frames = 0;
-  auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
-  const auto wake = [&](std::chrono::steady_clock::time_point at) {
-    if (!lab.update_at(at)) return;
+  auto now = Instant{} + std::chrono::hours(1);
+  const auto wake = [&](Instant at) {
+    if (!lab.update(at).value_or(false)) return;
     ++renders;
     buffer.swap_frames();
     Chunk chunk(buffer);

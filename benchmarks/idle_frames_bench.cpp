@@ -132,8 +132,8 @@ void BM_PausedClockwork(benchmark::State& state) {
     render::RenderResult<render::Size> draw(render::Chunk& chunk) { return demo->draw(chunk); }
   };
   auto renderer = render::RenderBuilder().size(160, 50).build_render(Content{&demo}, render::TerminalWriter(bytes));
-  auto now = playground::clockwork::ClockworkDemo::Clock::now();
-  (void)demo.update_at(now);
+  auto now = render::SystemClock().now();
+  (void)demo.update(now);
   (void)renderer.render();
   bytes.clear();
   Tally tally;
@@ -141,7 +141,7 @@ void BM_PausedClockwork(benchmark::State& state) {
     for (int tick = 0; tick < 30 * 10; ++tick) {
       now += std::chrono::microseconds(33'333);
       ++tally.wakes;
-      if (!demo.update_at(now)) continue;
+      if (!demo.update(now).value_or(false)) continue;
       ++tally.renders;
       (void)renderer.render();
       tally.bytes += bytes.size();

@@ -513,9 +513,11 @@ TEST(SessionInput, APastePastTheBoundIsCutThereForAChildThatReadsLate) {
                        handler);
   });
   const bool ready = terminal.wait_for("READY");
+  // Told once standard output is the test's again.
+  std::atomic<bool> stalled = false;
   std::thread paste([&] {
     if (!ready) return;
-    terminal.send(std::string(OverlaySession::kInputCapacity + kBeyond, 'a'));
+    stalled = !terminal.send(std::string(OverlaySession::kInputCapacity + kBeyond, 'a'));
     std::ofstream{flag};
     // A mark typed until the child gets one: everything pasted before has
     // then been handed over or dropped.
@@ -531,6 +533,7 @@ TEST(SessionInput, APastePastTheBoundIsCutThereForAChildThatReadsLate) {
   paste.join();
   std::filesystem::remove(flag);
   ASSERT_TRUE(ready) << ::testing::PrintToString(terminal.host());
+  EXPECT_FALSE(stalled) << "the session stopped reading the paste";
   ASSERT_TRUE(result.has_value());
   EXPECT_EQ(*result, 0u);
   ASSERT_TRUE(handler.marked);
@@ -553,7 +556,7 @@ TEST(SessionInput, APasteWaitsWholeForAChildThatReadsLate) {
   });
   ASSERT_TRUE(terminal.wait_for("READY"));
   std::thread paste([&] {
-    terminal.send(std::string(kPaste, 'a'));
+    EXPECT_TRUE(terminal.send(std::string(kPaste, 'a'))) << "the session stopped reading the paste";
     std::ofstream{flag};
   });
   const bool done = terminal.wait_for("DONE", std::chrono::seconds(60));

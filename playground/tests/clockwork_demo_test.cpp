@@ -177,20 +177,20 @@ TEST(ClockworkDemo, StatusBarEndsOnWholePieces) {
 
 TEST(ClockworkDemo, PausedMachineStandsStillButTheCameraMoves) {
   ClockworkDemo demo;
-  const auto start = ClockworkDemo::Clock::now();
-  demo.update_at(start);
-  demo.update_at(start + std::chrono::milliseconds(50));
+  const render::Instant start = render::ManualClock().now();
+  ASSERT_TRUE(demo.update(start));
+  ASSERT_TRUE(demo.update(start + std::chrono::milliseconds(50)));
   EXPECT_NEAR(demo.machine.time, 6 * kStep, 1e-12);
   press(demo, {key('p'), key('-')});
-  demo.update_at(start + std::chrono::seconds(2));
+  ASSERT_TRUE(demo.update(start + std::chrono::seconds(2)));
   EXPECT_NEAR(demo.machine.time, 6 * kStep, 1e-12);
   EXPECT_FLOAT_EQ(demo.distance, 10.2f);
   // Resuming counts from the last paused update, and a stall counts as at
   // most 0.1 s.
   press(demo, {key('p')});
-  demo.update_at(start + std::chrono::milliseconds(2050));
+  ASSERT_TRUE(demo.update(start + std::chrono::milliseconds(2050)));
   EXPECT_NEAR(demo.machine.time, 12 * kStep, 1e-12);
-  demo.update_at(start + std::chrono::seconds(20));
+  ASSERT_TRUE(demo.update(start + std::chrono::seconds(20)));
   EXPECT_NEAR(demo.machine.time, 24 * kStep, 1e-12);
 }
 
@@ -199,10 +199,10 @@ TEST(ClockworkDemo, PausedMachineStandsStillButTheCameraMoves) {
 // Resumed, every update does.
 TEST(ClockworkDemo, APausedMachineAsksForNoFrames) {
   ClockworkDemo demo;
-  const auto start = ClockworkDemo::Clock::now();
+  const render::Instant start = render::ManualClock().now();
   const auto at = [start](int frame) { return start + frame * std::chrono::milliseconds(33); };
-  EXPECT_TRUE(demo.update_at(at(0))) << "the first frame";
-  EXPECT_TRUE(demo.update_at(at(1)));
+  EXPECT_TRUE(demo.update(at(0)).value()) << "the first frame";
+  EXPECT_TRUE(demo.update(at(1)).value());
   EXPECT_TRUE(demo.animating());
   press(demo, {key(' ')});
   EXPECT_FALSE(demo.animating()) << "a paused machine wants no frame ticks";
@@ -213,12 +213,12 @@ TEST(ClockworkDemo, APausedMachineAsksForNoFrames) {
     return buffer;
   };
   const render::Buffer paused = picture();
-  for (int frame = 2; frame < 10; ++frame) EXPECT_FALSE(demo.update_at(at(frame))) << "frame " << frame;
+  for (int frame = 2; frame < 10; ++frame) EXPECT_FALSE(demo.update(at(frame)).value()) << "frame " << frame;
   const render::Buffer again = picture();
   EXPECT_TRUE(std::ranges::equal(again.cells(), paused.cells()));
   press(demo, {key(' ')});
   EXPECT_TRUE(demo.animating());
-  EXPECT_TRUE(demo.update_at(at(10)));
+  EXPECT_TRUE(demo.update(at(10)).value());
 }
 
 TEST(ClockworkDemo, DrawsStatusBarAndPictureByRows) {

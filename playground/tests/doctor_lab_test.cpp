@@ -126,17 +126,17 @@ TEST(PaintPatterns, KeptGridsGiveThePlainColours) {
 
 TEST(DoctorLabPause, PausedLabAsksForNothingAndKeepsItsRaster) {
   DoctorLab lab(plain_profile(), RasterSupport::kitty({10, 20}));
-  const auto t0 = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+  const auto t0 = render::Instant{} + std::chrono::hours(1);
   const auto frame_at = [&](int frame) { return t0 + frame * std::chrono::milliseconds(34); };
-  lab.update_at(frame_at(0));
-  EXPECT_TRUE(lab.update_at(frame_at(1))) << "a running lab moves";
+  ASSERT_TRUE(lab.update(frame_at(0)));
+  EXPECT_TRUE(lab.update(frame_at(1)).value()) << "a running lab moves";
   EXPECT_TRUE(lab.animating());
   lab.toggle_pause();
   ASSERT_TRUE(lab.paused());
   EXPECT_FALSE(lab.animating()) << "a paused lab wants no frame ticks";
   std::optional<std::uint64_t> shown;
   for (int frame = 0; frame < 3; ++frame) {
-    EXPECT_FALSE(lab.update_at(frame_at(2 + frame))) << "frame " << frame;
+    EXPECT_FALSE(lab.update(frame_at(2 + frame)).value()) << "frame " << frame;
     Buffer buffer(120, 30);
     Chunk chunk(buffer);
     ASSERT_TRUE(lab.draw(chunk).has_value());
@@ -155,8 +155,8 @@ TEST(DoctorLabPause, PausedLabAsksForNothingAndKeepsItsRaster) {
 TEST(DoctorLabPause, DrawsNoMoreOftenThanItsFrameRate) {
   using namespace std::chrono_literals;
   DoctorLab lab(plain_profile(), RasterSupport::sixel({10, 20}));
-  const auto t0 = std::chrono::steady_clock::time_point{} + 1h;
-  lab.update_at(t0);
+  const auto t0 = render::Instant{} + 1h;
+  ASSERT_TRUE(lab.update(t0));
   struct Step {
     std::chrono::milliseconds at;
     bool drawn;
@@ -164,7 +164,7 @@ TEST(DoctorLabPause, DrawsNoMoreOftenThanItsFrameRate) {
   };
   for (const Step& step : {Step{33ms, true, 0.033f}, Step{38ms, false, 0.033f}, Step{57ms, false, 0.033f},
                            Step{58ms, true, 0.058f}, Step{91ms, true, 0.091f}}) {
-    EXPECT_EQ(lab.update_at(t0 + step.at), step.drawn) << step.at.count() << " ms";
+    EXPECT_EQ(lab.update(t0 + step.at).value(), step.drawn) << step.at.count() << " ms";
     EXPECT_NEAR(lab.time(), step.time, 1e-6) << step.at.count() << " ms";
   }
 }
@@ -382,7 +382,7 @@ TEST(DoctorLabState, SwitchPauseAndTime) {
   EXPECT_FALSE(lab.switch_requested());
 
   using namespace std::chrono_literals;
-  const auto t0 = std::chrono::steady_clock::time_point{} + 1h;
+  const auto t0 = render::Instant{} + 1h;
   lab.advance(t0);
   EXPECT_EQ(lab.time(), 0.0f);
   lab.advance(t0 + 50ms);

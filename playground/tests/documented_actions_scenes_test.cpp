@@ -161,11 +161,11 @@ TEST(DocumentedActions, Clockwork) {
   EXPECT_EQ(braille_cells(), 0);
 
   // Time runs from here on, through the update the loop calls.
-  auto now = clockwork::ClockworkDemo::Clock::time_point{};
+  render::Instant now{};
   const auto run_for = [&](std::chrono::milliseconds span) {
-    for (auto t = 0ms; t < span; t += 100ms) demo.update_at(now += 100ms);
+    for (auto t = 0ms; t < span; t += 100ms) (void)demo.update(now += 100ms);
   };
-  demo.update_at(now);
+  ASSERT_TRUE(demo.update(now));
   run_for(3s);
   EXPECT_FALSE(shows(run.frame(), "MAGNETIC PULSE")) << "the pulse has passed";
   {
@@ -233,11 +233,11 @@ TEST(DocumentedActions, DoctorLab) {
   expect_rows(run, rows);
   {
     // A paused lab's picture stands while time passes; running, it moves.
-    auto now = std::chrono::steady_clock::time_point{};
-    lab.update_at(now);
+    render::Instant now{};
+    ASSERT_TRUE(lab.update(now));
     const auto moved_over = [&] {
       const CellPicture before = run.picture();
-      for (int i = 0; i < 10; ++i) lab.update_at(now += 100ms);
+      for (int i = 0; i < 10; ++i) (void)lab.update(now += 100ms);
       return run.picture() != before;
     };
     EXPECT_TRUE(moved_over());

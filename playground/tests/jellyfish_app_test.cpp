@@ -39,12 +39,12 @@ TEST(JellyfishApp, QuitKeysAndTheKeysThatDoNothing) {
 
 TEST(JellyfishApp, TimeAdvancesByAtMostATenthPerUpdate) {
   JellyfishApp app;
-  const auto start = JellyfishApp::Clock::now();
-  app.update_at(start);
+  const render::Instant start = render::ManualClock().now();
+  EXPECT_TRUE(app.update(start).value());
   EXPECT_EQ(app.time, 0.0);
-  app.update_at(start + std::chrono::milliseconds(40));
+  EXPECT_TRUE(app.update(start + std::chrono::milliseconds(40)).value());
   EXPECT_NEAR(app.time, 0.04, 1e-9);
-  app.update_at(start + std::chrono::seconds(5));
+  EXPECT_TRUE(app.update(start + std::chrono::seconds(5)).value());
   EXPECT_NEAR(app.time, 0.14, 1e-9);
 }
 

@@ -229,14 +229,14 @@ TEST(LauncherUpdate, TourTransitionAndClock) {
 
   // The clock: first tick only stores, dt clamps to 0.1, zero steps nothing.
   LauncherApp clocked = make_app();
-  const auto t0 = LauncherApp::Clock::time_point{} + std::chrono::seconds(100);
-  clocked.update_at(t0);
+  const auto t0 = render::Instant{} + std::chrono::seconds(100);
+  EXPECT_TRUE(clocked.update(t0).value()) << "every update draws";
   EXPECT_EQ(clocked.time, 0.0);
-  clocked.update_at(t0 + std::chrono::seconds(5));
+  EXPECT_TRUE(clocked.update(t0 + std::chrono::seconds(5)).value());
   EXPECT_DOUBLE_EQ(clocked.time, 0.1);
-  clocked.update_at(t0 + std::chrono::seconds(5));
+  EXPECT_TRUE(clocked.update(t0 + std::chrono::seconds(5)).value());
   EXPECT_DOUBLE_EQ(clocked.time, 0.1);
-  clocked.update_at(t0 + std::chrono::milliseconds(5050));
+  EXPECT_TRUE(clocked.update(t0 + std::chrono::milliseconds(5050)).value());
   EXPECT_NEAR(clocked.time, 0.15, 1e-9);
 
   // Selecting the selected card stops the tour without a transition.

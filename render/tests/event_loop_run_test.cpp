@@ -65,6 +65,7 @@ class Recorder : public Application {
   int draws_before_paste = 0;
   int draws = 0;
   int updates = 0;
+  std::vector<Instant> instants;  // handed to each update
   bool one_per_cycle = false;
   bool commit = false;
   std::function<bool(Recorder&)> quit = [](Recorder& r) { return r.keys.find('q') != std::string::npos; };
@@ -86,8 +87,9 @@ class Recorder : public Application {
     }
     return {};
   }
-  RenderResult<bool> update() override {
+  RenderResult<bool> update(Instant now) override {
     ++updates;
+    instants.push_back(now);
     return on_update(*this);
   }
   bool should_quit() override { return quit(*this); }
@@ -213,6 +215,34 @@ TEST(LoopRun, APasteComingInHoldsFramesBackAndArrivesWhole) {
   ASSERT_EQ(std::sscanf(report.c_str() + whole.size(), "%d after it %d", &during, &after), 2) << report;
   EXPECT_LE(during, 1) << report;
   EXPECT_LE(after, 1) << report;
+}
+
+// Each update gets the instant of the builder's clock at its cycle: here a
+// manual clock that moves a second after each update and nowhere else.
+TEST(LoopRun, UpdatesGetTheInstantOfTheBuildersClock) {
+  std::string report = run_on_pty(
+      [] {
+        const ManualClock clock;
+        const Instant start = clock.now();
+        Recorder app;
+        app.on_update = [clock](Recorder&) {
+          clock.advance(std::chrono::seconds(1));
+          return false;
+        };
+        auto ran = fullscreen().clock(std::make_shared<const ManualClock>(clock)).build_event_loop(std::move(app)).run();
+        std::string seconds;
+        for (Instant at : ran->instants) {
+          seconds += fmt::format(" {}", std::chrono::duration_cast<std::chrono::seconds>(at - start).count());
+        }
+        return fmt::format("{} updates {} at{}", outcome(ran), ran->updates, seconds);
+      },
+      [](TerminalSide& side) {
+        side.wait_for("draws 1 keys");
+        side.type("a");
+        side.wait_for("keys a");
+        side.type("q");
+      });
+  EXPECT_EQ(report, "ok updates 3 at 0 1 2");
 }
 
 TEST(LoopRun, ExitKeyInABurstLetsTheEventsBeforeItThrough) {

@@ -35,7 +35,7 @@ class ScriptedApp : public Application {
     if (fail_dispatch) return std::unexpected(RenderError(IoError(IoError::Kind::Other, "dispatch failed")));
     return {};
   }
-  RenderResult<bool> update() override { return false; }
+  RenderResult<bool> update(Instant) override { return false; }
   bool should_quit() override { return false; }
   RenderResult<Size> draw(Chunk& chunk) { return chunk.area().size(); }
 };

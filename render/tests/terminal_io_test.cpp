@@ -1,6 +1,7 @@
 // The terminal layer against real descriptors: pipes and pseudo terminals.
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -47,11 +49,24 @@ struct Pty {
     close(master);
     close(slave);
   }
-  // Reads from the master side until `marker` was seen.
-  std::string read_until(std::string_view marker) const {
+  // Reads from the master side until `marker` was seen. A marker that does
+  // not come within a generous limit (only a broken run meets it) fails the
+  // test, saying what came instead, and hangs the terminal up, so that a
+  // query still waiting for its answer ends too.
+  std::string read_until(std::string_view marker) {
+    constexpr int kPatienceMs = 10'000;
     std::string seen;
     char buf[256];
     while (seen.find(marker) == std::string::npos) {
+      pollfd ready{master, POLLIN, 0};
+      const int polled = ::poll(&ready, 1, kPatienceMs);
+      if (polled < 0 && errno == EINTR) continue;
+      if (polled <= 0) {
+        ADD_FAILURE() << "the terminal never got " << ::testing::PrintToString(std::string(marker)) << "; it got "
+                      << ::testing::PrintToString(seen);
+        close(std::exchange(master, -1));
+        break;
+      }
       ssize_t n = read(master, buf, sizeof buf);
       if (n <= 0) break;
       seen.append(buf, static_cast<std::size_t>(n));
@@ -219,6 +234,16 @@ bool input_left(const Pty& pty) {
   return poll(&input, 1, 0) > 0;
 }
 
+// Reads the terminal's input until no reply is owed; fails, saying so, when
+// the input ends or stays quiet for a generous limit first.
+void read_owed(Terminal& terminal) {
+  while (terminal.owed_replies() != 0) {
+    auto status = terminal.read_input(std::chrono::seconds(10));
+    ASSERT_TRUE(status.has_value()) << "the owed device attributes reply never came: " << status.error().message();
+    ASSERT_EQ(*status, Terminal::ReadStatus::Data) << "the owed device attributes reply never came";
+  }
+}
+
 // Reads what the terminal side has received so far.
 std::string received(const Pty& pty) {
   std::string bytes;
@@ -250,7 +275,7 @@ TEST(Terminal, CursorQueryEndsAtTheAttributesReply) {
     Pty pty;
     Terminal terminal(pty.slave, pty.slave);
     std::string asked;
-    std::thread responder([&] {
+    std::jthread responder([&] {
       asked = pty.read_until("\x1b[c");
       (void)!write(pty.master, c.reply.data(), c.reply.size());
     });
@@ -285,7 +310,7 @@ TEST(Terminal, ALateCursorReplyIsNeverLeftAsKeys) {
     Terminal terminal(pty.slave, pty.slave);
     terminal.set_patience({std::chrono::milliseconds(0), std::chrono::seconds(30)});
     const std::string late = "\x1b[1;1R\x1b[?62;4;22c";
-    std::thread answer([&] {
+    std::jthread answer([&] {
       pty.read_until("\x1b[c");
       if (!running) (void)!write(pty.master, late.data(), late.size());
     });
@@ -296,7 +321,7 @@ TEST(Terminal, ALateCursorReplyIsNeverLeftAsKeys) {
       EXPECT_EQ(position.error().kind(), IoError::Kind::TimedOut);
       EXPECT_EQ(terminal.owed_replies(), 1u);
       (void)!write(pty.master, late.data(), late.size());
-      while (terminal.owed_replies() != 0) ASSERT_TRUE(terminal.read_input(std::chrono::seconds(30)).has_value());
+      read_owed(terminal);
       const std::string f3 = "\x1b[1;2R";  // Shift+F3, no longer a report
       (void)!write(pty.master, f3.data(), f3.size());
       ASSERT_TRUE(terminal.read_input(std::chrono::seconds(30)).has_value());
@@ -325,7 +350,7 @@ TEST(Terminal, TakesTheAnswersAProbeGotForTheStart) {
   EXPECT_EQ(terminal.query_cursor_position().value(), (Position{3, 9}));
   EXPECT_EQ(received(pty), "");
   // Taken once: the next query asks the terminal.
-  std::thread responder([&] {
+  std::jthread responder([&] {
     pty.read_until("\x1b[c");
     const std::string reply = "\x1b[2;2R\x1b[?62c";
     (void)!write(pty.master, reply.data(), reply.size());
@@ -345,7 +370,7 @@ TEST(Terminal, KeyboardQueryTellsSupportApart) {
     Pty pty;
     auto raw = RawMode::enable(pty.slave);
     Terminal terminal(pty.slave, pty.slave);
-    std::thread responder([&] {
+    std::jthread responder([&] {
       pty.read_until("\x1b[c");
       write(pty.master, c.reply, std::strlen(c.reply));
     });
@@ -365,7 +390,7 @@ TEST(Terminal, KeyboardQueryWaitsForItsClosingReply) {
   int replies[2];
   ASSERT_EQ(pipe(replies), 0);
   Terminal terminal(replies[0], pty.slave);
-  std::thread responder([&] {
+  std::jthread responder([&] {
     pty.read_until("\x1b[c");
     write(replies[1], "\x1b[?0u", 5);
     for (int unread = 1; ioctl(replies[0], FIONREAD, &unread) == 0 && unread > 0;) {
@@ -401,10 +426,10 @@ TEST(Terminal, AReplyLaterThanItsQueryIsNeverLeftAsKeys) {
     const std::string late = "\x1b[?62;4;22c";
     if (running) {
       (void)!write(pty.master, late.data(), late.size());
-      while (terminal.owed_replies() != 0) ASSERT_TRUE(terminal.read_input(std::chrono::seconds(30)).has_value());
+      read_owed(terminal);
       EXPECT_TRUE(terminal.events().empty());
     } else {
-      std::thread answer([&] {
+      std::jthread answer([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         (void)!write(pty.master, late.data(), late.size());
       });
@@ -488,15 +513,20 @@ TEST(InputStream, DeliversEventsThenTheEnd) {
   close(fds[0]);
 }
 
+// The timeout runs on the terminal's clock.
 TEST(InputStream, LoneEscapeWaitsForItsTimeout) {
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
+  const ManualClock clock;
   Terminal terminal(fds[0], -1);
+  terminal.set_clock(std::make_shared<const ManualClock>(clock));
   auto stream = InputStream::create(terminal);
   write(fds[1], "\x1b", 1);
   EXPECT_TRUE(std::holds_alternative<NothingReady>(stream->poll_next()));
-  ASSERT_TRUE(stream->deadline().has_value());
-  std::this_thread::sleep_until(*stream->deadline() + std::chrono::milliseconds(1));
+  EXPECT_EQ(stream->deadline(), clock.now() + InputDecoder::ESCAPE_TIMEOUT);
+  clock.advance(InputDecoder::ESCAPE_TIMEOUT - std::chrono::milliseconds(1));
+  EXPECT_TRUE(std::holds_alternative<NothingReady>(stream->poll_next())) << "a millisecond before the timeout";
+  clock.advance(std::chrono::milliseconds(1));
   auto item = stream->poll_next();
   ASSERT_TRUE(std::holds_alternative<Event>(item));
   EXPECT_EQ(std::get<Event>(item), Event{key_press(KeyCode::Kind::Esc)});
@@ -594,7 +624,7 @@ TEST_F(Guard, KeyReleasesOnlyWhenTheTerminalConfirms) {
     SCOPED_TRACE(c.name);
     Pty pty;
     Terminal terminal(pty.slave, pty.slave);
-    std::thread responder([&] {
+    std::jthread responder([&] {
       for (const auto& reply : c.replies) {
         pty.read_until("\x1b[c");
         write(pty.master, reply.data(), reply.size());
@@ -607,7 +637,7 @@ TEST_F(Guard, KeyReleasesOnlyWhenTheTerminalConfirms) {
     received(pty);
     // With releases, the restore asks once more, to read what came before the pop.
     std::string restore;
-    std::thread fence([&] {
+    std::jthread fence([&] {
       if (!c.key_releases) return;
       restore = pty.read_until("\x1b[c");
       (void)!write(pty.master, "\x1b[?0u\x1b[?62c", 12);
@@ -626,7 +656,7 @@ TEST_F(Guard, KeyReleasesOnlyWhenTheTerminalConfirms) {
 TEST_F(Guard, AReleaseReportedBeforeThePopIsNotLeftBehind) {
   Pty pty;
   Terminal terminal(pty.slave, pty.slave);
-  std::thread entry([&] {
+  std::jthread entry([&] {
     for (const std::string reply : {"\x1b[?0u\x1b[?62c", "\x1b[?15u\x1b[?62c"}) {
       pty.read_until("\x1b[c");
       (void)!write(pty.master, reply.data(), reply.size());
@@ -639,7 +669,7 @@ TEST_F(Guard, AReleaseReportedBeforeThePopIsNotLeftBehind) {
   received(pty);
   const std::string release = "\x1b[13;1:3u";  // Enter let go
   (void)!write(pty.master, release.data(), release.size());
-  std::thread answers([&] {
+  std::jthread answers([&] {
     if (pty.read_until("\x1b[c").find("\x1b[<u") == std::string::npos) return;
     const std::string reply = "\x1b[?0u\x1b[?62c";
     (void)!write(pty.master, reply.data(), reply.size());
@@ -663,7 +693,7 @@ TEST_F(Guard, AReleaseReportedBeforeThePopIsNotLeftBehind) {
 // before it hands the terminal back.
 TEST_F(Guard, AReplyLaterThanTheKeyboardQueryIsReadBeforeHandingBack) {
   std::atomic<bool> entered = false;
-  std::thread late([&] {
+  std::jthread late([&] {
     pty_.read_until("\x1b[c");
     while (!entered) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     (void)!write(pty_.master, "\x1b[?62;4;22c", 12);

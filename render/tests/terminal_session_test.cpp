@@ -325,7 +325,7 @@ TEST(PtyRun, ProbingWorksAgainAfterARun) {
           vantok::render::RenderResult<void> dispatch_event(std::span<const vantok::render::Event>) override {
             return {};
           }
-          vantok::render::RenderResult<bool> update() override { return false; }
+          vantok::render::RenderResult<bool> update(vantok::render::Instant) override { return false; }
           bool should_quit() override { return true; }
           vantok::render::RenderResult<vantok::render::Size> draw(vantok::render::Chunk& chunk) {
             return chunk.area().size();

@@ -133,7 +133,7 @@ void ClockworkDemo::handle_input(std::span<const render::Event> batch) {
   }
 }
 
-bool ClockworkDemo::update_at(Clock::time_point now) {
+render::RenderResult<bool> ClockworkDemo::update(render::Instant now) {
   const bool first = !last_frame;
   if (last_frame && !paused) {
     const std::chrono::duration<double> elapsed = now - *last_frame;
@@ -159,8 +159,6 @@ render::RenderResult<void> ClockworkDemo::dispatch_event(std::span<const render:
   handle_input(batch);
   return {};
 }
-
-render::RenderResult<bool> ClockworkDemo::update() { return update_at(Clock::now()); }
 
 void ClockworkDemo::plot_raster(std::uint16_t width, std::uint16_t rows) {
   const bool braille = canvas.mode() == canvas::PaintMode::Braille;

@@ -2,7 +2,6 @@
 // The interactive clockwork: the machine, its camera and controls, and the
 // frame drawing shared by the terminal run and the terminal-free exports.
 
-#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -28,13 +27,11 @@ std::string_view phase_label(const Machine& machine);
 
 class ClockworkDemo final : public render::Application {
  public:
-  using Clock = std::chrono::steady_clock;
-
   ClockworkDemo() = default;
 
   Machine machine;
   MachineRaster raster;
-  std::optional<Clock::time_point> last_frame;
+  std::optional<render::Instant> last_frame;
   canvas::Canvas canvas{canvas::PaintMode::HalfBlock};
   float yaw = 0.62f;
   float pitch = 0.38f;
@@ -53,19 +50,17 @@ class ClockworkDemo final : public render::Application {
 
   // Applies the key and mouse tables to the batch in order.
   void handle_input(std::span<const render::Event> batch);
-  // Advances the machine by the time since the last update (at most 0.1 s).
-  // True when the picture may have moved: on the first call and whenever
-  // the machine runs. A paused picture changes only through input, which
-  // the event loop draws for by itself.
-  bool update_at(Clock::time_point now);
 
   // The status bar's text for the current state, fitted to `width` columns:
   // key hints drop whole from the end, then the state's own parts.
   std::string status_text(std::size_t width = std::string::npos) const;
 
   render::RenderResult<void> dispatch_event(std::span<const render::Event> batch) override;
-  // Draws while the machine moves; a paused machine costs no frames.
-  render::RenderResult<bool> update() override;
+  // Advances the machine by the time since the last update (at most 0.1 s).
+  // True when the picture may have moved: on the first call and whenever
+  // the machine runs. A paused picture changes only through input, which
+  // the event loop draws for by itself: a paused machine costs no frames.
+  render::RenderResult<bool> update(render::Instant now) override;
   // A paused machine stands still: no frame timer runs for it.
   bool animating() override { return !paused; }
   bool should_quit() override { return quit; }

@@ -14,6 +14,7 @@
 #include "common/output_file.hpp"
 #include "common/outside_text.hpp"
 #include "common/svg_cells.hpp"
+#include "vantok/render/clock.hpp"
 #include "vantok/render/panic.hpp"
 #include "vantok/render/text.hpp"
 
@@ -267,12 +268,12 @@ Result benchmark() {
     std::vector<double> samples;
     samples.reserve(kFrames - kWarmUp);
     for (int frame = 0; frame < kFrames; ++frame) {
-      const auto start = std::chrono::steady_clock::now();
+      const render::Instant start = render::SystemClock().now();
       if (!demo.paused) demo.machine.advance(1.0 / 30.0);
       buffer.swap_frames();
       render::Chunk chunk(buffer);
       if (auto drawn = demo.draw(chunk); !drawn) return std::unexpected(Error(drawn.error()));
-      const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
+      const std::chrono::duration<double, std::milli> elapsed = render::SystemClock().now() - start;
       if (frame >= kWarmUp) samples.push_back(elapsed.count());
     }
     std::sort(samples.begin(), samples.end());

@@ -177,16 +177,14 @@ std::optional<render::Size> DoctorLab::inline_height(std::uint16_t width, std::u
 
 // Only a moving picture needs a new frame: a paused lab draws and sends
 // nothing until a key changes something.
-render::RenderResult<bool> DoctorLab::update() { return update_at(std::chrono::steady_clock::now()); }
-
-bool DoctorLab::update_at(std::chrono::steady_clock::time_point now) {
+render::RenderResult<bool> DoctorLab::update(render::Instant now) {
   if (last_instant_ && now - *last_instant_ < MIN_FRAME_GAP) return false;
   const float before = time_;
   advance(now);
   return time_ != before;
 }
 
-void DoctorLab::advance(std::chrono::steady_clock::time_point now) {
+void DoctorLab::advance(render::Instant now) {
   if (last_instant_ && !paused_) {
     const std::chrono::duration<float> elapsed = now - *last_instant_;
     time_ += std::min(elapsed.count(), 0.1f);

@@ -54,15 +54,13 @@ class DoctorLab final : public render::Application {
   void handle(const render::Event& event);
 
   // Advances the animation by the time since the last update, at most 0.1 s.
-  void advance(std::chrono::steady_clock::time_point now);
-  // `update` at `now`: true when the picture moved. Within MIN_FRAME_GAP of
-  // the last update nothing happens: the terminal's answer to each Sixel
-  // fence wakes the loop between its frames.
-  bool update_at(std::chrono::steady_clock::time_point now);
+  void advance(render::Instant now);
 
   render::RenderResult<void> dispatch_event(std::span<const render::Event> batch) override;
-  // Draws at the frame rate while the patterns move.
-  render::RenderResult<bool> update() override;
+  // Draws at the frame rate while the patterns move: true when the picture
+  // moved. Within MIN_FRAME_GAP of the last update nothing happens: the
+  // terminal's answer to each Sixel fence wakes the loop between its frames.
+  render::RenderResult<bool> update(render::Instant now) override;
   // A paused lab stands still: no frame timer runs for it.
   bool animating() override { return !paused_; }
   bool should_quit() override { return quit_; }
@@ -81,7 +79,7 @@ class DoctorLab final : public render::Application {
   void draw_footer(render::Chunk& chunk, std::uint16_t width, std::uint16_t height) const;
 
   TerminalProfile profile_;
-  std::optional<std::chrono::steady_clock::time_point> last_instant_;
+  std::optional<render::Instant> last_instant_;
   canvas::Canvas braille_{canvas::PaintMode::Braille};
   canvas::Canvas half_block_{canvas::PaintMode::HalfBlock};
   canvas::Canvas quadrant_{canvas::PaintMode::Quadrant};

@@ -26,21 +26,17 @@ bool is_quit_key(const render::Event& event) {
   return c == U'q' || (c == U'c' && key->modifiers.contains(render::KeyModifiers::CONTROL));
 }
 
-void JellyfishApp::update_at(Clock::time_point now) {
-  if (last_frame) {
-    const std::chrono::duration<double> elapsed = now - *last_frame;
-    time += std::min(elapsed.count(), kMaxFrameSeconds);
-  }
-  last_frame = now;
-}
-
 render::RenderResult<void> JellyfishApp::dispatch_event(std::span<const render::Event> batch) {
   if (std::any_of(batch.begin(), batch.end(), is_quit_key)) quit = true;
   return {};
 }
 
-render::RenderResult<bool> JellyfishApp::update() {
-  update_at(Clock::now());
+render::RenderResult<bool> JellyfishApp::update(render::Instant now) {
+  if (last_frame) {
+    const std::chrono::duration<double> elapsed = now - *last_frame;
+    time += std::min(elapsed.count(), kMaxFrameSeconds);
+  }
+  last_frame = now;
   return true;
 }
 

@@ -2,7 +2,6 @@
 // The aquarium as an inline application: the sea rendered at two pixels per
 // dot, averaged into a half-block canvas, until the user quits.
 
-#include <chrono>
 #include <optional>
 #include <span>
 
@@ -18,22 +17,18 @@ bool is_quit_key(const render::Event& event);
 
 class JellyfishApp final : public render::Application {
  public:
-  using Clock = std::chrono::steady_clock;
-
   JellyfishApp() = default;
 
   SeaRaster sea;
-  std::optional<Clock::time_point> last_frame;
+  std::optional<render::Instant> last_frame;
   canvas::Canvas canvas{canvas::PaintMode::HalfBlock};
   double time = 0.0;  // scene seconds
   bool quit = false;
 
-  // Advances scene time by the time since the last update, at most 0.1 s.
-  void update_at(Clock::time_point now);
-
   render::RenderResult<void> dispatch_event(std::span<const render::Event> batch) override;
+  // Advances scene time by the time since the last update, at most 0.1 s.
   // Every turn draws: the sea moves.
-  render::RenderResult<bool> update() override;
+  render::RenderResult<bool> update(render::Instant now) override;
   bool should_quit() override { return quit; }
   render::RenderResult<render::Size> draw(render::Chunk& chunk);
 };

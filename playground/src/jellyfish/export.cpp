@@ -16,6 +16,7 @@
 #include "common/saturate.hpp"
 #include "common/output_file.hpp"
 #include "common/outside_text.hpp"
+#include "vantok/render/clock.hpp"
 #include "vantok/render/panic.hpp"
 
 namespace vantok::playground::jellyfish {
@@ -227,12 +228,12 @@ Result headless_check(const SeaCheckSeams& seams) {
   constexpr int kFrames = 90;
   JellyfishApp app;
   TentacleTally tentacles;
-  std::chrono::steady_clock::duration drawing{};
+  render::Duration drawing{};
   for (int i = 0; i < kFrames; ++i) {
     app.time = 0.75 * i;
-    const auto start = std::chrono::steady_clock::now();
+    const render::Instant start = render::SystemClock().now();
     auto buffer = render_jellyfish_frame(app);
-    drawing += std::chrono::steady_clock::now() - start;
+    drawing += render::SystemClock().now() - start;
     if (!buffer) return std::unexpected(Error(buffer.error()));
     if (seams.frame) seams.frame(*buffer);
     const auto cells = buffer->cells();

@@ -160,17 +160,6 @@ void LauncherApp::advance(double dt) {
   }
 }
 
-void LauncherApp::update_at(Clock::time_point now) {
-  if (!last_tick) {
-    last_tick = now;
-    return;
-  }
-  const double dt = std::chrono::duration<double>(now - *last_tick).count();
-  last_tick = now;
-  if (dt == 0.0 || std::isinf(dt)) return;
-  advance(std::min(dt, 0.1));
-}
-
 render::RenderResult<void> LauncherApp::dispatch_event(std::span<const render::Event> batch) {
   for (const render::Event& event : batch) {
     handle_event(event, layout);
@@ -191,8 +180,14 @@ render::RenderResult<bool> LauncherApp::dispatch_event_in_viewport(std::span<con
   return true;
 }
 
-render::RenderResult<bool> LauncherApp::update() {
-  update_at(Clock::now());
+render::RenderResult<bool> LauncherApp::update(render::Instant now) {
+  if (!last_tick) {
+    last_tick = now;
+    return true;
+  }
+  const double dt = std::chrono::duration<double>(now - *last_tick).count();
+  last_tick = now;
+  if (dt != 0.0 && !std::isinf(dt)) advance(std::min(dt, 0.1));
   return true;
 }
 

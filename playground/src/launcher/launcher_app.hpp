@@ -3,7 +3,6 @@
 // auto-tour, the selection transition and what the user asked for.
 
 #include <array>
-#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -63,8 +62,6 @@ struct LauncherFrames {
 
 class LauncherApp final : public render::Application {
  public:
-  using Clock = std::chrono::steady_clock;
-
   // support: 0 unconfirmed, 1 no raster graphics, 2 Sixel, 3 Kitty.
   LauncherApp(std::uint8_t support, ScenePreviews previews);
 
@@ -82,11 +79,9 @@ class LauncherApp final : public render::Application {
   LauncherFrames frames;
   LauncherLayout layout;
   std::uint16_t viewport_rows = 0;
-  std::optional<Clock::time_point> last_tick;
+  std::optional<render::Instant> last_tick;
 
   void handle_event(const render::Event& event, const LauncherLayout& at);
-  // The clock step of `update` at an explicit instant.
-  void update_at(Clock::time_point now);
   // Steps 3 to 5 of an update by dt seconds (already clamped).
   void advance(double dt);
   void request_launch();
@@ -98,7 +93,8 @@ class LauncherApp final : public render::Application {
   // The loop's contract.
   render::RenderResult<void> dispatch_event(std::span<const render::Event> batch) override;
   render::RenderResult<bool> dispatch_event_in_viewport(std::span<const render::Event> batch, render::Rect viewport) override;
-  render::RenderResult<bool> update() override;
+  // The clock step: advances by the time since the last update (at most 0.1 s).
+  render::RenderResult<bool> update(render::Instant now) override;
   bool should_quit() override { return request.kind != LaunchRequest::Kind::Pending; }
   // Draws the whole screen and keeps its layout and height for the next events.
   render::RenderResult<render::Size> draw(render::Chunk& chunk);

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include <vantok/render/clock.hpp>
 #include <vantok/render/text.hpp>
 
 #include "common/output_file.hpp"
@@ -70,9 +71,9 @@ Result benchmark_voxel() {
   samples.reserve(kIterations - kWarmUp);
   for (int i = 0; i < kIterations; ++i) {
     clock.advance(kFrameTick);
-    const auto start = std::chrono::steady_clock::now();
+    const render::Instant start = render::SystemClock().now();
     if (auto outcome = runtime.step(); !outcome) return std::unexpected(Error(outcome.error()));
-    const auto end = std::chrono::steady_clock::now();
+    const render::Instant end = render::SystemClock().now();
     if (i >= kWarmUp) samples.push_back(std::chrono::duration<double, std::milli>(end - start).count());
   }
   double sum = 0.0;

@@ -67,10 +67,10 @@ void stop_on_suspend_keys(std::vector<Event>& batch) {
   });
 }
 
-// Whether the application's update changed something; an error is logged
-// and the run goes on.
-bool update_application(Application& app) {
-  auto updated = app.update();
+// Whether the application's update to `now` changed something; an error is
+// logged and the run goes on.
+bool update_application(Application& app, Instant now) {
+  auto updated = app.update(now);
   if (!updated) {
     log::error(DIAGNOSTICS, "Error updating render state: {}", updated.error());
     return false;
@@ -118,7 +118,8 @@ EventLoopCore::EventLoopCore(const RenderBuilder& builder)
       inline_(builder.inline_mode()),
       reserve_last_line_(builder.reserve_last_line()),
       erase_inline_on_exit_(builder.erase_inline_on_exit()),
-      start_queries_(builder.start_queries()) {}
+      start_queries_(builder.start_queries()),
+      clock_(builder.clock()) {}
 
 WaitOutcome EventLoopCore::wait(std::optional<Instant> deadline, const WakeHandle* wake, bool immediate,
                                 InputStream& input, Runtime& runtime) const {
@@ -147,7 +148,7 @@ WaitOutcome EventLoopCore::wait(std::optional<Instant> deadline, const WakeHandl
           break;
         }
         case 1:
-          if (deadline && std::chrono::steady_clock::now() >= *deadline) return WaitTick{};
+          if (deadline && clock_->now() >= *deadline) return WaitTick{};
           if (SignalRestore::resume_pending()) return WaitTick{};
           break;
         default:
@@ -162,7 +163,7 @@ WaitOutcome EventLoopCore::wait(std::optional<Instant> deadline, const WakeHandl
     if (SignalRestore::resume_fd() >= 0) fds.push_back({SignalRestore::resume_fd(), POLLIN, 0});
     std::optional<Instant> until = deadline;
     if (auto escape = input.deadline(); escape && (!until || *escape < *until)) until = escape;
-    int timeout = poll_timeout(until ? &*until : nullptr, std::chrono::steady_clock::now());
+    int timeout = poll_timeout(until ? &*until : nullptr, clock_->now());
     if (::poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) {
       log::error(DIAGNOSTICS, "Error reading event: {}", IoError::last_os_error());
     }
@@ -275,6 +276,8 @@ void EventLoopCore::after_inline_frame(RendererCore& renderer, bool commit) cons
 
 RenderResult<void> EventLoopCore::run(RendererCore& renderer, Application& app, Terminal& terminal,
                                       Runtime& runtime) {
+  // The terminal's waits and the loop's deadlines lie on one timeline.
+  terminal.set_clock(clock_);
   RasterPresenter& presenter = renderer.presenter();
   presenter.set_alt_screen(modes_.alt_screen);
   // What the start asks goes out in one exchange: the automatic presenter's
@@ -444,7 +447,7 @@ RenderResult<void> EventLoopCore::present(Cycle& cycle, RendererCore& renderer, 
   // escape prefix waits to be told from a lone Esc, so that a flood of keys
   // or a paste costs one frame, not one a batch or a read, and an Esc behind
   // it waits for no frame; a commit does not wait.
-  const Instant now = std::chrono::steady_clock::now();
+  const Instant now = clock_->now();
   const bool fenced = !commit && cycle.needs_render && fence_.blocks(now);
   const bool pasting = cycle.paste_deadline && now < *cycle.paste_deadline;
   const bool due = commit || (cycle.needs_render && !fenced && !pasting && !cycle.escape_pending &&
@@ -462,7 +465,7 @@ RenderResult<void> EventLoopCore::present(Cycle& cycle, RendererCore& renderer, 
   }
   cycle.needs_render = false;
   if (sixel != nullptr && sixel->tiles_written() != tiles_before && !fence_.off()) {
-    if (auto asked = terminal.ask("", OutputFence::TIMEOUT); asked) fence_.sent(std::chrono::steady_clock::now());
+    if (auto asked = terminal.ask("", OutputFence::TIMEOUT); asked) fence_.sent(clock_->now());
   }
   if (inline_) after_inline_frame(renderer, commit);
   if (commit) {
@@ -479,7 +482,7 @@ RenderResult<void> EventLoopCore::cycles(RendererCore& renderer, Application& ap
   if (fps_ && *fps_ != 0) {
     cycle.interval = std::chrono::duration_cast<Duration>(std::chrono::duration<double>(1.0 / *fps_));
   }
-  cycle.next_frame = std::chrono::steady_clock::now();
+  cycle.next_frame = clock_->now();
   cycle.wake = app.wake_handle();
 
   for (;;) {
@@ -496,7 +499,7 @@ RenderResult<void> EventLoopCore::cycles(RendererCore& renderer, Application& ap
     read_ready_input(cycle, app, batch, input);
     // A paste whose bytes stopped coming long enough holds nothing back.
     cycle.paste_deadline = input.paste_deadline();
-    if (cycle.paste_deadline && *cycle.paste_deadline <= std::chrono::steady_clock::now()) {
+    if (cycle.paste_deadline && *cycle.paste_deadline <= clock_->now()) {
       cycle.paste_deadline.reset();
     }
     cycle.escape_pending = input.deadline().has_value();
@@ -508,7 +511,7 @@ RenderResult<void> EventLoopCore::cycles(RendererCore& renderer, Application& ap
       if (auto resumed = resume(renderer, terminal, guard); !resumed) return resumed;
       cycle.needs_render = true;
     }
-    Instant woken = std::chrono::steady_clock::now();
+    Instant woken = clock_->now();
     for (Event& event : batch) cycle.pending.push_back(std::move(event));
 
     const bool was_committed = std::exchange(cycle.just_committed, false);
@@ -517,7 +520,7 @@ RenderResult<void> EventLoopCore::cycles(RendererCore& renderer, Application& ap
     bool changed_by_dispatch = !app.pending_commit() && dispatch_events(renderer, app, picked);
     picked.clear();
 
-    const bool changed_by_update = update_application(app);
+    const bool changed_by_update = update_application(app, woken);
     if (app.should_quit()) {
       log::info(LIFECYCLE, "Application requested quit");
       return {};
@@ -536,7 +539,7 @@ RenderResult<void> EventLoopCore::cycles(RendererCore& renderer, Application& ap
       return presented;
     }
     if (cycle.stop_requested && cycle.pending.empty() && !cycle.just_committed) return {};
-    if (cycle.interval) cycle.next_frame = next_frame_deadline(cycle.next_frame, woken, std::chrono::steady_clock::now(), *cycle.interval);
+    if (cycle.interval) cycle.next_frame = next_frame_deadline(cycle.next_frame, woken, clock_->now(), *cycle.interval);
     cycle.first = false;
   }
 }

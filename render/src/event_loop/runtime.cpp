@@ -11,7 +11,7 @@ thread_local Runtime* current_runtime = nullptr;
 }  // namespace
 
 Runtime::Runtime()
-    : state_(static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+    : state_(static_cast<std::uint64_t>(SystemClock().now().time_since_epoch().count()) ^
              reinterpret_cast<std::uintptr_t>(this) ^ 0x9E3779B97F4A7C15ull) {
   if (state_ == 0) state_ = 1;
 }

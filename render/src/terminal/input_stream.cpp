@@ -44,14 +44,14 @@ StreamPoll InputStream::poll_next() {
       if (*status == Terminal::ReadStatus::Ended) ended_ = true;
     }
     // Nothing more comes after the end: a pending escape prefix is settled now.
-    terminal_->settle_escape(ended_ ? Instant::max() : std::chrono::steady_clock::now());
+    terminal_->settle_escape(ended_ ? Instant::max() : terminal_->clock()->now());
     if (status && *status != Terminal::ReadStatus::Data) break;
     if (status) read_some = true;
   }
   if (!terminal_->inside_paste() || ended_) {
     paste_deadline_.reset();
   } else if (read_some) {
-    paste_deadline_ = std::chrono::steady_clock::now() + PASTE_PATIENCE;
+    paste_deadline_ = terminal_->clock()->now() + PASTE_PATIENCE;
   }
   if (!events.empty()) {
     Event event = std::move(events.front());

@@ -67,7 +67,7 @@ std::expected<Size, IoError> Terminal::size() const {
 std::expected<bool, IoError> Terminal::wait_for_input(Instant deadline) const {
   pollfd p{input_fd_, POLLIN, 0};
   for (;;) {
-    const int n = ::poll(&p, 1, poll_timeout(&deadline, std::chrono::steady_clock::now()));
+    const int n = ::poll(&p, 1, poll_timeout(&deadline, clock_->now()));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return std::unexpected(IoError::last_os_error());
     if (n > 0 && (p.revents & POLLNVAL)) return std::unexpected(IoError::from_os(EBADF));
@@ -83,7 +83,7 @@ std::expected<Terminal::ReadStatus, IoError> Terminal::read_input(
   std::array<char, 4096> bytes;
   std::string_view input = held;
   if (input.empty()) {
-    auto ready = wait_for_input(std::chrono::steady_clock::now() + wait);
+    auto ready = wait_for_input(clock_->now() + wait);
     if (!ready) return std::unexpected(ready.error());
     if (!*ready) return ReadStatus::NothingReady;
     ssize_t n;
@@ -100,7 +100,7 @@ std::expected<Terminal::ReadStatus, IoError> Terminal::read_input(
   std::vector<DecodedInput> decoded;
   decoder_.feed(input, decoded);
   escape_deadline_.reset();
-  if (decoder_.awaiting_timeout()) escape_deadline_ = std::chrono::steady_clock::now() + InputDecoder::ESCAPE_TIMEOUT;
+  if (decoder_.awaiting_timeout()) escape_deadline_ = clock_->now() + InputDecoder::ESCAPE_TIMEOUT;
   for (auto& item : decoded) {
     if (auto* event = std::get_if<Event>(&item)) {
       events_.push_back(std::move(*event));
@@ -121,7 +121,7 @@ std::expected<void, IoError> Terminal::ask(std::string_view query, std::chrono::
   // A terminal that never answered the device attributes request is not
   // asked again: its reply could never end the wait.
   if (probe_given_up::recorded(input_fd_)) return std::unexpected(IoError(IoError::Kind::TimedOut));
-  const Instant asked = std::chrono::steady_clock::now();
+  const Instant asked = clock_->now();
   const auto ends = probe_exchange::bounds(asked, timeout, patience_);
   if (!ends) return std::unexpected(ends.error());
   if (auto written = write(std::string(query) + std::string(probe_wire::kDeviceAttributesQuery)); !written) {
@@ -149,7 +149,7 @@ std::expected<void, IoError> Terminal::exchange(std::string_view query, std::chr
 
 void Terminal::read_owed_replies() {
   while (owed_replies_ > 0) {
-    const Instant now = std::chrono::steady_clock::now();
+    const Instant now = clock_->now();
     if (now >= owed_until_) {
       probe_given_up::record(input_fd_);
       break;
@@ -183,7 +183,7 @@ std::expected<TerminalReply, IoError> Terminal::await_reply(
     if (!reply && wanted(r)) reply = r;
   };
   while (!reply) {
-    Instant now = std::chrono::steady_clock::now();
+    Instant now = clock_->now();
     if (now >= deadline) return std::unexpected(IoError(IoError::Kind::TimedOut));
     auto wait = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
     auto status = read_input(wait, keep);

@@ -32,12 +32,12 @@ class StdoutLock {
   StdoutLock& operator=(const StdoutLock&) = delete;
 };
 
-// The real terminal, measured by the steady clock.
+// The real terminal, measured by its clock.
 class TerminalChannel final : public probe_exchange::Channel {
  public:
   explicit TerminalChannel(const Terminal& terminal) : terminal_(terminal) {}
 
-  Instant now() const override { return std::chrono::steady_clock::now(); }
+  Instant now() const override { return terminal_.clock()->now(); }
   std::expected<void, IoError> write(std::string_view bytes) override { return terminal_.write(bytes); }
   std::expected<bool, IoError> wait(Instant deadline) override { return terminal_.wait_for_input(deadline); }
   std::expected<std::optional<std::uint8_t>, IoError> read() override {

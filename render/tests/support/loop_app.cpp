@@ -75,7 +75,7 @@ class LoopApp : public Application {
     }
     return {};
   }
-  RenderResult<bool> update() override { return false; }
+  RenderResult<bool> update(Instant) override { return false; }
   bool should_quit() override { return quit_; }
   void set_input_capabilities(InputCapabilities caps) override { caps_ = caps; }
 

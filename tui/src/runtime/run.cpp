@@ -38,7 +38,8 @@ class TerminalApp final : public render::Application {
                                                         render::Rect viewport) override {
     return core_->dispatch_event_in_viewport(batch, viewport);
   }
-  render::RenderResult<bool> update() override { return core_->process_messages(); }
+  // The core reads the loop's clock itself: the builder below is given it.
+  render::RenderResult<bool> update(render::Instant) override { return core_->process_messages(); }
   bool should_quit() override { return core_->should_quit(); }
   std::optional<render::Size> inline_height(std::uint16_t width, std::uint16_t height) override {
     return core_->inline_height(width, height);
@@ -91,7 +92,8 @@ TuiResult<std::unique_ptr<RuntimeCore>> run_in_terminal(std::unique_ptr<RuntimeC
       .mouse_capture(config.mouse_capture)
       .keyboard_enhancement(config.key_releases)
       .focus_events(config.focus_events)
-      .exit_key(std::nullopt);
+      .exit_key(std::nullopt)
+      .clock(config.clock);
   if (config.inline_mode) builder.inline_height(config.max_inline_height).erase_inline_on_exit(true);
   if (config.raster) builder.raster_request(*config.raster);
 

@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "vantok/render/clock.hpp"
 #include "vantok/render/error.hpp"
 #include "vantok/render/geometry.hpp"
 #include "vantok/render/input_event.hpp"
@@ -41,8 +42,9 @@ class Application {
   // the frame must be drawn again. By default the batch is translated into
   // viewport coordinates and dispatched.
   virtual RenderResult<bool> dispatch_event_in_viewport(std::span<const Event> batch, Rect viewport);
-  // Advances the application's own state; true when the frame must be drawn again.
-  virtual RenderResult<bool> update() = 0;
+  // Advances the application's own state to `now`, the loop's instant of
+  // this cycle; true when the frame must be drawn again.
+  virtual RenderResult<bool> update(Instant now) = 0;
   virtual bool should_quit() = 0;
   // The frame size wanted for the next frame, given the buffer's size.
   virtual std::optional<Size> inline_height(std::uint16_t, std::uint16_t) { return std::nullopt; }

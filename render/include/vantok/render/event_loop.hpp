@@ -113,6 +113,7 @@ class EventLoopCore {
   bool erase_inline_on_exit_;
   StartQueries start_queries_;
   OutputFence fence_;
+  SharedClock clock_;
 };
 
 template <class App>

@@ -8,6 +8,7 @@
 #include <optional>
 #include <utility>
 
+#include "vantok/render/clock.hpp"
 #include "vantok/render/draw.hpp"
 #include "vantok/render/geometry.hpp"
 #include "vantok/render/input_event.hpp"
@@ -50,6 +51,8 @@ class RenderBuilder {
   RenderBuilder& erase_inline_on_exit(bool on) { return set(erase_inline_on_exit_, on); }
   // A press of exactly this key ends the event loop; absent: no key does.
   RenderBuilder& exit_key(std::optional<KeyCombination> key) { return set(exit_key_, key); }
+  // The time source of the loop and its terminal; checks hand in a ManualClock.
+  RenderBuilder& clock(SharedClock clock) { return set(clock_, std::move(clock)); }
 
   Size size() const { return size_; }
   Position pos() const { return pos_; }
@@ -76,6 +79,7 @@ class RenderBuilder {
   bool reserve_last_line() const { return reserve_last_line_; }
   bool erase_inline_on_exit() const { return erase_inline_on_exit_; }
   std::optional<KeyCombination> exit_key() const { return exit_key_; }
+  const SharedClock& clock() const { return clock_; }
 
   // A stand-alone renderer drawing `drawable` into `writer`; logs the build.
   template <Draw D>
@@ -117,6 +121,7 @@ class RenderBuilder {
   bool reserve_last_line_ = false;
   bool erase_inline_on_exit_ = false;
   std::optional<KeyCombination> exit_key_ = KeyCombination{KeyCode::Kind::Esc, {}};
+  SharedClock clock_ = std::make_shared<const SystemClock>();
 };
 
 }  // namespace vantok::render

@@ -11,9 +11,11 @@
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include <sys/ioctl.h>
 
+#include "vantok/render/clock.hpp"
 #include "vantok/render/geometry.hpp"
 #include "vantok/render/input_decoder.hpp"
 #include "vantok/render/io_error.hpp"
@@ -66,6 +68,10 @@ class Terminal {
   // Tests shorten the patience for terminals meant not to answer.
   void set_patience(QueryPatience patience) { patience_ = patience; }
   QueryPatience patience() const { return patience_; }
+  // What the waits, query deadlines and escape timeout are measured by: the
+  // system's clock, or the event loop's that runs on this terminal.
+  void set_clock(SharedClock clock) { clock_ = std::move(clock); }
+  const SharedClock& clock() const { return clock_; }
 
   int input_fd() const { return input_fd_; }
   int output_fd() const { return output_fd_; }
@@ -144,6 +150,7 @@ class Terminal {
   // When the query asked last gives up waiting.
   Instant give_up_{};
   QueryPatience patience_{};
+  SharedClock clock_ = std::make_shared<const SystemClock>();
 };
 
 }  // namespace vantok::render

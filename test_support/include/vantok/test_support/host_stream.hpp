@@ -3,9 +3,11 @@
 // and the host stream the session wrote, read as it comes. The terminal
 // belongs to the class that sets `master_`.
 
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -21,12 +23,32 @@ class HostStream {
   HostStream& operator=(const HostStream&) = delete;
 
   int master() const { return master_; }
-  void send(std::string_view bytes) {
+  // Types `bytes`; false when the terminal took nothing more for `patience`
+  // (a generous limit only a broken run meets: the session stopped reading
+  // its input), so that a test waits for a stalled paste no longer.
+  bool send(std::string_view bytes, std::chrono::milliseconds patience = std::chrono::seconds(30)) {
+    // Non-blocking while sending: a write never waits beyond the patience.
+    const int flags = fcntl(master_, F_GETFL);
+    if (flags >= 0) fcntl(master_, F_SETFL, flags | O_NONBLOCK);
+    bool sent = true;
     while (!bytes.empty()) {
+      pollfd out{master_, POLLOUT, 0};
+      const int polled = poll(&out, 1, static_cast<int>(patience.count()));
+      if (polled < 0 && errno == EINTR) continue;
+      if (polled <= 0 || !(out.revents & POLLOUT)) {
+        sent = false;
+        break;
+      }
       const ssize_t n = write(master_, bytes.data(), bytes.size());
-      if (n <= 0) return;
+      if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+      if (n <= 0) {
+        sent = false;
+        break;
+      }
       bytes.remove_prefix(static_cast<std::size_t>(n));
     }
+    if (flags >= 0) fcntl(master_, F_SETFL, flags);
+    return sent;
   }
   const std::string& host() const { return host_; }
 
