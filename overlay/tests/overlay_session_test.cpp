@@ -25,6 +25,7 @@
 
 #include "support/session_terminal.hpp"
 #include "support/test_terminal.hpp"
+#include "vantok/overlay/exit_restore.hpp"
 #include "vantok/overlay/overlay_session.hpp"
 #include "vantok/render/panic.hpp"
 #include "vantok/render/clock.hpp"
@@ -47,11 +48,15 @@ constexpr std::string_view kAttributesRestored = "\x1b[?25h";
 class ScriptedHandler : public OverlayHandler {
  public:
   std::string exit_bytes;
+  std::string later_exit_bytes;  // when asked again, if any
+  int exit_asks = 0;
   std::string draw;
   bool fail_tick = false;
   bool panic_tick = false;
 
-  void exit_sequence(std::string& out) override { out += exit_bytes; }
+  void exit_sequence(std::string& out) override {
+    out += exit_asks++ > 0 && !later_exit_bytes.empty() ? later_exit_bytes : exit_bytes;
+  }
   std::expected<void, IoError> tick(const OverlayFrame&, std::string& out) override {
     if (fail_tick) return std::unexpected(IoError(IoError::Kind::Other, "tick failed"));
     if (panic_tick) vantok::panic("tick panicked");
@@ -130,6 +135,22 @@ INSTANTIATE_TEST_SUITE_P(
                       StartCase{"mouse", false, true, "\x1b[2J\x1b[H\x1b[?1006h\x1b[?1003h", ""},
                       StartCase{"both", true, true, "\x1b[?1049h\x1b[2J\x1b[H\x1b[?1006h\x1b[?1003h", "\x1b[?1049l"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// What the handler left since its start (pictures kept with the terminal)
+// is taken away at a normal end, past what a signal's way out can hold.
+TEST(SessionEnd, ANormalEndWritesTheExitBytesTheHandlerHasThen) {
+  const std::string later = "<exit>" + std::string(4 * kLongestHandlerExit, 'k');
+  SessionTerminal terminal([&] {
+    ScriptedHandler handler;
+    handler.exit_bytes = "<exit>";
+    handler.later_exit_bytes = later;
+    return run_checked(command({"sh", "-c", "exit 3"}), handler);
+  });
+  ASSERT_TRUE(terminal.started());
+  ASSERT_EQ(terminal.wait_exit(), 3) << terminal.error();
+  const std::string end = std::string(kModeResets) + later + std::string(kLeftBehind) + std::string(kAttributesRestored);
+  EXPECT_TRUE(terminal.host().ends_with(end)) << ::testing::PrintToString(terminal.host());
+}
 
 TEST(SessionEnd, HotKeyEndsWithZeroAfterTypedKeysReachedTheChild) {
   SessionTerminal terminal([] {

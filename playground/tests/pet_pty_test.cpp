@@ -82,6 +82,14 @@ TEST_P(PetOnPty, CommandRunsUnderThePetAndTheTerminalIsRestored) {
     // of the box.
     static const std::regex kDeletes("\x1b_Ga=d,d=Z,z=1000000,q=2\x1b\\\\(\x1b_Ga=d,d=I,i=[0-9]+,q=2\x1b\\\\){4}");
     EXPECT_TRUE(std::regex_search(out, kDeletes));
+    // Every picture sent is deleted at the end, none left with the terminal.
+    static const std::regex kSent("\x1b_Ga=t,f=32,t=d,o=z,i=([0-9]+),");
+    const std::size_t end = out.rfind("\x1b_Ga=d,d=Z,z=1000000,");
+    ASSERT_NE(end, std::string::npos);
+    for (auto it = std::sregex_iterator(out.begin(), out.end(), kSent); it != std::sregex_iterator(); ++it) {
+      const std::string id = (*it)[1].str();
+      EXPECT_NE(out.find("\x1b_Ga=d,d=I,i=" + id + ",q=2\x1b\\", end), std::string::npos) << "picture " << id;
+    }
   } else {
     EXPECT_NE(out.find("\x1bP"), std::string::npos) << "the whale is a Sixel image";
   }

@@ -630,6 +630,9 @@ std::expected<bool, IoError> Session::loop(int window_fd) {
 }
 
 void Session::finish() {
+  std::string exit_bytes;
+  app_.exit_sequence(exit_bytes);
+  guard_.end_with(std::move(exit_bytes));
   restore_view();
   clear_bytes_.clear();
   child_state(state_before_);

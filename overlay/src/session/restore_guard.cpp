@@ -11,6 +11,10 @@ RestoreGuard::RestoreGuard(int output_fd, TerminalState state, std::string exit_
 }
 
 RestoreGuard::~RestoreGuard() {
+  if (end_exit_bytes_) {
+    bytes_.clear();
+    append_exit_restore(state_at_end_, *end_exit_bytes_, bytes_);
+  }
   render::write_best_effort(fd_, bytes_);
   state_.restore();
   signal_.clear();
@@ -21,6 +25,8 @@ void RestoreGuard::update(const ExitRestore& next) {
   state_at_end_ = next;
   rebuild();
 }
+
+void RestoreGuard::end_with(std::string exit_bytes) { end_exit_bytes_ = std::move(exit_bytes); }
 
 void RestoreGuard::rebuild() {
   bytes_.clear();

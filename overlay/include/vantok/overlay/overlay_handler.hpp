@@ -24,6 +24,8 @@ class OverlayHandler {
   // Once, before the console modes change; an error ends the session.
   virtual std::expected<void, IoError> on_start(const OverlayStart&) { return {}; }
   // Once after on_start: bytes written on every way out of the session.
+  // Asked again at a normal end, where what the handler left since may take
+  // more bytes than a signal's way out can hold.
   virtual void exit_sequence(std::string& /*out*/) {}
   virtual void on_resize() {}
   // The whole overlay must be drawn again.

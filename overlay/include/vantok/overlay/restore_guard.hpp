@@ -4,6 +4,7 @@
 // signal. The bytes follow what the session knows at the time.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "vantok/overlay/exit_restore.hpp"
@@ -24,6 +25,9 @@ class RestoreGuard {
 
   // What the end depends on changed: the bytes a signal would write follow.
   void update(const ExitRestore& next);
+  // A normal end: the handler's exit bytes as they stand now. A signal
+  // still writes the ones the guard was made with, which fit its bound.
+  void end_with(std::string exit_bytes);
   const std::string& bytes() const { return bytes_; }
 
  private:
@@ -32,6 +36,7 @@ class RestoreGuard {
   int fd_;
   TerminalState state_;
   std::string exit_bytes_;
+  std::optional<std::string> end_exit_bytes_;
   ExitRestore state_at_end_;
   std::string bytes_;
   render::SignalRestore signal_;

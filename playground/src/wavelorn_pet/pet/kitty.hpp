@@ -61,8 +61,8 @@ class WhaleImages {
   // id, when it is next needed.
   void forget();
   // Deletes the whale's placement with its picture, and every picture kept
-  // so far. The session fixes its way out before any is sent: what is kept
-  // later stays with the terminal, within its quota.
+  // so far: at the start, the way out a signal takes; at a normal end, all
+  // the terminal still holds.
   void destroy(std::vector<std::uint8_t>& out) const;
 
  private:
