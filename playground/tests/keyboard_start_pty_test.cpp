@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "fake_terminal.hpp"
+#include "left_for_the_shell.hpp"
 #include "terminal_state.hpp"
 #include "vantok/render/text.hpp"
 
@@ -23,26 +24,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr int kRows = 30, kColumns = 120;
-
-// The program under a shell that, once it ends, shows in hex whatever input
-// is left for it: what a user's shell would read as typed keys.
-std::vector<std::string> under_a_shell(const std::vector<std::string>& args) {
-  std::vector<std::string> argv = {"/bin/sh", "-c",
-                                   "\"$0\" \"$@\"; stty -icanon -echo min 0 time 10; printf '<left>'; od -An -tx1; "
-                                   "printf '</left>'",
-                                   VANTOK_EXECUTABLE};
-  argv.insert(argv.end(), args.begin(), args.end());
-  return argv;
-}
-
-std::string left_for_the_shell(const std::string& out) {
-  const std::size_t from = out.rfind("<left>");
-  const std::size_t to = out.rfind("</left>");
-  if (from == std::string::npos || to == std::string::npos || to < from) return "<no end>";
-  std::string left = out.substr(from + 6, to - from - 6);
-  std::erase_if(left, [](char c) { return c == ' ' || c == '\r' || c == '\n'; });
-  return left;
-}
 
 // The keyboard protocol's sequences, the screen switches and the device
 // attributes requests (each one a wait for the terminal) in `bytes`, in order.

@@ -11,32 +11,14 @@
 #include <vector>
 
 #include "fake_terminal.hpp"
+#include "left_for_the_shell.hpp"
 
 namespace {
 
 using namespace std::chrono_literals;
 using vantok::playground::FakeTerminal;
-
-// The program under a shell that, once it ends, shows in hex whatever input
-// is left for it: what a user's shell would read as typed keys.
-std::vector<std::string> under_a_shell(std::vector<std::string> args) {
-  std::vector<std::string> argv = {"/bin/sh", "-c",
-                                   "\"$0\" \"$@\"; stty -icanon -echo min 0 time 15; printf '<left>'; od -An -tx1; "
-                                   "printf '</left>'",
-                                   VANTOK_EXECUTABLE};
-  argv.insert(argv.end(), args.begin(), args.end());
-  return argv;
-}
-
-std::string left_for_the_shell(const FakeTerminal& term) {
-  const std::string& out = term.output();
-  const std::size_t from = out.rfind("<left>");
-  const std::size_t to = out.rfind("</left>");
-  if (from == std::string::npos || to == std::string::npos || to < from) return "<no end>";
-  std::string left = out.substr(from + 6, to - from - 6);
-  std::erase_if(left, [](char c) { return c == ' ' || c == '\r' || c == '\n'; });
-  return left;
-}
+using vantok::playground::left_for_the_shell;
+using vantok::playground::under_a_shell;
 
 constexpr FakeTerminal::Answers kLateKittyAndSixel{.kitty = true, .sixel = true, .delay = 800ms, .own_time_outs = true};
 
@@ -46,7 +28,7 @@ TEST(SlowTerminalOnPty, DoctorFindsBothProtocolsAndLeavesNoReply) {
   ASSERT_TRUE(term.wait_for("</left>")) << term.output();
   EXPECT_NE(term.output().find("Kitty Graphics : ✓ Supported"), std::string::npos) << term.output();
   EXPECT_NE(term.output().find("Sixel Graphics : ✓ Supported"), std::string::npos) << term.output();
-  EXPECT_EQ(left_for_the_shell(term), "");
+  EXPECT_EQ(left_for_the_shell(term.output()), "");
 }
 
 TEST(SlowTerminalOnPty, DrawFindsKittyAndLeavesNoReply) {
@@ -56,7 +38,7 @@ TEST(SlowTerminalOnPty, DrawFindsKittyAndLeavesNoReply) {
   ASSERT_TRUE(term.wait_for("\x1b_Ga=t,")) << "a Kitty image";
   term.send("\x1b");
   ASSERT_TRUE(term.wait_for("</left>")) << term.output().substr(term.output().size() - 2000);
-  EXPECT_EQ(left_for_the_shell(term), "");
+  EXPECT_EQ(left_for_the_shell(term.output()), "");
 }
 
 // Past the output fence's time-out: the device attributes request that
@@ -69,7 +51,7 @@ TEST(SlowTerminalOnPty, DrawOnSixelLeavesNoFenceReply) {
   ASSERT_TRUE(term.wait_for("\x1bP")) << "a Sixel image";
   term.send("\x1b");
   ASSERT_TRUE(term.wait_for("</left>")) << term.output().substr(term.output().size() - 2000);
-  EXPECT_EQ(left_for_the_shell(term), "");
+  EXPECT_EQ(left_for_the_shell(term.output()), "");
 }
 
 }  // namespace
