@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "fake_terminal.hpp"
+#include "vantok/test_support/fake_terminal.hpp"
 
 namespace {
 
 using namespace std::chrono_literals;
-using vantok::playground::FakeTerminal;
+using vantok::test_support::FakeTerminal;
 
 // The program under a shell that, once it ends, shows in hex whatever input
 // is left for it: what a user's shell would read as typed keys.
