@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "leaf_harness.hpp"
+#include "vantok/test_support/leaf_harness.hpp"
 #include "vantok/tui/widgets/collections/data_table.hpp"
 #include "vantok/tui/widgets/navigation/command_palette.hpp"
 
@@ -34,7 +34,7 @@ DataTable big_table() {
 }
 
 void BM_DataTableFrame(benchmark::State& state) {
-  testing::Harness harness(120, 40);
+  test_support::Harness harness(120, 40);
   const DataTable table = big_table();
   for (auto _ : state) {
     harness.draw(table);
@@ -44,7 +44,7 @@ void BM_DataTableFrame(benchmark::State& state) {
 BENCHMARK(BM_DataTableFrame)->Unit(benchmark::kMillisecond);
 
 void BM_DataTableDownKey(benchmark::State& state) {
-  testing::Harness harness(120, 40);
+  test_support::Harness harness(120, 40);
   const DataTable table = big_table();
   const render::Event down = render::key_press(render::KeyCode::Kind::Down);
   for (auto _ : state) benchmark::DoNotOptimize(harness.send(table, down));
@@ -52,7 +52,7 @@ void BM_DataTableDownKey(benchmark::State& state) {
 BENCHMARK(BM_DataTableDownKey)->Unit(benchmark::kMillisecond);
 
 void BM_PaletteKeystroke(benchmark::State& state) {
-  testing::Harness harness(120, 40);
+  test_support::Harness harness(120, 40);
   std::vector<PaletteEntry> entries;
   for (int i = 0; i < 1000; ++i) {
     PaletteEntry e = PaletteEntry::create(std::to_string(i), "Open the flow number " + std::to_string(i));

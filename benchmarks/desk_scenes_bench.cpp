@@ -10,7 +10,7 @@
 #include "desk/state.hpp"
 #include "desk/ui/palette.hpp"
 #include "desk/ui/scenes.hpp"
-#include "frame_fixture.hpp"
+#include "vantok/test_support/frame_fixture.hpp"
 
 using namespace vantok;
 using namespace vantok::playground::desk;
@@ -33,7 +33,7 @@ template <class Make>
 void draw_frames(benchmark::State& state, std::uint16_t width, std::uint16_t height, Make make) {
   const DeskApp app = moving_state();
   const DeskPalette palette = desk_palette(0);
-  tui::testing::Frame frame(width, height);
+  test_support::Frame frame(width, height);
   const auto widget = make(app, palette);
   frame.draw(widget);  // warm the frame's tables
   const bench::AllocationCount before = bench::allocations_so_far();

@@ -11,7 +11,6 @@
 #include <benchmark/benchmark.h>
 #include <curses.h>
 #include <poll.h>
-#include <pty.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -29,6 +28,7 @@
 #include <fmt/format.h>
 
 #include "vantok/render/render_builder.hpp"
+#include "vantok/test_support/pty_pair.hpp"
 
 namespace {
 
@@ -170,28 +170,27 @@ const Sequence& sequence_for(int percent) {
 
 class Pty {
  public:
-  Pty() {
-    winsize size{kHeight, kWidth, 0, 0};
-    if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty failed");
+  Pty() : pty_(winsize{kHeight, kWidth, 0, 0}) {
+    if (!pty_.opened()) throw std::runtime_error("openpty failed");
     termios t;
-    tcgetattr(slave_, &t);
+    tcgetattr(pty_.slave, &t);
     cfmakeraw(&t);
-    tcsetattr(slave_, TCSANOW, &t);
+    tcsetattr(pty_.slave, TCSANOW, &t);
     drain_ = std::thread([this] {
       std::array<char, 1 << 16> chunk;
       for (;;) {
-        const ssize_t n = read(master_, chunk.data(), chunk.size());
+        const ssize_t n = read(pty_.master, chunk.data(), chunk.size());
         if (n <= 0) break;
         received_.fetch_add(static_cast<std::uint64_t>(n), std::memory_order_relaxed);
       }
     });
   }
   ~Pty() {
-    close(slave_);
+    pty_.close_slave();
     drain_.join();
-    close(master_);
+    pty_.close_master();
   }
-  int slave() const { return slave_; }
+  int slave() const { return pty_.slave; }
   // Bytes read so far, once nothing more arrives.
   std::uint64_t settled_bytes() const {
     std::uint64_t before;
@@ -203,8 +202,7 @@ class Pty {
   }
 
  private:
-  int master_ = -1;
-  int slave_ = -1;
+  vantok::test_support::PtyPair pty_;
   std::atomic<std::uint64_t> received_{0};
   std::thread drain_;
 };

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "counting_allocator.hpp"
-#include "frame_fixture.hpp"
+#include "vantok/test_support/frame_fixture.hpp"
 #include "vantok/render/buffer.hpp"
 #include "vantok/render/chunk.hpp"
 #include "vantok/tui/offscreen.hpp"
@@ -62,7 +62,7 @@ class Lines final : public WidgetOf<Lines> {
 // One drawn frame of an 80 × 24 scroll view half-way down its content.
 void BM_ScrollViewFrame(benchmark::State& state) {
   const ScrollView view(Lines(static_cast<std::size_t>(state.range(0))));
-  testing::Frame frame(80, 24);
+  test_support::Frame frame(80, 24);
   frame.shared.store.state_mut<ScrollState>(WidgetId{}).scroll_y = static_cast<std::uint64_t>(state.range(0)) / 2;
   std::uint64_t bytes = 0;
   for (auto _ : state) {

@@ -29,13 +29,13 @@
 #include <string_view>
 #include <vector>
 
-#include "fake_terminal.hpp"
+#include "vantok/test_support/fake_terminal.hpp"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using vantok::playground::FakeTerminal;
-using vantok::playground::TerminalState;
+using vantok::test_support::FakeTerminal;
+using vantok::test_support::TerminalState;
 
 std::string executable() {
   if (const char* other = std::getenv("VANTOK_BENCH_EXECUTABLE"); other != nullptr && *other != '\0') return other;

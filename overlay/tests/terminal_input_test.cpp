@@ -1,7 +1,6 @@
 #include "vantok/overlay/terminal_input.hpp"
 
 #include <fcntl.h>
-#include <pty.h>
 #include <unistd.h>
 
 #include <array>
@@ -9,6 +8,8 @@
 #include <string_view>
 
 #include <gtest/gtest.h>
+
+#include "vantok/test_support/pty_pair.hpp"
 
 namespace vantok::overlay {
 namespace {
@@ -72,11 +73,10 @@ TEST(ReadTerminalInput, TellsNothingReadyFromTheTerminalsEnd) {
   }
   {
     SCOPED_TRACE("hung-up terminal");
-    int master = -1, slave = -1;
-    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-    close(master);
-    EXPECT_EQ(read_terminal_input(buffer, true, DEFAULT_HOT_KEY, slave), TerminalInput(TerminalGone{}));
-    close(slave);
+    test_support::PtyPair pty;
+    ASSERT_TRUE(pty.opened());
+    pty.close_master();
+    EXPECT_EQ(read_terminal_input(buffer, true, DEFAULT_HOT_KEY, pty.slave), TerminalInput(TerminalGone{}));
   }
   {
     SCOPED_TRACE("nothing there");

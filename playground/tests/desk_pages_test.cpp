@@ -16,7 +16,7 @@
 namespace vantok::playground::desk {
 namespace {
 
-using namespace tui::testing;
+using namespace test_support;
 using testing::DeskScreen;
 using testing::Spot;
 using testing::with;

@@ -107,7 +107,7 @@ struct WatchedDesk {
   // Where `needle` starts on screen, in the lowest row that shows it.
   std::optional<testing::Spot> find(std::string_view needle) const {
     for (std::uint16_t y = runtime->frame().height(); y-- > 0;) {
-      const std::size_t x = tui::testing::column_of(tui::testing::row_text(runtime->frame(), y), needle);
+      const std::size_t x = test_support::column_of(test_support::row_text(runtime->frame(), y), needle);
       if (x != std::string::npos) return testing::Spot{static_cast<std::uint16_t>(x), y};
     }
     return std::nullopt;

@@ -10,8 +10,8 @@
 
 #include "desk/update.hpp"
 #include "desk/ui/scenes.hpp"
-#include "frame_fixture.hpp"
-#include "widget_harness.hpp"
+#include "vantok/test_support/frame_fixture.hpp"
+#include "vantok/test_support/widget_harness.hpp"
 
 namespace vantok::playground::desk {
 namespace {
@@ -60,7 +60,7 @@ LensValues lens_values(double morph = 0, double ripple_age = -10, bool backdrop 
 // The cells of the scene drawn through its widget into a frame of its own
 // size.
 std::vector<render::Cell> frame_of(const tui::Widget& widget, std::uint16_t w, std::uint16_t h) {
-  tui::testing::Frame frame(w, h);
+  test_support::Frame frame(w, h);
   frame.draw(widget);
   std::vector<render::Cell> cells;
   for (std::uint16_t y = 0; y < h; ++y) {
@@ -186,7 +186,7 @@ TEST(DeskLens, APausedStateRendersTheSameCellsTwice) {
 }
 
 TEST(DeskLens, PointerEventsReachTheDeskInUnitCoordinates) {
-  using namespace tui::testing;
+  using namespace test_support;
   Headless<DeskApp, DeskMsg> app(
       desk_demo_data(),
       [](const DeskApp& a) { return tui::box_widget(lens_canvas(a, desk_palette(a.theme), false).key("lens")); },
@@ -299,13 +299,13 @@ TEST(DeskSignal, StreamScanBarStartsAtTheLeftEdge) {
 TEST(DeskScenes, AnEmptyAreaDrawsNothing) {
   const DeskApp app = desk_demo_data();
   for (const auto& [w, h] : {std::pair(0, 5), std::pair(5, 0)}) {
-    tui::testing::Frame frame(6, 6);
+    test_support::Frame frame(6, 6);
     render::Chunk whole(frame.buffer);
     auto chunk = whole.from_area(render::Rect{0, 0, static_cast<std::uint16_t>(w), static_cast<std::uint16_t>(h)});
     ASSERT_TRUE(chunk);
     lens_canvas(app, kMoon, false).render(*chunk, frame.root_ctx());
     orbit_canvas(app, kMoon).render(*chunk, frame.root_ctx());
-    for (std::uint16_t y = 0; y < 6; ++y) EXPECT_EQ(tui::testing::row_text(frame.buffer, y), "");
+    for (std::uint16_t y = 0; y < 6; ++y) EXPECT_EQ(test_support::row_text(frame.buffer, y), "");
   }
 }
 

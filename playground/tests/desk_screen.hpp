@@ -17,11 +17,11 @@
 #include "desk/ui/palette.hpp"
 #include "desk/update.hpp"
 #include "desk_fixtures.hpp"
-#include "widget_harness.hpp"
+#include "vantok/test_support/widget_harness.hpp"
 
 namespace vantok::playground::desk::testing {
 
-using namespace tui::testing;
+using namespace test_support;
 
 struct Spot {
   std::uint16_t x = 0;
@@ -60,7 +60,7 @@ struct DeskScreen {
   void send(DeskMsg message) { EXPECT_TRUE(tui::send_and_step(runtime, std::move(message)).has_value()); }
   const DeskApp& state() const { return runtime.state(); }
 
-  std::string row(std::uint16_t y) const { return tui::testing::row_text(runtime.frame(), y); }
+  std::string row(std::uint16_t y) const { return test_support::row_text(runtime.frame(), y); }
   std::string text() const {
     std::string all;
     for (std::uint16_t y = 0; y < runtime.frame().height(); ++y) all += row(y) + "\n";
@@ -84,7 +84,7 @@ struct DeskScreen {
   void click_at(Spot at) {
     step({mouse(MouseEventKind::Press, at.x, at.y), mouse(MouseEventKind::Release, at.x, at.y)});
   }
-  render::Style style_at(Spot at) const { return tui::testing::style_at(runtime.frame(), at.x, at.y); }
+  render::Style style_at(Spot at) const { return test_support::style_at(runtime.frame(), at.x, at.y); }
 
   tui::ManualClock clock;
   tui::ManualExecutor executor;

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "fake_terminal.hpp"
+#include "vantok/test_support/fake_terminal.hpp"
 
 namespace {
 
-using vantok::playground::FakeTerminal;
+using vantok::test_support::FakeTerminal;
 
 TEST(DoctorLabOnPty, BSwitchesBetweenKittyAndSixel) {
   FakeTerminal term({VANTOK_EXECUTABLE, "doctor"}, {});

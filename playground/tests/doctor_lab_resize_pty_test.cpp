@@ -11,11 +11,13 @@
 
 #include <fmt/format.h>
 
-#include "pty_program.hpp"
+#include "vantok/test_support/pty_program.hpp"
 #include "vantok/test_support/vt_screen.hpp"
 
 namespace vantok::playground {
 namespace {
+
+using test_support::PtyProgram;
 
 constexpr int kHistory = 30;
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "fake_terminal.hpp"
-#include "terminal_state.hpp"
+#include "vantok/test_support/fake_terminal.hpp"
+#include "vantok/test_support/terminal_state.hpp"
 #include "vantok/render/text.hpp"
 #include "vantok/test_support/hidden_settings.hpp"
 #include "vantok/test_support/settings_tracker.hpp"
@@ -23,6 +23,8 @@
 namespace vantok::playground {
 namespace {
 
+using test_support::FakeTerminal;
+using test_support::TerminalState;
 using test_support::HiddenForm;
 using test_support::Reading;
 

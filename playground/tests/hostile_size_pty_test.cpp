@@ -10,10 +10,12 @@
 #include <string_view>
 #include <vector>
 
-#include "pty_program.hpp"
+#include "vantok/test_support/pty_program.hpp"
 
 namespace vantok::playground {
 namespace {
+
+using test_support::PtyProgram;
 
 // A terminal that answers every probe the experiences send: Kitty graphics,
 // the device attributes, the cell size and the cursor position.

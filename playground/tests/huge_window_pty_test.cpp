@@ -8,11 +8,13 @@
 
 #include <string>
 
-#include "pty_program.hpp"
+#include "vantok/test_support/pty_program.hpp"
 #include "vantok/test_support/vt_screen.hpp"
 
 namespace vantok::playground {
 namespace {
+
+using test_support::PtyProgram;
 
 constexpr int kRows = 24;
 constexpr int kColumns = 80;

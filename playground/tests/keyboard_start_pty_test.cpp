@@ -13,13 +13,16 @@
 #include <string_view>
 #include <vector>
 
-#include "fake_terminal.hpp"
 #include "left_for_the_shell.hpp"
-#include "terminal_state.hpp"
+#include "vantok/test_support/fake_terminal.hpp"
+#include "vantok/test_support/terminal_state.hpp"
 #include "vantok/render/text.hpp"
 
 namespace vantok::playground::keyboard_start {
 namespace {
+
+using test_support::FakeTerminal;
+using test_support::TerminalState;
 
 using namespace std::chrono_literals;
 

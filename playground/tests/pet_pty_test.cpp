@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "fake_terminal.hpp"
+#include "vantok/test_support/fake_terminal.hpp"
 #include "temp_dir.hpp"
 #include "vantok/test_support/vt_screen.hpp"
 
 namespace {
 
-using vantok::playground::FakeTerminal;
+using vantok::test_support::FakeTerminal;
 
 struct PetRun {
   const char* name;

@@ -10,11 +10,11 @@
 #include <string_view>
 #include <vector>
 
-#include "fake_terminal.hpp"
+#include "vantok/test_support/fake_terminal.hpp"
 
 namespace {
 
-using vantok::playground::FakeTerminal;
+using vantok::test_support::FakeTerminal;
 
 constexpr std::string_view kKittyImage = "\x1b_Ga=t,";
 constexpr std::string_view kSixelImage = "\x1bP";

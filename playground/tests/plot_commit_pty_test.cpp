@@ -9,13 +9,13 @@
 #include <string>
 #include <string_view>
 
-#include "fake_terminal.hpp"
+#include "vantok/test_support/fake_terminal.hpp"
 #include "vantok/test_support/picture_screen.hpp"
 #include "vantok/test_support/vt_screen.hpp"
 
 namespace {
 
-using vantok::playground::FakeTerminal;
+using vantok::test_support::FakeTerminal;
 
 // The screen model does not know Kitty's image commands: they are left out.
 std::string without_kitty_commands(std::string bytes) {

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <thread>
 
-#include "pty_program.hpp"
+#include "vantok/test_support/pty_program.hpp"
 
 namespace {
 
@@ -28,7 +28,7 @@ std::size_t count(const std::string& haystack, std::string_view needle, std::siz
 
 // Answers the start's cursor question at once and the device attributes
 // requests after frames only when told.
-class HeldTerminal : public vantok::playground::PtyProgram {
+class HeldTerminal : public vantok::test_support::PtyProgram {
  public:
   explicit HeldTerminal(std::vector<std::string> argv) : PtyProgram(std::move(argv), {50, 120, 960, 800}, {}) {}
 

@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "fake_terminal.hpp"
 #include "left_for_the_shell.hpp"
+#include "vantok/test_support/fake_terminal.hpp"
 
 namespace {
 
 using namespace std::chrono_literals;
-using vantok::playground::FakeTerminal;
 using vantok::playground::left_for_the_shell;
 using vantok::playground::under_a_shell;
+using vantok::test_support::FakeTerminal;
 
 constexpr FakeTerminal::Answers kLateKittyAndSixel{.kitty = true, .sixel = true, .delay = 800ms, .own_time_outs = true};
 

@@ -12,12 +12,15 @@
 #include <string_view>
 #include <vector>
 
-#include "fake_terminal.hpp"
-#include "terminal_state.hpp"
+#include "vantok/test_support/fake_terminal.hpp"
+#include "vantok/test_support/terminal_state.hpp"
 #include "vantok/render/text.hpp"
 
 namespace vantok::playground {
 namespace {
+
+using test_support::FakeTerminal;
+using test_support::TerminalState;
 
 struct Experience {
   const char* name;

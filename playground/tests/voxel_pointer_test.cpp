@@ -3,16 +3,16 @@
 
 #include <gtest/gtest.h>
 
-#include "frame_fixture.hpp"
-#include "widget_harness.hpp"
+#include "vantok/test_support/frame_fixture.hpp"
+#include "vantok/test_support/widget_harness.hpp"
 #include "voxel/pointer.hpp"
 
 namespace vantok::playground::voxel {
 namespace {
 
-using namespace tui::testing;
+using namespace test_support;
 // Named as well: a unity batch may bring another `press` into this namespace.
-using tui::testing::press;
+using test_support::press;
 using tui::EventCtx;
 using tui::Message;
 using tui::handler;

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "pty_program.hpp"
+#include "vantok/test_support/pty_program.hpp"
 #include "temp_dir.hpp"
 #include "vantok/test_support/vt_screen.hpp"
 
@@ -29,7 +29,7 @@ enum class Protocol {
 constexpr int kRows = 40;
 constexpr int kColumns = 120;
 
-class KeyboardTerminal : public vantok::playground::PtyProgram {
+class KeyboardTerminal : public vantok::test_support::PtyProgram {
  public:
   // Runs `vantok voxel` with `args`.
   explicit KeyboardTerminal(Protocol protocol, std::vector<std::string> args = {})

@@ -1,6 +1,5 @@
 #include "vantok/render/renderer.hpp"
 
-#include <pty.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -9,6 +8,7 @@
 #include "terminal_bytes.hpp"
 #include "vantok/render/log.hpp"
 #include "vantok/render/render_builder.hpp"
+#include "vantok/test_support/pty_pair.hpp"
 
 namespace vantok::render {
 namespace {
@@ -248,13 +248,13 @@ TEST(RendererWriteFailure, ClosedTerminalIsReportedAsADisconnect) {
 // A terminal write skips the SIGPIPE guard: a hung-up terminal answers the
 // write with an error, never a signal.
 TEST(RendererWriteFailure, HungUpTerminalIsReportedAsADisconnect) {
-  int master = -1, slave = -1;
-  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-  close(master);
+  test_support::PtyPair pty;
+  ASSERT_TRUE(pty.opened());
+  pty.close_master();
   auto renderer = RenderBuilder().size(4, 1).build_render(
-      Painter{rows({"gone"})}, TerminalWriter(std::make_unique<FdSink>(slave), TerminalWriter::kStdoutCapacity));
+      Painter{rows({"gone"})}, TerminalWriter(std::make_unique<FdSink>(pty.slave), TerminalWriter::kStdoutCapacity));
   IoResult result = renderer.render();
-  close(slave);
+  pty.close_slave();
   ASSERT_FALSE(result);
   EXPECT_TRUE(result.error().is_disconnect()) << result.error().message();
 }

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
@@ -31,6 +30,7 @@
 #include "vantok/render/wake.hpp"
 #include "terminal/start_answers.hpp"
 #include "vantok/test_support/pty_child.hpp"
+#include "vantok/test_support/pty_pair.hpp"
 #include "vantok/test_support/vt_screen.hpp"
 
 namespace vantok::render {
@@ -38,17 +38,9 @@ namespace vantok::render {
 using test_support::VtScreen;
 namespace {
 
-struct Pty {
-  int master = -1;
-  int slave = -1;
-  Pty() {
-    winsize ws{24, 80, 0, 0};
-    EXPECT_EQ(openpty(&master, &slave, nullptr, nullptr, &ws), 0);
-  }
-  ~Pty() {
-    close(master);
-    close(slave);
-  }
+struct Pty : test_support::PtyPair {
+  Pty() : PtyPair(winsize{24, 80, 0, 0}) { EXPECT_TRUE(opened()); }
+  ~Pty() { close_master(); }
   // Reads from the master side until `marker` was seen. A marker that does
   // not come within a generous limit (only a broken run meets it) fails the
   // test, saying what came instead, and hangs the terminal up, so that a

@@ -14,7 +14,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
@@ -29,6 +28,7 @@
 #include "terminal_probe/given_up.hpp"
 #include "terminal_probe/probe.hpp"
 #include "vantok/test_support/pty_child.hpp"
+#include "vantok/test_support/pty_pair.hpp"
 
 namespace vantok::render {
 namespace {
@@ -62,22 +62,22 @@ struct Replies {
 class FakeTerminal {
  public:
   explicit FakeTerminal(Replies replies) : replies_(std::move(replies)) {
-    if (openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) throw std::runtime_error("openpty");
+    if (!pty_.opened()) throw std::runtime_error("openpty");
     thread_ = std::thread([this] { serve(); });
   }
   ~FakeTerminal() {
     // What a probe kept for this terminal goes with it: a later one may get
     // the same descriptor and device.
-    (void)held_input::take(slave_);
-    probe_given_up::forget(slave_);
+    (void)held_input::take(pty_.slave);
+    probe_given_up::forget(pty_.slave);
     stop_ = true;
     thread_.join();
-    close(master_);
-    close(slave_);
+    pty_.close_master();
+    pty_.close_slave();
   }
 
-  Terminal terminal() const { return {slave_, slave_}; }
-  int slave() const { return slave_; }
+  Terminal terminal() const { return {pty_.slave, pty_.slave}; }
+  int slave() const { return pty_.slave; }
   std::string received() {
     std::lock_guard lock(mutex_);
     return received_;
@@ -97,11 +97,11 @@ class FakeTerminal {
   }
   void set_window(unsigned short cols, unsigned short rows, unsigned short xpixel, unsigned short ypixel) {
     winsize size{rows, cols, xpixel, ypixel};
-    ioctl(master_, TIOCSWINSZ, &size);
+    ioctl(pty_.master, TIOCSWINSZ, &size);
   }
   termios mode() const {
     termios t{};
-    tcgetattr(slave_, &t);
+    tcgetattr(pty_.slave, &t);
     return t;
   }
   // Bytes the program could still read from the terminal, also those a
@@ -112,27 +112,27 @@ class FakeTerminal {
     const termios saved = mode();
     termios raw = saved;
     cfmakeraw(&raw);
-    tcsetattr(slave_, TCSANOW, &raw);
+    tcsetattr(pty_.slave, TCSANOW, &raw);
     std::string got;
     const auto deadline = std::chrono::steady_clock::now() + 30s;
     while (!got.ends_with(tail) && std::chrono::steady_clock::now() < deadline) {
-      pollfd p{slave_, POLLIN, 0};
+      pollfd p{pty_.slave, POLLIN, 0};
       if (::poll(&p, 1, 100) <= 0) continue;
       char chunk[4096];
-      const ssize_t n = ::read(slave_, chunk, sizeof chunk);
+      const ssize_t n = ::read(pty_.slave, chunk, sizeof chunk);
       if (n > 0) got.append(chunk, static_cast<std::size_t>(n));
     }
-    tcsetattr(slave_, TCSANOW, &saved);
+    tcsetattr(pty_.slave, TCSANOW, &saved);
     return got.ends_with(tail) ? got : std::string();
   }
   bool input_pending() const {
     const termios saved = mode();
     termios raw = saved;
     cfmakeraw(&raw);
-    tcsetattr(slave_, TCSANOW, &raw);
-    pollfd p{slave_, POLLIN, 0};
+    tcsetattr(pty_.slave, TCSANOW, &raw);
+    pollfd p{pty_.slave, POLLIN, 0};
     const bool pending = ::poll(&p, 1, 0) > 0;
-    tcsetattr(slave_, TCSANOW, &saved);
+    tcsetattr(pty_.slave, TCSANOW, &saved);
     return pending;
   }
 
@@ -140,10 +140,10 @@ class FakeTerminal {
   void serve() {
     std::string pending;
     while (!stop_) {
-      pollfd p{master_, POLLIN, 0};
+      pollfd p{pty_.master, POLLIN, 0};
       if (::poll(&p, 1, 10) <= 0) continue;
       char chunk[256];
-      const ssize_t n = ::read(master_, chunk, sizeof chunk);
+      const ssize_t n = ::read(pty_.master, chunk, sizeof chunk);
       if (n <= 0) continue;
       pending.append(chunk, static_cast<std::size_t>(n));
       {
@@ -178,12 +178,12 @@ class FakeTerminal {
     }
     if (reply.empty()) return;
     std::this_thread::sleep_for(replies_.delay);
-    (void)!::write(master_, reply.data(), reply.size());
+    (void)!::write(pty_.master, reply.data(), reply.size());
     ++replies_sent_;
   }
 
   Replies replies_;
-  int master_ = -1, slave_ = -1;
+  test_support::PtyPair pty_;
   std::atomic<bool> stop_{false};
   std::atomic<int> replies_sent_{0};
   std::mutex mutex_;

@@ -4,7 +4,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
@@ -28,6 +27,7 @@
 #include "vantok/test_support/tmux_server.hpp"
 #include "terminal_side.hpp"
 #include "vantok/test_support/pty_child.hpp"
+#include "vantok/test_support/pty_pair.hpp"
 
 namespace {
 
@@ -53,13 +53,9 @@ fs::path scratch(const std::string& name) {
 
 // The attributes a fresh pseudo terminal starts with.
 termios fresh_attributes() {
-  int master, slave;
   termios attributes{};
-  if (openpty(&master, &slave, nullptr, nullptr, nullptr) == 0) {
-    tcgetattr(slave, &attributes);
-    close(master);
-    close(slave);
-  }
+  vantok::test_support::PtyPair pty;
+  if (pty.opened()) tcgetattr(pty.slave, &attributes);
   return attributes;
 }
 

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include "frame_fixture.hpp"
+#include "vantok/test_support/frame_fixture.hpp"
 #include "test_widgets.hpp"
 #include "visual_fixtures.hpp"
 #include "vantok/tui/offscreen.hpp"
 #include "vantok/tui/widgets/animated_box.hpp"
 #include "vantok/tui/widgets/scroll_view.hpp"
+
+namespace vantok::tui::testing {
+using namespace test_support;
+}  // namespace vantok::tui::testing
 
 namespace vantok::tui {
 namespace {

@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include "frame_fixture.hpp"
-#include "widget_harness.hpp"
+#include "vantok/test_support/frame_fixture.hpp"
+#include "vantok/test_support/widget_harness.hpp"
 #include "vantok/tui/widgets/canvas_pointer.hpp"
 #include "vantok/tui/widgets/world_canvas.hpp"
+
+namespace vantok::tui::testing {
+using namespace test_support;
+}  // namespace vantok::tui::testing
 
 namespace vantok::tui {
 namespace {

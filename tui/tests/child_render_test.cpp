@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "frame_fixture.hpp"
+#include "vantok/test_support/frame_fixture.hpp"
 #include "test_support.hpp"
 #include "test_widgets.hpp"
 #include "vantok/tui/event_ctx.hpp"
+
+namespace vantok::tui::testing {
+using namespace test_support;
+}  // namespace vantok::tui::testing
 
 namespace vantok::tui {
 namespace {

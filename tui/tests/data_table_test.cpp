@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "vantok/tui/widgets/collections/data_table.hpp"
-#include "leaf_harness.hpp"
+#include "vantok/test_support/leaf_harness.hpp"
+
+namespace vantok::tui::testing {
+using namespace test_support;
+}  // namespace vantok::tui::testing
 
 namespace vantok::tui {
 namespace {

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "widget_harness.hpp"
+#include "vantok/test_support/widget_harness.hpp"
 #include "vantok/tui/edit_buffer.hpp"
+
+namespace vantok::tui::testing {
+using namespace test_support;
+}  // namespace vantok::tui::testing
 
 namespace vantok::tui {
 namespace {

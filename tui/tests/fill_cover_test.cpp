@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "frame_fixture.hpp"
+#include "vantok/test_support/frame_fixture.hpp"
 #include "vantok/tui/widgets/container.hpp"
 #include "vantok/tui/widgets/label.hpp"
 #include "vantok/tui/widgets/panel.hpp"
+
+namespace vantok::tui::testing {
+using namespace test_support;
+}  // namespace vantok::tui::testing
 
 namespace vantok::tui {
 namespace {

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "frame_fixture.hpp"
+#include "vantok/test_support/frame_fixture.hpp"
 #include "test_widgets.hpp"
 #include "vantok/tui/layout/flex.hpp"
 #include "vantok/tui/style_convert.hpp"
 #include "vantok/tui/widgets/container.hpp"
+
+namespace vantok::tui::testing {
+using namespace test_support;
+}  // namespace vantok::tui::testing
 
 namespace vantok::tui {
 namespace {

@@ -15,10 +15,12 @@
 #include "vantok/tui/render_ctx.hpp"
 #include "vantok/tui/runtime/runtime.hpp"
 #include "vantok/tui/widget.hpp"
-#include "frame_rows.hpp"
-#include "test_events.hpp"
+#include "vantok/test_support/frame_rows.hpp"
+#include "vantok/test_support/test_events.hpp"
 
 namespace vantok::tui::testing {
+
+using namespace test_support;
 
 // Where each probe was drawn last, by name.
 using Areas = std::map<std::string, Rect>;

@@ -4,7 +4,11 @@
 #include "vantok/tui/widgets/controls/toggle.hpp"
 #include "vantok/tui/widgets/navigation/command_palette.hpp"
 #include "vantok/tui/widgets/navigation/tabs.hpp"
-#include "leaf_harness.hpp"
+#include "vantok/test_support/leaf_harness.hpp"
+
+namespace vantok::tui::testing {
+using namespace test_support;
+}  // namespace vantok::tui::testing
 
 namespace vantok::tui {
 namespace {

@@ -14,12 +14,14 @@
 #include "vantok/tui/render_ctx.hpp"
 #include "vantok/tui/widget.hpp"
 #include "vantok/tui/runtime/runtime.hpp"
-#include "frame_rows.hpp"
-#include "test_events.hpp"
+#include "vantok/test_support/frame_rows.hpp"
+#include "vantok/test_support/test_events.hpp"
 #include "test_support.hpp"
 #include <gtest/gtest.h>
 
 namespace vantok::tui::testing {
+
+using namespace test_support;
 
 using HookLog = std::vector<std::string>;
 

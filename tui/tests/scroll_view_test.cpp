@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
-#include "frame_fixture.hpp"
-#include "test_events.hpp"
+#include "vantok/test_support/frame_fixture.hpp"
+#include "vantok/test_support/test_events.hpp"
 #include "visual_fixtures.hpp"
 #include "vantok/tui/event_ctx.hpp"
 #include "vantok/tui/offscreen.hpp"
 #include "vantok/tui/text.hpp"
 #include "vantok/tui/widgets/scroll_view.hpp"
+
+namespace vantok::tui::testing {
+using namespace test_support;
+}  // namespace vantok::tui::testing
 
 namespace vantok::tui {
 namespace {

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "leaf_harness.hpp"
+#include "vantok/test_support/leaf_harness.hpp"
 #include "vantok/tui/style_convert.hpp"
 #include "vantok/tui/widgets/controls/text_input.hpp"
+
+namespace vantok::tui::testing {
+using namespace test_support;
+}  // namespace vantok::tui::testing
 
 namespace vantok::tui {
 namespace {

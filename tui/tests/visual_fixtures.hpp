@@ -10,9 +10,11 @@
 #include "vantok/render/buffer.hpp"
 #include "vantok/render/text.hpp"
 #include "vantok/tui/widget.hpp"
-#include "frame_rows.hpp"
+#include "vantok/test_support/frame_rows.hpp"
 
 namespace vantok::tui::testing {
+
+using namespace test_support;
 
 class Lines final : public WidgetOf<Lines> {
  public:

@@ -3,7 +3,6 @@
 // what is saved, changed and given back on it.
 
 #include <poll.h>
-#include <pty.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -12,18 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include "vantok/test_support/pty_pair.hpp"
+
 namespace vantok::overlay::testing {
 
-struct TestTerminal {
-  int master = -1;
-  int slave = -1;
-  TestTerminal() { EXPECT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0); }
-  ~TestTerminal() {
-    close(slave);
-    close(master);
-  }
-  TestTerminal(const TestTerminal&) = delete;
-  TestTerminal& operator=(const TestTerminal&) = delete;
+struct TestTerminal : test_support::PtyPair {
+  TestTerminal() { EXPECT_TRUE(opened()); }
 
   termios attributes() const {
     termios now{};

@@ -6,47 +6,47 @@
 #include <string>
 #include <vector>
 
-#include "frame_fixture.hpp"
+#include "vantok/test_support/frame_fixture.hpp"
 #include "vantok/tui/event_ctx.hpp"
 #include "vantok/tui/message.hpp"
 #include "vantok/tui/widget.hpp"
 
-namespace vantok::tui::testing {
+namespace vantok::test_support {
 
 struct Harness {
   Harness(std::uint16_t width, std::uint16_t height) : frame(width, height) {}
 
-  void draw(const Widget& w) { frame.draw(w); }
+  void draw(const tui::Widget& w) { frame.draw(w); }
   // Handled flag of one event in the target phase.
-  bool send(const Widget& w, const render::Event& event) {
-    EventCtx ctx;
+  bool send(const tui::Widget& w, const render::Event& event) {
+    tui::EventCtx ctx;
     ctx.shared = &frame.shared;
     ctx.messages = &messages;
     ctx.bounds = &frame.bounds;
     ctx.theme = &frame.theme;
     ctx.focused = focused ? &root : nullptr;
-    ctx.phase = EventPhase::Target;
+    ctx.phase = tui::EventPhase::Target;
     w.handle_event(event, ctx);
     return ctx.handled;
   }
-  bool key(const Widget& w, render::KeyCode code, std::uint8_t mods = 0) {
+  bool key(const tui::Widget& w, render::KeyCode code, std::uint8_t mods = 0) {
     return send(w, render::key_press(code, render::KeyModifiers{mods}));
   }
-  bool mouse(const Widget& w, render::MouseEventKind kind, std::uint16_t x, std::uint16_t y) {
+  bool mouse(const tui::Widget& w, render::MouseEventKind kind, std::uint16_t x, std::uint16_t y) {
     return send(w, render::MouseEvent{kind, render::MouseButton::Left, x, y, {}});
   }
-  void sync(const Widget& w, SyncPhase phase) {
-    SyncCtx ctx{WidgetPath{}, WidgetId{}, frame.shared, phase};
+  void sync(const tui::Widget& w, tui::SyncPhase phase) {
+    tui::SyncCtx ctx{tui::WidgetPath{}, tui::WidgetId{}, frame.shared, phase};
     w.sync_state(ctx);
   }
   template <class T>
   T& state() {
-    return frame.shared.store.state_mut<T>(WidgetId{});
+    return frame.shared.store.state_mut<T>(tui::WidgetId{});
   }
   // The pushed messages as strings, emptied.
   std::vector<std::string> take() {
     std::vector<std::string> out;
-    for (Message& m : messages) out.push_back(std::move(m).take<std::string>());
+    for (tui::Message& m : messages) out.push_back(std::move(m).take<std::string>());
     messages.clear();
     return out;
   }
@@ -65,9 +65,9 @@ struct Harness {
   }
 
   Frame frame;
-  std::vector<Message> messages;
-  WidgetId root;
+  std::vector<tui::Message> messages;
+  tui::WidgetId root;
   bool focused = false;
 };
 
-}  // namespace vantok::tui::testing
+}  // namespace vantok::test_support

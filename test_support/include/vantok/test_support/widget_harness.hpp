@@ -16,10 +16,10 @@
 #include "vantok/tui/runtime/runtime.hpp"
 #include "vantok/tui/style_convert.hpp"
 #include "vantok/tui/theme.hpp"
-#include "frame_rows.hpp"
-#include "test_events.hpp"
+#include "vantok/test_support/frame_rows.hpp"
+#include "vantok/test_support/test_events.hpp"
 
-namespace vantok::tui::testing {
+namespace vantok::test_support {
 
 using render::Event;
 using render::KeyCode;
@@ -35,7 +35,7 @@ inline std::size_t column_of(const std::string& row, std::string_view needle) {
 inline render::Style style_at(const render::Buffer& frame, std::uint16_t x, std::uint16_t y) {
   return frame.cell(x, y).content.style;
 }
-inline render::Style palette(PaletteStyle s) { return convert_style(Theme::dark().style(s)); }
+inline render::Style palette(tui::PaletteStyle s) { return tui::convert_style(tui::Theme::dark().style(s)); }
 
 // A headless runtime over `Model` and `Msg` with a manual clock and
 // executor; `step` fails the test on a render error.
@@ -43,7 +43,7 @@ template <class Model, class Msg>
 struct Headless {
   template <class View, class Update>
   Headless(Model model, View view, Update update)
-      : runtime(RuntimeBuilder<Model, Msg>(std::move(model))
+      : runtime(tui::RuntimeBuilder<Model, Msg>(std::move(model))
                     .clock(clock)
                     .executor(executor)
                     .build(std::move(view), std::move(update))) {}
@@ -55,9 +55,9 @@ struct Headless {
   }
   std::string row(std::uint16_t y) const { return row_text(runtime.frame(), y); }
 
-  ManualClock clock;
-  ManualExecutor executor;
-  Runtime<Model, Msg> runtime;
+  tui::ManualClock clock;
+  tui::ManualExecutor executor;
+  tui::Runtime<Model, Msg> runtime;
 };
 
-}  // namespace vantok::tui::testing
+}  // namespace vantok::test_support

@@ -15,13 +15,13 @@
 
 #include "vantok/test_support/pty_child.hpp"
 
-namespace vantok::playground {
+namespace vantok::test_support {
 
 class PtyProgram {
  public:
   // `extra_env`: NAME=value entries beside the fixed terminal variables.
   PtyProgram(std::vector<std::string> argv, winsize size, std::vector<std::string> extra_env = {})
-      : child_(test_support::PtyChild::exec(std::move(argv), environment(std::move(extra_env))), size) {}
+      : child_(PtyChild::exec(std::move(argv), environment(std::move(extra_env))), size) {}
   PtyProgram(const PtyProgram&) = delete;
   PtyProgram& operator=(const PtyProgram&) = delete;
   virtual ~PtyProgram() = default;
@@ -96,7 +96,7 @@ class PtyProgram {
   virtual void on_wait() {}
 
  private:
-  using Read = test_support::PtyChild::Read;
+  using Read = PtyChild::Read;
 
   Read read_some() {
     on_wait();
@@ -112,10 +112,10 @@ class PtyProgram {
     return env;
   }
 
-  test_support::PtyChild child_;
+  PtyChild child_;
   std::string output_;
   std::optional<int> status_;
   std::optional<long> peak_kib_;
 };
 
-}  // namespace vantok::playground
+}  // namespace vantok::test_support

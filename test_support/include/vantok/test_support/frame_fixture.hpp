@@ -13,13 +13,13 @@
 #include "vantok/tui/theme.hpp"
 #include "vantok/tui/widget.hpp"
 
-namespace vantok::tui::testing {
+namespace vantok::test_support {
 
 struct Frame {
   Frame(std::uint16_t width, std::uint16_t height) : buffer(width, height) {}
 
-  RenderCtx root_ctx(Instant time = Instant{}) {
-    RenderCtx ctx;
+  tui::RenderCtx root_ctx(tui::Instant time = tui::Instant{}) {
+    tui::RenderCtx ctx;
     ctx.store = &animations;
     ctx.frame_time = time;
     ctx.shared = &shared;
@@ -31,37 +31,37 @@ struct Frame {
   }
 
   // One frame: the per-frame tables are emptied, then the root renders.
-  void draw(const Widget& root, Instant time = Instant{}) {
+  void draw(const tui::Widget& root, tui::Instant time = tui::Instant{}) {
     shared.records.borrow_mut()->clear();
     shared.id_to_path.borrow_mut()->clear();
     bounds.borrow_mut()->clear();
     hits.borrow_mut()->clear();
-    const Rect area = buffer.area();
-    const RenderCtx ctx = root_ctx(time).with_clip(area);
+    const tui::Rect area = buffer.area();
+    const tui::RenderCtx ctx = root_ctx(time).with_clip(area);
     ctx.register_area(area);
     ctx.record_bounds(area, area, root.bounds_mode());
     render::Chunk chunk(buffer);
     root.render(chunk, ctx);
   }
 
-  std::optional<WidgetRecord> record(const WidgetPath& path) const {
+  std::optional<tui::WidgetRecord> record(const tui::WidgetPath& path) const {
     auto records = shared.records.borrow();
     auto it = records->find(path);
     return it == records->end() ? std::nullopt : std::optional(it->second);
   }
-  std::optional<Rect> visible(const WidgetPath& path) const {
+  std::optional<tui::Rect> visible(const tui::WidgetPath& path) const {
     auto table = bounds.borrow();
     auto it = table->find(path);
     return it == table->end() ? std::nullopt : std::optional(it->second);
   }
 
   render::Buffer buffer;
-  Theme theme = Theme::dark();
-  SharedState shared;
-  BorrowCell<AnimationStore> animations;
-  BoundsTable bounds;
-  HitRegionList hits;
-  LayoutCache cache;
+  tui::Theme theme = tui::Theme::dark();
+  tui::SharedState shared;
+  tui::BorrowCell<tui::AnimationStore> animations;
+  tui::BoundsTable bounds;
+  tui::HitRegionList hits;
+  tui::LayoutCache cache;
 };
 
-}  // namespace vantok::tui::testing
+}  // namespace vantok::test_support

@@ -6,7 +6,7 @@
 
 #include "vantok/render/buffer.hpp"
 
-namespace vantok::tui::testing {
+namespace vantok::test_support {
 
 inline std::string cell_text(const render::Cell& cell) {
   return cell.content.symbol.is_empty() ? std::string(" ") : std::string(cell.content.symbol.text());
@@ -44,4 +44,4 @@ inline std::string full_row(const render::Buffer& b, std::uint16_t y, char blank
   return out;
 }
 
-}  // namespace vantok::tui::testing
+}  // namespace vantok::test_support

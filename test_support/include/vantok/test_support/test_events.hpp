@@ -9,7 +9,7 @@
 
 #include "vantok/render/input_event.hpp"
 
-namespace vantok::tui::testing {
+namespace vantok::test_support {
 
 inline render::Event key(render::KeyCode code, std::uint8_t mods = render::KeyModifiers::NONE) {
   return render::key_press(code, {mods});
@@ -42,4 +42,4 @@ inline render::Event release(std::uint16_t x, std::uint16_t y) { return mouse(re
 
 inline render::Event resize(std::uint16_t w, std::uint16_t h) { return render::ResizeEvent{w, h}; }
 
-}  // namespace vantok::tui::testing
+}  // namespace vantok::test_support

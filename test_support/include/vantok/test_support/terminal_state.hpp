@@ -23,7 +23,7 @@
 
 #include "vantok/test_support/terminal_reading.hpp"
 
-namespace vantok::playground {
+namespace vantok::test_support {
 
 class TerminalState {
  public:
@@ -31,7 +31,7 @@ class TerminalState {
   // are equal.
   using Settings = std::map<std::string, std::string>;
 
-  TerminalState(int rows, int columns, std::optional<test_support::Reading> reading = std::nullopt)
+  TerminalState(int rows, int columns, std::optional<Reading> reading = std::nullopt)
       : vt_(vterm_new(rows, columns), vterm_free) {
     if (reading) reading_.emplace(*reading);
     vterm_set_utf8(vt_.get(), 1);
@@ -268,7 +268,7 @@ class TerminalState {
     return 1;
   }
 
-  std::optional<test_support::TerminalReading> reading_;
+  std::optional<TerminalReading> reading_;
   std::unique_ptr<VTerm, void (*)(VTerm*)> vt_;
   VTermScreen* screen_ = nullptr;
   std::map<std::string, std::string> properties_;
@@ -281,4 +281,4 @@ class TerminalState {
   int titles_ = 0;
 };
 
-}  // namespace vantok::playground
+}  // namespace vantok::test_support

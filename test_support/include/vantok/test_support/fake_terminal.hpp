@@ -10,12 +10,12 @@
 #include <string_view>
 #include <vector>
 
-#include "pty_program.hpp"
-#include "terminal_state.hpp"
+#include "vantok/test_support/pty_program.hpp"
+#include "vantok/test_support/terminal_state.hpp"
 
-namespace vantok::playground {
+namespace vantok::test_support {
 
-class FakeTerminal : public vantok::playground::PtyProgram {
+class FakeTerminal : public PtyProgram {
  public:
   struct Answers {
     bool kitty = true;
@@ -137,4 +137,4 @@ class FakeTerminal : public vantok::playground::PtyProgram {
   std::size_t search_from_ = 0;
 };
 
-}  // namespace vantok::playground
+}  // namespace vantok::test_support
