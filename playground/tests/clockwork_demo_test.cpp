@@ -101,17 +101,33 @@ TEST(ClockworkDemo, KeysFollowTheTable) {
   }
 }
 
+// The drawn status bar's state, up to its key hints.
+std::string drawn_state(ClockworkDemo& demo) {
+  render::Buffer buffer(100, 3);
+  render::Chunk chunk(buffer);
+  EXPECT_TRUE(demo.draw(chunk));
+  const std::string last = row_text(buffer, 2);
+  return last.substr(0, last.find(" |"));
+}
+
 TEST(ClockworkDemo, FormKeysRestartTheAssemblyWithCyclingOff) {
   ClockworkDemo demo;
   demo.machine.advance(8.0);
   EXPECT_EQ(phase_label(demo.machine), "ALIVE");
+  EXPECT_EQ(drawn_state(demo), " CLOCKWORK / STRIDER / ALIVE");
   press(demo, {key('2')});
   EXPECT_EQ(demo.machine.form, 1u);
   EXPECT_FALSE(demo.machine.auto_cycle);
+  EXPECT_EQ(drawn_state(demo), " CLOCKWORK / ORNITHOPTER / ASSEMBLING");
   demo.machine.advance(4.4);
   EXPECT_EQ(phase_label(demo.machine), "ASSEMBLING");
   demo.machine.advance(0.2);
   EXPECT_EQ(phase_label(demo.machine), "ALIVE");
+  EXPECT_EQ(drawn_state(demo), " CLOCKWORK / ORNITHOPTER / ALIVE");
+  press(demo, {key('3'), key(' ')});
+  EXPECT_EQ(drawn_state(demo), " CLOCKWORK / CLOCKWORK IRIS / ASSEMBLING / PAUSED");
+  press(demo, {key('1'), key(' ')});
+  EXPECT_EQ(drawn_state(demo), " CLOCKWORK / STRIDER / ASSEMBLING");
   // Turned back on at 16 s, the clock is capped to 10 s.
   demo.machine.cycle = 16.0;
   press(demo, {key('a')});

@@ -1,5 +1,6 @@
 #include <chrono>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "doctor/lab.hpp"
@@ -461,17 +462,33 @@ TEST(DoctorLabKeys, Table) {
 
   DoctorLab lab(both, both.kitty_raster);
   const auto apply = [&](std::vector<render::Event> events) { ASSERT_TRUE(lab.dispatch_event(events).has_value()); };
+  // The header's second row, drawn after each step, names the pattern and
+  // what Space does now.
+  const auto keys_line = [&] {
+    Buffer buffer(120, 24);
+    Chunk chunk(buffer);
+    EXPECT_TRUE(lab.draw(chunk).has_value());
+    return row(buffer, 2);
+  };
+  const auto line = [](std::string_view pattern, std::string_view space) {
+    return fmt::format(" Pattern: {} · Raster: Kitty   [1-4 / ←→ pattern · b → Sixel · Space {} · q quit]", pattern, space);
+  };
+  EXPECT_TRUE(keys_line().starts_with(line("Spectrum Orb", "pause"))) << keys_line();
   apply({press(KeyCode::character(U'3'))});
   EXPECT_EQ(lab.pattern(), 2);
+  EXPECT_TRUE(keys_line().starts_with(line("Neon Torus", "pause"))) << keys_line();
   apply({press(K::Right), press(K::Tab), press(KeyCode::character(U'l'))});
   EXPECT_EQ(lab.pattern(), 1);
+  EXPECT_TRUE(keys_line().starts_with(line("Precision Lines", "pause"))) << keys_line();
   apply({press(K::Left), press(KeyCode::character(U'h'))});
   EXPECT_EQ(lab.pattern(), 3);
+  EXPECT_TRUE(keys_line().starts_with(line("Chroma Swatches", "pause"))) << keys_line();
   apply({render::KeyEvent{KeyCode::character(U'1'), {}, render::KeyEventKind::Release, {}},
          render::KeyEvent{KeyCode::character(U'2'), {}, render::KeyEventKind::Repeat, {}}, render::FocusLost{}});
   EXPECT_EQ(lab.pattern(), 3) << "releases, repeats and other events do nothing";
   apply({press(KeyCode::character(U' ')), press(KeyCode::character(U'p')), press(KeyCode::character(U'p'))});
   EXPECT_TRUE(lab.paused());
+  EXPECT_TRUE(keys_line().starts_with(line("Chroma Swatches", "resume"))) << keys_line();
   apply({press(KeyCode::character(U'c'))});
   EXPECT_FALSE(lab.should_quit());
   apply({press(KeyCode::character(U'B'))});

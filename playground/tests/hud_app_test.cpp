@@ -525,6 +525,7 @@ TEST_F(HudFiles, TheTreeKeepsItsExpansionAndSelectionAcrossTabs) {
   if (!locate(hud.runtime, "alpha")) hud.click(dir_.filename().string());
   hud.click("alpha");
   ASSERT_TRUE(locate(hud.runtime, "inner.txt")) << text(hud.runtime);
+  EXPECT_TRUE(locate(hud.runtime, "cd here   alpha")) << "the footer names the active row\n" << text(hud.runtime);
   const auto style_of = [&](std::string_view label) {
     const auto at = locate(hud.runtime, label);
     return at ? std::optional(hud.runtime.frame().cell(at->first, at->second).content.style) : std::nullopt;
@@ -538,6 +539,9 @@ TEST_F(HudFiles, TheTreeKeepsItsExpansionAndSelectionAcrossTabs) {
   hud.click("Files");
   EXPECT_TRUE(locate(hud.runtime, "inner.txt")) << text(hud.runtime);
   EXPECT_EQ(style_of("alpha"), active);
+  EXPECT_TRUE(locate(hud.runtime, "cd here   alpha")) << text(hud.runtime);
+  hud.click("zeta.txt");
+  EXPECT_TRUE(locate(hud.runtime, "cd here   zeta.txt")) << text(hud.runtime);
 }
 
 // The spinner's interval wakes the HUD and draws only while it turns: an

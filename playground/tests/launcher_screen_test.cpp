@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "common/frame_text.hpp"
+#include "launcher/catalog.hpp"
+#include "launcher/launch_plan.hpp"
 #include "launcher/launcher_app.hpp"
 #include "launcher/screen.hpp"
 #include "vantok/render/buffer.hpp"
@@ -135,9 +137,28 @@ TEST(LauncherScreen, RowsAtThreeSizes) {
   }
 }
 
+// Every text the screen derives from the selected card and its variant, read
+// back from a drawn 100×30 screen: the heading's counter, the preview's title,
+// the selected card's variant pill, the launch row and the header's command.
+void expect_texts_name_the_selection(const DrawnScreen& s) {
+  const std::uint8_t k = s.app.selected;
+  const std::uint64_t v = s.app.cards[k].variant;
+  const Card& card = catalog_entry(k);
+  const std::string_view variant = variant_name(k, v);
+  std::string frame;
+  for (const std::string& row : s.rows()) frame += row + "\n";
+  for (const std::string& text : {fmt::format(" {}/8  ", k + 1), fmt::format("╭─ {} {} · {} ─", card.icon, card.title, variant),
+                                  fmt::format(" ◂ {} ▸ ", variant), fmt::format("Launch {} ", card.title),
+                                  fmt::format("$ {} ", launch_plan(k, v).command_line)}) {
+    EXPECT_NE(frame.find(text), std::string::npos) << "card " << int(k) << " variant " << v << ": no \"" << text << "\" in\n"
+                                                    << frame;
+  }
+}
+
 // Each key of a pair moves the selection or the variant one way and its
 // partner brings it, and the drawn screen, back, from either side of the
-// start: a middle variant of the third card, with the tour paused.
+// start: a middle variant of the third card, with the tour paused. At each
+// step the texts naming the selection follow it.
 TEST(LauncherScreen, PairedKeysMoveOppositeWaysAndBack) {
   using render::KeyCode;
   const auto press = [](KeyCode code, std::uint8_t modifiers = 0) -> render::Event {
@@ -168,11 +189,13 @@ TEST(LauncherScreen, PairedKeysMoveOppositeWaysAndBack) {
       const auto at = [&] { return std::pair(s.app.selected, s.app.cards[s.app.selected].variant); };
       ASSERT_EQ(at(), std::pair(std::uint8_t{2}, std::uint64_t{1}));
       s.draw();
+      expect_texts_name_the_selection(s);
       const std::vector<std::string> start = s.rows();
       ASSERT_TRUE(s.app.dispatch_event(std::vector{forth_first ? p.forth : p.back}));
       EXPECT_NE(at(), std::pair(std::uint8_t{2}, std::uint64_t{1}));
       s.draw();
       EXPECT_NE(s.rows(), start);
+      expect_texts_name_the_selection(s);
       ASSERT_TRUE(s.app.dispatch_event(std::vector{forth_first ? p.back : p.forth}));
       EXPECT_EQ(at(), std::pair(std::uint8_t{2}, std::uint64_t{1}));
       s.draw();

@@ -102,16 +102,39 @@ TEST(VoxelUpdate, CtrlCQuitsWhateverTheStateAndOtherModifiersDoNothing) {
   EXPECT_FALSE(translate_key(walker, press(KeyCode::character(U'w'), KeyModifiers::ALT)));
 }
 
+std::string frame_text(const render::Buffer& buffer) { return row_text(buffer.cells()); }
+
+render::Buffer draw(const World& world, std::uint16_t w, std::uint16_t h) {
+  render::Buffer buffer(w, h);
+  render::Chunk chunk(buffer);
+  draw_voxel_view(world, chunk);
+  return buffer;
+}
+
+// Whether the drawn frame shows every text.
+::testing::AssertionResult shows(const World& world, std::initializer_list<std::string_view> texts) {
+  const std::string text = frame_text(draw(world, 120, 40));
+  for (const std::string_view t : texts) {
+    if (text.find(t) == std::string::npos) return ::testing::AssertionFailure() << "no \"" << t << "\" in the frame";
+  }
+  return ::testing::AssertionSuccess();
+}
+
 // A running game's actions change what they name.
 TEST(VoxelUpdate, SlotFlightAndRespawn) {
   World world = World::generate();
+  world.status_timer = 0.0;
   const Vec3 spawn = world.player;
+  EXPECT_TRUE(shows(world, {"Grass selected  /", ">1", "CREATIVE / infinite blocks"}));
   send(world, msg::SelectSlot{3});
   EXPECT_EQ(world.selected_slot, 3u);
+  EXPECT_TRUE(shows(world, {"Oak log selected  /", ">4"}));
   send(world, msg::ToggleFlight{});
   EXPECT_TRUE(world.flying);
+  EXPECT_TRUE(shows(world, {"FLYING / Space up C down"}));
   send(world, msg::ToggleFlight{});
   EXPECT_FALSE(world.flying);
+  EXPECT_TRUE(shows(world, {"CREATIVE / infinite blocks"}));
   world.player.x += 5.0;
   send(world, msg::Respawn{});
   EXPECT_EQ(world.player, spawn);
@@ -124,10 +147,13 @@ TEST(VoxelUpdate, PauseGuideAndSlots) {
   send(world, msg::ToggleNight{});
   EXPECT_FALSE(world.night);
 
+  world.status_timer = 0.0;
   send(world, msg::CycleSlot{-1});
   EXPECT_EQ(world.selected_slot, 7u);
+  EXPECT_TRUE(shows(world, {"Glass selected  /", ">8"}));
   send(world, msg::CycleSlot{1});
   EXPECT_EQ(world.selected_slot, 0u);
+  EXPECT_TRUE(shows(world, {"Grass selected  /", ">1"}));
 
   send(world, msg::ToggleHelp{});
   send(world, msg::TogglePause{});
@@ -244,15 +270,6 @@ TEST(VoxelUpdate, CapabilitiesChooseTheInputMode) {
   send(legacy, msg::Capabilities{{false, true}});
   EXPECT_FALSE(legacy.keys.independent);
   EXPECT_EQ(legacy.status, "Legacy input: multi-key hold unavailable / [?] controls");
-}
-
-std::string frame_text(const render::Buffer& buffer) { return row_text(buffer.cells()); }
-
-render::Buffer draw(const World& world, std::uint16_t w, std::uint16_t h) {
-  render::Buffer buffer(w, h);
-  render::Chunk chunk(buffer);
-  draw_voxel_view(world, chunk);
-  return buffer;
 }
 
 TEST(VoxelView, SmallAreasShowOnlyTheResizeMessage) {
