@@ -62,6 +62,9 @@ void move_down(Out& out, std::uint16_t lines) { csi_number(out, lines, 'E'); }
 // ESC[{n}F
 template <CommandSink Out>
 void move_up(Out& out, std::uint16_t lines) { csi_number(out, lines, 'F'); }
+// ESC[{n}X
+template <CommandSink Out>
+void erase_characters(Out& out, std::uint16_t count) { csi_number(out, count, 'X'); }
 template <CommandSink Out>
 void erase_line(Out& out) { append_bytes(out, "\x1b[2K"); }
 template <CommandSink Out>
