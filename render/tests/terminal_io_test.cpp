@@ -589,14 +589,14 @@ TEST_F(Guard, EntersInOrderAndRestoresInReverse) {
                     .keyboard_enhancement = false, .focus_events = true};
   auto guard = TerminalGuard::enter(terminal_, all);
   ASSERT_TRUE(guard.has_value());
-  EXPECT_EQ(received(pty_), "\x1b[?1049h\x1b[2J\x1b[?2004h\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h\x1b[?1004h\x1b[?25l");
+  EXPECT_EQ(received(pty_), "\x1b[?1049h\x1b[2J\x1b[?2004h\x1b[?1006h\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1004h\x1b[?25l");
   EXPECT_TRUE(RawMode::is_raw(pty_.slave));
   EXPECT_TRUE(guard->focus_events());
   EXPECT_FALSE(guard->key_releases());
   guard->restore();
   guard->restore();  // once only
   EXPECT_EQ(received(pty_),
-            "\x1b[0m\x1b[?1004l\x1b[?2004l\x1b[?25h\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[?1049l");
+            "\x1b[0m\x1b[?1004l\x1b[?2004l\x1b[?25h\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[?1006l\x1b[?1049l");
   termios after{};
   tcgetattr(pty_.slave, &after);
   EXPECT_EQ(after.c_lflag, before.c_lflag);

@@ -38,7 +38,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* APP = VANTOK_LOOP_APP;
 constexpr std::string_view RESTORE =
-    "\x1b[?1004l\x1b[?2004l\x1b[?25h\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[?1049l";
+    "\x1b[?1004l\x1b[?2004l\x1b[?25h\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[?1006l\x1b[?1049l";
 
 std::string read_file(const fs::path& path) {
   std::ifstream in(path);
@@ -166,7 +166,7 @@ TEST(PtyRun, FullscreenReactsAndRestores) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_TRUE(session.mode_restored());
   const std::string& out = session.output();
-  EXPECT_EQ(out.rfind("\x1b[?1049h\x1b[2J\x1b[?2004h\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h\x1b[?1004h\x1b[?25l", 0), 0u)
+  EXPECT_EQ(out.rfind("\x1b[?1049h\x1b[2J\x1b[?2004h\x1b[?1006h\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1004h\x1b[?25l", 0), 0u)
       << "modes entered in order before anything else";
   EXPECT_TRUE(ends_with(out, RESTORE)) << "modes left in order at the end";
   std::string records = read_file(log);
@@ -251,7 +251,7 @@ TEST(PtyRun, StopGivesTheTerminalBackAndContinueTakesItAgain) {
     bool inline_viewport;
   };
   const std::string_view FULLSCREEN_MODES =
-      "\x1b[?1049h\x1b[2J\x1b[?2004h\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h\x1b[?1004h\x1b[?25l";
+      "\x1b[?1049h\x1b[2J\x1b[?2004h\x1b[?1006h\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1004h\x1b[?25l";
   const Case cases[] = {
       {"fullscreen, SIGTSTP", {"--alt", "--mouse"}, false, FULLSCREEN_MODES, false},
       {"fullscreen, Ctrl+Z", {"--alt", "--mouse"}, true, FULLSCREEN_MODES, false},

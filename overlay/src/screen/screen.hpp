@@ -16,12 +16,20 @@
 #include "screen/damage.hpp"
 #include "screen/decorations.hpp"
 #include "vantok/overlay/bounded_bytes.hpp"
+#include "vantok/overlay/child_settings.hpp"
 #include "vantok/overlay/csi_params.hpp"
 #include "vantok/overlay/output_scanner.hpp"
 #include "vantok/render/cluster_widths.hpp"
 #include "vantok/render/text.hpp"
 
 namespace vantok::overlay::screen {
+
+namespace plain_placement {
+inline constexpr std::string_view kShiftIn = child_setting_reset("SO");
+inline constexpr std::string_view kAsciiG0 = child_setting_reset("ESC ( 0");
+inline constexpr std::string_view kOriginOff = child_setting_reset("?6");
+inline constexpr std::string_view kInsertOff = child_setting_reset("CSI 4 h");
+}  // namespace plain_placement
 
 // What a screen tells its owner while it processes bytes.
 class ScreenEvents {
@@ -65,7 +73,9 @@ class Screen {
   static constexpr std::size_t kClusterCapacity = 64;
   // G0 as ASCII shifted in, origin and insert modes off: text lands where a
   // CUP on the whole screen puts it, as it is.
-  static constexpr std::string_view kPlainPlacement = "\x0f\x1b(B\x1b[?6l\x1b[4l";
+  static constexpr std::string_view kPlainPlacement =
+      render::mode_sequence::Joined<plain_placement::kShiftIn, plain_placement::kAsciiG0, plain_placement::kOriginOff,
+                                    plain_placement::kInsertOff>::view;
 
   // What the cursor carries: put back by DECRC, by the alternate screen's
   // exit and by a caller that feeds bytes without disturbing the child.

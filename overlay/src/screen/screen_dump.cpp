@@ -46,7 +46,7 @@ void Screen::dump_screen(std::string& out) const {
   out += "\x1b[H";
   out += render::mode_sequence::CLEAR_SCREEN;
   for (std::size_t y = 0; y < rows_; ++y) {
-    fmt::format_to(std::back_inserter(out), "\x1b[{};1H", y + 1);
+    render::command::move_to(out, 0, static_cast<std::uint16_t>(y));
     dump_row(y, out);
   }
   dump_child_state(out);
@@ -69,7 +69,7 @@ void Screen::dump_cursor_state(std::string& out) const {
   // A pending wrap is made again by printing the last cell once more, while
   // the character set is still ASCII and insert mode off.
   if (r != nullptr && col > 0 && col < r->cells.size() && r->cells[col].is_continuation()) --col;
-  fmt::format_to(std::back_inserter(out), "\x1b[{};{}H", cursor_.row - top + 1, col + 1);
+  render::command::move_to(out, static_cast<std::uint16_t>(col), static_cast<std::uint16_t>(cursor_.row - top));
   if (r != nullptr && col < r->cells.size()) {
     const Cell& c = r->cells[col];
     const Decoration& d = decoration(c.pen().decoration);

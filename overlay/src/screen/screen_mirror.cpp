@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <limits>
 
-#include <fmt/format.h>
 
 #include "screen/screen.hpp"
 #include "vantok/render/cell_math.hpp"
@@ -74,7 +73,9 @@ std::optional<ScreenMirror> ScreenMirror::new_restore(std::uint16_t rows, std::u
                                                       std::uint16_t cursor_row, std::uint16_t cursor_column) {
   if (!size_allowed(rows, columns)) return std::nullopt;
   ScreenMirror m(rows, columns, 0, false, true);
-  m.feed(fmt::format("\x1b[{};{}H", cursor_row, cursor_column));
+  std::string at;
+  render::command::move_to(at, static_cast<std::uint16_t>(cursor_column - 1), static_cast<std::uint16_t>(cursor_row - 1));
+  m.feed(at);
   return m;
 }
 
@@ -141,7 +142,7 @@ void ScreenMirror::sync_host_view(std::string& out, const ScreenMirror* restore)
   out += render::command::SGR_RESET;
   out += render::mode_sequence::CLEAR_SCREEN;
   for (std::size_t i = 0; i < screen_->rows(); ++i) {
-    fmt::format_to(std::back_inserter(out), "\x1b[{};1H", i + 1);
+    render::command::move_to(out, 0, static_cast<std::uint16_t>(i));
     out += render::command::SGR_RESET;
     screen_->dump_row(i, out);
   }
@@ -175,7 +176,8 @@ void ScreenMirror::repaint_area(render::Rect rect, std::uint16_t columns, std::u
 
 void ScreenMirror::repaint_row(const ScreenMirror* mirror, std::uint16_t column, std::uint16_t row,
                                std::uint16_t width, std::string& out) {
-  fmt::format_to(std::back_inserter(out), "\x1b[{};{}H\x1b[{}X", row, column, width);
+  render::command::move_to(out, static_cast<std::uint16_t>(column - 1), static_cast<std::uint16_t>(row - 1));
+  render::command::erase_characters(out, width);
   if (mirror == nullptr || row == 0 || column == 0) return;
   const auto& s = *mirror->screen_;
   const std::size_t y = row - 1u;
@@ -192,7 +194,7 @@ void ScreenMirror::repaint_row(const ScreenMirror* mirror, std::uint16_t column,
     if (cell == nullptr) break;
     const std::size_t next = render::cells::cap(c + (cell->is_wide() ? 2 : 1));
     if (!cell->is_blank()) {
-      if (expected != c) fmt::format_to(std::back_inserter(out), "\x1b[{};{}H", row, c + 1);
+      if (expected != c) render::command::move_to(out, static_cast<std::uint16_t>(c), static_cast<std::uint16_t>(row - 1));
       if (last != cell->pen()) {
         last = cell->pen();
         const screen::Decoration& d = s.decoration(last->decoration);

@@ -41,9 +41,11 @@ struct SessionModeRow {
 inline constexpr std::array kSessionModes = {
     SessionModeRow{SessionModeOption::AltScreen, true, render::mode_sequence::ENTER_ALT_SCREEN,
                    render::mode_sequence::LEAVE_ALT_SCREEN},
-    // The report encoding goes on before the tracking that sends reports.
-    SessionModeRow{SessionModeOption::MouseCapture, false, "\x1b[?1006h", "\x1b[?1006l"},
-    SessionModeRow{SessionModeOption::MouseCapture, false, "\x1b[?1003h", "\x1b[?1003l"},
+    // In render's mouse order: the report encoding before the tracking.
+    SessionModeRow{SessionModeOption::MouseCapture, false, render::mode_sequence::MOUSE_SGR_REPORTS_ON,
+                   render::mode_sequence::MOUSE_SGR_REPORTS_OFF},
+    SessionModeRow{SessionModeOption::MouseCapture, false, render::mode_sequence::MOUSE_MOTION_ON,
+                   render::mode_sequence::MOUSE_MOTION_OFF},
 };
 
 constexpr bool session_mode_taken(const SessionModeRow& row, SessionModeOptions options, SessionModeRows rows) {

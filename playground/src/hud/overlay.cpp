@@ -3,8 +3,6 @@
 #include <iterator>
 #include <utility>
 
-#include <fmt/format.h>
-
 #include "vantok/render/cell_output.hpp"
 #include "vantok/render/terminal_writer.hpp"
 
@@ -145,7 +143,7 @@ void HudOverlay::write_frame(const render::Rect& at, std::string& out) const {
   const bool colors = render::colors_enabled();
   render::TerminalWriter writer(out);
   for (std::uint16_t i = 0; i < buffer.height(); ++i) {
-    fmt::format_to(std::back_inserter(out), "\x1b[{};{}H", at.y + 1 + i, at.x + 1);
+    render::command::move_to(out, at.x, static_cast<std::uint16_t>(at.y + i));
     out += render::command::SGR_RESET;
     render::SgrState state;
     render::Style previous;

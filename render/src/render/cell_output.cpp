@@ -9,36 +9,6 @@
 #include "vantok/render/text.hpp"
 
 namespace vantok::render {
-namespace command {
-
-void move_to(TerminalWriter& out, std::uint16_t column, std::uint16_t row) {
-  out.write("\x1b[");
-  out.decimal(static_cast<std::uint16_t>(row + 1));
-  out.put(';');
-  out.decimal(static_cast<std::uint16_t>(column + 1));
-  out.put('H');
-}
-
-void move_to_column(TerminalWriter& out, std::uint16_t column) {
-  out.write("\x1b[");
-  out.decimal(static_cast<std::uint16_t>(column + 1));
-  out.put('G');
-}
-
-void move_down(TerminalWriter& out, std::uint16_t lines) {
-  out.write("\x1b[");
-  out.decimal(lines);
-  out.put('E');
-}
-
-void move_up(TerminalWriter& out, std::uint16_t lines) {
-  out.write("\x1b[");
-  out.decimal(lines);
-  out.put('F');
-}
-
-}  // namespace command
-
 namespace {
 
 // SGR parameter of each attribute bit; bit 0 and bits 29 to 31 carry none.

@@ -133,6 +133,14 @@ inline constexpr std::array kChildSettings = {
 
 static_assert(kChildSettings.size() <= 64, "one bit per row: widen ChildSettingBits");
 
+// The reset of the row called `name`; a name not in the table does not compile.
+consteval std::string_view child_setting_reset(std::string_view name) {
+  for (const ChildSettingRow& row : kChildSettings) {
+    if (row.name == name) return row.reset;
+  }
+  throw "no child setting of that name";
+}
+
 // The bit of the row called `name`; a name not in the table does not compile.
 consteval ChildSettingBits child_setting(std::string_view name) {
   for (std::size_t i = 0; i < kChildSettings.size(); ++i) {

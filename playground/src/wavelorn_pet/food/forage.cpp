@@ -5,7 +5,7 @@
 #include <iterator>
 #include <limits>
 
-#include <fmt/format.h>
+#include "vantok/render/cell_output.hpp"
 
 #include "common/white_space.hpp"
 
@@ -121,7 +121,9 @@ void write_bite(const overlay::ScreenMirror& screen, std::uint16_t center_col, s
     };
     if (const auto cell = at(left); cell && cell->continuation && left > 1) --left;
     if (const auto cell = at(right); cell && cell->wide && right < cols) ++right;
-    fmt::format_to(std::back_inserter(out), "\x1b[49m\x1b[{};{}H\x1b[{}X", r, left, right - left + 1);
+    out += "\x1b[49m";
+    render::command::move_to(out, static_cast<std::uint16_t>(left - 1), static_cast<std::uint16_t>(r - 1));
+    render::command::erase_characters(out, static_cast<std::uint16_t>(right - left + 1));
     if (erased != nullptr) {
       erased->push_back({static_cast<std::uint16_t>(left), static_cast<std::uint16_t>(r),
                          static_cast<std::uint16_t>(right - left + 1)});

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include <fmt/format.h>
+#include "vantok/render/cell_output.hpp"
 
 #include "wavelorn_pet/pet/fish_map.hpp"
 #include "wavelorn_pet/pet/kitty.hpp"
@@ -50,7 +50,8 @@ std::expected<void, IoError> draw_fish(const FishPlacement& placement, render::K
     encode_sixel(out, placement.col, placement.row, placement.width, pixels, 0, 0);
     return {};
   }
-  fmt::format_to(std::back_inserter(out), "\x1b[{};{}H", placement.row, placement.col);
+  render::command::move_to(out, static_cast<std::uint16_t>(placement.col - 1),
+                           static_cast<std::uint16_t>(placement.row - 1));
   return append_kitty(out, [&](std::vector<std::uint8_t>& bytes) {
     return treat->present(bytes, static_cast<std::uint16_t>(placement.width),
                           static_cast<std::uint16_t>(placement.height), pixels, kTreatZ);

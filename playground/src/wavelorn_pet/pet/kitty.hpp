@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "vantok/render/buffer.hpp"
+#include "vantok/render/cell_output.hpp"
 #include "vantok/render/chunk.hpp"
 #include "vantok/render/io_error.hpp"
 #include "vantok/render/kitty.hpp"
@@ -139,7 +140,7 @@ std::expected<void, IoError> render_box_kitty(const Box& box, const GlyphFont& f
   auto cells = draw_box(box);
   if (!cells) return std::unexpected(std::move(cells.error()));
   const BoxImage image = box_image(*cells, font);
-  out += fmt::format("\x1b[{};{}H", box.y + 1, box.x + 1);
+  render::command::move_to(out, box.x, box.y);
   return append_kitty(out, [&](std::vector<std::uint8_t>& bytes) {
     return overlay.present_cells(bytes, static_cast<std::uint16_t>(image.width),
                                  static_cast<std::uint16_t>(image.height), image.pixels, kOverlayZ,

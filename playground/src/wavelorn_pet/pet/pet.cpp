@@ -6,8 +6,6 @@
 #include <limits>
 #include <random>
 
-#include <fmt/format.h>
-
 #include "vantok/render/cell_output.hpp"
 #include "wavelorn_pet/animation/bite_motion.hpp"
 #include "wavelorn_pet/animation/frame_table.hpp"
@@ -111,7 +109,14 @@ void Pet::bite(std::uint32_t sub, std::uint16_t mouth_col, std::uint16_t cols, s
                             ? mirror->cell(static_cast<std::uint16_t>(bite_row - 1), static_cast<std::uint16_t>(bite_col - 1))
                             : std::nullopt;
       const bool wide = cell && cell->wide;
-      fmt::format_to(std::back_inserter(out), "\x1b[49m\x1b[{};{}H{}", bite_row, bite_col, wide ? "\x1b[2X" : "\x1b[X");
+      out += "\x1b[49m";
+      render::command::move_to(out, static_cast<std::uint16_t>(bite_col - 1), static_cast<std::uint16_t>(bite_row - 1));
+      // One cell is erased with the parameter left at its default.
+      if (wide) {
+        render::command::erase_characters(out, 2);
+      } else {
+        out += "\x1b[X";
+      }
       if (bite_col <= cols) remember_erased({bite_col, bite_row, static_cast<std::uint16_t>(wide ? 2 : 1)});
       repaint = true;
       bite_flag = 0;
@@ -500,7 +505,7 @@ std::expected<void, IoError> Pet::draw(const DrawnSprite& sprite, bool upload, b
                                        const SpeechBubble& bubble, const std::optional<FishPlacement>& fish,
                                        const PetMenu& menu, std::uint16_t cols, std::uint16_t rows, std::string& out) {
   if (kitty_) {
-    fmt::format_to(std::back_inserter(out), "\x1b[{};{}H", sprite.row, sprite.col);
+    render::command::move_to(out, static_cast<std::uint16_t>(sprite.col - 1), static_cast<std::uint16_t>(sprite.row - 1));
     if (upload) {
       const auto written = append_kitty(out, [&](std::vector<std::uint8_t>& bytes) {
         return kitty_->whale.show(bytes, *composed_.key, static_cast<std::uint16_t>(sprite.size), *sprite.pixels,
@@ -527,7 +532,7 @@ std::expected<void, IoError> Pet::draw(const DrawnSprite& sprite, bool upload, b
       *encoded = EncodedSprite{*composed_.key, sprite.x_offset, sprite.y_offset, {}};
       encode_sixel_picture((*encoded)->sixel, sprite.size, *sprite.pixels, sprite.x_offset, sprite.y_offset);
     }
-    fmt::format_to(std::back_inserter(out), "\x1b[{};{}H", sprite.row, sprite.col);
+    render::command::move_to(out, static_cast<std::uint16_t>(sprite.col - 1), static_cast<std::uint16_t>(sprite.row - 1));
     out += (*encoded)->sixel;
   }
   drawn_sprite = sprite;
@@ -538,7 +543,7 @@ std::expected<void, IoError> Pet::draw(const DrawnSprite& sprite, bool upload, b
     if (!kitty_) return render_box_text(box, out);
     if (changed || repaint) return render_box_kitty(box, *font_, kitty_->overlay, out);
     if (!re_present) return {};
-    fmt::format_to(std::back_inserter(out), "\x1b[{};{}H", box.y + 1, box.x + 1);
+    render::command::move_to(out, box.x, box.y);
     return append_kitty(out, [&](std::vector<std::uint8_t>& bytes) {
       return kitty_->overlay.place_cells(bytes, kOverlayZ, {box.width, box.height});
     });
@@ -551,7 +556,7 @@ std::expected<void, IoError> Pet::draw(const DrawnSprite& sprite, bool upload, b
     if (fish != drawn_fish || repaint || !kitty_) {
       if (auto r = draw_fish(*fish, kitty_ ? &kitty_->treat : nullptr, out); !r) return r;
     } else if (re_present) {
-      fmt::format_to(std::back_inserter(out), "\x1b[{};{}H", fish->row, fish->col);
+      render::command::move_to(out, static_cast<std::uint16_t>(fish->col - 1), static_cast<std::uint16_t>(fish->row - 1));
       append_kitty(out, [&](std::vector<std::uint8_t>& bytes) { kitty_->treat.place(bytes, kTreatZ, 0, 0); });
     }
   }

@@ -42,7 +42,7 @@ void append_sixels(std::string& out, std::span<const std::uint8_t> masks) {
 
 void encode_sixel(std::string& out, std::uint16_t col, std::uint16_t row, std::uint32_t width,
                   std::span<const std::uint8_t> rgba, std::uint16_t x_offset, std::uint16_t y_offset) {
-  fmt::format_to(std::back_inserter(out), "\x1b[{};{}H", row, col);
+  render::command::move_to(out, static_cast<std::uint16_t>(col - 1), static_cast<std::uint16_t>(row - 1));
   encode_sixel_picture(out, width, rgba, x_offset, y_offset);
 }
 
@@ -103,7 +103,7 @@ void encode_sixel_picture(std::string& out, std::uint32_t width, std::span<const
 
 void repaint_sixel_cells(const overlay::ScreenMirror* mirror, std::uint16_t col, std::uint16_t row,
                          std::uint16_t width, std::string& out) {
-  fmt::format_to(std::back_inserter(out), "\x1b[{};{}H", row, col);
+  render::command::move_to(out, static_cast<std::uint16_t>(col - 1), static_cast<std::uint16_t>(row - 1));
   out.append(width, ' ');
   overlay::ScreenMirror::repaint_row(mirror, col, row, width, out);
 }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string_view>
 
+#include "vantok/render/command_sink.hpp"
 #include "vantok/render/cell.hpp"
 #include "vantok/render/mode_sequence.hpp"
 #include "vantok/render/style.hpp"
@@ -14,8 +15,8 @@
 
 namespace vantok::render {
 
-// The exact bytes of every command. Coordinates are 0-based and go out
-// 1-based in unsigned 16-bit arithmetic.
+// The exact bytes of every command, written into any byte sink. Coordinates
+// are 0-based and go out 1-based in unsigned 16-bit arithmetic.
 namespace command {
 
 inline constexpr std::string_view SGR_RESET = "\x1b[0m";
@@ -26,22 +27,62 @@ inline constexpr std::string_view CANCEL_GRAPHICS = "\x18\x1b\\";
 inline constexpr std::string_view SAVE_CURSOR = "\x1b" "7";
 inline constexpr std::string_view RESTORE_CURSOR = "\x1b" "8";
 
-inline void carriage_return(TerminalWriter& out) { out.put('\r'); }
-inline void line_feed(TerminalWriter& out) { out.put('\n'); }
-inline void new_line(TerminalWriter& out) { out.write("\r\n"); }
-void move_to(TerminalWriter& out, std::uint16_t column, std::uint16_t row);  // ESC[{r+1};{c+1}H
-void move_to_column(TerminalWriter& out, std::uint16_t column);               // ESC[{c+1}G
-void move_down(TerminalWriter& out, std::uint16_t lines);                     // ESC[{n}E
-void move_up(TerminalWriter& out, std::uint16_t lines);                       // ESC[{n}F
-inline void erase_line(TerminalWriter& out) { out.write("\x1b[2K"); }
-inline void erase_screen(TerminalWriter& out) { out.write(mode_sequence::CLEAR_SCREEN); }
-inline void save_cursor(TerminalWriter& out) { out.write(SAVE_CURSOR); }
-inline void restore_cursor(TerminalWriter& out) { out.write(RESTORE_CURSOR); }
-inline void sgr_reset(TerminalWriter& out) { out.write(SGR_RESET); }
-inline void begin_synchronized_update(TerminalWriter& out) { out.write(BEGIN_SYNCHRONIZED_UPDATE); }
-inline void end_synchronized_update(TerminalWriter& out) { out.write(END_SYNCHRONIZED_UPDATE); }
-inline void cancel_graphics(TerminalWriter& out) { out.write(CANCEL_GRAPHICS); }
-inline void string_terminator(TerminalWriter& out) { out.write("\x1b\\"); }
+template <CommandSink Out>
+void carriage_return(Out& out) { append_bytes(out, "\r"); }
+template <CommandSink Out>
+void line_feed(Out& out) { append_bytes(out, "\n"); }
+template <CommandSink Out>
+void new_line(Out& out) { append_bytes(out, "\r\n"); }
+
+// ESC [ {n} final: one numeric parameter.
+template <CommandSink Out>
+void csi_number(Out& out, std::uint32_t n, char final_byte) {
+  append_bytes(out, "\x1b[");
+  append_decimal(out, n);
+  append_bytes(out, std::string_view(&final_byte, 1));
+}
+
+// ESC[{r+1};{c+1}H
+template <CommandSink Out>
+void move_to(Out& out, std::uint16_t column, std::uint16_t row) {
+  append_bytes(out, "\x1b[");
+  append_decimal(out, static_cast<std::uint16_t>(row + 1));
+  append_bytes(out, ";");
+  append_decimal(out, static_cast<std::uint16_t>(column + 1));
+  append_bytes(out, "H");
+}
+// ESC[{c+1}G
+template <CommandSink Out>
+void move_to_column(Out& out, std::uint16_t column) {
+  csi_number(out, static_cast<std::uint16_t>(column + 1), 'G');
+}
+// ESC[{n}E
+template <CommandSink Out>
+void move_down(Out& out, std::uint16_t lines) { csi_number(out, lines, 'E'); }
+// ESC[{n}F
+template <CommandSink Out>
+void move_up(Out& out, std::uint16_t lines) { csi_number(out, lines, 'F'); }
+// ESC[{n}X
+template <CommandSink Out>
+void erase_characters(Out& out, std::uint16_t count) { csi_number(out, count, 'X'); }
+template <CommandSink Out>
+void erase_line(Out& out) { append_bytes(out, "\x1b[2K"); }
+template <CommandSink Out>
+void erase_screen(Out& out) { append_bytes(out, mode_sequence::CLEAR_SCREEN); }
+template <CommandSink Out>
+void save_cursor(Out& out) { append_bytes(out, SAVE_CURSOR); }
+template <CommandSink Out>
+void restore_cursor(Out& out) { append_bytes(out, RESTORE_CURSOR); }
+template <CommandSink Out>
+void sgr_reset(Out& out) { append_bytes(out, SGR_RESET); }
+template <CommandSink Out>
+void begin_synchronized_update(Out& out) { append_bytes(out, BEGIN_SYNCHRONIZED_UPDATE); }
+template <CommandSink Out>
+void end_synchronized_update(Out& out) { append_bytes(out, END_SYNCHRONIZED_UPDATE); }
+template <CommandSink Out>
+void cancel_graphics(Out& out) { append_bytes(out, CANCEL_GRAPHICS); }
+template <CommandSink Out>
+void string_terminator(Out& out) { append_bytes(out, "\x1b\\"); }
 
 }  // namespace command
 
