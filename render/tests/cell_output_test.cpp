@@ -159,5 +159,45 @@ TEST(CellOutput, CommandBytesWrapAt16Bits) {
   EXPECT_EQ(readable(bytes), readable(esc("ESC[2;4HESC[0GESC[2FESC[65535E")));
 }
 
+// A command writes the same bytes into a writer and into a string, and the
+// string form can be put together at compile time.
+TEST(CellOutput, CommandsWriteTheSameBytesIntoEverySink) {
+  struct Case {
+    const char* expected;
+    void (*write_string)(std::string&);
+    void (*write_writer)(TerminalWriter&);
+  };
+#define VANTOK_COMMAND_CASE(expected, call) \
+  Case { expected, [](std::string& out) { call; }, [](TerminalWriter& out) { call; } }
+  const Case cases[] = {
+      VANTOK_COMMAND_CASE("ESC[3;25r", command::set_scroll_region(out, 2, 24)),
+      VANTOK_COMMAND_CASE("ESC[4h", command::set_mode(out, 4, true)),
+      VANTOK_COMMAND_CASE("ESC[4l", command::set_mode(out, 4, false)),
+      VANTOK_COMMAND_CASE("ESC[?1047h", command::set_private_mode(out, 1047, true)),
+      VANTOK_COMMAND_CASE("ESC[?7l", command::set_private_mode(out, 7, false)),
+      VANTOK_COMMAND_CASE("ESC[<3u", command::keyboard_pop(out, 3)),
+      VANTOK_COMMAND_CASE("ESC[?1006;2$y", command::report_private_mode(out, 1006, 2)),
+      VANTOK_COMMAND_CASE("ESC[4294967295g", command::csi_number(out, 4294967295u, 'g')),
+      VANTOK_COMMAND_CASE("ESC[24;80H", command::move_to(out, 79, 23)),
+  };
+#undef VANTOK_COMMAND_CASE
+  for (const Case& c : cases) {
+    std::string into_string;
+    c.write_string(into_string);
+    std::string into_writer;
+    TerminalWriter writer(into_writer);
+    c.write_writer(writer);
+    EXPECT_EQ(readable(into_string), readable(esc(c.expected))) << c.expected;
+    EXPECT_EQ(readable(into_writer), readable(esc(c.expected))) << c.expected;
+  }
+  constexpr std::size_t kPopBytes = [] {
+    std::string out;
+    command::keyboard_pop(out, 120);
+    command::set_private_mode(out, 1047, false);
+    return out.size();
+  }();
+  static_assert(kPopBytes == std::string_view("\x1b[<120u\x1b[?1047l").size());
+}
+
 }  // namespace
 }  // namespace vantok::render

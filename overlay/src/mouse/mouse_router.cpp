@@ -5,18 +5,22 @@
 
 #include <fmt/format.h>
 
+#include "vantok/render/control_sequence.hpp"
+#include "vantok/render/input_sequence.hpp"
+
 namespace vantok::overlay {
 namespace {
 
 constexpr char kEsc = '\x1b';
-constexpr std::string_view kPasteStart = "\x1b[200~";
-constexpr std::string_view kPasteEnd = "\x1b[201~";
+using render::input_sequence::PASTE_END;
+using render::input_sequence::PASTE_START;
+using render::input_sequence::SGR_MOUSE_REPORT;
 
 void append(ChildInputQueue& queue, std::string_view bytes) { queue.insert(queue.end(), bytes.begin(), bytes.end()); }
 
 enum class Parse { Invalid, Incomplete, Complete };
 
-// Reads "\x1b[<b;x;yM" (or "m") as far as it has arrived.
+// Reads CSI "<b;x;yM" (or "m") as far as it has arrived.
 Parse parse_report(std::string_view s, MouseReport& out) {
   std::array<std::uint32_t, 3> values{};
   std::size_t count = 0;  // numbers begun
@@ -62,7 +66,9 @@ void append_x10_value(ChildInputQueue& queue, unsigned value, bool utf8) {
 // screen: unmodified, whatever modifiers the report carries.
 void append_wheel_arrows(const MouseReport& r, bool application, ChildInputQueue& queue) {
   const bool up = (r.buttons & 1u) == 0;
-  const std::string_view arrow = application ? (up ? "\x1bOA" : "\x1bOB") : (up ? "\x1b[A" : "\x1b[B");
+  namespace in = render::input_sequence;
+  const std::string_view arrow = application ? (up ? in::APPLICATION_ARROW_UP : in::APPLICATION_ARROW_DOWN)
+                                             : (up ? in::ARROW_UP : in::ARROW_DOWN);
   for (int i = 0; i < MouseRouter::kWheelArrowsPerStep; ++i) append(queue, arrow);
 }
 
@@ -93,7 +99,7 @@ void MouseRouter::route_byte(char b, ChildInputQueue& queue, MouseRouteContext& 
     return;
   }
   const std::string_view p = pending_.view();
-  const std::string_view marker = in_paste_ ? kPasteEnd : kPasteStart;
+  const std::string_view marker = in_paste_ ? PASTE_END : PASTE_START;
   if (marker.starts_with(p)) {
     if (p == marker) {
       in_paste_ = !in_paste_;
@@ -103,8 +109,8 @@ void MouseRouter::route_byte(char b, ChildInputQueue& queue, MouseRouteContext& 
   }
   // Nothing inside a paste is a mouse report.
   if (in_paste_) return flush(queue);
-  if (p == "\x1b[" || p == "\x1b[<") return;
-  if (!p.starts_with("\x1b[<")) return flush(queue);
+  if (SGR_MOUSE_REPORT.starts_with(p)) return;
+  if (!p.starts_with(SGR_MOUSE_REPORT)) return flush(queue);
   MouseReport report;
   switch (parse_report(p, report)) {
     case Parse::Invalid: return flush(queue);
@@ -187,7 +193,7 @@ void encode_mouse_report(const MouseReport& r, std::uint16_t mode, std::uint16_t
       code = r.buttons & 3u;
       if (encoding == 1006 || encoding == 1016) {
         if (r.buttons < 4) return append(queue, r.raw);
-        return append(queue, fmt::format("\x1b[<{};{};{}M", code, r.column, r.row));
+        return append(queue, fmt::format("{}{};{};{}M", SGR_MOUSE_REPORT, code, r.column, r.row));
       }
       break;
     case 1000:
@@ -202,11 +208,11 @@ void encode_mouse_report(const MouseReport& r, std::uint16_t mode, std::uint16_t
   }
   if (encoding == 1006 || encoding == 1016) return append(queue, r.raw);
   if (r.release) code = (r.buttons & 28u) | 3u;
-  if (encoding == 1015) return append(queue, fmt::format("\x1b[{};{};{}M", code + 32, r.column, r.row));
+  if (encoding == 1015) return append(queue, fmt::format("{}{};{};{}M", render::CSI, code + 32, r.column, r.row));
   const bool utf8 = encoding == 1005;
   const unsigned limit = utf8 ? 2015 : 223;
   if (code > limit || r.column > limit || r.row > limit) return;
-  append(queue, "\x1b[M");
+  append(queue, render::input_sequence::X10_MOUSE_REPORT);
   append_x10_value(queue, code, utf8);
   append_x10_value(queue, r.column, utf8);
   append_x10_value(queue, r.row, utf8);

@@ -1,8 +1,6 @@
 // The formatted dumps of the screen model: bytes that reproduce what it holds
 // on another terminal.
 
-#include <fmt/format.h>
-
 #include "screen/screen.hpp"
 #include "screen/style_sgr.hpp"
 #include "vantok/render/cell_output.hpp"
@@ -43,7 +41,7 @@ void Screen::dump_screen(std::string& out) const {
   // back after it, from the model rather than a DECSC the child may own.
   out += kPlainPlacement;
   out += render::command::SGR_RESET;
-  out += "\x1b[H";
+  out += render::command::CURSOR_HOME;
   out += render::mode_sequence::CLEAR_SCREEN;
   for (std::size_t y = 0; y < rows_; ++y) {
     render::command::move_to(out, 0, static_cast<std::uint16_t>(y));
@@ -61,9 +59,10 @@ void Screen::dump_cursor_state(std::string& out) const {
   // The region and origin mode first: setting either homes the cursor. The
   // region may be gone from the terminal (a resume resets it) or still be
   // there after a resize.
-  fmt::format_to(std::back_inserter(out), "\x1b[{};{}r", region_top_ + 1, region_bottom_ + 1);
+  render::command::set_scroll_region(out, static_cast<std::uint16_t>(region_top_),
+                                     static_cast<std::uint16_t>(region_bottom_));
   const std::size_t top = cursor_.origin ? region_top_ : 0;
-  if (cursor_.origin) out += "\x1b[?6h";
+  if (cursor_.origin) render::command::set_private_mode(out, 6, true);
   std::size_t col = cursor_.col;
   const Row* r = cursor_.pending_wrap ? &active_->at(cursor_.row) : nullptr;
   // A pending wrap is made again by printing the last cell once more, while
@@ -84,13 +83,13 @@ void Screen::dump_cursor_state(std::string& out) const {
   }
   if (cursor_.line_drawing[0]) out += "\x1b(0";
   if (cursor_.shift == 1) out += '\x0e';
-  if (insert_) out += "\x1b[4h";
-  if (!autowrap_) out += "\x1b[?7l";
+  if (insert_) render::command::set_mode(out, 4, true);
+  if (!autowrap_) render::command::set_private_mode(out, 7, false);
   out += cursor_hidden_ ? render::mode_sequence::HIDE_CURSOR : render::mode_sequence::SHOW_CURSOR;
 }
 
 void Screen::dump_attributes(std::string& out) const {
-  out += "\x1b[m";
+  out += render::command::SGR_RESET_SHORT;
   if (cursor_.pen.is_default()) return;
   const Decoration& d = decoration(cursor_.pen.decoration);
   append_style(out, cursor_.pen, d);

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "vantok/render/control_sequence.hpp"
+
 namespace vantok::overlay::screen {
 namespace {
 
@@ -11,12 +13,12 @@ constexpr int kMaxParams = 16;
 
 class SgrWriter {
  public:
-  explicit SgrWriter(std::string& out) : out_(out) { out_ += "\x1b[0"; }
+  explicit SgrWriter(std::string& out) : out_(out) { (out_ += render::CSI) += '0'; }
   // Appends a code of `params` parameters.
   template <class... Args>
   void add(int params, fmt::format_string<Args...> code, Args&&... args) {
     if (count_ + params > kMaxParams) {
-      out_ += "m\x1b[";
+      (out_ += 'm') += render::CSI;
       count_ = 0;
     } else {
       out_ += ';';

@@ -1,5 +1,5 @@
 #pragma once
-// The full SGR of a cell style: "\x1b[0" then the attributes and colours, "m"
+// The full SGR of a cell style: CSI "0" then the attributes and colours, "m"
 // (split in two when too long for one); and the OSC 8 that opens or closes a
 // cell's link.
 

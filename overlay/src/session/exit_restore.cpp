@@ -11,30 +11,22 @@
 namespace vantok::overlay {
 namespace {
 
-constexpr void append_number(unsigned n, std::string& out) {
-  char digits[10];
-  std::size_t count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n != 0);
-  while (count > 0) out += digits[--count];
-}
-
 constexpr void append_keyboard_pop(unsigned count, std::string& out) {
-  if (count == 0) return;
-  out += "\x1b[<";
-  append_number(count, out);
-  out += 'u';
+  if (count != 0) render::command::keyboard_pop(out, count);
 }
 
 // Every stop cleared, then one every 8 columns as a terminal starts with,
 // the cursor saved around the walk.
 constexpr void append_tab_stops(std::uint16_t columns, std::string& out) {
   const unsigned width = columns == 0 ? 80u : std::min<unsigned>(columns, kTabStopColumns);
-  out += "\x1b" "7\x1b[3g\r";
-  for (unsigned column = 8; column < width; column += 8) out += "\x1b[8C\x1bH";
-  out += "\x1b" "8";
+  out += render::command::SAVE_CURSOR;
+  render::command::csi_number(out, 3, 'g');
+  render::command::carriage_return(out);
+  for (unsigned column = 8; column < width; column += 8) {
+    render::command::csi_number(out, 8, 'C');
+    out += "\x1bH";
+  }
+  out += render::command::RESTORE_CURSOR;
 }
 
 // The resets of a phase's rows that need no code of their own.
@@ -109,7 +101,7 @@ constexpr void append_end(const ExitRestore& s, std::string_view exit_bytes, std
     // screen saved it on entry.
     const bool keep_cursor = visit && !s.host_alternate && !s.view_shown;
     if (keep_cursor) out += render::command::SAVE_CURSOR;
-    if (visit) out += "\x1b[?1047h";
+    if (visit) render::command::set_private_mode(out, 1047, true);
     append_keyboard_pop(s.host_alternate ? primary + alternate : either != 0 ? either : alternate, out);
     if (alternate_keyboard || (keyboard && s.host_alternate)) out += kKeyboardReset;
     // The user's own screen comes back with its own cursor, homing this one
@@ -117,7 +109,11 @@ constexpr void append_end(const ExitRestore& s, std::string_view exit_bytes, std
     if (s.host_alternate && (changed & OriginMode)) out += kOriginReset;
     // An alternate screen the child may have entered unseen with 1049 gives
     // back the cursor that entry saved.
-    out += on_alternate || s.screen_unknown ? render::mode_sequence::LEAVE_ALT_SCREEN : std::string_view("\x1b[?1047l");
+    if (on_alternate || s.screen_unknown) {
+      out += render::mode_sequence::LEAVE_ALT_SCREEN;
+    } else {
+      render::command::set_private_mode(out, 1047, false);
+    }
     if (keep_cursor) out += render::command::RESTORE_CURSOR;
   }
   append_rows(ResetPhase::Modes, changed, out);
@@ -126,11 +122,8 @@ constexpr void append_end(const ExitRestore& s, std::string_view exit_bytes, std
   if (!s.host_alternate && (changed & OriginMode)) {
     out += kOriginReset;
     if (s.cursor_row != 0 && s.cursor_column != 0) {
-      out += "\x1b[";
-      append_number(s.cursor_row, out);
-      out += ';';
-      append_number(s.cursor_column, out);
-      out += 'H';
+      render::command::move_to(out, static_cast<std::uint16_t>(s.cursor_column - 1),
+                               static_cast<std::uint16_t>(s.cursor_row - 1));
     }
   }
   for (std::uint8_t i = 0; i < s.title_pushes; ++i) out += kTitlePop;

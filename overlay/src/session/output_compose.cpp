@@ -43,7 +43,7 @@ void write_overlay(std::string_view bytes, bool insert_mode, std::string& out, s
   out += screen::Screen::kPlainPlacement;
   out += bytes;
   out += render::command::RESTORE_CURSOR;
-  if (insert_mode) out += "\x1b[4h";
+  if (insert_mode) render::command::set_mode(out, 4, true);
 }
 
 void write_patched(std::string_view filtered, std::span<const SyncPatch> patches, std::string& out) {

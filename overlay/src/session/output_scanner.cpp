@@ -5,6 +5,7 @@
 #include "control_bytes.hpp"
 #include "vantok/overlay/output_splice.hpp"
 #include "vantok/render/text.hpp"
+#include "vantok/render/control_sequence.hpp"
 
 namespace vantok::overlay {
 namespace {
@@ -595,7 +596,8 @@ void OutputScanner::parse_kitty_keys() {
 }
 
 std::optional<std::string> build_sync_end_replacement(const CsiParams& modes) {
-  std::string out = "\x1b[?";
+  std::string out(render::CSI);
+  out += '?';
   bool any = false;
   for (const auto& p : modes.params()) {
     if (!p.present || p.value == 2026) continue;

@@ -1,8 +1,7 @@
 #include "vantok/overlay/output_splice.hpp"
 
-#include <fmt/format.h>
-
 #include "session/session_modes.hpp"
+#include "vantok/render/cell_output.hpp"
 
 namespace vantok::overlay {
 
@@ -51,8 +50,8 @@ void OutputSplice::write_mouse_modes(std::size_t at, const OutputScanner& scanne
   // The child's own sequence, just before `at`, is forwarded unchanged first.
   copy_to(at);
   append_session_modes_off(session_modes_of(false, true), SessionModeRows::Every, output);
-  if (encoding != 0) output += fmt::format("\x1b[?{}h", encoding);
-  if (mode != 0) output += fmt::format("\x1b[?{}h", mode);
+  if (encoding != 0) render::command::set_private_mode(output, encoding, true);
+  if (mode != 0) render::command::set_private_mode(output, mode, true);
 }
 
 // A query for a mode the terminal keeps for the session would report the
@@ -83,7 +82,7 @@ void OutputSplice::answer_mode_query(std::size_t at, const OutputScanner& scanne
     if (static_cast<unsigned char>(chunk[i]) < 0x20 && chunk[i] != '\x1b') output += chunk[i];
   }
   cursor = at;
-  replies += fmt::format("\x1b[?{};{}$y", mode, set ? 1 : 2);
+  render::command::report_private_mode(replies, mode, set ? 1 : 2);
 }
 
 }  // namespace vantok::overlay

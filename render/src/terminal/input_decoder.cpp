@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 
+#include "vantok/render/input_sequence.hpp"
 #include "vantok/render/text.hpp"
 
 namespace vantok::render {
@@ -12,7 +13,7 @@ namespace {
 
 constexpr unsigned char ESC = 0x1B;
 constexpr std::size_t MAX_SEQUENCE = 64;
-constexpr std::string_view PASTE_END = "\x1b[201~";
+using input_sequence::PASTE_END;
 
 using Kind = KeyCode::Kind;
 

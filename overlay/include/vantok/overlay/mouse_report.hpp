@@ -1,5 +1,5 @@
 #pragma once
-// One decoded SGR mouse report ("\x1b[<b;x;yM" or "...m").
+// One decoded SGR mouse report (CSI "<b;x;yM" or "...m").
 
 #include <cstdint>
 #include <string>

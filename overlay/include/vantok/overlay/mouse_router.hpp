@@ -53,7 +53,7 @@ class MouseRouter {
   // screen itself it sends as many arrows as the lines it would scroll
   // (kitty's default wheel_scroll_multiplier, 5).
   static constexpr int kWheelArrowsPerStep = 5;
-  // Longest report: "\x1b[<" three five-digit numbers, two ';' and the final.
+  // Longest report: CSI "<", three five-digit numbers, two ';' and the final.
   static constexpr std::size_t kPendingCapacity = 24;
 
   void route(std::string_view input, ChildInputQueue& queue, MouseRouteContext& context);

@@ -198,7 +198,7 @@ struct OutputScanner {
   void window_op(unsigned op);
 };
 
-// The "\x1b[?...l" that stands for a child's synchronized-output end once
+// The CSI "?...l" that stands for a child's synchronized-output end once
 // 2026 is taken out of its modes; absent when nothing remains.
 std::optional<std::string> build_sync_end_replacement(const CsiParams& modes);
 

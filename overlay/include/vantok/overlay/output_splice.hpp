@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "vantok/overlay/output_scanner.hpp"
+#include "vantok/render/cell_output.hpp"
 
 namespace vantok::overlay {
 
@@ -23,7 +24,8 @@ struct SyncPatch {
 
 struct OutputSplice {
   // The clear the session inserts at a pending clear point.
-  static constexpr std::string_view kClear = "\x1b[2J\x1b[H";
+  static constexpr std::string_view kClear =
+      render::mode_sequence::Joined<render::mode_sequence::CLEAR_SCREEN, render::command::CURSOR_HOME>::view;
 
   std::string output;
   std::string_view chunk;

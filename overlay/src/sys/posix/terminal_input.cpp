@@ -8,6 +8,8 @@
 
 #include <fmt/format.h>
 
+#include "vantok/render/control_sequence.hpp"
+
 namespace vantok::overlay {
 namespace {
 
@@ -36,9 +38,9 @@ bool holds_hot_key(std::span<const char> span, std::uint8_t hot_key) {
   const std::string_view bytes(span.data(), span.size());
   std::string forms[3];
   if (const auto key = control_key(hot_key)) {
-    forms[0] = fmt::format("\x1b[{};5u", *key);
-    forms[1] = fmt::format("\x1b[{};5:1u", *key);
-    forms[2] = fmt::format("\x1b[27;5;{}~", *key);
+    forms[0] = fmt::format("{}{};5u", render::CSI, *key);
+    forms[1] = fmt::format("{}{};5:1u", render::CSI, *key);
+    forms[2] = fmt::format("{}27;5;{}~", render::CSI, *key);
   }
   for (std::size_t at = 0; at < bytes.size(); ++at) {
     // Whole control sequences are compared, so their bytes never count alone.

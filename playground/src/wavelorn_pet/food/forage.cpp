@@ -121,7 +121,7 @@ void write_bite(const overlay::ScreenMirror& screen, std::uint16_t center_col, s
     };
     if (const auto cell = at(left); cell && cell->continuation && left > 1) --left;
     if (const auto cell = at(right); cell && cell->wide && right < cols) ++right;
-    out += "\x1b[49m";
+    out += render::command::DEFAULT_BACKGROUND;
     render::command::move_to(out, static_cast<std::uint16_t>(left - 1), static_cast<std::uint16_t>(r - 1));
     render::command::erase_characters(out, static_cast<std::uint16_t>(right - left + 1));
     if (erased != nullptr) {

@@ -14,7 +14,7 @@ constexpr std::size_t kMaxSequence = 64;
 
 // ESC '[', digits ':' ';' only, then the final byte.
 bool plain_csi(std::string_view s, char final_byte) {
-  if (s.size() < 3 || !s.starts_with("\x1b[") || s.back() != final_byte) return false;
+  if (s.size() < 3 || !s.starts_with(render::CSI) || s.back() != final_byte) return false;
   for (const char c : s.substr(2, s.size() - 3)) {
     if (!(c >= '0' && c <= '9') && c != ':' && c != ';') return false;
   }
@@ -109,7 +109,7 @@ void PromptEchoTracker::judge(std::uint16_t cols, std::uint16_t rows, EchoAnswer
       }
     }
   }
-  if (s.size() > 3 && s.starts_with("\x1b[?") && (s.back() == 'h' || s.back() == 'l')) {
+  if (s.size() > 3 && s.starts_with(render::CSI) && s[2] == '?' && (s.back() == 'h' || s.back() == 'l')) {
     std::string_view params = s.substr(3, s.size() - 4);
     bool origin = false;
     while (!params.empty()) {

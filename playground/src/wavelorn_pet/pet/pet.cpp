@@ -109,13 +109,13 @@ void Pet::bite(std::uint32_t sub, std::uint16_t mouth_col, std::uint16_t cols, s
                             ? mirror->cell(static_cast<std::uint16_t>(bite_row - 1), static_cast<std::uint16_t>(bite_col - 1))
                             : std::nullopt;
       const bool wide = cell && cell->wide;
-      out += "\x1b[49m";
+      out += render::command::DEFAULT_BACKGROUND;
       render::command::move_to(out, static_cast<std::uint16_t>(bite_col - 1), static_cast<std::uint16_t>(bite_row - 1));
       // One cell is erased with the parameter left at its default.
       if (wide) {
         render::command::erase_characters(out, 2);
       } else {
-        out += "\x1b[X";
+        out += render::command::ERASE_CHARACTER;
       }
       if (bite_col <= cols) remember_erased({bite_col, bite_row, static_cast<std::uint16_t>(wide ? 2 : 1)});
       repaint = true;

@@ -1,14 +1,18 @@
 #include "wavelorn_pet/session/typed_echo.hpp"
 
+#include "vantok/render/control_sequence.hpp"
+
 namespace vantok::playground::wavelorn_pet {
 namespace {
 
 // Terminal replies that arrive among the keys and do not end the typing.
 bool reply(std::string_view s) {
   if (s.starts_with("\x1b]") || s.starts_with("\x1bP")) return true;
-  if (s.starts_with("\x1b[?") && (s.ends_with('c') || s.ends_with('u'))) return true;
-  if (s.starts_with("\x1b[>") && s.ends_with('c')) return true;
-  return s.starts_with("\x1b[") && s.ends_with('R') && s.find(';') != std::string_view::npos;
+  if (!s.starts_with(render::CSI)) return false;
+  const char marker = s.size() > 2 ? s[2] : '\0';
+  if (marker == '?' && (s.ends_with('c') || s.ends_with('u'))) return true;
+  if (marker == '>' && s.ends_with('c')) return true;
+  return s.ends_with('R') && s.find(';') != std::string_view::npos;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "vantok/render/command_sink.hpp"
+#include "vantok/render/control_sequence.hpp"
 #include "vantok/render/cell.hpp"
 #include "vantok/render/mode_sequence.hpp"
 #include "vantok/render/style.hpp"
@@ -20,32 +21,38 @@ namespace vantok::render {
 namespace command {
 
 inline constexpr std::string_view SGR_RESET = "\x1b[0m";
+// The same reset with its parameter left at the default.
+inline constexpr std::string_view SGR_RESET_SHORT = "\x1b[m";
+inline constexpr std::string_view DEFAULT_BACKGROUND = "\x1b[49m";
 inline constexpr std::string_view BEGIN_SYNCHRONIZED_UPDATE = "\x1b[?2026h";
 inline constexpr std::string_view END_SYNCHRONIZED_UPDATE = "\x1b[?2026l";
 // Cancels a graphics command cut off in the middle: CAN, ESC, backslash.
 inline constexpr std::string_view CANCEL_GRAPHICS = "\x18\x1b\\";
 inline constexpr std::string_view SAVE_CURSOR = "\x1b" "7";
 inline constexpr std::string_view RESTORE_CURSOR = "\x1b" "8";
+inline constexpr std::string_view CURSOR_HOME = "\x1b[H";
+// One cell, the count left at its default.
+inline constexpr std::string_view ERASE_CHARACTER = "\x1b[X";
 
 template <CommandSink Out>
-void carriage_return(Out& out) { append_bytes(out, "\r"); }
+constexpr void carriage_return(Out& out) { append_bytes(out, "\r"); }
 template <CommandSink Out>
-void line_feed(Out& out) { append_bytes(out, "\n"); }
+constexpr void line_feed(Out& out) { append_bytes(out, "\n"); }
 template <CommandSink Out>
-void new_line(Out& out) { append_bytes(out, "\r\n"); }
+constexpr void new_line(Out& out) { append_bytes(out, "\r\n"); }
 
 // ESC [ {n} final: one numeric parameter.
 template <CommandSink Out>
-void csi_number(Out& out, std::uint32_t n, char final_byte) {
-  append_bytes(out, "\x1b[");
+constexpr void csi_number(Out& out, std::uint32_t n, char final_byte) {
+  append_bytes(out, CSI);
   append_decimal(out, n);
   append_bytes(out, std::string_view(&final_byte, 1));
 }
 
 // ESC[{r+1};{c+1}H
 template <CommandSink Out>
-void move_to(Out& out, std::uint16_t column, std::uint16_t row) {
-  append_bytes(out, "\x1b[");
+constexpr void move_to(Out& out, std::uint16_t column, std::uint16_t row) {
+  append_bytes(out, CSI);
   append_decimal(out, static_cast<std::uint16_t>(row + 1));
   append_bytes(out, ";");
   append_decimal(out, static_cast<std::uint16_t>(column + 1));
@@ -53,36 +60,75 @@ void move_to(Out& out, std::uint16_t column, std::uint16_t row) {
 }
 // ESC[{c+1}G
 template <CommandSink Out>
-void move_to_column(Out& out, std::uint16_t column) {
+constexpr void move_to_column(Out& out, std::uint16_t column) {
   csi_number(out, static_cast<std::uint16_t>(column + 1), 'G');
 }
 // ESC[{n}E
 template <CommandSink Out>
-void move_down(Out& out, std::uint16_t lines) { csi_number(out, lines, 'E'); }
+constexpr void move_down(Out& out, std::uint16_t lines) { csi_number(out, lines, 'E'); }
 // ESC[{n}F
 template <CommandSink Out>
-void move_up(Out& out, std::uint16_t lines) { csi_number(out, lines, 'F'); }
+constexpr void move_up(Out& out, std::uint16_t lines) { csi_number(out, lines, 'F'); }
 // ESC[{n}X
 template <CommandSink Out>
-void erase_characters(Out& out, std::uint16_t count) { csi_number(out, count, 'X'); }
+constexpr void erase_characters(Out& out, std::uint16_t count) { csi_number(out, count, 'X'); }
 template <CommandSink Out>
-void erase_line(Out& out) { append_bytes(out, "\x1b[2K"); }
+constexpr void erase_line(Out& out) { append_bytes(out, "\x1b[2K"); }
 template <CommandSink Out>
-void erase_screen(Out& out) { append_bytes(out, mode_sequence::CLEAR_SCREEN); }
+constexpr void erase_screen(Out& out) { append_bytes(out, mode_sequence::CLEAR_SCREEN); }
+// ESC[{top+1};{bottom+1}r: the scrolling region, rows 0-based and inclusive.
 template <CommandSink Out>
-void save_cursor(Out& out) { append_bytes(out, SAVE_CURSOR); }
+constexpr void set_scroll_region(Out& out, std::uint16_t top, std::uint16_t bottom) {
+  append_bytes(out, CSI);
+  append_decimal(out, static_cast<std::uint16_t>(top + 1));
+  append_bytes(out, ";");
+  append_decimal(out, static_cast<std::uint16_t>(bottom + 1));
+  append_bytes(out, "r");
+}
+// ESC[{n}h or ESC[{n}l
 template <CommandSink Out>
-void restore_cursor(Out& out) { append_bytes(out, RESTORE_CURSOR); }
+constexpr void set_mode(Out& out, std::uint32_t mode, bool on) { csi_number(out, mode, on ? 'h' : 'l'); }
+// ESC[?{n}h or ESC[?{n}l
 template <CommandSink Out>
-void sgr_reset(Out& out) { append_bytes(out, SGR_RESET); }
+constexpr void set_private_mode(Out& out, std::uint32_t mode, bool on) {
+  append_bytes(out, CSI);
+  append_bytes(out, "?");
+  append_decimal(out, mode);
+  append_bytes(out, on ? "h" : "l");
+}
+// ESC[<{n}u: takes `count` entries off the keyboard's stack.
 template <CommandSink Out>
-void begin_synchronized_update(Out& out) { append_bytes(out, BEGIN_SYNCHRONIZED_UPDATE); }
+constexpr void keyboard_pop(Out& out, std::uint32_t count) {
+  append_bytes(out, CSI);
+  append_bytes(out, "<");
+  append_decimal(out, count);
+  append_bytes(out, "u");
+}
+// ESC[?{mode};{state}$y: a terminal's answer to a query for a private mode,
+// for a program that answers in its place.
 template <CommandSink Out>
-void end_synchronized_update(Out& out) { append_bytes(out, END_SYNCHRONIZED_UPDATE); }
+constexpr void report_private_mode(Out& out, std::uint32_t mode, std::uint32_t state) {
+  append_bytes(out, CSI);
+  append_bytes(out, "?");
+  append_decimal(out, mode);
+  append_bytes(out, ";");
+  append_decimal(out, state);
+  append_bytes(out, "$y");
+}
 template <CommandSink Out>
-void cancel_graphics(Out& out) { append_bytes(out, CANCEL_GRAPHICS); }
+constexpr void save_cursor(Out& out) { append_bytes(out, SAVE_CURSOR); }
 template <CommandSink Out>
-void string_terminator(Out& out) { append_bytes(out, "\x1b\\"); }
+constexpr void restore_cursor(Out& out) { append_bytes(out, RESTORE_CURSOR); }
+template <CommandSink Out>
+constexpr void sgr_reset(Out& out) { append_bytes(out, SGR_RESET); }
+template <CommandSink Out>
+constexpr void begin_synchronized_update(Out& out) { append_bytes(out, BEGIN_SYNCHRONIZED_UPDATE); }
+template <CommandSink Out>
+constexpr void end_synchronized_update(Out& out) { append_bytes(out, END_SYNCHRONIZED_UPDATE); }
+template <CommandSink Out>
+constexpr void cancel_graphics(Out& out) { append_bytes(out, CANCEL_GRAPHICS); }
+template <CommandSink Out>
+constexpr void string_terminator(Out& out) { append_bytes(out, "\x1b\\"); }
 
 }  // namespace command
 
