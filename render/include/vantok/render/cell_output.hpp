@@ -41,22 +41,31 @@ constexpr void line_feed(Out& out) { append_bytes(out, "\n"); }
 template <CommandSink Out>
 constexpr void new_line(Out& out) { append_bytes(out, "\r\n"); }
 
-// ESC [ {n} final: one numeric parameter.
+// ESC [ {marker} {n} {final}: one numeric parameter.
+template <CommandSink Out>
+constexpr void csi_number(Out& out, std::string_view marker, std::uint32_t n, std::string_view final_bytes) {
+  append_bytes(out, CSI);
+  if (!marker.empty()) append_bytes(out, marker);
+  append_decimal(out, n);
+  append_bytes(out, final_bytes);
+}
 template <CommandSink Out>
 constexpr void csi_number(Out& out, std::uint32_t n, char final_byte) {
-  append_bytes(out, CSI);
-  append_decimal(out, n);
-  append_bytes(out, std::string_view(&final_byte, 1));
+  csi_number(out, "", n, std::string_view(&final_byte, 1));
+}
+// ESC [ {marker} {a} ; {b} {final}: two numeric parameters.
+template <CommandSink Out>
+constexpr void csi_numbers(Out& out, std::string_view marker, std::uint32_t a, std::uint32_t b,
+                           std::string_view final_bytes) {
+  csi_number(out, marker, a, ";");
+  append_decimal(out, b);
+  append_bytes(out, final_bytes);
 }
 
 // ESC[{r+1};{c+1}H
 template <CommandSink Out>
 constexpr void move_to(Out& out, std::uint16_t column, std::uint16_t row) {
-  append_bytes(out, CSI);
-  append_decimal(out, static_cast<std::uint16_t>(row + 1));
-  append_bytes(out, ";");
-  append_decimal(out, static_cast<std::uint16_t>(column + 1));
-  append_bytes(out, "H");
+  csi_numbers(out, "", static_cast<std::uint16_t>(row + 1), static_cast<std::uint16_t>(column + 1), "H");
 }
 // ESC[{c+1}G
 template <CommandSink Out>
@@ -79,41 +88,24 @@ constexpr void erase_screen(Out& out) { append_bytes(out, mode_sequence::CLEAR_S
 // ESC[{top+1};{bottom+1}r: the scrolling region, rows 0-based and inclusive.
 template <CommandSink Out>
 constexpr void set_scroll_region(Out& out, std::uint16_t top, std::uint16_t bottom) {
-  append_bytes(out, CSI);
-  append_decimal(out, static_cast<std::uint16_t>(top + 1));
-  append_bytes(out, ";");
-  append_decimal(out, static_cast<std::uint16_t>(bottom + 1));
-  append_bytes(out, "r");
+  csi_numbers(out, "", static_cast<std::uint16_t>(top + 1), static_cast<std::uint16_t>(bottom + 1), "r");
 }
 // ESC[{n}h or ESC[{n}l
 template <CommandSink Out>
-constexpr void set_mode(Out& out, std::uint32_t mode, bool on) { csi_number(out, mode, on ? 'h' : 'l'); }
+constexpr void set_mode(Out& out, std::uint32_t mode, bool on) { csi_number(out, "", mode, on ? "h" : "l"); }
 // ESC[?{n}h or ESC[?{n}l
 template <CommandSink Out>
 constexpr void set_private_mode(Out& out, std::uint32_t mode, bool on) {
-  append_bytes(out, CSI);
-  append_bytes(out, "?");
-  append_decimal(out, mode);
-  append_bytes(out, on ? "h" : "l");
+  csi_number(out, "?", mode, on ? "h" : "l");
 }
 // ESC[<{n}u: takes `count` entries off the keyboard's stack.
 template <CommandSink Out>
-constexpr void keyboard_pop(Out& out, std::uint32_t count) {
-  append_bytes(out, CSI);
-  append_bytes(out, "<");
-  append_decimal(out, count);
-  append_bytes(out, "u");
-}
+constexpr void keyboard_pop(Out& out, std::uint32_t count) { csi_number(out, "<", count, "u"); }
 // ESC[?{mode};{state}$y: a terminal's answer to a query for a private mode,
 // for a program that answers in its place.
 template <CommandSink Out>
 constexpr void report_private_mode(Out& out, std::uint32_t mode, std::uint32_t state) {
-  append_bytes(out, CSI);
-  append_bytes(out, "?");
-  append_decimal(out, mode);
-  append_bytes(out, ";");
-  append_decimal(out, state);
-  append_bytes(out, "$y");
+  csi_numbers(out, "?", mode, state, "$y");
 }
 template <CommandSink Out>
 constexpr void save_cursor(Out& out) { append_bytes(out, SAVE_CURSOR); }
