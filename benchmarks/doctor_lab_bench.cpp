@@ -9,6 +9,7 @@
 
 #include "doctor/lab.hpp"
 #include "kitty_frame.hpp"
+#include "vantok/render/clock.hpp"
 #include "vantok/render/kitty_presenter.hpp"
 #include "vantok/render/sixel_presenter.hpp"
 
@@ -120,14 +121,14 @@ void BM_AnimatingLabSixel(benchmark::State& state) {
   };
   wake(now);
   renders = tiles = bytes = 0;
-  const auto start = std::chrono::steady_clock::now();
+  const auto start = vantok::render::SystemClock{}.now();
   for (auto _ : state) {
     ++frames;
     now += std::chrono::microseconds(1'000'000 / 30);
     wake(now);
     wake(now + std::chrono::milliseconds(2));
   }
-  const double busy = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double busy = std::chrono::duration<double>(vantok::render::SystemClock{}.now() - start).count();
   const double seconds = static_cast<double>(frames) / kLabFps;
   state.counters["renders_per_second"] = static_cast<double>(renders) / seconds;
   state.counters["tiles_per_second"] = static_cast<double>(tiles) / seconds;

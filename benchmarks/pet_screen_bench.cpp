@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "recording_reporter.hpp"
+#include "vantok/render/clock.hpp"
 #include "wavelorn_pet/animation/sprite.hpp"
 #include "wavelorn_pet/pet/pet.hpp"
 
@@ -45,7 +46,7 @@ void update(benchmark::State& state, bool kitty, bool swimming) {
   std::uint64_t frame = 0;
   std::size_t bytes = 0;
   const vantok::tui::Instant t0{};
-  const auto start = std::chrono::steady_clock::now();
+  const auto start = vantok::render::SystemClock{}.now();
   for (auto _ : state) {
     if (swimming && pet.animation.chase_state == PetAnimation::kIdle) {
       // Back and forth across the screen.
@@ -58,7 +59,7 @@ void update(benchmark::State& state, bool kitty, bool swimming) {
     bytes += out.size();
     ++frame;
   }
-  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+  const std::chrono::duration<double> elapsed = vantok::render::SystemClock{}.now() - start;
   const auto n = static_cast<double>(state.iterations());
   state.counters["bytes_per_frame"] = static_cast<double>(bytes) / n;
   state.counters["percent_of_frame"] = elapsed.count() / n * 30.0 * 100.0;

@@ -7,6 +7,7 @@
 
 #include "wavelorn_pet/animation/frame_image.hpp"
 #include "wavelorn_pet/animation/sprite.hpp"
+#include "vantok/render/clock.hpp"
 
 using namespace vantok::playground::wavelorn_pet;
 
@@ -16,9 +17,9 @@ namespace {
 // percentage of the 1/30 s frame period.
 template <class Body>
 void measure(benchmark::State& state, Body body) {
-  const auto start = std::chrono::steady_clock::now();
+  const auto start = vantok::render::SystemClock{}.now();
   for (auto _ : state) body();
-  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+  const std::chrono::duration<double> elapsed = vantok::render::SystemClock{}.now() - start;
   state.counters["percent_of_frame"] = elapsed.count() / static_cast<double>(state.iterations()) * 30.0 * 100.0;
 }
 
