@@ -67,6 +67,11 @@ PtyChild::Read PtyChild::read(std::string& into, int wait_ms) const {
   return Read::Some;
 }
 
+void PtyChild::hang_up() {
+  if (master_ >= 0) close(master_);
+  master_ = -1;
+}
+
 bool PtyChild::resize(winsize size) const { return ioctl(master_, TIOCSWINSZ, &size) == 0; }
 
 void PtyChild::signal(int sig) const {

@@ -1,7 +1,13 @@
 #include "program/entry.hpp"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <new>
+#include <optional>
+#include <string_view>
+#include <system_error>
 
 #include <fmt/format.h>
 
@@ -9,10 +15,12 @@
 #include "launcher/entry.hpp"
 #include "program/command_line.hpp"
 #include "program/language.hpp"
+#include "common/output_file.hpp"
 #include "common/terminal.hpp"
 #include "wavelorn_pet/commands/pack.hpp"
 #include "wavelorn_pet/feature_set.hpp"
 #include "vantok/render/panic.hpp"
+#include "vantok/render/posix_io.hpp"
 #include "wavelorn_pet/pet_run.hpp"
 
 namespace vantok::playground {
@@ -40,6 +48,21 @@ Outcome run_pet(const pet::Options& options) {
   auto code = pet::run_pet_session(options, std::move(features), chinese, std::move(pack));
   if (!code) return std::unexpected(std::move(code.error()));
   return static_cast<int>(*code);
+}
+
+// The program's last message, on standard error. Nothing on the way out may
+// throw: a full, closed or hung-up stderr loses the message, and the caller's
+// status stays what it was (1 for an error).
+bool last_word(std::string_view text) noexcept { return render::write_best_effort(STDERR_FILENO, text); }
+
+// What went to standard output through stdio must have arrived: a help or a
+// "Saved" line lost to a full or closed output fails the program.
+std::optional<IoError> standard_output_lost() {
+  errno = 0;
+  if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return std::nullopt;
+  // A write that failed before (the experience's own flush) left no cause.
+  if (errno == 0) return IoError(IoError::Kind::Other, "standard output could not be written");
+  return file_error("standard output", errno);
 }
 
 Outcome run_no_command() {
@@ -72,15 +95,15 @@ Outcome run_watch_command(const cli::Matches&) {
 int run_main(std::span<const std::string> args) {
   auto parsed = cli::parse(build_command(), args);
   if (auto* exit = std::get_if<cli::Exit>(&parsed)) {
-    std::FILE* stream = exit->to_stderr ? stderr : stdout;
-    std::fwrite(exit->text.data(), 1, exit->text.size(), stream);
-    std::fflush(stream);
-    return exit->status;
+    std::fflush(stdout);
+    // Help that could not be written is a failure; a usage error stays one.
+    const bool written = render::write_best_effort(exit->to_stderr ? STDERR_FILENO : STDOUT_FILENO, exit->text);
+    return written || exit->status != 0 ? exit->status : 1;
   }
-  const Outcome outcome = dispatch(read_args(std::get<cli::Matches>(parsed)));
-  std::fflush(stdout);
+  Outcome outcome = dispatch(read_args(std::get<cli::Matches>(parsed)));
+  if (auto lost = standard_output_lost(); lost && outcome) outcome = std::unexpected(Error(std::move(*lost)));
   if (!outcome) {
-    fmt::print(stderr, "Error: {}\n", outcome.error().debug());
+    (void)last_word(fmt::format("Error: {}\n", outcome.error().debug()));
     return 1;
   }
   return *outcome;
@@ -92,12 +115,18 @@ int exit_status_of(const std::function<int()>& body) {
   } catch (const vantok::Panic& stop) {
     // Whatever took over the terminal has restored it while unwinding.
     std::fflush(stdout);
-    std::fprintf(stderr, "%s\n", stop.what());
+    (void)last_word(std::string(stop.what()) + "\n");
     return 101;
   } catch (const std::bad_alloc&) {
     // As with a stop: the terminal was restored while unwinding.
     std::fflush(stdout);
-    std::fputs("Error: \"out of memory\"\n", stderr);
+    (void)last_word("Error: \"out of memory\"\n");
+    return 1;
+  } catch (const std::system_error& failed) {
+    // An experience's own line on standard output (fmt throws when the
+    // output is full or gone), unwound like a stop.
+    std::fflush(stdout);
+    (void)last_word(fmt::format("Error: {}\n", Error(IoError::from_os(failed.code().value())).debug()));
     return 1;
   }
 }

@@ -44,6 +44,9 @@ class PtyChild {
   // One read of what the child wrote within `wait_ms`, appended to `into`:
   // Closed once no process holds the terminal any more.
   Read read(std::string& into, int wait_ms) const;
+  // Closes the terminal's side, as a window closed: the child's terminal
+  // hangs up. Nothing is read or sent afterwards.
+  void hang_up();
   // Tells the child the terminal has a new size.
   bool resize(winsize size) const;
   void signal(int sig) const;

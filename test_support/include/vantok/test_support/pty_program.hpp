@@ -31,6 +31,8 @@ class PtyProgram {
   void send(std::string_view bytes) { child_.send(bytes); }
   const std::string& output() const { return output_; }
   int master() const { return child_.master(); }
+  // The window closes: the program's terminal hangs up.
+  void hang_up() { child_.hang_up(); }
 
   // Reads (and answers, through `on_output`) until `done()` holds, the
   // terminal closes or a minute passes (slow sanitizer builds): whether
