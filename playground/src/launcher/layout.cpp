@@ -9,16 +9,20 @@ namespace {
 
 using render::Rect;
 
+// Every card in a row of tabs, the selected one widest, while each other tab
+// keeps two columns (its digit and a gap); else a window of four around the
+// selected card.
 void compact_tabs(ScreenLayout& out, int inner, int m, int th, std::uint8_t selected) {
-  if (inner >= 24) {
-    const int sw = inner > 53 ? 15 : inner > 39 ? 12 : inner * 171 / 512;
-    const int rest = inner - sw;
+  const int others = kKindCount - 1;
+  const int sw = inner > 53 ? 15 : inner > 39 ? 12 : inner * 171 / 512;
+  const int rest = inner - sw;
+  if (inner >= 24 && (others == 0 || rest / others >= 2)) {
     int x = m;
     int other = 0;
     for (int k = 0; k < kKindCount; ++k) {
       int w = sw;
       if (k != selected) {
-        w = rest / 7 + (other < rest % 7 ? 1 : 0);
+        w = rest / others + (other < rest % others ? 1 : 0);
         ++other;
       }
       out.hits.cards[k] = Rect{u16(x), 2, u16(w), u16(th)};
@@ -26,10 +30,11 @@ void compact_tabs(ScreenLayout& out, int inner, int m, int th, std::uint8_t sele
     }
     return;
   }
-  const int s = std::min(std::max(selected - 2, 0), 4);
+  const int shown = std::min<int>(4, kKindCount);
+  const int s = std::min(std::max(selected - 2, 0), kKindCount - shown);
   int x = m;
-  for (int i = 0; i < 4; ++i) {
-    const int w = inner / 4 + (i < inner % 4 ? 1 : 0);
+  for (int i = 0; i < shown; ++i) {
+    const int w = inner / shown + (i < inner % shown ? 1 : 0);
     out.hits.cards[s + i] = Rect{u16(x), 2, u16(w), u16(th)};
     x += w;
   }
@@ -43,12 +48,15 @@ void wide_list(ScreenLayout& out, int w, std::uint8_t selected) {
   const int top = out.top;
   const int body = out.body;
   out.hits.preview = Rect{u16(m + lw + 1 + gap), u16(top), u16(inner - (gap + lw + 1)), u16(body)};
-  if (body >= 9) {
+  // The heading and a row per card; two rows per card when they fit, and a
+  // gap and the launch row when those fit too.
+  if (body >= kKindCount + 1) {
     out.heading = Rect{u16(m), u16(top), u16(lw), 1};
-    const int height = body >= 17 ? 2 : 1;
-    const int first = body > 18 ? top + 2 : top + 1;
+    const int height = body >= 2 * kKindCount + 1 ? 2 : 1;
+    const bool launch_row = body >= 2 * kKindCount + 3;
+    const int first = launch_row ? top + 2 : top + 1;
     for (int k = 0; k < kKindCount; ++k) out.hits.cards[k] = Rect{u16(m), u16(first + height * k), u16(lw), u16(height)};
-    if (body > 18) out.launch_row = Rect{u16(m), u16(top + body - 1), u16(lw), 1};
+    if (launch_row) out.launch_row = Rect{u16(m), u16(top + body - 1), u16(lw), 1};
     return;
   }
   if (body < 1) return;
