@@ -681,9 +681,6 @@ std::expected<std::uint32_t, IoError> OverlaySession::run(OverlayOptions options
   }
   if (program.empty()) return std::unexpected(IoError(IoError::Kind::InvalidInput, "empty program path"));
   if (!options.clock) return std::unexpected(IoError(IoError::Kind::InvalidInput, "no clock"));
-  if (options.learn_cluster_widths) {
-    if (auto widths = render::ClusterWidths::probe(kClusterWidthsTimeout)) options.cluster_widths = *widths;
-  }
 
   render::CellPixels cell{};
   std::uint8_t kind = CellPixelsMeasured;
@@ -715,13 +712,17 @@ std::expected<std::uint32_t, IoError> OverlaySession::run(OverlayOptions options
   handler.exit_sequence(exit_bytes);
   auto state = TerminalState::save();
   if (!state) return std::unexpected(state.error());
+  // Nothing has changed the terminal yet: a program that cannot start is
+  // reported without a byte written to it.
+  auto pty = Pty::spawn(program, arguments, state->attributes(), winsize{rows, cols, 0, 0});
+  if (!pty) return std::unexpected(pty.error());
+  // The widths probe draws its samples on the terminal: only once the child
+  // runs.
+  if (options.learn_cluster_widths) {
+    if (auto widths = render::ClusterWidths::probe(kClusterWidthsTimeout)) options.cluster_widths = *widths;
+  }
   if (auto managed = render::begin_managed_input(); !managed) return std::unexpected(managed.error());
   ManagedInput managed;
-  auto pty = Pty::spawn(program, arguments, state->attributes(), winsize{rows, cols, 0, 0});
-  if (!pty) {
-    state->restore();
-    return std::unexpected(pty.error());
-  }
   // After the spawn: a child inherits its parent's slack and keeps it.
   PreciseTimers precise;
 
