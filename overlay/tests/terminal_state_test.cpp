@@ -4,10 +4,12 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "support/test_terminal.hpp"
+#include "vantok/render/log.hpp"
 
 namespace vantok::overlay {
 namespace {
@@ -41,6 +43,22 @@ TEST(TerminalState, RawIsExactlyTheChildsPassThrough) {
 
   state->restore();
   EXPECT_TRUE(same_attributes(terminal.attributes(), cooked)) << "restore gives back what save found";
+  EXPECT_EQ(terminal.screen(), "\x1b[?25h");
+}
+
+TEST(TerminalState, AFailedRestoreIsLoggedAndShowsTheCursor) {
+  TestTerminal terminal;
+  // The input side is gone by the time the way out restores it.
+  const int input = dup(terminal.slave);
+  ASSERT_GE(input, 0);
+  auto state = TerminalState::save(input, terminal.slave);
+  ASSERT_TRUE(state.has_value());
+  close(input);
+  auto capture = log::CaptureSink::install(log::Level::Error);
+  state->restore();
+  const std::vector<std::string> logged = capture->messages("overlay::terminal");
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_NE(logged[0].find("Failed to restore the terminal's attributes"), std::string::npos) << logged[0];
   EXPECT_EQ(terminal.screen(), "\x1b[?25h");
 }
 

@@ -1,9 +1,15 @@
 #include "vantok/overlay/terminal_state.hpp"
 
+#include "vantok/render/log.hpp"
 #include "vantok/render/mode_sequence.hpp"
 #include "vantok/render/posix_io.hpp"
 
 namespace vantok::overlay {
+namespace {
+
+constexpr log::Target kTerminalTarget{"overlay::terminal", "vantok_overlay::terminal_state"};
+
+}  // namespace
 
 std::expected<TerminalState, IoError> TerminalState::save(int input_fd, int output_fd) {
   termios attributes{};
@@ -27,7 +33,11 @@ std::expected<void, IoError> TerminalState::enter_raw() const {
 }
 
 void TerminalState::restore() const {
-  (void)render::set_terminal_attributes(input_fd_, attributes_);
+  // Nothing more can be done on the way out, but the shell may be left raw:
+  // the log says why.
+  if (auto r = render::set_terminal_attributes(input_fd_, attributes_); !r) {
+    log::error(kTerminalTarget, "Failed to restore the terminal's attributes: {}", r.error());
+  }
   render::write_best_effort(output_fd_, render::mode_sequence::SHOW_CURSOR);
 }
 
