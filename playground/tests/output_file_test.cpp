@@ -1,12 +1,14 @@
 #include "common/output_file.hpp"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -213,6 +215,16 @@ TEST_F(OutputFileTarget, WriteCutShortKeepsTheOldFileWhole) {
       if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(3);
       const Result written = write_file_atomically(target.string(), big);
       if (written) ::_exit(1);
+      // The process keeps the signal's default action, unblocked, none owed.
+      struct sigaction action{};
+      sigset_t blocked{};
+      sigset_t pending{};
+      ::sigaction(SIGXFSZ, nullptr, &action);
+      ::pthread_sigmask(SIG_BLOCK, nullptr, &blocked);
+      ::sigpending(&pending);
+      if (action.sa_handler != SIG_DFL || ::sigismember(&blocked, SIGXFSZ) || ::sigismember(&pending, SIGXFSZ)) {
+        ::_exit(4);
+      }
       const std::string shown = written.error().display();
       // The existing style: the path, then the system's message.
       ::_exit(shown.rfind(target.string() + ": File too large", 0) == 0 ? 0 : 2);
@@ -220,7 +232,8 @@ TEST_F(OutputFileTarget, WriteCutShortKeepsTheOldFileWhole) {
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the write succeeded, 2: another message, 3: no limit";
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "1: the write succeeded, 2: another message, 3: no limit, 4: the size-limit signal's handling changed";
     for (const std::string& name : c.names) {
       EXPECT_EQ(read_file(dir_ / name), kOld) << name;
       EXPECT_EQ(file_mode(dir_ / name), 0640u) << name;

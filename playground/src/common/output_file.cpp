@@ -1,11 +1,13 @@
 #include "common/output_file.hpp"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 
@@ -16,7 +18,38 @@
 namespace vantok::playground {
 namespace {
 
+// While it lives, a write past the file size limit fails with EFBIG instead
+// of killing the process, so that the caller removes what it began and
+// reports the error. Only this thread's mask changes: the process keeps its
+// disposition of the signal.
+class SizeLimitFailsWrites {
+ public:
+  SizeLimitFailsWrites() {
+    ::sigemptyset(&signal_);
+    ::sigaddset(&signal_, SIGXFSZ);
+    ::pthread_sigmask(SIG_BLOCK, &signal_, &previous_);
+  }
+  ~SizeLimitFailsWrites() {
+    if (::sigismember(&previous_, SIGXFSZ) == 1) return;
+    // The signal a write raised is taken here rather than delivered; the
+    // write's error stays for the caller.
+    const int error = errno;
+    const timespec now{};
+    while (::sigtimedwait(&signal_, nullptr, &now) == SIGXFSZ) {
+    }
+    ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+    errno = error;
+  }
+  SizeLimitFailsWrites(const SizeLimitFailsWrites&) = delete;
+  SizeLimitFailsWrites& operator=(const SizeLimitFailsWrites&) = delete;
+
+ private:
+  sigset_t signal_{};
+  sigset_t previous_{};
+};
+
 bool write_all(int fd, std::string_view text) {
+  const SizeLimitFailsWrites limit;
   while (!text.empty()) {
     const ssize_t n = ::write(fd, text.data(), text.size());
     if (n < 0) {
@@ -35,10 +68,6 @@ std::unexpected<Error> path_error(const std::string& path, int code) { return st
 // whose mode and owner the new one takes.
 std::expected<std::string, int> write_temporary(const std::string& target, std::string_view text,
                                                 const struct stat* existing) {
-  // A file size limit then fails the write (EFBIG) instead of killing the
-  // process, so the temporary file is removed and the error reported.
-  static const bool size_limit_fails_writes = std::signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
-  (void)size_limit_fails_writes;
   std::string temp = target + ".XXXXXX";
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) return std::unexpected(errno);
