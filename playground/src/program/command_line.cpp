@@ -41,7 +41,8 @@ void hud_arguments(Command& c) {
       .arg(Arg::flag("alt_screen", "alt-screen", "Run on the terminal's alternate screen"))
       .arg(Arg::flag("no_restore", "no-restore", "Skip caching and restoring shell text covered by the HUD"))
       .arg(Arg::flag("headless", "headless", "Verify HUD layout, widgets, and shell hooks without a TTY"))
-      .arg(Arg::positional("command", "COMMAND", std::string(kCommandHelp)).after_separator().raw());
+      .arg(Arg::positional("command", "COMMAND", std::string(kCommandHelp)).after_separator().raw())
+      .after_help("Press Ctrl+] or end the shell (type exit) to leave; a COMMAND ends the HUD when it exits.");
 }
 
 void pet_arguments(Command& c) {
@@ -69,7 +70,8 @@ void pet_arguments(Command& c) {
                .repeated())
       .arg(Arg::flag("no_restore", "no-restore", "Skip restoring shell text covered by the pet"))
       .arg(Arg::flag("alt_screen", "alt-screen", "Run the pet on the alternate screen"))
-      .arg(Arg::option("commands", "commands", "FILE", "Load custom command replies from a YAML file").raw());
+      .arg(Arg::option("commands", "commands", "FILE", "Load custom command replies from a YAML file").raw())
+      .after_help("Press Ctrl+] or end the shell (type exit) to leave; a COMMAND ends the pet when it exits.");
 }
 
 void watch_arguments(Command& c) {
