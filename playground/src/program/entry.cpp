@@ -53,7 +53,7 @@ Outcome run_pet(const pet::Options& options) {
 // The program's last message, on standard error. Nothing on the way out may
 // throw: a full, closed or hung-up stderr loses the message, and the caller's
 // status stays what it was (1 for an error).
-bool last_word(std::string_view text) noexcept { return render::write_best_effort(STDERR_FILENO, text); }
+void last_word(std::string_view text) noexcept { (void)render::write_best_effort(STDERR_FILENO, text); }
 
 // What went to standard output through stdio must have arrived: a help or a
 // "Saved" line lost to a full or closed output fails the program.
@@ -103,7 +103,7 @@ int run_main(std::span<const std::string> args) {
   Outcome outcome = dispatch(read_args(std::get<cli::Matches>(parsed)));
   if (auto lost = standard_output_lost(); lost && outcome) outcome = std::unexpected(Error(std::move(*lost)));
   if (!outcome) {
-    (void)last_word(fmt::format("Error: {}\n", outcome.error().debug()));
+    last_word(fmt::format("Error: {}\n", outcome.error().debug()));
     return 1;
   }
   return *outcome;
@@ -115,18 +115,19 @@ int exit_status_of(const std::function<int()>& body) {
   } catch (const vantok::Panic& stop) {
     // Whatever took over the terminal has restored it while unwinding.
     std::fflush(stdout);
-    (void)last_word(std::string(stop.what()) + "\n");
+    last_word(stop.what());
+    last_word("\n");
     return 101;
   } catch (const std::bad_alloc&) {
     // As with a stop: the terminal was restored while unwinding.
     std::fflush(stdout);
-    (void)last_word("Error: \"out of memory\"\n");
+    last_word("Error: \"out of memory\"\n");
     return 1;
   } catch (const std::system_error& failed) {
     // An experience's own line on standard output (fmt throws when the
     // output is full or gone), unwound like a stop.
     std::fflush(stdout);
-    (void)last_word(fmt::format("Error: {}\n", Error(IoError::from_os(failed.code().value())).debug()));
+    last_word(fmt::format("Error: {}\n", Error(IoError::from_os(failed.code().value())).debug()));
     return 1;
   }
 }
