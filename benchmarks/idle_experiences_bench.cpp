@@ -6,7 +6,9 @@
 // beside each experience's own benchmarks. Paused or still
 // experiences should cost next to nothing (goal: at most 2 wake-ups a
 // second, 0.2 % of a core and no bytes); the lab animating on a Sixel
-// terminal is measured at its frame rate. The idle pet (no features: the
+// terminal is measured at its frame rate, and beside it the lab and the
+// plotter's grid on both protocols (Kitty should cost no more bytes a second
+// than Sixel). The idle pet (no features: the
 // whale rests and blinks) is held to at most 30 wake-ups a minute and 0.05 %
 // of a core, over a whole minute; its only bytes are the blinks: placements
 // under Kitty, pictures under Sixel. The pet as a user starts it (every
@@ -253,6 +255,25 @@ void BM_DoctorLabSixelAnimating(benchmark::State& state) {
   measure(state, {{"doctor", "--backend", "sixel"}, 160, 50, Graphics::Sixel, "Sixel Pixel", "", ""});
 }
 BENCHMARK(BM_DoctorLabSixelAnimating)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The animated pictures on both protocols: the lab's turning pattern and the
+// plotter's four preset panels, two of them turning. Under Kitty the frames
+// go out packed and an unchanged panel is only placed, so a Kitty terminal
+// should receive no more bytes a second than a Sixel one.
+void BM_DoctorLabKittyAnimating(benchmark::State& state) {
+  measure(state, {{"doctor", "--backend", "kitty"}, 160, 50, Graphics::Kitty, "Kitty Pixel", "", ""});
+}
+BENCHMARK(BM_DoctorLabKittyAnimating)->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_DrawGridSixel(benchmark::State& state) {
+  measure(state, {{"draw", "--grid", "--backend", "sixel"}, 120, 40, Graphics::Sixel, "Grid preview", "", ""});
+}
+BENCHMARK(BM_DrawGridSixel)->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_DrawGridKitty(benchmark::State& state) {
+  measure(state, {{"draw", "--grid", "--backend", "kitty"}, 120, 40, Graphics::Kitty, "Grid preview", "", ""});
+}
+BENCHMARK(BM_DrawGridKitty)->Iterations(1)->Unit(benchmark::kSecond);
 
 // The idle pet over a quiet shell, ready once the whale is first drawn.
 void BM_PetIdleKitty(benchmark::State& state) {

@@ -1,47 +1,11 @@
 #pragma once
-// A Kitty transmission's payload as the terminal reads it: the Base64 of its
-// chunks decoded, then inflated when the header says o=z.
+// The pet's tests read Kitty payloads with test support's reader.
 
-#include <zlib.h>
-
-#include <cstdint>
-#include <optional>
-#include <string_view>
-#include <vector>
+#include "vantok/test_support/kitty_payload.hpp"
 
 namespace vantok::playground {
 
-inline std::vector<std::uint8_t> base64_decoded(std::string_view text) {
-  std::vector<std::uint8_t> out;
-  std::uint32_t bits = 0;
-  int count = 0;
-  for (const char c : text) {
-    int v = -1;
-    if (c >= 'A' && c <= 'Z') v = c - 'A';
-    if (c >= 'a' && c <= 'z') v = c - 'a' + 26;
-    if (c >= '0' && c <= '9') v = c - '0' + 52;
-    if (c == '+') v = 62;
-    if (c == '/') v = 63;
-    if (v < 0) continue;
-    bits = (bits << 6) | static_cast<std::uint32_t>(v);
-    if ((count += 6) >= 8) {
-      count -= 8;
-      out.push_back(static_cast<std::uint8_t>(bits >> count));
-    }
-  }
-  return out;
-}
-
-// The zlib stream inflated to exactly `size` bytes; none when it is not a
-// whole stream of that size.
-inline std::optional<std::vector<std::uint8_t>> inflated(const std::vector<std::uint8_t>& packed, std::size_t size) {
-  std::vector<std::uint8_t> out(size + 1);
-  uLongf length = static_cast<uLongf>(out.size());
-  if (uncompress(out.data(), &length, packed.data(), static_cast<uLong>(packed.size())) != Z_OK || length != size) {
-    return std::nullopt;
-  }
-  out.resize(size);
-  return out;
-}
+using test_support::base64_decoded;
+using test_support::inflated;
 
 }  // namespace vantok::playground

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "raster_fixtures.hpp"
+#include "vantok/test_support/kitty_payload.hpp"
 
 namespace vantok::render {
 namespace {
@@ -44,10 +45,18 @@ TEST(KittyPresenter, FirstFrameGolden) {
   Raster image = *Raster::create(2, 1, kRed);
   KittyPlan plan = f.frame([&](Buffer& b) { ASSERT_TRUE(b.set_raster(2, 1, fragment_of(image))); });
   const std::uint32_t id = only_id(plan.next_resident);
-  EXPECT_EQ(text(plan.output),
-            fmt::format("\x1b_Ga=t,f=32,t=d,i={0},s=2,v=1,q=2,m=0;/wAA//8AAP8=\x1b\\"
-                        "\x1b" "7\x1b[2;3H\x1b_Ga=p,i={0},p=1,x=0,y=0,w=2,h=1,c=1,r=1,z=1,C=1,q=2\x1b\\\x1b" "8",
-                        id));
+  const std::string out = text(plan.output);
+  const std::string header = fmt::format("\x1b_Ga=t,f=32,t=d,o=z,i={},s=2,v=1,q=2,m=0;", id);
+  const std::string placement = fmt::format(
+      "\x1b" "7\x1b[2;3H\x1b_Ga=p,i={0},p=1,x=0,y=0,w=2,h=1,c=1,r=1,z=1,C=1,q=2\x1b\\\x1b" "8", id);
+  ASSERT_TRUE(out.starts_with(header)) << out;
+  ASSERT_TRUE(out.ends_with(placement)) << out;
+  const std::size_t end = out.find("\x1b\\", header.size());
+  const auto pixels = test_support::inflated(
+      test_support::base64_decoded(std::string_view(out).substr(header.size(), end - header.size())), 8);
+  ASSERT_TRUE(pixels);
+  EXPECT_EQ(*pixels, (std::vector<std::uint8_t>{255, 0, 0, 255, 255, 0, 0, 255}));
+  EXPECT_EQ(end + 2, out.size() - placement.size());
   EXPECT_TRUE(plan.has_raster);
   EXPECT_TRUE(plan.raster_active);
 }
@@ -93,7 +102,7 @@ TEST(KittyPresenter, NewVersionUploadsUnderNewIdsAndDeletesOldOnesLast) {
   const std::uint32_t new_id = only_id(changed.next_resident);
   EXPECT_NE(new_id, old_id);
   const std::string out = text(changed.output);
-  EXPECT_TRUE(out.starts_with(fmt::format("\x1b_Ga=t,f=32,t=d,i={},", new_id)));
+  EXPECT_TRUE(out.starts_with(fmt::format("\x1b_Ga=t,f=32,t=d,o=z,i={},", new_id)));
   EXPECT_TRUE(out.ends_with(fmt::format("\x1b_Ga=d,d=I,i={},q=2\x1b\\", old_id))) << out;
 }
 

@@ -9,6 +9,7 @@
 
 #include "raster/base64.hpp"
 #include "raster_fixtures.hpp"
+#include "vantok/test_support/kitty_payload.hpp"
 
 namespace vantok::render {
 namespace {
@@ -124,11 +125,14 @@ TEST(KittyImage, PresentsOneFrameAsFourCommands) {
   std::vector<std::uint8_t> out;
   const std::uint8_t pixel[4] = {255, 0, 0, 255};
   ASSERT_TRUE(image.present(out, 1, 1, pixel, 5));
-  EXPECT_EQ(text(out),
-            "\x1b_Ga=d,d=I,i=22,q=2\x1b\\"
-            "\x1b_Ga=t,f=32,t=d,i=22,s=1,v=1,q=2,m=0;/wAA/w==\x1b\\"
-            "\x1b_Ga=p,i=22,p=1,z=5,X=0,Y=0,C=1,q=2\x1b\\"
-            "\x1b_Ga=d,d=I,i=11,q=2\x1b\\");
+  const std::string frame = text(out);
+  constexpr std::string_view kStart = "\x1b_Ga=d,d=I,i=22,q=2\x1b\\\x1b_Ga=t,f=32,t=d,o=z,i=22,s=1,v=1,q=2,m=0;";
+  constexpr std::string_view kEnd = "\x1b\\\x1b_Ga=p,i=22,p=1,z=5,X=0,Y=0,C=1,q=2\x1b\\\x1b_Ga=d,d=I,i=11,q=2\x1b\\";
+  ASSERT_TRUE(frame.starts_with(kStart)) << frame;
+  ASSERT_TRUE(frame.ends_with(kEnd)) << frame;
+  const auto packed = std::string_view(frame).substr(kStart.size(), frame.size() - kStart.size() - kEnd.size());
+  EXPECT_EQ(test_support::inflated(test_support::base64_decoded(packed), 4),
+            (std::vector<std::uint8_t>{255, 0, 0, 255}));
   EXPECT_EQ(image.id(), 22u);
 
   out.clear();

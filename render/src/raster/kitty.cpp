@@ -104,7 +104,7 @@ void append_kitty_delete_placement(std::vector<std::uint8_t>& out, std::uint32_t
 }
 
 std::string format_kitty_transmit_header(std::uint32_t id, std::uint32_t width, std::uint32_t height) {
-  return fmt::format("\x1b_Ga=t,f=32,t=d,i={},s={},v={},", id, width, height);
+  return fmt::format("\x1b_Ga=t,f=32,t=d,o=z,i={},s={},v={},", id, width, height);
 }
 
 void append_kitty_frame_placement(std::vector<std::uint8_t>& out, const KittyFramePlacement& p) {
@@ -134,11 +134,14 @@ std::expected<void, IoError> KittyImage::write_frame(std::vector<std::uint8_t>& 
   }
   const std::uint32_t back = ids_[current_ ? 0 : 1];
   const std::uint32_t front = id();
-  const std::string header =
-      fmt::format("\x1b_Ga=d,d=I,i={},q=2\x1b\\\x1b_Ga=t,f=32,t=d,i={},s={},v={},", back, back, width, height);
+  const std::size_t before = out.size();
+  append_kitty_delete_image(out, back);
   const std::string trailer = format_kitty_placement(back, z, cell_part, x, y) +
                               fmt::format("\x1b_Ga=d,d=I,i={},q=2\x1b\\", front);
-  if (auto written = write_kitty_transmission(out, header, rgba, trailer); !written) return written;
+  if (auto written = write_kitty_compressed_image(out, back, width, height, rgba, trailer); !written) {
+    out.resize(before);
+    return written;
+  }
   current_ = !current_;
   return {};
 }

@@ -38,8 +38,7 @@ std::expected<void, IoError> write_kitty_compressed_image(std::vector<std::uint8
   }
   auto packed = zlib_pack(rgba);
   if (!packed) return std::unexpected(std::move(packed.error()));
-  const std::string header = fmt::format("\x1b_Ga=t,f=32,t=d,o=z,i={},s={},v={},", id, width, height);
-  return write_kitty_transmission(out, header, *packed, trailer);
+  return write_kitty_transmission(out, format_kitty_transmit_header(id, width, height), *packed, trailer);
 }
 
 }  // namespace vantok::render

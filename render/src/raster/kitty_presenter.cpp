@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <map>
+#include <new>
 #include <set>
+#include <string_view>
 
 #include "raster/bytes.hpp"
 #include "vantok/render/cell_output.hpp"
@@ -119,31 +121,71 @@ KittyTiling collect_kitty_tiles(const Buffer& buffer, CellPixels cell) {
   return tiling;
 }
 
-// Image ids: reused for tiles the terminal still holds, fresh otherwise. The
-// tiles with a fresh id are returned (tile index, id): they are uploaded.
-std::expected<std::vector<std::pair<std::size_t, std::uint32_t>>, IoError> assign_kitty_image_ids(
-    const std::vector<Tile>& tiles, CellPixels cell, const KittyResidentMap& previous_resident, bool reuse,
-    KittyResidentMap& next_resident) {
-  std::vector<std::pair<std::size_t, std::uint32_t>> uploads;
+// What the terminal holds when the frame starts, and whether it may be used.
+struct KittyHeld {
+  const KittyResidentMap& resident;
+  const KittyPictureMap& pictures;
+  bool reuse;
+};
+
+// The tile's pixels, hashed for the search among the held pictures.
+std::expected<KittyPicture, IoError> kitty_tile_picture(const Tile& tile, CellPixels cell) {
+  KittyPicture picture{std::uint32_t{tile.key.tile_columns} * cell.width,
+                       std::uint32_t{tile.key.tile_rows} * cell.height, 0, {}};
+  try {
+    tile.fragment->write_rgba(tile.key.tile_column, tile.key.tile_row, tile.key.tile_columns, tile.key.tile_rows,
+                              cell.width, cell.height, picture.rgba);
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(IoError(IoError::Kind::OutOfMemory, "could not sample a Kitty tile"));
+  }
+  picture.hash = std::hash<std::string_view>{}(
+      std::string_view(reinterpret_cast<const char*>(picture.rgba.data()), picture.rgba.size()));
+  return picture;
+}
+
+// Image ids: the id a tile had when the terminal still holds it, else the id
+// of a held (or already sent) image with the same pixels, else a fresh id
+// whose pixels go into the plan's `sent_pictures`.
+std::expected<void, IoError> assign_kitty_image_ids(const std::vector<Tile>& tiles, CellPixels cell,
+                                                    const KittyHeld& held, KittyPlan& plan) {
+  std::unordered_multimap<std::size_t, std::uint32_t> by_hash;
+  if (held.reuse) {
+    for (const auto& [id, picture] : held.pictures) by_hash.emplace(picture.hash, id);
+  }
+  const auto same_picture = [&](const KittyPicture& wanted) -> std::optional<std::uint32_t> {
+    const auto [first, last] = by_hash.equal_range(wanted.hash);
+    for (auto it = first; it != last; ++it) {
+      const auto sent = plan.sent_pictures.find(it->second);
+      const KittyPicture& known = sent != plan.sent_pictures.end() ? sent->second : held.pictures.at(it->second);
+      if (known.same_pixels(wanted)) return it->second;
+    }
+    return std::nullopt;
+  };
   std::uint64_t surface_bytes = 0;
-  for (std::size_t t = 0; t < tiles.size(); ++t) {
-    const KittyTileKey& key = tiles[t].key;
+  for (const Tile& tile : tiles) {
+    const KittyTileKey& key = tile.key;
     surface_bytes += std::uint64_t{key.tile_columns} * cell.width * key.tile_rows * cell.height * 4;
     if (surface_bytes > kKittyMaxBytes) {
       return std::unexpected(IoError::unsupported("Kitty resident RGBA surfaces exceed 32 MiB"));
     }
-    std::uint32_t id;
-    if (const auto kept = previous_resident.find(key); reuse && kept != previous_resident.end()) {
-      id = kept->second;
-    } else {
-      auto fresh = next_kitty_image_id();
-      if (!fresh) return std::unexpected(fresh.error());
-      id = *fresh;
-      uploads.emplace_back(t, id);
+    if (const auto kept = held.resident.find(key);
+        held.reuse && kept != held.resident.end() && held.pictures.contains(kept->second)) {
+      plan.next_resident.emplace(key, kept->second);
+      continue;
     }
-    next_resident.emplace(key, id);
+    auto picture = kitty_tile_picture(tile, cell);
+    if (!picture) return std::unexpected(picture.error());
+    if (const std::optional<std::uint32_t> same = same_picture(*picture)) {
+      plan.next_resident.emplace(key, *same);
+      continue;
+    }
+    auto fresh = next_kitty_image_id();
+    if (!fresh) return std::unexpected(fresh.error());
+    by_hash.emplace(picture->hash, *fresh);
+    plan.sent_pictures.emplace(*fresh, std::move(*picture));
+    plan.next_resident.emplace(key, *fresh);
   }
-  return uploads;
+  return {};
 }
 
 // Each group's cells as rectangles: the placements the terminal has already
@@ -184,39 +226,44 @@ struct KittyDeletions {
   std::vector<std::pair<std::uint32_t, std::uint32_t>> placements;  // (image id, placement number)
 };
 
+// The image ids the frame shows.
+std::unordered_set<std::uint32_t> kitty_shown_ids(const KittyResidentMap& resident) {
+  std::unordered_set<std::uint32_t> ids;
+  for (const auto& [key, id] : resident) ids.insert(id);
+  return ids;
+}
+
 KittyDeletions find_kitty_deletions(const KittyResidentMap& previous_resident,
                                     const KittyPlacementMap& previous_placements, const KittyPlan& plan) {
   KittyDeletions deletions;
-  std::unordered_set<std::uint32_t> retained;
+  const std::unordered_set<std::uint32_t> kept = kitty_shown_ids(plan.next_resident);
+  std::unordered_set<std::uint32_t> gone;
   for (const auto& [key, id] : previous_resident) {
-    const auto now = plan.next_resident.find(key);
-    if (now != plan.next_resident.end() && now->second == id) {
-      retained.insert(id);
-    } else {
-      deletions.images.push_back(id);
-    }
+    if (!kept.contains(id) && gone.insert(id).second) deletions.images.push_back(id);
   }
+  std::sort(deletions.images.begin(), deletions.images.end());
   for (const auto& [key, number] : previous_placements) {
-    if (retained.contains(key.image_id) && !plan.next_placements.contains(key)) {
+    if (kept.contains(key.image_id) && !plan.next_placements.contains(key)) {
       deletions.placements.emplace_back(key.image_id, number);
     }
   }
   return deletions;
 }
 
-// Transmits the pixels of every tile given a fresh id.
-std::expected<void, IoError> write_kitty_uploads(const std::vector<Tile>& tiles,
-                                                 const std::vector<std::pair<std::size_t, std::uint32_t>>& uploads,
-                                                 CellPixels cell, std::vector<std::uint8_t>& output) {
-  std::vector<std::uint8_t> rgba;
-  for (const auto& [t, id] : uploads) {
-    const Tile& tile = tiles[t];
-    rgba.clear();
-    tile.fragment->write_rgba(tile.key.tile_column, tile.key.tile_row, tile.key.tile_columns, tile.key.tile_rows,
-                              cell.width, cell.height, rgba);
-    const std::string header = format_kitty_transmit_header(id, std::uint32_t{tile.key.tile_columns} * cell.width,
-                                                            std::uint32_t{tile.key.tile_rows} * cell.height);
-    if (auto sent = write_kitty_transmission(output, header, rgba, ""); !sent) {
+// Transmits the pixels of every image the frame adds, packed: a turning
+// plot's 300 KB of RGBA takes 10 to 20 KB on the wire, a flat picture less.
+std::expected<void, IoError> write_kitty_uploads(const KittyPictureMap& pictures, std::vector<std::uint8_t>& output) {
+  std::vector<std::uint32_t> ids;
+  for (const auto& [id, picture] : pictures) ids.push_back(id);
+  std::sort(ids.begin(), ids.end());
+  for (const std::uint32_t id : ids) {
+    const KittyPicture& picture = pictures.at(id);
+    if (picture.width > 0xFFFF || picture.height > 0xFFFF) {
+      return std::unexpected(IoError::unsupported("Kitty tile exceeds 65535 pixels a side"));
+    }
+    if (auto sent = write_kitty_compressed_image(output, id, static_cast<std::uint16_t>(picture.width),
+                                                 static_cast<std::uint16_t>(picture.height), picture.rgba, "");
+        !sent) {
       return std::unexpected(sent.error());
     }
   }
@@ -287,20 +334,25 @@ std::expected<KittyPlan, IoError> KittyPresenter::prepare(const Buffer& buffer, 
   }
 
   // After a cut-off frame nothing on the terminal is known for sure.
+  // Without a previous frame the screen was cleared or resized, and the
+  // terminal may have dropped the images with it: every tile is sent again.
   static const KittyResidentMap kNoResident;
   static const KittyPlacementMap kNoPlacements;
+  static const KittyPictureMap kNoPictures;
   const KittyResidentMap& previous_resident = in_flight_ ? kNoResident : resident_;
   const KittyPlacementMap& previous_placements = in_flight_ ? kNoPlacements : placements_;
-  const bool reuse = !in_flight_ && buffer.has_previous_frame();
+  const KittyHeld held{previous_resident, in_flight_ ? kNoPictures : pictures_,
+                       !in_flight_ && buffer.has_previous_frame()};
 
   KittyTiling tiling = collect_kitty_tiles(buffer, cell);
-  auto uploads = assign_kitty_image_ids(tiling.tiles, cell, previous_resident, reuse, plan.next_resident);
-  if (!uploads) return std::unexpected(uploads.error());
+  if (auto assigned = assign_kitty_image_ids(tiling.tiles, cell, held, plan); !assigned) {
+    return std::unexpected(assigned.error());
+  }
   const std::vector<KittyPlacementKey> new_placements = place_kitty_groups(
       tiling, column_origin, row_origin, plan.next_resident, previous_placements, plan.next_placements);
   const KittyDeletions deletions = find_kitty_deletions(previous_resident, previous_placements, plan);
 
-  if (auto sent = write_kitty_uploads(tiling.tiles, *uploads, cell, plan.output); !sent) {
+  if (auto sent = write_kitty_uploads(plan.sent_pictures, plan.output); !sent) {
     return std::unexpected(sent.error());
   }
   write_kitty_placements(new_placements, previous_placements, cell, inline_mode, viewport_rows, plan);
@@ -324,12 +376,19 @@ void KittyPresenter::begin_write(const KittyPlan& plan) {
 void KittyPresenter::commit(KittyPlan plan) {
   resident_ = std::move(plan.next_resident);
   placements_ = std::move(plan.next_placements);
+  // The pixels of the images kept, from before or sent with this frame.
+  KittyPictureMap pictures = std::move(plan.sent_pictures);
+  for (const std::uint32_t id : kitty_shown_ids(resident_)) {
+    if (const auto held = pictures_.find(id); held != pictures_.end()) pictures.try_emplace(id, std::move(held->second));
+  }
+  pictures_ = std::move(pictures);
   in_flight_.reset();
 }
 
 void KittyPresenter::reset() {
   resident_ = {};
   placements_ = {};
+  pictures_ = {};
 }
 
 // The ids a clear deletes; after a cut-off frame the output first aborts the

@@ -103,7 +103,11 @@ RasterPresenter RasterPresenter::from_request(const RasterRequest& request, bool
     }
     RasterPresenter session(const RasterSupport& support, RasterMode mode) const {
       if (support.kind == RasterSupport::Kind::Kitty) {
-        return {KittyPresenter(), support.cell_pixels, mode, alt_screen};
+        // Assigned rather than handed to the constructor: g++ 12 reads the
+        // moved-from variant's destructor as using an unset pointer.
+        RasterPresenter presenter{AutoState{RasterBackend::Auto}, support.cell_pixels, mode, alt_screen};
+        presenter.state_ = KittyPresenter();
+        return presenter;
       }
       return {SixelPresenter(session_capabilities(support.cell_pixels, mode == RasterMode::Fullscreen), alt_screen),
               support.cell_pixels, mode, alt_screen};

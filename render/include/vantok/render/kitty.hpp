@@ -45,7 +45,10 @@ std::expected<void, IoError> write_kitty_transmission(std::vector<std::uint8_t>&
 
 // Image `id` from `rgba` (width x height pixels of 4 bytes) packed with
 // zlib, "ESC_Ga=t,f=32,t=d,o=z,i={},s={},v={}," and its chunks, then trailer:
-// a few KB where the raw pixels take a hundred. On error nothing is appended.
+// a few KB where the raw pixels take a hundred. Every picture this program
+// sends goes out this way (the protocol's plain form is o unset): the bytes
+// on the wire, not the terminal's inflating, are what a frame costs over a
+// remote link. On error nothing is appended.
 std::expected<void, IoError> write_kitty_compressed_image(std::vector<std::uint8_t>& out, std::uint32_t id,
                                                           std::uint16_t width, std::uint16_t height,
                                                           std::span<const std::uint8_t> rgba,
@@ -61,7 +64,7 @@ void append_kitty_delete_image(std::vector<std::uint8_t>& out, std::uint32_t id)
 void append_kitty_delete_at_depth(std::vector<std::uint8_t>& out, std::int32_t z);
 // "ESC_Ga=d,d=i,i={},p={},q=2ST": one placement.
 void append_kitty_delete_placement(std::vector<std::uint8_t>& out, std::uint32_t id, std::uint32_t placement);
-// "ESC_Ga=t,f=32,t=d,i={},s={},v={},": the frame presenter's transmit header.
+// "ESC_Ga=t,f=32,t=d,o=z,i={},s={},v={},": the header of a packed transmission.
 std::string format_kitty_transmit_header(std::uint32_t id, std::uint32_t width, std::uint32_t height);
 // "ESC_Ga=p,i={},p={},x={},y={},w={},h={},c={},r={},z={},C=1,q=2ST"
 struct KittyFramePlacement {
@@ -79,8 +82,8 @@ struct KittyCells {
   std::uint16_t rows;
 };
 
-// Two ids used in turn: each frame is uploaded under the id not shown, placed,
-// and then the old image is deleted.
+// Two ids used in turn: each frame is uploaded, packed, under the id not
+// shown, placed, and then the old image is deleted.
 class KittyImage {
  public:
   static std::expected<KittyImage, IoError> create();

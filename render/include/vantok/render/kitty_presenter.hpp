@@ -1,7 +1,10 @@
 #pragma once
 // The Kitty variant of the raster presenter: turns the raster cells of a
 // buffer into Kitty images and placements, and keeps the terminal's image
-// store in step with the frames at the lowest cost.
+// store in step with the frames at the lowest cost: pixels go out packed
+// with zlib (o=z), a tile whose pixels the terminal already holds is only
+// placed, and after a frame that left the terminal's store in doubt every
+// tile is sent again.
 
 #include <cstdint>
 #include <expected>
@@ -60,11 +63,26 @@ struct KittyPlacementKeyHash {
 using KittyResidentMap = std::unordered_map<KittyTileKey, std::uint32_t, KittyTileKeyHash>;
 using KittyPlacementMap = std::unordered_map<KittyPlacementKey, std::uint32_t, KittyPlacementKeyHash>;
 
+// The pixels an image id holds on the terminal: a tile drawn again from a new
+// raster state with the same pixels (a redrawn plot that did not move) keeps
+// the image instead of sending it again.
+struct KittyPicture {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::size_t hash = 0;
+  std::vector<std::uint8_t> rgba;
+  bool same_pixels(const KittyPicture& other) const {
+    return width == other.width && height == other.height && hash == other.hash && rgba == other.rgba;
+  }
+};
+using KittyPictureMap = std::unordered_map<std::uint32_t, KittyPicture>;  // by image id
+
 // One frame's Kitty output and the terminal state after it is written.
 struct KittyPlan {
   std::vector<std::uint8_t> output;
   KittyResidentMap next_resident;
   KittyPlacementMap next_placements;
+  KittyPictureMap sent_pictures;  // the images this frame sends; the others stay from before
   bool has_raster = false;
   bool raster_active = false;
 };
@@ -96,6 +114,7 @@ class KittyPresenter {
 
   KittyResidentMap resident_;
   KittyPlacementMap placements_;
+  KittyPictureMap pictures_;
   std::optional<std::unordered_set<std::uint32_t>> in_flight_;
 };
 

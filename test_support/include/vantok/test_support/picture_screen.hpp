@@ -3,15 +3,18 @@
 // placements (`a=p`, `a=T`) and Sixel images, each at the cursor where it
 // arrived and over the cells it covers, moving up with the text as the
 // screen scrolls. A picture pushed off the top is gone. The text model
-// never sees the graphics commands.
+// never sees the graphics commands. Kitty transmissions (`a=t`, `a=T`, in
+// chunks) keep their pixels by image id, inflated when they say o=z.
 
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "vantok/test_support/kitty_payload.hpp"
 #include "vantok/test_support/vt_screen.hpp"
 
 namespace vantok::test_support {
@@ -23,6 +26,14 @@ struct PlacedPicture {
   int columns = 0;
   std::uint32_t image = 0;      // Kitty's image id, 0 for Sixel
   std::uint32_t placement = 0;  // Kitty's placement number
+};
+
+// A Kitty image's pixels as sent: 4 bytes a pixel (f=32) or 3 (f=24); empty
+// when the payload did not decode to its stated size.
+struct KittyImagePixels {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> bytes;
 };
 
 class PictureScreen {
@@ -71,6 +82,9 @@ class PictureScreen {
   const std::vector<PlacedPicture>& pictures() const { return pictures_; }
   // Lines pushed off the top so far.
   int scrolled() const { return scrolled_; }
+  const std::map<std::uint32_t, KittyImagePixels>& kitty_images() const { return images_; }
+  // Transmissions received, and the payload bytes (Base64) they carried.
+  int kitty_transmissions() const { return transmissions_; }
 
  private:
   static int pushed(int, const VTermScreenCell*, void* self) {
@@ -100,8 +114,19 @@ class PictureScreen {
 
   void kitty_command(std::string_view command) {
     const auto keys = keys_of(command);
+    const std::size_t semicolon = command.find(';');
+    const std::string_view payload = semicolon == std::string_view::npos ? "" : command.substr(semicolon + 1);
+    if (sending_) {
+      sending_->second.append(payload);
+      if (number(keys, 'm') == 0) finish_transmission();
+      return;
+    }
     const std::string action = keys.contains('a') ? keys.at('a') : "t";
     const std::uint32_t image = number(keys, 'i');
+    if (action == "t" || action == "T") {
+      sending_.emplace(keys, std::string(payload));
+      if (number(keys, 'm') == 0) finish_transmission();
+    }
     if (action == "p" || action == "T") {
       const auto [row, column] = screen_.cursor();
       const std::uint32_t placement = number(keys, 'p');
@@ -115,7 +140,25 @@ class PictureScreen {
         if (what == "i" || what == "I") return p.image == image && (placement == 0 || p.placement == placement);
         return what == "a" || what == "A";
       });
+      if (what == "I") images_.erase(image);
+      if (what == "A") images_.clear();
     }
+  }
+
+  void finish_transmission() {
+    const auto& [keys, base64] = *sending_;
+    ++transmissions_;
+    KittyImagePixels pixels{static_cast<int>(number(keys, 's')), static_cast<int>(number(keys, 'v')), {}};
+    const std::size_t size =
+        std::size_t(pixels.width) * std::size_t(pixels.height) * (number(keys, 'f') == 24 ? 3 : 4);
+    std::vector<std::uint8_t> data = base64_decoded(base64);
+    if (keys.contains('o') && keys.at('o') == "z") {
+      pixels.bytes = inflated(data, size).value_or(std::vector<std::uint8_t>{});
+    } else if (data.size() == size) {
+      pixels.bytes = std::move(data);
+    }
+    images_[number(keys, 'i')] = std::move(pixels);
+    sending_.reset();
   }
 
   // `P…q"1;1;width;height` then the sixels: a picture as tall as its
@@ -142,6 +185,9 @@ class PictureScreen {
   int cell_height_;
   std::string held_;
   std::vector<PlacedPicture> pictures_;
+  std::map<std::uint32_t, KittyImagePixels> images_;
+  std::optional<std::pair<std::map<char, std::string>, std::string>> sending_;  // a chunked transmission
+  int transmissions_ = 0;
   int scrolled_ = 0;
 };
 
