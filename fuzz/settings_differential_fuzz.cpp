@@ -110,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::string_view piece : fuzz_pieces(output, data[0])) scanner.scan(piece);
   const ExitRestore state{.child_alternate = scanner.alternate,
                           .screen_unknown = scanner.screen_unknown,
-                          .settings_changed = scanner.settings_changed,
+                          .settings_changed = scanner.settings_at_end(),
                           .title_pushes = scanner.title_pushes,
                           .keyboard_pushes = scanner.keyboard_pushes,
                           .keyboard_screens = scanner.keyboard_screens,

@@ -17,6 +17,7 @@
 
 #include "support/session_terminal.hpp"
 #include "vantok/overlay/overlay_session.hpp"
+#include "vantok/render/cell_output.hpp"
 #include "vantok/render/text.hpp"
 #include "vantok/test_support/hidden_settings.hpp"
 #include "vantok/test_support/settings_tracker.hpp"
@@ -186,7 +187,7 @@ void expect_settings_back(const std::string& bytes, Ending ending) {
     constexpr std::string_view start = "\x1b[?1006h\x1b[?1003h";
     const std::size_t from = host.find(start);
     if (from == std::string::npos) return false;
-    const std::size_t end = host.rfind("\x18\x1b[?2026l\x1b[?1000l");
+    const std::size_t end = host.rfind(std::string(render::command::END_ANY_STRING) + "\x1b[?2026l\x1b[?1000l");
     std::size_t at = 0;
     for (char b : std::string_view(host).substr(from + start.size(), end - from - start.size())) {
       at += at < bytes.size() && bytes[at] == b;

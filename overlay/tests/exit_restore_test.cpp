@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "vantok/overlay/output_scanner.hpp"
+#include "vantok/render/cell_output.hpp"
 #include "vantok/render/signal_restore.hpp"
 #include "vantok/render/text.hpp"
+#include "vantok/test_support/terminal_reading.hpp"
 
 namespace vantok::overlay {
 namespace {
@@ -13,7 +15,8 @@ namespace {
 using render::text::escape_debug;
 
 TEST(ExitRestore, PutsBackWhatTheSessionAndTheChildChanged) {
-  const std::string mouse = "\x18\x1b[?2026l\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1006l\x1b[?1016l";
+  const std::string mouse =
+      std::string(render::command::END_ANY_STRING) + "\x1b[?2026l\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1006l\x1b[?1016l";
   const std::string focus = "\x1b[?9001l\x1b[?1004l";
   const std::string part = mouse + focus;
   const ChildSettingBits every_mode_and_colour = X10Mouse | HighlightMouse | Utf8Mouse | UrxvtMouse |
@@ -102,6 +105,62 @@ TEST(ExitRestore, EveryChildSettingIsPutBack) {
   append_exit_restore(kLongestExitRestore, "", out);
   for (const ChildSettingRow& row : kChildSettings) {
     EXPECT_NE(out.find(row.reset), std::string::npos) << row.name << ": " << escape_debug(out);
+  }
+}
+
+// The text of a plain stream: what is left without its sequences (each
+// ends at its final, a string at ESC \\) and controls.
+std::string printed(std::string_view plain) {
+  std::string text;
+  for (std::size_t i = 0; i < plain.size(); ++i) {
+    const auto b = static_cast<unsigned char>(plain[i]);
+    if (b != 0x1b) {
+      if (b >= 0x20) text += plain[i];
+      continue;
+    }
+    if (++i >= plain.size()) break;
+    if (plain[i] == ']') {
+      i = plain.find("\x1b\\", i);
+      if (i == std::string_view::npos) break;
+      ++i;
+    } else if (plain[i] == '[') {
+      while (++i < plain.size() && !(plain[i] >= 0x40 && plain[i] <= 0x7e)) {
+      }
+    } else {
+      while (i < plain.size() && plain[i] >= 0x20 && plain[i] <= 0x2f) ++i;
+    }
+  }
+  return text;
+}
+
+// Whatever the child left open, the end is heard and prints nothing, in
+// xterm's and kitty's readings: the shell's next output is text.
+TEST(ExitRestore, EndsWhateverTheChildLeftOpen) {
+  const std::string_view open[] = {
+      "\x1b]0;a title never ended",  "\x1b]0;title\x1b",  "\x1b]11;rgb:00/00/00\x18",  "\xc2\x9d" "0;title\x1b",
+      "\x1bPzdcs",                   "\x1bP$qm\x1b",      "\x1bPq#0;2;100;0;0#0~~~\x1b", "\x1bP$qm\x1b\x1b",
+      "\x1b_Ga=q,i=9;AAAA",          "\x1b_Gi=31;AA\x1b", "\x1b^private\x18",           "\x1b^private\x1b",
+      "\x1bXsos",                    "\x1bXsos\x1b",      "\x1b[1;2",                    "\x1b",
+      "\x1b\x1b",                   "\x1b(",              "\x1bP1;",                     "\x1b]",
+      "\xc2\x90$qm",                "",
+  };
+  const ExitRestore state{.settings_changed = ReverseVideo};
+  for (const std::string_view left : open) {
+    std::string end;
+    append_exit_restore(state, "", end);
+    for (const auto reading : {test_support::Reading::Xterm, test_support::Reading::Kitty}) {
+      test_support::TerminalReading terminal(reading);
+      std::string before, after;
+      terminal.feed(left, before);
+      terminal.feed(end, after);
+      const std::string shown_at_end = printed(after);
+      terminal.feed("AFTER-END", after);
+      EXPECT_EQ(shown_at_end, "") << test_support::reading_name(reading) << ": " << escape_debug(left);
+      EXPECT_TRUE(after.ends_with("AFTER-END")) << test_support::reading_name(reading) << ": " << escape_debug(left);
+      // The end's own resets are read as such.
+      EXPECT_NE(after.find("\x1b[?5l"), std::string::npos)
+          << test_support::reading_name(reading) << ": " << escape_debug(left);
+    }
   }
 }
 

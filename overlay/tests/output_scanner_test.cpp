@@ -141,9 +141,9 @@ TEST(OutputScanner, SavedCursorPerScreen) {
   EXPECT_EQ(s.cursor_saved, (std::array<bool, 2>{false, false}));
 }
 
-// A string ended at an ESC may still be open in a terminal that keeps the
-// ESC in it: nothing of the session's may go in until a terminator every
-// terminal takes.
+// A string ended at an ESC, a CAN or a SUB may still be open in a terminal
+// that reads on through it (kitty): nothing of the session's may go in until
+// a terminator every terminal takes.
 TEST(OutputScanner, AStringEndedAtAnEscapeMayStillBeOpen) {
   struct Case {
     std::string output;
@@ -151,7 +151,9 @@ TEST(OutputScanner, AStringEndedAtAnEscapeMayStillBeOpen) {
   };
   const Case cases[] = {
       {"\x1b]0;x\x1b[m", false},         {"\x1b]0;x\x1b[mtext\x07", true},
-      {"\x1bPx\x1b[mtext\x1b\\", true}, {"\x1b_x\x1b[m\x18", true},
+      {"\x1bPx\x1b[mtext\x1b\\", true}, {"\x1b_x\x1b[m\x18", false},
+      {"\x1b]0;x\x18", false},          {"\x1bPx\x1a", false},
+      {"\x1b_Ga=q;AAAA\x18\x1b\\", true}, {"\x1b]0;x\x1a\x07", true},
       {"\x1b^x\x1b[m\xc2\x9c", false},   {"\x1b]0;x\x1b\\", true},
       {"\x1bXx", false},                {"\x1b]0;x\xc2\x9c", false},
       {"\x1b_Ga=t;AAAA\x1b\\", true},   {"\x1b_Ga=t;AAAA\x1b[m", false},
@@ -271,6 +273,8 @@ TEST(OutputScanner, SettingsTheEndPutsBack) {
   struct Case {
     std::string output;
     ChildSettingBits expected;
+    // The screen the child ends on is not known, and the end visits both.
+    bool screen_unknown = false;
   };
   constexpr ChildSettingBits kEveryMode = every_child_setting(SettingKind::PrivateMode);
   constexpr ChildSettingBits kColours = PaletteColours | ForegroundColour | BackgroundColour | CursorColour;
@@ -297,7 +301,10 @@ TEST(OutputScanner, SettingsTheEndPutsBack) {
       {"\x1b]011;black\x07", BackgroundColour},
       {"\x1b]10;?;blue;red\x07", BackgroundColour | CursorColour},
       {"\x1b]12;" + std::string(3000, 'x') + "\x07", CursorColour},
-      {"\x1b]11;black\x18", 0},  // cancelled
+      // Cancelled in xterm; kitty reads on, and the end's ST applies it.
+      {"\x1b]11;black\x18", BackgroundColour},
+      {"\x1b]11;black\x18\x07", BackgroundColour},
+      {"\x1b]11;?\x1a", 0},
       {"\x1b]0;4;1;red\x07\x1b]104\x07\x1b]1x;red\x07", 0},
       // A raw OSC some terminal opens (one reading 8-bit controls), where
       // the scanner reads on outside it: any colour.
@@ -342,6 +349,12 @@ TEST(OutputScanner, SettingsTheEndPutsBack) {
       {"\x1b]11;\"\x9c>h$;mH\x1b\\", BackgroundColour | CursorColour},
       // A second OSC read on through an ESC while one is still kept: not followed.
       {"\x1b]\xc2\x9c\x1b]4;\x1b" "1;1;1;1;\xc2\x9c", kEveryChildSetting},
+      // kitty reads the OSC on through the ESC to the BEL, then "c" as text;
+      // xterm ends it at the ESC and resets there (ESC BEL c).
+      {"\x1b[?1049h\x1b]\x1b\x07" "c", child_setting("?1049"), true},
+      // After the ESC that ends a DCS, kitty takes the byte after a CAN as
+      // the final: what follows is not followed.
+      {"\x1bPx\x1b\x18[?5h", kEveryChildSetting, true},
       {"\x1b%@", OtherCharacterSet},
       {"\x1b G", EightBitControls},
       {"\x1b[62;0\"p", EightBitControls},
@@ -358,10 +371,13 @@ TEST(OutputScanner, SettingsTheEndPutsBack) {
   for (const auto& c : cases) {
     OutputScanner whole;
     whole.scan(c.output);
-    EXPECT_EQ(whole.settings_changed, c.expected) << escape_debug(c.output);
+    EXPECT_EQ(whole.settings_at_end(), c.expected) << escape_debug(c.output);
+    if (c.screen_unknown) {
+      EXPECT_TRUE(whole.screen_unknown) << escape_debug(c.output);
+    }
     OutputScanner bytes;
     for (char b : c.output) bytes.scan(std::string_view(&b, 1));
-    EXPECT_EQ(bytes.settings_changed, c.expected) << escape_debug(c.output);
+    EXPECT_EQ(bytes.settings_at_end(), c.expected) << escape_debug(c.output);
   }
 }
 

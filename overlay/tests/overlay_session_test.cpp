@@ -27,6 +27,7 @@
 #include "support/test_terminal.hpp"
 #include "vantok/overlay/exit_restore.hpp"
 #include "vantok/overlay/overlay_session.hpp"
+#include "vantok/render/cell_output.hpp"
 #include "vantok/render/panic.hpp"
 #include "vantok/render/clock.hpp"
 #include "vantok/test_support/thread_terminal.hpp"
@@ -37,8 +38,8 @@ namespace {
 using testing::SessionTerminal;
 using ThreadTerminal = test_support::ThreadTerminal<std::expected<std::uint32_t, IoError>>;
 
-constexpr std::string_view kModeResets =
-    "\x18\x1b[?2026l\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1006l\x1b[?1016l\x1b[?9001l\x1b[?1004l";
+const std::string kModeResets = std::string(render::command::END_ANY_STRING) +
+                                "\x1b[?2026l\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1006l\x1b[?1016l\x1b[?9001l\x1b[?1004l";
 // What a child may leave behind, then the plain rendition.
 constexpr std::string_view kLeftBehind =
     "\x1b[?25h\x1b[?2004l\x1b[?1l\x1b>\x1b[4l\x1b[?7h\x0f\x1b(B\x1b" "7\x1b[r\x1b" "8\x1b[0m";
@@ -78,12 +79,17 @@ std::expected<std::uint32_t, IoError> run_checked(OverlayOptions options, Overla
 
 OverlayOptions command(std::vector<std::string> args) { return OverlayOptions::defaults().with_command(std::move(args)); }
 
-// The host stream without escape sequences and the session's CAN and SI.
+// The host stream without escape sequences and the session's string end
+// and SI.
 std::string text_only(std::string_view host) {
   std::string text;
   for (std::size_t i = 0; i < host.size(); ++i) {
     const char c = host[i];
-    if (c == '\x18' || c == '\x0f') continue;
+    if (host.substr(i).starts_with(render::command::END_ANY_STRING)) {
+      i += render::command::END_ANY_STRING.size() - 1;
+      continue;
+    }
+    if (c == '\x0f') continue;
     if (c != '\x1b') {
       text += c;
       continue;
@@ -171,7 +177,8 @@ TEST(SessionEnd, OutputEndingInsideASequenceIsCancelledBeforeTheRestore) {
     return run_checked(command({"printf", "\\033[1"}), handler);
   });
   ASSERT_EQ(terminal.wait_exit(), 0) << terminal.error();
-  EXPECT_NE(terminal.host().find("\x1b[1\x18" + std::string(kModeResets)), std::string::npos)
+  EXPECT_NE(terminal.host().find("\x1b[1" + std::string(render::command::END_ANY_STRING) + kModeResets),
+            std::string::npos)
       << ::testing::PrintToString(terminal.host());
 }
 

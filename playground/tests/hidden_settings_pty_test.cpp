@@ -16,6 +16,7 @@
 
 #include "vantok/test_support/fake_terminal.hpp"
 #include "vantok/test_support/terminal_state.hpp"
+#include "vantok/render/cell_output.hpp"
 #include "vantok/render/text.hpp"
 #include "vantok/test_support/hidden_settings.hpp"
 #include "vantok/test_support/settings_tracker.hpp"
@@ -83,7 +84,7 @@ TEST_P(HiddenSettingsHandback, EverySettingIsBackAtTheEnd) {
   const std::string& out = term.output();
   // The child's bytes went through, in order, before the end's restore.
   std::size_t at = 0;
-  for (const char b : std::string_view(out).substr(0, out.rfind("\x18\x1b[?2026l\x1b[?1000l"))) {
+  for (const char b : std::string_view(out).substr(0, out.rfind(std::string(render::command::END_ANY_STRING) + "\x1b[?2026l\x1b[?1000l"))) {
     at += at < bytes.size() && bytes[at] == b;
   }
   ASSERT_EQ(at, bytes.size()) << render::text::escape_debug(out);

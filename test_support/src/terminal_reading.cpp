@@ -54,6 +54,12 @@ void TerminalReading::byte(unsigned char b, std::string& out) {
     return;
   }
   if (b == 0x18 || b == 0x1A) {
+    // kitty reads on through them inside a string, and after the ESC that
+    // ends a DCS.
+    if (reading_ == Reading::Kitty && (state_ == State::String || state_ == State::StringEscape)) {
+      if (state_ == State::StringEscape && kind_ != StringKind::Dcs) state_ = State::String;
+      return;
+    }
     if (state_ == State::String || state_ == State::StringEscape) end_string(false, out);
     state_ = State::Ground;
     return;
@@ -114,6 +120,11 @@ void TerminalReading::c1_in_csi(unsigned char b, std::string& out) {
 }
 
 void TerminalReading::escape(unsigned char b, std::string& out) {
+  if (b == kEsc && reading_ == Reading::Kitty) {
+    // The second ESC ends the sequence and starts none.
+    state_ = State::Ground;
+    return;
+  }
   if (b == kEsc) {
     state_ = State::Escape;
     sequence_.assign(1, '\x1b');
@@ -170,6 +181,8 @@ void TerminalReading::csi(unsigned char b, std::string& out) {
     number_ = number_ * 10 + (b - '0');
     number_ = reading_ == Reading::Kitty ? number_ & 0xFFFF'FFFFu : std::min<std::uint64_t>(number_, 65535);
     in_number_ = true;
+  } else if (b == kEsc && reading_ == Reading::Kitty) {
+    state_ = State::Ground;  // the CSI is dropped with the ESC
   } else if (b == kEsc) {
     state_ = State::Escape;
     sequence_.assign(1, '\x1b');
@@ -205,7 +218,15 @@ void TerminalReading::switch_screens(bool set, std::string& out) {
 void TerminalReading::string(unsigned char b, std::string& out) {
   if (state_ == State::StringEscape) {
     if (b == '\\') return end_string(true, out);
+    const bool kitty_dcs = reading_ == Reading::Kitty && kind_ == StringKind::Dcs;
+    // kitty: the DCS is dropped with both ESCs.
+    if (b == kEsc && kitty_dcs) return end_string(false, out);
     if (b == kEsc) return;
+    // kitty acts on a control after the DCS's ESC and waits on.
+    if (b < 0x20 && kitty_dcs) {
+      out += static_cast<char>(b);
+      return;
+    }
     if (reading_ == Reading::Xterm || kind_ == StringKind::Dcs) {
       // The string ends here and the ESC starts what follows.
       end_string(true, out);

@@ -152,11 +152,11 @@ void Screen::step_ground(unsigned char b) {
   if (utf8_pending_ == 0 && b != 0x7F) print(kReplacement);
 }
 
-// As the scanner reads an OSC a terminal keeps through an ESC or an ST:
-// where its BEL ends it, that terminal reads on outside any string.
+// As the scanner reads an OSC a terminal keeps through an ESC, an ST, a CAN
+// or a SUB: where its BEL ends it, that terminal reads on outside any string.
 void Screen::keep_osc(unsigned char b) {
   if (!osc_kept_) return;
-  if (b == ctl::kBel || b == ctl::kCan || b == ctl::kSub || (b == '\\' && state_ == ScanState::Escape)) {
+  if (b == ctl::kBel || (b == '\\' && state_ == ScanState::Escape)) {
     osc_kept_ = false;
     if (b == ctl::kBel && (state_ == ScanState::IgnoredString || state_ == ScanState::ApcStart ||
                            state_ == ScanState::KittyApc)) {
@@ -231,7 +231,8 @@ bool Screen::step_c1(unsigned char b) {
 
 void Screen::step_sequence(unsigned char b) {
   if (b == ctl::kCan || b == ctl::kSub || b == ctl::kSt) {
-    if (b == ctl::kSt && state_ == ScanState::Osc) osc_kept_ = true;
+    // A terminal reads the OSC on past them (kitty through CAN and SUB).
+    if (state_ == ScanState::Osc) osc_kept_ = true;
     if (b == ctl::kSt && state_ == ScanState::Osc) osc_dispatch();
     state_ = ScanState::Ground;
     last_char_ = 0;

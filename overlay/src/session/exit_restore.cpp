@@ -75,8 +75,8 @@ static_assert(ends_every_session_mode(),
 constexpr void append_end(const ExitRestore& s, std::string_view exit_bytes, std::string& out) {
   const ChildSettingBits changed = s.settings_changed;
   const bool keyboard = (changed & KeyboardProtocol) != 0;
-  // CAN first: it cancels a sequence the child left unfinished.
-  out += '\x18';
+  // First whatever string or sequence the child left open is ended.
+  out += render::command::END_ANY_STRING;
   append_rows(ResetPhase::Mouse, changed, out);
   out += exit_bytes;
   if (s.view_shown) out += render::mode_sequence::SHOW_CURSOR;

@@ -190,8 +190,9 @@ void OutputScanner::transition(unsigned char b, std::size_t i) {
   };
   if (osc_kept) [[unlikely]] keep_osc(b);
   // A terminator any terminal takes ends a string it may have kept open;
-  // not ST, which one drops raw and another reads as text encoded.
-  if (b == ctl::kCan || b == ctl::kSub || (b == ctl::kBel && maybe_open_osc)) string_maybe_open = false;
+  // not ST, which one drops raw and another reads as text encoded, nor CAN
+  // and SUB, which kitty reads on through.
+  if (b == ctl::kBel && maybe_open_osc) string_maybe_open = false;
   // Some terminal ends any string at an ESC and reads what follows: reading
   // it as a new sequence sees all that one might act on, and a terminal that
   // kept the string open acts on nothing in it.
@@ -217,6 +218,18 @@ void OutputScanner::transition(unsigned char b, std::size_t i) {
       maybe_open_osc = state == ScanState::Osc;
       string_maybe_open = true;
     }
+    if (b != ctl::kSt && (in_string(state) || state == ScanState::KittyApc)) {
+      // kitty reads the string on, an OSC's colour with it.
+      if (state == ScanState::Osc && !osc_kept) {
+        kept_osc = osc;
+        osc_kept = true;
+      }
+      maybe_open_osc = state == ScanState::Osc && (!string_maybe_open || maybe_open_osc);
+      string_maybe_open = true;
+    }
+    // After the ESC that ends a DCS, kitty reads on and takes the next byte
+    // as the escape's final: not followed.
+    if (b != ctl::kSt && state == ScanState::Escape && string_maybe_open && !maybe_open_osc) read_uncertain();
     state = ScanState::Ground;
     return;
   }
@@ -416,13 +429,20 @@ void OutputScanner::full_reset(std::size_t i, OutputSplice* splice) {
 void OutputScanner::keep_osc(unsigned char b) {
   const bool applied = b == ctl::kBel || (b == '\\' && state == ScanState::Escape);
   if (applied) settings_changed |= kept_osc.finish();
-  if (applied || b == ctl::kCan || b == ctl::kSub) {
+  if (applied) {
     osc_kept = false;
     // The terminal that kept it reads on outside any string: so does the
     // scanner, whatever string its own reading had opened since.
     if (b == ctl::kBel && (state == ScanState::IgnoredString || state == ScanState::ApcStart ||
                            state == ScanState::KittyApc)) {
       state = ScanState::Ground;
+      string_maybe_open = true;
+      maybe_open_osc = false;
+    }
+    // The sequence its own reading is in the middle of is text to that
+    // terminal: what it does may not be done.
+    if (b == ctl::kBel && (state == ScanState::Escape || state == ScanState::EscapeIntermediate ||
+                           state == ScanState::Csi)) {
       string_maybe_open = true;
       maybe_open_osc = false;
     }
@@ -433,6 +453,19 @@ void OutputScanner::keep_osc(unsigned char b) {
   } else if (b >= 0x20 && b < 0x7F) {
     kept_osc.push(b);
   }
+}
+
+ChildSettingBits OutputScanner::settings_at_end() const {
+  ChildSettingBits out = settings_changed;
+  if (state == ScanState::Osc) {
+    OscColourReader open = osc;
+    out |= open.finish();
+  }
+  if (osc_kept) {
+    OscColourReader kept = kept_osc;
+    out |= kept.finish();
+  }
+  return out;
 }
 
 void OutputScanner::touch_keyboard() {

@@ -210,7 +210,7 @@ class Session {
                      .host_alternate = options_.alt_screen,
                      .child_alternate = child_alternate_,
                      .screen_unknown = scanner_.screen_unknown,
-                     .settings_changed = scanner_.settings_changed,
+                     .settings_changed = scanner_.settings_at_end(),
                      .fresh_line = fresh_line,
                      .title_pushes = scanner_.title_pushes,
                      .keyboard_pushes = scanner_.keyboard_pushes,
@@ -648,10 +648,10 @@ void Session::finish() {
   compose_output(clear_bytes_, filtered_, patches_, {}, wrapped ? ComposeMode::Wrapped : ComposeMode::Separate,
                  {insert_before, scanner_.insert_mode}, composed_, {state_before_, {}});
   const bool cancelled = !scanner_.between_sequences();
-  if (cancelled) composed_ += '\x18';
+  if (cancelled) composed_ += render::command::END_ANY_STRING;
   writer_.write(composed_);
   // The outer shell's prompt must not land on the child's last line.
-  update_guard(ends_off_line_start(cancelled ? output_ + '\x18' : output_));
+  update_guard(ends_off_line_start(cancelled ? output_ + std::string(render::command::END_ANY_STRING) : output_));
   writer_.flush();
   (void)host_->drain();
   output_.clear();

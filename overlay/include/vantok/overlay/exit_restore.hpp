@@ -38,11 +38,12 @@ struct ExitRestore {
   friend bool operator==(const ExitRestore&, const ExitRestore&) = default;
 };
 
-// Every row of `kChildSettings` in its phase: mouse, focus and colours back;
-// the modes a child may leave behind reset, the titles and keyboard protocol
-// entries it pushed popped on the screen it pushed them on, the cursor
-// kept where it stood through a visit to the other screen; the plain
-// rendition and the cursor at the start of a line. `exit_bytes` are the
+// Whatever string or sequence the child left open ended first (in kitty a
+// CAN ends none), then every row of `kChildSettings` in its phase: mouse,
+// focus and colours back; the modes a child may leave behind reset, the
+// titles and keyboard protocol entries it pushed popped on the screen it
+// pushed them on, the cursor kept where it stood through a visit to the
+// other screen; the plain rendition and the cursor at the start of a line. `exit_bytes` are the
 // handler's own, written before the screens are left.
 void append_exit_restore(const ExitRestore& state, std::string_view exit_bytes, std::string& out);
 

@@ -161,6 +161,9 @@ struct OutputScanner {
   bool scan(std::string_view chunk);
   // The same scan, calling `splice.cut` at every cut point.
   bool scan_with_cuts(std::string_view chunk, OutputSplice& splice);
+  // What the end puts back: `settings_changed`, and the colours of an OSC
+  // still open, which the ST the end begins with applies in kitty.
+  ChildSettingBits settings_at_end() const;
   // One DEC private mode; true when a mouse mode or encoding changed.
   bool apply_private_mode(unsigned mode, bool set);
   // Interprets the Kitty control keys collected in `apc`.

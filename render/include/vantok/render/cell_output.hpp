@@ -28,6 +28,14 @@ inline constexpr std::string_view BEGIN_SYNCHRONIZED_UPDATE = "\x1b[?2026h";
 inline constexpr std::string_view END_SYNCHRONIZED_UPDATE = "\x1b[?2026l";
 // Cancels a graphics command cut off in the middle: CAN, ESC, backslash.
 inline constexpr std::string_view CANCEL_GRAPHICS = "\x18\x1b\\";
+// Ends whatever string or sequence a program left open, printing nothing,
+// as xterm and kitty were seen to read it. SUB: xterm cancels whatever it is
+// in, kitty drops a sequence and an APC's command but reads a string on.
+// ESC ESC: kitty drops a DCS at an ESC and takes the next byte as the
+// escape's final; elsewhere the pair ends in no sequence. The UTF-8 ST ends
+// kitty's strings (xterm skips it); CAN ends xterm's escape; ESC \ ends a
+// string in any other terminal.
+inline constexpr std::string_view END_ANY_STRING = "\x1a\x1b\x1b\xc2\x9c\x18\x1b\\";
 inline constexpr std::string_view SAVE_CURSOR = "\x1b" "7";
 inline constexpr std::string_view RESTORE_CURSOR = "\x1b" "8";
 inline constexpr std::string_view CURSOR_HOME = "\x1b[H";

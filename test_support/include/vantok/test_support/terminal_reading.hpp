@@ -9,15 +9,19 @@
 //   starts the next sequence; a number saturates at 65535; UTF-8-encoded C1
 //   controls are text, and skipped inside an escape sequence or a CSI; a
 //   byte that is not UTF-8 there ends the sequence, unread.
-// kitty: a DCS ends at an ESC, the other strings keep it; 0xC2 0x80 to 0xC2
-//   0x9F are the C1 controls; inside a CSI one that ends or opens something
+// kitty: a DCS ends at an ESC, the other strings keep it; CAN and SUB end
+//   no string, nor the escape a DCS's ESC began, where a control acts and
+//   the next byte is the final (an ESC ends it); elsewhere a second ESC ends
+//   an escape sequence or a CSI and starts nothing; 0xC2 0x80 to 0xC2 0x9F
+//   are the C1 controls (0xC2 0x9C ends any string); inside a CSI one that ends or opens something
 //   (ST, CSI, DCS, SOS, OSC, PM, APC) drops the CSI and opens nothing, the
 //   others act and the CSI reads on; a byte that is not UTF-8 is skipped,
 //   also inside a sequence; ESC X opens nothing; a number wraps at 32 bits;
 //   entering the alternate screen homes the cursor (a CSI H follows the
 //   switch).
-// Both: BEL ends an OSC, CAN and SUB cancel a sequence or string, bytes that
-// are not UTF-8 are otherwise text.
+// xterm: CAN and SUB cancel a sequence or string.
+// Both: BEL ends an OSC, CAN and SUB cancel an escape sequence or a CSI,
+// bytes that are not UTF-8 are otherwise text.
 
 #include <cstdint>
 #include <string>

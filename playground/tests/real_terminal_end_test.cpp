@@ -1,0 +1,98 @@
+// A child that leaves a string open under `hud`, in a real kitty on a virtual
+// display: the session's end is heard, and what the shell prints after it
+// shows. The screen is read through kitty's own remote control. Skipped when
+// kitty or xvfb-run is missing.
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+namespace vantok::playground {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+bool have(const char* program) { return std::system(fmt::format("command -v {} >/dev/null 2>&1", program).c_str()) == 0; }
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class RealKittyEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!have("xvfb-run") || !have("kitty")) GTEST_SKIP() << "xvfb-run or kitty missing";
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "tmp");
+  }
+  void TearDown() override {
+    std::error_code error;
+    // The virtual display's helpers may still be removing their files.
+    for (int pass = 0; pass < 100 && fs::exists(dir_, error); ++pass) fs::remove_all(dir_, error);
+  }
+
+  // Runs `child` under `vantok hud` in kitty, then the shell's next output;
+  // the screen's text once that output shows, or the last one read.
+  std::string screen_after_end(std::string_view child) {
+    const fs::path script = dir_ / "run.sh";
+    std::ofstream(script) << fmt::format("'{}' hud -- sh -c \"{}\"\necho AFTER-END\nsleep 60\n", VANTOK_EXECUTABLE,
+                                         child);
+    const fs::path socket = dir_ / "kitty.sock";
+    const std::string command = fmt::format(
+        "TMPDIR='{}' exec xvfb-run -a -n {} -s '-screen 0 1024x768x24' kitty --config NONE -o "
+        "allow_remote_control=yes --listen-on 'unix:{}' sh '{}' >/dev/null 2>&1",
+        (dir_ / "tmp").string(), 100 + getpid() % 800, socket.string(), script.string());
+    const pid_t terminal = fork();
+    if (terminal == 0) {
+      setpgid(0, 0);
+      execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    setpgid(terminal, terminal);
+    const fs::path screen = dir_ / "screen.txt";
+    const std::string read = fmt::format("kitty @ --to 'unix:{}' get-text >'{}' 2>/dev/null", socket.string(),
+                                         screen.string());
+    std::string text;
+    // Generous: a loaded machine may be slow to start a terminal.
+    const auto deadline = std::chrono::steady_clock::now() + 90s;
+    while (std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(200ms);
+      if (!fs::exists(socket) || std::system(read.c_str()) != 0) continue;
+      text = read_file(screen);
+      if (text.find("AFTER-END") != std::string::npos) break;
+    }
+    kill(-terminal, SIGTERM);
+    int status = 0;
+    waitpid(terminal, &status, 0);
+    return text;
+  }
+
+  const fs::path dir_ = fs::temp_directory_path() / fmt::format("vantok-kitty-end-{}", getpid());
+};
+
+TEST_F(RealKittyEnd, TheShellsOutputShowsAfterAChildLeftATitleOpen) {
+  const std::string text = screen_after_end("printf '\\033]0;a title never ended'; sleep 1");
+  EXPECT_NE(text.find("AFTER-END"), std::string::npos) << text;
+}
+
+TEST_F(RealKittyEnd, TheShellsOutputShowsAfterAChildLeftAGraphicsCommandOpen) {
+  const std::string text = screen_after_end("printf '\\033_Ga=q,i=9;AAAA'; sleep 1");
+  EXPECT_NE(text.find("AFTER-END"), std::string::npos) << text;
+}
+
+}  // namespace
+}  // namespace vantok::playground
