@@ -72,12 +72,12 @@ template <CommandSink Out>
 constexpr void move_to_column(Out& out, std::uint16_t column) {
   csi_number(out, static_cast<std::uint16_t>(column + 1), 'G');
 }
-// ESC[{n}E
+// ESC[{n}E (CNL): n lines down, to the first column.
 template <CommandSink Out>
-constexpr void move_down(Out& out, std::uint16_t lines) { csi_number(out, lines, 'E'); }
-// ESC[{n}F
+constexpr void next_line(Out& out, std::uint16_t lines) { csi_number(out, lines, 'E'); }
+// ESC[{n}F (CPL): n lines up, to the first column.
 template <CommandSink Out>
-constexpr void move_up(Out& out, std::uint16_t lines) { csi_number(out, lines, 'F'); }
+constexpr void previous_line(Out& out, std::uint16_t lines) { csi_number(out, lines, 'F'); }
 // ESC[{n}X
 template <CommandSink Out>
 constexpr void erase_characters(Out& out, std::uint16_t count) { csi_number(out, count, 'X'); }
