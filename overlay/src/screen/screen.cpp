@@ -54,19 +54,33 @@ void Screen::default_tab_stops(std::size_t from) {
 
 // Printing.
 
+void Screen::print_in(std::uint8_t set, unsigned char b) {
+  if (!cursor_.charsets[set].draws_lines() || b < 0x60) return print(b);
+  // Only some terminals shift G2 and G3 in: the byte stays, marked.
+  if (set >= 2) {
+    put_flags_ = Cell::Shifted;
+    print(b);
+    put_flags_ = 0;
+    return;
+  }
+  print(kLineDrawing[b - 0x60]);
+}
+
 void Screen::print_ascii(const unsigned char* p, std::size_t n) {
-  const bool line_drawing = cursor_.line_drawing[cursor_.shift];
-  if (join_.valid && !join_.ascii) {
-    // After a non-ASCII cluster the first byte may still join it.
-    print(line_drawing && p[0] >= 0x60 ? kLineDrawing[p[0] - 0x60] : p[0]);
+  const std::uint8_t set = cursor_.gl;
+  const bool plain = !cursor_.charsets[set].draws_lines();
+  if ((join_.valid && !join_.ascii) || single_shift_ != 0) {
+    // After a non-ASCII cluster the first byte may still join it; a single
+    // shift takes the first byte alone.
+    print_in(single_shift_ != 0 ? single_shift_ : set, p[0]);
     ++p;
     --n;
   }
   if (n == 0) return;
   // Without autowrap every byte past the edge lands on the last column: the
   // rare modes go byte by byte.
-  if (line_drawing || insert_ || !autowrap_) {
-    for (std::size_t i = 0; i < n; ++i) print(line_drawing && p[i] >= 0x60 ? kLineDrawing[p[i] - 0x60] : p[i]);
+  if (!plain || insert_ || !autowrap_) {
+    for (std::size_t i = 0; i < n; ++i) print_in(set, p[i]);
     return;
   }
   const Pen pen = cursor_.pen;
@@ -107,6 +121,7 @@ void Screen::print_ascii(const unsigned char* p, std::size_t n) {
 
 void Screen::print(char32_t c) {
   if (c < 0x20 || (c >= 0x7F && c < 0xA0)) return;  // a cell never holds a control
+  single_shift_ = 0;
   if (join_.valid) {
     if (!breaker_.starts_cluster(c)) {
       // Some terminals draw a modifier, a joined pictograph or a flag's
@@ -150,7 +165,8 @@ void Screen::put(char32_t c, unsigned width) {
   const Pen& p = cursor_.pen;
   r.touch(cursor_.col + width);
   r.cells[cursor_.col] =
-      Cell{c == ' ' ? 0 : c, p.fg, p.bg, p.attrs, static_cast<std::uint8_t>(width == 2 ? Cell::Wide : 0), p.decoration};
+      Cell{c == ' ' ? 0 : c, p.fg, p.bg, p.attrs, static_cast<std::uint8_t>((width == 2 ? Cell::Wide : 0) | put_flags_),
+           p.decoration};
   if (width == 2) r.cells[cursor_.col + 1u] = Cell{0, p.fg, p.bg, p.attrs, Cell::Continuation, p.decoration};
   join_ = {true, c < 0x80, cursor_.row, cursor_.col};
   last_char_ = c;
@@ -349,6 +365,9 @@ void Screen::move_rows(int delta) {
 }
 
 void Screen::tab(int count) {
+  // A forward tab at the last column keeps a pending wrap, as xterm and tmux
+  // do: the next character still starts the next line.
+  if (count > 0 && cursor_.pending_wrap) return;
   int x = cursor_.col;
   for (; count > 0; --count) {
     do ++x;
@@ -402,8 +421,10 @@ void Screen::switch_screen(bool alternate, bool clear) {
 void Screen::reset_modes() {
   cursor_.pen = Pen{};
   cursor_.origin = false;
-  cursor_.line_drawing = {};
-  cursor_.shift = 0;
+  cursor_.charsets = kAsciiSets;
+  cursor_.gl = 0;
+  cursor_.gr = 2;
+  single_shift_ = 0;
   cursor_.pending_wrap = false;
   insert_ = false;
   autowrap_ = true;

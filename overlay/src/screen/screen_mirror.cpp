@@ -205,7 +205,7 @@ void ScreenMirror::repaint_row(const ScreenMirror* mirror, std::uint16_t column,
       if (cell->ch == 0) {
         out += ' ';
       } else {
-        r->append_text(*cell, out);
+        r->append_sent(*cell, out);
       }
       expected = next;
     }

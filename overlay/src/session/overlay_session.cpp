@@ -157,13 +157,13 @@ class Session {
   // Past the deadline the overlay draws through the hold; a saved cursor
   // needs a mirror to give the child its state back without DECRC.
   bool hold_passed() const { return schedule_.hold_over() && (!child_cursor_saved() || cursor_model() != nullptr); }
-  // While the child keeps a saved cursor, the state a mirror writes back
-  // after the overlay's bytes; otherwise nothing and DECSC/DECRC serve.
+  // The state a mirror writes back after the overlay's bytes: DECSC would
+  // take the slot a child's DECSC or SCOSC may hold later, and DECRC drops a
+  // pending wrap in tmux and kitty. Without a mirror, nothing: DECSC/DECRC
+  // serve while the child keeps no cursor of its own.
   void child_state(std::string& out) const {
     out.clear();
-    if (const ScreenMirror* model = cursor_model(); model != nullptr && child_cursor_saved()) {
-      model->model().dump_child_state(out);
-    }
+    if (const ScreenMirror* model = cursor_model(); model != nullptr) model->model().dump_child_state(out);
   }
   // The scrolled-back view enters the alternate screen, which saves the
   // cursor as DECSC does: not over a cursor the child saved.
