@@ -79,6 +79,9 @@ struct Row {
   // Cells from here on are all Cell::blank(): a clear need not touch them,
   // so a scroll costs what the line held, not the screen's width.
   std::size_t used = 0;
+  // The line's DEC size: 0 single, '3' or '4' the top or bottom half of
+  // double height, '6' double width. A row erased whole is single again.
+  std::uint8_t line_size = 0;
 
   void touch(std::size_t end) { used = std::max(used, std::min(end, cells.size())); }
   void clear(std::size_t columns, PackedColor bg) {
@@ -90,6 +93,7 @@ struct Row {
     }
     used = bg == kDefaultColor ? 0 : columns;
     clusters.clear();
+    line_size = 0;
   }
   // Writes printable ASCII from column x on in one pen, a space as no text.
   void put_ascii(std::size_t x, const unsigned char* text, std::size_t n, const Pen& pen);

@@ -91,12 +91,13 @@ void Screen::print_ascii(const unsigned char* p, std::size_t n) {
     if (cursor_.pending_wrap) wrap();
     Row& r = row(cursor_.row);
     const std::size_t x = cursor_.col;
-    const std::size_t k = std::min<std::size_t>(static_cast<std::size_t>(end - at), cols_ - x);
+    const std::size_t cols = row_width(r);
+    const std::size_t k = std::min<std::size_t>(static_cast<std::size_t>(end - at), cols - x);
     Cell* cells = r.cells.data();
     // Cells past `used` are blank: a row just scrolled in is not read, only
     // written, so its stores need not wait for the clear before them.
     if (x < r.used && cells[x].is_continuation() && x > 0) cells[x - 1] = Cell::blank(cells[x - 1].bg);
-    if (x + k - 1 < r.used && cells[x + k - 1].is_wide() && x + k < cols_) {
+    if (x + k - 1 < r.used && cells[x + k - 1].is_wide() && x + k < cols) {
       cells[x + k] = Cell::blank(cells[x + k].bg);
     }
     r.touch(x + k);
@@ -106,7 +107,7 @@ void Screen::print_ascii(const unsigned char* p, std::size_t n) {
     at += k;
     const std::size_t last = x + k - 1;
     join_ = {true, true, cursor_.row, static_cast<std::uint16_t>(last)};
-    if (last + 1 < cols_) {
+    if (last + 1 < cols) {
       cursor_.col = static_cast<std::uint16_t>(last + 1);
     } else {
       cursor_.col = static_cast<std::uint16_t>(last);
@@ -145,15 +146,16 @@ void Screen::print(char32_t c) {
 
 void Screen::put(char32_t c, unsigned width) {
   if (cursor_.pending_wrap) wrap();
-  if (width == 2 && cursor_.col + 2u > cols_) {
-    if (cols_ < 2) {
+  const std::size_t cols = row_width(row(cursor_.row));
+  if (width == 2 && cursor_.col + 2u > cols) {
+    if (cols < 2) {
       join_.valid = false;
       return;
     }
     if (autowrap_) {
       wrap();
     } else {
-      cursor_.col = static_cast<std::uint16_t>(cols_ - 2);
+      cursor_.col = static_cast<std::uint16_t>(cols - 2);
     }
   }
   if (insert_) insert_cells(width);
@@ -171,10 +173,10 @@ void Screen::put(char32_t c, unsigned width) {
   join_ = {true, c < 0x80, cursor_.row, cursor_.col};
   last_char_ = c;
   previous_ = c;
-  if (cursor_.col + width < cols_) {
+  if (cursor_.col + width < cols) {
     cursor_.col = static_cast<std::uint16_t>(cursor_.col + width);
   } else {
-    cursor_.col = static_cast<std::uint16_t>(cols_ - 1);
+    cursor_.col = static_cast<std::uint16_t>(cols - 1);
     cursor_.pending_wrap = autowrap_;
   }
 }
@@ -354,7 +356,7 @@ std::size_t Screen::bottom_limit() const { return in_region() ? region_bottom_ :
 
 void Screen::move_to(int r, int c) {
   cursor_.row = static_cast<std::uint16_t>(std::clamp(r, 0, rows_ - 1));
-  cursor_.col = static_cast<std::uint16_t>(std::clamp(c, 0, cols_ - 1));
+  cursor_.col = static_cast<std::uint16_t>(std::clamp(c, 0, static_cast<int>(row_width(row(cursor_.row))) - 1));
   cursor_.pending_wrap = false;
 }
 
@@ -368,12 +370,13 @@ void Screen::tab(int count) {
   // A forward tab at the last column keeps a pending wrap, as xterm and tmux
   // do: the next character still starts the next line.
   if (count > 0 && cursor_.pending_wrap) return;
+  const int cols = static_cast<int>(row_width(row(cursor_.row)));
   int x = cursor_.col;
   for (; count > 0; --count) {
     do ++x;
-    while (x < cols_ - 1 && !tab_stops_[x]);
-    if (x >= cols_ - 1) {
-      x = cols_ - 1;
+    while (x < cols - 1 && !tab_stops_[x]);
+    if (x >= cols - 1) {
+      x = cols - 1;
       break;
     }
   }

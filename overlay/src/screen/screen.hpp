@@ -209,6 +209,8 @@ class Screen {
 
   // Cursor and grid.
   Row& row(std::size_t y) { return active_->at(y); }
+  // The columns text and the cursor take on a row: half on a double-size line.
+  std::size_t row_width(const Row& r) const { return r.line_size != 0 ? std::max(cols_ / 2u, 1u) : cols_; }
   const Pen& pen() const { return cursor_.pen; }
   void wrap();
   void line_feed();

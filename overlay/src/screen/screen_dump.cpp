@@ -12,6 +12,12 @@ void Screen::dump_row(std::size_t y, std::string& out) const {
   const Row* r = view_row(y);
   if (r == nullptr) return;
   std::size_t end = std::min<std::size_t>(r->cells.size(), cols_);
+  // A double-size line shows half the columns; a cell past them would land
+  // on its last one.
+  if (r->line_size != 0) {
+    render::command::set_line_size(out, static_cast<char>(r->line_size));
+    end = std::min<std::size_t>(end, cols_ / 2u);
+  }
   while (end > 0 && r->cells[end - 1].is_blank()) --end;
   Pen current;
   std::string_view link;

@@ -344,6 +344,12 @@ void Screen::esc_dispatch(unsigned char f) {
     return;
   }
   if (intermediate_ == '#' && f == '8') return alignment_fill();
+  if (intermediate_ == '#' && f >= '3' && f <= '6') {
+    row(cursor_.row).line_size = f == '5' ? 0 : f;
+    // The cursor stays inside what the line shows.
+    cursor_.col = static_cast<std::uint16_t>(std::min(std::size_t{cursor_.col}, row_width(row(cursor_.row)) - 1));
+    return;
+  }
   if (intermediate_ != 0) return;
   switch (f) {
     case '7': save_cursor(alternate_active()); break;

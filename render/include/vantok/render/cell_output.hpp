@@ -133,6 +133,13 @@ constexpr void locking_shift_right(Out& out, unsigned set) {
   constexpr std::string_view kShifts[] = {"\x1b}", "\x1b~", "\x1b}", "\x1b|"};
   append_bytes(out, kShifts[set & 3]);
 }
+// ESC # {form}: the cursor's line as the top ('3') or bottom ('4') half of
+// double height, single width ('5') or double width ('6').
+template <CommandSink Out>
+constexpr void set_line_size(Out& out, char form) {
+  const char bytes[] = {'\x1b', '#', form};
+  append_bytes(out, std::string_view(bytes, 3));
+}
 // The next character alone from G2 (SS2, ESC N) or G3 (SS3, ESC O).
 template <CommandSink Out>
 constexpr void single_shift(Out& out, unsigned set) { append_bytes(out, set == 3 ? "\x1bO" : "\x1bN"); }
