@@ -122,7 +122,7 @@ TEST_P(ChildHold, TheBoxDrawsAfterTheDeadlineAndTheChildKeepsItsSavedCursor) {
   }
   // A pseudo terminal repaints nothing: the session put the screen back.
   if (resized != std::string::npos) {
-    EXPECT_NE(host.find("held", resized), std::string::npos) << render::text::escape_debug(host.substr(ready));
+    EXPECT_NE(host.find("READY", resized), std::string::npos) << render::text::escape_debug(host.substr(ready));
   }
   // The box's row aside.
   for (int y = 1; y < rows; ++y) {
@@ -133,6 +133,9 @@ TEST_P(ChildHold, TheBoxDrawsAfterTheDeadlineAndTheChildKeepsItsSavedCursor) {
 
 const std::string kSaved = "\x1b[5;10H\x1b" "7\x1b[8;1Hheld";
 const std::string kSavedAfter = "\x1b" "8back";
+// SCOSC shares DECSC's slot in xterm, kitty and tmux.
+const std::string kScoSaved = "\x1b[5;10HA\x1b[s\x1b[10;1Hmoved\x1b[11;1H";
+const std::string kScoSavedAfter = "\x1b[uRESTORED-HERE";
 const std::string kOpen = "\x1b[5;10H\x1b[?2026hheld";
 const std::string kOpenAfter = "\x1b[?2026lback";
 
@@ -143,6 +146,9 @@ INSTANTIATE_TEST_SUITE_P(
                                Repaint::ResizeAfterTheDeadline},
                       HoldCase{"saved_cursor_resize_during_the_hold", kSaved, kSavedAfter,
                                Repaint::ResizeDuringTheHold},
+                      HoldCase{"csi_saved_cursor", kScoSaved, kScoSavedAfter, Repaint::None},
+                      HoldCase{"csi_saved_cursor_resize_after_the_deadline", kScoSaved, kScoSavedAfter,
+                               Repaint::ResizeAfterTheDeadline},
                       HoldCase{"open_update", kOpen, kOpenAfter, Repaint::None},
                       HoldCase{"open_update_resize_after_the_deadline", kOpen, kOpenAfter,
                                Repaint::ResizeAfterTheDeadline},

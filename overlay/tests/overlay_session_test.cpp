@@ -298,8 +298,12 @@ TEST(SessionEnd, TheChildRunsWithTheCallersTimerSlack) {
       << ::testing::PrintToString(terminal.host());
 }
 
-// The handler's drawing "<T>" as the session frames it.
-constexpr std::string_view kDrawn = "\x1b" "7\x0f\x1b(B\x1b[?6l\x1b[4l<T>\x1b" "8";
+// The handler's drawing "<T>" as the session frames it: in plain placement,
+// then the child's state from the mirror (its region, its cursor after
+// "READYabc", the cursor shown, its pen) instead of a DECRC that would take
+// the child's own saved cursor.
+constexpr std::string_view kDrawn =
+    "\x0f\x1b(B\x1b)B\x1b*B\x1b+B\x1b[?6l\x1b[4l<T>\x1b[1;24r\x1b[1;9H\x1b[?25h\x1b[m";
 
 struct ComposeCase {
   const char* name;

@@ -1,13 +1,13 @@
 // The overlay's whole-screen repaints in tmux, beside the same child in tmux
-// alone: after a new size and after a stop and continue, the screen and the
-// child's modes are what the terminal had, and the child's next bytes land
-// where they would have. The stop is a SIGSTOP: nothing puts the terminal
+// alone: after a new size, after a stop and continue, and after the box alone
+// was drawn again, the screen and the child's modes are what the terminal
+// had, and the child's next bytes land where they would have (its saved
+// cursor and pending wrap kept). The stop is a SIGSTOP: nothing puts the terminal
 // back before it, so the repaint meets every mode the child left on (the
 // screen model's test covers a terminal put back).
 
 #include <signal.h>
 
-#include <array>
 #include <chrono>
 #include <ostream>
 #include <string>
@@ -17,13 +17,16 @@
 
 #include <gtest/gtest.h>
 
-#include "vantok/render/text.hpp"
+#include "vantok/test_support/styled_capture.hpp"
 #include "vantok/test_support/tmux_server.hpp"
 
 namespace vantok::overlay {
 namespace {
 
+using test_support::CapturedRow;
+using test_support::CellStyle;
 using test_support::lines_of;
+using test_support::parse_capture;
 using test_support::TmuxServer;
 
 const std::string kApp = VANTOK_OVERLAY_APP;
@@ -31,106 +34,32 @@ constexpr const char* kBox = "| ov |";
 constexpr std::size_t kBoxWidth = 6;
 constexpr std::size_t kBoxRows = 3;
 
-enum class Repaint { Resize, Resume };
+// Redrawn: the box only, after the setup erased it.
+enum class Repaint { Resize, Resume, Redrawn };
 
 struct RepaintCase {
   const char* name;
   // As printf reads them: the child's modes and text, then what it writes
   // once the repaint is done.
-  const char* setup;
-  const char* more;
+  std::string setup;
+  std::string more;
   Repaint repaint;
+  // The setup ends where a word written after it would change what is
+  // kept (a pending wrap): the word goes first.
+  bool ready_first = false;
 };
 
 void PrintTo(const RepaintCase& c, std::ostream* os) { *os << c.name; }
 
 std::string script(const RepaintCase& c) {
-  return "stty -echo; printf '" + std::string(c.setup) + "READY'; read x; printf '" + c.more + "DONE'; sleep 60";
+  const std::string setup = c.ready_first ? "READY" + c.setup : c.setup + "READY";
+  return "stty -echo; printf '" + setup + "'; read x; printf '" + c.more + "DONE'; sleep 60";
 }
 
-// DEC line drawing for '`' to '~'.
-constexpr std::array<char32_t, 31> kLineDrawing = {
-    0x25C6, 0x2592, 0x2409, 0x240C, 0x240D, 0x240A, 0x00B0, 0x00B1, 0x2424, 0x240B, 0x2518,
-    0x2510, 0x250C, 0x2514, 0x253C, 0x23BA, 0x23BB, 0x2500, 0x23BC, 0x23BD, 0x251C, 0x2524,
-    0x2534, 0x252C, 0x2502, 0x2264, 0x2265, 0x03C0, 0x2260, 0x00A3, 0x00B7,
-};
-
-constexpr std::string_view kBlankCell = "   39 49";
-
-// A screen captured with renditions as rows of cells "text rendition", so
-// that a line-drawing character shifted in and the same glyph written as
-// UTF-8 compare equal, and so do the ways of writing one rendition. The
-// capture's renditions and shift carry over from row to row.
-std::vector<std::vector<std::string>> cells_of(std::string_view capture) {
-  std::vector<std::vector<std::string>> rows(1);
-  std::array<std::string, 10> attributes{};  // 1 to 9 by number
-  std::string fg = "39", bg = "49";
-  bool shifted = false;
-  for (std::size_t i = 0; i < capture.size();) {
-    const auto byte = static_cast<unsigned char>(capture[i]);
-    if (byte == '\n') {
-      rows.emplace_back();
-      ++i;
-      continue;
-    }
-    if (byte == 0x0e || byte == 0x0f) {
-      shifted = byte == 0x0e;
-      ++i;
-      continue;
-    }
-    if (byte == 0x1b && i + 1 < capture.size() && capture[i + 1] == '[') {
-      const std::size_t end = capture.find_first_of("@ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", i + 2);
-      if (end == std::string_view::npos) break;
-      std::vector<std::string> params;
-      for (std::string_view rest = capture.substr(i + 2, end - i - 2);;) {
-        const std::size_t semi = rest.find(';');
-        params.emplace_back(rest.substr(0, semi));
-        if (semi == std::string_view::npos) break;
-        rest.remove_prefix(semi + 1);
-      }
-      for (std::size_t k = 0; capture[end] == 'm' && k < params.size(); ++k) {
-        const int n = params[k].empty() ? 0 : std::stoi(params[k]);
-        if (n == 0) {
-          attributes = {};
-          fg = "39";
-          bg = "49";
-        } else if (n < 10) {
-          attributes[n] = "+" + std::to_string(n);
-        } else if (n == 22) {
-          attributes[1] = attributes[2] = "";
-        } else if (n > 22 && n < 30) {
-          attributes[n - 20] = "";
-        } else if (n == 38 || n == 48) {
-          std::string colour = std::to_string(n);
-          const std::size_t count = k + 1 < params.size() && params[k + 1] == "5" ? 2 : 4;
-          for (std::size_t m = 0; m < count && k + 1 < params.size(); ++m) colour += ";" + params[++k];
-          (n == 38 ? fg : bg) = colour;
-        } else {
-          ((n >= 40 && n < 50) || n >= 100 ? bg : fg) = std::to_string(n);
-        }
-      }
-      i = end + 1;
-      continue;
-    }
-    if (byte == 0x1b) {
-      i += 2;
-      continue;
-    }
-    const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
-    std::string text(capture.substr(i, length));
-    if (shifted && length == 1 && byte >= 0x60 && byte <= 0x7e) {
-      text.clear();
-      vantok::render::text::append_utf8(text, kLineDrawing[byte - 0x60]);
-    }
-    std::string rendition;
-    for (const auto& a : attributes) rendition += a;
-    rows.back().push_back(text + " " + rendition + " " + fg + " " + bg);
-    i += length;
-  }
-  for (auto& cells : rows) {
-    while (!cells.empty() && cells.back() == kBlankCell) cells.pop_back();
-  }
-  return rows;
+std::string text_of(const CapturedRow& row) {
+  std::string text;
+  for (const auto& cell : row) text += cell.text;
+  return text;
 }
 
 // The pane's modes and cursor.
@@ -166,7 +95,7 @@ TEST_P(RepaintTmux, ShowsWhatTheTerminalHadAndKeepsTheChildsModes) {
       const auto lines = lines_of(s);
       return lines.size() > 1 && lines[1].size() >= 100 && lines[1].substr(94, kBoxWidth) == kBox;
     })) << overlaid.screen();
-  } else {
+  } else if (c.repaint == Repaint::Resume) {
     const int pid = std::stoi(overlaid.display("#{pane_pid}"));
     // tmux continues a stopped pane at once; the continue is sent here
     // again so that it is pending before the key below, whose echo the
@@ -182,17 +111,18 @@ TEST_P(RepaintTmux, ShowsWhatTheTerminalHadAndKeepsTheChildsModes) {
   ASSERT_TRUE(overlaid.wait_for("DONE")) << overlaid.screen();
 
   // Cell by cell, text and rendition; the box's rows without the box.
-  const auto rows_alone = cells_of(alone.styled_screen());
-  const auto rows_overlaid = cells_of(overlaid.styled_screen());
+  const auto width = static_cast<int>(columns);
+  const auto rows_alone = parse_capture(alone.styled_screen(), width);
+  const auto rows_overlaid = parse_capture(overlaid.styled_screen(), width);
   ASSERT_EQ(rows_overlaid.size(), rows_alone.size());
   for (std::size_t y = 0; y < rows_alone.size(); ++y) {
     auto theirs = rows_alone[y];
     auto ours = rows_overlaid[y];
     if (y < kBoxRows) {
-      ours.resize(std::min(ours.size(), columns - kBoxWidth));
-      theirs.resize(std::min(theirs.size(), columns - kBoxWidth));
-      while (!ours.empty() && ours.back() == kBlankCell) ours.pop_back();
+      ours.resize(columns - kBoxWidth);
+      theirs.resize(columns - kBoxWidth);
     }
+    EXPECT_EQ(text_of(ours), text_of(theirs)) << "row " << y << "\nrepainted:\n" << repainted;
     EXPECT_EQ(ours, theirs) << "row " << y << "\nrepainted:\n" << repainted;
   }
   EXPECT_EQ(modes(overlaid), modes(alone));
@@ -215,11 +145,11 @@ TEST(RepaintTmuxView, TheScrolledBackViewIsDrawnInPlainPlacement) {
   EXPECT_EQ(tmux.styled_screen().find('\x0e'), std::string::npos) << tmux.styled_screen();
   tmux.keys("Enter");
   ASSERT_TRUE(tmux.wait_for("DONE")) << tmux.screen();
-  const auto rows = cells_of(tmux.styled_screen());
+  const auto rows = parse_capture(tmux.styled_screen(), 80);
   bool drawn = false;
   for (const auto& row : rows) {
     for (std::size_t x = 0; x + 3 < row.size(); ++x) {
-      drawn = drawn || (row[x].starts_with("\u250C") && row[x + 3] == "D  39 49");
+      drawn = drawn || (row[x].text == "\u250C" && row[x + 3].text == "D" && row[x + 3].style == CellStyle{});
     }
   }
   EXPECT_TRUE(drawn) << tmux.styled_screen();
@@ -230,6 +160,22 @@ constexpr const char* kOriginMore = "\\033[4;1HFIRST\\033[20;3H";
 constexpr const char* kG0 = "\\033[4;1Hplain text\\033[5;1H\\033(0lqqk";
 constexpr const char* kG1 = "\\033[4;1Hplain text\\033[5;1H\\033)0\\016lqqk";
 constexpr const char* kInsert = "\\033[5;1Habcdef\\033[5;3H\\033[4h";
+// The box's rows erased, so that the test sees it drawn again.
+const std::string kEraseBox = "\\033[1;70H\\033[K\\033[2;70H\\033[K\\033[3;70H\\033[K";
+// Row `row` (1-based) filled to the margin: the next character starts the
+// next row.
+std::string full_row(int row) {
+  return "\\033[" + std::to_string(row) + ";1H" + std::string(79, '0') + "X";
+}
+// A cursor saved with SCOSC, which shares DECSC's slot.
+const std::string kScoSave = "\\033[5;10HA\\033[s" + kEraseBox + "\\033[10;1Hmoved\\033[11;1H";
+const std::string kPendingWrap = kEraseBox + full_row(12);
+const std::string kTabAtTheMargin = full_row(12) + "\\tnext-field" + full_row(15) + "\\033[2Inext";
+// G2 and G3 shifted in, locked and single, a single shift left pending and
+// G3 in GR: tmux shows the bytes as they are.
+const std::string kG2G3 =
+    "\\033[4;1Hplain text\\033[5;1H\\033*0\\033nlqqk\\033+0\\033oxqx\\017\\033*0\\033Nqq\\033+0\\033Oqq"
+    "\\033|\\033N";
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, RepaintTmux,
@@ -240,7 +186,14 @@ INSTANTIATE_TEST_SUITE_P(
                       RepaintCase{"line_drawing_shifted_in_from_g1_resized", kG1, "\\r\\nxBx\\017xCx", Repaint::Resize},
                       RepaintCase{"line_drawing_shifted_in_from_g1_resumed", kG1, "\\r\\nxBx\\017xCx", Repaint::Resume},
                       RepaintCase{"insert_mode_resized", kInsert, "XY", Repaint::Resize},
-                      RepaintCase{"insert_mode_resumed", kInsert, "XY", Repaint::Resume}),
+                      RepaintCase{"insert_mode_resumed", kInsert, "XY", Repaint::Resume},
+                      RepaintCase{"csi_saved_cursor_redrawn", kScoSave, "\\033[uRESTORED-HERE", Repaint::Redrawn},
+                      RepaintCase{"csi_saved_cursor_resumed", kScoSave, "\\033[uRESTORED-HERE", Repaint::Resume},
+                      RepaintCase{"pending_wrap_redrawn", kPendingWrap, "Q-after-overlay", Repaint::Redrawn, true},
+                      RepaintCase{"pending_wrap_resumed", kPendingWrap, "Q-after-overlay", Repaint::Resume, true},
+                      RepaintCase{"tab_at_the_margin_resumed", kTabAtTheMargin, " tail", Repaint::Resume},
+                      RepaintCase{"g2_and_g3_shifted_in_resumed", kG2G3, "q\\033}xAx", Repaint::Resume, true},
+                      RepaintCase{"g2_and_g3_shifted_in_resized", kG2G3, "q\\033}xAx", Repaint::Resize, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -90,7 +90,7 @@ TEST(ScreenMirror, SyncHostViewPaintsTheScrolledBackRows) {
   m.sync_host_view(out, nullptr);
   // In plain placement: the child's character sets and origin mode hold on
   // the alternate screen too.
-  EXPECT_EQ(out, "\x1b[?1049h\x1b[?25l\x0f\x1b(B\x1b[?6l\x1b[4l\x1b[0m\x1b[2J\x1b[1;1H\x1b[0ma\x1b[2;1H\x1b[0mb"
+  EXPECT_EQ(out, "\x1b[?1049h\x1b[?25l\x0f\x1b(B\x1b)B\x1b*B\x1b+B\x1b[?6l\x1b[4l\x1b[0m\x1b[2J\x1b[1;1H\x1b[0ma\x1b[2;1H\x1b[0mb"
                  "\x1b[3;1H\x1b[0mc");
   EXPECT_EQ(m.shown_offset(), 2u);
   EXPECT_FALSE(m.view_changed());
@@ -100,7 +100,7 @@ TEST(ScreenMirror, SyncHostViewPaintsTheScrolledBackRows) {
   m.wheel_scroll(-1);
   out.clear();
   m.sync_host_view(out, nullptr);
-  EXPECT_TRUE(out.starts_with("\x1b[?25l\x0f\x1b(B\x1b[?6l\x1b[4l\x1b[0m\x1b[2J\x1b[1;1H\x1b[0m")) << escape_debug(out);
+  EXPECT_TRUE(out.starts_with("\x1b[?25l\x0f\x1b(B\x1b)B\x1b*B\x1b+B\x1b[?6l\x1b[4l\x1b[0m\x1b[2J\x1b[1;1H\x1b[0m")) << escape_debug(out);
 
   m.scroll_to_live();
   out.clear();
@@ -131,7 +131,7 @@ TEST(ScreenMirror, AltSessionRestoresFromTheRestoreMirror) {
   m.sync_host_view(out, &r);
   // Plain placement, the rows, then the child's region, cursor and pen.
   const std::string live =
-      "\x1b[?25l\x0f\x1b(B\x1b[?6l\x1b[4l\x1b[0m\x1b[H\x1b[2J\x1b[1;1H2\x1b[2;1H3"
+      "\x1b[?25l\x0f\x1b(B\x1b)B\x1b*B\x1b+B\x1b[?6l\x1b[4l\x1b[0m\x1b[H\x1b[2J\x1b[1;1H2\x1b[2;1H3"
       "\x1b[1;2r\x1b[2;2H\x1b[?25h\x1b[m\x1b[0;38;5;1m";
   EXPECT_EQ(out, live);
   r.feed("X");
@@ -194,6 +194,33 @@ TEST(ScreenMirror, RepaintRowWritesOnlyWhatShows) {
   out.clear();
   ScreenMirror::repaint_row(&small, 1, 5, 2, out);
   EXPECT_EQ(out, "\x1b[5;1H\x1b[2X");
+}
+
+// xterm puts a column of a double-size line elsewhere: a repaint that
+// touches one writes the line whole, size first and only the half that
+// shows; a drawing over one makes it single width first, and a change
+// anywhere on it counts as a change under the drawing. An erase of the whole
+// line makes it single again.
+TEST(ScreenMirror, DoubleSizeLinesAreRepaintedWhole) {
+  ScreenMirror m = restore_mirror(4, 10);
+  m.feed("\x1b#6wide\r\n\x1b#3tall\r\n\x1b#4tall\x1b#5\r\n\x1b#6abcd\x1b[2K");
+  std::string out;
+  ScreenMirror::repaint_area(Rect{6, 0, 3, 3}, 10, 4, &m, out);
+  EXPECT_EQ(escape_debug(out),
+            escape_debug("\x1b[0m\x1b[1;1H\x1b[2K\x1b#6wide\x1b[2;1H\x1b[2K\x1b#3tall\x1b[3;7H\x1b[3X"));
+  out.clear();
+  // Text stops at the half that shows: the rest wraps from there.
+  m.feed("\x1b[3;1Habcdefghij\x1b[4;1H\x1b#6abcde");
+  EXPECT_EQ(m.cursor_row(), 3);
+  EXPECT_EQ(m.cursor_column(), 4);
+  ScreenMirror::repaint_area(Rect{8, 2, 2, 2}, 10, 4, &m, out);
+  EXPECT_EQ(escape_debug(out), escape_debug("\x1b[0m\x1b[3;9H\x1b[2X\x1b[3;9H\x1b[0mij\x1b[4;1H\x1b[2K\x1b#6abcde"));
+  std::string narrow;
+  EXPECT_EQ(m.with_sized_rows(Rect{6, 1, 3, 3}, &narrow), (Rect{0, 1, 10, 3}));
+  EXPECT_EQ(escape_debug(narrow), escape_debug("\x1b[2;1H\x1b#5\x1b[4;1H\x1b#5"));
+  EXPECT_EQ(m.with_sized_rows(Rect{6, 2, 3, 1}), (Rect{6, 2, 3, 1}));
+  m.feed("\x1b[2J");
+  EXPECT_EQ(m.with_sized_rows(Rect{6, 0, 3, 4}), (Rect{6, 0, 3, 4}));
 }
 
 TEST(ScreenMirror, OverlayFrameRepaintsFromItsRestoreMirror) {

@@ -69,6 +69,10 @@ TEST(ScreenModel, TextAndControls) {
       {"csi save restore", "ab\x1b[s\x1b[3;3Hc\x1b[ud", {"abd", "", "  c"}, {0, 3}},
       {"line drawing", "\x1b(0qx\x1b(Bq\x0e\x0f", {"\u2500\u2502q", "", ""}, {0, 3}},
       {"shift out", "\x1b)0a\x0eq\x0fq", {"a\u2500q", "", ""}, {0, 3}},
+      // As xterm and tmux: a forward tab keeps a pending wrap.
+      {"tab at a pending wrap", "abcdef\tX", {"abcdef", "X", ""}, {1, 1}},
+      {"cht at a pending wrap", "abcdef\x1b[2IX", {"abcdef", "X", ""}, {1, 1}},
+      {"cbt at a pending wrap", "abcdef\x1b[ZX", {"Xbcdef", "", ""}, {0, 1}},
       {"rep", "ab\x1b[3b", {"abbbb", "", ""}, {0, 5}},
       // As xterm: any character, a combining mark's base alone, across the edge.
       {"rep of a wide character", "\u4E00\x1b[b", {"\u4E00\u4E00", "", ""}, {0, 4}},
@@ -242,6 +246,32 @@ TEST(ScreenModel, AttributesAndColours) {
   EXPECT_FALSE(s.cell(0, 5)->bold || s.cell(0, 5)->dim);
 }
 
+// Text a child shifted in from a line-drawing G2 or G3 is sent back the same
+// way (only some terminals draw it as lines); the sets, the shifts and a
+// pending single shift come back after the overlay's plain placement, and
+// DECRC brings back what DECSC saved of them.
+TEST(ScreenModel, ShiftedSetsGoBackAsTheyCame) {
+  Screen s(2, 8, 0);
+  s.feed("\x1b*0\x1b+0\x1bnq\x0fq\x1bOx\x1b(0q\x1b(B");
+  std::string row;
+  s.dump_row(0, row);
+  EXPECT_EQ(escape_debug(row), escape_debug("\x1b*0\x1bNq\x1b*Bq\x1b*0\x1bNx\x1b*B\u2500"));
+  s.feed("\x1b(0\x1b)0\x1bo\x1b|\x1bN");
+  const std::string expected = "\x1b[1;2r\x1b[1;5H\x1b(0\x1b)0\x1b*0\x1b+0\x1bo\x1b|\x1bN\x1b[?25h";
+  std::string state;
+  s.dump_cursor_state(state);
+  EXPECT_EQ(escape_debug(state), escape_debug(expected));
+  // The single shift is the next character's, not DECSC's.
+  s.feed("\x1b" "7\x1b(B\x1b)B\x1b*B\x0f\x1b}\x1b" "8");
+  state.clear();
+  s.dump_cursor_state(state);
+  EXPECT_EQ(escape_debug(state), escape_debug(expected));
+  s.feed("q");
+  state.clear();
+  s.dump_cursor_state(state);
+  EXPECT_EQ(state.find("\x1bN"), std::string::npos) << escape_debug(state);
+}
+
 TEST(ScreenModel, Dumps) {
   Screen s(2, 6, 0);
   s.feed("a\x1b[1;31mb\x1b[0m \x1b[44m \x1b[0m\r\n\u4E00\x1b[?25l\x1b[3m");
@@ -255,7 +285,7 @@ TEST(ScreenModel, Dumps) {
   EXPECT_EQ(attrs, "\x1b[m\x1b[0;3m");
   std::string full;
   s.dump_screen(full);
-  EXPECT_EQ(full, "\x1b[?25l\x0f\x1b(B\x1b[?6l\x1b[4l\x1b[0m\x1b[H\x1b[2J\x1b[1;1H" + row + "\x1b[2;1H\u4E00" +
+  EXPECT_EQ(full, "\x1b[?25l\x0f\x1b(B\x1b)B\x1b*B\x1b+B\x1b[?6l\x1b[4l\x1b[0m\x1b[H\x1b[2J\x1b[1;1H" + row + "\x1b[2;1H\u4E00" +
                       state + attrs);
 }
 

@@ -1,5 +1,6 @@
 // Our screen model against tmux where the VT oracle reads bytes otherwise
-// (xterm agrees with tmux on each): the screen alignment fill and REP. The
+// (xterm agrees with tmux on each): the screen alignment fill, REP and a tab
+// at the margin; and G2 and G3 shifted in, which only xterm draws. The
 // same bytes are fed to the model and written by `cat` in a tmux pane; the
 // rows and the cursor must agree. tmux repeats only ASCII and stops a REP at
 // the right edge, where xterm (and the model) repeats any character and
@@ -7,12 +8,11 @@
 
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <span>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -54,6 +54,10 @@ std::string model_screen(std::string_view bytes) {
   return out + std::to_string(model.cursor_row()) + "," + std::to_string(model.cursor_col()) + "\n";
 }
 
+// The title a pane sets after the bytes: once tmux shows it, it has read
+// them all.
+constexpr std::string_view kDrawn = "vantok-drawn";
+
 // A pane that `cat`s the bytes; the servers of all cases start at once.
 class TmuxPane {
  public:
@@ -62,17 +66,13 @@ class TmuxPane {
              ("vantok-screen-tmux-" + std::to_string(getpid()) + "-" + std::to_string(index))) {
     std::filesystem::create_directories(dir_);
     std::ofstream(dir_ / "bytes", std::ios::binary) << bytes;
-    tmux_.start("stty -opost; cat " + (dir_ / "bytes").string() + "; touch " + (dir_ / "done").string() +
-                    "; sleep 60",
+    tmux_.start("stty -opost; cat " + (dir_ / "bytes").string() + "; printf '\\033]2;" + std::string(kDrawn) +
+                    "\\007'; sleep 60",
                 kPaneColumns, kPaneRows);
   }
   ~TmuxPane() { std::filesystem::remove_all(dir_); }
 
-  void wait_done() const {
-    for (int i = 0; i < 500 && !std::filesystem::exists(dir_ / "done"); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-  }
+  bool wait_drawn() const { return tmux_.wait_for_display("#{pane_title}", kDrawn); }
   // The rows as captured (trailing blanks dropped), then the cursor.
   std::string screen() const {
     std::string out;
@@ -84,6 +84,16 @@ class TmuxPane {
   std::filesystem::path dir_;
   TmuxServer tmux_;
 };
+
+// Every case in a pane of its own, all started at once.
+void expect_as_tmux_shows(std::span<const char* const> cases) {
+  std::vector<std::unique_ptr<TmuxPane>> panes;
+  for (const char* c : cases) panes.push_back(std::make_unique<TmuxPane>(c, static_cast<int>(panes.size())));
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    ASSERT_TRUE(panes[i]->wait_drawn()) << "not drawn yet: " << escape_debug(cases[i]);
+    EXPECT_EQ(model_screen(cases[i]), panes[i]->screen()) << escape_debug(cases[i]);
+  }
+}
 
 TEST(ScreenTmux, AlignmentFillAndRepeatAsTmuxShowsThem) {
   if (!TmuxServer::available()) GTEST_SKIP() << "tmux is not installed";
@@ -108,14 +118,26 @@ TEST(ScreenTmux, AlignmentFillAndRepeatAsTmuxShowsThem) {
       "a\x1b[?25h\x1b[2b",
       "a\x1b" "7\x1b[2b",
   };
-  std::vector<std::unique_ptr<TmuxPane>> panes;
-  for (const char* c : cases) panes.push_back(std::make_unique<TmuxPane>(c, static_cast<int>(panes.size())));
-  for (const auto& pane : panes) pane->wait_done();
-  // tmux may not have drawn the last bytes the moment cat ends.
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  for (std::size_t i = 0; i < std::size(cases); ++i) {
-    EXPECT_EQ(model_screen(cases[i]), panes[i]->screen()) << escape_debug(cases[i]);
-  }
+  expect_as_tmux_shows(cases);
+}
+
+// A forward tab at the margin keeps a pending wrap (a backward one moves
+// back); G2 and G3, which tmux never shifts in, leave 7-bit text as it is.
+TEST(ScreenTmux, TabsAtTheMarginAndShiftedSetsAsTmuxShowsThem) {
+  if (!TmuxServer::available()) GTEST_SKIP() << "tmux is not installed";
+  const char* cases[] = {
+      "0123456789abcdefghij\tN",
+      "0123456789abcdefghij\t\tN",
+      "0123456789abcdefghij\x1b[IN",
+      "0123456789abcdefghij\x1b[3IN",
+      "0123456789abcdefghij\x1b[ZN",
+      "0123456789abcdefg\tNM",
+      "\x1b*0\x1bnlqk\x0flqk",
+      "\x1b+0\x1bolqk\x1b*0\x1bNqq\x1b+0\x1bOqq",
+      "\x1b)0\x1b*0\x1bn\x1b" "7\x0e\x1b" "8qx\x0fq",
+      "\x1b*0\x1b}\x1bNq",
+  };
+  expect_as_tmux_shows(cases);
 }
 
 }  // namespace

@@ -16,10 +16,14 @@
 #include <utility>
 #include <vector>
 
-#include "styled_capture.hpp"
+#include "vantok/test_support/styled_capture.hpp"
 #include "vantok/test_support/tmux_server.hpp"
 
 namespace vantok::playground {
+
+using test_support::CapturedCell;
+using test_support::CapturedRow;
+using test_support::parse_capture;
 
 // One pane read at once: its cells, cursor and title.
 struct PaneShot {

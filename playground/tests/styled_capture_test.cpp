@@ -2,14 +2,14 @@
 // same whatever spelling led to it, and every character lands in the column
 // tmux gave it.
 
-#include "styled_capture.hpp"
+#include "vantok/test_support/styled_capture.hpp"
 
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-namespace vantok::playground {
+namespace vantok::test_support {
 namespace {
 
 // Text of each cell of the first row, then the rendition of cell `at`.
@@ -66,4 +66,4 @@ TEST(StyledCapture, RenditionsCarryAcrossRows) {
 }
 
 }  // namespace
-}  // namespace vantok::playground
+}  // namespace vantok::test_support

@@ -154,8 +154,8 @@ TEST(CellOutput, CommandBytesWrapAt16Bits) {
   TerminalWriter out(bytes);
   command::move_to(out, 3, 1);
   command::move_to_column(out, 0xFFFF);
-  command::move_up(out, 2);
-  command::move_down(out, 65535);
+  command::previous_line(out, 2);
+  command::next_line(out, 65535);
   EXPECT_EQ(readable(bytes), readable(esc("ESC[2;4HESC[0GESC[2FESC[65535E")));
 }
 

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstddef>
 
+#include "vantok/render/cell_output.hpp"
 #include "vantok/render/text.hpp"
 
 namespace vantok::overlay {
@@ -51,6 +52,14 @@ void Row::append_text(const Cell& cell, std::string& out) const {
   } else {
     render::text::append_utf8(out, cell.ch);
   }
+}
+
+void Row::append_sent(const Cell& cell, std::string& out) const {
+  if (!cell.is_shifted()) return append_text(cell, out);
+  render::command::designate_charset(out, '*', '0');
+  render::command::single_shift(out, 2);
+  append_text(cell, out);
+  render::command::designate_charset(out, '*', 'B');
 }
 
 char32_t Row::store_cluster(std::string text) {

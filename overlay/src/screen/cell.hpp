@@ -47,7 +47,10 @@ struct Pen {
 constexpr char32_t kClusterFlag = 0x80000000u;
 
 struct Cell {
-  enum Flags : std::uint8_t { Wide = 1, Continuation = 2 };
+  // Shifted: `ch` is a 7-bit character a child sent through a line-drawing
+  // G2 or G3, which only some terminals draw as lines; it is sent back the
+  // same way, so each terminal draws it as it did.
+  enum Flags : std::uint8_t { Wide = 1, Continuation = 2, Shifted = 4 };
 
   char32_t ch = 0;  // 0: no text
   PackedColor fg = kDefaultColor;
@@ -61,6 +64,7 @@ struct Cell {
   bool is_wide() const { return flags & Wide; }
   bool is_continuation() const { return flags & Continuation; }
   bool is_cluster() const { return ch & kClusterFlag; }
+  bool is_shifted() const { return flags & Shifted; }
   // No text and nothing that shows: the erase of a repaint covers it.
   bool is_blank() const {
     return ch == 0 && fg == kDefaultColor && bg == kDefaultColor && attrs == 0 && decoration == 0;
@@ -75,6 +79,9 @@ struct Row {
   // Cells from here on are all Cell::blank(): a clear need not touch them,
   // so a scroll costs what the line held, not the screen's width.
   std::size_t used = 0;
+  // The line's DEC size: 0 single, '3' or '4' the top or bottom half of
+  // double height, '6' double width. A row erased whole is single again.
+  std::uint8_t line_size = 0;
 
   void touch(std::size_t end) { used = std::max(used, std::min(end, cells.size())); }
   void clear(std::size_t columns, PackedColor bg) {
@@ -86,11 +93,15 @@ struct Row {
     }
     used = bg == kDefaultColor ? 0 : columns;
     clusters.clear();
+    line_size = 0;
   }
   // Writes printable ASCII from column x on in one pen, a space as no text.
   void put_ascii(std::size_t x, const unsigned char* text, std::size_t n, const Pen& pen);
   // Appends the cell's text (nothing for a blank cell) as UTF-8.
   void append_text(const Cell& cell, std::string& out) const;
+  // The same as the terminal is to get it: a shifted cell through a
+  // line-drawing G2, with ASCII in G2 again after it.
+  void append_sent(const Cell& cell, std::string& out) const;
   // Stores a cluster for a cell, dropping clusters no cell refers to when
   // the row has collected too many.
   char32_t store_cluster(std::string text);

@@ -54,19 +54,33 @@ void Screen::default_tab_stops(std::size_t from) {
 
 // Printing.
 
+void Screen::print_in(std::uint8_t set, unsigned char b) {
+  if (!cursor_.charsets[set].draws_lines() || b < 0x60) return print(b);
+  // Only some terminals shift G2 and G3 in: the byte stays, marked.
+  if (set >= 2) {
+    put_flags_ = Cell::Shifted;
+    print(b);
+    put_flags_ = 0;
+    return;
+  }
+  print(kLineDrawing[b - 0x60]);
+}
+
 void Screen::print_ascii(const unsigned char* p, std::size_t n) {
-  const bool line_drawing = cursor_.line_drawing[cursor_.shift];
-  if (join_.valid && !join_.ascii) {
-    // After a non-ASCII cluster the first byte may still join it.
-    print(line_drawing && p[0] >= 0x60 ? kLineDrawing[p[0] - 0x60] : p[0]);
+  const std::uint8_t set = cursor_.gl;
+  const bool plain = !cursor_.charsets[set].draws_lines();
+  if ((join_.valid && !join_.ascii) || single_shift_ != 0) {
+    // After a non-ASCII cluster the first byte may still join it; a single
+    // shift takes the first byte alone.
+    print_in(single_shift_ != 0 ? single_shift_ : set, p[0]);
     ++p;
     --n;
   }
   if (n == 0) return;
   // Without autowrap every byte past the edge lands on the last column: the
   // rare modes go byte by byte.
-  if (line_drawing || insert_ || !autowrap_) {
-    for (std::size_t i = 0; i < n; ++i) print(line_drawing && p[i] >= 0x60 ? kLineDrawing[p[i] - 0x60] : p[i]);
+  if (!plain || insert_ || !autowrap_) {
+    for (std::size_t i = 0; i < n; ++i) print_in(set, p[i]);
     return;
   }
   const Pen pen = cursor_.pen;
@@ -77,12 +91,13 @@ void Screen::print_ascii(const unsigned char* p, std::size_t n) {
     if (cursor_.pending_wrap) wrap();
     Row& r = row(cursor_.row);
     const std::size_t x = cursor_.col;
-    const std::size_t k = std::min<std::size_t>(static_cast<std::size_t>(end - at), cols_ - x);
+    const std::size_t cols = row_width(r);
+    const std::size_t k = std::min<std::size_t>(static_cast<std::size_t>(end - at), cols - x);
     Cell* cells = r.cells.data();
     // Cells past `used` are blank: a row just scrolled in is not read, only
     // written, so its stores need not wait for the clear before them.
     if (x < r.used && cells[x].is_continuation() && x > 0) cells[x - 1] = Cell::blank(cells[x - 1].bg);
-    if (x + k - 1 < r.used && cells[x + k - 1].is_wide() && x + k < cols_) {
+    if (x + k - 1 < r.used && cells[x + k - 1].is_wide() && x + k < cols) {
       cells[x + k] = Cell::blank(cells[x + k].bg);
     }
     r.touch(x + k);
@@ -92,7 +107,7 @@ void Screen::print_ascii(const unsigned char* p, std::size_t n) {
     at += k;
     const std::size_t last = x + k - 1;
     join_ = {true, true, cursor_.row, static_cast<std::uint16_t>(last)};
-    if (last + 1 < cols_) {
+    if (last + 1 < cols) {
       cursor_.col = static_cast<std::uint16_t>(last + 1);
     } else {
       cursor_.col = static_cast<std::uint16_t>(last);
@@ -107,6 +122,7 @@ void Screen::print_ascii(const unsigned char* p, std::size_t n) {
 
 void Screen::print(char32_t c) {
   if (c < 0x20 || (c >= 0x7F && c < 0xA0)) return;  // a cell never holds a control
+  single_shift_ = 0;
   if (join_.valid) {
     if (!breaker_.starts_cluster(c)) {
       // Some terminals draw a modifier, a joined pictograph or a flag's
@@ -130,15 +146,16 @@ void Screen::print(char32_t c) {
 
 void Screen::put(char32_t c, unsigned width) {
   if (cursor_.pending_wrap) wrap();
-  if (width == 2 && cursor_.col + 2u > cols_) {
-    if (cols_ < 2) {
+  const std::size_t cols = row_width(row(cursor_.row));
+  if (width == 2 && cursor_.col + 2u > cols) {
+    if (cols < 2) {
       join_.valid = false;
       return;
     }
     if (autowrap_) {
       wrap();
     } else {
-      cursor_.col = static_cast<std::uint16_t>(cols_ - 2);
+      cursor_.col = static_cast<std::uint16_t>(cols - 2);
     }
   }
   if (insert_) insert_cells(width);
@@ -150,15 +167,16 @@ void Screen::put(char32_t c, unsigned width) {
   const Pen& p = cursor_.pen;
   r.touch(cursor_.col + width);
   r.cells[cursor_.col] =
-      Cell{c == ' ' ? 0 : c, p.fg, p.bg, p.attrs, static_cast<std::uint8_t>(width == 2 ? Cell::Wide : 0), p.decoration};
+      Cell{c == ' ' ? 0 : c, p.fg, p.bg, p.attrs, static_cast<std::uint8_t>((width == 2 ? Cell::Wide : 0) | put_flags_),
+           p.decoration};
   if (width == 2) r.cells[cursor_.col + 1u] = Cell{0, p.fg, p.bg, p.attrs, Cell::Continuation, p.decoration};
   join_ = {true, c < 0x80, cursor_.row, cursor_.col};
   last_char_ = c;
   previous_ = c;
-  if (cursor_.col + width < cols_) {
+  if (cursor_.col + width < cols) {
     cursor_.col = static_cast<std::uint16_t>(cursor_.col + width);
   } else {
-    cursor_.col = static_cast<std::uint16_t>(cols_ - 1);
+    cursor_.col = static_cast<std::uint16_t>(cols - 1);
     cursor_.pending_wrap = autowrap_;
   }
 }
@@ -338,7 +356,7 @@ std::size_t Screen::bottom_limit() const { return in_region() ? region_bottom_ :
 
 void Screen::move_to(int r, int c) {
   cursor_.row = static_cast<std::uint16_t>(std::clamp(r, 0, rows_ - 1));
-  cursor_.col = static_cast<std::uint16_t>(std::clamp(c, 0, cols_ - 1));
+  cursor_.col = static_cast<std::uint16_t>(std::clamp(c, 0, static_cast<int>(row_width(row(cursor_.row))) - 1));
   cursor_.pending_wrap = false;
 }
 
@@ -349,12 +367,16 @@ void Screen::move_rows(int delta) {
 }
 
 void Screen::tab(int count) {
+  // A forward tab at the last column keeps a pending wrap, as xterm and tmux
+  // do: the next character still starts the next line.
+  if (count > 0 && cursor_.pending_wrap) return;
+  const int cols = static_cast<int>(row_width(row(cursor_.row)));
   int x = cursor_.col;
   for (; count > 0; --count) {
     do ++x;
-    while (x < cols_ - 1 && !tab_stops_[x]);
-    if (x >= cols_ - 1) {
-      x = cols_ - 1;
+    while (x < cols - 1 && !tab_stops_[x]);
+    if (x >= cols - 1) {
+      x = cols - 1;
       break;
     }
   }
@@ -402,8 +424,10 @@ void Screen::switch_screen(bool alternate, bool clear) {
 void Screen::reset_modes() {
   cursor_.pen = Pen{};
   cursor_.origin = false;
-  cursor_.line_drawing = {};
-  cursor_.shift = 0;
+  cursor_.charsets = kAsciiSets;
+  cursor_.gl = 0;
+  cursor_.gr = 2;
+  single_shift_ = 0;
   cursor_.pending_wrap = false;
   insert_ = false;
   autowrap_ = true;

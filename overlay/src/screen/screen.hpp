@@ -27,6 +27,7 @@ namespace vantok::overlay::screen {
 namespace plain_placement {
 inline constexpr std::string_view kShiftIn = child_setting_reset("SO");
 inline constexpr std::string_view kAsciiG0 = child_setting_reset("ESC ( 0");
+inline constexpr std::string_view kAsciiG1ToG3 = render::command::ASCII_G1_TO_G3;
 inline constexpr std::string_view kOriginOff = child_setting_reset("?6");
 inline constexpr std::string_view kInsertOff = child_setting_reset("CSI 4 h");
 }  // namespace plain_placement
@@ -71,11 +72,23 @@ class Screen {
  public:
   static constexpr std::size_t kOscCapacity = 2048;
   static constexpr std::size_t kClusterCapacity = 64;
-  // G0 as ASCII shifted in, origin and insert modes off: text lands where a
-  // CUP on the whole screen puts it, as it is.
+  // G0 shifted in and every set ASCII (a single shift the child left then
+  // picks ASCII too), origin and insert modes off: text lands where a CUP on
+  // the whole screen puts it, as it is.
   static constexpr std::string_view kPlainPlacement =
-      render::mode_sequence::Joined<plain_placement::kShiftIn, plain_placement::kAsciiG0, plain_placement::kOriginOff,
-                                    plain_placement::kInsertOff>::view;
+      render::mode_sequence::Joined<plain_placement::kShiftIn, plain_placement::kAsciiG0, plain_placement::kAsciiG1ToG3,
+                                    plain_placement::kOriginOff, plain_placement::kInsertOff>::view;
+
+  // A character set designated into one of G0 to G3: the intermediate that
+  // names the slot and the set's final byte.
+  struct Designation {
+    unsigned char intermediate = '(';
+    unsigned char final_byte = 'B';
+    bool draws_lines() const { return final_byte == '0' && intermediate >= '(' && intermediate <= '+'; }
+    friend bool operator==(const Designation&, const Designation&) = default;
+  };
+  static constexpr std::array<Designation, 4> kAsciiSets = {
+      Designation{'(', 'B'}, Designation{')', 'B'}, Designation{'*', 'B'}, Designation{'+', 'B'}};
 
   // What the cursor carries: put back by DECRC, by the alternate screen's
   // exit and by a caller that feeds bytes without disturbing the child.
@@ -85,8 +98,9 @@ class Screen {
     bool pending_wrap = false;
     Pen pen;
     bool origin = false;
-    std::array<bool, 2> line_drawing{};  // G0, G1
-    std::uint8_t shift = 0;              // 0: G0 in GL, 1: G1
+    std::array<Designation, 4> charsets = kAsciiSets;  // G0 to G3
+    std::uint8_t gl = 0;                                // the set 7-bit text comes from
+    std::uint8_t gr = 2;                                // the set 8-bit text comes from
   };
 
   Screen(std::uint16_t rows, std::uint16_t columns, std::size_t scrollback_capacity);
@@ -186,6 +200,8 @@ class Screen {
   // Printing.
   void print_ascii(const unsigned char* p, std::size_t n);
   void print(char32_t c);
+  // A 7-bit character through G0 to G3.
+  void print_in(std::uint8_t set, unsigned char b);
   void put(char32_t c, unsigned width);
   void join(char32_t c);
   void narrow(Row& row, Cell& cell);
@@ -193,6 +209,8 @@ class Screen {
 
   // Cursor and grid.
   Row& row(std::size_t y) { return active_->at(y); }
+  // The columns text and the cursor take on a row: half on a double-size line.
+  std::size_t row_width(const Row& r) const { return r.line_size != 0 ? std::max(cols_ / 2u, 1u) : cols_; }
   const Pen& pen() const { return cursor_.pen; }
   void wrap();
   void line_feed();
@@ -253,6 +271,10 @@ class Screen {
   // The character printed last, while nothing came after it: what REP
   // repeats.
   char32_t last_char_ = 0;
+  // The set a single shift picked for the next character (2 or 3), 0 for none.
+  std::uint8_t single_shift_ = 0;
+  // Flags the next cell put gets besides its width.
+  std::uint8_t put_flags_ = 0;
 
   ScanState state_ = ScanState::Ground;
   std::uint8_t utf8_pending_ = 0;

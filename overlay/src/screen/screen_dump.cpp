@@ -12,6 +12,12 @@ void Screen::dump_row(std::size_t y, std::string& out) const {
   const Row* r = view_row(y);
   if (r == nullptr) return;
   std::size_t end = std::min<std::size_t>(r->cells.size(), cols_);
+  // A double-size line shows half the columns; a cell past them would land
+  // on its last one.
+  if (r->line_size != 0) {
+    render::command::set_line_size(out, static_cast<char>(r->line_size));
+    end = std::min<std::size_t>(end, cols_ / 2u);
+  }
   while (end > 0 && r->cells[end - 1].is_blank()) --end;
   Pen current;
   std::string_view link;
@@ -28,7 +34,7 @@ void Screen::dump_row(std::size_t y, std::string& out) const {
     if (c.ch == 0) {
       out += ' ';
     } else {
-      r->append_text(c, out);
+      r->append_sent(c, out);
     }
   }
   if (!current.is_default()) out += render::command::SGR_RESET;
@@ -77,12 +83,20 @@ void Screen::dump_cursor_state(std::string& out) const {
     if (c.ch == 0) {
       out += ' ';
     } else {
-      r->append_text(c, out);
+      r->append_sent(c, out);
     }
     if (!d.link.empty()) append_link(out, {});
   }
-  if (cursor_.line_drawing[0]) out += "\x1b(0";
-  if (cursor_.shift == 1) out += '\x0e';
+  // Plain placement left every set ASCII.
+  for (std::size_t g = 0; g < cursor_.charsets.size(); ++g) {
+    const Designation& d = cursor_.charsets[g];
+    if (d == kAsciiSets[g]) continue;
+    render::command::designate_charset(out, static_cast<char>(d.intermediate), static_cast<char>(d.final_byte));
+  }
+  if (cursor_.gl != 0) render::command::locking_shift(out, cursor_.gl);
+  if (cursor_.gr != 2) render::command::locking_shift_right(out, cursor_.gr);
+  // Last: the child's next character is the one it picks.
+  if (single_shift_ != 0) render::command::single_shift(out, single_shift_);
   if (insert_) render::command::set_mode(out, 4, true);
   if (!autowrap_) render::command::set_private_mode(out, 7, false);
   out += cursor_hidden_ ? render::mode_sequence::HIDE_CURSOR : render::mode_sequence::SHOW_CURSOR;

@@ -176,6 +176,14 @@ void ScreenMirror::repaint_area(render::Rect rect, std::uint16_t columns, std::u
 
 void ScreenMirror::repaint_row(const ScreenMirror* mirror, std::uint16_t column, std::uint16_t row,
                                std::uint16_t width, std::string& out) {
+  // On a double-size line a column lands elsewhere: the line goes back whole.
+  if (const screen::Row* sized = mirror != nullptr && row != 0 ? mirror->screen_->view_row(row - 1u) : nullptr;
+      sized != nullptr && sized->line_size != 0) {
+    render::command::move_to(out, 0, static_cast<std::uint16_t>(row - 1));
+    render::command::erase_line(out);
+    mirror->screen_->dump_row(row - 1u, out);
+    return;
+  }
   render::command::move_to(out, static_cast<std::uint16_t>(column - 1), static_cast<std::uint16_t>(row - 1));
   render::command::erase_characters(out, width);
   if (mirror == nullptr || row == 0 || column == 0) return;
@@ -205,7 +213,7 @@ void ScreenMirror::repaint_row(const ScreenMirror* mirror, std::uint16_t column,
       if (cell->ch == 0) {
         out += ' ';
       } else {
-        r->append_text(*cell, out);
+        r->append_sent(*cell, out);
       }
       expected = next;
     }
@@ -227,6 +235,19 @@ bool ScreenMirror::alternate_active() const { return screen_->alternate_active()
 std::uint64_t ScreenMirror::scroll_offset() const { return screen_->scroll_offset(); }
 
 void ScreenMirror::reset_damage() { screen_->reset_damage(); }
+
+render::Rect ScreenMirror::with_sized_rows(render::Rect area, std::string* narrow) const {
+  bool sized = false;
+  for (std::uint16_t y = area.y; y < area.bottom() && y < screen_->rows(); ++y) {
+    const screen::Row* r = screen_->view_row(y);
+    if (r == nullptr || r->line_size == 0) continue;
+    sized = true;
+    if (narrow == nullptr) continue;
+    render::command::move_to(*narrow, 0, y);
+    render::command::set_line_size(*narrow, '5');
+  }
+  return sized ? render::Rect{0, area.y, screen_->columns(), area.height} : area;
+}
 
 bool ScreenMirror::damaged(render::Rect area) const { return screen_->damage().touches(area); }
 

@@ -328,8 +328,8 @@ void Screen::execute_c0(unsigned char b) {
       cursor_.col = 0;
       cursor_.pending_wrap = false;
       break;
-    case 0x0E: cursor_.shift = 1; break;
-    case 0x0F: cursor_.shift = 0; break;
+    case 0x0E: cursor_.gl = 1; break;
+    case 0x0F: cursor_.gl = 0; break;
     default: break;
   }
 }
@@ -338,11 +338,19 @@ void Screen::esc_dispatch(unsigned char f) {
   join_.valid = false;
   last_char_ = 0;
   if (!keeps_cells_esc(intermediate_, f)) damage_.mark_all();
-  if (intermediate_ == '(' || intermediate_ == ')') {
-    cursor_.line_drawing[intermediate_ == ')'] = f == '0';
+  // G0 to G3 by a 94-character set's intermediate, G1 to G3 by a 96's.
+  if (intermediate_ >= '(' && intermediate_ <= '/' && intermediate_ != ',') {
+    const unsigned set = intermediate_ <= '+' ? intermediate_ - '(' : intermediate_ - ',';
+    cursor_.charsets[set] = Designation{intermediate_, f};
     return;
   }
   if (intermediate_ == '#' && f == '8') return alignment_fill();
+  if (intermediate_ == '#' && f >= '3' && f <= '6') {
+    row(cursor_.row).line_size = f == '5' ? 0 : f;
+    // The cursor stays inside what the line shows.
+    cursor_.col = static_cast<std::uint16_t>(std::min(std::size_t{cursor_.col}, row_width(row(cursor_.row)) - 1));
+    return;
+  }
   if (intermediate_ != 0) return;
   switch (f) {
     case '7': save_cursor(alternate_active()); break;
@@ -355,6 +363,13 @@ void Screen::esc_dispatch(unsigned char f) {
     case 'M': reverse_index(); break;
     case 'H': tab_stops_[cursor_.col] = true; break;
     case 'c': full_reset(); break;
+    case 'n': cursor_.gl = 2; break;
+    case 'o': cursor_.gl = 3; break;
+    case '~': cursor_.gr = 1; break;
+    case '}': cursor_.gr = 2; break;
+    case '|': cursor_.gr = 3; break;
+    case 'N': single_shift_ = 2; break;
+    case 'O': single_shift_ = 3; break;
     default: break;
   }
 }

@@ -157,13 +157,13 @@ class Session {
   // Past the deadline the overlay draws through the hold; a saved cursor
   // needs a mirror to give the child its state back without DECRC.
   bool hold_passed() const { return schedule_.hold_over() && (!child_cursor_saved() || cursor_model() != nullptr); }
-  // While the child keeps a saved cursor, the state a mirror writes back
-  // after the overlay's bytes; otherwise nothing and DECSC/DECRC serve.
+  // The state a mirror writes back after the overlay's bytes: DECSC would
+  // take the slot a child's DECSC or SCOSC may hold later, and DECRC drops a
+  // pending wrap in tmux and kitty. Without a mirror, nothing: DECSC/DECRC
+  // serve while the child keeps no cursor of its own.
   void child_state(std::string& out) const {
     out.clear();
-    if (const ScreenMirror* model = cursor_model(); model != nullptr && child_cursor_saved()) {
-      model->model().dump_child_state(out);
-    }
+    if (const ScreenMirror* model = cursor_model(); model != nullptr) model->model().dump_child_state(out);
   }
   // The scrolled-back view enters the alternate screen, which saves the
   // cursor as DECSC does: not over a cursor the child saved.
@@ -175,6 +175,16 @@ class Session {
                         cell_kind_};
   }
   const ScreenMirror* restore_ptr() const { return restore_ ? &*restore_ : nullptr; }
+  // The double-size rows under the drawing go single width first, or xterm
+  // would draw it at other columns; its clear repaints them whole.
+  void narrow_under_drawing(std::string& bytes) const {
+    const ScreenMirror* model = cursor_model();
+    const auto area = app_.drawn_area();
+    if (bytes.empty() || model == nullptr || !area) return;
+    std::string narrow;
+    model->with_sized_rows(*area, &narrow);
+    bytes.insert(0, narrow);
+  }
   void write_overlay_bytes(std::string_view bytes) {
     scratch_.clear();
     child_state(state_before_);
@@ -388,6 +398,7 @@ std::expected<void, IoError> Session::process_output(bool periodic, bool due, bo
     app_.clear(frame(now), clear_bytes_);
   }
   ScreenMirror* model = cursor_model();
+  if (drawn && model != nullptr) drawn = model->with_sized_rows(*drawn);
   if (drawn && model != nullptr) model->reset_damage();
   // A reset (or a graphics deletion) and a screen switch may each drop what
   // the overlay left with the terminal: images it keeps there to place again.
@@ -422,6 +433,7 @@ std::expected<void, IoError> Session::process_output(bool periodic, bool due, bo
                      ((!scanner_.alternate || damage_pending_) && output_.size() < OverlaySession::kOutputCapacity));
   if (tick) {
     if (auto r = app_.tick(frame(now), tick_bytes_); !r) return r;
+    narrow_under_drawing(tick_bytes_);
     if (auto typed = app_.take_input(); typed && pending_input_.empty() && router_.pending().empty()) {
       append_input(*typed);
     }

@@ -75,11 +75,11 @@ Result clear_after_switch(const DoctorLab& lab, std::uint16_t rows, const render
     render::TerminalWriter out(bytes);
     render::command::sgr_reset(out);
     // The plan stays within the terminal's rows.
-    if (plan.below > 0) render::command::move_down(out, static_cast<std::uint16_t>(plan.below));
+    if (plan.below > 0) render::command::next_line(out, static_cast<std::uint16_t>(plan.below));
     render::command::move_to_column(out, 0);
     for (std::uint32_t i = 0; i < plan.lines; ++i) {
       render::command::erase_line(out);
-      if (i + 1 < plan.lines) render::command::move_up(out, 1);
+      if (i + 1 < plan.lines) render::command::previous_line(out, 1);
     }
   }
   std::fflush(stdout);

@@ -38,7 +38,7 @@ std::string erase_viewport(std::uint16_t rows) {
     render::command::carriage_return(out);
     render::command::move_to_column(out, 0);
     for (std::uint16_t i = 0; i < rows; ++i) {
-      if (i > 0) render::command::move_up(out, 1);
+      if (i > 0) render::command::previous_line(out, 1);
       render::command::erase_line(out);
     }
     render::command::move_to_column(out, 0);

@@ -55,8 +55,8 @@ void for_each_leading_cell(const Buffer& buffer, const TerminalWriter& out, Visi
 // To the start of the next line of an inline frame, scrolling at the bottom.
 void next_line(TerminalWriter& out) {
   command::new_line(out);
-  command::move_up(out, 1);
-  command::move_down(out, 1);
+  command::previous_line(out, 1);
+  command::next_line(out, 1);
 }
 
 }  // namespace
@@ -69,16 +69,16 @@ IoResult RendererCore::render_inline() {
 
   erase_stale_lines();
   if (prev > 0) command::carriage_return(out);
-  if (prev >= 2) command::move_up(out, prev - 1);
+  if (prev >= 2) command::previous_line(out, prev - 1);
   if (prev > lines) {
-    if (lines > 0) command::move_down(out, lines);
+    if (lines > 0) command::next_line(out, lines);
     for (std::uint16_t k = lines; k < prev; ++k) {
       command::erase_line(out);
-      if (k + 1 < prev) command::move_down(out, 1);
+      if (k + 1 < prev) command::next_line(out, 1);
     }
     if (prev - 1 != 0) {
       command::carriage_return(out);
-      command::move_up(out, prev - 1);
+      command::previous_line(out, prev - 1);
     }
   }
 
@@ -90,7 +90,7 @@ IoResult RendererCore::render_inline() {
       // A line the last frame did not reach may lie below the screen: only
       // a new line makes the terminal scroll it in, a cursor move stops at
       // the bottom and every later row would land too high.
-      if (!last && row.y + 1 < prev) command::move_down(out, 1);
+      if (!last && row.y + 1 < prev) command::next_line(out, 1);
       else if (!last) next_line(out);
       continue;
     }
@@ -159,7 +159,7 @@ void write_inline_raster_cell(InlineRasterContext& context, std::uint16_t x, std
   if (!context.cursor.is_at(x, y)) {
     const std::uint16_t last_row = static_cast<std::uint16_t>(context.reserved_rows - 1);
     command::restore_cursor(out);
-    if (y < last_row) command::move_up(out, last_row - y);
+    if (y < last_row) command::previous_line(out, last_row - y);
     command::move_to_column(out, x);
     command::sgr_reset(out);
     context.sgr = SgrState{};

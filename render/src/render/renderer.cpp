@@ -220,12 +220,12 @@ void RendererCore::write_inline_raster_frame(const RasterPlan& plan, bool& tile_
     // to the last frame's top line, which the terminal stops at its first
     // row, then down line by line, scrolling where the screen ends: the
     // frame is whole on screen whatever the terminal did.
-    if (old > 1) command::move_up(writer_, static_cast<std::uint16_t>(old - 1));
+    if (old > 1) command::previous_line(writer_, static_cast<std::uint16_t>(old - 1));
     for (std::uint16_t line = 1; line < reserved; ++line) command::new_line(writer_);
     viewport_.prev = reserved;
     if (terminal_height_) origin_row_ = std::min(origin_row_, cells::sub(*terminal_height_, reserved));
   } else {
-    if (viewport_.below != 0) command::move_down(writer_, viewport_.below);
+    if (viewport_.below != 0) command::next_line(writer_, viewport_.below);
     viewport_.prev = current;
     while (viewport_.prev < target) {
       command::new_line(writer_);
@@ -242,7 +242,7 @@ void RendererCore::write_inline_raster_frame(const RasterPlan& plan, bool& tile_
   const std::uint16_t last_line = static_cast<std::uint16_t>(reserved - 1);
   auto return_to_line = [&](std::uint16_t row) {
     command::restore_cursor(writer_);
-    if (row < last_line) command::move_up(writer_, static_cast<std::uint16_t>(last_line - row));
+    if (row < last_line) command::previous_line(writer_, static_cast<std::uint16_t>(last_line - row));
   };
 
   std::uint16_t first_erased = reserved;
@@ -285,7 +285,7 @@ void RendererCore::write_inline_raster_frame(const RasterPlan& plan, bool& tile_
   command::restore_cursor(writer_);
   command::sgr_reset(writer_);
   const std::uint16_t drawn = std::max<std::uint16_t>(viewport_.lines, 1);
-  if (reserved > drawn) command::move_up(writer_, static_cast<std::uint16_t>(reserved - drawn));
+  if (reserved > drawn) command::previous_line(writer_, static_cast<std::uint16_t>(reserved - drawn));
   if (append_newline_) command::line_feed(writer_);
   command::end_synchronized_update(writer_);
   writer_.flush();
@@ -367,7 +367,7 @@ IoResult RendererCore::commit() {
 IoResult RendererCore::follow_inline_viewport() {
   if (!inline_ || viewport_.lines == 0) return {};
   command::new_line(writer_);
-  command::move_up(writer_, 1);
+  command::previous_line(writer_, 1);
   writer_.flush();
   if (!writer_.ok()) return std::unexpected(take_write_error());
   return {};
@@ -416,15 +416,15 @@ void RendererCore::erase_stale_lines() {
   command::carriage_return(writer_);
   command::save_cursor(writer_);
   if (above != 0) {
-    command::move_up(writer_, above);
+    command::previous_line(writer_, above);
     for (std::uint16_t k = 0; k < above; ++k) {
       command::erase_line(writer_);
-      command::move_down(writer_, 1);
+      command::next_line(writer_, 1);
     }
     command::restore_cursor(writer_);
   }
   for (std::uint16_t k = 0; k < below; ++k) {
-    command::move_down(writer_, 1);
+    command::next_line(writer_, 1);
     command::erase_line(writer_);
   }
   if (below != 0) command::restore_cursor(writer_);

@@ -31,12 +31,13 @@ FilterResult filter_output(OutputScanner& scanner, std::string& output, bool cap
 // The overlay's bytes, drawn from a saved cursor with the child's character
 // set, origin mode and insert mode out of the way; nothing for no bytes.
 // With `child_state` (the child's own state as a mirror writes it back) no
-// cursor is saved: the child may keep one of its own that DECSC would
-// overwrite.
+// cursor is saved: DECSC's slot is the child's (SCOSC shares it), and DECRC
+// would drop a pending wrap in some terminals.
 void write_overlay(std::string_view bytes, bool insert_mode, std::string& out, std::string_view child_state = {});
 
 // The child's state a mirror writes back around the overlay's bytes, before
-// and after the child's output of a batch; empty while DECSC/DECRC serve.
+// and after the child's output of a batch; empty without a mirror, when
+// DECSC/DECRC serve.
 struct ChildStateBytes {
   std::string_view before;
   std::string_view after;

@@ -56,6 +56,11 @@ class ScreenMirror {
   // (written, erased, moved), also with what it held already.
   void reset_damage();
   bool damaged(render::Rect area) const;
+  // xterm lays text over a double-size line at other columns. `area` with
+  // each such row taken whole (a change anywhere on one reaches a drawing
+  // over it); with `narrow`, the bytes that make those rows single width
+  // for the drawing, until a repaint puts them back whole.
+  render::Rect with_sized_rows(render::Rect area, std::string* narrow = nullptr) const;
   // False, changing nothing, for a size beyond the limits.
   bool resize(std::uint16_t rows, std::uint16_t columns);
 

@@ -39,6 +39,10 @@ inline constexpr std::string_view END_ANY_STRING = "\x1a\x1b\x1b\xc2\x9c\x18\x1b
 inline constexpr std::string_view SAVE_CURSOR = "\x1b" "7";
 inline constexpr std::string_view RESTORE_CURSOR = "\x1b" "8";
 inline constexpr std::string_view CURSOR_HOME = "\x1b[H";
+// ASCII into G1, G2 and G3: whatever a shift or single shift picks, 7-bit
+// text shows as itself and UTF-8 decodes (xterm reads bytes past 0x7F
+// through GR while a graphic set stands there).
+inline constexpr std::string_view ASCII_G1_TO_G3 = "\x1b)B\x1b*B\x1b+B";
 // One cell, the count left at its default.
 inline constexpr std::string_view ERASE_CHARACTER = "\x1b[X";
 
@@ -80,12 +84,12 @@ template <CommandSink Out>
 constexpr void move_to_column(Out& out, std::uint16_t column) {
   csi_number(out, static_cast<std::uint16_t>(column + 1), 'G');
 }
-// ESC[{n}E
+// ESC[{n}E (CNL): n lines down, to the first column.
 template <CommandSink Out>
-constexpr void move_down(Out& out, std::uint16_t lines) { csi_number(out, lines, 'E'); }
-// ESC[{n}F
+constexpr void next_line(Out& out, std::uint16_t lines) { csi_number(out, lines, 'E'); }
+// ESC[{n}F (CPL): n lines up, to the first column.
 template <CommandSink Out>
-constexpr void move_up(Out& out, std::uint16_t lines) { csi_number(out, lines, 'F'); }
+constexpr void previous_line(Out& out, std::uint16_t lines) { csi_number(out, lines, 'F'); }
 // ESC[{n}X
 template <CommandSink Out>
 constexpr void erase_characters(Out& out, std::uint16_t count) { csi_number(out, count, 'X'); }
@@ -115,6 +119,38 @@ template <CommandSink Out>
 constexpr void report_private_mode(Out& out, std::uint32_t mode, std::uint32_t state) {
   csi_numbers(out, "?", mode, state, "$y");
 }
+// ESC {intermediate} {final}: a character set into G0 to G3, named by the
+// intermediate ('(' ')' '*' '+' for a 94-character set, '-' '.' '/' for a
+// 96-character one into G1 to G3) and the set's final byte.
+template <CommandSink Out>
+constexpr void designate_charset(Out& out, char intermediate, char final_byte) {
+  const char bytes[] = {'\x1b', intermediate, final_byte};
+  append_bytes(out, std::string_view(bytes, 3));
+}
+// Which of G0 to G3 the 7-bit characters come from: SI, SO, LS2 (ESC n),
+// LS3 (ESC o).
+template <CommandSink Out>
+constexpr void locking_shift(Out& out, unsigned set) {
+  constexpr std::string_view kShifts[] = {"\x0f", "\x0e", "\x1bn", "\x1bo"};
+  append_bytes(out, kShifts[set & 3]);
+}
+// Which of G1 to G3 the 8-bit characters come from: LS1R (ESC ~), LS2R
+// (ESC }), LS3R (ESC |).
+template <CommandSink Out>
+constexpr void locking_shift_right(Out& out, unsigned set) {
+  constexpr std::string_view kShifts[] = {"\x1b}", "\x1b~", "\x1b}", "\x1b|"};
+  append_bytes(out, kShifts[set & 3]);
+}
+// ESC # {form}: the cursor's line as the top ('3') or bottom ('4') half of
+// double height, single width ('5') or double width ('6').
+template <CommandSink Out>
+constexpr void set_line_size(Out& out, char form) {
+  const char bytes[] = {'\x1b', '#', form};
+  append_bytes(out, std::string_view(bytes, 3));
+}
+// The next character alone from G2 (SS2, ESC N) or G3 (SS3, ESC O).
+template <CommandSink Out>
+constexpr void single_shift(Out& out, unsigned set) { append_bytes(out, set == 3 ? "\x1bO" : "\x1bN"); }
 template <CommandSink Out>
 constexpr void save_cursor(Out& out) { append_bytes(out, SAVE_CURSOR); }
 template <CommandSink Out>

@@ -60,6 +60,17 @@ class TmuxServer {
   bool wait_until_gone(std::string_view text, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const {
     return wait_until([&](const std::string& s) { return s.find(text) == std::string::npos; }, timeout);
   }
+  // Waits until a format of the pane reads `value` (e.g. a title a program
+  // sets after its last bytes: tmux reads a pane's output in order).
+  bool wait_for_display(const std::string& format, std::string_view value,
+                        std::chrono::milliseconds timeout = std::chrono::seconds(10)) const {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (display(format) != std::string(value) + "\n") {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+  }
 
   // Any command on this server, its output returned: for a test that keeps
   // sessions of its own beside "test".

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vantok::playground {
+namespace vantok::test_support {
 
 // A cell's rendition: colours as tmux spelled them ("" is the default),
 // the 16 named colours as their 256-colour indices (the same colour on the
@@ -201,4 +201,4 @@ inline std::vector<CapturedRow> parse_capture(std::string_view capture, int colu
   return rows;
 }
 
-}  // namespace vantok::playground
+}  // namespace vantok::test_support
