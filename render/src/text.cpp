@@ -7,6 +7,8 @@
 #include <fmt/format.h>
 #include <utf8proc.h>
 
+#include "text/code_points.hpp"
+
 namespace vantok::render::text {
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "text/code_points.hpp"
 #include "vantok/render/text.hpp"
 
 namespace vantok::render {

@@ -98,15 +98,6 @@ constexpr bool is_plain_narrow(char32_t c, bool east_asian) {
 // Width of one scalar on its own (0, 1 or 2), without the tab and control rules.
 std::size_t char_width(char32_t c, bool east_asian);
 
-// Whether an emoji presentation selector may widen `c`: a pictograph or a
-// keycap's base. Terminals keep any other character as wide as it is.
-bool takes_emoji_presentation(char32_t c);
-
-// Conjoining Hangul jamo: a leading consonant, and the vowels and trailing
-// consonants that build a syllable with it.
-constexpr bool is_hangul_leading(char32_t c) { return (c >= 0x1100 && c <= 0x115F) || (c >= 0xA960 && c <= 0xA97F); }
-constexpr bool is_hangul_medial(char32_t c) { return (c >= 0x1160 && c <= 0x11FF) || (c >= 0xD7B0 && c <= 0xD7FF); }
-
 std::size_t grapheme_width(std::size_t tab_width, bool east_asian, std::string_view grapheme, std::size_t column);
 std::size_t display_width_with(std::size_t tab_width, bool east_asian, std::string_view text);
 std::size_t display_width(std::string_view text);
