@@ -5,6 +5,7 @@
 // takes several cells.
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -25,10 +26,10 @@ ClusterWidths measured(std::array<std::uint8_t, render::kClusterKinds> advance) 
 }
 
 // In the order of ClusterKind: emoji selector, text selector, modifier,
-// joiner, keycap, flag pair.
-const ClusterWidths kXterm = measured({1, 2, 4, 6, 1, 2});
-const ClusterWidths kKitty = measured({2, 1, 2, 6, 2, 2});
-const ClusterWidths kTmux = measured({1, 2, 4, 2, 1, 2});
+// joiner, keycap, flag pair, jamo.
+const ClusterWidths kXterm = measured({1, 2, 4, 6, 1, 2, 2});
+const ClusterWidths kKitty = measured({2, 1, 2, 6, 2, 2, 3});
+const ClusterWidths kTmux = measured({1, 2, 4, 2, 1, 2, 2});
 
 // The texts of the cells from column 0 up to the bar that follows the sample
 // ("" for the second half of a wide cell).
@@ -45,7 +46,7 @@ std::vector<std::string> cells_before_bar(const ScreenMirror& m) {
 TEST(ClusterLayout, EachTerminalsWidthsPlaceTheTextAfterTheCluster) {
   const std::string heart = "\u2764\uFE0F", watch = "\u231A\uFE0E", thumb = "\U0001F44D", tone = "\U0001F3FD";
   const std::string man = "\U0001F468", woman = "\U0001F469", girl = "\U0001F467", zwj = "\u200D";
-  const std::string keycap = "1\uFE0F\u20E3", flag = "\U0001F1EB\U0001F1F7";
+  const std::string keycap = "1\uFE0F\u20E3", flag = "\U0001F1EB\U0001F1F7", jamo = "\u1100\u1161";
   struct Case {
     const char* terminal;
     ClusterWidths widths;
@@ -70,8 +71,11 @@ TEST(ClusterLayout, EachTerminalsWidthsPlaceTheTextAfterTheCluster) {
       {"tmux", kTmux, ClusterKind::Joiner, {man + zwj + woman + zwj + girl, ""}},
       {"tmux", kTmux, ClusterKind::Keycap, {keycap}},
       {"tmux", kTmux, ClusterKind::FlagPair, {flag, ""}},
+      {"xterm", kXterm, ClusterKind::Jamo, {jamo, ""}},
+      {"kitty", kKitty, ClusterKind::Jamo, {"\u1100", "", "\u1161"}},
+      {"tmux", kTmux, ClusterKind::Jamo, {jamo, ""}},
       // A terminal that draws each half of a flag on its own.
-      {"split flags", measured({2, 1, 2, 2, 2, 4}), ClusterKind::FlagPair, {"\U0001F1EB", "", "\U0001F1F7", ""}},
+      {"split flags", measured({2, 1, 2, 2, 2, 4, 2}), ClusterKind::FlagPair, {"\U0001F1EB", "", "\U0001F1F7", ""}},
       // Unmeasured: one cell per cluster, as wide as the text rules say.
       {"unmeasured", {}, ClusterKind::EmojiSelector, {heart, ""}},
       {"unmeasured", {}, ClusterKind::TextSelector, {watch}},
@@ -91,6 +95,45 @@ TEST(ClusterLayout, EachTerminalsWidthsPlaceTheTextAfterTheCluster) {
       }
       EXPECT_EQ(cells_before_bar(m), c.cells) << c.terminal << " " << sample << (bytewise ? " bytewise" : "");
       EXPECT_EQ(m.cursor_column(), c.cells.size() + 1) << c.terminal << " " << sample;
+    }
+  }
+}
+
+// Clusters no sample stands for, with the columns xterm 379, kitty 0.26.5
+// and tmux 3.3a advanced over each: the mirror puts what follows where each
+// terminal did, from that terminal's measured samples alone.
+TEST(ClusterLayout, UnsampledClustersAdvanceAsEachTerminalDid) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::size_t xterm, kitty, tmux;
+  } cases[] = {
+      {"letter with emoji selector", "a\uFE0F", 1, 1, 1},
+      {"keycap base with emoji selector", "#\uFE0F", 1, 2, 1},
+      {"copyright with emoji selector", "\u00A9\uFE0F", 1, 2, 1},
+      {"wide ideograph with text selector", "\u4E00\uFE0E", 2, 1, 2},
+      {"keycap without selector", "1\u20E3", 1, 1, 1},
+      {"letter with keycap", "a\u20E3", 1, 1, 1},
+      {"letter with skin tone", "a\U0001F3FD", 3, 1, 3},
+      {"toned pictograph joined to a laptop", "\U0001F469\U0001F3FD\u200D\U0001F4BB", 6, 4, 4},
+      {"pictograph joined to a laptop", "\U0001F469\u200D\U0001F4BB", 4, 4, 2},
+      {"letter joined to a letter", "a\u200Db", 2, 2, 2},
+      {"letter joined to a laptop", "a\u200D\U0001F4BB", 3, 3, 1},
+      {"jamo syllable with a final", "\u1100\u1161\u11A8", 2, 4, 2},
+      {"two leading jamo and a vowel", "\u1100\u1100\u1161", 4, 5, 4},
+      {"vowel jamo after a letter", "x\u1161", 1, 2, 1},
+      {"vowel jamo alone", "\u1161", 0, 1, 0},
+      {"vowel and final jamo alone", "\u1161\u11A8", 0, 2, 0},
+      {"final jamo after a syllable", "\uAC00\u11A8", 2, 3, 2},
+  };
+  for (const Case& c : cases) {
+    for (const auto& [terminal, widths, advance] :
+         {std::tuple{"xterm", kXterm, c.xterm}, std::tuple{"kitty", kKitty, c.kitty},
+          std::tuple{"tmux", kTmux, c.tmux}}) {
+      auto m = ScreenMirror::create(4, 20, false).value();
+      m.set_cluster_widths(widths);
+      m.feed(c.text + "|");
+      EXPECT_EQ(m.cursor_column(), advance + 1) << terminal << ": " << c.name;
     }
   }
 }

@@ -108,9 +108,11 @@ TEST_F(OverlayAppTmux, TheHotKeyPutsBackWhatTheChildSet) {
 // from its mirror. Each row must read as tmux alone lays out the same bytes.
 TEST_F(OverlayAppTmux, EmojiRowsComeBackAsTheTerminalLaidThemOut) {
   const std::string digits = "0123456789012345678901234567890123";
+  // The probe's samples, then clusters no sample stands for.
   for (const char* cluster : {"\u2764\uFE0F", "\u231A\uFE0E", "\U0001F44D\U0001F3FD",
                               "\U0001F468\u200D\U0001F469\u200D\U0001F467", "1\uFE0F\u20E3",
-                              "\U0001F1EB\U0001F1F7"}) {
+                              "\U0001F1EB\U0001F1F7", "\u1100\u1161", "\U0001F469\U0001F3FD\u200D\U0001F4BB",
+                              "a\uFE0F", "1\u20E3", "\u1100\u1161\u11A8", "\u1100\u1100\u1161"}) {
     for (const bool resize : {false, true}) {
       SCOPED_TRACE(std::string(cluster) + (resize ? " resized" : ""));
       const std::string c(cluster);

@@ -45,6 +45,9 @@ constexpr std::string_view kLeftBehind =
     "\x1b[?25h\x1b[?2004l\x1b[?1l\x1b>\x1b[4l\x1b[?7h\x0f\x1b(B\x1b" "7\x1b[r\x1b" "8\x1b[0m";
 // The attributes' restore shows the cursor once more.
 constexpr std::string_view kAttributesRestored = "\x1b[?25h";
+// The start's line feeds, one per row of the 24: they scroll the user's
+// screen into the scrollback before the clear.
+const std::string kUserScreenKept(24, '\n');
 
 class ScriptedHandler : public OverlayHandler {
  public:
@@ -109,7 +112,7 @@ struct StartCase {
   const char* name;
   bool alt_screen;
   bool mouse_capture;
-  std::string_view start;
+  std::string start;
   std::string_view end;
 };
 
@@ -136,9 +139,9 @@ TEST_P(SessionStart, WritesTheStartBytesAndRestoresExactlyAtTheEnd) {
 
 INSTANTIATE_TEST_SUITE_P(
     Options, SessionStart,
-    ::testing::Values(StartCase{"plain", false, false, "\x1b[2J\x1b[H", ""},
+    ::testing::Values(StartCase{"plain", false, false, kUserScreenKept + "\x1b[2J\x1b[H", ""},
                       StartCase{"alternate", true, false, "\x1b[?1049h\x1b[2J\x1b[H", "\x1b[?1049l"},
-                      StartCase{"mouse", false, true, "\x1b[2J\x1b[H\x1b[?1006h\x1b[?1003h", ""},
+                      StartCase{"mouse", false, true, kUserScreenKept + "\x1b[2J\x1b[H\x1b[?1006h\x1b[?1003h", ""},
                       StartCase{"both", true, true, "\x1b[?1049h\x1b[2J\x1b[H\x1b[?1006h\x1b[?1003h", "\x1b[?1049l"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -278,7 +281,7 @@ TEST(SessionOutput, NoByteOfACatIsLost) {
   const auto status = terminal.wait_exit();
   std::filesystem::remove(path);
   ASSERT_EQ(status, 0) << terminal.error();
-  std::string expected;
+  std::string expected = kUserScreenKept;
   for (char c : file) expected += c == '\n' ? std::string("\r\n") : std::string(1, c);
   const std::string text = text_only(terminal.host());
   ASSERT_EQ(text.size(), expected.size());

@@ -56,9 +56,11 @@ Style Style::merged_over_slow(const Style& under) const {
 
 namespace {
 
-constexpr std::array<std::string_view, 17> kNamedColors = {
+// The kinds before Rgb, in `Color::Kind` order.
+constexpr auto kNamedColors = std::to_array<std::string_view>({
     "Reset", "Black", "DarkGrey", "Red", "DarkRed", "Green", "DarkGreen", "Yellow", "DarkYellow",
-    "Blue", "DarkBlue", "Magenta", "DarkMagenta", "Cyan", "DarkCyan", "White", "Grey"};
+    "Blue", "DarkBlue", "Magenta", "DarkMagenta", "Cyan", "DarkCyan", "White", "Grey"});
+static_assert(kNamedColors.size() == static_cast<std::size_t>(Color::Kind::Rgb), "a named colour needs its name");
 
 constexpr std::array<std::string_view, 29> kAttributeNames = {
     "", "Reset", "Bold", "Dim", "Italic", "Underlined", "DoubleUnderlined", "Undercurled", "Underdotted",

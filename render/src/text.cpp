@@ -7,6 +7,8 @@
 #include <fmt/format.h>
 #include <utf8proc.h>
 
+#include "text/code_points.hpp"
+
 namespace vantok::render::text {
 namespace {
 
@@ -30,9 +32,6 @@ bool is_ambiguous(char32_t c) {
 bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 bool is_regional_indicator(char32_t c) { return c >= 0x1F1E6 && c <= 0x1F1FF; }
 bool is_skin_tone(char32_t c) { return c >= 0x1F3FB && c <= 0x1F3FF; }
-bool is_hangul_leading(char32_t c) { return (c >= 0x1100 && c <= 0x115F) || (c >= 0xA960 && c <= 0xA97F); }
-// Hangul vowels and trailing consonants join a leading consonant's syllable.
-bool is_hangul_medial(char32_t c) { return (c >= 0x1160 && c <= 0x11FF) || (c >= 0xD7B0 && c <= 0xD7FF); }
 // Pictographs that a text presentation selector narrows to one column.
 bool is_emoji_base(char32_t c) {
   return (c >= 0x2300 && c <= 0x2BFF) || (c >= 0x1F000 && c <= 0x1FAFF);
@@ -53,7 +52,7 @@ std::size_t cluster_width(std::string_view g, bool east_asian) {
     if (c == 0x200D) {
       joined = true;  // the rest forms one pictograph with the base
     } else if (c == 0xFE0F) {
-      if (width == 1) width = 2;
+      if (width == 1 && takes_emoji_presentation(base)) width = 2;
     } else if (c == 0xFE0E) {
       if (width == 2 && is_emoji_base(base)) width = 1;
     } else if (is_regional_indicator(c)) {
@@ -195,6 +194,13 @@ std::size_t char_width(char32_t c, bool east_asian) {
   if (w < 0) w = 0;
   if (east_asian && w == 1 && is_ambiguous(c)) return 2;
   return static_cast<std::size_t>(w);
+}
+
+bool takes_emoji_presentation(char32_t c) {
+  if (c == '#' || c == '*' || (c >= '0' && c <= '9')) return true;
+  if (c < 0x80) return false;
+  return utf8proc_get_property(static_cast<utf8proc_int32_t>(c))->boundclass ==
+         UTF8PROC_BOUNDCLASS_EXTENDED_PICTOGRAPHIC;
 }
 
 std::size_t grapheme_width(std::size_t tab_width, bool east_asian, std::string_view g, std::size_t column) {

@@ -208,18 +208,18 @@ TEST(ProbeWire, ClusterWidthReplies) {
     Advance advance;
     std::string kept;
   } cases[] = {
-      {"xterm", widths, 80, "\x1b[5;3R\x1b[5;4R\x1b[5;5R\x1b[5;7R\x1b[5;9R\x1b[5;4R\x1b[5;5R\x1b[?62c", std::nullopt,
-       {1, 2, 4, 6, 1, 2}, ""},
+      {"xterm", widths, 80, "\x1b[5;3R\x1b[5;4R\x1b[5;5R\x1b[5;7R\x1b[5;9R\x1b[5;4R\x1b[5;5R\x1b[5;5R\x1b[?62c",
+       std::nullopt, {1, 2, 4, 6, 1, 2, 2}, ""},
       {"the cursor asked first", with_cursor, 80,
-       "\x1b[5;3R\x1b[5;3R\x1b[5;5R\x1b[5;4R\x1b[5;5R\x1b[5;9R\x1b[5;5R\x1b[5;5R\x1b[?62c", Position{2, 4},
-       {2, 1, 2, 6, 2, 2}, ""},
+       "\x1b[5;3R\x1b[5;3R\x1b[5;5R\x1b[5;4R\x1b[5;5R\x1b[5;9R\x1b[5;5R\x1b[5;5R\x1b[5;6R\x1b[?62c",
+       Position{2, 4}, {2, 1, 2, 6, 2, 2, 3}, ""},
       {"the last column, another row, no move", widths, 10,
-       "\x1b[1;5R\x1b[1;6R\x1b[1;10R\x1b[2;1R\x1b[1;5R\x1b[1;9R\x1b[1;7R\x1b[?62c", std::nullopt,
-       {1, std::nullopt, std::nullopt, std::nullopt, 4, 2}, ""},
+       "\x1b[1;5R\x1b[1;6R\x1b[1;10R\x1b[2;1R\x1b[1;5R\x1b[1;9R\x1b[1;7R\x1b[1;7R\x1b[?62c", std::nullopt,
+       {1, std::nullopt, std::nullopt, std::nullopt, 4, 2, 2}, ""},
       {"no reports, then a key", widths, 80, "\x1b[?62cx", std::nullopt, {}, "x"},
       {"a report-like key after the replies", widths, 80,
-       "\x1b[1;1R\x1b[1;2R\x1b[1;3R\x1b[1;5R\x1b[1;7R\x1b[1;2R\x1b[1;3R\x1b[1;2R", std::nullopt, {1, 2, 4, 6, 1, 2},
-       "\x1b[1;2R"},
+       "\x1b[1;1R\x1b[1;2R\x1b[1;3R\x1b[1;5R\x1b[1;7R\x1b[1;2R\x1b[1;3R\x1b[1;3R\x1b[1;2R", std::nullopt,
+       {1, 2, 4, 6, 1, 2, 2}, "\x1b[1;2R"},
   };
   for (const Case& c : cases) {
     StartReplyScanner scanner(c.asked, c.columns);

@@ -42,8 +42,10 @@ TEST(TuiText, Wrap) {
       {"alpha   bravo    charl", WrapMode::Word, 10, {"alpha", "bravo", "charl"}},
       {"alpha   bravo    charl", WrapMode::Word, 11, {"alpha bravo", "charl"}},
       {"abcdefgh i", WrapMode::Word, 6, {"abcdef", "gh i"}},
-      // A selector after the space joins it into one two-column cluster.
-      {"ab \uFE0F", WrapMode::Word, 3, {"ab", "\uFE0F"}},
+      // A selector after the space joins it into one cluster, as wide as the
+      // space: terminals widen only a pictograph or a keycap base.
+      {"ab \uFE0F", WrapMode::Word, 3, {"ab \uFE0F"}},
+      {"ab \uFE0F", WrapMode::Word, 2, {"ab", "\uFE0F"}},
       {"a \uFE0F", WrapMode::Word, 3, {"a \uFE0F"}},
       {"   ", WrapMode::Word, 6, {""}},
       {"  lead trail  ", WrapMode::Word, 20, {"lead trail"}},

@@ -130,6 +130,8 @@ void Screen::print(char32_t c) {
       if (!widths_.splits(previous_, c)) return join(c);
       breaker_.reset();
       breaker_.starts_cluster(c);
+    } else if (widths_.joins(previous_, c)) {
+      return join(c);
     }
   } else {
     breaker_.reset();

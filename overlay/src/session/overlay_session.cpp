@@ -123,10 +123,20 @@ class Session {
     // The clear goes to the screen the session draws on.
     scratch_.clear();
     append_session_modes_on(own_modes(), SessionModeRows::Screen, scratch_);
+    if (!options_.alt_screen) keep_user_screen(scratch_);
     scratch_ += OutputSplice::kClear;
     append_session_modes_on(own_modes(), SessionModeRows::Others, scratch_);
     writer_.write(scratch_);
     return {};
+  }
+
+  // The user's screen, down to the cursor's row, scrolled into the
+  // terminal's scrollback before the clear erases it: a line feed per row
+  // first walks to the bottom, then scrolls a row per row in use. xterm and
+  // kitty keep nothing an erase of the display takes; every terminal keeps
+  // what scrolls off the top of a full-screen region.
+  void keep_user_screen(std::string& out) const {
+    for (std::uint16_t row = 0; row < rows_; ++row) render::command::line_feed(out);
   }
 
   Session(const Session&) = delete;

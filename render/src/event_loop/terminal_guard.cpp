@@ -31,7 +31,7 @@ struct ModeBytes {
 };
 
 // In the order of `GuardedMode`, which is the order of entering.
-constexpr std::array<ModeBytes, 8> MODES{{
+constexpr std::array<ModeBytes, static_cast<std::size_t>(GuardedMode::Count)> MODES{{
     {GuardedMode::Pen, {}, {}, command::SGR_RESET, 1},
     {GuardedMode::AltScreen, mode_sequence::ENTER_ALT_SCREEN, mode_sequence::CLEAR_SCREEN,
      mode_sequence::LEAVE_ALT_SCREEN, 7},
@@ -43,9 +43,11 @@ constexpr std::array<ModeBytes, 8> MODES{{
     {GuardedMode::Keyboard, mode_sequence::KEYBOARD_PUSH, {}, mode_sequence::KEYBOARD_POP, 0},
 }};
 
+// A mode without its row leaves a row that names another mode.
 static_assert(std::ranges::all_of(MODES, [](const ModeBytes& row) {
   return &row == &MODES[static_cast<std::size_t>(row.mode)];
 }));
+static_assert(MODES.size() <= 8, "a bit of TerminalGuard::held_ per mode");
 
 // The rows in the order of leaving.
 constexpr std::array<const ModeBytes*, MODES.size()> LEAVING = [] {

@@ -18,7 +18,10 @@ constexpr std::array<std::string_view, 29> kAttributeParameters = {
 };
 
 // The 256-colour index of each named colour, in `Color::Kind` order from Black.
-constexpr std::array<std::uint8_t, 16> kNamedIndex = {0, 8, 9, 1, 10, 2, 11, 3, 12, 4, 13, 5, 14, 6, 15, 7};
+constexpr auto kNamedIndex = std::to_array<std::uint8_t>({0, 8, 9, 1, 10, 2, 11, 3, 12, 4, 13, 5, 14, 6, 15, 7});
+static_assert(kNamedIndex.size() ==
+                  static_cast<std::size_t>(Color::Kind::Rgb) - static_cast<std::size_t>(Color::Kind::Black),
+              "a named colour needs its index");
 
 // The bytes written before one glyph, gathered on the stack so that the
 // writer sees one write per cell. The largest: a reset, all 28 attribute

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "text/code_points.hpp"
 #include "vantok/render/text.hpp"
 
 namespace vantok::render {
@@ -34,22 +35,37 @@ std::string_view cluster_sample(ClusterKind kind) {
     case ClusterKind::Joiner: return "\U0001F468\u200D\U0001F469\u200D\U0001F467";
     case ClusterKind::Keycap: return "1\uFE0F\u20E3";
     case ClusterKind::FlagPair: return "\U0001F1EB\U0001F1F7";
+    case ClusterKind::Jamo: return "\u1100\u1161";
+    case ClusterKind::Count: break;
   }
   return {};
 }
 
 // A sample wider than the one cell its kind would make was drawn as cells of
 // their own: a modifier or a flag's second half in two more columns, a
-// joined pictograph in four more.
+// joined pictograph in four more, a vowel jamo in one more.
+bool ClusterWidths::drawn_apart(ClusterKind kind) const {
+  const auto a = measured(kind);
+  return a && *a > 2;
+}
+
 bool ClusterWidths::splits(char32_t previous, char32_t c) const {
-  const auto split = [&](ClusterKind kind) {
-    const auto a = measured(kind);
-    return a && *a > 2;
-  };
-  if (is_skin_tone(c)) return split(ClusterKind::Modifier);
-  if (previous == kJoiner) return split(ClusterKind::Joiner);
-  if (is_regional_indicator(previous) && is_regional_indicator(c)) return split(ClusterKind::FlagPair);
+  if (is_skin_tone(c)) return drawn_apart(ClusterKind::Modifier);
+  if (previous == kJoiner) return drawn_apart(ClusterKind::Joiner);
+  if (is_regional_indicator(previous) && is_regional_indicator(c)) return drawn_apart(ClusterKind::FlagPair);
+  // xterm, kitty and tmux all draw a second leading consonant as a syllable
+  // block of its own.
+  if (text::is_hangul_leading(c)) return true;
+  if (text::is_hangul_medial(c)) return drawn_apart(ClusterKind::Jamo);
   return false;
+}
+
+// A terminal that keeps joined pictographs in one cell (tmux) joins a wide
+// character to any joiner, also one after a character that is not a
+// pictograph.
+bool ClusterWidths::joins(char32_t previous, char32_t c) const {
+  const auto joined = measured(ClusterKind::Joiner);
+  return previous == kJoiner && joined && *joined <= 2 && text::char_width(c, false) == 2;
 }
 
 std::size_t ClusterWidths::width(std::string_view cluster) const {
@@ -59,22 +75,26 @@ std::size_t ClusterWidths::width(std::string_view cluster) const {
   // A cell is one or two columns wide.
   const auto learned = [&](ClusterKind kind) { return std::min<std::size_t>(measured(kind).value_or(0), 2); };
   const std::size_t base_width = text::char_width(base, false);
-  if (learned(ClusterKind::Keycap) != 0 && contains(rest, kKeycap)) return learned(ClusterKind::Keycap);
+  // The selector makes a keycap or a narrow pictograph an emoji; on any
+  // other base, or without it, the terminals draw the base and its marks.
+  const bool emoji = text::takes_emoji_presentation(base) && contains(rest, kEmojiSelector);
+  if (learned(ClusterKind::Keycap) != 0 && emoji && contains(rest, kKeycap)) return learned(ClusterKind::Keycap);
   if (is_regional_indicator(base)) return std::max(plain, char_width(base));
-  if (learned(ClusterKind::EmojiSelector) != 0 && base_width == 1 && contains(rest, kEmojiSelector)) {
-    return learned(ClusterKind::EmojiSelector);
-  }
+  if (learned(ClusterKind::EmojiSelector) != 0 && base_width == 1 && emoji) return learned(ClusterKind::EmojiSelector);
   if (learned(ClusterKind::TextSelector) != 0 && base_width == 2 && contains(rest, kTextSelector)) {
     return learned(ClusterKind::TextSelector);
   }
   return plain;
 }
 
-// Each half of a flag the terminal splits takes half the pair's width.
+// Each half of a flag the terminal splits takes half the pair's width; a
+// vowel or final jamo it draws apart is narrow, one it joins shows nothing
+// on its own.
 std::size_t ClusterWidths::char_width(char32_t c) const {
   if (const auto pair = measured(ClusterKind::FlagPair); pair && *pair > 2 && is_regional_indicator(c)) {
     return std::min<std::size_t>(*pair / 2u, 2);
   }
+  if (text::is_hangul_medial(c) && measured(ClusterKind::Jamo)) return drawn_apart(ClusterKind::Jamo) ? 1 : 0;
   return text::char_width(c, false);
 }
 

@@ -21,13 +21,19 @@ struct BorderGlyphs {
   char32_t top_left, top_right, bottom_left, bottom_right, horizontal, vertical;
 };
 
-constexpr std::array<BorderGlyphs, 5> kBorders = {{
-    {U' ', U' ', U' ', U' ', U' ', U' '},
-    {U'\u250C', U'\u2510', U'\u2514', U'\u2518', U'\u2500', U'\u2502'},
-    {U'\u2554', U'\u2557', U'\u255A', U'\u255D', U'\u2550', U'\u2551'},
-    {U'\u256D', U'\u256E', U'\u2570', U'\u256F', U'\u2500', U'\u2502'},
-    {U'\u250F', U'\u2513', U'\u2517', U'\u251B', U'\u2501', U'\u2503'},
-}};
+constexpr BorderGlyphs kBlankBorder = {U' ', U' ', U' ', U' ', U' ', U' '};
+
+// A switch, so that the compiler names a kind without its glyphs.
+constexpr BorderGlyphs glyphs_of(BorderKind kind) {
+  switch (kind) {
+    case BorderKind::Blank: return kBlankBorder;
+    case BorderKind::Plain: return {U'\u250C', U'\u2510', U'\u2514', U'\u2518', U'\u2500', U'\u2502'};
+    case BorderKind::Double: return {U'\u2554', U'\u2557', U'\u255A', U'\u255D', U'\u2550', U'\u2551'};
+    case BorderKind::Rounded: return {U'\u256D', U'\u256E', U'\u2570', U'\u256F', U'\u2500', U'\u2502'};
+    case BorderKind::Thick: return {U'\u250F', U'\u2513', U'\u2517', U'\u251B', U'\u2501', U'\u2503'};
+  }
+  return kBlankBorder;
+}
 constexpr BorderGlyphs kAsciiBorder = {U'+', U'+', U'+', U'+', U'-', U'|'};
 
 void put(Chunk& chunk, std::uint32_t x, std::uint32_t y, char32_t c, const Style& style) {
@@ -48,7 +54,7 @@ std::uint32_t filled_cells(std::uint16_t n, double x) {
 void draw_border(Chunk& chunk, BorderKind kind, const Style& style) {
   const std::uint32_t w = chunk.area().width, h = chunk.area().height;
   if (w < 2 || h < 2) return;
-  BorderGlyphs g = kBorders[static_cast<std::size_t>(kind) % kBorders.size()];
+  BorderGlyphs g = glyphs_of(kind);
   std::string horizontal;
   render::text::append_utf8(horizontal, g.horizontal);
   if (render::text::display_width_with(chunk.buffer().tab_width(), chunk.buffer().cjk(), horizontal) != 1) {

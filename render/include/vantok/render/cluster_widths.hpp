@@ -1,11 +1,12 @@
 #pragma once
 // How the user's terminal lays out the grapheme clusters terminals disagree
-// about: an emoji presentation selector after a narrow character, a text
+// about: an emoji presentation selector after a narrow pictograph, a text
 // presentation selector after a wide one, skin-tone modifiers, joiner
-// sequences, keycaps and flag pairs. Each is measured once by writing a
-// sample and reading the cursor back; a kind not measured keeps the rules of
-// text.hpp (one cell per cluster, as wide as its base, widened by the emoji
-// selector).
+// sequences, keycaps, flag pairs and conjoining Hangul jamo. Each is measured
+// once by writing a sample and reading the cursor back; a kind not measured
+// keeps the rules of text.hpp (one cell per cluster, as wide as its base,
+// widened by the emoji selector). A cluster no sample stands for is as wide
+// as its base and marks are where the terminal puts them.
 
 #include <array>
 #include <chrono>
@@ -19,11 +20,14 @@
 
 namespace vantok::render {
 
-enum class ClusterKind : std::uint8_t { EmojiSelector, TextSelector, Modifier, Joiner, Keycap, FlagPair };
-inline constexpr std::size_t kClusterKinds = 6;
+enum class ClusterKind : std::uint8_t { EmojiSelector, TextSelector, Modifier, Joiner, Keycap, FlagPair, Jamo, Count };
+// Follows the enum: every kind before Count is sampled and has its slot.
+inline constexpr std::size_t kClusterKinds = static_cast<std::size_t>(ClusterKind::Count);
 
 // The sample a kind is measured with. The joiner sample is three wide
-// pictographs: two columns when the terminal joins them, six when not.
+// pictographs: two columns when the terminal joins them, six when not. The
+// jamo sample is a leading consonant and a vowel: two columns when the vowel
+// joins the syllable, three when it is a narrow character of its own.
 std::string_view cluster_sample(ClusterKind kind);
 
 struct ClusterWidths {
@@ -34,6 +38,9 @@ struct ClusterWidths {
   // Whether `c`, which the grapheme rules join to the cluster ending in
   // `previous`, starts a cell of its own on this terminal.
   bool splits(char32_t previous, char32_t c) const;
+  // Whether `c`, which the grapheme rules start a cluster with, joins the
+  // cell before on this terminal.
+  bool joins(char32_t previous, char32_t c) const;
   // Columns of one cell's text: a cluster this terminal keeps together.
   std::size_t width(std::string_view cluster) const;
   // Columns of a code point that starts a cell.
@@ -45,6 +52,10 @@ struct ClusterWidths {
   static std::expected<ClusterWidths, IoError> probe(std::chrono::nanoseconds timeout);
 
   friend bool operator==(const ClusterWidths&, const ClusterWidths&) = default;
+
+ private:
+  // The kind's sample took more than the one cell the kind would make.
+  bool drawn_apart(ClusterKind kind) const;
 };
 
 }  // namespace vantok::render

@@ -42,6 +42,7 @@ enum class GuardedMode : std::uint8_t {
   Focus,
   HiddenCursor,
   Keyboard,
+  Count,  // not a mode: the number of modes above
 };
 
 class TerminalGuard {

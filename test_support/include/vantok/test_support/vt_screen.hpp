@@ -44,6 +44,16 @@ class VtScreen {
     }();
     vterm_screen_set_callbacks(screen_, &callbacks, this);
   }
+  // The text of the kept lines, oldest first, trailing blanks removed.
+  std::vector<std::string> scrollback_text() const {
+    std::vector<std::string> lines;
+    for (const auto& line : scrollback_) {
+      std::string s;
+      for (const VTermScreenCell& c : line) s += text_of(c);
+      lines.push_back(s.substr(0, s.find_last_not_of(' ') + 1));
+    }
+    return lines;
+  }
   // A test's own screen callbacks, in place of keep_scrollback's.
   void set_callbacks(const VTermScreenCallbacks* callbacks, void* user) {
     vterm_screen_set_callbacks(screen_, callbacks, user);
