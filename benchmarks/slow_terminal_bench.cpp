@@ -5,11 +5,15 @@
 // terminal speaks the keyboard protocol as kitty does (each screen keeps
 // its own stack of flags); flags left pushed show among what was left.
 //
-// Run by hand: build/benchmarks/slow_terminal_bench [kitty|sixel|silent|first-frame] [--at-once] [DELAY_MS...]
+// Run by hand: build/benchmarks/slow_terminal_bench [kitty|sixel|silent|garbage|first-frame] [--at-once] [DELAY_MS...]
 //   kitty, sixel   the matrix on a terminal with that protocol (and, for
 //                  kitty, Sixel as well); delays default to 300 800 2000
 //                  2500 3000 5000 ms
 //   silent         a terminal that answers nothing
+//   garbage        a terminal that answers every query with 1 MB of random
+//                  bytes: how long each program takes to end after its quit
+//                  key (bound 1 s), its peak resident memory (bound 30 MB)
+//                  and what it left unread (the argument: other sizes in KB)
 //   first-frame    a fast terminal: the median time to the first frame of
 //                  five starts of each program
 //   --at-once      the quit key is typed at the start, before any answer,
@@ -76,6 +80,8 @@ struct Outcome {
   bool found = false;
   double first_frame_s = -1;
   double total_s = 0;
+  double quit_s = -1;  // from the quit key to the end
+  long peak_kib = -1;  // the program's (or its shell's) peak resident memory
   std::string left;  // hex, as the shell's `od` showed it
 };
 
@@ -95,6 +101,7 @@ struct Terminal {
   bool kitty = true;
   bool silent = false;
   bool quit_at_once = false;
+  std::size_t noise = 0;  // random bytes in place of every answer
 };
 
 Outcome run(const Program& program, std::chrono::milliseconds delay, Terminal terminal) {
@@ -108,17 +115,20 @@ Outcome run(const Program& program, std::chrono::milliseconds delay, Terminal te
                                                       .state = terminal.silent ? nullptr : &state,
                                                       .delay = delay,
                                                       .own_time_outs = true,
-                                                      .silent = terminal.silent});
+                                                      .silent = terminal.silent,
+                                                      .noise = terminal.noise});
   Outcome outcome;
   if (!term.started()) return outcome;
   auto seconds = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
+  double quit_at = -1;
   const auto shown = [&](std::string_view text) { return term.output().find(text) != std::string::npos; };
   if (terminal.quit_at_once && !program.quit.empty()) {
     // Typed once the program runs (its first write is its first question):
     // a key typed before that is the shell's, and a Ctrl+C would stop the
     // shell instead.
     term.pump_until([&] { return !term.output().empty(); });
-    term.send(program.quit);
+    term.type(program.quit);
+    quit_at = seconds();
   }
   term.pump_until([&] { return shown(program.first_frame) || shown("<left>"); });
   if (shown(program.first_frame)) {
@@ -130,11 +140,15 @@ Outcome run(const Program& program, std::chrono::milliseconds delay, Terminal te
         return shown(terminal.kitty ? program.kitty_found : program.sixel_found) || shown("<left>") ||
                Clock::now() > until;
       });
-      term.send(program.quit);
+      term.type(program.quit);
+      quit_at = seconds();
     }
   }
+  term.pump_until([&] { return shown("<left>"); });
+  if (quit_at >= 0 && shown("<left>")) outcome.quit_s = seconds() - quit_at;
   term.pump_until([&] { return shown("</left>"); });
   outcome.total_s = seconds();
+  if (term.wait_exit() && term.peak_kib()) outcome.peak_kib = *term.peak_kib();
   outcome.found = shown(terminal.kitty ? program.kitty_found : program.sixel_found);
   const std::string& out = term.output();
   const std::size_t from = out.rfind("<left>");
@@ -189,6 +203,21 @@ void matrix(const Terminal& terminal, const std::vector<std::chrono::millisecond
   }
 }
 
+// Every program on a terminal that answers with noise: the quit and the
+// memory bounds, and how many bytes of the noise reached the shell.
+void garbage(std::size_t noise) {
+  std::printf("terminal answering every query with %zu KB of random bytes, %s\n", noise / 1024,
+              executable().c_str());
+  std::printf("%-15s %12s %10s %10s  %s\n", "program", "first frame", "quit (1 s)", "peak (30 MB)", "left unread");
+  for (const Program& program : programs()) {
+    const Outcome o = run(program, std::chrono::milliseconds(0), {.noise = noise});
+    const double peak_mb = o.peak_kib / 1024.0;
+    std::printf("%-15s %10.2f s %8.2f s%s %8.1f MB%s  %zu bytes\n", program.name, o.first_frame_s, o.quit_s,
+                o.quit_s > 1 ? "!" : " ", peak_mb, peak_mb > 30 ? "!" : " ", (o.left.size() + 1) / 3);
+    std::fflush(stdout);
+  }
+}
+
 void first_frames() {
   std::printf("fast terminal, %s\n%-15s %s\n", executable().c_str(), "program", "first frame (median of 5)");
   for (const Program& program : programs()) {
@@ -207,6 +236,10 @@ int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "kitty";
   if (mode == "first-frame") {
     first_frames();
+    return 0;
+  }
+  if (mode == "garbage") {
+    garbage(argc > 2 ? static_cast<std::size_t>(std::atol(argv[2])) * 1024 : std::size_t{1} << 20);
     return 0;
   }
   Terminal terminal{.kitty = mode != "sixel", .silent = mode == "silent"};

@@ -38,12 +38,6 @@ class HeldTerminal : public vantok::test_support::PtyProgram {
     return pump_until([&] { return requests() >= n; });
   }
   std::size_t requests() const { return count(output(), kRequest) - count(output(), kCursorQuestion); }
-  // Reads what comes during `span`.
-  void read_for(std::chrono::milliseconds span) {
-    const auto until = std::chrono::steady_clock::now() + span;
-    while (std::chrono::steady_clock::now() < until && pump()) {
-    }
-  }
   void answer() { send("\x1b[?62;4;22c"); }
 
  private:

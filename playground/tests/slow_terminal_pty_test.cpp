@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "left_for_the_shell.hpp"
@@ -52,6 +53,28 @@ TEST(SlowTerminalOnPty, DrawOnSixelLeavesNoFenceReply) {
   term.send("\x1b");
   ASSERT_TRUE(term.wait_for("</left>")) << term.output().substr(term.output().size() - 2000);
   EXPECT_EQ(left_for_the_shell(term.output()), "");
+}
+
+// A terminal that answers every query with 1 MB of random bytes: each
+// program ends on its quit key, and none of the noise reaches the shell.
+TEST(SlowTerminalOnPty, NoiseInPlaceOfAnswersNeverReachesTheShell) {
+  const struct {
+    std::vector<std::string> args;
+    std::string_view drawn;
+    std::string quit;
+  } programs[] = {
+      {{"voxel"}, "V O X E L", "q"},
+      {{}, "EXPERIENCES", "q"},
+  };
+  for (const auto& program : programs) {
+    SCOPED_TRACE(program.args.empty() ? "launcher" : program.args.front());
+    FakeTerminal term(under_a_shell(program.args), {.own_time_outs = true, .noise = std::size_t{1} << 20});
+    ASSERT_TRUE(term.started());
+    ASSERT_TRUE(term.wait_for(program.drawn)) << term.output().substr(0, 2000);
+    term.type(program.quit);
+    ASSERT_TRUE(term.wait_for("</left>")) << "still running after its quit key";
+    EXPECT_EQ(left_for_the_shell(term.output()), "");
+  }
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 #include <array>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
+#include <map>
+#include <tuple>
 #include <new>
 
 #include "vantok/render/log.hpp"
@@ -310,6 +313,37 @@ void Buffer::mark_raster_composition() {
   dirty_ = true;
 }
 
+void Buffer::keep_raster_cells(std::uint64_t most) {
+  // A picture is shown whole or not at all (its upload covers its whole
+  // grid): the first ones whose grids fit, in the frame's order.
+  std::map<std::tuple<std::uint64_t, std::uint64_t, std::uint16_t, std::uint16_t>, bool> shown;
+  std::uint64_t kept = 0;
+  const auto keeps = [&](const RasterFragment& f) {
+    const auto [at, first] =
+        shown.try_emplace({f.raster.identity(), f.raster.version(), f.grid_columns, f.grid_rows}, false);
+    if (first) {
+      const std::uint64_t cells = std::uint64_t{f.grid_columns} * f.grid_rows;
+      at->second = cells <= most - kept;
+      if (at->second) kept += cells;
+    }
+    return at->second;
+  };
+  if (raster_.slots) {
+    for (auto& slot : *raster_.slots) {
+      if (slot && !keeps(*slot)) slot.reset();
+    }
+  }
+  for (auto it = raster_.anchors.begin(); it != raster_.anchors.end();) {
+    std::erase_if(it->second, [&](const RasterFragment& f) { return !keeps(f); });
+    it = it->second.empty() ? raster_.anchors.erase(it) : std::next(it);
+  }
+}
+
+std::uint64_t raster_frame_cells(std::uint16_t cell_pixel_width, std::uint16_t cell_pixel_height) {
+  const std::uint64_t cell = std::max<std::uint64_t>(std::uint64_t{cell_pixel_width} * cell_pixel_height, 1);
+  return std::min(kMaxRasterFrameCells, kMaxRasterFramePixels / cell);
+}
+
 std::expected<void, IoError> check_native_raster_limits(const Buffer& buffer, std::uint16_t column_origin,
                                                         std::uint16_t row_origin, std::uint16_t cell_pixel_width,
                                                         std::uint16_t cell_pixel_height) {
@@ -323,12 +357,13 @@ std::expected<void, IoError> check_native_raster_limits(const Buffer& buffer, st
   const std::uint64_t pixels = cells * cell_pixel_width * cell_pixel_height;
   const bool coordinates_valid = std::uint32_t{column_origin} + buffer.width() <= 65535 &&
                                  std::uint32_t{row_origin} + buffer.height() <= 65535;
-  if (pixels <= 16'777'216 && cells <= 32'768 && coordinates_valid) return {};
+  if (pixels <= kMaxRasterPixels && cells <= kMaxRasterFrameCells && coordinates_valid) return {};
   return std::unexpected(IoError(
       IoError::Kind::Unsupported,
       fmt::format("native raster frame exceeds resource or coordinate limits: {} cells (limit {}), {} physical "
                   "pixels (limit {}), cell pixels {}x{}, coordinates valid: {}",
-                  cells, 32768, pixels, 16777216, cell_pixel_width, cell_pixel_height, coordinates_valid)));
+                  cells, kMaxRasterFrameCells, pixels, kMaxRasterPixels, cell_pixel_width, cell_pixel_height,
+                  coordinates_valid)));
 }
 
 void Buffer::set_text_metrics(std::size_t tab_width, bool cjk) {

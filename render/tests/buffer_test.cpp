@@ -237,6 +237,43 @@ TEST(Buffer, NativeCellLimit) {
   EXPECT_FALSE(check_native_raster_limits(b, 0, 0, 8, 16));
 }
 
+// A frame whose pictures pass the frame's budget keeps the first pictures
+// that fit, each whole; the cells of the others keep their text alone.
+TEST(Buffer, KeepsTheFirstWholePicturesWithinTheBudget) {
+  Buffer b(8, 3);
+  const auto picture = [](std::uint16_t columns, std::uint16_t rows) {
+    return RasterFragment{*Raster::create(4, 4, Rgb{1, 2, 3}), columns, rows, 0, 0,
+                          RasterFit::Stretch, RasterAlign::Start, RasterAlign::Start, Rgb{7, 8, 9}};
+  };
+  const auto place = [&](const RasterFragment& f, std::uint16_t x0, std::uint16_t y0) {
+    for (std::uint16_t row = 0; row < f.grid_rows; ++row) {
+      for (std::uint16_t column = 0; column < f.grid_columns; ++column) {
+        RasterFragment cell = f;
+        cell.column = column;
+        cell.row = row;
+        ASSERT_TRUE(b.set_raster(static_cast<std::uint16_t>(x0 + column), static_cast<std::uint16_t>(y0 + row), cell));
+      }
+    }
+  };
+  const RasterFragment first = picture(4, 2), second = picture(4, 2), small = picture(1, 1);
+  place(first, 0, 0);   // 8 cells, row-major first
+  place(second, 4, 0);  // 8 more: past a budget of 10
+  place(small, 0, 2);   // 1 more: within it
+  ASSERT_TRUE(b.anchor_raster(7, 2, picture(2, 1)));  // 2 more: past it
+  b.keep_raster_cells(10);
+  std::size_t firsts = 0, smalls = 0;
+  for (const auto& [at, f] : b.raster_fragments()) {
+    if (f->raster.identity() == first.raster.identity()) ++firsts;
+    if (f->raster.identity() == small.raster.identity()) ++smalls;
+  }
+  EXPECT_EQ(firsts, 8u);
+  EXPECT_EQ(smalls, 1u);
+  EXPECT_EQ(b.raster_fragments().size(), 9u);
+  EXPECT_EQ(raster_frame_cells(8, 16), kMaxRasterFrameCells);
+  EXPECT_EQ(raster_frame_cells(10, 20), kMaxRasterFramePixels / 200);
+  EXPECT_EQ(raster_frame_cells(0, 0), kMaxRasterFrameCells);
+}
+
 // Frames redrawn mostly as they were, with random departures: the changed
 // cells must be exactly those that differ from the previous frame, whatever
 // path each write took (equal one-column writes, different ones, wide

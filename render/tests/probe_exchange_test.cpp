@@ -58,6 +58,12 @@ class LateTerminal final : public Channel {
     return byte;
   }
 
+  std::expected<std::size_t, IoError> drop() override {
+    std::size_t dropped = 0;
+    for (; !pending_.empty() && pending_.front().first <= now_; ++dropped) pending_.pop_front();
+    return dropped;
+  }
+
   std::chrono::nanoseconds elapsed() const { return now_ - start_; }
   // What the terminal sends that nobody read: the shell's next input.
   std::string unread() const {
@@ -198,6 +204,28 @@ TEST(ProbeExchange, TheCursorQuestionEndsAtTheAttributesReply) {
     EXPECT_EQ(terminal.unread(), "") << name;
     EXPECT_EQ(rest.finish(), "k") << name;
   }
+}
+
+// A terminal that answers with noise: the exchange reads no more than
+// `kMaxReplyBytes` of it, then drops what the terminal is still sending up
+// to its first pause and everything before, so that nothing of it is kept
+// as keys or left for the shell; a key typed after the pause is left.
+TEST(ProbeExchange, DropsTheNoiseOfATerminalThatIsNotAnswering) {
+  std::string noise(std::size_t{1} << 20, '\0');
+  std::uint32_t state = 73;
+  for (char& byte : noise) {
+    state = state * 1103515245u + 12345u;
+    byte = static_cast<char>(state >> 24);
+  }
+  // No attributes reply hides in it, whatever the noise.
+  for (char& byte : noise) byte = byte == 'c' ? 'C' : byte;
+  LateTerminal terminal(LateTerminal::never, {{10ms, noise}, {60ms, noise}, {1s, "k"}});
+  const Outcome outcome = exchange_with(terminal, 500ms);
+  ASSERT_FALSE(outcome.result);
+  EXPECT_EQ(outcome.result.error().kind(), IoError::Kind::InvalidData);
+  EXPECT_EQ(outcome.kept, "");
+  EXPECT_EQ(terminal.unread(), "k");
+  EXPECT_EQ(terminal.elapsed(), 60ms + kNoisePause);
 }
 
 TEST(ProbeExchange, PatienceIsWhatTheCallerGives) {

@@ -106,25 +106,6 @@ class FakeTerminal {
   }
   // Bytes the program could still read from the terminal, also those a
   // line-mode terminal holds back until a line ends.
-  // What the program's side can read until it ends with `tail` (raw mode
-  // for the read only); empty when that never comes.
-  std::string read_input_until(std::string_view tail) const {
-    const termios saved = mode();
-    termios raw = saved;
-    cfmakeraw(&raw);
-    tcsetattr(pty_.slave, TCSANOW, &raw);
-    std::string got;
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (!got.ends_with(tail) && std::chrono::steady_clock::now() < deadline) {
-      pollfd p{pty_.slave, POLLIN, 0};
-      if (::poll(&p, 1, 100) <= 0) continue;
-      char chunk[4096];
-      const ssize_t n = ::read(pty_.slave, chunk, sizeof chunk);
-      if (n > 0) got.append(chunk, static_cast<std::size_t>(n));
-    }
-    tcsetattr(pty_.slave, TCSANOW, &saved);
-    return got.ends_with(tail) ? got : std::string();
-  }
   bool input_pending() const {
     const termios saved = mode();
     termios raw = saved;
@@ -305,7 +286,9 @@ TEST(TerminalProbe, LateRepliesNeverReachTheApplication) {
 }
 
 // A reply far longer than any real one ends the exchange at a bound long
-// before the deadline; what follows it is the application's input again.
+// before the deadline: the terminal is not answering, and neither the reply
+// nor what follows it up to the terminal's first pause reaches the
+// application as keys.
 TEST(TerminalProbe, OverlongRepliesEndTheExchange) {
   std::string attributes = "\x1b[?";
   for (int i = 0; i < 50'000; ++i) attributes += "1;";
@@ -324,13 +307,12 @@ TEST(TerminalProbe, OverlongRepliesEndTheExchange) {
     ASSERT_FALSE(found) << c.name;
     EXPECT_EQ(found.error().kind(), IoError::Kind::InvalidData) << c.name;
     EXPECT_TRUE(same_mode(before, fake.mode())) << c.name;
-    EXPECT_FALSE(fake.read_input_until("<end>").empty()) << c.name;
+    EXPECT_FALSE(fake.input_pending()) << c.name;
   }
 }
 
 // Keys typed while a probe waits reach the application's reads afterwards,
-// in the order typed; the replies between them never do, nor does the rest
-// of a reply too long to read.
+// in the order typed; the replies between them never do.
 TEST(TerminalProbe, KeysTypedMeanwhileReachTheApplication) {
   using Kind = KeyCode::Kind;
   auto chars = [](std::u32string_view text) {
@@ -374,13 +356,6 @@ TEST(TerminalProbe, KeysTypedMeanwhileReachTheApplication) {
        IoError::Kind::TimedOut,
        typed,
        kShortPatience},
-      {"a reply too long to read",
-       {"x\x1b_Gi={id};" + std::string(100'000, 'A') + "\x1b\\<end>"},
-       RasterBackend::Kitty,
-       CellPixels{8, 16},
-       kAnswered,
-       IoError::Kind::InvalidData,
-       chars(U"x<end>")},
   };
   for (const auto& c : cases) {
     FakeTerminal fake(c.replies);

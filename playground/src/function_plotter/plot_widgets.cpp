@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "vantok/render/buffer.hpp"
 #include "vantok/tui/render_ctx.hpp"
 #include "vantok/tui/widgets/raster_canvas.hpp"
 
@@ -29,6 +30,13 @@ void render_plot_view(const PlotView& view, render::Chunk& chunk, const tui::Ren
   }
   const std::uint32_t width = std::uint32_t{area.width} * view.cell_width;
   const std::uint32_t height = std::uint32_t{area.height} * view.cell_height;
+  if (std::uint64_t{width} * height > render::kMaxRasterFramePixels) {
+    // No frame shows a picture this large: the time to draw it is spared
+    // and the window's next size draws it again.
+    const tui::RasterCanvas canvas(tui::RasterCanvas::Drawn{});
+    (void)canvas.draw_error(chunk, area, "the window is too large for the graph");
+    return;
+  }
   auto raster = view.plot->render(view.bounds, width, height, view.angle);
   if (!raster) {
     const tui::RasterCanvas canvas(tui::RasterCanvas::Drawn{});

@@ -80,6 +80,10 @@ std::expected<RasterPlan, IoError> RendererCore::draw_and_plan() {
   if (RenderResult<Size> drawn = draw_content(*chunk); !drawn) {
     return std::unexpected(std::move(drawn.error()).into_io_error());
   }
+  if (buffer_.has_raster_content()) {
+    const CellPixels cell = presenter_.cell_pixels();
+    buffer_.keep_raster_cells(raster_frame_cells(cell.width, cell.height));
+  }
 
   if (inline_ && !append_newline_) {
     if (IoResult room = fit_inline_raster_room(); !room) return std::unexpected(std::move(room.error()));

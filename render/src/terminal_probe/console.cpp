@@ -1,5 +1,6 @@
 #include "terminal_probe/console.hpp"
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <optional>
@@ -50,6 +51,15 @@ class TerminalChannel final : public probe_exchange::Channel {
     if (errno == EINTR || errno == EAGAIN) return std::nullopt;
     return std::unexpected(IoError::last_os_error());
   }
+  // One read, after a wait that saw input: it does not block.
+  std::expected<std::size_t, IoError> drop() override {
+    std::array<char, 4096> bytes;
+    const ssize_t n = ::read(terminal_.input_fd(), bytes.data(), bytes.size());
+    if (n > 0) return static_cast<std::size_t>(n);
+    if (n == 0) return std::unexpected(IoError(IoError::Kind::UnexpectedEof, "terminal input closed during the probe"));
+    if (errno == EINTR || errno == EAGAIN) return 0;
+    return std::unexpected(IoError::last_os_error());
+  }
 
  private:
   const Terminal& terminal_;
@@ -90,7 +100,11 @@ std::expected<void, IoError> exchange(const Terminal& terminal, std::string_view
         },
         rest, patience);
   }
-  if (!outcome && outcome.error().kind() == IoError::Kind::TimedOut) probe_given_up::record(terminal.input_fd());
+  // A terminal that answers late or with noise is not asked again.
+  if (!outcome && (outcome.error().kind() == IoError::Kind::TimedOut ||
+                   outcome.error().kind() == IoError::Kind::InvalidData)) {
+    probe_given_up::record(terminal.input_fd());
+  }
   if (outcome && start.any()) start_answers::keep(terminal.input_fd(), start_replies.answers());
   held_input::keep(terminal.input_fd(), rest.finish());
   if (start.keyboard_flags && outcome) {

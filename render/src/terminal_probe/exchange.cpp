@@ -35,6 +35,16 @@ std::expected<Ending, IoError> read_until_answered(Channel& channel, Instant dea
   return Ending::Deadline;
 }
 
+// Reads and drops what a terminal that is not answering still sends, until
+// it pauses for `kNoisePause` or `until` passes.
+void drop_noise(Channel& channel, Instant until) {
+  for (Instant now = channel.now(); now < until; now = channel.now()) {
+    auto ready = channel.wait(std::min(until, now + std::chrono::duration_cast<Duration>(kNoisePause)));
+    if (!ready || !*ready) return;
+    if (auto dropped = channel.drop(); !dropped) return;
+  }
+}
+
 }  // namespace
 
 std::expected<Bounds, IoError> bounds(Instant asked, std::chrono::nanoseconds timeout, Patience patience) {
@@ -62,6 +72,8 @@ std::expected<void, IoError> run(Channel& channel, std::string_view query, std::
   switch (*answered) {
     case Ending::Answered: return {};
     case Ending::Overlong:
+      if (auto until = deadline_after(channel.now(), patience.drain)) drop_noise(channel, *until);
+      (void)rest.finish();
       return std::unexpected(
           IoError(IoError::Kind::InvalidData, fmt::format("the terminal's reply exceeds {} bytes", kMaxReplyBytes)));
     case Ending::Deadline: break;

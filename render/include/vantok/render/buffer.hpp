@@ -151,6 +151,10 @@ class Buffer {
   bool sixel_band_overflow(std::uint16_t cell_pixel_height) const;
   // Sets the composition flag (and dirty) after a composite with raster content.
   void mark_raster_composition();
+  // Keeps the first pictures of the frame (slots in row-major order, then
+  // anchors) whose grids hold at most `most` cells together; the cells of
+  // the others show their text alone.
+  void keep_raster_cells(std::uint64_t most);
 
   void set_text_metrics(std::size_t tab_width, bool cjk);
   void swap_frames();
@@ -240,6 +244,17 @@ class Buffer {
   std::uint16_t height_;
   bool dirty_ = true;
 };
+
+// The most raster cells and pixels one frame shows natively. A window so
+// large that its pictures pass either is drawn clamped to them (see
+// `raster_frame_cells`), so that a moment of a huge window never ends a run.
+// The pixels keep one frame's RGBA (16 MiB, 22 MiB in base64) under the
+// presenters' 32 MiB frame budget.
+inline constexpr std::uint64_t kMaxRasterFrameCells = 32'768;
+inline constexpr std::uint64_t kMaxRasterFramePixels = 4'194'304;
+
+// The most raster cells of `cell_pixel_width` x `cell_pixel_height` pixels one frame shows.
+std::uint64_t raster_frame_cells(std::uint16_t cell_pixel_width, std::uint16_t cell_pixel_height);
 
 // The resource limits of a frame that shows raster content natively.
 std::expected<void, IoError> check_native_raster_limits(const Buffer& buffer, std::uint16_t column_origin,

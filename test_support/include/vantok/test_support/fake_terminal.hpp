@@ -4,10 +4,19 @@
 // cursor position, so the real executable finds the protocols it is given.
 // Given a state to keep, it also speaks the keyboard protocol.
 
+#include <poll.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <random>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "vantok/test_support/pty_program.hpp"
@@ -31,6 +40,10 @@ class FakeTerminal : public PtyProgram {
     bool own_time_outs = false;
     // Answers nothing at all, as a terminal that ignores every query.
     bool silent = false;
+    // Sends this many random bytes in place of every answer, as a terminal
+    // gone mad; they and the keys typed (`type`) go out from a thread of
+    // their own, so that a program that writes meanwhile is still read.
+    std::size_t noise = 0;
   };
 
   // 120 × 30 cells of 10 × 20 pixels unless given. Every probe this
@@ -58,6 +71,22 @@ class FakeTerminal : public PtyProgram {
 
   std::size_t mark() const { return search_from_; }
 
+  // Keys typed behind what the terminal is still sending (see `noise`).
+  void type(std::string bytes) {
+    if (answers_.noise == 0) return send(bytes);
+    queue(std::move(bytes));
+  }
+
+  ~FakeTerminal() override {
+    if (!writer_.joinable()) return;
+    {
+      std::lock_guard lock(queue_mutex_);
+      stopping_ = true;
+    }
+    queued_.notify_all();
+    writer_.join();
+  }
+
  private:
   static std::vector<std::string> with_probe_timeout(std::vector<std::string> env) {
     env.push_back("VANTOK_TEST_PROBE_TIMEOUT_MS=60000");
@@ -84,8 +113,49 @@ class FakeTerminal : public PtyProgram {
     }
   }
 
+  // Random bytes, the same for every run.
+  std::string noise() {
+    std::string bytes(answers_.noise, '\0');
+    for (char& byte : bytes) byte = static_cast<char>(random_() & 0xFF);
+    return bytes;
+  }
+
+  void queue(std::string bytes) {
+    {
+      std::lock_guard lock(queue_mutex_);
+      outgoing_.push_back(std::move(bytes));
+    }
+    if (!writer_.joinable()) writer_ = std::thread([this] { write_queued(); });
+    queued_.notify_all();
+  }
+
+  // Writes what is queued in small pieces, each once the terminal takes
+  // more, until the program's side is gone or the terminal is destroyed.
+  void write_queued() {
+    constexpr std::size_t kPiece = 512;
+    std::unique_lock lock(queue_mutex_);
+    while (true) {
+      queued_.wait(lock, [&] { return stopping_ || !outgoing_.empty(); });
+      if (stopping_) return;
+      std::string bytes = std::move(outgoing_.front());
+      outgoing_.pop_front();
+      lock.unlock();
+      for (std::size_t at = 0; at < bytes.size() && !stopping_;) {
+        pollfd p{master(), POLLOUT, 0};
+        const int ready = ::poll(&p, 1, 50);
+        if (ready < 0 || (ready > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)))) break;
+        if (ready == 0) continue;
+        const ssize_t n = ::write(master(), bytes.data() + at, std::min(kPiece, bytes.size() - at));
+        if (n <= 0) break;
+        at += static_cast<std::size_t>(n);
+      }
+      lock.lock();
+    }
+  }
+
   // An answer, once the delay has passed; keys typed go at once.
   void reply(std::string bytes) {
+    if (answers_.noise != 0) return queue(noise());
     if (answers_.delay.count() == 0) return PtyProgram::send(bytes);
     due_.emplace_back(std::chrono::steady_clock::now() + answers_.delay, std::move(bytes));
   }
@@ -130,6 +200,12 @@ class FakeTerminal : public PtyProgram {
   }
 
   Answers answers_;
+  std::minstd_rand random_{73};
+  std::mutex queue_mutex_;
+  std::condition_variable queued_;
+  std::deque<std::string> outgoing_;
+  std::atomic<bool> stopping_ = false;
+  std::thread writer_;
   std::vector<std::pair<std::chrono::steady_clock::time_point, std::string>> due_;
   bool typed_sent_ = false;
   std::size_t scanned_ = 0;

@@ -33,6 +33,17 @@ class PtyProgram {
   int master() const { return child_.master(); }
   // The window closes: the program's terminal hangs up.
   void hang_up() { child_.hang_up(); }
+  // Gives the terminal a new size; the program hears of it by SIGWINCH.
+  bool resize(winsize size) const { return child_.resize(size); }
+
+  // Reads (and answers) what comes during `span`.
+  void read_for(std::chrono::milliseconds span) {
+    const auto until = std::chrono::steady_clock::now() + span;
+    for (auto now = std::chrono::steady_clock::now(); now < until; now = std::chrono::steady_clock::now()) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - now);
+      if (read_some(static_cast<int>(std::min<long>(left.count(), 50))) == Read::Closed) return;
+    }
+  }
 
   // Reads (and answers, through `on_output`) until `done()` holds, the
   // terminal closes or a minute passes (slow sanitizer builds): whether
@@ -100,10 +111,10 @@ class PtyProgram {
  private:
   using Read = PtyChild::Read;
 
-  Read read_some() {
+  Read read_some(int wait_ms = 50) {
     on_wait();
     const std::size_t before = output_.size();
-    const Read read = child_.read(output_, 50);
+    const Read read = child_.read(output_, wait_ms);
     if (read == Read::Some) on_output(std::string_view(output_).substr(before));
     return read;
   }
