@@ -211,6 +211,7 @@ class Session {
                      .child_alternate = child_alternate_,
                      .screen_unknown = scanner_.screen_unknown,
                      .settings_changed = scanner_.settings_changed,
+                     .before = options_.settings_before,
                      .fresh_line = fresh_line,
                      .title_pushes = scanner_.title_pushes,
                      .keyboard_pushes = scanner_.keyboard_pushes,
@@ -681,8 +682,15 @@ std::expected<std::uint32_t, IoError> OverlaySession::run(OverlayOptions options
   }
   if (program.empty()) return std::unexpected(IoError(IoError::Kind::InvalidInput, "empty program path"));
   if (!options.clock) return std::unexpected(IoError(IoError::Kind::InvalidInput, "no clock"));
-  if (options.learn_cluster_widths) {
-    if (auto widths = render::ClusterWidths::probe(kClusterWidthsTimeout)) options.cluster_widths = *widths;
+  // One exchange for both, or the answers of a probe just before.
+  if (options.learn_cluster_widths || options.learn_settings) {
+    const std::span<const render::ModeQuery> modes =
+        options.learn_settings ? std::span<const render::ModeQuery>(kAskedModes) : std::span<const render::ModeQuery>();
+    auto widths = render::ClusterWidths::probe(kClusterWidthsTimeout, modes);
+    if (widths && options.learn_cluster_widths) options.cluster_widths = *widths;
+  }
+  if (options.learn_settings) {
+    if (auto states = render::ModeStates::take()) options.settings_before = settings_before(*states);
   }
 
   render::CellPixels cell{};
