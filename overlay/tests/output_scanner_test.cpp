@@ -206,6 +206,7 @@ TEST(OutputScanner, RestoredModesMayBringBackAScreen) {
       {"\x1b[?r", true},
       {"\x1b[?1049s\x1b[?5;1036r", false},
       {"\x1b[1049r", false},
+      {"\x1b[33568h", true},
   };
   for (const auto& [bytes, unknown] : cases) {
     OutputScanner s;
@@ -375,6 +376,9 @@ TEST(OutputScanner, SettingsTheEndPutsBack) {
       {"\x1b[12l\x1b[0020;4h", child_setting("CSI 12 l") | child_setting("CSI 20 h")},
       {"\x1b[" + late + "2h", EveryAnsiMode},
       {"\x1b[?2h\x1b[?12;20$p", {}},
+      // kitty reads ANSI mode 32 n as private mode n.
+      {"\x1b[160h\x1b[32h\x1b[64l", ReverseVideo | Vt52Mode},
+      {"\x1b[33568h", child_setting("?1049")},
       // Every XTMODKEYS resource, set, disabled or put back.
       {"\x1b[>1;3m\x1b[>2;3m", child_setting("CSI > 1 m") | child_setting("CSI > 2 m")},
       {"\x1b[>0n", child_setting("CSI > 0 m")},

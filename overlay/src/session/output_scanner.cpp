@@ -378,6 +378,14 @@ void OutputScanner::dispatch_csi(char final_byte, std::size_t i, OutputSplice* s
     if (!p.present) continue;
     if (p.value == 4) insert_mode = set;
     settings_changed |= child_setting_of_ansi_mode(p.value);
+    // kitty keeps DEC private mode n as mode 32 n, which an ANSI mode of
+    // that number reaches (measured: CSI 160 h sets ?5): the private mode may
+    // have changed, and with a screen mode the screen.
+    if (p.value % 32 == 0 && p.value != 0) [[unlikely]] {
+      const unsigned mode = p.value / 32u;
+      settings_changed |= child_setting_of_mode(mode, set);
+      if (mode == 47 || mode == 1047 || mode == 1049) screen_unknown = true;
+    }
   }
 }
 

@@ -21,7 +21,7 @@ struct StartAnswers {
   // Kinds the terminal did not measure stay unmeasured.
   std::optional<ClusterWidths> cluster_widths;
   // Modes the terminal did not answer for are absent.
-  std::optional<ModeStates> modes;
+  std::optional<ModeStates> modes{};
 };
 
 namespace start_answers {

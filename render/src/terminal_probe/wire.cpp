@@ -262,7 +262,10 @@ void StartReplyScanner::mode_answer(std::string_view s) {
     const auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
     return !digits.empty() && ec == std::errc() && ptr == digits.data() + digits.size();
   };
-  if (!whole(s.substr(0, semicolon), number) || !whole(s.substr(semicolon + 1), state) || state > 4) return;
+  // State 0: the terminal does not know the mode, as good as no answer.
+  if (!whole(s.substr(0, semicolon), number) || !whole(s.substr(semicolon + 1), state) || state == 0 || state > 4) {
+    return;
+  }
   if (number > 0xFFFF) return;
   const ModeQuery mode{static_cast<std::uint16_t>(number), ansi};
   if (std::ranges::find(asked_.modes, mode) == asked_.modes.end()) return;
