@@ -45,11 +45,13 @@ std::vector<std::string> every_mode() {
   return out;
 }
 
-// The colours asked: some palette entries, the special colours, 10 to 19.
+// The colours asked: some palette entries and 10 to 19. Not the special
+// colours (OSC 5): xterm 379 puts them back (OSC 105) only to the resources
+// that name one, which the test's xterm has not (measured: 105 in any form
+// leaves them as set); they show only once OSC 6 enables them.
 std::vector<std::string> every_colour() {
   std::vector<std::string> out;
   for (int i : {0, 1, 7, 15, 100, 255}) out.push_back(fmt::format("4;{}", i));
-  for (int i = 0; i <= 4; ++i) out.push_back(fmt::format("5;{}", i));
   for (int i = 10; i <= 19; ++i) out.push_back(std::to_string(i));
   return out;
 }

@@ -206,7 +206,8 @@ inline constexpr std::array kChildSettings = {
     ChildSettingRow{SettingKind::PrivateMode, 67, "?67", ResetWhen::IfChanged, ResetPhase::Late, "\x1b[?67l"},
     // The rest of xterm's DEC private modes that DECRQM reports changeable
     // (measured), with their reset where xterm 379 starts (set: ?35, ?1010,
-    // ?1034, ?1035, ?1040, ?1070).
+    // ?1034, ?1035, ?1040, ?1070). ?13, and ANSI mode 3, it reports
+    // changeable too, but no sequence changes them (measured): no row.
     ChildSettingRow{SettingKind::PrivateMode, 4, "?4", ResetWhen::IfChanged, ResetPhase::Late, "\x1b[?4l"},
     ChildSettingRow{SettingKind::PrivateMode, 18, "?18", ResetWhen::IfChanged, ResetPhase::Late, "\x1b[?18l"},
     ChildSettingRow{SettingKind::PrivateMode, 19, "?19", ResetWhen::IfChanged, ResetPhase::Late, "\x1b[?19l"},
@@ -248,7 +249,8 @@ inline constexpr std::array kChildSettings = {
     // width, around a cursor save; the end writes that itself.
     ChildSettingRow{SettingKind::Sequence, 0, "CSI 3 g", ResetWhen::Own, ResetPhase::Late, "\x1b[3g"},
     // The colours (xterm): the palette, the special colours, and the dynamic
-    // colours 10 to 19, each with its reset.
+    // colours 10 to 19, each with its reset. A pop of the colour stacks
+    // (kitty's OSC 30101, XTPOPCOLORS) may change any of them.
     ChildSettingRow{SettingKind::Colour, 4, "OSC 4", ResetWhen::IfChanged, ResetPhase::Late, "\x1b]104\x1b\\"},
     ChildSettingRow{SettingKind::Colour, 5, "OSC 5", ResetWhen::IfChanged, ResetPhase::Late, "\x1b]105\x1b\\"},
     ChildSettingRow{SettingKind::Colour, 10, "OSC 10", ResetWhen::IfChanged, ResetPhase::Late, "\x1b]110\x1b\\"},
