@@ -252,6 +252,9 @@ inline constexpr std::array kChildSettings = {
     // colours 10 to 19, each with its reset. A pop of the colour stacks
     // (kitty's OSC 30101, XTPOPCOLORS) may change any of them.
     ChildSettingRow{SettingKind::Colour, 4, "OSC 4", ResetWhen::IfChanged, ResetPhase::Late, "\x1b]104\x1b\\"},
+    // xterm 379 resets a special colour only to a resource that names one
+    // (measured: with none, OSC 105 in any form leaves the child's colour,
+    // which shows only once OSC 6 enables it): no reset form there.
     ChildSettingRow{SettingKind::Colour, 5, "OSC 5", ResetWhen::IfChanged, ResetPhase::Late, "\x1b]105\x1b\\"},
     ChildSettingRow{SettingKind::Colour, 10, "OSC 10", ResetWhen::IfChanged, ResetPhase::Late, "\x1b]110\x1b\\"},
     ChildSettingRow{SettingKind::Colour, 11, "OSC 11", ResetWhen::IfChanged, ResetPhase::Late, "\x1b]111\x1b\\"},
