@@ -213,8 +213,13 @@ void SettingsTracker::control(std::string_view all, char final_byte) {
   } else if (final_byte == 'h' || final_byte == 'l') {
     for (unsigned long m : tracker_numbers(params)) {
       if (m == 2 || m == 4 || m == 12 || m == 20) ansi_modes_[m] = final_byte == 'h';
-      // kitty keeps private mode n as mode 32 n, which an ANSI mode reaches.
-      if (kind_ == Reading::Kitty && m % 32 == 0 && m != 0 && m < 65536) private_mode(m / 32, final_byte == 'h');
+      // kitty keeps private mode n as mode 32 n, which an ANSI mode reaches
+      // (measured; the screens excepted: 33568 switches none).
+      const unsigned long k = m / 32;
+      if (kind_ == Reading::Kitty && m % 32 == 0 && k != 0 && k < 2048 && k != 47 && k != 1047 && k != 1048 &&
+          k != 1049) {
+        private_mode(k, final_byte == 'h');
+      }
     }
     return;
   } else if (final_byte == 'g') {
