@@ -394,6 +394,9 @@ TEST(OutputScanner, SettingsTheEndPutsBack) {
       // The rest of the private modes; a function-key mode resets the others.
       {"\x1b[?1034l\x1b[?1010;38h", child_setting("?1034") | child_setting("?1010") | child_setting("?38")},
       {"\x1b[?1061h", FunctionKeyModes},
+      // DECCOLM's reset clears tmux's screen: only a set counts.
+      {"\x1b[?3l", {}},
+      {"\x1b[?40;3h", child_setting("?40") | child_setting("?3")},
       {"\x1b[?1061l\x1b[?1046l", child_setting("?1061") | child_setting("?1046")},
       // XTSAVE changes nothing; XTRESTORE may bring back either state of
       // each mode it names, any mode when it names none.

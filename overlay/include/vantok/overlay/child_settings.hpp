@@ -117,6 +117,9 @@ struct ChildSettingRow {
   // The terminal's DECRQM answer does not say what the DECSET form does
   // (xterm answers ?1046 inverted): not asked, the reset is put back.
   bool answer_unreliable = false;
+  // Its reset clears the screen where the mode did not change (tmux, for
+  // DECCOLM): put back only after the child set it.
+  bool reset_clears = false;
 };
 
 // In the order the end writes them within a phase. Sources: "xterm" is
@@ -181,7 +184,8 @@ inline constexpr std::array kChildSettings = {
     ChildSettingRow{SettingKind::Sequence, 0, "ESC SP G", ResetWhen::IfChanged, ResetPhase::Modes, "\x1b F"},
     // 132 columns clear the screen and the margins either way, and switch
     // only while allowed (?40): before the margins, and before the allowing.
-    ChildSettingRow{SettingKind::PrivateMode, 3, "?3", ResetWhen::IfChanged, ResetPhase::Modes, "\x1b[?3l"},
+    ChildSettingRow{SettingKind::PrivateMode, 3, "?3", ResetWhen::IfChanged, ResetPhase::Modes, "\x1b[?3l", false,
+                    false, false, true},
     ChildSettingRow{SettingKind::PrivateMode, 40, "?40", ResetWhen::IfChanged, ResetPhase::Modes, "\x1b[?40l"},
     // The margins' reset homes the cursor: saved and restored around it.
     ChildSettingRow{SettingKind::Sequence, 0, "CSI r", ResetWhen::Always, ResetPhase::Modes,
@@ -422,7 +426,9 @@ inline constexpr auto kReadModes = [] {
 // mode either way before the session.
 constexpr ChildSettingBits child_setting_of_mode(unsigned mode, bool set = true) {
   const int row = child_settings_detail::changed_row<SettingKind::PrivateMode>(mode);
-  if (row < 0 || (set && kChildSettings[static_cast<std::size_t>(row)].set_by_reset)) return {};
+  if (row < 0) return {};
+  const ChildSettingRow& changed = kChildSettings[static_cast<std::size_t>(row)];
+  if (set ? changed.set_by_reset : changed.reset_clears) return {};
   return ChildSettingBits::bit(static_cast<std::size_t>(row));
 }
 
