@@ -54,6 +54,16 @@ TEST(SettingsTracker, ReadsWhatATerminalReads) {
   EXPECT_EQ(t.changed(), (std::vector<std::string>{"keyboard flags on the primary screen"}));
   t.feed("\x1b[=0;1u");
   EXPECT_TRUE(t.changed().empty());
+  // The ANSI modes, the XTMODKEYS resources, the other colours, a mode
+  // xterm starts set; then their resets.
+  t.feed("\x1b[2;4h\x1b[12l\x1b[>1;3m\x1b[>n\x1b]5;0;red\x07\x1b]17;blue\x07\x1b[?1034l");
+  EXPECT_EQ(t.changed(), (std::vector<std::string>{"?1034", "ANSI 2", "ANSI 4", "ANSI 12", "modify keys 1 3",
+                                                    "modify keys 2 -1", "colour 17", "special colours"}));
+  t.feed("\x1b[2;4l\x1b[12h\x1b[>1m\x1b[>2m\x1b]105\x07\x1b]117\x07\x1b[?1034h");
+  EXPECT_TRUE(t.changed().empty());
+  // XTRESTORE brings back what XTSAVE saved.
+  t.feed("\x1b[?1049h\x1b[?1049;5s\x1b[?1049l\x1b[?1049;5r");
+  EXPECT_EQ(t.changed(), (std::vector<std::string>{"?1049"}));
 }
 
 struct SettingCase {
@@ -80,9 +90,16 @@ SettingCase private_mode_case(const char* name, const std::string& number) {
 }
 
 // An OSC colour string, its number with leading zeros, and one long string.
+// An ANSI mode the same ways.
+SettingCase ansi_mode_case(const char* name, const std::string& number, char final_byte) {
+  const std::string padding = repeated("000000001;", 20);
+  return {name, "\x1b[" + number + final_byte, "\x1b[0000" + number + final_byte,
+          "\x1b[" + padding + number + final_byte, "\x1b[" + repeated("1;", 70) + number + final_byte};
+}
+
 SettingCase colour_case(const char* name, const std::string& number, const std::string& fields) {
   std::string longer = fields;
-  if (number == "4") {
+  if (number == "4" || number == "5") {
     for (int i = 0; i < 30; ++i) longer += ";" + std::to_string(i) + ";rgb:12/34/56";
   } else {
     longer = "rgb:" + std::string(300, '1') + "/22/33";
@@ -111,6 +128,16 @@ std::vector<SettingCase> setting_cases() {
       private_mode_case("meta_sends_escape", "1036"),
       private_mode_case("alt_sends_escape", "1039"),
       private_mode_case("backarrow_sends_backspace", "67"),
+      private_mode_case("vt220_keyboard", "1061"),
+      {"meta_key_off", "\x1b[?1034l", "\x1b[?01034l", "\x1b[?" + repeated("000000025;", 20) + "1034l",
+       "\x1b[?" + repeated("1;", 70) + "1034l"},
+      ansi_mode_case("keyboard_locked", "2", 'h'),
+      ansi_mode_case("local_echo", "12", 'l'),
+      ansi_mode_case("new_line", "20", 'h'),
+      {"modify_cursor_keys", "\x1b[>1;3m", "\x1b[>0001;3m\x1b[>2;3m", "\x1b[>0;1m\x1b[>2n", ""},
+      // XTRESTORE brings back an alternate screen the child saved.
+      {"restored_alternate_screen", "\x1b[?1049h\x1b[?1049s\x1b[?1049l\x1b[?1049r",
+       "\x1b[?47h\x1b[?0047s\x1b[?47l\x1b[?0047r", "\x1b[?1049h\x1b[?5;1049s\x1b[?1049l\x1b[?1049;5r", ""},
       // VT52 mode, which its reset enters: left with ESC <, before the rest.
       {"vt52", "\x1b[?2l", "\x1b[?0002l", "\x1b[?" + repeated("000000025;", 20) + "2l",
        "\x1b[?" + repeated("1;", 70) + "2l"},
@@ -126,6 +153,8 @@ std::vector<SettingCase> setting_cases() {
       colour_case("foreground", "10", "rgb:ff/ff/ff"),
       colour_case("background", "11", "rgb:00/00/00"),
       colour_case("cursor_colour", "12", "rgb:ff/00/ff"),
+      colour_case("special_colour", "5", "0;rgb:ff/00/ff"),
+      colour_case("highlight_colour", "17", "rgb:ff/00/ff;rgb:00/ff/00"),
       {"cursor_shape", "\x1b[5 q", "\x1b[0005 q", "\x1b[" + std::string(300, '0') + "5 q", ""},
       // Origin mode saved with the cursor, which the end's own cursor save
       // and restore bring back.

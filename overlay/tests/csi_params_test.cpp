@@ -22,7 +22,7 @@ std::vector<unsigned> param_values(const std::string& bytes) {
 // `n` parameters of a mode no reader here acts on.
 std::string untracked_modes(std::size_t n) {
   std::string out;
-  for (std::size_t i = 0; i < n; ++i) out += "3;";
+  for (std::size_t i = 0; i < n; ++i) out += "31;";
   return out;
 }
 
@@ -42,7 +42,7 @@ TEST(CsiParams, LateParametersStayBounded) {
   const Case cases[] = {
       // Modes no reader here acts on, and any late parameter outside a
       // private-mode list, are dropped.
-      {"?" + untracked_modes(40) + "3;4;2004", {}},
+      {"?" + untracked_modes(40) + "31;33;2004", {}},
       {untracked_modes(40) + "1049", {}},
       {">" + untracked_modes(40) + "1049", {}},
       // Each mode once, where it last stood.

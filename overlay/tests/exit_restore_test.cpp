@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "vantok/overlay/output_scanner.hpp"
 #include "vantok/render/cell_output.hpp"
 #include "vantok/render/signal_restore.hpp"
@@ -23,7 +27,9 @@ TEST(ExitRestore, PutsBackWhatTheSessionAndTheChildChanged) {
                                                 AlternateScroll | ReverseVideo | LeftRightMargins | PaletteColours |
                                                 ForegroundColour | BackgroundColour | CursorColour | CursorShape |
                                                 OriginMode | CursorBlink;
-  const std::string modes = "\x1b[?25h\x1b[?2004l\x1b[?1l\x1b>\x1b[4l\x1b[?7h\x0f\x1b(B\x1b" "7\x1b[r\x1b" "8";
+  const std::string pen_modes = "\x1b[?25h\x1b[?2004l\x1b[?1l\x1b>\x1b[4l\x1b[?7h\x0f\x1b(B";
+  const std::string margins = "\x1b" "7\x1b[r\x1b" "8";
+  const std::string modes = pen_modes + margins;
   const std::string plain = "\x1b[0m";
   struct Case {
     ExitRestore state;
@@ -80,6 +86,19 @@ TEST(ExitRestore, PutsBackWhatTheSessionAndTheChildChanged) {
       {{.settings_changed = ModifiedKeys | AlternateScreen}, "", part + modes + "\x1b[>4;0m" + plain},
       {{.screen_unknown = true, .settings_changed = AlternateScreen}, "",
        part + "\x1b" "7\x1b[?1047h\x1b[?1049l\x1b" "8" + modes + plain},
+      // A mode the terminal answered for before the session goes back to
+      // that answer (SRM and ?1034 reset there); one it did not answer for
+      // gets the table's reset (KAM, ?1036).
+      {{.settings_changed =
+            child_setting("?1034") | child_setting("CSI 12 l") | child_setting("?1036") | child_setting("CSI 2 h"),
+        .before = {.answered = child_setting("?1034") | child_setting("CSI 12 l") | child_setting("?5"),
+                   .set = child_setting("?5")}},
+       "", part + pen_modes + "\x1b[2l\x1b[12l" + margins + "\x1b[?1036l\x1b[?1034l" + plain},
+      {{.settings_changed = child_setting("?1034") | ReverseVideo,
+        .before = {.answered = child_setting("?1034") | ReverseVideo, .set = child_setting("?1034") | ReverseVideo}},
+       "", part + modes + "\x1b[?5h\x1b[?1034h" + plain},
+      // Tektronix mode and VT52 mode are left before anything else.
+      {{.settings_changed = child_setting("?38") | Vt52Mode}, "", "\x18\x1b\x03\x1b<" + part.substr(1) + modes + plain},
       // The session's own alternate screen gives back the cursor it saved.
       {{.host_alternate = true, .screen_unknown = true}, "", part + "\x1b[?1047h\x1b[?1049l" + modes + plain},
   };
@@ -162,6 +181,30 @@ TEST(ExitRestore, EndsWhateverTheChildLeftOpen) {
           << test_support::reading_name(reading) << ": " << escape_debug(left);
     }
   }
+}
+
+// Every mode whose reset is its own DECSET or SM form is asked at the start
+// and put back from the answer: the rest keep the table's reset.
+TEST(ChildSettings, AsksEveryModeItCanPutBack) {
+  std::vector<std::string> asked;
+  for (const render::ModeQuery& mode : kAskedModes) asked.push_back((mode.ansi ? "" : "?") + std::to_string(mode.number));
+  for (const ChildSettingRow& row : kChildSettings) {
+    if (row.when != ResetWhen::IfChanged || (row.kind != SettingKind::PrivateMode && row.kind != SettingKind::AnsiMode)) {
+      continue;
+    }
+    const std::string name = (row.kind == SettingKind::PrivateMode ? "?" : "") + std::to_string(row.number);
+    const bool expected = row.name != "?2" && row.name != "?38" && row.name != "?1046";
+    EXPECT_EQ(std::ranges::count(asked, name), expected ? 1 : 0) << row.name;
+  }
+  // The answers: set, reset, permanent or none.
+  render::ModeStates states;
+  states.answers = {{{1034, false}, render::ModeState::Reset},
+                    {{12, true}, render::ModeState::Set},
+                    {{5, false}, render::ModeState::AlwaysSet},
+                    {{1046, false}, render::ModeState::Set}};
+  const SettingsBefore before = settings_before(states);
+  EXPECT_EQ(before.answered, child_setting("?1034") | child_setting("CSI 12 l"));
+  EXPECT_EQ(before.set, child_setting("CSI 12 l"));
 }
 
 }  // namespace

@@ -189,7 +189,7 @@ TEST(OutputScanner, InsertAndKeyboardModes) {
   s.scan("\x1b[?4h");
   EXPECT_FALSE(s.insert_mode);
   const ChildSettingBits keyboard = KeyboardProtocol | ModifiedKeys;
-  EXPECT_EQ(s.settings_changed & keyboard, 0);
+  EXPECT_EQ(s.settings_changed & keyboard, ChildSettingBits{});
   s.scan("\x1b[>1u");
   EXPECT_EQ(s.settings_changed & keyboard, KeyboardProtocol);
   s.scan("\x1b[>4;2m");
@@ -197,6 +197,24 @@ TEST(OutputScanner, InsertAndKeyboardModes) {
   OutputScanner t;
   t.scan("\x1b[=5;1u\x1b[>4m");
   EXPECT_EQ(t.settings_changed & keyboard, keyboard);
+}
+
+// XTRESTORE of a screen mode may switch screens unseen; of others, not.
+TEST(OutputScanner, RestoredModesMayBringBackAScreen) {
+  const std::pair<std::string, bool> cases[] = {
+      {"\x1b[?1049h\x1b[?1049s\x1b[?1049l\x1b[?1049r", true},
+      {"\x1b[?47s\x1b[?47r", true},
+      {"\x1b[?5;1047r", true},
+      {"\x1b[?r", true},
+      {"\x1b[?1049s\x1b[?5;1036r", false},
+      {"\x1b[1049r", false},
+      {"\x1b[33568h", true},
+  };
+  for (const auto& [bytes, unknown] : cases) {
+    OutputScanner s;
+    s.scan(bytes);
+    EXPECT_EQ(s.screen_unknown, unknown) << escape_debug(bytes);
+  }
 }
 
 TEST(OutputScanner, LateModesSwitchScreensAndMouse) {
@@ -277,7 +295,6 @@ TEST(OutputScanner, SettingsTheEndPutsBack) {
     bool screen_unknown = false;
   };
   constexpr ChildSettingBits kEveryMode = every_child_setting(SettingKind::PrivateMode);
-  constexpr ChildSettingBits kColours = PaletteColours | ForegroundColour | BackgroundColour | CursorColour;
   const std::string zeros(200, '0');
   std::string late;
   for (int i = 0; i < 70; ++i) late += "1;";
@@ -287,28 +304,28 @@ TEST(OutputScanner, SettingsTheEndPutsBack) {
       {"\x1b[?" + zeros + "1001h", HighlightMouse},
       {"\x1b[?1005;1015h", Utf8Mouse | UrxvtMouse},
       {"\x1b[?1007h\x1b[?5h\x1b[?69h", AlternateScroll | ReverseVideo | LeftRightMargins},
-      // Only a set counts; a reset leaves nothing to put back.
-      {"\x1b[?5l\x1b[?9l", 0},
-      {"\x1b[?25;1000;1006;2026h", 0},
+      // A reset counts as well: the terminal may have had the mode set.
+      {"\x1b[?5l\x1b[?9l", ReverseVideo | X10Mouse},
+      {"\x1b[?25;1000;1006;2026h", {}},
       {"\x1b[5 q", CursorShape},
       {"\x1b[0002 q", CursorShape},
-      {"\x1b[5q\x1b[?5 q", 0},
+      {"\x1b[5q\x1b[?5 q", {}},
       {"\x1b]4;1;rgb:ff/00/00\x07", PaletteColours},
       {"\x1b]004;1;red;2;?\x1b\\", PaletteColours},
-      {"\x1b]4;1;?;2;?\x07", 0},
+      {"\x1b]4;1;?;2;?\x07", {}},
       {"\x1b]10;#ffffff\x9c", ForegroundColour},
-      {"\x1b]11;?\x07", 0},
+      {"\x1b]11;?\x07", {}},
       {"\x1b]011;black\x07", BackgroundColour},
       {"\x1b]10;?;blue;red\x07", BackgroundColour | CursorColour},
       {"\x1b]12;" + std::string(3000, 'x') + "\x07", CursorColour},
       // Cancelled in xterm; kitty reads on, and the end's ST applies it.
       {"\x1b]11;black\x18", BackgroundColour},
       {"\x1b]11;black\x18\x07", BackgroundColour},
-      {"\x1b]11;?\x1a", 0},
-      {"\x1b]0;4;1;red\x07\x1b]104\x07\x1b]1x;red\x07", 0},
+      {"\x1b]11;?\x1a"{}},
+      {"\x1b]0;4;1;red\x07\x1b]104\x07\x1b]1x;red\x07"{}},
       // A raw OSC some terminal opens (one reading 8-bit controls), where
       // the scanner reads on outside it: any colour.
-      {"\x9d" "11;black\x9c", PaletteColours | ForegroundColour | BackgroundColour | CursorColour},
+      {"\x9d" "11;black\x9c", EveryColour},
       {"\x1b[?6h", OriginMode},
       {"\x1b[?0012h", CursorBlink},
       // Late in a list longer than the parameters kept, as a terminal reads it.
@@ -332,16 +349,16 @@ TEST(OutputScanner, SettingsTheEndPutsBack) {
       {"\x1b]0;x\xc2\x9c\x1b[?69h", LeftRightMargins},
       {"\x1bPx\xc2\x9c\xc2\x9b>1u", KeyboardProtocol},
       // Other characters stay text: 0xC2 0xA0, 0xE2 0x9B 0x80.
-      {"\xc2\xa0?5h\xe2\x9b\x80?5h", 0},
+      {"\xc2\xa0?5h\xe2\x9b\x80?5h", {}},
       // A number too long to keep may be any.
       {"\x1b[?4294967301h", kEveryMode},
       {"\x1b[?1;" + std::string(300, '7') + "h", kEveryMode},
-      {"\x1b[?4294967301l", Vt52Mode},
+      {"\x1b[?4294967301l", kEveryMode},
       // A C1 control inside a CSI: one terminal skips it and acts.
       {"\x1b[>4;2\xc2\x9cm", ModifiedKeys},
       {"\x1b[>1\x9cu", KeyboardProtocol},
       {"\x1b[?5\xc2\x9b" "h", ReverseVideo},
-      {"\x1b[?1;5\x9d\x07h", ReverseVideo | PaletteColours | ForegroundColour | BackgroundColour | CursorColour},
+      {"\x1b[?1;5\x9d\x07h", ReverseVideo | EveryColour},
       // ESC X: one terminal opens nothing.
       {"\x1bXx\xc2\x9b>1u", KeyboardProtocol},
       // An OSC a terminal reads on through an ESC, and past an ST.
@@ -363,10 +380,45 @@ TEST(OutputScanner, SettingsTheEndPutsBack) {
       {"\x1bH", TabStops},
       {"\xc2\x88", TabStops},
       {"\x1b[?1036;1039;67h", child_setting("?1036") | child_setting("?1039") | child_setting("?67")},
-      {"\x1b[>4294967300;2m", ModifiedKeys},
-      {"\x1b[>70000;2m\x1b[>3;2m", ModifiedKeys},
-      {"\x1b]4294967307;black\x07", kColours},
-      {"\x1b]4294967307;?\x07", 0},
+      {"\x1b[>4294967300;2m", EveryModifyKeys},
+      {"\x1b[>70000;2m\x1b[>3;2m", EveryModifyKeys},
+      {"\x1b]4294967307;black\x07", EveryColour},
+      // Every ANSI mode but IRM, which the end resets always; one past the
+      // parameters kept may be any.
+      {"\x1b[2h", child_setting("CSI 2 h")},
+      {"\x1b[12l\x1b[0020;4h", child_setting("CSI 12 l") | child_setting("CSI 20 h")},
+      {"\x1b[" + late + "2h", EveryAnsiMode},
+      {"\x1b[?2h\x1b[?12;20$p", {}},
+      // kitty reads ANSI mode 32 n as private mode n.
+      {"\x1b[160h\x1b[32h\x1b[64l", ReverseVideo | Vt52Mode},
+      {"\x1b[33568h", child_setting("?1049")},
+      // Every XTMODKEYS resource, set, disabled or put back.
+      {"\x1b[>1;3m\x1b[>2;3m", child_setting("CSI > 1 m") | child_setting("CSI > 2 m")},
+      {"\x1b[>0n", child_setting("CSI > 0 m")},
+      {"\x1b[>n", child_setting("CSI > 2 m")},
+      {"\x1b[>m\x1b[?4m", {}},
+      // Every OSC colour, and the colour stack pops of kitty and xterm.
+      {"\x1b]5;0;red\x07", child_setting("OSC 5")},
+      {"\x1b]13;red;blue\x07", child_setting("OSC 13") | child_setting("OSC 14")},
+      {"\x1b]17;red;blue;green\x07", child_setting("OSC 17") | child_setting("OSC 18") | child_setting("OSC 19")},
+      {"\x1b]30101\x1b\\", EveryColour},
+      {"\x1b]30001\x1b\\", {}},
+      {"\x1b[#Q", EveryColour},
+      // The rest of the private modes; a function-key mode resets the others.
+      {"\x1b[?1034l\x1b[?1010;38h", child_setting("?1034") | child_setting("?1010") | child_setting("?38")},
+      {"\x1b[?1061h", FunctionKeyModes},
+      // DECCOLM's reset clears tmux's screen: only a set counts.
+      {"\x1b[?3l", {}},
+      {"\x1b[?40;3h", child_setting("?40") | child_setting("?3")},
+      {"\x1b[?1061l\x1b[?1046l", child_setting("?1061") | child_setting("?1046")},
+      // XTSAVE changes nothing; XTRESTORE may bring back either state of
+      // each mode it names, any mode when it names none.
+      {"\x1b[?5;1036;1049s", {}},
+      {"\x1b[?5;1036r", ReverseVideo | child_setting("?1036")},
+      {"\x1b[?" + late + "1036r", child_setting("?1036")},
+      {"\x1b[?r", kEveryMode},
+      {"\x1b[?70000r", kEveryMode},
+      {"\x1b]4294967307;?\x07", {}},
   };
   for (const auto& c : cases) {
     OutputScanner whole;

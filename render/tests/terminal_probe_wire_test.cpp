@@ -192,6 +192,37 @@ TEST(ProbeWire, StartReplies) {
   EXPECT_EQ(start_queries({.cursor_position = true}), "\x1b[6n");
 }
 
+// The modes' states ride first; each answer (DECRPM) of a mode asked is
+// kept once, permanent states included, and dropped from the keys.
+TEST(ProbeWire, ModeStateReplies) {
+  static constexpr std::array<ModeQuery, 3> kModes = {ModeQuery{1034, false}, ModeQuery{12, true},
+                                                      ModeQuery{5, false}};
+  const StartQueries asked{.cursor_position = true, .modes = kModes};
+  EXPECT_EQ(start_queries(asked), "\x1b[?1034$p\x1b[12$p\x1b[?5$p\x1b[6n");
+  StartReplyScanner scanner(asked);
+  ReplySeparator separator(1);
+  // ?1034 answered twice (the second is no answer), ?7 never asked, SRM
+  // set, ?5 unknown; a key between them and after.
+  const std::string input =
+      "\x1b[?1034;2$yq\x1b[?1034;1$y\x1b[?7;1$y\x1b[12;1$y\x1b[?5;0$y\x1b[?5;9$y\x1b[3;1R\x1b[?62cz";
+  for (char ch : input) {
+    scanner.feed(static_cast<std::uint8_t>(ch));
+    separator.feed(static_cast<std::uint8_t>(ch));
+  }
+  const StartAnswers answers = scanner.answers();
+  ASSERT_TRUE(answers.modes);
+  EXPECT_EQ(answers.modes->state({1034, false}), ModeState::Reset);
+  EXPECT_EQ(answers.modes->state({12, true}), ModeState::Set);
+  EXPECT_EQ(answers.modes->state({5, false}), ModeState::Unknown);
+  EXPECT_EQ(answers.modes->state({7, false}), ModeState::Unknown);
+  EXPECT_EQ(answers.modes->state({12, false}), ModeState::Unknown);
+  EXPECT_EQ(separator.finish(), "qz");
+  // Not asked: no answers held.
+  StartReplyScanner none({.cursor_position = true});
+  for (char ch : input) none.feed(static_cast<std::uint8_t>(ch));
+  EXPECT_FALSE(none.answers().modes);
+}
+
 // The cluster samples' reports: the first is where each sample starts, the
 // others where its cursor stopped. A sample that left the row, went nowhere
 // or stopped on the last column (it may have been cut) stays unmeasured.

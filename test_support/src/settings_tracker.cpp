@@ -17,6 +17,12 @@ std::vector<unsigned long> tracker_numbers(std::string_view s) {
   return out;
 }
 
+// The modes xterm 379 and kitty start set (DECRQM with nothing configured),
+// and the switching of screens, which xterm allows from the start.
+bool starts_set(unsigned long m) {
+  return m == 8 || m == 35 || m == 1010 || m == 1034 || m == 1035 || m == 1040 || m == 1046 || m == 1070;
+}
+
 }  // namespace
 
 SettingsTracker::SettingsTracker(Reading reading, int columns)
@@ -59,6 +65,8 @@ void SettingsTracker::read(std::string_view bytes) {
       // RIS: the modes, the primary screen, the cursor and the tab stops
       // back at their defaults.
       modes_.clear();
+      ansi_modes_.clear();
+      modify_keys_.clear();
       screen_ = 0;
       cursor_ = {};
       saved_ = {};
@@ -93,11 +101,16 @@ std::vector<std::string> SettingsTracker::changed() const {
   if (eight_bit_) out.push_back("8-bit controls");
   if (tabs_ != default_tabs()) out.push_back("tab stops");
   for (const auto& [mode, on] : modes_) {
-    if (on) out.push_back("?" + std::to_string(mode));
+    if (on != starts_set(mode)) out.push_back("?" + std::to_string(mode));
+  }
+  for (const auto& [mode, on] : ansi_modes_) {
+    if (on != (mode == 12)) out.push_back("ANSI " + std::to_string(mode));
+  }
+  for (const auto& [resource, value] : modify_keys_) {
+    if (value != 0) out.push_back("modify keys " + std::to_string(resource) + " " + std::to_string(value));
   }
   for (const auto& name : colours_) out.push_back(name);
   if (shape_ != 0) out.push_back("cursor shape " + std::to_string(shape_));
-  if (modified_keys_ != 0) out.push_back("modified keys " + std::to_string(modified_keys_));
   if (cursor_.origin) out.push_back("origin mode");
   if (cursor_.rendition) out.push_back("rendition");
   if (titles_ != 0) out.push_back(std::to_string(titles_) + " titles");
@@ -170,12 +183,44 @@ void SettingsTracker::control(std::string_view all, char final_byte) {
   }
   if (marker == '?' && (final_byte == 'h' || final_byte == 'l')) {
     for (unsigned long m : tracker_numbers(params.substr(1))) private_mode(m, final_byte == 'h');
+  } else if (marker == '?' && final_byte == 's') {
+    for (unsigned long m : tracker_numbers(params.substr(1))) {
+      const auto now = modes_.find(m == 47 || m == 1047 ? 1049 : m);
+      saved_modes_[m] = now != modes_.end() ? now->second : starts_set(m);
+    }
+  } else if (marker == '?' && final_byte == 'r') {
+    for (unsigned long m : tracker_numbers(params.substr(1))) {
+      if (const auto saved = saved_modes_.find(m); saved != saved_modes_.end()) private_mode(m, saved->second);
+    }
   } else if (final_byte == 'u' && private_marker) {
     keyboard(marker, params.substr(1));
-  } else if (marker == '>' && final_byte == 'm') {
+  } else if (marker == '>' && (final_byte == 'm' || final_byte == 'n')) {
+    // XTMODKEYS: set, put back by its reset form (or all without
+    // parameters), disabled by CSI > Pp n (modifyFunctionKeys by default).
     const auto n = tracker_numbers(params.substr(1));
-    if (n[0] == 4) modified_keys_ = n.size() > 1 ? n[1] : 0;
+    // Resources 3 and 5 are reserved: no resource.
+    const auto resource = [](unsigned long r) { return r <= 2 || r == 4; };
+    if (final_byte == 'n') {
+      const unsigned long r = params.size() > 1 ? n[0] : 2;
+      if (resource(r)) modify_keys_[r] = -1;
+    } else if (params.size() == 1) {
+      modify_keys_.clear();
+    } else if (resource(n[0])) {
+      modify_keys_[n[0]] = n.size() > 1 ? static_cast<long>(std::min<unsigned long>(n[1], 1000)) : 0;
+    }
   } else if (private_marker) {
+    return;
+  } else if (final_byte == 'h' || final_byte == 'l') {
+    for (unsigned long m : tracker_numbers(params)) {
+      if (m == 2 || m == 4 || m == 12 || m == 20) ansi_modes_[m] = final_byte == 'h';
+      // kitty keeps private mode n as mode 32 n, which an ANSI mode reaches
+      // (measured; the screens excepted: 33568 switches none).
+      const unsigned long k = m / 32;
+      if (kind_ == Reading::Kitty && m % 32 == 0 && k != 0 && k < 2048 && k != 47 && k != 1047 && k != 1048 &&
+          k != 1049) {
+        private_mode(k, final_byte == 'h');
+      }
+    }
     return;
   } else if (final_byte == 'g') {
     const unsigned long n = tracker_numbers(params).front();
@@ -206,10 +251,11 @@ void SettingsTracker::osc(std::string_view payload) {
   if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) return;
   const unsigned long number = tracker_numbers(digits).front();
   if (number == 104) colours_.erase("palette");
-  if (number >= 110 && number <= 112) colours_.erase("colour " + std::to_string(number - 100));
+  if (number == 105) colours_.erase("special colours");
+  if (number >= 110 && number <= 119) colours_.erase("colour " + std::to_string(number - 100));
   if (semi == std::string_view::npos) return;
   // The fields: index and colour pairs for 4, one colour each from the
-  // numbered one on for 10 to 12; "?" asks and sets nothing.
+  // numbered one on for 10 to 19, pairs for 5; "?" asks and sets nothing.
   std::vector<std::string_view> fields;
   for (std::string_view rest = payload.substr(semi + 1);;) {
     const auto next = rest.find(';');
@@ -225,7 +271,8 @@ void SettingsTracker::osc(std::string_view payload) {
   for (std::size_t i = 0; i < fields.size(); ++i) {
     const bool sets = colour(fields[i]);
     if (number == 4 && i % 2 == 1 && sets && index(fields[i - 1])) colours_.insert("palette");
-    if (number >= 10 && number + i <= 12 && sets) colours_.insert("colour " + std::to_string(number + i));
+    if (number == 5 && i % 2 == 1 && sets && index(fields[i - 1])) colours_.insert("special colours");
+    if (number >= 10 && number + i <= 19 && sets) colours_.insert("colour " + std::to_string(number + i));
   }
 }
 

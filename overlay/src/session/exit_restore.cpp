@@ -29,18 +29,32 @@ constexpr void append_tab_stops(std::uint16_t columns, std::string& out) {
   out += render::command::RESTORE_CURSOR;
 }
 
+// A mode the terminal answered for before the session goes back to that
+// answer: its reset with the last byte turned.
+constexpr void append_reset(std::size_t i, const SettingsBefore& before, std::string& out) {
+  const std::string_view reset = kChildSettings[i].reset;
+  if (!before.answered.test(i)) {
+    out += reset;
+    return;
+  }
+  out += reset.substr(0, reset.size() - 1);
+  out += before.set.test(i) ? 'h' : 'l';
+}
+
 // The resets of a phase's rows that need no code of their own.
-constexpr void append_rows(ResetPhase phase, ChildSettingBits changed, std::string& out) {
+constexpr void append_rows(ResetPhase phase, const ChildSettingBits& changed, const SettingsBefore& before,
+                           std::string& out) {
   for (std::size_t i = 0; i < kChildSettings.size(); ++i) {
     const ChildSettingRow& row = kChildSettings[i];
     if (row.phase != phase) continue;
-    if (row.when == ResetWhen::Always || (row.when == ResetWhen::IfChanged && (changed >> i & 1))) out += row.reset;
+    if (row.when == ResetWhen::Always) out += row.reset;
+    if (row.when == ResetWhen::IfChanged && changed.test(i)) append_reset(i, before, out);
   }
 }
 
-constexpr std::string_view reset_of(ChildSettingBits setting) {
+constexpr std::string_view reset_of(const ChildSettingBits& setting) {
   for (std::size_t i = 0; i < kChildSettings.size(); ++i) {
-    if (setting == ChildSettingBits{1} << i) return kChildSettings[i].reset;
+    if (setting == ChildSettingBits::bit(i)) return kChildSettings[i].reset;
   }
   return {};
 }
@@ -73,11 +87,11 @@ static_assert(ends_every_session_mode(),
 
 // The end's bytes; constant-evaluable, so that the longest is known below.
 constexpr void append_end(const ExitRestore& s, std::string_view exit_bytes, std::string& out) {
-  const ChildSettingBits changed = s.settings_changed;
-  const bool keyboard = (changed & KeyboardProtocol) != 0;
+  const ChildSettingBits& changed = s.settings_changed;
+  const bool keyboard = bool(changed & KeyboardProtocol);
   // First whatever string or sequence the child left open is ended.
   out += render::command::END_ANY_STRING;
-  append_rows(ResetPhase::Mouse, changed, out);
+  append_rows(ResetPhase::Mouse, changed, s.before, out);
   out += exit_bytes;
   if (s.view_shown) out += render::mode_sequence::SHOW_CURSOR;
   const unsigned primary = s.keyboard_pushes[0], alternate = s.keyboard_pushes[1];
@@ -116,7 +130,7 @@ constexpr void append_end(const ExitRestore& s, std::string_view exit_bytes, std
     }
     if (keep_cursor) out += render::command::RESTORE_CURSOR;
   }
-  append_rows(ResetPhase::Modes, changed, out);
+  append_rows(ResetPhase::Modes, changed, s.before, out);
   // DECRC brings origin mode back, so it goes after; its reset homes the
   // cursor, which goes back where it stood.
   if (!s.host_alternate && (changed & OriginMode)) {
@@ -129,9 +143,9 @@ constexpr void append_end(const ExitRestore& s, std::string_view exit_bytes, std
   for (std::uint8_t i = 0; i < s.title_pushes; ++i) out += kTitlePop;
   if (!s.host_alternate) append_keyboard_pop(either != 0 ? either : primary, out);
   if (keyboard) out += kKeyboardReset;
-  append_rows(ResetPhase::Late, changed, out);
+  append_rows(ResetPhase::Late, changed, s.before, out);
   if (changed & TabStops) append_tab_stops(s.columns, out);
-  append_rows(ResetPhase::Last, changed, out);
+  append_rows(ResetPhase::Last, changed, s.before, out);
   if (s.fresh_line) out += "\r\n";
 }
 

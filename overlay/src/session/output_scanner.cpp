@@ -27,15 +27,8 @@ bool leaves_csi(unsigned char b) { return b == ctl::kSt || b == ctl::kCsi || c1_
 bool is_mouse_mode(unsigned m) { return m == 9 || (m >= 1000 && m <= 1003); }
 bool is_mouse_encoding(unsigned m) { return m == 1005 || m == 1006 || m == 1015 || m == 1016; }
 
+// A mode too long to keep, or a restore of saved modes: any, either way.
 constexpr ChildSettingBits kEveryMode = every_child_setting(SettingKind::PrivateMode);
-// The modes changed by their reset.
-constexpr ChildSettingBits kEveryModeReset = [] {
-  ChildSettingBits out = 0;
-  for (const auto& row : kChildSettings) {
-    if (row.kind == SettingKind::PrivateMode) out |= child_setting_of_mode(row.number, false);
-  }
-  return out;
-}();
 
 }  // namespace
 
@@ -118,7 +111,7 @@ bool OutputScanner::scan_chunk(std::string_view chunk, OutputSplice* splice) {
       // follows is read as outside any string; a terminal that still takes
       // it (one reading 8-bit controls) gets nothing spliced in until a
       // terminator, and a colour it may set counts as set.
-      if (b == ctl::kOsc) settings_changed |= PaletteColours | ForegroundColour | BackgroundColour | CursorColour;
+      if (b == ctl::kOsc) settings_changed |= EveryColour;
       state = ScanState::Ground;
       string_maybe_open = true;
       maybe_open_osc = false;
@@ -370,9 +363,25 @@ void OutputScanner::dispatch_csi(char final_byte, std::size_t i, OutputSplice* s
       if (marker == 0 && inter == 0) window_op(params.unknown(0) ? 22 : params.arg_or_zero(0));
       return;
     case 'm':
-      if (marker == '>' && inter == 0 && (params.arg_or_zero(0) == 4 || params.unknown(0))) {
-        settings_changed |= ModifiedKeys;
+      // XTMODKEYS; without parameters every resource goes back to its own value.
+      if (marker == '>' && inter == 0 && params.size() != 0) modify_keys();
+      return;
+    case 'n':
+      // A resource disabled; without a parameter, the function keys'.
+      if (marker == '>' && inter == 0) {
+        if (params.size() == 0) {
+          settings_changed |= child_setting("CSI > 2 m");
+        } else {
+          modify_keys();
+        }
       }
+      return;
+    case 'r':
+      if (marker == '?' && inter == 0) restore_private_modes();
+      return;
+    case 'Q':
+      // XTPOPCOLORS: the colours of a push the session may not have seen.
+      if (marker == 0 && inter == '#') settings_changed |= EveryColour;
       return;
     case 'h':
     case 'l': break;
@@ -382,8 +391,41 @@ void OutputScanner::dispatch_csi(char final_byte, std::size_t i, OutputSplice* s
   const bool set = final_byte == 'h';
   if (marker == '?') return dispatch_private_modes<Cuts>(set, i, splice);
   if (marker != 0) return;
+  // A mode past the parameters kept, or too long to keep, may be any.
+  if (params.any_unknown() || params.dropped()) [[unlikely]] settings_changed |= EveryAnsiMode;
   for (const auto& p : params.params()) {
-    if (p.present && p.value == 4) insert_mode = set;
+    if (!p.present) continue;
+    if (p.value == 4) insert_mode = set;
+    settings_changed |= child_setting_of_ansi_mode(p.value);
+    // kitty keeps DEC private mode n as mode 32 n, which an ANSI mode of
+    // that number reaches (measured: CSI 160 h sets ?5): the private mode may
+    // have changed, and with a screen mode the screen.
+    if (p.value % 32 == 0 && p.value != 0) [[unlikely]] {
+      const unsigned mode = p.value / 32u;
+      settings_changed |= child_setting_of_mode(mode, set);
+      if (mode == 47 || mode == 1047 || mode == 1049) screen_unknown = true;
+    }
+  }
+}
+
+void OutputScanner::modify_keys() {
+  settings_changed |= params.unknown(0) ? EveryModifyKeys : child_setting_of_modify_keys(params.arg_or_zero(0));
+}
+
+// XTRESTORE: each mode named goes back to what an XTSAVE the session may not
+// have seen held, either way. None named, or one too long to keep, may be
+// any: every mode, and either screen.
+void OutputScanner::restore_private_modes() {
+  if (params.size() == 0 || params.any_unknown()) [[unlikely]] {
+    settings_changed |= kEveryMode;
+    screen_unknown = true;
+    return;
+  }
+  for (const auto& p : params.params()) {
+    if (!p.present) continue;
+    settings_changed |= child_setting_of_mode(p.value, false) | child_setting_of_mode(p.value, true);
+    if (p.value == 47 || p.value == 1047 || p.value == 1049 || p.value == 2) screen_unknown = true;
+    if (p.value >= 1050 && p.value <= 1061) settings_changed |= FunctionKeyModes;
   }
 }
 
@@ -396,7 +438,7 @@ void OutputScanner::dispatch_private_modes(bool set, std::size_t i, OutputSplice
     // A mode too long to keep may be any: each is reset at the end, and the
     // screen the child is on is no longer known.
     screen_unknown = true;
-    settings_changed |= set ? kEveryMode : kEveryModeReset;
+    settings_changed |= kEveryMode;
   }
   for (const auto& p : params.params()) {
     if (!p.present) continue;
@@ -500,6 +542,10 @@ void OutputScanner::window_op(unsigned op) {
 
 bool OutputScanner::apply_private_mode(unsigned mode, bool set) {
   settings_changed |= child_setting_of_mode(mode, set);
+  // One function-key mode set resets the others.
+  if (set && mode >= 1050 && mode <= 1061 && child_setting_of_mode(mode)) [[unlikely]] {
+    settings_changed |= FunctionKeyModes;
+  }
   switch (mode) {
     case 47:
     case 1047:
@@ -680,18 +726,21 @@ void OscColourReader::push(unsigned char b) {
 void OscColourReader::close_field() {
   if (length_ == 0 || (length_ == 1 && query_)) return;
   if (unknown_) {
-    changed_ |= PaletteColours | ForegroundColour | BackgroundColour | CursorColour;
+    changed_ |= EveryColour;
     return;
   }
-  if (number_ == 4 && field_ % 2 == 0) changed_ |= PaletteColours;
-  const unsigned colour = number_ + field_ - 1u;
-  if (number_ >= 10 && colour == 10) changed_ |= ForegroundColour;
-  if (number_ >= 10 && colour == 11) changed_ |= BackgroundColour;
-  if (number_ >= 10 && colour == 12) changed_ |= CursorColour;
+  // The palette and the special colours take pairs of number and colour;
+  // the dynamic colours one colour each, from the number on.
+  if ((number_ == 4 || number_ == 5) && field_ % 2 == 0) changed_ |= child_setting_of_colour(number_);
+  if (number_ >= 10 && number_ <= 19 && number_ + field_ - 1u <= 19) {
+    changed_ |= child_setting_of_colour(number_ + field_ - 1u);
+  }
 }
 
 ChildSettingBits OscColourReader::finish() {
   if (numbered_ && !in_number_) close_field();
+  // kitty's colour stack pop: colours pushed where the session may not have seen.
+  if (numbered_ && number_ == kColourStackPop) changed_ |= EveryColour;
   const ChildSettingBits changed = changed_;
   clear();
   return changed;

@@ -231,6 +231,7 @@ class Session {
                      .child_alternate = child_alternate_,
                      .screen_unknown = scanner_.screen_unknown,
                      .settings_changed = scanner_.settings_at_end(),
+                     .before = options_.settings_before,
                      .fresh_line = fresh_line,
                      .title_pushes = scanner_.title_pushes,
                      .keyboard_pushes = scanner_.keyboard_pushes,
@@ -739,9 +740,16 @@ std::expected<std::uint32_t, IoError> OverlaySession::run(OverlayOptions options
   auto pty = Pty::spawn(program, arguments, state->attributes(), winsize{rows, cols, 0, 0});
   if (!pty) return std::unexpected(pty.error());
   // The widths probe draws its samples on the terminal: only once the child
-  // runs.
-  if (options.learn_cluster_widths) {
-    if (auto widths = render::ClusterWidths::probe(kClusterWidthsTimeout)) options.cluster_widths = *widths;
+  // runs. The modes are asked in the same exchange, or were answered to a
+  // probe just before.
+  if (options.learn_cluster_widths || options.learn_settings) {
+    const std::span<const render::ModeQuery> modes =
+        options.learn_settings ? std::span<const render::ModeQuery>(kAskedModes) : std::span<const render::ModeQuery>();
+    auto widths = render::ClusterWidths::probe(kClusterWidthsTimeout, modes);
+    if (widths && options.learn_cluster_widths) options.cluster_widths = *widths;
+  }
+  if (options.learn_settings) {
+    if (auto states = render::ModeStates::take()) options.settings_before = settings_before(*states);
   }
   if (auto managed = render::begin_managed_input(); !managed) return std::unexpected(managed.error());
   ManagedInput managed;

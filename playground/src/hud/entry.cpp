@@ -39,6 +39,7 @@ Result run_live(Options options) {
 
   overlay::OverlayOptions session = overlay::OverlayOptions::defaults();
   session.learn_cluster_widths = true;
+  session.learn_settings = true;
   session.alt_screen = options.alt_screen;
   session.restore = !options.no_restore;
   session.mouse_capture = true;

@@ -53,7 +53,7 @@ std::expected<std::uint32_t, Error> run_pet_session(const Options& options, Feat
   // How the terminal lays out emoji is asked in the same exchange; the
   // session takes the answer.
   auto support = render::RasterCapabilities::probe(options.backend, std::nullopt, kProbeTimeout,
-                                                   render::StartQueries{.cluster_widths = true});
+                                                   render::StartQueries{.cluster_widths = true, .modes = overlay::kAskedModes});
   if (!support) return std::unexpected(probe_failure(support.error(), chinese));
   std::expected<KittyKit, Error> kit = KittyKit{};
   if (support->kind == render::RasterSupport::Kind::Kitty) kit = loading.get();
@@ -61,6 +61,7 @@ std::expected<std::uint32_t, Error> run_pet_session(const Options& options, Feat
 
   overlay::OverlayOptions overlay_options = pet_overlay_options(options, features, *support);
   overlay_options.learn_cluster_widths = true;
+  overlay_options.learn_settings = true;
   const auto shared_pack = std::make_shared<const Pack>(std::move(pack));
   // The pet starts on the session's clock.
   const auto now = overlay_options.clock->now();

@@ -35,11 +35,12 @@ void keep(int fd, const StartAnswers& answers) {
   state.answers = answers;
 }
 
-bool holds(int fd, bool cursor, bool keyboard, bool cluster_widths) {
+bool holds(int fd, bool cursor, bool keyboard, bool cluster_widths, bool modes) {
   Held& state = held();
   std::lock_guard lock(state.mutex);
   const StartAnswers* answers = answers_for(state, fd);
   return answers != nullptr && (!cursor || answers->cursor) && (!cluster_widths || answers->cluster_widths) &&
+         (!modes || answers->modes) &&
          (!keyboard || held_keyboard_push::holds(fd));
 }
 
@@ -55,6 +56,13 @@ std::optional<ClusterWidths> take_cluster_widths(int fd) {
   std::lock_guard lock(state.mutex);
   StartAnswers* answers = answers_for(state, fd);
   return answers != nullptr ? std::exchange(answers->cluster_widths, std::nullopt) : std::nullopt;
+}
+
+std::optional<ModeStates> take_mode_states(int fd) {
+  Held& state = held();
+  std::lock_guard lock(state.mutex);
+  StartAnswers* answers = answers_for(state, fd);
+  return answers != nullptr ? std::exchange(answers->modes, std::nullopt) : std::nullopt;
 }
 
 void clear() {

@@ -242,7 +242,8 @@ std::expected<CellPixels, IoError> probe_cell_pixels(const Terminal& terminal, s
 
 std::expected<void, IoError> ask_start_queries(const Terminal& terminal, StartQueries start, Patience patience) {
   if (!start.any() ||
-      start_answers::holds(terminal.input_fd(), start.cursor_position, start.keyboard_flags, start.cluster_widths)) {
+      start_answers::holds(terminal.input_fd(), start.cursor_position, start.keyboard_flags, start.cluster_widths,
+                           !start.modes.empty())) {
     return {};
   }
   return under_lifecycle_lock<void>([&] {
@@ -251,11 +252,12 @@ std::expected<void, IoError> ask_start_queries(const Terminal& terminal, StartQu
 }
 
 std::expected<ClusterWidths, IoError> probe_cluster_widths(const Terminal& terminal, std::chrono::nanoseconds timeout,
-                                                           Patience patience) {
+                                                           Patience patience, std::span<const ModeQuery> modes) {
   if (auto held = start_answers::take_cluster_widths(terminal.input_fd())) return *held;
   return under_lifecycle_lock<ClusterWidths>([&]() -> std::expected<ClusterWidths, IoError> {
     StartQueries asked;
     asked.cluster_widths = true;
+    asked.modes = modes;
     auto outcome = probe_console::exchange(terminal, "", timeout, [](std::uint8_t) {}, patience, asked);
     if (!outcome) return std::unexpected(outcome.error());
     return start_answers::take_cluster_widths(terminal.input_fd()).value_or(ClusterWidths{});
@@ -317,6 +319,15 @@ std::expected<RasterSupport::Kind, IoError> RasterCapabilities::probe_protocol(R
 
 std::expected<ClusterWidths, IoError> ClusterWidths::probe(std::chrono::nanoseconds timeout) {
   return probe_detail::probe_cluster_widths(Terminal::standard(), timeout);
+}
+
+std::expected<ClusterWidths, IoError> ClusterWidths::probe(std::chrono::nanoseconds timeout,
+                                                           std::span<const ModeQuery> modes) {
+  return probe_detail::probe_cluster_widths(Terminal::standard(), timeout, {}, modes);
+}
+
+std::optional<ModeStates> ModeStates::take() {
+  return start_answers::take_mode_states(Terminal::standard().input_fd());
 }
 
 std::string debug_string(const InputCapabilities& caps, bool alternate) {

@@ -30,10 +30,11 @@ std::expected<CellPixels, IoError> probe_cell_pixels(const probe_console::Termin
                                                      probe_exchange::Patience patience = {});
 
 // The cluster widths a probe held for the terminal, else asked in an
-// exchange of their own.
+// exchange of their own, with the states of `modes` asked along.
 std::expected<ClusterWidths, IoError> probe_cluster_widths(const probe_console::Terminal& terminal,
                                                            std::chrono::nanoseconds timeout,
-                                                           probe_exchange::Patience patience = {});
+                                                           probe_exchange::Patience patience = {},
+                                                           std::span<const ModeQuery> modes = {});
 
 // The least an event loop's start waits for its answers (it waits for them
 // as any probe does).

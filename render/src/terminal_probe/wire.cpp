@@ -1,10 +1,12 @@
 #include "terminal_probe/wire.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <utility>
 
 #include <fmt/format.h>
 
+#include "vantok/render/cell_output.hpp"
 #include "vantok/render/mode_sequence.hpp"
 #include "vantok/render/text.hpp"
 
@@ -150,6 +152,9 @@ std::optional<CellPixels> CellSizeReplyParser::feed(std::uint8_t byte) {
 
 std::string start_queries(StartQueries asked) {
   std::string query;
+  for (const ModeQuery& mode : asked.modes) {
+    command::csi_number(query, mode.ansi ? "" : "?", mode.number, "$p");
+  }
   if (asked.keyboard_flags) query += kKeyboardFlagsQuery;
   if (asked.cursor_position) query += kCursorPositionQuery;
   if (asked.cluster_widths) {
@@ -213,6 +218,8 @@ void StartReplyScanner::end(std::uint8_t final_byte) {
     // The first answer is the flags before the push, the second after it.
     std::optional<std::uint16_t>& answer = flag_answers_++ == 0 ? flags_.before : flags_.confirmed;
     if (const auto flags = number(s.substr(1)); flags && *flags <= 0xFFFF) answer = static_cast<std::uint16_t>(*flags);
+  } else if (final_byte == 'y' && s.ends_with('$') && !asked_.modes.empty()) {
+    mode_answer(s.substr(0, s.size() - 1));
   } else if (final_byte == 'R' && reports_ < start_cursor_reports(asked_)) {
     const std::size_t semicolon = s.find(';');
     if (semicolon == std::string_view::npos) return;
@@ -244,8 +251,31 @@ void StartReplyScanner::cluster_report(Position at) {
   if (advance <= kClusterSampleReach) widths_.advance[n - 2] = static_cast<std::uint8_t>(advance);
 }
 
+// "?mode;state" or "mode;state": kept when the mode was asked, once.
+void StartReplyScanner::mode_answer(std::string_view s) {
+  const bool ansi = !s.starts_with('?');
+  if (!ansi) s.remove_prefix(1);
+  const std::size_t semicolon = s.find(';');
+  if (semicolon == std::string_view::npos) return;
+  unsigned number = 0, state = 0;
+  const auto whole = [](std::string_view digits, unsigned& value) {
+    const auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    return !digits.empty() && ec == std::errc() && ptr == digits.data() + digits.size();
+  };
+  // State 0: the terminal does not know the mode, as good as no answer.
+  if (!whole(s.substr(0, semicolon), number) || !whole(s.substr(semicolon + 1), state) || state == 0 || state > 4) {
+    return;
+  }
+  if (number > 0xFFFF) return;
+  const ModeQuery mode{static_cast<std::uint16_t>(number), ansi};
+  if (std::ranges::find(asked_.modes, mode) == asked_.modes.end()) return;
+  if (modes_.state(mode) != ModeState::Unknown) return;
+  modes_.answers.emplace_back(mode, static_cast<ModeState>(state));
+}
+
 StartAnswers StartReplyScanner::answers() const {
   StartAnswers answers;
+  if (!asked_.modes.empty()) answers.modes = modes_;
   if (asked_.cursor_position) answers.cursor = cursor_;
   if (asked_.cluster_widths) answers.cluster_widths = widths_;
   return answers;
@@ -328,7 +358,9 @@ void ReplySeparator::end_csi() {
   const std::string_view sequence(pending_);
   const char final_byte = sequence.back();
   const bool marked = sequence.size() > 3 && (sequence[2] == '?' || sequence[2] == '>' || sequence[2] == '=');
-  bool reply = final_byte == 't' || ((final_byte == 'c' || final_byte == 'u') && marked);
+  // A mode report (DECRPM) ends in "$y", which no key sends.
+  const bool mode_report = final_byte == 'y' && sequence.size() > 3 && sequence[sequence.size() - 2] == '$';
+  bool reply = final_byte == 't' || mode_report || ((final_byte == 'c' || final_byte == 'u') && marked);
   if (final_byte == 'R' && cursor_owed_ > 0 && sequence.find(';') != std::string_view::npos) {
     --cursor_owed_;
     reply = true;

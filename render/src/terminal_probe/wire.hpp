@@ -79,7 +79,8 @@ class CellSizeReplyParser {
   bool second_digits_ = false;
 };
 
-// The start questions asked in the given order (see StartQueries). The
+// The start questions asked in the given order (see StartQueries): the
+// modes' states first. The
 // cluster widths come last, measured on the alternate screen, which the
 // terminal clears and leaves with the main screen and cursor as they were:
 // each sample is written from the home position and the cursor reported,
@@ -114,6 +115,7 @@ class StartReplyScanner {
  private:
   void end(std::uint8_t final_byte);
   void cluster_report(Position at);
+  void mode_answer(std::string_view answer);
 
   StartQueries asked_;
   std::uint16_t columns_;
@@ -125,6 +127,7 @@ class StartReplyScanner {
   KeyboardFlagsAnswers flags_;
   std::optional<Position> sample_start_;
   ClusterWidths widths_;
+  ModeStates modes_;
 };
 
 // Splits what the terminal sends while a probe waits into replies and the

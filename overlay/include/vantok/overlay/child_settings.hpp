@@ -1,8 +1,17 @@
 #pragma once
 // Every terminal setting a child may change, one row each, with the bytes
 // that put it back. The output scanner's mode lookup, the parameter reader's
-// tracked modes, the end-of-session restore and the tests' "every setting"
-// are all read from this one table: a new setting is a new row.
+// tracked modes, the end-of-session restore, the modes asked at the start
+// and the tests' "every setting" are all read from this one table: a new
+// setting is a new row.
+//
+// Where the rows come from: every ANSI and DEC private mode xterm's control
+// sequence list documents that its DECRQM answer reports changeable, the
+// XTMODKEYS resources, the OSC colours and their resets, and the modes kitty
+// answers DECRQM for. A mode whose reset is its DECSET or DECRST form is
+// asked at the start; the end puts back the answer, or the reset written
+// here (xterm's and kitty's own defaults as they answer with nothing
+// configured) where the terminal gave none.
 
 #include <algorithm>
 #include <array>
@@ -12,15 +21,64 @@
 
 #include "vantok/render/cell_output.hpp"
 #include "vantok/render/mode_sequence.hpp"
+#include "vantok/render/mode_states.hpp"
 
 namespace vantok::overlay {
 
-// A set of settings: bit i stands for row i of `kChildSettings`.
-using ChildSettingBits = std::uint64_t;
+// A set of settings: bit i stands for row i of `kChildSettings`. A few words
+// of bits, so that the scanner's marks stay single OR operations.
+template <std::size_t N>
+class SettingBits {
+ public:
+  static constexpr std::size_t kWords = (N + 63) / 64;
+
+  constexpr SettingBits() = default;
+  static constexpr SettingBits bit(std::size_t i) {
+    SettingBits out;
+    out.words_[i / 64] = std::uint64_t{1} << (i % 64);
+    return out;
+  }
+  // The first `n` bits.
+  static constexpr SettingBits first(std::size_t n) {
+    SettingBits out;
+    for (std::size_t i = 0; i < n; ++i) out.words_[i / 64] |= std::uint64_t{1} << (i % 64);
+    return out;
+  }
+  constexpr bool test(std::size_t i) const { return (words_[i / 64] >> (i % 64) & 1) != 0; }
+  constexpr bool any() const {
+    for (std::uint64_t w : words_) {
+      if (w != 0) return true;
+    }
+    return false;
+  }
+  constexpr explicit operator bool() const { return any(); }
+
+  constexpr SettingBits& operator|=(const SettingBits& o) {
+    for (std::size_t i = 0; i < kWords; ++i) words_[i] |= o.words_[i];
+    return *this;
+  }
+  constexpr SettingBits& operator&=(const SettingBits& o) {
+    for (std::size_t i = 0; i < kWords; ++i) words_[i] &= o.words_[i];
+    return *this;
+  }
+  friend constexpr SettingBits operator|(SettingBits a, const SettingBits& b) { return a |= b; }
+  friend constexpr SettingBits operator&(SettingBits a, const SettingBits& b) { return a &= b; }
+  constexpr SettingBits without(const SettingBits& o) const {
+    SettingBits out = *this;
+    for (std::size_t i = 0; i < kWords; ++i) out.words_[i] &= ~o.words_[i];
+    return out;
+  }
+  friend constexpr bool operator==(const SettingBits&, const SettingBits&) = default;
+
+ private:
+  std::array<std::uint64_t, kWords> words_{};
+};
 
 enum class SettingKind : std::uint8_t {
   PrivateMode,  // CSI ? n h
+  AnsiMode,     // CSI n h
   Colour,       // OSC n
+  ModifyKeys,   // CSI > n ; v m
   Sequence,     // anything else, named by its form
 };
 
@@ -42,7 +100,7 @@ enum class ResetPhase : std::uint8_t {
 
 struct ChildSettingRow {
   SettingKind kind;
-  // The mode or OSC number; 0 for a sequence.
+  // The mode, OSC or resource number; 0 for a sequence.
   std::uint16_t number;
   // How the tests and the reports call it.
   std::string_view name;
@@ -54,13 +112,25 @@ struct ChildSettingRow {
   // mode the end resets when the child changed it, wherever it stands in a
   // list.
   bool read = false;
-  // The child changes it by resetting the mode (CSI ? n l).
+  // The child changes it only by resetting the mode (CSI ? n l).
   bool set_by_reset = false;
+  // The terminal's DECRQM answer does not say what the DECSET form does
+  // (xterm answers ?1046 inverted): not asked, the reset is put back.
+  bool answer_unreliable = false;
+  // Its reset clears the screen where the mode did not change (tmux, for
+  // DECCOLM): put back only after the child set it.
+  bool reset_clears = false;
 };
 
-// In the order the end writes them within a phase.
+// In the order the end writes them within a phase. Sources: "xterm" is
+// xterm's control sequence list (ctlseqs), "kitty" kitty's protocol pages,
+// "measured" a DECRQM sweep of xterm 379 and kitty 0.26.5. Every row has a
+// reset form; the ones that have none in the documentation are measured.
 inline constexpr std::array kChildSettings = {
-    // VT52 mode reads none of the resets below: leaving it comes first.
+    // xterm's Tektronix window reads nothing else until ESC ETX (measured:
+    // DECRQM answers ?38 reset after it), and VT52 mode none of the resets
+    // below but ESC <: leaving them comes first.
+    ChildSettingRow{SettingKind::PrivateMode, 38, "?38", ResetWhen::IfChanged, ResetPhase::Mouse, "\x1b\x03"},
     ChildSettingRow{SettingKind::PrivateMode, 2, "?2", ResetWhen::IfChanged, ResetPhase::Mouse, "\x1b<", false, true},
     // Synchronized output and the mouse: the session's own as well.
     ChildSettingRow{SettingKind::PrivateMode, 2026, "?2026", ResetWhen::Always, ResetPhase::Mouse,
@@ -77,6 +147,10 @@ inline constexpr std::array kChildSettings = {
     ChildSettingRow{SettingKind::PrivateMode, 9001, "?9001", ResetWhen::Always, ResetPhase::Mouse, "\x1b[?9001l"},
     ChildSettingRow{SettingKind::PrivateMode, 1004, "?1004", ResetWhen::Always, ResetPhase::Mouse,
                     render::mode_sequence::FOCUS_OFF},
+    // The screen switches themselves, before the end's own switches; its
+    // reset, which may switch screens, is put back as the terminal starts.
+    ChildSettingRow{SettingKind::PrivateMode, 1046, "?1046", ResetWhen::IfChanged, ResetPhase::Mouse, "\x1b[?1046h",
+                    false, false, true},
     // The screens, with the keyboard entries pushed on each and origin mode
     // on the session's own alternate screen.
     ChildSettingRow{SettingKind::PrivateMode, 1049, "?1049", ResetWhen::Own, ResetPhase::Screen,
@@ -95,14 +169,24 @@ inline constexpr std::array kChildSettings = {
                     render::mode_sequence::BRACKETED_PASTE_OFF},
     ChildSettingRow{SettingKind::PrivateMode, 1, "?1", ResetWhen::Always, ResetPhase::Modes, "\x1b[?1l", true},
     ChildSettingRow{SettingKind::Sequence, 0, "ESC =", ResetWhen::Always, ResetPhase::Modes, "\x1b>"},
-    ChildSettingRow{SettingKind::Sequence, 0, "CSI 4 h", ResetWhen::Always, ResetPhase::Modes, "\x1b[4l"},
+    ChildSettingRow{SettingKind::AnsiMode, 4, "CSI 4 h", ResetWhen::Always, ResetPhase::Modes, "\x1b[4l"},
     ChildSettingRow{SettingKind::PrivateMode, 7, "?7", ResetWhen::Always, ResetPhase::Modes, "\x1b[?7h", true},
     ChildSettingRow{SettingKind::Sequence, 0, "SO", ResetWhen::Always, ResetPhase::Modes, "\x0f"},
     ChildSettingRow{SettingKind::Sequence, 0, "ESC ( 0", ResetWhen::Always, ResetPhase::Modes, "\x1b(B"},
+    // The other ANSI modes (xterm): the keyboard locked (KAM), local echo
+    // (SRM, which xterm starts set), a line feed that returns (LNM).
+    ChildSettingRow{SettingKind::AnsiMode, 2, "CSI 2 h", ResetWhen::IfChanged, ResetPhase::Modes, "\x1b[2l"},
+    ChildSettingRow{SettingKind::AnsiMode, 12, "CSI 12 l", ResetWhen::IfChanged, ResetPhase::Modes, "\x1b[12h"},
+    ChildSettingRow{SettingKind::AnsiMode, 20, "CSI 20 h", ResetWhen::IfChanged, ResetPhase::Modes, "\x1b[20l"},
     // Another character set than UTF-8, and 8-bit controls in what the
     // terminal sends.
     ChildSettingRow{SettingKind::Sequence, 0, "ESC % @", ResetWhen::IfChanged, ResetPhase::Modes, "\x1b%G"},
     ChildSettingRow{SettingKind::Sequence, 0, "ESC SP G", ResetWhen::IfChanged, ResetPhase::Modes, "\x1b F"},
+    // 132 columns clear the screen and the margins either way, and switch
+    // only while allowed (?40): before the margins, and before the allowing.
+    ChildSettingRow{SettingKind::PrivateMode, 3, "?3", ResetWhen::IfChanged, ResetPhase::Modes, "\x1b[?3l", false,
+                    false, false, true},
+    ChildSettingRow{SettingKind::PrivateMode, 40, "?40", ResetWhen::IfChanged, ResetPhase::Modes, "\x1b[?40l"},
     // The margins' reset homes the cursor: saved and restored around it.
     ChildSettingRow{SettingKind::Sequence, 0, "CSI r", ResetWhen::Always, ResetPhase::Modes,
                     "\x1b" "7\x1b[r\x1b" "8"},
@@ -110,7 +194,12 @@ inline constexpr std::array kChildSettings = {
     // cursor, which goes back where it stood.
     ChildSettingRow{SettingKind::PrivateMode, 6, "?6", ResetWhen::Own, ResetPhase::Late, "\x1b[?6l"},
     ChildSettingRow{SettingKind::Sequence, 0, "CSI 22 t", ResetWhen::Own, ResetPhase::Late, "\x1b[23t"},
-    ChildSettingRow{SettingKind::Sequence, 0, "CSI > 4 m", ResetWhen::IfChanged, ResetPhase::Late, "\x1b[>4;0m"},
+    // The XTMODKEYS resources (xterm); each reset form puts back the
+    // resource's own value.
+    ChildSettingRow{SettingKind::ModifyKeys, 0, "CSI > 0 m", ResetWhen::IfChanged, ResetPhase::Late, "\x1b[>0m"},
+    ChildSettingRow{SettingKind::ModifyKeys, 1, "CSI > 1 m", ResetWhen::IfChanged, ResetPhase::Late, "\x1b[>1m"},
+    ChildSettingRow{SettingKind::ModifyKeys, 2, "CSI > 2 m", ResetWhen::IfChanged, ResetPhase::Late, "\x1b[>2m"},
+    ChildSettingRow{SettingKind::ModifyKeys, 4, "CSI > 4 m", ResetWhen::IfChanged, ResetPhase::Late, "\x1b[>4;0m"},
     ChildSettingRow{SettingKind::PrivateMode, 1007, "?1007", ResetWhen::IfChanged, ResetPhase::Late, "\x1b[?1007l"},
     ChildSettingRow{SettingKind::PrivateMode, 5, "?5", ResetWhen::IfChanged, ResetPhase::Late, "\x1b[?5l"},
     ChildSettingRow{SettingKind::PrivateMode, 69, "?69", ResetWhen::IfChanged, ResetPhase::Late, "\x1b[?69l"},
@@ -119,19 +208,74 @@ inline constexpr std::array kChildSettings = {
     ChildSettingRow{SettingKind::PrivateMode, 1036, "?1036", ResetWhen::IfChanged, ResetPhase::Late, "\x1b[?1036l"},
     ChildSettingRow{SettingKind::PrivateMode, 1039, "?1039", ResetWhen::IfChanged, ResetPhase::Late, "\x1b[?1039l"},
     ChildSettingRow{SettingKind::PrivateMode, 67, "?67", ResetWhen::IfChanged, ResetPhase::Late, "\x1b[?67l"},
+    // The rest of xterm's DEC private modes that DECRQM reports changeable
+    // (measured), with their reset where xterm 379 starts (set: ?35, ?1010,
+    // ?1034, ?1035, ?1040, ?1070). ?13, and ANSI mode 3, it reports
+    // changeable too, but no sequence changes them (measured): no row.
+    ChildSettingRow{SettingKind::PrivateMode, 4, "?4", ResetWhen::IfChanged, ResetPhase::Late, "\x1b[?4l"},
+    ChildSettingRow{SettingKind::PrivateMode, 18, "?18", ResetWhen::IfChanged, ResetPhase::Late, "\x1b[?18l"},
+    ChildSettingRow{SettingKind::PrivateMode, 19, "?19", ResetWhen::IfChanged, ResetPhase::Late, "\x1b[?19l"},
+    ChildSettingRow{SettingKind::PrivateMode, 30, "?30", ResetWhen::IfChanged, ResetPhase::Late, "\x1b[?30l"},
+    ChildSettingRow{SettingKind::PrivateMode, 35, "?35", ResetWhen::IfChanged, ResetPhase::Late, "\x1b[?35h"},
+    ChildSettingRow{SettingKind::PrivateMode, 41, "?41", ResetWhen::IfChanged, ResetPhase::Late, "\x1b[?41l"},
+    ChildSettingRow{SettingKind::PrivateMode, 42, "?42", ResetWhen::IfChanged, ResetPhase::Late, "\x1b[?42l"},
+    ChildSettingRow{SettingKind::PrivateMode, 44, "?44", ResetWhen::IfChanged, ResetPhase::Late, "\x1b[?44l"},
+    ChildSettingRow{SettingKind::PrivateMode, 45, "?45", ResetWhen::IfChanged, ResetPhase::Late, "\x1b[?45l"},
+    ChildSettingRow{SettingKind::PrivateMode, 66, "?66", ResetWhen::IfChanged, ResetPhase::Late, "\x1b[?66l"},
+    ChildSettingRow{SettingKind::PrivateMode, 80, "?80", ResetWhen::IfChanged, ResetPhase::Late, "\x1b[?80l"},
+    ChildSettingRow{SettingKind::PrivateMode, 1010, "?1010", ResetWhen::IfChanged, ResetPhase::Late, "\x1b[?1010h"},
+    ChildSettingRow{SettingKind::PrivateMode, 1011, "?1011", ResetWhen::IfChanged, ResetPhase::Late, "\x1b[?1011l"},
+    ChildSettingRow{SettingKind::PrivateMode, 1034, "?1034", ResetWhen::IfChanged, ResetPhase::Late, "\x1b[?1034h"},
+    ChildSettingRow{SettingKind::PrivateMode, 1035, "?1035", ResetWhen::IfChanged, ResetPhase::Late, "\x1b[?1035h"},
+    ChildSettingRow{SettingKind::PrivateMode, 1037, "?1037", ResetWhen::IfChanged, ResetPhase::Late, "\x1b[?1037l"},
+    ChildSettingRow{SettingKind::PrivateMode, 1040, "?1040", ResetWhen::IfChanged, ResetPhase::Late, "\x1b[?1040h"},
+    ChildSettingRow{SettingKind::PrivateMode, 1041, "?1041", ResetWhen::IfChanged, ResetPhase::Late, "\x1b[?1041l"},
+    ChildSettingRow{SettingKind::PrivateMode, 1042, "?1042", ResetWhen::IfChanged, ResetPhase::Late, "\x1b[?1042l"},
+    ChildSettingRow{SettingKind::PrivateMode, 1043, "?1043", ResetWhen::IfChanged, ResetPhase::Late, "\x1b[?1043l"},
+    ChildSettingRow{SettingKind::PrivateMode, 1044, "?1044", ResetWhen::IfChanged, ResetPhase::Late, "\x1b[?1044l"},
+    // The function-key modes exclude each other: setting one resets the rest.
+    ChildSettingRow{SettingKind::PrivateMode, 1050, "?1050", ResetWhen::IfChanged, ResetPhase::Late, "\x1b[?1050l"},
+    ChildSettingRow{SettingKind::PrivateMode, 1051, "?1051", ResetWhen::IfChanged, ResetPhase::Late, "\x1b[?1051l"},
+    ChildSettingRow{SettingKind::PrivateMode, 1052, "?1052", ResetWhen::IfChanged, ResetPhase::Late, "\x1b[?1052l"},
+    ChildSettingRow{SettingKind::PrivateMode, 1053, "?1053", ResetWhen::IfChanged, ResetPhase::Late, "\x1b[?1053l"},
+    ChildSettingRow{SettingKind::PrivateMode, 1060, "?1060", ResetWhen::IfChanged, ResetPhase::Late, "\x1b[?1060l"},
+    ChildSettingRow{SettingKind::PrivateMode, 1061, "?1061", ResetWhen::IfChanged, ResetPhase::Late, "\x1b[?1061l"},
+    ChildSettingRow{SettingKind::PrivateMode, 1070, "?1070", ResetWhen::IfChanged, ResetPhase::Late, "\x1b[?1070h"},
+    ChildSettingRow{SettingKind::PrivateMode, 2001, "?2001", ResetWhen::IfChanged, ResetPhase::Late, "\x1b[?2001l"},
+    ChildSettingRow{SettingKind::PrivateMode, 2002, "?2002", ResetWhen::IfChanged, ResetPhase::Late, "\x1b[?2002l"},
+    ChildSettingRow{SettingKind::PrivateMode, 2003, "?2003", ResetWhen::IfChanged, ResetPhase::Late, "\x1b[?2003l"},
+    ChildSettingRow{SettingKind::PrivateMode, 2005, "?2005", ResetWhen::IfChanged, ResetPhase::Late, "\x1b[?2005l"},
+    ChildSettingRow{SettingKind::PrivateMode, 2006, "?2006", ResetWhen::IfChanged, ResetPhase::Late, "\x1b[?2006l"},
+    ChildSettingRow{SettingKind::PrivateMode, 8452, "?8452", ResetWhen::IfChanged, ResetPhase::Late, "\x1b[?8452l"},
+    // Auto-repeat: changeable in kitty (measured), fixed in xterm.
+    ChildSettingRow{SettingKind::PrivateMode, 8, "?8", ResetWhen::IfChanged, ResetPhase::Late, "\x1b[?8h"},
     // Tab stops: cleared, then set every 8 columns across the terminal's
     // width, around a cursor save; the end writes that itself.
     ChildSettingRow{SettingKind::Sequence, 0, "CSI 3 g", ResetWhen::Own, ResetPhase::Late, "\x1b[3g"},
+    // The colours (xterm): the palette, the special colours, and the dynamic
+    // colours 10 to 19, each with its reset. A pop of the colour stacks
+    // (kitty's OSC 30101, XTPOPCOLORS) may change any of them.
     ChildSettingRow{SettingKind::Colour, 4, "OSC 4", ResetWhen::IfChanged, ResetPhase::Late, "\x1b]104\x1b\\"},
+    // xterm 379 resets a special colour only to a resource that names one
+    // (measured: with none, OSC 105 in any form leaves the child's colour,
+    // which shows only once OSC 6 enables it): no reset form there.
+    ChildSettingRow{SettingKind::Colour, 5, "OSC 5", ResetWhen::IfChanged, ResetPhase::Late, "\x1b]105\x1b\\"},
     ChildSettingRow{SettingKind::Colour, 10, "OSC 10", ResetWhen::IfChanged, ResetPhase::Late, "\x1b]110\x1b\\"},
     ChildSettingRow{SettingKind::Colour, 11, "OSC 11", ResetWhen::IfChanged, ResetPhase::Late, "\x1b]111\x1b\\"},
     ChildSettingRow{SettingKind::Colour, 12, "OSC 12", ResetWhen::IfChanged, ResetPhase::Late, "\x1b]112\x1b\\"},
+    ChildSettingRow{SettingKind::Colour, 13, "OSC 13", ResetWhen::IfChanged, ResetPhase::Late, "\x1b]113\x1b\\"},
+    ChildSettingRow{SettingKind::Colour, 14, "OSC 14", ResetWhen::IfChanged, ResetPhase::Late, "\x1b]114\x1b\\"},
+    ChildSettingRow{SettingKind::Colour, 15, "OSC 15", ResetWhen::IfChanged, ResetPhase::Late, "\x1b]115\x1b\\"},
+    ChildSettingRow{SettingKind::Colour, 16, "OSC 16", ResetWhen::IfChanged, ResetPhase::Late, "\x1b]116\x1b\\"},
+    ChildSettingRow{SettingKind::Colour, 17, "OSC 17", ResetWhen::IfChanged, ResetPhase::Late, "\x1b]117\x1b\\"},
+    ChildSettingRow{SettingKind::Colour, 18, "OSC 18", ResetWhen::IfChanged, ResetPhase::Late, "\x1b]118\x1b\\"},
+    ChildSettingRow{SettingKind::Colour, 19, "OSC 19", ResetWhen::IfChanged, ResetPhase::Late, "\x1b]119\x1b\\"},
     ChildSettingRow{SettingKind::Sequence, 0, "CSI SP q", ResetWhen::IfChanged, ResetPhase::Late, "\x1b[0 q"},
     // The alternate screen's exit and DECRC bring back a pen the child saved.
     ChildSettingRow{SettingKind::Sequence, 0, "SGR", ResetWhen::Always, ResetPhase::Last, render::command::SGR_RESET},
 };
 
-static_assert(kChildSettings.size() <= 64, "one bit per row: widen ChildSettingBits");
+using ChildSettingBits = SettingBits<kChildSettings.size()>;
 
 // The reset of the row called `name`; a name not in the table does not compile.
 consteval std::string_view child_setting_reset(std::string_view name) {
@@ -144,32 +288,55 @@ consteval std::string_view child_setting_reset(std::string_view name) {
 // The bit of the row called `name`; a name not in the table does not compile.
 consteval ChildSettingBits child_setting(std::string_view name) {
   for (std::size_t i = 0; i < kChildSettings.size(); ++i) {
-    if (kChildSettings[i].name == name) return ChildSettingBits{1} << i;
+    if (kChildSettings[i].name == name) return ChildSettingBits::bit(i);
   }
   throw "no such setting";
 }
 
 // The bits of every row of a kind whose reset depends on what the child did.
 consteval ChildSettingBits every_child_setting(SettingKind kind) {
-  ChildSettingBits out = 0;
+  ChildSettingBits out;
   for (std::size_t i = 0; i < kChildSettings.size(); ++i) {
-    if (kChildSettings[i].kind == kind && kChildSettings[i].when != ResetWhen::Always) out |= ChildSettingBits{1} << i;
+    if (kChildSettings[i].kind == kind && kChildSettings[i].when != ResetWhen::Always) out |= ChildSettingBits::bit(i);
   }
   return out;
 }
 
-inline constexpr ChildSettingBits kEveryChildSetting =
-    kChildSettings.size() == 64 ? ~ChildSettingBits{0} : (ChildSettingBits{1} << kChildSettings.size()) - 1;
+inline constexpr ChildSettingBits kEveryChildSetting = ChildSettingBits::first(kChildSettings.size());
 
 namespace child_settings_detail {
+
+constexpr bool is_mode(SettingKind kind) { return kind == SettingKind::PrivateMode || kind == SettingKind::AnsiMode; }
+
+// The DECSET (DECRST) or SM (RM) form of the row's own mode: what an answer
+// of the terminal can be put back with.
+constexpr bool is_mode_form(const ChildSettingRow& row) {
+  if (!is_mode(row.kind)) return false;
+  std::string_view r = row.reset;
+  const std::string_view start = row.kind == SettingKind::PrivateMode ? "\x1b[?" : "\x1b[";
+  if (!r.starts_with(start) || r.size() < start.size() + 2) return false;
+  const char last = r.back();
+  if (last != 'h' && last != 'l') return false;
+  r = r.substr(start.size(), r.size() - start.size() - 1);
+  unsigned n = 0;
+  for (char c : r) {
+    if (c < '0' || c > '9') return false;
+    n = n * 10 + static_cast<unsigned>(c - '0');
+  }
+  return r[0] != '0' && n == row.number;
+}
 
 consteval bool rows_are_sound() {
   for (std::size_t i = 0; i < kChildSettings.size(); ++i) {
     const auto& a = kChildSettings[i];
-    if (a.name.empty() || (a.kind == SettingKind::Sequence) != (a.number == 0)) return false;
+    if (a.name.empty() || (a.kind == SettingKind::Sequence) != (a.number == 0 && a.kind != SettingKind::ModifyKeys)) {
+      return false;
+    }
     if ((a.read || a.set_by_reset) && a.kind != SettingKind::PrivateMode) return false;
     if (a.set_by_reset && a.when != ResetWhen::IfChanged) return false;
     if (a.read && a.when != ResetWhen::Always) return false;  // read without the flag
+    // An answer is put back by flipping the reset's last byte.
+    if (a.answer_unreliable && !is_mode_form(a)) return false;
     for (std::size_t j = 0; j < i; ++j) {
       const auto& b = kChildSettings[j];
       if (a.name == b.name || (a.kind != SettingKind::Sequence && a.kind == b.kind && a.number == b.number)) {
@@ -193,6 +360,53 @@ consteval std::size_t read_mode_count() {
   return n;
 }
 
+// A mode whose state before the session the start asks for.
+constexpr bool is_asked(const ChildSettingRow& row) {
+  return row.when == ResetWhen::IfChanged && !row.answer_unreliable && is_mode_form(row);
+}
+
+consteval std::size_t asked_count() {
+  std::size_t n = 0;
+  for (const auto& row : kChildSettings) n += is_asked(row);
+  return n;
+}
+
+// A mode number and the row it changes.
+struct ModeRow {
+  std::uint16_t number;
+  std::uint8_t row;
+};
+
+template <SettingKind Kind>
+consteval std::size_t changed_count() {
+  std::size_t n = 0;
+  for (const auto& row : kChildSettings) n += row.kind == Kind && row.when != ResetWhen::Always;
+  return n;
+}
+
+// The rows of a kind a child's change puts back, by number, ascending.
+template <SettingKind Kind>
+inline constexpr auto kChangedRows = [] {
+  std::array<ModeRow, changed_count<Kind>()> out{};
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < kChildSettings.size(); ++i) {
+    if (kChildSettings[i].kind == Kind && kChildSettings[i].when != ResetWhen::Always) {
+      out[n++] = ModeRow{kChildSettings[i].number, static_cast<std::uint8_t>(i)};
+    }
+  }
+  std::ranges::sort(out, {}, &ModeRow::number);
+  return out;
+}();
+static_assert(kChildSettings.size() <= 0xFF, "row numbers fit ModeRow");
+
+// The row of `number` among a kind's, -1 when the table has none.
+template <SettingKind Kind>
+constexpr int changed_row(unsigned number) {
+  const auto& rows = kChangedRows<Kind>;
+  const auto* at = std::ranges::lower_bound(rows, number, {}, &ModeRow::number);
+  return at != rows.end() && at->number == number ? at->row : -1;
+}
+
 }  // namespace child_settings_detail
 
 // The private modes some reader here acts on, in ascending order.
@@ -206,17 +420,70 @@ inline constexpr auto kReadModes = [] {
   return out;
 }();
 
-// The bit of the row a private mode's set (or reset) changes, 0 for a mode
-// not in the table, one reset at every end or one that way leaves as it was.
+// The bit of the row a private mode's set (or reset) changes, none for a
+// mode not in the table, one reset at every end or one that way leaves as
+// it was. Either way counts for the rest: the terminal may have had the
+// mode either way before the session.
 constexpr ChildSettingBits child_setting_of_mode(unsigned mode, bool set = true) {
+  const int row = child_settings_detail::changed_row<SettingKind::PrivateMode>(mode);
+  if (row < 0) return {};
+  const ChildSettingRow& changed = kChildSettings[static_cast<std::size_t>(row)];
+  if (set ? changed.set_by_reset : changed.reset_clears) return {};
+  return ChildSettingBits::bit(static_cast<std::size_t>(row));
+}
+
+// The same for an ANSI mode (SM, RM).
+constexpr ChildSettingBits child_setting_of_ansi_mode(unsigned mode) {
+  const int row = child_settings_detail::changed_row<SettingKind::AnsiMode>(mode);
+  return row < 0 ? ChildSettingBits{} : ChildSettingBits::bit(static_cast<std::size_t>(row));
+}
+
+// The bit of an OSC colour (4, 5, 10 to 19), none for another number.
+constexpr ChildSettingBits child_setting_of_colour(unsigned number) {
+  const int row = child_settings_detail::changed_row<SettingKind::Colour>(number);
+  return row < 0 ? ChildSettingBits{} : ChildSettingBits::bit(static_cast<std::size_t>(row));
+}
+
+// The bit of an XTMODKEYS resource, none for another number.
+constexpr ChildSettingBits child_setting_of_modify_keys(unsigned resource) {
+  const int row = child_settings_detail::changed_row<SettingKind::ModifyKeys>(resource);
+  return row < 0 ? ChildSettingBits{} : ChildSettingBits::bit(static_cast<std::size_t>(row));
+}
+
+// The modes the start asks the terminal for (DECRQM), in the table's order.
+inline constexpr auto kAskedModes = [] {
+  std::array<render::ModeQuery, child_settings_detail::asked_count()> out{};
+  std::size_t n = 0;
+  for (const auto& row : kChildSettings) {
+    if (child_settings_detail::is_asked(row)) out[n++] = {row.number, row.kind == SettingKind::AnsiMode};
+  }
+  return out;
+}();
+
+// What the terminal said before the session of the modes asked: the rows it
+// answered with a state that can change, and of those the ones set.
+struct SettingsBefore {
+  ChildSettingBits answered{};
+  ChildSettingBits set{};
+  friend bool operator==(const SettingsBefore&, const SettingsBefore&) = default;
+};
+
+inline SettingsBefore settings_before(const render::ModeStates& states) {
+  static constexpr auto kAsked = [] {
+    std::array<bool, kChildSettings.size()> out{};
+    for (std::size_t i = 0; i < kChildSettings.size(); ++i) out[i] = child_settings_detail::is_asked(kChildSettings[i]);
+    return out;
+  }();
+  SettingsBefore out;
   for (std::size_t i = 0; i < kChildSettings.size(); ++i) {
     const ChildSettingRow& row = kChildSettings[i];
-    if (row.kind == SettingKind::PrivateMode && row.number == mode && row.when != ResetWhen::Always &&
-        row.set_by_reset != set) {
-      return ChildSettingBits{1} << i;
-    }
+    if (!kAsked[i]) continue;
+    const render::ModeState state = states.state({row.number, row.kind == SettingKind::AnsiMode});
+    if (state != render::ModeState::Set && state != render::ModeState::Reset) continue;
+    out.answered |= ChildSettingBits::bit(i);
+    if (state == render::ModeState::Set) out.set |= ChildSettingBits::bit(i);
   }
-  return 0;
+  return out;
 }
 
 // The settings code reads by name.
@@ -243,5 +510,12 @@ inline constexpr ChildSettingBits EightBitControls = child_setting("ESC SP G");
 inline constexpr ChildSettingBits TabStops = child_setting("CSI 3 g");
 // Any of the screens the child may have entered.
 inline constexpr ChildSettingBits AlternateScreen = child_setting("?1049") | child_setting("?1047") | child_setting("?47");
+inline constexpr ChildSettingBits EveryColour = every_child_setting(SettingKind::Colour);
+inline constexpr ChildSettingBits EveryAnsiMode = every_child_setting(SettingKind::AnsiMode);
+inline constexpr ChildSettingBits EveryModifyKeys = every_child_setting(SettingKind::ModifyKeys);
+// The function-key modes: setting one resets the others.
+inline constexpr ChildSettingBits FunctionKeyModes = child_setting("?1050") | child_setting("?1051") |
+                                                     child_setting("?1052") | child_setting("?1053") |
+                                                     child_setting("?1060") | child_setting("?1061");
 
 }  // namespace vantok::overlay

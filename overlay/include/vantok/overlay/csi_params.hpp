@@ -38,7 +38,7 @@ class CsiParams {
     count_ = 0;
     current_ = Param{};
     marker_ = intermediate_ = 0;
-    started_ = any_ = malformed_ = unknown_ = false;
+    started_ = any_ = malformed_ = unknown_ = dropped_ = false;
     if (late_count_ != 0) [[unlikely]] {
       late_order_ = {};
       late_count_ = 0;
@@ -100,6 +100,8 @@ class CsiParams {
   bool unknown(std::size_t i) const { return i < count_ && params_[i].unknown; }
   // Any parameter, kept or dropped, was too large to keep.
   bool any_unknown() const { return unknown_; }
+  // Parameters past kMaxParams came (kept only as tracked modes).
+  bool dropped() const { return dropped_; }
 
  private:
   static constexpr std::uint8_t kNotTracked = 0xFF;
@@ -115,7 +117,10 @@ class CsiParams {
     unknown_ |= current_.unknown;
     if (count_ < kMaxParams) {
       params_[count_++] = current_;
-    } else if (marker_ == '?' && current_.present && !current_.unknown) {
+      return;
+    }
+    dropped_ = true;
+    if (marker_ == '?' && current_.present && !current_.unknown) {
       // Only where each tracked mode last stood; the list is built at the
       // end, so that this path stays small.
       const std::uint8_t slot = slot_of(current_.value);
@@ -155,6 +160,7 @@ class CsiParams {
   bool any_ = false;
   bool malformed_ = false;
   bool unknown_ = false;
+  bool dropped_ = false;
   // Per tracked mode: when it last stood late in the list, 0 for never.
   std::uint32_t late_count_ = 0;
   std::array<std::uint32_t, kTrackedModes.size()> late_order_{};

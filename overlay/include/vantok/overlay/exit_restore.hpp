@@ -22,7 +22,9 @@ struct ExitRestore {
   bool child_alternate = false;
   // The child may have switched screens where the scanner could not tell.
   bool screen_unknown = false;
-  ChildSettingBits settings_changed = 0;  // the scanner's
+  ChildSettingBits settings_changed{};  // the scanner's
+  // What the terminal said before the session of the modes the end puts back.
+  SettingsBefore before{};
   // The cursor ends off column 0: a fresh line follows.
   bool fresh_line = false;
   std::uint8_t title_pushes = 0;  // the scanner's
@@ -59,6 +61,7 @@ inline constexpr ExitRestore kLongestExitRestore{.view_shown = true,
                                                  .child_alternate = true,
                                                  .screen_unknown = true,
                                                  .settings_changed = kEveryChildSetting,
+                                                 .before = {},
                                                  .fresh_line = true,
                                                  .title_pushes = OutputScanner::kTitleStack,
                                                  .keyboard_pushes = {255, 255},

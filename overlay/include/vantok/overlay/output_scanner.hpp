@@ -50,12 +50,14 @@ struct CutPoint {
   std::size_t at = 0;
 };
 
-// Reads an OSC string as it arrives for the colours it sets: OSC 4 (pairs
-// of index and colour) and OSC 10 to 12 (one colour per field from the
-// numbered one on). A field of "?" asks and sets nothing; a number too long
-// to keep may be any of them.
+// Reads an OSC string as it arrives for the colours it sets: OSC 4 and 5
+// (pairs of index and colour), OSC 10 to 19 (one colour per field from the
+// numbered one on) and kitty's colour stack pop. A field of "?" asks and
+// sets nothing; a number too long to keep may be any of them.
 class OscColourReader {
  public:
+  static constexpr std::uint32_t kColourStackPop = 30101;
+
   void clear() { *this = OscColourReader{}; }
   void push(unsigned char b);
   // The string ended: the settings it changed.
@@ -71,7 +73,7 @@ class OscColourReader {
   std::uint16_t field_ = 0;
   std::uint16_t length_ = 0;
   bool query_ = false;
-  ChildSettingBits changed_ = 0;
+  ChildSettingBits changed_{};
 };
 
 struct OutputScanner {
@@ -110,7 +112,7 @@ struct OutputScanner {
   static constexpr std::uint8_t kTitleStack = 10;
   std::uint8_t title_pushes = 0;
   // What the child set that the end resets.
-  ChildSettingBits settings_changed = 0;
+  ChildSettingBits settings_changed{};
   // A private-mode list held a number too long to keep, or VT52 mode may
   // have hidden later switches: the child may have switched screens unseen.
   bool screen_unknown = false;
@@ -200,6 +202,10 @@ struct OutputScanner {
   void pop_keyboard(unsigned count);
   // CSI n t: the title pushes and pops.
   void window_op(unsigned op);
+  // CSI > Pp ; Pv m and CSI > Pp n: the resource named.
+  void modify_keys();
+  // CSI ? Pm r (XTRESTORE).
+  void restore_private_modes();
 };
 
 // The CSI "?...l" that stands for a child's synchronized-output end once

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "vantok/overlay/child_settings.hpp"
 #include "vantok/render/cluster_widths.hpp"
 #include "vantok/render/terminal_probe.hpp"
 #include "vantok/render/clock.hpp"
@@ -44,6 +45,13 @@ struct OverlayOptions {
   // exchange of its own; a terminal that does not answer keeps these.
   render::ClusterWidths cluster_widths;
   bool learn_cluster_widths = false;
+  // The state of every mode the end puts back, as the terminal had it before
+  // the session. With `learn_settings` the start asks the terminal (DECRQM),
+  // in the same exchange as the cluster widths or in the answers of a probe
+  // just before (StartQueries::modes with kAskedModes); a mode it did not
+  // answer for gets its reset from the table.
+  SettingsBefore settings_before{};
+  bool learn_settings = false;
   // Every instant of the session and its frames; a manual clock lets a check
   // decide when intervals have passed. Never null.
   render::SharedClock clock = std::make_shared<const render::SystemClock>();

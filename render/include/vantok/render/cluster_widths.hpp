@@ -14,9 +14,11 @@
 #include <cstdint>
 #include <expected>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "vantok/render/io_error.hpp"
+#include "vantok/render/mode_states.hpp"
 
 namespace vantok::render {
 
@@ -50,6 +52,10 @@ struct ClusterWidths {
   // an earlier probe that asked for them (StartQueries::cluster_widths),
   // else an exchange of their own. Fails as a probe does.
   static std::expected<ClusterWidths, IoError> probe(std::chrono::nanoseconds timeout);
+  // The same, with the states of `modes` asked in that exchange, for
+  // ModeStates::take.
+  static std::expected<ClusterWidths, IoError> probe(std::chrono::nanoseconds timeout,
+                                                     std::span<const ModeQuery> modes);
 
   friend bool operator==(const ClusterWidths&, const ClusterWidths&) = default;
 

@@ -26,7 +26,7 @@ class SignalRestore {
  public:
   // Longest restore text one registration holds; longer texts are cut. The
   // overlay's end checks at compile time that its longest fits.
-  static constexpr std::size_t MAX_BYTES = 1024;
+  static constexpr std::size_t MAX_BYTES = 2048;
 
   // An empty registration for the terminal on `fd`. Installs the handlers
   // when it is the only one. When every registration slot is taken it stays

@@ -16,12 +16,15 @@
 #include <chrono>
 #include <cstdint>
 #include <expected>
+#include <algorithm>
 #include <optional>
+#include <span>
 #include <string>
 
 #include <fmt/format.h>
 
 #include "vantok/render/io_error.hpp"
+#include "vantok/render/mode_states.hpp"
 
 namespace vantok::render {
 
@@ -50,7 +53,8 @@ struct CellPixels {
 // viewport starts there) and which keyboard protocol flags are in force,
 // with the loop's flags pushed and confirmed along
 // (RenderBuilder::start_queries tells them); an overlay session's start
-// asks how the terminal lays out emoji clusters (cluster_widths.hpp). A
+// asks how the terminal lays out emoji clusters (cluster_widths.hpp) and
+// what its modes are, to put them back at the end (mode_states.hpp). A
 // probe given them asks them too, and the next start on that terminal takes its answers, once, instead
 // of asking; answers nobody took are dropped when managed input ends.
 struct StartQueries {
@@ -60,8 +64,13 @@ struct StartQueries {
   // The loop runs on the alternate screen, whose keyboard flags a terminal
   // keeps apart from the main screen's: the push is made there.
   bool alt_screen = false;
-  bool any() const { return cursor_position || keyboard_flags || cluster_widths; }
-  friend bool operator==(const StartQueries&, const StartQueries&) = default;
+  // Modes whose state is asked (DECRQM); the list outlives the probe.
+  std::span<const ModeQuery> modes{};
+  bool any() const { return cursor_position || keyboard_flags || cluster_widths || !modes.empty(); }
+  friend bool operator==(const StartQueries& a, const StartQueries& b) {
+    return a.cursor_position == b.cursor_position && a.keyboard_flags == b.keyboard_flags &&
+           a.cluster_widths == b.cluster_widths && a.alt_screen == b.alt_screen && std::ranges::equal(a.modes, b.modes);
+  }
 };
 
 // The protocol a caller asks for.

@@ -3,11 +3,13 @@
 // reads them (xterm's or kitty's reading, see terminal_reading.hpp): numbers
 // with any number of leading zeros, a cursor save that keeps origin mode and
 // the pen (per screen), a title stack of ten, a keyboard protocol stack per
-// screen, the modified-keys level, the colours and the cursor shape, the
+// screen, XTSAVE and XTRESTORE, the ANSI modes, the XTMODKEYS resources, the colours (the
+// palette, the special colours, 10 to 19) and the cursor shape, the
 // character set (ESC % @), 8-bit controls, VT52 mode (in which it reads
 // nothing but ESC <) and the tab stops across `columns` (the cursor's column
-// followed through CR, CUF, CUP and the cursor save). It knows nothing of the
-// program that wrote the stream.
+// followed through CR, CUF, CUP and the cursor save). A mode xterm starts
+// set (as DECRQM answers with nothing configured) is changed when reset. It
+// knows nothing of the program that wrote the stream.
 
 #include <array>
 #include <map>
@@ -51,9 +53,13 @@ class SettingsTracker {
   TerminalReading reading_;
   Reading kind_;
   std::map<unsigned long, bool> modes_;
+  std::map<unsigned long, bool> ansi_modes_;
+  // What XTSAVE saved, for XTRESTORE.
+  std::map<unsigned long, bool> saved_modes_;
   std::set<std::string> colours_;
   unsigned long shape_ = 0;
-  unsigned long modified_keys_ = 0;
+  // XTMODKEYS resource to its value; -1 disabled.
+  std::map<unsigned long, long> modify_keys_;
   int screen_ = 0;
   Cursor cursor_;
   std::array<std::optional<Cursor>, 2> saved_;

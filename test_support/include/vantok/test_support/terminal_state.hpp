@@ -275,7 +275,10 @@ class TerminalState {
   std::string replies_;
   Scan scan_ = Scan::Ground;
   std::string csi_;
-  std::map<int, bool> private_modes_;
+  // The modes xterm 379 and kitty start set (DECRQM with nothing configured),
+  // and the switching of screens, which xterm allows from the start.
+  std::map<int, bool> private_modes_{{8, true},    {35, true},   {1010, true}, {1034, true},
+                                     {1035, true}, {1040, true}, {1046, true}, {1070, true}};
   // The main screen's and the alternate screen's, kept apart as kitty does.
   std::array<std::vector<std::uint32_t>, 2> keyboard_;
   int titles_ = 0;

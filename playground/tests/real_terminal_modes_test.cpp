@@ -1,0 +1,270 @@
+// A real xterm on a virtual display: a child under `vantok hud` and under
+// `vantok pet` switches every mode xterm reports changeable, every XTMODKEYS
+// resource and every colour, hides an alternate screen behind XTRESTORE, and
+// the session ends in each way; afterwards xterm's own answers (DECRQM,
+// XTQMODKEYS, the OSC colour queries) read as before the session. All runs
+// share one xterm. Skipped when a program is missing.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <poll.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fmt/format.h>
+
+namespace vantok::playground {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr const char* kHelperVariable = "VANTOK_MODES_HELPER";
+
+// Every mode a terminal's DECRQM may answer for, ANSI ones as "n", private
+// "?n" (kitty answers ANSI 32 n for private mode n, which it changes).
+std::vector<std::string> every_mode() {
+  std::vector<std::string> out;
+  for (int m = 1; m <= 100; ++m) out.push_back(std::to_string(m));
+  for (int m = 1; m <= 2100; ++m) out.push_back("?" + std::to_string(m));
+  for (int m : {8452, 9001}) out.push_back("?" + std::to_string(m));
+  return out;
+}
+
+// The colours asked: some palette entries and 10 to 19. Not the special
+// colours (OSC 5): xterm 379 puts them back (OSC 105) only to the resources
+// that name one, which the test's xterm has not (measured: 105 in any form
+// leaves them as set); they show only once OSC 6 enables them.
+std::vector<std::string> every_colour() {
+  std::vector<std::string> out;
+  for (int i : {0, 1, 7, 15, 100, 255}) out.push_back(fmt::format("4;{}", i));
+  for (int i = 10; i <= 19; ++i) out.push_back(std::to_string(i));
+  return out;
+}
+
+std::string read_until_attributes(int fd) {
+  std::string got;
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  const std::regex attributes("\x1b\\[\\?[0-9;]*c");
+  while (std::chrono::steady_clock::now() < deadline) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 200) <= 0) continue;
+    char buf[4096];
+    const ssize_t n = read(fd, buf, sizeof buf);
+    if (n <= 0) break;
+    got.append(buf, static_cast<std::size_t>(n));
+    if (std::regex_search(got, attributes)) break;
+  }
+  return got;
+}
+
+// Everything the terminal answers, by name: "?1034" → "1", "OSC 11" →
+// "rgb:…", "modkeys 1" → "2".
+std::map<std::string, std::string> ask_terminal() {
+  termios saved{};
+  tcgetattr(0, &saved);
+  termios raw = saved;
+  cfmakeraw(&raw);
+  tcsetattr(0, TCSANOW, &raw);
+  std::string query;
+  for (const std::string& m : every_mode()) query += "\x1b[" + m + "$p";
+  for (int r : {0, 1, 2, 4}) query += fmt::format("\x1b[?{}m", r);
+  for (const std::string& c : every_colour()) query += "\x1b]" + c + ";?\x1b\\";
+  query += "\x1b[c";
+  (void)!write(1, query.data(), query.size());
+  const std::string got = read_until_attributes(0);
+  tcsetattr(0, TCSANOW, &saved);
+  std::map<std::string, std::string> out;
+  const std::regex mode("\x1b\\[(\\??[0-9]+);([0-9])\\$y"), keys("\x1b\\[>([0-9]+);?(-?[0-9]*)m"),
+      colour("\x1b\\]([0-9]+(;[0-9]+)?);(rgb:[0-9a-fA-F/]+)(\x1b\\\\|\x07)");
+  for (std::sregex_iterator it(got.begin(), got.end(), mode), end; it != end; ++it) {
+    if ((*it)[2] != "0") out[(*it)[1]] = (*it)[2];
+  }
+  for (std::sregex_iterator it(got.begin(), got.end(), keys), end; it != end; ++it) {
+    out["modkeys " + (*it)[1].str()] = (*it)[2];
+  }
+  for (std::sregex_iterator it(got.begin(), got.end(), colour), end; it != end; ++it) {
+    out["OSC " + (*it)[1].str()] = (*it)[3];
+  }
+  return out;
+}
+
+// What the child writes: XTRESTORE bringing back an alternate screen unseen,
+// every changeable mode the other way, every resource and colour changed,
+// then a title that tells the helper all of it went through.
+std::string child_bytes(const std::map<std::string, std::string>& before, bool keyboard_needed,
+                        const std::string& marker) {
+  std::string out = "\x1b[?1049h\x1b[?1049s\x1b[?1049l\x1b[?1049r";
+  // 132 columns switch only while allowed.
+  out += "\x1b[?40h";
+  for (const auto& [name, state] : before) {
+    if (name.starts_with("OSC") || name.starts_with("modkeys")) continue;
+    if (state != "1" && state != "2") continue;
+    // Not switched: VT52 and Tektronix modes read nothing after them, the
+    // screens are switched above, the locked keyboard keeps the quit key out.
+    if (name == "?2" || name == "?38" || name == "?1047" || name == "?1048" || name == "?1049" || name == "?47") {
+      continue;
+    }
+    if (name == "2" && keyboard_needed) continue;
+    out += "\x1b[" + name + (state == "1" ? "l" : "h");
+  }
+  for (int r : {0, 1, 2, 4}) out += fmt::format("\x1b[>{};3m", r);
+  for (const std::string& c : every_colour()) out += "\x1b]" + c + ";rgb:12/34/56\x1b\\";
+  out += "\x1b]2;" + marker + "\x07";
+  return out;
+}
+
+enum class End { ChildExits, ChildKilled, QuitKey, Terminated, HungUp };
+
+bool window_titled(const std::string& title) {
+  return std::system(fmt::format("xdotool search --name '^{}$' >/dev/null 2>&1", title).c_str()) == 0;
+}
+
+// One session in this terminal; what differs afterwards, one line each.
+std::string one_session(const fs::path& dir, const std::string& overlay, End end, int run) {
+  const auto before = ask_terminal();
+  const std::string marker = fmt::format("vantok-modes-{}", run);
+  const std::string bytes = child_bytes(before, end == End::QuitKey, marker);
+  std::ofstream(dir / "bytes") << bytes;
+  const std::string tail = end == End::ChildExits ? "" : end == End::ChildKilled ? "; kill -9 $$" : "; sleep 60";
+  const std::string script = "cat '" + (dir / "bytes").string() + "'" + tail;
+  std::vector<std::string> args = {VANTOK_EXECUTABLE};
+  if (overlay == "hud") {
+    args.insert(args.end(), {"hud", "--"});
+  } else {
+    args.insert(args.end(), {"pet", "--lang", "en", "--features", "", "--"});
+  }
+  args.insert(args.end(), {"sh", "-c", script});
+  const pid_t pid = fork();
+  if (pid == 0) {
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  if (end != End::ChildExits && end != End::ChildKilled) {
+    // Once xterm shows the title, the session has read everything before it.
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!window_titled(marker) && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(100ms);
+    if (end == End::QuitKey) {
+      (void)!std::system("xdotool mousemove 20 20 key ctrl+bracketright >/dev/null 2>&1");
+    } else {
+      kill(pid, end == End::Terminated ? SIGTERM : SIGHUP);
+    }
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  const auto after = ask_terminal();
+  std::string differences;
+  for (const auto& [name, value] : before) {
+    const auto now = after.find(name);
+    const std::string was = now == after.end() ? "(no answer)" : now->second;
+    if (was != value) differences += fmt::format("{} {} run {}: {} was {}\n", overlay, name, run, was, value);
+  }
+  return differences;
+}
+
+int run_helper(const fs::path& dir) {
+  std::string differences;
+  int run = 0;
+  for (const std::string overlay : {"hud", "pet"}) {
+    for (End end : {End::ChildExits, End::ChildKilled, End::QuitKey, End::Terminated, End::HungUp}) {
+      differences += one_session(dir, overlay, end, run++);
+    }
+  }
+  std::ofstream(dir / "differences") << differences;
+  std::ofstream(dir / "answered") << ask_terminal().size();
+  return 0;
+}
+
+const bool kHelperRan = [] {
+  if (const char* dir = std::getenv(kHelperVariable)) {
+    const int status = run_helper(dir);
+    std::ofstream(fs::path(dir) / "done") << "";
+    std::_Exit(status);
+  }
+  return false;
+}();
+
+bool have(const char* program) { return std::system(fmt::format("command -v {} >/dev/null 2>&1", program).c_str()) == 0; }
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Runs the helper in `terminal` (a command that takes the program to run
+// last) on a virtual display; what differed after any session, or why the
+// sweep did not run.
+std::string sweep(const std::string& name, const std::string& terminal) {
+  const fs::path dir = fs::temp_directory_path() / fmt::format("vantok-modes-{}-{}", name, getpid());
+  fs::remove_all(dir);
+  fs::create_directories(dir / "tmp");
+  const std::string command =
+      fmt::format("{}='{}' TMPDIR='{}' exec xvfb-run -a -n {} -s '-screen 0 1280x800x24' {} '{}' >/dev/null 2>&1",
+                  kHelperVariable, dir.string(), (dir / "tmp").string(), 100 + getpid() % 800, terminal,
+                  fs::read_symlink("/proc/self/exe").string());
+  const pid_t child = fork();
+  if (child == 0) {
+    setpgid(0, 0);
+    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  setpgid(child, child);
+  const auto deadline = std::chrono::steady_clock::now() + 300s;
+  int status = 0;
+  bool exited = false;
+  while (!fs::exists(dir / "done") && std::chrono::steady_clock::now() < deadline) {
+    if (waitpid(child, &status, WNOHANG) == child) {
+      exited = true;
+      break;
+    }
+    std::this_thread::sleep_for(100ms);
+  }
+  // Some terminals linger after their program: the whole group is ended.
+  if (!exited) {
+    kill(-child, SIGTERM);
+    waitpid(child, &status, 0);
+  }
+  std::string out = fs::exists(dir / "done") ? read_file(dir / "differences") : name + " did not run the helper\n";
+  // The terminal answered for its modes and colours at all.
+  if (std::stoul("0" + read_file(dir / "answered")) < 20) out += name + " answered no query\n";
+  fs::remove_all(dir);
+  return out;
+}
+
+TEST(RealTerminalModes, XtermReadsAsBeforeAfterEverySession) {
+  if (!have("xvfb-run") || !have("xterm") || !have("xdotool")) GTEST_SKIP() << "xvfb-run, xterm or xdotool missing";
+  // Started as the screenshots' xterm is: a VT340 with Sixel and window
+  // operations allowed.
+  EXPECT_EQ(sweep("xterm", "xterm -ti vt340 -geometry 80x24+0+0 -xrm 'XTerm*decTerminalID: vt340' "
+                           "-xrm 'XTerm*numColorRegisters: 256' -xrm 'XTerm*allowWindowOps: true' -e"),
+            "");
+}
+
+TEST(RealTerminalModes, KittyReadsAsBeforeAfterEverySession) {
+  if (!have("xvfb-run") || !have("kitty") || !have("xdotool")) GTEST_SKIP() << "xvfb-run, kitty or xdotool missing";
+  EXPECT_EQ(sweep("kitty", "kitty --config NONE -o remember_window_size=no -o initial_window_width=80c "
+                           "-o initial_window_height=24c"),
+            "");
+}
+
+}  // namespace
+}  // namespace vantok::playground
