@@ -167,7 +167,7 @@ void Pet::restore_erased(std::string& out) {
 std::expected<void, IoError> Pet::erase_overlay(const render::Rect& rect, std::uint16_t cols, std::uint16_t rows,
                                                 std::string& out) {
   if (kitty_) {
-    append_kitty(out, [&](std::vector<std::uint8_t>& bytes) { kitty_->overlay.destroy(bytes); });
+    append_kitty(out, [&](std::vector<std::uint8_t>& bytes) { kitty_->overlay.hide(bytes); });
   } else {
     overlay::ScreenMirror::repaint_area(rect, cols, rows, primary(), out);
   }
@@ -178,7 +178,7 @@ std::expected<void, IoError> Pet::erase_fish(std::uint16_t cols, std::uint16_t r
   const FishPlacement fish = *drawn_fish;
   drawn_fish.reset();
   if (kitty_) {
-    append_kitty(out, [&](std::vector<std::uint8_t>& bytes) { kitty_->treat.destroy(bytes); });
+    append_kitty(out, [&](std::vector<std::uint8_t>& bytes) { kitty_->treat.hide(bytes); });
   } else {
     repaint_fish_cells(fish, cols, rows, out);
   }
@@ -544,9 +544,10 @@ std::expected<void, IoError> Pet::draw(const DrawnSprite& sprite, bool upload, b
     if (changed || repaint) return render_box_kitty(box, *font_, kitty_->overlay, out);
     if (!re_present) return {};
     render::command::move_to(out, box.x, box.y);
-    return append_kitty(out, [&](std::vector<std::uint8_t>& bytes) {
-      return kitty_->overlay.place_cells(bytes, kOverlayZ, {box.width, box.height});
+    append_kitty(out, [&](std::vector<std::uint8_t>& bytes) {
+      kitty_->overlay.place(bytes, kOverlayZ, render::KittyCells{box.width, box.height});
     });
+    return {};
   };
   if (bubble.side != SpeechBubble::None) {
     if (auto r = draw_box_now(bubble, bubble != drawn_bubble); !r) return r;
@@ -557,7 +558,7 @@ std::expected<void, IoError> Pet::draw(const DrawnSprite& sprite, bool upload, b
       if (auto r = draw_fish(*fish, kitty_ ? &kitty_->treat : nullptr, out); !r) return r;
     } else if (re_present) {
       render::command::move_to(out, static_cast<std::uint16_t>(fish->col - 1), static_cast<std::uint16_t>(fish->row - 1));
-      append_kitty(out, [&](std::vector<std::uint8_t>& bytes) { kitty_->treat.place(bytes, kTreatZ, 0, 0); });
+      append_kitty(out, [&](std::vector<std::uint8_t>& bytes) { kitty_->treat.place(bytes, kTreatZ, std::nullopt); });
     }
   }
   drawn_fish = fish;
