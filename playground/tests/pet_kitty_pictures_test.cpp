@@ -31,8 +31,8 @@ Pet whale_pet(std::uint32_t seed) {
                                                    -> std::expected<std::uint32_t, IoError> { return ++next; }),
                                        PetPicture(3, 4), PetPicture(5, 6)},
                         font);
-  pet.animation.rng_a = seed;
-  pet.animation.rng_b = seed;
+  pet.animation.chase_dice = seed;
+  pet.animation.action_dice = seed;
   return pet;
 }
 

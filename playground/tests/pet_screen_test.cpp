@@ -59,7 +59,7 @@ TEST(PetUpdate, SizesTheWhaleForTheTerminal) {
     EXPECT_EQ(pet.placement->height, c.height) << c.name;
     ASSERT_TRUE(pet.drawn_sprite) << c.name;
     EXPECT_EQ(pet.drawn_sprite->size, c.width == 6 ? 48u : 128u) << c.name;
-    // The whale starts at the bottom-right: column max_x = cols - wc - 1.
+    // The whale starts at the bottom-right: column max_x = cols - whale_columns - 1.
     EXPECT_EQ(pet.placement->whale_col, c.cols - c.width - 1) << c.name;
     EXPECT_EQ(pet.placement->whale_row, c.rows - c.height) << c.name;
   }

@@ -33,10 +33,10 @@ std::uint32_t sprite_edge(std::uint16_t cols, std::uint16_t rows, std::uint16_t 
   return std::min({std::clamp<std::uint32_t>(tall / 3, 48, 192), wide, tall / band * band});
 }
 
-std::uint8_t mouth_left(const PetAnimation& a, std::uint16_t col, std::uint16_t cols, std::uint16_t wc) {
-  if (col <= wc) return 1;
-  if (col >= cols - std::min(cols, wc)) return 0;
-  const std::uint32_t middle = std::uint32_t{a.x} + wc / 2 + 1;
+std::uint8_t mouth_left(const PetAnimation& a, std::uint16_t col, std::uint16_t cols, std::uint16_t whale_columns) {
+  if (col <= whale_columns) return 1;
+  if (col >= cols - std::min(cols, whale_columns)) return 0;
+  const std::uint32_t middle = std::uint32_t{a.x} + whale_columns / 2 + 1;
   if (col < middle) return 1;
   if (col > middle) return 0;
   return a.facing;
@@ -257,10 +257,10 @@ std::expected<void, IoError> Pet::update(std::uint64_t frame, std::uint16_t cols
   if (size == 0) return hide_while_too_small(cols, rows, out);
   const std::uint32_t height = ceil_div(size, band) * band;
   Stage stage{cols, rows, cell_w, cell_h, band, size};
-  stage.wc = static_cast<std::uint16_t>(ceil_div(size, cell_w));
-  stage.hr = static_cast<std::uint16_t>(ceil_div(height, cell_h));
-  stage.max_x = static_cast<std::uint16_t>(cols > stage.wc ? cols - stage.wc - 1 : 0);
-  stage.max_y = static_cast<std::uint16_t>(rows > stage.hr ? rows - stage.hr : 0);
+  stage.whale_columns = static_cast<std::uint16_t>(ceil_div(size, cell_w));
+  stage.whale_rows = static_cast<std::uint16_t>(ceil_div(height, cell_h));
+  stage.max_x = static_cast<std::uint16_t>(cols > stage.whale_columns ? cols - stage.whale_columns - 1 : 0);
+  stage.max_y = static_cast<std::uint16_t>(rows > stage.whale_rows ? rows - stage.whale_rows : 0);
 
   const bool biting = step_behaviour(frame, stage);
   const auto sub = static_cast<std::uint32_t>(std::uint64_t{animation.counter} * 3 + frame % 3);
@@ -300,11 +300,11 @@ std::expected<void, IoError> Pet::hide_while_too_small(std::uint16_t cols, std::
 bool Pet::step_behaviour(std::uint64_t frame, const Stage& stage) {
   const std::uint64_t tick = frame / 3;
   if (menu_open) animation.last_tick = tick;
-  if (const auto bitten = animation.update(tick, stage.max_x, stage.max_y, stage.wc, stage.hr)) {
+  if (const auto bitten = animation.update(tick, stage.max_x, stage.max_y, stage.whale_columns, stage.whale_rows)) {
     bite_flag = 1;
     bite_col = bitten->col;
     bite_row = bitten->row;
-    pending_bite = {bitten->col, bitten->row, 0, mouth_left(animation, bitten->col, stage.cols, stage.wc),
+    pending_bite = {bitten->col, bitten->row, 0, mouth_left(animation, bitten->col, stage.cols, stage.whale_columns),
                     forage_kind == 1 ? PendingBite::kSweeping : PendingBite::kSingle};
   }
   const bool biting = animation.action == PetAction::Bite && pending_bite.pending();
@@ -364,11 +364,14 @@ void Pet::bite_at_mouth(std::uint32_t sub, bool biting, const Spot& spot, const 
   if (animation.action != PetAction::Bite) restore_erased(out);
 
   if (pending_bite.pending()) {
-    placement = PetPlacement{mouth_col, mouth_row, spot.col0, spot.row0, stage.wc, stage.hr};
+    placement = PetPlacement{mouth_col, mouth_row, spot.col0, spot.row0, stage.whale_columns, stage.whale_rows};
   } else {
-    placement = PetPlacement{mouth_col, mouth_row, animation.x,
-                             static_cast<std::uint16_t>(stage.max_y - std::min(stage.max_y, animation.lift)), stage.wc,
-                             stage.hr};
+    placement = PetPlacement{mouth_col,
+                             mouth_row,
+                             animation.x,
+                             static_cast<std::uint16_t>(stage.max_y - std::min(stage.max_y, animation.lift)),
+                             stage.whale_columns,
+                             stage.whale_rows};
   }
 }
 

@@ -136,7 +136,7 @@ class Pet {
     // The whale's edge in pixels.
     std::uint32_t size = 0;
     // Cells the whale covers, and its furthest top-left cell.
-    std::uint16_t wc = 0, hr = 0, max_x = 0, max_y = 0;
+    std::uint16_t whale_columns = 0, whale_rows = 0, max_x = 0, max_y = 0;
   };
   // Where this frame puts the whale: its top-left cell (0-based), the pixel
   // offsets in that cell, and every cell it covers.
