@@ -342,8 +342,8 @@ void pet_default_minutes(benchmark::State& state, bool kitty) {
     auto session_state = pet::PetSessionState::create(
         pet::Pet::create(pack, pet::all_features(), false, std::move(images), font, start), shared_pack, true, false,
         start);
-    session_state.pet.animation.rng_a = static_cast<std::uint32_t>(state.range(0));
-    session_state.pet.animation.rng_b = static_cast<std::uint32_t>(state.range(0));
+    session_state.pet.animation.chase_dice = static_cast<std::uint32_t>(state.range(0));
+    session_state.pet.animation.action_dice = static_cast<std::uint32_t>(state.range(0));
     session_state.clock = std::make_shared<const vantok::render::ManualClock>(clock);
     pet::PetSession session(session_state);
     auto mirror = vantok::overlay::ScreenMirror::create(40, 120, false);

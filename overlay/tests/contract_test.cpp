@@ -11,7 +11,7 @@ TEST(MouseReport, KindFromButtons) {
   struct Case {
     std::uint16_t buttons;
     bool release;
-    std::uint8_t kind;
+    MouseReport::Kind kind;
   };
   const Case cases[] = {
       {0, false, MouseReport::LeftPress},  {4 | 8 | 16, false, MouseReport::LeftPress},

@@ -29,6 +29,7 @@ struct Seen {
   std::uint16_t mouse_mode = 0;
   std::uint16_t mouse_encoding = 0;
   std::uint8_t utf8_pending = 0;
+  bool pictures_dropped = false;
   friend bool operator==(const Seen&, const Seen&) = default;
 };
 
@@ -37,13 +38,13 @@ void PrintTo(const Seen& s, std::ostream* os) {
       << s.screen_switched << " moved " << s.content_moved << " cleared " << s.screen_cleared << " string "
       << s.string_started << " reset " << s.reset_seen << " kitty " << s.kitty_chunking << " sync "
       << s.synchronized << " mouse " << s.mouse_mode << "/" << s.mouse_encoding << " utf8 " << int(s.utf8_pending)
-      << "}";
+      << " pictures dropped " << s.pictures_dropped << "}";
 }
 
 Seen seen(const OutputScanner& s, bool bell) {
   return {s.state,          bell,          s.alternate,     s.screen_switched, s.content_moved,
           s.screen_cleared, s.string_started, s.reset_seen, s.kitty_chunking,  s.synchronized,
-          s.mouse_mode,     s.mouse_encoding, s.utf8_pending};
+          s.mouse_mode,     s.mouse_encoding, s.utf8_pending, s.pictures_dropped};
 }
 
 struct FlagCase {
@@ -63,14 +64,22 @@ TEST(OutputScanner, FlagsPerChunk) {
       {{}, "\x1b]0;title\x07", {.string_started = true}},
       // BEL inside a UTF-8 character ends the character, not a bell.
       {{}, "\xe2\x07", {}},
-      {{}, "\x1b[2J", {.content_moved = true, .screen_cleared = true}},
+      {{}, "\x1b[2J", {.content_moved = true, .screen_cleared = true, .pictures_dropped = true}},
       {{}, "\x1b[J", {.content_moved = true}},
+      {{}, "\x1b[1J", {.content_moved = true}},
+      // kitty drops the pictures it keeps at every one of these.
+      {{}, "\x1b[3J", {.content_moved = true, .pictures_dropped = true}},
+      {{}, "\x1b[H\x1b[2J\x1b[3J", {.content_moved = true, .screen_cleared = true, .pictures_dropped = true}},
+      {{}, "\x1b[?2J", {.content_moved = true, .pictures_dropped = true}},
+      {{}, "\x1b[>3J", {.content_moved = true, .pictures_dropped = true}},
+      {{}, "\x1b[2$J", {.content_moved = true, .pictures_dropped = true}},
+      {{}, "\x1b[0;2J", {.content_moved = true, .pictures_dropped = true}},
       {{}, "\x1b[3L\x1b[M", {.content_moved = true}},
       {{}, "\x1b[?5S", {}},
       {{}, "\x1b[>1T", {}},
       // Parameters are numbers of any length, as a terminal reads them.
       {{}, long_csi, {.content_moved = true}},
-      {{}, "\x1b[" + zeros + "2J", {.content_moved = true, .screen_cleared = true}},
+      {{}, "\x1b[" + zeros + "2J", {.content_moved = true, .screen_cleared = true, .pictures_dropped = true}},
       {{}, "\x1b[?01049h", {.alternate = true, .screen_switched = true}},
       {{}, "\x1b[?" + zeros + "1049h", {.alternate = true, .screen_switched = true}},
       {{}, "\x1b[?" + zeros + "1049;" + zeros + "1000h", {.alternate = true, .screen_switched = true, .mouse_mode = 1000}},
@@ -119,7 +128,7 @@ TEST(OutputScanner, FlagsPerChunk) {
       {{"\xe2\x9c"}, "\x9c", {}},
       // No terminal here opens a string at a raw C1 control: the BEL rings.
       {{}, "\x9d" "0;t\x07", {.bell = true}},
-      {{}, "\x1b\x1b[2J", {.content_moved = true, .screen_cleared = true}},
+      {{}, "\x1b\x1b[2J", {.content_moved = true, .screen_cleared = true, .pictures_dropped = true}},
   };
   for (const auto& c : cases) {
     OutputScanner s;

@@ -682,9 +682,10 @@ class InvalidationHandler : public ScriptedHandler {
 };
 
 // What the child writes may drop what the overlay left with the terminal (a
-// reset, a graphics deletion, the other screen): the overlay is then asked
-// for all of itself again; plain output and a change on the alternate
-// screen are not such cases.
+// reset, a graphics deletion, the other screen, an erase of the display or
+// the scrollback, after which kitty holds no picture): the overlay is then
+// asked for all of itself again; plain output and smaller erases are not
+// such cases.
 TEST(SessionOutput, WhatMayDropTheOverlaysImagesAsksForAWholeRedraw) {
   struct Step {
     const char* output;  // as printf reads it
@@ -696,8 +697,12 @@ TEST(SessionOutput, WhatMayDropTheOverlaysImagesAsksForAWholeRedraw) {
       {"\\033[!p", true},
       {"\\033_Ga=d,d=A\\033\\\\", true},
       {"\\033[?1049h", true},
-      {"\\033[2J", false},
+      {"\\033[J", false},
+      {"\\033[2J", true},
       {"\\033[?1049l", true},
+      {"\\033[1J", false},
+      {"\\033[3J", true},
+      {"\\033[H\\033[2J\\033[3J", true},
   };
   std::string script = "stty -echo; printf READY";
   for (std::size_t i = 0; i < steps.size(); ++i) script += fmt::format("; read x; printf '{}<{}>'", steps[i].output, i);

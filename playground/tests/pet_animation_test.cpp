@@ -31,8 +31,8 @@ struct Machine {
 
 TEST(PetAnimation, CreateFollowsTheFeatures) {
   const PetAnimation all = PetAnimation::create(42, kAll);
-  EXPECT_EQ(all.rng_a, 42u);
-  EXPECT_EQ(all.rng_b, 42u);
+  EXPECT_EQ(all.chase_dice, 42u);
+  EXPECT_EQ(all.action_dice, 42u);
   EXPECT_EQ(all.chase_state, PetAnimation::kIdle);
   EXPECT_EQ(all.forage_state, PetAnimation::kIdle);
   EXPECT_EQ(all.still, 0);
@@ -290,7 +290,7 @@ TEST(PetAnimation, IdleCycleRestVariantRestAndNapAfterLongIdling) {
 }
 
 TEST(PetAnimation, RestEndsInTheVariantTheGeneratorPicks) {
-  // After rng_b advances from seed s, (rng_b / 65536) mod 5 picks the variant.
+  // After action_dice advances from seed s, (action_dice / 65536) mod 5 picks the variant.
   const std::vector<PetAction> order = {PetAction::Bob, PetAction::LookUp, PetAction::Leap, PetAction::Cheer,
                                         PetAction::Bubbles};
   for (std::uint32_t seed = 0; seed < 40; ++seed) {
@@ -298,7 +298,7 @@ TEST(PetAnimation, RestEndsInTheVariantTheGeneratorPicks) {
     m.animation.counter = static_cast<std::uint16_t>(70 + seed % 81 - 1);
     m.step();
     const std::uint32_t next = seed * 1664525u + 1013904223u;
-    EXPECT_EQ(m.animation.rng_b, next);
+    EXPECT_EQ(m.animation.action_dice, next);
     EXPECT_EQ(m.animation.action, order[(next / 65536) % 5]) << seed;
     EXPECT_EQ(m.animation.counter, 0);
   }
@@ -323,7 +323,7 @@ TEST(PetAnimation, BobDriftsEverySecondStepAndTurnsAtTheEdge) {
 }
 
 TEST(PetAnimation, StartKeepsTheHeightOfTheCutGesture) {
-  PetAnimation animation = PetAnimation::create(8, kAll);  // rng_b mod 9 = 8
+  PetAnimation animation = PetAnimation::create(8, kAll);  // action_dice mod 9 = 8
   animation.action = PetAction::Leap;
   animation.counter = 19;
   animation.lift = 2;

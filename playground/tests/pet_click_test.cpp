@@ -21,6 +21,7 @@
 #include <fmt/format.h>
 
 #include "vantok/overlay/overlay_session.hpp"
+#include "vantok/test_support/kitty_keeping.hpp"
 #include "vantok/test_support/thread_terminal.hpp"
 #include "vantok/test_support/vt_screen.hpp"
 #include "kitty_payload.hpp"
@@ -115,6 +116,10 @@ class ShownScreen {
       const std::size_t next = std::min(bytes.find("\x1b_", i + 1), bytes.find("\x1bP", i + 1));
       const std::string_view text = bytes.substr(i, next == std::string_view::npos ? next : next - i);
       track_cursor(text);
+      if (kitty_ && drops_.feed(text)) {
+        images_.clear();
+        placements_.clear();
+      }
       screen_.feed(text);
       i = next == std::string_view::npos ? bytes.size() : next;
     }
@@ -259,6 +264,7 @@ class ShownScreen {
     if (action == "t" || (action.empty() && loading_)) {
       if (action == "t") {
         loading_ = static_cast<std::uint32_t>(number("i"));
+        std::erase_if(placements_, [&](const Placement& p) { return p.id == *loading_; });
         images_[*loading_] = {static_cast<int>(number("s")), static_cast<int>(number("v")), k["o"] == "z", {}};
       }
       if (semi != std::string_view::npos) images_[*loading_].data.append(body.substr(semi + 1));
@@ -270,10 +276,16 @@ class ShownScreen {
                              static_cast<int>(number("Y")), static_cast<int>(number("z"))});
     } else if (action == "d") {
       // "d=i" takes the image's placements off and keeps the image; "d=I"
-      // deletes it as well.
+      // frees it and every other image left without a placement.
       const auto id = static_cast<std::uint32_t>(number("i"));
-      if (k["d"] == "I") images_.erase(id);
-      std::erase_if(placements_, [&](const Placement& p) { return p.id == id; });
+      std::erase_if(placements_, [&](const Placement& p) {
+        return p.id == id && (!k.contains("p") || number("p") == 0 || number("p") == 1);
+      });
+      if (test_support::kitty_delete_frees_unplaced(k["d"])) {
+        std::erase_if(images_, [&](const auto& image) {
+          return std::ranges::none_of(placements_, [&](const Placement& p) { return p.id == image.first; });
+        });
+      }
     }
   }
 
@@ -349,6 +361,7 @@ class ShownScreen {
 
   bool kitty_;
   test_support::VtScreen screen_{kClickRows, kClickCols};
+  test_support::KittyPictureDrops drops_;
   std::pair<int, int> cursor_{1, 1};  // (col, row)
   std::map<std::uint32_t, Image> images_;
   std::optional<std::uint32_t> loading_;
@@ -454,7 +467,11 @@ class PetOnTerminal {
         terminal_(
             [this] {
               overlay::OverlayOptions options;
-              options.command = {"sh", "-c", "stty -echo; printf READY; while read -r l; do printf '<%s>' \"$l\"; done"};
+              // A line "bytes:line" has the child write the bytes (as
+              // printf reads them) first.
+              options.command = {"sh", "-c",
+                                 "stty -echo; printf READY; while read -r l; do case $l in *:*) printf \"${l%%:*}\";; "
+                                 "esac; printf '<%s>' \"${l#*:}\"; done"};
               const render::CellPixels cell{kClickCellW, kClickCellH};
               options.cell_pixels = kitty_ ? overlay::CellPixelsSetting::kitty(cell)
                                            : overlay::CellPixelsSetting::sixel(cell);
@@ -478,6 +495,13 @@ class PetOnTerminal {
     const std::string answer = "<" + line + ">";
     if (!terminal_.wait_for(answer)) return false;
     return frames_until(terminal_.host().find(answer, fed_), done);
+  }
+  // The child writes `bytes` (as printf reads them); true once it did.
+  bool child_writes(std::string_view bytes) {
+    const std::string line = fmt::format("s{}", ++lines_);
+    clock_.advance(kQuietInterval);
+    terminal_.send(fmt::format("{}:{}\r", bytes, line));
+    return terminal_.wait_for("<" + line + ">");
   }
   // The child reads lines; the pet may have drawn.
   bool ready() { return terminal_.wait_for("READY"); }
@@ -504,6 +528,8 @@ class PetOnTerminal {
     std::optional<std::pair<int, int>> find(std::string_view label) const { return ShownScreen::find_in(rows, label); }
   };
   const Frame& seen() const { return seen_; }
+  // Sees every frame the terminal presents.
+  std::function<void(const ShownScreen&)> every_frame;
   std::string finish() {
     terminal_.send("\x1d");
     (void)terminal_.wait_exit();
@@ -521,6 +547,7 @@ class PetOnTerminal {
          frame = host.find(kFrameEnd, fed_)) {
       shown_.feed(host.substr(fed_, frame + kFrameEnd.size() - fed_));
       fed_ = frame + kFrameEnd.size();
+      if (every_frame) every_frame(shown_);
       if (!held && done(shown_)) {
         held = true;
         seen_ = {shown_.whale(), shown_.rows(font())};
@@ -666,6 +693,56 @@ TEST(PetClick, TheWhaleAnswersPressesOnItsPixels) {
     }
     EXPECT_EQ(steps.size(), 8u);
   }
+}
+
+// kitty drops every picture it keeps at an erase of the display or of the
+// scrollback (`clear` writes both), and at a delete that frees data every
+// picture without a placement: the whale shows in every frame after the
+// child's `clear`, after `printf '\e[3J'`, and through its own hint, menu and
+// a treat eaten, each with the pictures it changes to.
+TEST(PetClick, TheWhaleShowsThroughClearAndItsOwnBoxesOnKitty) {
+  PetOnTerminal pet(true);
+  ASSERT_TRUE(pet.started());
+  const GlyphFont* font = pet.font();
+  int frames = 0, missing = 0;
+  const auto whale_in_every_frame = [](const ShownScreen& s) { return s.whale().has_value(); };
+  const auto with_whale = [&](std::string_view text) {
+    return [&, text](const ShownScreen& s) { return s.whale().has_value() && s.find(text, font).has_value(); };
+  };
+  ASSERT_TRUE(pet.ready() && pet.pass(0s, whale_in_every_frame));
+  // Counted from the first frame of each step that shows the whale: the
+  // child's erase may show before the whale is drawn again.
+  bool back = false;
+  pet.every_frame = [&](const ShownScreen& s) {
+    back = back || s.whale().has_value();
+    frames += back;
+    missing += back && !s.whale().has_value();
+  };
+  const auto whale = pet.seen().whale;
+  const auto at = whale ? whale->solid_cell() : std::nullopt;
+  ASSERT_TRUE(at);
+  const auto click = [](int button, std::pair<int, int> cell) { return sgr(button, cell) + sgr(button, cell, true); };
+  std::vector<std::pair<const char*, bool>> steps;
+  const auto step = [&](const char* name, bool passed) {
+    steps.emplace_back(name, passed);
+    EXPECT_EQ(missing, 0) << name << ": " << missing << " of " << frames << " frames without the whale";
+    missing = frames = 0;
+    back = false;
+  };
+  step("clear", pet.child_writes("\\033[H\\033[2J\\033[3J") && pet.pass(5s, whale_in_every_frame) &&
+                    pet.pass(5s, whale_in_every_frame));
+  step("ED 3", pet.child_writes("\\033[3J") && pet.pass(5s, whale_in_every_frame) &&
+                   pet.pass(5s, whale_in_every_frame));
+  step("the hint", pet.act(click(0, *at), with_whale(hint_text(false))) && pet.pass(1s, whale_in_every_frame));
+  const std::string_view feed = kMenuItems[0].label(false);
+  step("the menu", pet.act(click(2, *at), with_whale(feed)) && pet.pass(1s, whale_in_every_frame));
+  const auto item = pet.seen().find(feed);
+  step("a treat", item && pet.act(click(0, *item) + sgr(35, {10, 5}), [&](const ShownScreen& s) {
+    return s.whale().has_value() && s.treat().has_value();
+  }));
+  step("eaten", pet.act(sgr(35, *at) + click(0, *at), whale_in_every_frame) && pet.pass(5s, whale_in_every_frame));
+  pet.finish();
+  for (const auto& [name, passed] : steps) EXPECT_TRUE(passed) << name;
 }
 
 // The hint a press shows lasts three seconds of the session's clock, the

@@ -219,13 +219,17 @@ TEST(RenderBox, TextAtTheBoxAndKittyOverItsCells) {
   ASSERT_TRUE(render_box_text(menu, text));
   EXPECT_NE(text.find(fmt::format("\x1b[{};{}H", menu.y + 1, menu.x + 1)), std::string::npos) << text;
 
-  render::KittyImage overlay(5, 6);
+  PetPicture overlay(5, 6);
   std::string kitty;
   ASSERT_TRUE(render_box_kitty(menu, test_font(), overlay, kitty));
-  EXPECT_TRUE(kitty.starts_with(fmt::format("\x1b[{};{}H\x1b_Ga=d,d=I,i=6,q=2\x1b\\\x1b_Ga=t,f=32,t=d,o=z,i=6,s={},v={},",
-                                            menu.y + 1, menu.x + 1, menu.width * 8, menu.height * 16)))
+  EXPECT_TRUE(kitty.starts_with(fmt::format("\x1b[{};{}H\x1b_Ga=t,f=32,t=d,o=z,i=6,s={},v={},", menu.y + 1,
+                                            menu.x + 1, menu.width * 8, menu.height * 16)))
       << kitty.substr(0, 80);
   EXPECT_NE(kitty.find(fmt::format("z=1000002,c={},r={},", menu.width, menu.height)), std::string::npos);
+  // The box shown before loses its placement only: a delete that frees data
+  // would free the whale's kept pictures with it.
+  EXPECT_TRUE(kitty.ends_with("\x1b_Ga=d,d=i,i=5,p=1,q=2\x1b\\")) << kitty.substr(kitty.size() - 80);
+  EXPECT_EQ(kitty.find("d=I"), std::string::npos);
 }
 
 }  // namespace

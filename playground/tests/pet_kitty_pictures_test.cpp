@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "kitty_payload.hpp"
+#include "vantok/test_support/kitty_keeping.hpp"
 #include "wavelorn_pet/pet/pet.hpp"
 
 namespace vantok::playground::wavelorn_pet {
@@ -28,10 +29,10 @@ Pet whale_pet(std::uint32_t seed) {
   Pet pet = Pet::create(no_pack(), all_features(), false,
                         PetKittyImages{WhaleImages([next = std::uint32_t{10}]() mutable
                                                    -> std::expected<std::uint32_t, IoError> { return ++next; }),
-                                       render::KittyImage(3, 4), render::KittyImage(5, 6)},
+                                       PetPicture(3, 4), PetPicture(5, 6)},
                         font);
-  pet.animation.rng_a = seed;
-  pet.animation.rng_b = seed;
+  pet.animation.chase_dice = seed;
+  pet.animation.action_dice = seed;
   return pet;
 }
 
@@ -59,7 +60,7 @@ class KittyStore {
   std::map<std::size_t, int> sent_contents;  // by a digest of the pixels
   std::optional<std::uint32_t> whale;
   std::size_t placements = 0;
-  std::size_t deleted = 0;
+  std::size_t freed = 0;
 
   std::size_t kept_bytes() const {
     std::size_t bytes = 0;
@@ -96,8 +97,11 @@ class KittyStore {
       ++placements;
       EXPECT_TRUE(pictures.contains(*whale)) << "placed before it was sent: " << *whale;
     } else if (action == "d") {
-      if (keys["d"] == "I" && pictures.erase(number("i")) > 0) ++deleted;
       if (whale == number("i")) whale.reset();
+      // As kitty does: every picture without a placement goes with it.
+      if (test_support::kitty_delete_frees_unplaced(keys["d"])) {
+        std::erase_if(pictures, [&](const auto& picture) { return picture.first != whale; });
+      }
     }
   }
 
@@ -108,6 +112,12 @@ class KittyStore {
     EXPECT_EQ(done.compression, "z") << "picture " << done.id << " not packed";
     const auto rgba = inflated(base64_decoded(done.base64), std::size_t{done.width} * done.height * 4);
     ASSERT_TRUE(rgba) << "picture " << done.id << " does not inflate to " << done.width << " x " << done.height;
+    // A single pixel sent over a kept picture frees it.
+    if (done.width == 1 && done.height == 1) {
+      EXPECT_NE(whale, done.id) << "the shown picture freed";
+      freed += pictures.erase(done.id);
+      return;
+    }
     ++sent_contents[std::hash<std::string_view>{}(
         std::string_view(reinterpret_cast<const char*>(rgba->data()), rgba->size()))];
     pictures[done.id] = {done.width, done.height, *rgba};
@@ -161,7 +171,9 @@ TEST(PetKittyPictures, EachPictureIsSentOnceAndPlacedWhenItComesBack) {
 
 // Shrinking the terminal step by step makes the whale smaller and every
 // picture new: the pictures the terminal keeps stay within the budget, the
-// ones shown longest ago go, and the shown one is never among them.
+// ones shown longest ago go, and the shown one is never among them; freeing
+// one never takes the others (kitty frees every picture without a placement
+// at a delete that frees data), so none is sent twice.
 TEST(PetKittyPictures, TheKeptPicturesStayWithinTheBudget) {
   Pet pet = whale_pet(5);
   KittyStore terminal;
@@ -178,7 +190,7 @@ TEST(PetKittyPictures, TheKeptPicturesStayWithinTheBudget) {
       }
     }
   }
-  EXPECT_GT(terminal.deleted, 0u) << "the budget never filled";
+  EXPECT_GT(terminal.freed, 0u) << "the budget never filled";
   for (const auto& [digest, times] : terminal.sent_contents) EXPECT_EQ(times, 1) << "a picture sent again";
 }
 

@@ -31,7 +31,7 @@ Pet kitty_pet(FeatureSet features = all_features()) {
   static const auto font = std::make_shared<const GlyphFont>(
       *GlyphFont::parse("FFFD:" + std::string(32, 'F') + "\n"));
   return Pet::create(empty_pack(), std::move(features), false,
-                     PetKittyImages{WhaleImages(whale_ids()), render::KittyImage(3, 4), render::KittyImage(5, 6)},
+                     PetKittyImages{WhaleImages(whale_ids()), PetPicture(3, 4), PetPicture(5, 6)},
                      font);
 }
 
@@ -59,7 +59,7 @@ TEST(PetUpdate, SizesTheWhaleForTheTerminal) {
     EXPECT_EQ(pet.placement->height, c.height) << c.name;
     ASSERT_TRUE(pet.drawn_sprite) << c.name;
     EXPECT_EQ(pet.drawn_sprite->size, c.width == 6 ? 48u : 128u) << c.name;
-    // The whale starts at the bottom-right: column max_x = cols - wc - 1.
+    // The whale starts at the bottom-right: column max_x = cols - whale_columns - 1.
     EXPECT_EQ(pet.placement->whale_col, c.cols - c.width - 1) << c.name;
     EXPECT_EQ(pet.placement->whale_row, c.rows - c.height) << c.name;
   }

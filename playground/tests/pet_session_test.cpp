@@ -88,8 +88,8 @@ PetRun run_pet(const FeatureSet& features, std::uint32_t seed, std::uint64_t fra
   const render::Instant start = clock.now();
   auto state = PetSessionState::create(Pet::create(*shared_empty_pack(), features, false), shared_empty_pack(), false,
                                        false, start);
-  state.pet.animation.rng_a = seed;
-  state.pet.animation.rng_b = seed;
+  state.pet.animation.chase_dice = seed;
+  state.pet.animation.action_dice = seed;
   state.clock = std::make_shared<const render::ManualClock>(clock);
   PetSession session(state);
   const auto move_to = [&](render::Instant at) { clock.advance(at - clock.now()); };

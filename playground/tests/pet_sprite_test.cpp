@@ -32,7 +32,7 @@ std::vector<int> cycle(const std::string& text) {
 
 struct TableCase {
   PetAction action;
-  std::uint32_t rng_b;
+  std::uint32_t action_dice;
   std::uint8_t facing;
   std::string frames;
 };
@@ -65,9 +65,9 @@ TEST(PetFrameTables, EveryActionShowsItsFrameAtEveryCounterOfTwoCycles) {
     const std::vector<int> expected = cycle(c.frames);
     PetAnimation animation;
     animation.action = c.action;
-    animation.rng_b = c.rng_b;
+    animation.action_dice = c.action_dice;
     animation.facing = c.facing;
-    const std::size_t offset = c.action == PetAction::Rest ? c.rng_b % 21 : 0;
+    const std::size_t offset = c.action == PetAction::Rest ? c.action_dice % 21 : 0;
     for (std::size_t counter = 0; counter < 2 * expected.size(); ++counter) {
       animation.counter = static_cast<std::uint16_t>(counter);
       EXPECT_EQ(animation.frame(), expected[(counter + offset) % expected.size()])
@@ -78,7 +78,7 @@ TEST(PetFrameTables, EveryActionShowsItsFrameAtEveryCounterOfTwoCycles) {
 
 TEST(PetFrameTables, RestOffsetByTheGeneratorBlinksEarlier) {
   PetAnimation animation;
-  animation.rng_b = 20;
+  animation.action_dice = 20;
   for (std::uint16_t counter = 0; counter < 79; ++counter) {
     animation.counter = counter;
     EXPECT_EQ(animation.frame(), counter == 12 || counter == 13 ? 41 : 19) << counter;
@@ -111,7 +111,7 @@ struct LiftCase {
   PetAction action;
   std::uint16_t counter;
   std::uint8_t phase;
-  std::uint32_t rng_b;
+  std::uint32_t action_dice;
   double sub_step;
   std::uint32_t room;
   std::optional<double> lift;
@@ -140,7 +140,7 @@ TEST(PetLift, CurvesByAction) {
     animation.action = c.action;
     animation.counter = c.counter;
     animation.phase = c.phase;
-    animation.rng_b = c.rng_b;
+    animation.action_dice = c.action_dice;
     const auto lift = animation.pose_lift(c.sub_step, c.room);
     SCOPED_TRACE(::testing::Message() << "action " << static_cast<int>(c.action) << " counter " << c.counter);
     ASSERT_EQ(lift.has_value(), c.lift.has_value());

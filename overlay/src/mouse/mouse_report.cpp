@@ -4,7 +4,7 @@
 
 namespace vantok::overlay {
 
-std::uint8_t MouseReport::kind_of(std::uint16_t buttons, bool release) {
+MouseReport::Kind MouseReport::kind_of(std::uint16_t buttons, bool release) {
   // Modifiers (shift, alt, control) do not change what the pointer does.
   const unsigned base = buttons & ~0x1Cu;
   if (release) return base == 0 ? LeftRelease : Other;

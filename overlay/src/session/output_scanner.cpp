@@ -50,7 +50,7 @@ void OutputScanner::check_pending_clear(std::size_t at, OutputSplice* splice) {
 
 template <bool Cuts>
 bool OutputScanner::scan_chunk(std::string_view chunk, OutputSplice* splice) {
-  screen_switched = content_moved = screen_cleared = string_started = reset_seen = false;
+  screen_switched = content_moved = screen_cleared = string_started = reset_seen = pictures_dropped = false;
   // A sequence begun in an earlier chunk cannot be patched in this one.
   sequence_in_chunk = false;
   bool bell = false;
@@ -318,6 +318,13 @@ void OutputScanner::dispatch_csi(char final_byte, std::size_t i, OutputSplice* s
     case 'J':
       content_moved = true;
       if (marker == 0 && inter == 0 && params.arg_or_zero(0) == 2) screen_cleared = true;
+      // kitty takes any marker or intermediate here; a second parameter may
+      // or may not stop it, so any 2 or 3 counts.
+      if (std::ranges::any_of(params.params(), [](const CsiParams::Param& p) {
+            return p.present && (p.value == 2 || p.value == 3);
+          })) {
+        pictures_dropped = true;
+      }
       return;
     case 'L':
     case 'M':

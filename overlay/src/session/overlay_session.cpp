@@ -411,9 +411,10 @@ std::expected<void, IoError> Session::process_output(bool periodic, bool due, bo
   ScreenMirror* model = cursor_model();
   if (drawn && model != nullptr) drawn = model->with_sized_rows(*drawn);
   if (drawn && model != nullptr) model->reset_damage();
-  // A reset (or a graphics deletion) and a screen switch may each drop what
-  // the overlay left with the terminal: images it keeps there to place again.
-  if (scanner_.reset_seen || scanner_.screen_switched) app_.invalidate();
+  // A reset (or a graphics deletion), a screen switch and an erase of the
+  // display or the scrollback may each drop what the overlay left with the
+  // terminal: images it keeps there to place again.
+  if (scanner_.reset_seen || scanner_.screen_switched || scanner_.pictures_dropped) app_.invalidate();
   if (alternate_before && (scanner_.reset_seen || scanner_.content_moved)) {
     if (!scanner_.reset_seen) app_.on_damage();
     damage_pending_ = true;

@@ -26,12 +26,12 @@ struct MouseReport {
   std::uint16_t row = 0;
   // The report ended in "m".
   bool release = false;
-  std::uint8_t kind = Other;
+  Kind kind = Other;
 
   // A report with its kind derived from the buttons and the release flag.
   static MouseReport make(std::string raw, std::uint16_t buttons, std::uint16_t column, std::uint16_t row,
                           bool release);
-  static std::uint8_t kind_of(std::uint16_t buttons, bool release);
+  static Kind kind_of(std::uint16_t buttons, bool release);
   friend bool operator==(const MouseReport&, const MouseReport&) = default;
 };
 

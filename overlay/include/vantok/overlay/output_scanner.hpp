@@ -98,6 +98,9 @@ struct OutputScanner {
   bool screen_cleared = false;
   bool string_started = false;
   bool reset_seen = false;
+  // An erase of the whole display or of the scrollback (ED or DECSED 2 or
+  // 3): kitty drops every picture it keeps with it, placed or not.
+  bool pictures_dropped = false;
   std::uint8_t utf8_pending = 0;
   // Insert mode (CSI 4 h / CSI 4 l).
   bool insert_mode = false;

@@ -48,7 +48,7 @@ constexpr auto kRestOdd = spans({{19, 32}, {41, 2}, {19, 26}, {42, 3}, {19, 16}}
 
 }  // namespace
 
-std::span<const FrameSpan> frame_table(PetAction action, std::uint32_t rng_b, std::uint8_t facing) {
+std::span<const FrameSpan> frame_table(PetAction action, std::uint32_t action_dice, std::uint8_t facing) {
   switch (action) {
     case PetAction::Dive: return kDive;
     case PetAction::Swim: return kSwim;
@@ -64,7 +64,7 @@ std::span<const FrameSpan> frame_table(PetAction action, std::uint32_t rng_b, st
     case PetAction::EatTreat: return kEating;
     case PetAction::Burp: return facing == 1 ? std::span<const FrameSpan>(kBurpLeft) : kBurpRight;
     case PetAction::Nap: return kNap;
-    case PetAction::Rest: return (rng_b & 1) != 0 ? std::span<const FrameSpan>(kRestOdd) : kRestEven;
+    case PetAction::Rest: return (action_dice & 1) != 0 ? std::span<const FrameSpan>(kRestOdd) : kRestEven;
     case PetAction::Bob:
     case PetAction::Leap: break;
   }

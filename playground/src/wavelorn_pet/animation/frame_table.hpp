@@ -14,9 +14,9 @@ struct FrameSpan {
   std::uint8_t frame;
 };
 
-// The action's table; `Rest` picks its variant by rng_b's lowest bit,
+// The action's table; `Rest` picks its variant by action_dice's lowest bit,
 // `Puzzled` and `Burp` by facing (1 left).
-std::span<const FrameSpan> frame_table(PetAction action, std::uint32_t rng_b, std::uint8_t facing);
+std::span<const FrameSpan> frame_table(PetAction action, std::uint32_t action_dice, std::uint8_t facing);
 
 // Every frame either variant of `Rest` shows.
 std::span<const std::uint8_t> rest_frames();

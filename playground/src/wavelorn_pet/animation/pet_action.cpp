@@ -2,9 +2,9 @@
 
 namespace vantok::playground::wavelorn_pet {
 
-std::uint32_t action_duration(PetAction action, std::uint32_t rng_b) {
+std::uint32_t action_duration(PetAction action, std::uint32_t action_dice) {
   switch (action) {
-    case PetAction::Bob: return 48 + rng_b % 49;
+    case PetAction::Bob: return 48 + action_dice % 49;
     case PetAction::Dive: return 5;
     case PetAction::Swim: return 6;
     case PetAction::Surface: return 4;
@@ -20,7 +20,7 @@ std::uint32_t action_duration(PetAction action, std::uint32_t rng_b) {
     case PetAction::EatTreat: return 16;
     case PetAction::Burp: return 14;
     case PetAction::Nap: return 48;
-    case PetAction::Rest: return 70 + rng_b % 81;
+    case PetAction::Rest: return 70 + action_dice % 81;
   }
   return 0;
 }

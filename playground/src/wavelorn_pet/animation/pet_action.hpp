@@ -25,8 +25,8 @@ enum class PetAction : std::uint8_t {
   Rest = 16,
 };
 
-// Steps the action lasts; `Bob` and `Rest` vary with rng_b. `Swim` loops
+// Steps the action lasts; `Bob` and `Rest` vary with action_dice. `Swim` loops
 // while it moves, so its value is its cycle.
-std::uint32_t action_duration(PetAction action, std::uint32_t rng_b);
+std::uint32_t action_duration(PetAction action, std::uint32_t action_dice);
 
 }  // namespace vantok::playground::wavelorn_pet

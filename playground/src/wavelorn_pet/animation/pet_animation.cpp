@@ -31,21 +31,21 @@ bool reacting_action(PetAction action) {
 struct PetAnimation::Place {
   std::uint16_t max_x;
   std::uint16_t max_y;
-  std::uint16_t wc;
-  std::uint16_t hr;
+  std::uint16_t whale_columns;
+  std::uint16_t whale_rows;
   std::uint16_t top;
   bool pinned;  // held, or still
 
   // The whale's rect: a 1-based cell inside columns x.. and rows top.. of it.
   bool holds(std::uint16_t x, PetCell cell) const {
-    return x < cell.col && cell.col <= x + wc && top < cell.row && cell.row <= top + hr;
+    return x < cell.col && cell.col <= x + whale_columns && top < cell.row && cell.row <= top + whale_rows;
   }
 };
 
 PetAnimation PetAnimation::create(std::uint32_t seed, const std::set<PetFeature>& features) {
   PetAnimation a;
-  a.rng_a = seed;
-  a.rng_b = seed;
+  a.chase_dice = seed;
+  a.action_dice = seed;
   a.chase_state = features.contains(PetFeature::Roam) && features.contains(PetFeature::Mouse) ? kIdle : kDisabled;
   a.forage_state = features.contains(PetFeature::Forage) ? kIdle : kDisabled;
   a.still = features.contains(PetFeature::Roam) ? 0 : 1;
@@ -67,12 +67,12 @@ void PetAnimation::start_busy(PetAction next) {
 }
 
 std::optional<PetCell> PetAnimation::update(std::uint64_t tick, std::uint16_t max_x, std::uint16_t max_y,
-                                            std::uint16_t wc, std::uint16_t hr) {
+                                            std::uint16_t whale_columns, std::uint16_t whale_rows) {
   lift = std::min(lift, max_y);
 
   // Targets that left the screen are dropped.
-  const std::uint32_t cols = std::uint32_t{wc} + max_x + 1;
-  const std::uint32_t rows = std::uint32_t{hr} + max_y;
+  const std::uint32_t cols = std::uint32_t{whale_columns} + max_x + 1;
+  const std::uint32_t rows = std::uint32_t{whale_rows} + max_y;
   const auto off = [&](std::uint16_t col, std::uint16_t row, std::uint32_t last_col) {
     return col == 0 || col > last_col || row == 0 || row > rows;
   };
@@ -80,7 +80,7 @@ std::optional<PetCell> PetAnimation::update(std::uint64_t tick, std::uint16_t ma
   if (forage_state == kActive && off(forage_col, forage_row, cols - 1)) forage_state = kIdle;
   if (chase_state == kActive && off(chase_col, chase_row, cols)) chase_state = kIdle;
 
-  Place place{max_x, max_y, wc, hr, max_y, false};
+  Place place{max_x, max_y, whale_columns, whale_rows, max_y, false};
   if (held != 0) {
     x = std::min<std::uint16_t>(down(drag_col), max_x);
     place.top = std::min<std::uint16_t>(down(drag_row), max_y);
@@ -98,7 +98,7 @@ std::optional<PetCell> PetAnimation::update(std::uint64_t tick, std::uint16_t ma
 
   const std::optional<std::uint64_t> before = last_tick;
   last_tick = tick;
-  last_screen = Screen{max_x, max_y, wc, hr};
+  last_screen = Screen{max_x, max_y, whale_columns, whale_rows};
   if (!before || tick <= *before) return std::nullopt;
   std::optional<PetCell> bite;
   for (std::uint64_t n = std::min(tick - *before, kMaxSteps); n > 0; --n) step(place, bite);
@@ -119,7 +119,7 @@ std::optional<std::uint64_t> PetAnimation::next_change() const {
   const Screen& s = *last_screen;
   PetAnimation ahead = *this;
   for (std::uint64_t tick = *last_tick + 1; tick < *last_tick + kMaxSteps; ++tick) {
-    if (ahead.update(tick, s.max_x, s.max_y, s.wc, s.hr) || drawn(ahead) != now) return tick;
+    if (ahead.update(tick, s.max_x, s.max_y, s.whale_columns, s.whale_rows) || drawn(ahead) != now) return tick;
   }
   return *last_tick + kMaxSteps;
 }
@@ -129,7 +129,9 @@ void PetAnimation::catch_up(std::uint64_t tick) {
   if (!change) return;
   // The changing step itself is left to the pet's update, which draws it.
   const std::uint64_t quiet = std::min(tick, *change - 1);
-  if (quiet > *last_tick) (void)update(quiet, last_screen->max_x, last_screen->max_y, last_screen->wc, last_screen->hr);
+  if (quiet > *last_tick) {
+    (void)update(quiet, last_screen->max_x, last_screen->max_y, last_screen->whale_columns, last_screen->whale_rows);
+  }
 }
 
 void PetAnimation::step(const Place& place, std::optional<PetCell>& bite) {
@@ -173,7 +175,7 @@ void PetAnimation::progress(const Place& place, bool reacting) {
     start_busy(PetAction::Surface);  // the swim ended without arriving
     return;
   }
-  const std::uint32_t duration = action_duration(action, rng_b);
+  const std::uint32_t duration = action_duration(action, action_dice);
   if (busy == 0 && !place.pinned && !reacting && action != PetAction::Bite && action != PetAction::Rest) {
     lift = down(lift);  // sink back to the bottom
   }
@@ -200,7 +202,7 @@ void PetAnimation::progress(const Place& place, bool reacting) {
   const PetAction ended = action;
   if (ended == PetAction::Nap) {
     idle_steps = 0;
-    rng_b = next_random(rng_b);
+    action_dice = next_random(action_dice);
     action = PetAction::Rest;
   } else if (ended == PetAction::Bite || ended == PetAction::EatTreat) {
     if (forage_state != kDisabled) forage_age = 0;
@@ -208,25 +210,28 @@ void PetAnimation::progress(const Place& place, bool reacting) {
   } else {
     static constexpr std::array kVariants = {PetAction::Bob, PetAction::LookUp, PetAction::Leap, PetAction::Cheer,
                                              PetAction::Bubbles};
-    rng_b = next_random(rng_b);
+    action_dice = next_random(action_dice);
     if (idle_steps > 159) {
       action = PetAction::Nap;
     } else if (ended != PetAction::Rest || still != 0) {
       action = PetAction::Rest;
     } else {
-      action = kVariants[(rng_b / 65536) % kVariants.size()];
+      action = kVariants[(action_dice / 65536) % kVariants.size()];
     }
   }
   phase = 0;
 }
 
 void PetAnimation::go_to(const Place& place, Target target, PetCell cell, std::optional<PetCell>& bite) {
-  const std::uint16_t hr = place.hr;
+  const std::uint16_t whale_rows = place.whale_rows;
   const std::uint16_t reach =
       target == Target::Forage
-          ? hr / 2
-          : std::min<std::uint16_t>(static_cast<std::uint16_t>(hr / 2 + hr / 8 + (hr / 8 == 0 ? 1 : 0)), down(hr));
-  std::uint16_t goal_x = narrow(std::min<std::int64_t>(std::max<std::int64_t>(cell.col - 1 - place.wc / 2, 0), place.max_x));
+          ? whale_rows / 2
+          : std::min<std::uint16_t>(
+                static_cast<std::uint16_t>(whale_rows / 2 + whale_rows / 8 + (whale_rows / 8 == 0 ? 1 : 0)),
+                down(whale_rows));
+  std::uint16_t goal_x = narrow(
+      std::min<std::int64_t>(std::max<std::int64_t>(cell.col - 1 - place.whale_columns / 2, 0), place.max_x));
   const std::int64_t goal_top = std::max<std::int64_t>(cell.row - 1 - reach, 0);
   std::uint16_t goal_lift = narrow(place.max_y - goal_top);
   if (place.pinned) {

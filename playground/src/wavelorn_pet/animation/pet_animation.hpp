@@ -27,8 +27,8 @@ struct PetAnimation {
   struct Screen {
     std::uint16_t max_x = 0;
     std::uint16_t max_y = 0;
-    std::uint16_t wc = 0;
-    std::uint16_t hr = 0;
+    std::uint16_t whale_columns = 0;
+    std::uint16_t whale_rows = 0;
   };
 
   // Chase and forage states.
@@ -43,11 +43,11 @@ struct PetAnimation {
 
   std::optional<std::uint64_t> last_tick;
   std::optional<Screen> last_screen;
-  std::uint32_t rng_a = 0;  // the chase dice
+  std::uint32_t chase_dice = 0;  // the random state the chase odds are drawn from
   std::uint16_t chase_state = kIdle;
   std::uint16_t chase_col = 0;
   std::uint16_t chase_row = 0;
-  std::uint32_t rng_b = 0;  // durations and idle variants
+  std::uint32_t action_dice = 0;  // the random state durations and idle variants are drawn from
   std::uint16_t held = 0;
   std::uint16_t drag_col = 0;  // 1-based cell of the dragged whale's top-left
   std::uint16_t drag_row = 0;
@@ -79,8 +79,8 @@ struct PetAnimation {
 
   // Advances to the tick (10 per second); returns the forage bite started
   // during this update.
-  std::optional<PetCell> update(std::uint64_t tick, std::uint16_t max_x, std::uint16_t max_y, std::uint16_t wc,
-                                std::uint16_t hr);
+  std::optional<PetCell> update(std::uint64_t tick, std::uint16_t max_x, std::uint16_t max_y,
+                                std::uint16_t whale_columns, std::uint16_t whale_rows);
 
   // While the whale rests or naps: the first tick after the last update
   // whose step changes the action, the whale as drawn (frame, facing, place,

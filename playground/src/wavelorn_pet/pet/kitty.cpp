@@ -14,6 +14,7 @@ namespace vantok::playground::wavelorn_pet {
 namespace {
 
 constexpr std::uint8_t kInk[4] = {195, 244, 244, 255};
+constexpr std::uint8_t kClearPixel[4] = {0, 0, 0, 0};
 constexpr std::uint32_t kRowPixels = 16;
 
 // The first character of a symbol, past the text and emoji presentation
@@ -70,7 +71,7 @@ std::expected<std::vector<WhaleImages::Kept>::iterator, IoError> WhaleImages::en
       if (auto written = render::write_kitty_compressed_image(picture, *next, size, size, rgba, {}); !written) {
         return std::unexpected(written.error());
       }
-      make_room(out, bytes);
+      if (auto made = make_room(out, bytes); !made) return std::unexpected(made.error());
       kept_bytes_ += bytes;
       out.insert(out.end(), picture.begin(), picture.end());
       return kept_.insert(kept_.end(), Kept{*next, digest, {key}, bytes, 0, true});
@@ -84,16 +85,30 @@ std::expected<std::vector<WhaleImages::Kept>::iterator, IoError> WhaleImages::en
   return kept;
 }
 
-void WhaleImages::make_room(std::vector<std::uint8_t>& out, std::size_t bytes) {
-  while (kept_bytes_ + bytes > kBudgetBytes) {
-    const auto oldest = std::ranges::min_element(kept_, [&](const Kept& a, const Kept& b) {
+std::expected<void, IoError> WhaleImages::make_room(std::vector<std::uint8_t>& out, std::size_t bytes) {
+  if (kept_bytes_ + bytes <= kBudgetBytes) return {};
+  std::vector<Kept> freed;
+  std::size_t kept_bytes = kept_bytes_;
+  std::vector<Kept> kept = kept_;
+  while (kept_bytes + bytes > kBudgetBytes) {
+    const auto oldest = std::ranges::min_element(kept, [&](const Kept& a, const Kept& b) {
       return std::pair(a.id == shown_, a.shown_at) < std::pair(b.id == shown_, b.shown_at);
     });
-    if (oldest == kept_.end() || oldest->id == shown_) return;
-    render::append_kitty_delete_image(out, oldest->id);
-    kept_bytes_ -= oldest->bytes;
-    kept_.erase(oldest);
+    if (oldest == kept.end() || oldest->id == shown_) break;
+    kept_bytes -= oldest->bytes;
+    freed.push_back(std::move(*oldest));
+    kept.erase(oldest);
   }
+  std::vector<std::uint8_t> written;
+  for (const Kept& picture : freed) {
+    if (auto sent = render::write_kitty_compressed_image(written, picture.id, 1, 1, kClearPixel, {}); !sent) {
+      return std::unexpected(sent.error());
+    }
+  }
+  out.insert(out.end(), written.begin(), written.end());
+  kept_ = std::move(kept);
+  kept_bytes_ = kept_bytes;
+  return {};
 }
 
 std::expected<void, IoError> WhaleImages::show(std::vector<std::uint8_t>& out, const SpriteKey& key,
@@ -143,10 +158,47 @@ void WhaleImages::destroy(std::vector<std::uint8_t>& out) const {
   for (const Kept& kept : kept_) render::append_kitty_delete_image(out, kept.id);
 }
 
+std::expected<PetPicture, IoError> PetPicture::create() {
+  auto first = render::next_kitty_image_id();
+  if (!first) return std::unexpected(first.error());
+  auto second = render::next_kitty_image_id();
+  if (!second) return std::unexpected(second.error());
+  return PetPicture(*first, *second);
+}
+
+std::expected<void, IoError> PetPicture::present(std::vector<std::uint8_t>& out, std::uint16_t width,
+                                                 std::uint16_t height, std::span<const std::uint8_t> rgba,
+                                                 std::int32_t z, std::optional<render::KittyCells> cells) {
+  if (cells && (cells->columns == 0 || cells->rows == 0)) {
+    return std::unexpected(IoError(IoError::Kind::InvalidInput, "empty Kitty placement"));
+  }
+  const std::uint32_t front = id();
+  const std::uint32_t back = ids_[current_ ? 0 : 1];
+  if (auto written = render::write_kitty_compressed_image(out, back, width, height, rgba, {}); !written) {
+    return written;
+  }
+  current_ = !current_;
+  place(out, z, cells);
+  render::append_kitty_delete_placement(out, front, 1);
+  return {};
+}
+
+void PetPicture::place(std::vector<std::uint8_t>& out, std::int32_t z, std::optional<render::KittyCells> cells) const {
+  const std::string size = cells ? fmt::format("c={},r={},", cells->columns, cells->rows) : std::string();
+  const std::string place = render::format_kitty_placement(id(), z, size, 0, 0);
+  out.insert(out.end(), place.begin(), place.end());
+}
+
+void PetPicture::hide(std::vector<std::uint8_t>& out) const { render::append_kitty_delete_placement(out, id(), 1); }
+
+void PetPicture::destroy(std::vector<std::uint8_t>& out) const {
+  for (const std::uint32_t id : ids_) render::append_kitty_delete_image(out, id);
+}
+
 std::expected<PetKittyImages, IoError> PetKittyImages::create() {
-  auto treat = render::KittyImage::create();
+  auto treat = PetPicture::create();
   if (!treat) return std::unexpected(treat.error());
-  auto overlay = render::KittyImage::create();
+  auto overlay = PetPicture::create();
   if (!overlay) return std::unexpected(overlay.error());
   return PetKittyImages{WhaleImages(), *treat, *overlay};
 }

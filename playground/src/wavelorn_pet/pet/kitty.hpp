@@ -38,7 +38,9 @@ class WhaleImages {
   // What the kept pictures may take in the terminal as RGBA: every frame of
   // the cycle both ways at the largest edge (148 x 192 x 192 x 4) is 22 MB, a
   // tenth of kitty's default quota of 320 MB. Past it the picture shown
-  // longest ago is deleted.
+  // longest ago is freed, by a one-pixel picture sent under its id: a delete
+  // that frees data (`d=I`) frees every picture without a placement in
+  // kitty, the other kept ones with it.
   static constexpr std::size_t kBudgetBytes = std::size_t{32} << 20;
 
   using NextId = std::function<std::expected<std::uint32_t, IoError>()>;
@@ -80,9 +82,9 @@ class WhaleImages {
   // deleting what the budget cannot keep) unless it is held already.
   std::expected<std::vector<Kept>::iterator, IoError> ensure(std::vector<std::uint8_t>& out, const SpriteKey& key,
                                                              std::uint16_t size, std::span<const std::uint8_t> rgba);
-  // Deletes the pictures shown longest ago, never the shown one, until
-  // `bytes` more fit the budget.
-  void make_room(std::vector<std::uint8_t>& out, std::size_t bytes);
+  // Frees the pictures shown longest ago, never the shown one, until `bytes`
+  // more fit the budget; on an error nothing is written or freed.
+  std::expected<void, IoError> make_room(std::vector<std::uint8_t>& out, std::size_t bytes);
 
   NextId next_id_;
   std::vector<Kept> kept_;
@@ -91,10 +93,39 @@ class WhaleImages {
   std::uint64_t shows_ = 0;
 };
 
+// A picture drawn anew whenever it changes (the treat, the menu, the
+// bubble) under two ids in turn: the new one is sent under the id not shown
+// and placed before the old placement goes, so nothing flickers. Sending
+// under an id replaces what the terminal held there, so nothing is deleted
+// but placements: in kitty any delete that frees data frees every picture
+// without a placement, the whale's kept ones with it.
+class PetPicture {
+ public:
+  static std::expected<PetPicture, IoError> create();
+  PetPicture(std::uint32_t first, std::uint32_t second) : ids_{first, second} {}
+
+  std::uint32_t id() const { return ids_[current_ ? 1 : 0]; }
+  // Sends `rgba` (width x height pixels of 4 bytes) and places it at the
+  // cursor, scaled to `cells` when given; on an error nothing is written.
+  std::expected<void, IoError> present(std::vector<std::uint8_t>& out, std::uint16_t width, std::uint16_t height,
+                                       std::span<const std::uint8_t> rgba, std::int32_t z,
+                                       std::optional<render::KittyCells> cells = std::nullopt);
+  // Places the shown picture again at the cursor.
+  void place(std::vector<std::uint8_t>& out, std::int32_t z, std::optional<render::KittyCells> cells) const;
+  // Takes the shown picture off the screen; the terminal keeps it.
+  void hide(std::vector<std::uint8_t>& out) const;
+  // Deletes both pictures with their data: at the end only.
+  void destroy(std::vector<std::uint8_t>& out) const;
+
+ private:
+  std::uint32_t ids_[2];
+  bool current_ = false;
+};
+
 struct PetKittyImages {
   WhaleImages whale;
-  render::KittyImage treat;
-  render::KittyImage overlay;  // the menu or the speech bubble
+  PetPicture treat;
+  PetPicture overlay;  // the menu or the speech bubble
 
   static std::expected<PetKittyImages, IoError> create();
 };
@@ -135,16 +166,15 @@ std::expected<render::Buffer, IoError> draw_box(const Box& box) {
 
 // The box as a Kitty image over its cells.
 template <class Box>
-std::expected<void, IoError> render_box_kitty(const Box& box, const GlyphFont& font, render::KittyImage& overlay,
+std::expected<void, IoError> render_box_kitty(const Box& box, const GlyphFont& font, PetPicture& overlay,
                                               std::string& out) {
   auto cells = draw_box(box);
   if (!cells) return std::unexpected(std::move(cells.error()));
   const BoxImage image = box_image(*cells, font);
   render::command::move_to(out, box.x, box.y);
   return append_kitty(out, [&](std::vector<std::uint8_t>& bytes) {
-    return overlay.present_cells(bytes, static_cast<std::uint16_t>(image.width),
-                                 static_cast<std::uint16_t>(image.height), image.pixels, kOverlayZ,
-                                 {box.width, box.height});
+    return overlay.present(bytes, static_cast<std::uint16_t>(image.width), static_cast<std::uint16_t>(image.height),
+                           image.pixels, kOverlayZ, render::KittyCells{box.width, box.height});
   });
 }
 

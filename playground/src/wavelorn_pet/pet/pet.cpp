@@ -33,10 +33,10 @@ std::uint32_t sprite_edge(std::uint16_t cols, std::uint16_t rows, std::uint16_t 
   return std::min({std::clamp<std::uint32_t>(tall / 3, 48, 192), wide, tall / band * band});
 }
 
-std::uint8_t mouth_left(const PetAnimation& a, std::uint16_t col, std::uint16_t cols, std::uint16_t wc) {
-  if (col <= wc) return 1;
-  if (col >= cols - std::min(cols, wc)) return 0;
-  const std::uint32_t middle = std::uint32_t{a.x} + wc / 2 + 1;
+std::uint8_t mouth_left(const PetAnimation& a, std::uint16_t col, std::uint16_t cols, std::uint16_t whale_columns) {
+  if (col <= whale_columns) return 1;
+  if (col >= cols - std::min(cols, whale_columns)) return 0;
+  const std::uint32_t middle = std::uint32_t{a.x} + whale_columns / 2 + 1;
   if (col < middle) return 1;
   if (col > middle) return 0;
   return a.facing;
@@ -167,7 +167,7 @@ void Pet::restore_erased(std::string& out) {
 std::expected<void, IoError> Pet::erase_overlay(const render::Rect& rect, std::uint16_t cols, std::uint16_t rows,
                                                 std::string& out) {
   if (kitty_) {
-    append_kitty(out, [&](std::vector<std::uint8_t>& bytes) { kitty_->overlay.destroy(bytes); });
+    append_kitty(out, [&](std::vector<std::uint8_t>& bytes) { kitty_->overlay.hide(bytes); });
   } else {
     overlay::ScreenMirror::repaint_area(rect, cols, rows, primary(), out);
   }
@@ -178,7 +178,7 @@ std::expected<void, IoError> Pet::erase_fish(std::uint16_t cols, std::uint16_t r
   const FishPlacement fish = *drawn_fish;
   drawn_fish.reset();
   if (kitty_) {
-    append_kitty(out, [&](std::vector<std::uint8_t>& bytes) { kitty_->treat.destroy(bytes); });
+    append_kitty(out, [&](std::vector<std::uint8_t>& bytes) { kitty_->treat.hide(bytes); });
   } else {
     repaint_fish_cells(fish, cols, rows, out);
   }
@@ -257,10 +257,10 @@ std::expected<void, IoError> Pet::update(std::uint64_t frame, std::uint16_t cols
   if (size == 0) return hide_while_too_small(cols, rows, out);
   const std::uint32_t height = ceil_div(size, band) * band;
   Stage stage{cols, rows, cell_w, cell_h, band, size};
-  stage.wc = static_cast<std::uint16_t>(ceil_div(size, cell_w));
-  stage.hr = static_cast<std::uint16_t>(ceil_div(height, cell_h));
-  stage.max_x = static_cast<std::uint16_t>(cols > stage.wc ? cols - stage.wc - 1 : 0);
-  stage.max_y = static_cast<std::uint16_t>(rows > stage.hr ? rows - stage.hr : 0);
+  stage.whale_columns = static_cast<std::uint16_t>(ceil_div(size, cell_w));
+  stage.whale_rows = static_cast<std::uint16_t>(ceil_div(height, cell_h));
+  stage.max_x = static_cast<std::uint16_t>(cols > stage.whale_columns ? cols - stage.whale_columns - 1 : 0);
+  stage.max_y = static_cast<std::uint16_t>(rows > stage.whale_rows ? rows - stage.whale_rows : 0);
 
   const bool biting = step_behaviour(frame, stage);
   const auto sub = static_cast<std::uint32_t>(std::uint64_t{animation.counter} * 3 + frame % 3);
@@ -300,11 +300,11 @@ std::expected<void, IoError> Pet::hide_while_too_small(std::uint16_t cols, std::
 bool Pet::step_behaviour(std::uint64_t frame, const Stage& stage) {
   const std::uint64_t tick = frame / 3;
   if (menu_open) animation.last_tick = tick;
-  if (const auto bitten = animation.update(tick, stage.max_x, stage.max_y, stage.wc, stage.hr)) {
+  if (const auto bitten = animation.update(tick, stage.max_x, stage.max_y, stage.whale_columns, stage.whale_rows)) {
     bite_flag = 1;
     bite_col = bitten->col;
     bite_row = bitten->row;
-    pending_bite = {bitten->col, bitten->row, 0, mouth_left(animation, bitten->col, stage.cols, stage.wc),
+    pending_bite = {bitten->col, bitten->row, 0, mouth_left(animation, bitten->col, stage.cols, stage.whale_columns),
                     forage_kind == 1 ? PendingBite::kSweeping : PendingBite::kSingle};
   }
   const bool biting = animation.action == PetAction::Bite && pending_bite.pending();
@@ -364,11 +364,14 @@ void Pet::bite_at_mouth(std::uint32_t sub, bool biting, const Spot& spot, const 
   if (animation.action != PetAction::Bite) restore_erased(out);
 
   if (pending_bite.pending()) {
-    placement = PetPlacement{mouth_col, mouth_row, spot.col0, spot.row0, stage.wc, stage.hr};
+    placement = PetPlacement{mouth_col, mouth_row, spot.col0, spot.row0, stage.whale_columns, stage.whale_rows};
   } else {
-    placement = PetPlacement{mouth_col, mouth_row, animation.x,
-                             static_cast<std::uint16_t>(stage.max_y - std::min(stage.max_y, animation.lift)), stage.wc,
-                             stage.hr};
+    placement = PetPlacement{mouth_col,
+                             mouth_row,
+                             animation.x,
+                             static_cast<std::uint16_t>(stage.max_y - std::min(stage.max_y, animation.lift)),
+                             stage.whale_columns,
+                             stage.whale_rows};
   }
 }
 
@@ -544,9 +547,10 @@ std::expected<void, IoError> Pet::draw(const DrawnSprite& sprite, bool upload, b
     if (changed || repaint) return render_box_kitty(box, *font_, kitty_->overlay, out);
     if (!re_present) return {};
     render::command::move_to(out, box.x, box.y);
-    return append_kitty(out, [&](std::vector<std::uint8_t>& bytes) {
-      return kitty_->overlay.place_cells(bytes, kOverlayZ, {box.width, box.height});
+    append_kitty(out, [&](std::vector<std::uint8_t>& bytes) {
+      kitty_->overlay.place(bytes, kOverlayZ, render::KittyCells{box.width, box.height});
     });
+    return {};
   };
   if (bubble.side != SpeechBubble::None) {
     if (auto r = draw_box_now(bubble, bubble != drawn_bubble); !r) return r;
@@ -557,7 +561,7 @@ std::expected<void, IoError> Pet::draw(const DrawnSprite& sprite, bool upload, b
       if (auto r = draw_fish(*fish, kitty_ ? &kitty_->treat : nullptr, out); !r) return r;
     } else if (re_present) {
       render::command::move_to(out, static_cast<std::uint16_t>(fish->col - 1), static_cast<std::uint16_t>(fish->row - 1));
-      append_kitty(out, [&](std::vector<std::uint8_t>& bytes) { kitty_->treat.place(bytes, kTreatZ, 0, 0); });
+      append_kitty(out, [&](std::vector<std::uint8_t>& bytes) { kitty_->treat.place(bytes, kTreatZ, std::nullopt); });
     }
   }
   drawn_fish = fish;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "vantok/overlay/mouse_report.hpp"
 #include "vantok/overlay/screen_mirror.hpp"
 #include "vantok/render/io_error.hpp"
 #include "vantok/tui/time.hpp"
@@ -42,8 +43,8 @@ struct PetPlacement {
   friend bool operator==(const PetPlacement&, const PetPlacement&) = default;
 };
 
-// Mouse events by kind, with a 1-based cell.
-enum class PetMouse : std::uint8_t { LeftPress = 0, LeftDrag = 1, LeftRelease = 2, RightPress = 3, Move = 4, Other = 5 };
+// Mouse events by kind (the overlay's own), with a 1-based cell.
+using PetMouse = overlay::MouseReport::Kind;
 
 class Pet {
  public:
@@ -135,7 +136,7 @@ class Pet {
     // The whale's edge in pixels.
     std::uint32_t size = 0;
     // Cells the whale covers, and its furthest top-left cell.
-    std::uint16_t wc = 0, hr = 0, max_x = 0, max_y = 0;
+    std::uint16_t whale_columns = 0, whale_rows = 0, max_x = 0, max_y = 0;
   };
   // Where this frame puts the whale: its top-left cell (0-based), the pixel
   // offsets in that cell, and every cell it covers.

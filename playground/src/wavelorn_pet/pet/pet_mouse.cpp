@@ -92,9 +92,9 @@ void Pet::chase_pointer(std::uint16_t col, std::uint16_t row) {
   if (animation.chase_state == PetAnimation::kIdle) {
     const PetAction a = animation.action;
     if ((a != PetAction::Bob && a != PetAction::LookUp && a != PetAction::Rest) || animation.glance_cooldown != 0) return;
-    animation.rng_a = PetAnimation::next_random(animation.rng_a);
+    animation.chase_dice = PetAnimation::next_random(animation.chase_dice);
     animation.glance_cooldown = kGlanceAfterLook;
-    if (animation.rng_a > kChaseOdds) return;
+    if (animation.chase_dice > kChaseOdds) return;
     animation.glance_cooldown = kGlanceAfterChase;
   }
   animation.chase_state = PetAnimation::kActive;

@@ -21,8 +21,6 @@ bool pet_at_rest(const Pet& pet, tui::Instant now) {
          !(pet.hint_deadline && now < *pet.hint_deadline) && !pet.repaint && !pet.re_present;
 }
 
-PetMouse pet_kind(const overlay::MouseReport& report) { return static_cast<PetMouse>(report.kind); }
-
 bool left_drag_or_release(const overlay::MouseReport& report) {
   return report.kind == overlay::MouseReport::LeftDrag || report.kind == overlay::MouseReport::LeftRelease;
 }
@@ -295,7 +293,7 @@ void PetSession::on_input(std::string_view bytes, render::Instant now) {
 }
 
 bool PetSession::claims_mouse(const overlay::MouseReport& report) {
-  return s_->pet.claims_mouse(pet_kind(report), report.column, report.row);
+  return s_->pet.claims_mouse(report.kind, report.column, report.row);
 }
 
 // The pointer's effects are timed on the session's clock, as the frames are.
@@ -303,7 +301,7 @@ void PetSession::handle_mouse(const overlay::MouseReport& report, render::Instan
   catch_up(now);
   if (left_drag_or_release(report)) s_->pointer_activity = true;
   const auto before = pointer_visible_state(s_->pet);
-  s_->pet.handle_mouse(pet_kind(report), report.column, report.row, now);
+  s_->pet.handle_mouse(report.kind, report.column, report.row, now);
   if (pointer_visible_state(s_->pet) != before) draw_now_ = true;
 }
 

@@ -2,18 +2,22 @@
 // A VT screen model that also keeps the pictures placed on it: Kitty
 // placements (`a=p`, `a=T`) and Sixel images, each at the cursor where it
 // arrived and over the cells it covers, moving up with the text as the
-// screen scrolls. A picture pushed off the top is gone. The text model
-// never sees the graphics commands. Kitty transmissions (`a=t`, `a=T`, in
-// chunks) keep their pixels by image id, inflated when they say o=z.
+// screen scrolls. A picture pushed off the top is gone. Kitty pictures are
+// kept and dropped as kitty keeps them (kitty_keeping.hpp): a placement of
+// an id the terminal no longer holds shows nothing. Kitty transmissions
+// (`a=t`, `a=T`, in chunks) keep their pixels by image id, inflated when
+// they say o=z. The text model never sees the graphics commands.
 
 #include <algorithm>
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "vantok/test_support/kitty_keeping.hpp"
 #include "vantok/test_support/kitty_payload.hpp"
 #include "vantok/test_support/vt_screen.hpp"
 
@@ -60,11 +64,11 @@ class PictureScreen {
       if (start == std::string::npos) {
         // An escape at the very end may begin a command.
         const std::size_t keep = held_.back() == '\x1b' ? 1 : 0;
-        screen_.feed(std::string_view(held_).substr(at, held_.size() - at - keep));
+        text(std::string_view(held_).substr(at, held_.size() - at - keep));
         at = held_.size() - keep;
         break;
       }
-      screen_.feed(std::string_view(held_).substr(at, start - at));
+      text(std::string_view(held_).substr(at, start - at));
       const std::size_t end = held_.find("\x1b\\", start);
       if (end == std::string::npos) {
         at = start;
@@ -79,6 +83,8 @@ class PictureScreen {
   }
 
   const VtScreen& screen() const { return screen_; }
+  // The Kitty pictures the terminal holds, by id.
+  const std::set<std::uint32_t>& kept() const { return kept_; }
   const std::vector<PlacedPicture>& pictures() const { return pictures_; }
   // Lines pushed off the top so far.
   int scrolled() const { return scrolled_; }
@@ -93,6 +99,14 @@ class PictureScreen {
     for (PlacedPicture& p : s.pictures_) --p.row;
     std::erase_if(s.pictures_, [](const PlacedPicture& p) { return p.row + p.rows <= 0; });
     return 1;
+  }
+
+  void text(std::string_view bytes) {
+    if (drops_.feed(bytes)) {
+      kept_.clear();
+      std::erase_if(pictures_, [](const PlacedPicture& p) { return p.image != 0; });
+    }
+    screen_.feed(bytes);
   }
 
   // The keys before the payload, `a=p,i=3,...`.
@@ -123,11 +137,16 @@ class PictureScreen {
     }
     const std::string action = keys.contains('a') ? keys.at('a') : "t";
     const std::uint32_t image = number(keys, 'i');
+    if ((action == "t" || action == "T") && image != 0) {
+      std::erase_if(pictures_, [&](const PlacedPicture& p) { return p.image == image; });
+      kept_.insert(image);
+    }
     if (action == "t" || action == "T") {
       sending_.emplace(keys, std::string(payload));
       if (number(keys, 'm') == 0) finish_transmission();
     }
     if (action == "p" || action == "T") {
+      if (!kept_.contains(image)) return;  // kitty answers ENOENT
       const auto [row, column] = screen_.cursor();
       const std::uint32_t placement = number(keys, 'p');
       std::erase_if(pictures_, [&](const PlacedPicture& p) { return p.image == image && p.placement == placement; });
@@ -142,6 +161,11 @@ class PictureScreen {
       });
       if (what == "I") images_.erase(image);
       if (what == "A") images_.clear();
+      if (kitty_delete_frees_unplaced(what)) {
+        std::erase_if(kept_, [&](std::uint32_t id) {
+          return std::ranges::none_of(pictures_, [&](const PlacedPicture& p) { return p.image == id; });
+        });
+      }
     }
   }
 
@@ -188,6 +212,8 @@ class PictureScreen {
   std::map<std::uint32_t, KittyImagePixels> images_;
   std::optional<std::pair<std::map<char, std::string>, std::string>> sending_;  // a chunked transmission
   int transmissions_ = 0;
+  std::set<std::uint32_t> kept_;
+  KittyPictureDrops drops_;
   int scrolled_ = 0;
 };
 
