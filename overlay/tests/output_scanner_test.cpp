@@ -419,6 +419,9 @@ TEST(OutputScanner, SettingsTheEndPutsBack) {
       // DECCOLM's reset clears tmux's screen: only a set counts.
       {"\x1b[?3l", {}},
       {"\x1b[?40;3h", child_setting("?40") | child_setting("?3")},
+      // Set and put back by the child: its reset again would clear tmux's screen.
+      {"\x1b[?3h\x1b[?3l", {}},
+      {"\x1b[?3l\x1b[?3h", child_setting("?3")},
       {"\x1b[?1061l\x1b[?1046l", child_setting("?1061") | child_setting("?1046")},
       // XTSAVE changes nothing; XTRESTORE may bring back either state of
       // each mode it names, any mode when it names none.

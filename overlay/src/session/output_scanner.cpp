@@ -548,6 +548,7 @@ void OutputScanner::window_op(unsigned op) {
 }
 
 bool OutputScanner::apply_private_mode(unsigned mode, bool set) {
+  settings_changed = settings_changed.without(child_setting_taken_back(mode, set));
   settings_changed |= child_setting_of_mode(mode, set);
   // One function-key mode set resets the others.
   if (set && mode >= 1050 && mode <= 1061 && child_setting_of_mode(mode)) [[unlikely]] {

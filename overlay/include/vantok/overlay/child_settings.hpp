@@ -118,7 +118,7 @@ struct ChildSettingRow {
   // (xterm answers ?1046 inverted): not asked, the reset is put back.
   bool answer_unreliable = false;
   // Its reset clears the screen where the mode did not change (tmux, for
-  // DECCOLM): put back only after the child set it.
+  // DECCOLM): put back only when the child's last word set it.
   bool reset_clears = false;
 };
 
@@ -429,6 +429,15 @@ constexpr ChildSettingBits child_setting_of_mode(unsigned mode, bool set = true)
   if (row < 0) return {};
   const ChildSettingRow& changed = kChildSettings[static_cast<std::size_t>(row)];
   if (set ? changed.set_by_reset : changed.reset_clears) return {};
+  return ChildSettingBits::bit(static_cast<std::size_t>(row));
+}
+
+// The rows a private mode's reset takes back from the changed ones: those
+// whose reset would clear a screen the child already put back.
+constexpr ChildSettingBits child_setting_taken_back(unsigned mode, bool set) {
+  if (set) return {};
+  const int row = child_settings_detail::changed_row<SettingKind::PrivateMode>(mode);
+  if (row < 0 || !kChildSettings[static_cast<std::size_t>(row)].reset_clears) return {};
   return ChildSettingBits::bit(static_cast<std::size_t>(row));
 }
 
