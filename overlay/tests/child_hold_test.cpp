@@ -133,9 +133,6 @@ TEST_P(ChildHold, TheBoxDrawsAfterTheDeadlineAndTheChildKeepsItsSavedCursor) {
 
 const std::string kSaved = "\x1b[5;10H\x1b" "7\x1b[8;1Hheld";
 const std::string kSavedAfter = "\x1b" "8back";
-// SCOSC shares DECSC's slot in xterm, kitty and tmux.
-const std::string kScoSaved = "\x1b[5;10HA\x1b[s\x1b[10;1Hmoved\x1b[11;1H";
-const std::string kScoSavedAfter = "\x1b[uRESTORED-HERE";
 const std::string kOpen = "\x1b[5;10H\x1b[?2026hheld";
 const std::string kOpenAfter = "\x1b[?2026lback";
 
@@ -146,9 +143,6 @@ INSTANTIATE_TEST_SUITE_P(
                                Repaint::ResizeAfterTheDeadline},
                       HoldCase{"saved_cursor_resize_during_the_hold", kSaved, kSavedAfter,
                                Repaint::ResizeDuringTheHold},
-                      HoldCase{"csi_saved_cursor", kScoSaved, kScoSavedAfter, Repaint::None},
-                      HoldCase{"csi_saved_cursor_resize_after_the_deadline", kScoSaved, kScoSavedAfter,
-                               Repaint::ResizeAfterTheDeadline},
                       HoldCase{"open_update", kOpen, kOpenAfter, Repaint::None},
                       HoldCase{"open_update_resize_after_the_deadline", kOpen, kOpenAfter,
                                Repaint::ResizeAfterTheDeadline},

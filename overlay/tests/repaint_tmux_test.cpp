@@ -176,6 +176,10 @@ const std::string kTabAtTheMargin = full_row(12) + "\\tnext-field" + full_row(15
 const std::string kG2G3 =
     "\\033[4;1Hplain text\\033[5;1H\\033*0\\033nlqqk\\033+0\\033oxqx\\017\\033*0\\033Nqq\\033+0\\033Oqq"
     "\\033|\\033N";
+// Double-size lines (tmux shows them single width), text inside the half
+// that xterm shows.
+const std::string kDoubleSize =
+    kEraseBox + "\\033[5;1H\\033#6double width\\r\\n\\033#3tall\\r\\n\\033#4tall\\r\\nplain";
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, RepaintTmux,
@@ -193,7 +197,9 @@ INSTANTIATE_TEST_SUITE_P(
                       RepaintCase{"pending_wrap_resumed", kPendingWrap, "Q-after-overlay", Repaint::Resume, true},
                       RepaintCase{"tab_at_the_margin_resumed", kTabAtTheMargin, " tail", Repaint::Resume},
                       RepaintCase{"g2_and_g3_shifted_in_resumed", kG2G3, "q\\033}xAx", Repaint::Resume, true},
-                      RepaintCase{"g2_and_g3_shifted_in_resized", kG2G3, "q\\033}xAx", Repaint::Resize, true}),
+                      RepaintCase{"g2_and_g3_shifted_in_resized", kG2G3, "q\\033}xAx", Repaint::Resize, true},
+                      RepaintCase{"double_size_lines_redrawn", kDoubleSize, "\\r\\nnext", Repaint::Redrawn},
+                      RepaintCase{"double_size_lines_resumed", kDoubleSize, "\\r\\nnext", Repaint::Resume}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -353,13 +353,7 @@ void OutputScanner::dispatch_csi(char final_byte, std::size_t i, OutputSplice* s
     case 'q':
       if (inter == ' ' && marker == 0) settings_changed |= CursorShape;
       return;
-    case 's':
-      // SCOSC shares DECSC's slot in xterm, kitty and tmux. With left and
-      // right margins on it sets them instead; counted as a save either way.
-      if (marker == 0 && inter == 0) cursor_saved[alternate] = true;
-      return;
     case 'u':
-      if (marker == 0 && inter == 0) cursor_saved[alternate] = false;
       if (marker == '>' || marker == '=') touch_keyboard();
       if (marker == '>' && inter == 0) push_keyboard();
       // A count too long to keep may pop none: the pushes stay counted.

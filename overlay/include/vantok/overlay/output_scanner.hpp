@@ -86,7 +86,6 @@ struct OutputScanner {
   std::uint16_t mouse_encoding = 0;
   // Per screen: index 0 primary, 1 alternate.
   std::array<bool, 2> clear_pending{};
-  // A cursor the child saved (DECSC, SCOSC, ?1048) and not yet restored.
   std::array<bool, 2> cursor_saved{};
   ScanState state = ScanState::Ground;
   bool kitty_chunking = false;
