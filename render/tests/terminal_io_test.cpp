@@ -627,16 +627,8 @@ TEST_F(Guard, KeyReleasesOnlyWhenTheTerminalConfirms) {
     ASSERT_TRUE(guard.has_value());
     EXPECT_EQ(guard->key_releases(), c.key_releases);
     received(pty);
-    // With releases, the restore asks once more, to read what came before the pop.
-    std::string restore;
-    std::jthread fence([&] {
-      if (!c.key_releases) return;
-      restore = pty.read_until("\x1b[c");
-      (void)!write(pty.master, "\x1b[?0u\x1b[?62c", 12);
-    });
     guard->restore();
-    fence.join();
-    restore += received(pty);
+    const std::string restore = received(pty);
     EXPECT_EQ(restore.rfind("\x1b[<u", 0) == 0, c.pushed) << "the protocol is popped first when it was pushed";
     end_managed_input();
   }
@@ -661,6 +653,8 @@ TEST_F(Guard, AReleaseReportedBeforeThePopIsNotLeftBehind) {
   received(pty);
   const std::string release = "\x1b[13;1:3u";  // Enter let go
   (void)!write(pty.master, release.data(), release.size());
+  pollfd arrived{pty.slave, POLLIN, 0};
+  ASSERT_EQ(poll(&arrived, 1, 10'000), 1) << "the release reached the input";
   std::jthread answers([&] {
     if (pty.read_until("\x1b[c").find("\x1b[<u") == std::string::npos) return;
     const std::string reply = "\x1b[?0u\x1b[?62c";
@@ -679,6 +673,81 @@ TEST_F(Guard, AReleaseReportedBeforeThePopIsNotLeftBehind) {
   (void)!write(pty.slave, "\x1b[c", 3);
   answers.join();
   end_managed_input();
+}
+
+// Leaving the keyboard protocol, the guard waits for the terminal only while
+// a key it saw pressed has not been reported released: kitty reports a key
+// let go before the pop as a release, and one let go after it not at all.
+// The terminal here answers the guard's query only when asked, sending the
+// release it still owed before the answer; no time passes on the clock.
+TEST_F(Guard, TheEndWaitsForTheTerminalOnlyWhileAKeyIsDown) {
+  struct Case {
+    const char* name;
+    std::string read;     // read by the loop before the end
+    std::size_t events;   // the events that makes
+    std::string waiting;  // in the input, unread, at the end
+    std::string late;     // sent before the answer to a query
+    bool asks;
+  };
+  const std::string press = "\x1b[113u", release = "\x1b[113;1:3u";  // q
+  for (const Case& c : {
+           Case{"nothing typed", "", 0, "", "", false},
+           Case{"a key pressed and released", press + release, 2, "", "", false},
+           Case{"a key typed as text", "q", 1, "", "", false},
+           Case{"a shifted key released without Shift", "\x1b[47:63;2u\x1b[47;1:3u", 2, "", "", false},
+           Case{"the release already in the input", press, 1, release, "", false},
+           Case{"the release on its way", press, 1, "", release, true},
+           Case{"a key held past the pop", press, 1, "", "", true},
+       }) {
+    SCOPED_TRACE(c.name);
+    Pty pty;
+    Terminal terminal(pty.slave, pty.slave);
+    const ManualClock clock;
+    terminal.set_clock(std::make_shared<const ManualClock>(clock));
+    std::jthread entry([&] {
+      for (const std::string reply : {"\x1b[?0u\x1b[?62c", "\x1b[?15u\x1b[?62c"}) {
+        pty.read_until("\x1b[c");
+        (void)!write(pty.master, reply.data(), reply.size());
+      }
+    });
+    auto guard = TerminalGuard::enter(terminal, {.raw_mode = true, .keyboard_enhancement = true});
+    entry.join();
+    ASSERT_TRUE(guard.has_value());
+    ASSERT_TRUE(guard->key_releases());
+    received(pty);
+    (void)!write(pty.master, c.read.data(), c.read.size());
+    while (terminal.events().size() < c.events) {
+      auto status = terminal.read_input(std::chrono::seconds(10));
+      ASSERT_TRUE(status.has_value() && *status == Terminal::ReadStatus::Data) << "the keys never came";
+    }
+    terminal.events().clear();
+    if (!c.waiting.empty()) {
+      (void)!write(pty.master, c.waiting.data(), c.waiting.size());
+      pollfd arrived{pty.slave, POLLIN, 0};
+      ASSERT_EQ(poll(&arrived, 1, 10'000), 1);
+    }
+    bool asked = false;
+    std::jthread answers([&] {
+      // Ends on the guard's query, or on the one the test writes below.
+      const std::string seen = pty.read_until("\x1b[c");
+      asked = seen.find("\x1b[?u") != std::string::npos;
+      if (!asked) return;
+      const std::string reply = c.late + "\x1b[?0u\x1b[?62c";
+      (void)!write(pty.master, reply.data(), reply.size());
+    });
+    guard->restore();
+    termios cooked{};
+    tcgetattr(pty.slave, &cooked);
+    termios raw = cooked;
+    cfmakeraw(&raw);
+    tcsetattr(pty.slave, TCSANOW, &raw);
+    EXPECT_FALSE(input_left(pty)) << "input left for the next reader";
+    tcsetattr(pty.slave, TCSANOW, &cooked);
+    (void)!write(pty.slave, "\x1b[c", 3);
+    answers.join();
+    EXPECT_EQ(asked, c.asks);
+    end_managed_input();
+  }
 }
 
 // A keyboard query answered after its time-out: the guard reads the answer

@@ -190,6 +190,20 @@ void TerminalGuard::arm_signal_restore() {
   signal_restore_.set(bytes, raw_ ? &raw_->saved() : nullptr, raw_ ? raw_->fd() : -1);
 }
 
+void TerminalGuard::read_key_releases() {
+  // kitty reports a key let go before it took the pop as a release event,
+  // and one let go after it not at all. So only a key seen pressed and not
+  // seen released can still owe a report. What came already is read first;
+  // if a key is still down then, the terminal's answer to a query, sent
+  // after whatever it sent before, marks the end of what has to be read.
+  // Otherwise nothing is owed, and the end need not wait a round trip.
+  terminal_->read_ready_input();
+  if (!terminal_->keys_down()) return;
+  if (auto r = terminal_->query_keyboard_flags(); !r) {
+    log::error(EVENT_LOOP, "Failed to restore the terminal: {}", r.error());
+  }
+}
+
 void TerminalGuard::restore() {
   const bool releases_pending = holds(GuardedMode::Keyboard) && key_releases_ && raw_;
   for (const ModeBytes* row : LEAVING) {
@@ -206,15 +220,7 @@ void TerminalGuard::restore() {
     if (auto r = terminal_->write(row->off); !r) {
       log::error(EVENT_LOOP, "Failed to restore the terminal: {}", r.error());
     }
-    if (row->mode == GuardedMode::Keyboard && releases_pending) {
-      // A key let go before the terminal took the pop is still reported as a
-      // release event. The terminal answers a query only after whatever it
-      // sent before, so reading up to that answer, still in raw mode, keeps
-      // such an event from reaching the shell or the next program as text.
-      if (auto r = terminal_->query_keyboard_flags(); !r) {
-        log::error(EVENT_LOOP, "Failed to restore the terminal: {}", r.error());
-      }
-    }
+    if (row->mode == GuardedMode::Keyboard && releases_pending) read_key_releases();
   }
   key_releases_ = false;
   signal_restore_.clear();

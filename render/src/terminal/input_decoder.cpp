@@ -1,5 +1,6 @@
 #include "vantok/render/input_decoder.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <optional>
@@ -311,6 +312,23 @@ void InputDecoder::emit_key(KeyEvent key, std::vector<DecodedInput>& out) {
   push(out, key);
 }
 
+void InputDecoder::emit_reported_key(KeyEvent key, std::vector<DecodedInput>& out) {
+  // A release names a shifted key by its base key, whichever Shift state it
+  // ends in.
+  const KeyCode which = key.base_key();
+  const auto down = std::ranges::find(keys_down_, which);
+  if (key.kind == KeyEventKind::Release) {
+    if (down != keys_down_.end()) keys_down_.erase(down);
+  } else if (key.kind == KeyEventKind::Press && down == keys_down_.end()) {
+    if (keys_down_.size() < MAX_KEYS_DOWN) {
+      keys_down_.push_back(which);
+    } else {
+      keys_down_uncounted_ = true;
+    }
+  }
+  emit_key(key, out);
+}
+
 void InputDecoder::restart(unsigned char byte, std::vector<DecodedInput>& out) {
   state_ = State::Ground;
   ground(byte, out);
@@ -463,7 +481,7 @@ void InputDecoder::dispatch_csi(unsigned char final_byte, std::vector<DecodedInp
   ModifierParam mods = modifier_param(param(*params, 1));
   KeyEventKind kind = event_kind(param(*params, 1, 1));
   auto key = [&](KeyCode code, KeyModifiers extra = {}) {
-    emit_key({code, mods.modifiers | extra, kind, mods.state}, out);
+    emit_reported_key({code, mods.modifiers | extra, kind, mods.state}, out);
   };
 
   if (auto code = letter_key(final_byte)) {
@@ -482,7 +500,7 @@ void InputDecoder::dispatch_csi(unsigned char final_byte, std::vector<DecodedInp
     } else if (auto code = tilde_key(n)) {
       key(*code);
     } else if (auto coded = coded_key(n); coded && n >= 57344) {
-      emit_key(coded_event(*coded, mods, kind), out);
+      emit_reported_key(coded_event(*coded, mods, kind), out);
     }
   } else if (final_byte == 'u') {
     auto coded = coded_key(param(*params, 0).value_or(0));
@@ -494,7 +512,7 @@ void InputDecoder::dispatch_csi(unsigned char final_byte, std::vector<DecodedInp
       event.base = coded->code;
       event.code = KeyCode::character(static_cast<char32_t>(*shifted));
     }
-    emit_key(event, out);
+    emit_reported_key(event, out);
   }
   // Everything else (window reports such as the cell size, status reports)
   // is a reply nobody waits for and is dropped.

@@ -161,6 +161,15 @@ void Terminal::read_owed_replies() {
   forget_owed_replies();
 }
 
+void Terminal::read_ready_input() {
+  const Instant until = clock_->now() + patience_.drain;
+  while (clock_->now() < until) {
+    auto status = read_input(std::chrono::milliseconds(0));
+    events_.clear();
+    if (!status || *status != ReadStatus::Data) break;
+  }
+}
+
 void Terminal::forget_owed_replies() {
   owed_replies_ = 0;
   owed_until_ = Instant{};

@@ -49,6 +49,10 @@ class InputDecoder {
   void timeout(std::vector<DecodedInput>& out);
   // True between a paste's start marker and its end marker.
   bool inside_paste() const { return state_ == State::Paste; }
+  // A key reported pressed in an escape sequence has not been reported
+  // released yet. With the keyboard protocol's event types on, such a key
+  // may still owe its release; a key typed as plain text never has one.
+  bool keys_down() const { return !keys_down_.empty() || keys_down_uncounted_; }
 
   // While set, `CSI row;column R` is a cursor position reply even where it
   // could be Shift+F3 and the like; the first such reply clears it.
@@ -71,6 +75,8 @@ class InputDecoder {
 
   void dispatch_csi(unsigned char final_byte, std::vector<DecodedInput>& out);
   void emit_key(KeyEvent key, std::vector<DecodedInput>& out);
+  // Emits a key reported in an escape sequence, keeping `keys_down` with it.
+  void emit_reported_key(KeyEvent key, std::vector<DecodedInput>& out);
   void start_utf8(unsigned char lead);
   void restart(unsigned char byte, std::vector<DecodedInput>& out);
 
@@ -86,6 +92,11 @@ class InputDecoder {
   std::size_t paste_match_ = 0;    // bytes of the paste terminator matched so far
   std::string x10_;
   bool expect_cursor_position_ = false;
+  // Keys down, by base key; a terminal reporting more presses than this
+  // without releases counts as holding keys for good.
+  static constexpr std::size_t MAX_KEYS_DOWN = 16;
+  std::vector<KeyCode> keys_down_;
+  bool keys_down_uncounted_ = false;
 };
 
 }  // namespace vantok::render

@@ -106,6 +106,13 @@ class Terminal {
   // capability probe would; keys typed meanwhile are dropped. Called before
   // the terminal is handed back, so that the shell reads no late reply.
   void read_owed_replies();
+  // Reads and drops what the input holds already, without waiting for
+  // more (for at most the drain patience, against a terminal that never
+  // stops sending).
+  void read_ready_input();
+  // A key reported pressed has not been reported released, or the input
+  // read last ends inside a sequence that may be such a report.
+  bool keys_down() const { return decoder_.keys_down() || decoder_.awaiting_timeout(); }
   // The terminal was given away and taken back: what was owed went to
   // whoever read it meanwhile.
   void forget_owed_replies();

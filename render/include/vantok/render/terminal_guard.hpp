@@ -83,6 +83,9 @@ class TerminalGuard {
   // Takes over the push a probe made for this start, with the screen and
   // the raw input it entered.
   std::expected<void, IoError> take_keyboard_protocol(HeldKeyboardPush pushed, bool alt_screen);
+  // After the keyboard protocol's pop: reads the release reports still on
+  // their way, while the input is raw.
+  void read_key_releases();
   // What a signal has to write to undo the modes entered so far.
   void arm_signal_restore();
 
