@@ -18,7 +18,7 @@ namespace {
 
 using testing::Painter;
 
-constexpr CellPixels kCell{4, 2};
+constexpr CellPixels kFrameCell{4, 2};
 
 // A picture with a different colour in every pixel, width x height.
 Raster gradient(std::uint32_t width, std::uint32_t height, std::uint8_t shade) {
@@ -40,11 +40,11 @@ std::vector<std::uint8_t> rgba_of(const Raster& raster) {
 
 struct KittyTerminal {
   std::string bytes;
-  test_support::PictureScreen screen{8, 12, kCell.width, kCell.height};
+  test_support::PictureScreen screen{8, 12, kFrameCell.width, kFrameCell.height};
   Renderer<Painter> renderer = RenderBuilder()
                                    .size(12, 8)
                                    .alt_screen(true)
-                                   .raster_request(RasterRequest::fullscreen_session(RasterSupport::kitty(kCell)))
+                                   .raster_request(RasterRequest::fullscreen_session(RasterSupport::kitty(kFrameCell)))
                                    .build_render(Painter{}, TerminalWriter(bytes));
 
   // Draws the raster over columns x rows cells at (x, y), renders and feeds
@@ -80,13 +80,13 @@ struct KittyTerminal {
 
 TEST(KittyFrames, PicturesArrivePackedAndInflateToTheirPixels) {
   KittyTerminal terminal;
-  const Raster first = gradient(4 * kCell.width, 3 * kCell.height, 40);
+  const Raster first = gradient(4 * kFrameCell.width, 3 * kFrameCell.height, 40);
   const std::string bytes = terminal.frame(first, 2, 1, 4, 3);
   EXPECT_EQ(testing::count(bytes, "\x1b_Ga=t,f=32,t=d,o=z,"), 1u) << bytes;
   EXPECT_EQ(testing::count(bytes, "\x1b_Ga=t,"), 1u);
   EXPECT_EQ(terminal.shown_at(1, 2), rgba_of(first));
 
-  const Raster turned = gradient(4 * kCell.width, 3 * kCell.height, 200);
+  const Raster turned = gradient(4 * kFrameCell.width, 3 * kFrameCell.height, 200);
   terminal.frame(turned, 2, 1, 4, 3);
   EXPECT_EQ(terminal.screen.kitty_transmissions(), 2);
   EXPECT_EQ(terminal.shown_at(1, 2), rgba_of(turned));
