@@ -330,7 +330,7 @@ TEST(OutputScanner, SettingsTheEndPutsBack) {
       // Cancelled in xterm; kitty reads on, and the end's ST applies it.
       {"\x1b]11;black\x18", BackgroundColour},
       {"\x1b]11;black\x18\x07", BackgroundColour},
-      {"\x1b]11;?\x1a"{}},
+      {"\x1b]11;?\x1a", {}},
       {"\x1b]0;4;1;red\x07\x1b]104\x07\x1b]1x;red\x07"{}},
       // A raw OSC some terminal opens (one reading 8-bit controls), where
       // the scanner reads on outside it: any colour.

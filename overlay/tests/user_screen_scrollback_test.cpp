@@ -26,8 +26,8 @@ using testing::SessionTerminal;
 
 class SilentHandler : public OverlayHandler {};
 
-constexpr int kRows = 24;
-constexpr int kColumns = 80;
+constexpr int kUserRows = 24;
+constexpr int kUserColumns = 80;
 
 // What the shell showed: `seq 1 40` and the command line that started the
 // session, with the cursor on the row after it.
@@ -51,7 +51,7 @@ std::vector<std::string> readable_lines(const test_support::VtScreen& screen) {
   for (std::string& line : screen.scrollback_text()) {
     if (!line.empty()) lines.push_back(std::move(line));
   }
-  for (int y = 0; y < kRows; ++y) {
+  for (int y = 0; y < kUserRows; ++y) {
     if (std::string line = screen.row_text(y); !line.empty()) lines.push_back(std::move(line));
   }
   return lines;
@@ -77,7 +77,7 @@ TEST_P(UserScreenScrollback, KeepsEveryLineInOrder) {
   ASSERT_TRUE(terminal.started());
   ASSERT_TRUE(terminal.wait_exit().has_value()) << terminal.error();
   for (Reading reading : {Reading::Xterm, Reading::Kitty}) {
-    test_support::VtScreen screen(kRows, kColumns);
+    test_support::VtScreen screen(kUserRows, kUserColumns);
     screen.enable_alternate_screen();
     screen.keep_scrollback();
     test_support::TerminalReading terminal_reading(reading);
@@ -106,7 +106,7 @@ TEST(UserScreenScrollbackTmux, HistoryHoldsTheScreenBeforeTheSession) {
   test_support::ModeRecord record{"user-screen-scrollback"};
   tmux.start(record.around("tmux set -w scroll-on-clear off; seq 1 40; echo '$ vantok hud'; " +
                            std::string(VANTOK_OVERLAY_APP) + " sh -c 'printf child; sleep 60'"),
-             kColumns, kRows);
+             kUserColumns, kUserRows);
   ASSERT_TRUE(tmux.wait_for("child")) << tmux.screen();
   tmux.keys("C-]");
   ASSERT_TRUE(tmux.wait_for("status=0")) << tmux.screen();
