@@ -331,7 +331,7 @@ TEST(OutputScanner, SettingsTheEndPutsBack) {
       {"\x1b]11;black\x18", BackgroundColour},
       {"\x1b]11;black\x18\x07", BackgroundColour},
       {"\x1b]11;?\x1a", {}},
-      {"\x1b]0;4;1;red\x07\x1b]104\x07\x1b]1x;red\x07"{}},
+      {"\x1b]0;4;1;red\x07\x1b]104\x07\x1b]1x;red\x07", {}},
       // A raw OSC some terminal opens (one reading 8-bit controls), where
       // the scanner reads on outside it: any colour.
       {"\x9d" "11;black\x9c", EveryColour},
