@@ -22,7 +22,7 @@ namespace {
 
 using test_support::FakeTerminal;
 
-struct Experience {
+struct ExperienceRun {
   const char* name;
   const char* args;        // after the executable, for the shell
   std::string_view drawn;  // written once the experience runs
@@ -31,7 +31,7 @@ struct Experience {
   bool gone_is_an_end = false;
 };
 
-const Experience kExperiences[] = {
+const ExperienceRun kExperienceRuns[] = {
     {"voxel", "voxel", "V O X E L"},
     {"doctor", "doctor", "VANTOK DOCTOR"},
     {"hud", "hud -- cat", "vantok HUD", true},
@@ -49,7 +49,7 @@ const StandardError kStandardErrors[] = {
 };
 
 struct Case {
-  Experience experience;
+  ExperienceRun experience;
   StandardError standard_error;
 };
 
@@ -84,7 +84,7 @@ TEST_P(LastMessage, HangUpWithSighupIgnoredEndsWithStatusOne) {
 
 std::vector<Case> cases() {
   std::vector<Case> out;
-  for (const Experience& e : kExperiences) {
+  for (const ExperienceRun& e : kExperienceRuns) {
     for (const StandardError& s : kStandardErrors) out.push_back({e, s});
   }
   return out;
