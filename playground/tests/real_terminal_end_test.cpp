@@ -17,25 +17,18 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "vantok/test_support/real_terminal.hpp"
+
 namespace vantok::playground {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-bool have(const char* program) { return std::system(fmt::format("command -v {} >/dev/null 2>&1", program).c_str()) == 0; }
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 class RealKittyEnd : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!have("xvfb-run") || !have("kitty")) GTEST_SKIP() << "xvfb-run or kitty missing";
+    if (!test_support::have_program("xvfb-run") || !test_support::have_program("kitty")) GTEST_SKIP() << "xvfb-run or kitty missing";
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "tmp");
   }
@@ -72,7 +65,7 @@ class RealKittyEnd : public ::testing::Test {
     while (std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(200ms);
       if (!fs::exists(socket) || std::system(read.c_str()) != 0) continue;
-      text = read_file(screen);
+      text = test_support::read_text_file(screen);
       if (text.find("AFTER-END") != std::string::npos) break;
     }
     kill(-terminal, SIGTERM);
@@ -96,3 +89,4 @@ TEST_F(RealKittyEnd, TheShellsOutputShowsAfterAChildLeftAGraphicsCommandOpen) {
 
 }  // namespace
 }  // namespace vantok::playground
+

@@ -27,6 +27,8 @@
 
 #include <fmt/format.h>
 
+#include "vantok/test_support/real_terminal.hpp"
+
 namespace vantok::playground {
 namespace {
 
@@ -201,15 +203,6 @@ const bool kHelperRan = [] {
   return false;
 }();
 
-bool have(const char* program) { return std::system(fmt::format("command -v {} >/dev/null 2>&1", program).c_str()) == 0; }
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // Runs the helper in `terminal` (a command that takes the program to run
 // last) on a virtual display; what differed after any session, or why the
 // sweep did not run.
@@ -243,15 +236,15 @@ std::string sweep(const std::string& name, const std::string& terminal) {
     kill(-child, SIGTERM);
     waitpid(child, &status, 0);
   }
-  std::string out = fs::exists(dir / "done") ? read_file(dir / "differences") : name + " did not run the helper\n";
+  std::string out = fs::exists(dir / "done") ? test_support::read_text_file(dir / "differences") : name + " did not run the helper\n";
   // The terminal answered for its modes and colours at all.
-  if (std::stoul("0" + read_file(dir / "answered")) < 20) out += name + " answered no query\n";
+  if (std::stoul("0" + test_support::read_text_file(dir / "answered")) < 20) out += name + " answered no query\n";
   fs::remove_all(dir);
   return out;
 }
 
 TEST(RealTerminalModes, XtermReadsAsBeforeAfterEverySession) {
-  if (!have("xvfb-run") || !have("xterm") || !have("xdotool")) GTEST_SKIP() << "xvfb-run, xterm or xdotool missing";
+  if (!test_support::have_program("xvfb-run") || !test_support::have_program("xterm") || !test_support::have_program("xdotool")) GTEST_SKIP() << "xvfb-run, xterm or xdotool missing";
   // Started as the screenshots' xterm is: a VT340 with Sixel and window
   // operations allowed.
   EXPECT_EQ(sweep("xterm", "xterm -ti vt340 -geometry 80x24+0+0 -xrm 'XTerm*decTerminalID: vt340' "
@@ -260,7 +253,7 @@ TEST(RealTerminalModes, XtermReadsAsBeforeAfterEverySession) {
 }
 
 TEST(RealTerminalModes, KittyReadsAsBeforeAfterEverySession) {
-  if (!have("xvfb-run") || !have("kitty") || !have("xdotool")) GTEST_SKIP() << "xvfb-run, kitty or xdotool missing";
+  if (!test_support::have_program("xvfb-run") || !test_support::have_program("kitty") || !test_support::have_program("xdotool")) GTEST_SKIP() << "xvfb-run, kitty or xdotool missing";
   EXPECT_EQ(sweep("kitty", "kitty --config NONE -o remember_window_size=no -o initial_window_width=80c "
                            "-o initial_window_height=24c"),
             "");
@@ -268,3 +261,4 @@ TEST(RealTerminalModes, KittyReadsAsBeforeAfterEverySession) {
 
 }  // namespace
 }  // namespace vantok::playground
+

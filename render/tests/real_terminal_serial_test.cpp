@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "vantok/test_support/real_terminal.hpp"
 #include "raster_fixtures.hpp"
 #include "vantok/render/raster_presenter.hpp"
 
@@ -141,8 +142,6 @@ void remove_tree(const fs::path& dir) {
   EXPECT_FALSE(fs::exists(dir, error)) << dir << ": " << error.message();
 }
 
-bool have(const char* program) { return std::system(fmt::format("command -v {} >/dev/null 2>&1", program).c_str()) == 0; }
-
 // Runs `terminal` with this binary as its program on a virtual display, until
 // the helper says it is done. Some terminals linger after their program has
 // exited, so the whole process group is ended then rather than awaited.
@@ -187,7 +186,7 @@ std::string run_in(const fs::path& dir, const std::string& terminal) {
 class RealTerminal : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!have("xvfb-run") || !have("xwd")) GTEST_SKIP() << "xvfb-run or xwd missing";
+    if (!test_support::have_program("xvfb-run") || !test_support::have_program("xwd")) GTEST_SKIP() << "xvfb-run or xwd missing";
     fs::create_directories(dir_);
   }
   void TearDown() override { remove_tree(dir_); }
@@ -208,7 +207,7 @@ class RealTerminal : public ::testing::Test {
 };
 
 TEST_F(RealTerminal, XtermAnswersTheProbeAndShowsOurSixels) {
-  if (!have("xterm")) GTEST_SKIP() << "xterm missing";
+  if (!test_support::have_program("xterm")) GTEST_SKIP() << "xterm missing";
   // With window reports allowed, xterm tells its cell size through `CSI 16 t`
   // (its window pixels include a border, so they do not divide evenly).
   const std::string probe = probe_and_draw("xterm -ti vt340 -xrm 'XTerm*allowWindowOps: true' -e", "sixel");
@@ -224,7 +223,7 @@ TEST_F(RealTerminal, XtermAnswersTheProbeAndShowsOurSixels) {
 }
 
 TEST_F(RealTerminal, KittyAnswersTheProbeAndShowsOurImages) {
-  if (!have("kitty")) GTEST_SKIP() << "kitty missing";
+  if (!test_support::have_program("kitty")) GTEST_SKIP() << "kitty missing";
   const std::string probe = probe_and_draw("kitty -o allow_remote_control=no", "kitty");
   EXPECT_TRUE(probe.starts_with("kitty ")) << probe;
 }
