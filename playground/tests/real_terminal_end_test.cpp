@@ -49,28 +49,20 @@ class RealKittyEnd : public ::testing::Test {
         "TMPDIR='{}' exec xvfb-run -a -n {} -s '-screen 0 1024x768x24' kitty --config NONE -o "
         "allow_remote_control=yes --listen-on 'unix:{}' sh '{}' >/dev/null 2>&1",
         (dir_ / "tmp").string(), 100 + getpid() % 800, socket.string(), script.string());
-    const pid_t terminal = fork();
-    if (terminal == 0) {
-      setpgid(0, 0);
-      execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    setpgid(terminal, terminal);
+    test_support::TerminalGroup terminal(command);
     const fs::path screen = dir_ / "screen.txt";
     const std::string read = fmt::format("kitty @ --to 'unix:{}' get-text >'{}' 2>/dev/null", socket.string(),
                                          screen.string());
     std::string text;
     // Generous: a loaded machine may be slow to start a terminal.
-    const auto deadline = std::chrono::steady_clock::now() + 90s;
-    while (std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(200ms);
-      if (!fs::exists(socket) || std::system(read.c_str()) != 0) continue;
-      text = test_support::read_text_file(screen);
-      if (text.find("AFTER-END") != std::string::npos) break;
-    }
-    kill(-terminal, SIGTERM);
-    int status = 0;
-    waitpid(terminal, &status, 0);
+    terminal.wait_until(
+        [&] {
+          if (!fs::exists(socket) || std::system(read.c_str()) != 0) return false;
+          text = test_support::read_text_file(screen);
+          return text.find("AFTER-END") != std::string::npos;
+        },
+        90s, 200ms);
+    terminal.end();
     return text;
   }
 

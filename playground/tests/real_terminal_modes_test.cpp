@@ -214,28 +214,9 @@ std::string sweep(const std::string& name, const std::string& terminal) {
       fmt::format("{}='{}' TMPDIR='{}' exec xvfb-run -a -n {} -s '-screen 0 1280x800x24' {} '{}' >/dev/null 2>&1",
                   kHelperVariable, dir.string(), (dir / "tmp").string(), 100 + getpid() % 800, terminal,
                   fs::read_symlink("/proc/self/exe").string());
-  const pid_t child = fork();
-  if (child == 0) {
-    setpgid(0, 0);
-    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  setpgid(child, child);
-  const auto deadline = std::chrono::steady_clock::now() + 300s;
-  int status = 0;
-  bool exited = false;
-  while (!fs::exists(dir / "done") && std::chrono::steady_clock::now() < deadline) {
-    if (waitpid(child, &status, WNOHANG) == child) {
-      exited = true;
-      break;
-    }
-    std::this_thread::sleep_for(100ms);
-  }
-  // Some terminals linger after their program: the whole group is ended.
-  if (!exited) {
-    kill(-child, SIGTERM);
-    waitpid(child, &status, 0);
-  }
+  test_support::TerminalGroup terminal_group(command);
+  terminal_group.wait_until([&] { return fs::exists(dir / "done"); }, 300s, 100ms);
+  terminal_group.end();
   std::string out = fs::exists(dir / "done") ? test_support::read_text_file(dir / "differences") : name + " did not run the helper\n";
   // The terminal answered for its modes and colours at all.
   if (std::stoul("0" + test_support::read_text_file(dir / "answered")) < 20) out += name + " answered no query\n";

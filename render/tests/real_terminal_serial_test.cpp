@@ -155,32 +155,11 @@ std::string run_in(const fs::path& dir, const std::string& terminal) {
       fmt::format("{}='{}' TMPDIR='{}' exec xvfb-run -a -n {} -s '-screen 0 800x600x24' {} '{}' >/dev/null 2>&1",
                   kHelperVariable, dir.string(), (dir / "tmp").string(), 100 + getpid() % 800, terminal,
                   fs::read_symlink("/proc/self/exe").string());
-  const pid_t child = fork();
-  if (child == 0) {
-    setpgid(0, 0);
-    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  setpgid(child, child);
-  const auto deadline = std::chrono::steady_clock::now() + 60s;
-  int status = 0;
-  bool exited = false;
-  while (!fs::exists(dir / "done") && std::chrono::steady_clock::now() < deadline) {
-    if (waitpid(child, &status, WNOHANG) == child) {
-      exited = true;
-      break;
-    }
-    std::this_thread::sleep_for(50ms);
-  }
-  if (!exited) {
-    kill(-child, SIGTERM);
-    waitpid(child, &status, 0);
-  }
+  test_support::TerminalGroup group(command);
+  group.wait_until([&] { return fs::exists(dir / "done"); }, 60s, 50ms);
+  group.end();
   EXPECT_TRUE(fs::exists(dir / "done")) << terminal << " did not run the helper to its end";
-  std::ifstream in(dir / "probe.txt");
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
+  return test_support::read_text_file(dir / "probe.txt");
 }
 
 class RealTerminal : public ::testing::Test {
