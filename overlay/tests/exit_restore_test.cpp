@@ -97,8 +97,11 @@ TEST(ExitRestore, PutsBackWhatTheSessionAndTheChildChanged) {
       {{.settings_changed = child_setting("?1034") | ReverseVideo,
         .before = {.answered = child_setting("?1034") | ReverseVideo, .set = child_setting("?1034") | ReverseVideo}},
        "", part + modes + "\x1b[?5h\x1b[?1034h" + plain},
-      // Tektronix mode and VT52 mode are left before anything else.
-      {{.settings_changed = child_setting("?38") | Vt52Mode}, "", "\x18\x1b\x03\x1b<" + part.substr(1) + modes + plain},
+      // Tektronix mode and VT52 mode are left first, once any string the
+      // child left open is ended.
+      {{.settings_changed = child_setting("?38") | Vt52Mode}, "", std::string(render::command::END_ANY_STRING) + "\x1b\x03\x1b<" +
+                                                                      part.substr(render::command::END_ANY_STRING.size()) +
+                                                                      modes + plain},
       // The session's own alternate screen gives back the cursor it saved.
       {{.host_alternate = true, .screen_unknown = true}, "", part + "\x1b[?1047h\x1b[?1049l" + modes + plain},
   };
