@@ -315,11 +315,6 @@ TEST(TerminalProbe, OverlongRepliesEndTheExchange) {
 // in the order typed; the replies between them never do.
 TEST(TerminalProbe, KeysTypedMeanwhileReachTheApplication) {
   using Kind = KeyCode::Kind;
-  auto chars = [](std::u32string_view text) {
-    std::vector<Event> events;
-    for (char32_t c : text) events.emplace_back(key_press(KeyCode::character(c)));
-    return events;
-  };
   const std::vector<Event> typed = {
       key_press(KeyCode::character(U'a')), key_press(Kind::Up),   key_press(KeyCode::character(U'é')),
       key_press(KeyCode::character(U'b')), key_press(Kind::Down), key_press(KeyCode::character(U'c')),
