@@ -570,6 +570,25 @@ class Guard : public ::testing::Test {
  protected:
   // Entry declares terminal input managed; give it back for later tests.
   void TearDown() override { end_managed_input(); }
+
+  // Enters the keyboard protocol on `pty`'s terminal, which answers as one
+  // that reports key releases; everything entry wrote is read.
+  static TerminalGuard enter_reporting_releases(Pty& pty, Terminal& terminal) {
+    std::jthread entry([&] {
+      for (const std::string reply : {"\x1b[?0u\x1b[?62c", "\x1b[?15u\x1b[?62c"}) {
+        pty.read_until("\x1b[c");
+        (void)!write(pty.master, reply.data(), reply.size());
+      }
+    });
+    auto guard = TerminalGuard::enter(terminal, {.raw_mode = true, .keyboard_enhancement = true});
+    entry.join();
+    // A failed entry throws here, which fails the test.
+    TerminalGuard entered = std::move(guard).value();
+    EXPECT_TRUE(entered.key_releases());
+    received(pty);
+    return entered;
+  }
+
   Pty pty_;
   Terminal terminal_{pty_.slave, pty_.slave};
 };
@@ -640,17 +659,7 @@ TEST_F(Guard, KeyReleasesOnlyWhenTheTerminalConfirms) {
 TEST_F(Guard, AReleaseReportedBeforeThePopIsNotLeftBehind) {
   Pty pty;
   Terminal terminal(pty.slave, pty.slave);
-  std::jthread entry([&] {
-    for (const std::string reply : {"\x1b[?0u\x1b[?62c", "\x1b[?15u\x1b[?62c"}) {
-      pty.read_until("\x1b[c");
-      (void)!write(pty.master, reply.data(), reply.size());
-    }
-  });
-  auto guard = TerminalGuard::enter(terminal, {.raw_mode = true, .keyboard_enhancement = true});
-  entry.join();
-  ASSERT_TRUE(guard.has_value());
-  ASSERT_TRUE(guard->key_releases());
-  received(pty);
+  TerminalGuard guard = enter_reporting_releases(pty, terminal);
   const std::string release = "\x1b[13;1:3u";  // Enter let go
   (void)!write(pty.master, release.data(), release.size());
   pollfd arrived{pty.slave, POLLIN, 0};
@@ -660,7 +669,7 @@ TEST_F(Guard, AReleaseReportedBeforeThePopIsNotLeftBehind) {
     const std::string reply = "\x1b[?0u\x1b[?62c";
     (void)!write(pty.master, reply.data(), reply.size());
   });
-  guard->restore();
+  guard.restore();
   termios cooked{};
   tcgetattr(pty.slave, &cooked);
   termios raw = cooked;
@@ -704,17 +713,7 @@ TEST_F(Guard, TheEndWaitsForTheTerminalOnlyWhileAKeyIsDown) {
     Terminal terminal(pty.slave, pty.slave);
     const ManualClock clock;
     terminal.set_clock(std::make_shared<const ManualClock>(clock));
-    std::jthread entry([&] {
-      for (const std::string reply : {"\x1b[?0u\x1b[?62c", "\x1b[?15u\x1b[?62c"}) {
-        pty.read_until("\x1b[c");
-        (void)!write(pty.master, reply.data(), reply.size());
-      }
-    });
-    auto guard = TerminalGuard::enter(terminal, {.raw_mode = true, .keyboard_enhancement = true});
-    entry.join();
-    ASSERT_TRUE(guard.has_value());
-    ASSERT_TRUE(guard->key_releases());
-    received(pty);
+    TerminalGuard guard = enter_reporting_releases(pty, terminal);
     (void)!write(pty.master, c.read.data(), c.read.size());
     while (terminal.events().size() < c.events) {
       auto status = terminal.read_input(std::chrono::seconds(10));
@@ -735,7 +734,7 @@ TEST_F(Guard, TheEndWaitsForTheTerminalOnlyWhileAKeyIsDown) {
       const std::string reply = c.late + "\x1b[?0u\x1b[?62c";
       (void)!write(pty.master, reply.data(), reply.size());
     });
-    guard->restore();
+    guard.restore();
     termios cooked{};
     tcgetattr(pty.slave, &cooked);
     termios raw = cooked;
