@@ -670,14 +670,10 @@ TEST_F(Guard, AReleaseReportedBeforeThePopIsNotLeftBehind) {
     (void)!write(pty.master, reply.data(), reply.size());
   });
   guard.restore();
-  termios cooked{};
-  tcgetattr(pty.slave, &cooked);
-  termios raw = cooked;
-  cfmakeraw(&raw);
-  tcsetattr(pty.slave, TCSANOW, &raw);
-  pollfd input{pty.slave, POLLIN, 0};
-  EXPECT_EQ(poll(&input, 1, 0), 0) << "input left for the next reader";
-  tcsetattr(pty.slave, TCSANOW, &cooked);
+  {
+    auto raw = RawMode::enable(pty.slave);
+    EXPECT_FALSE(input_left(pty)) << "input left for the next reader";
+  }
   // Without a query of the guard's own, the thread still waits for one.
   (void)!write(pty.slave, "\x1b[c", 3);
   answers.join();
@@ -735,13 +731,10 @@ TEST_F(Guard, TheEndWaitsForTheTerminalOnlyWhileAKeyIsDown) {
       (void)!write(pty.master, reply.data(), reply.size());
     });
     guard.restore();
-    termios cooked{};
-    tcgetattr(pty.slave, &cooked);
-    termios raw = cooked;
-    cfmakeraw(&raw);
-    tcsetattr(pty.slave, TCSANOW, &raw);
-    EXPECT_FALSE(input_left(pty)) << "input left for the next reader";
-    tcsetattr(pty.slave, TCSANOW, &cooked);
+    {
+      auto raw = RawMode::enable(pty.slave);
+      EXPECT_FALSE(input_left(pty)) << "input left for the next reader";
+    }
     (void)!write(pty.slave, "\x1b[c", 3);
     answers.join();
     EXPECT_EQ(asked, c.asks);
