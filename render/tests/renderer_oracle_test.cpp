@@ -280,7 +280,7 @@ struct Filled {
 
 // Inline, after a resize the next frame first erases what may be left of
 // the last one: the lines a narrower terminal wraps it into, those the
-// scrollback gives back when the terminal grows, and the lines under it.
+// scrollback gives back when the terminal grows, and every line under it.
 // A 3-line frame stands on rows 4 to 6; then, the screen filled with '#',
 // the lines left blank around the next frame are those erased.
 TEST(RendererOracle, InlineResizeErasesWhatIsLeftOfTheLastFrame) {
@@ -289,16 +289,16 @@ TEST(RendererOracle, InlineResizeErasesWhatIsLeftOfTheLastFrame) {
     Size before, after;        // the terminal
     std::uint16_t below;       // lines kept free under the frame
     std::uint32_t scrollback;  // lines of older frames in the terminal's scrollback
-    int erased_above, erased_below;
+    int erased_above;
   };
   const Case cases[] = {
-      {"same size", {20, 12}, {20, 12}, 0, 0, 0, 1},
-      {"half as wide", {20, 12}, {10, 12}, 0, 0, 3, 2},
-      {"a third as wide, up to the top", {21, 12}, {7, 12}, 0, 0, 4, 3},
-      {"half as wide, two lines kept below", {20, 12}, {10, 12}, 2, 0, 3, 4},
-      {"taller, nothing in the scrollback", {20, 12}, {20, 15}, 0, 0, 0, 1},
-      {"taller, lines back from the scrollback", {20, 12}, {20, 15}, 0, 5, 7, 1},
-      {"narrower and shorter: the frame pushed to the top", {20, 12}, {10, 5}, 0, 0, 0, 2},
+      {"same size", {20, 12}, {20, 12}, 0, 0, 0},
+      {"half as wide", {20, 12}, {10, 12}, 0, 0, 3},
+      {"a third as wide, up to the top", {21, 12}, {7, 12}, 0, 0, 4},
+      {"half as wide, two lines kept below", {20, 12}, {10, 12}, 2, 0, 3},
+      {"taller, nothing in the scrollback", {20, 12}, {20, 15}, 0, 0, 0},
+      {"taller, lines back from the scrollback", {20, 12}, {20, 15}, 0, 5, 7},
+      {"narrower and shorter: the frame pushed to the top", {20, 12}, {10, 5}, 0, 0, 0},
   };
   constexpr std::uint16_t kLines = 3;
   constexpr int kTop = 4;
@@ -341,7 +341,7 @@ TEST(RendererOracle, InlineResizeErasesWhatIsLeftOfTheLastFrame) {
     while (last - kLines - above >= 0 && screen.row_text(last - kLines - above).empty()) ++above;
     while (last + 1 + below < c.after.height && screen.row_text(last + 1 + below).empty()) ++below;
     EXPECT_EQ(above, c.erased_above) << where;
-    EXPECT_EQ(below, c.erased_below) << where;
+    EXPECT_EQ(below, c.after.height - 1 - last) << where << ": every line under the frame";
   }
 }
 

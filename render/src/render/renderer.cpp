@@ -212,7 +212,7 @@ void RendererCore::write_inline_raster_frame(const RasterPlan& plan, bool& tile_
   const std::uint16_t reserved = std::max(current, target);
 
   // Only a resize leaves stale lines to erase (a frame stood on screen).
-  const bool resized = viewport_.stale_above != 0 || viewport_.stale_below != 0;
+  const bool resized = viewport_.stale_above != 0 || viewport_.stale_below;
   erase_stale_lines();
   command::carriage_return(writer_);
   if (resized) {
@@ -382,7 +382,7 @@ IoResult RendererCore::erase_inline_viewport() {
   // Erased cells take the pen's background.
   command::sgr_reset(writer_);
   command::move_to(writer_, 0, origin_row_);
-  writer_.write("\x1b[J");
+  command::erase_below(writer_);
   writer_.flush();
   if (!writer_.ok()) return std::unexpected(take_write_error());
   return {};
@@ -406,17 +406,16 @@ void RendererCore::note_inline_resize(std::uint16_t old_width, std::uint16_t old
   }
   if (above > height) viewport_.stale_in_scrollback += above - height;
   viewport_.stale_above = std::max(viewport_.stale_above, Rect::saturate(above));
-  // The rest of the cursor's row, the lines under the frame and the line kept free below it.
-  viewport_.stale_below = std::max(viewport_.stale_below, cells::add(split, viewport_.below));
+  viewport_.stale_below = true;
 }
 
-// Erases, line by line, what `note_inline_resize` found may be left of an
-// older frame; the cursor ends where it stood, at the start of its line.
+// Erases what `note_inline_resize` found may be left of an older frame: the
+// lines above, one by one, and everything under the cursor's line; the
+// cursor ends where it stood, at the start of its line.
 void RendererCore::erase_stale_lines() {
-  if (viewport_.stale_above == 0 && viewport_.stale_below == 0) return;
+  if (viewport_.stale_above == 0 && !viewport_.stale_below) return;
   const std::uint16_t limit = terminal_height_.value_or(0xFFFF);
   const std::uint16_t above = std::min<std::uint16_t>(cells::sub(viewport_.stale_above, 1), limit);
-  const std::uint16_t below = std::min(viewport_.stale_below, limit);
   command::carriage_return(writer_);
   command::save_cursor(writer_);
   if (above != 0) {
@@ -427,13 +426,18 @@ void RendererCore::erase_stale_lines() {
     }
     command::restore_cursor(writer_);
   }
-  for (std::uint16_t k = 0; k < below; ++k) {
+  if (viewport_.stale_below) {
+    // Down to the screen's end, where nothing but the viewport's own lines
+    // stand: a frame the terminal took at its old size may have wrapped and
+    // scrolled its text and pictures there, and Sixel pixels beyond a
+    // narrower window's right edge, which no erase could reach, show again
+    // once the window is wide.
     command::next_line(writer_, 1);
-    command::erase_line(writer_);
+    command::erase_below(writer_);
+    command::restore_cursor(writer_);
   }
-  if (below != 0) command::restore_cursor(writer_);
   viewport_.stale_above = 0;
-  viewport_.stale_below = 0;
+  viewport_.stale_below = false;
 }
 
 IoResult RendererCore::forget_screen() {

@@ -97,6 +97,9 @@ template <CommandSink Out>
 constexpr void erase_line(Out& out) { append_bytes(out, "\x1b[2K"); }
 template <CommandSink Out>
 constexpr void erase_screen(Out& out) { append_bytes(out, mode_sequence::CLEAR_SCREEN); }
+// ESC[J: from the cursor to the end of the screen.
+template <CommandSink Out>
+constexpr void erase_below(Out& out) { append_bytes(out, "\x1b[J"); }
 // ESC[{top+1};{bottom+1}r: the scrolling region, rows 0-based and inclusive.
 template <CommandSink Out>
 constexpr void set_scroll_region(Out& out, std::uint16_t top, std::uint16_t bottom) {

@@ -27,9 +27,10 @@ struct InlineViewport {
   std::uint16_t prev = 0;      // the last frame's, up to the cursor's line
   std::uint16_t below = 0;     // kept free under the last frame
   std::optional<std::uint16_t> saved_cursor = std::nullopt;  // lines up to the saved cursor's line
-  // Lines up to the cursor's line that may hold an older frame, and lines below it.
+  // Lines up to the cursor's line that may hold an older frame; whether the
+  // lines below it may.
   std::uint16_t stale_above = 0;
-  std::uint16_t stale_below = 0;
+  bool stale_below = false;
   // Lines of older frames the terminal may have pushed into its scrollback.
   std::uint32_t stale_in_scrollback = 0;
 
