@@ -7,14 +7,25 @@
 // an id the terminal no longer holds shows nothing. Kitty transmissions
 // (`a=t`, `a=T`, in chunks) keep their pixels by image id, inflated when
 // they say o=z. The text model never sees the graphics commands.
+//
+// Sixel pixels go as xterm lets them go: an erase (EL, ED, ECH) takes them
+// from the cells it clears, only up to the screen's right edge; pixels
+// beyond a narrower window's edge stay and show again when it grows wider.
+// Text written over them leaves them (xterm clears them, other terminals
+// keep them: the reading that leaves more). A picture reaching the last
+// line scrolls the screen as xterm's Sixel scrolling does. With
+// `keep_scrollback` the lines, with their pictures, go up into a scrollback
+// and come back when the window grows taller.
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "vantok/test_support/kitty_keeping.hpp"
@@ -30,6 +41,7 @@ struct PlacedPicture {
   int columns = 0;
   std::uint32_t image = 0;      // Kitty's image id, 0 for Sixel
   std::uint32_t placement = 0;  // Kitty's placement number
+  std::vector<bool> erased = {};  // a Sixel picture's cells an erase cleared, row by row
 };
 
 // A Kitty image's pixels as sent: 4 bytes a pixel (f=32) or 3 (f=24); empty
@@ -44,7 +56,7 @@ class PictureScreen {
  public:
   // `cell_width` × `cell_height` pixels a cell, for Sixel's size.
   PictureScreen(int rows, int columns, int cell_width, int cell_height)
-      : screen_(rows, columns), cell_width_(cell_width), cell_height_(cell_height) {
+      : screen_(rows, columns), rows_(rows), columns_(columns), cell_width_(cell_width), cell_height_(cell_height) {
     static const VTermScreenCallbacks callbacks = [] {
       VTermScreenCallbacks c{};
       c.sb_pushline = &pushed;
@@ -62,8 +74,9 @@ class PictureScreen {
       const std::size_t sixel = held_.find("\x1bP", at);
       const std::size_t start = std::min(kitty, sixel);
       if (start == std::string::npos) {
-        // An escape at the very end may begin a command.
-        const std::size_t keep = held_.back() == '\x1b' ? 1 : 0;
+        // An escape at the very end may begin a command, an unfinished
+        // control sequence an erase.
+        const std::size_t keep = unfinished_tail(std::string_view(held_).substr(at));
         text(std::string_view(held_).substr(at, held_.size() - at - keep));
         at = held_.size() - keep;
         break;
@@ -82,6 +95,38 @@ class PictureScreen {
     held_.erase(0, at);
   }
 
+  // Lines pushed off the top stay in a scrollback, with their pictures, and
+  // a window that grows taller takes them back, as xterm does.
+  void keep_scrollback() {
+    static const VTermScreenCallbacks callbacks = [] {
+      VTermScreenCallbacks c{};
+      c.sb_pushline = &pushed;
+      c.sb_popline = &popped;
+      return c;
+    }();
+    screen_.set_callbacks(&callbacks, this);
+    keeps_scrollback_ = true;
+  }
+  void resize(int rows, int columns) {
+    rows_ = rows, columns_ = columns;
+    screen_.resize(rows, columns);
+  }
+  // The cells of the screen where a Sixel picture shows pixels.
+  std::set<std::pair<int, int>> sixel_cells() const {
+    std::set<std::pair<int, int>> cells;
+    for (const PlacedPicture& p : pictures_) {
+      if (p.image != 0) continue;
+      for (int r = 0; r < p.rows; ++r) {
+        for (int c = 0; c < p.columns; ++c) {
+          const int row = p.row + r, column = p.column + c;
+          const bool on_screen = row >= 0 && row < rows_ && column < columns_;
+          if (on_screen && !p.erased[static_cast<std::size_t>(r * p.columns + c)]) cells.insert({row, column});
+        }
+      }
+    }
+    return cells;
+  }
+
   const VtScreen& screen() const { return screen_; }
   // The Kitty pictures the terminal holds, by id.
   const std::set<std::uint32_t>& kept() const { return kept_; }
@@ -93,12 +138,39 @@ class PictureScreen {
   int kitty_transmissions() const { return transmissions_; }
 
  private:
-  static int pushed(int, const VTermScreenCell*, void* self) {
+  static int pushed(int columns, const VTermScreenCell* cells, void* self) {
     auto& s = *static_cast<PictureScreen*>(self);
     ++s.scrolled_;
     for (PlacedPicture& p : s.pictures_) --p.row;
-    std::erase_if(s.pictures_, [](const PlacedPicture& p) { return p.row + p.rows <= 0; });
+    if (s.keeps_scrollback_) {
+      s.scrollback_.emplace_back(cells, cells + columns);
+    } else {
+      std::erase_if(s.pictures_, [](const PlacedPicture& p) { return p.row + p.rows <= 0; });
+    }
     return 1;
+  }
+  static int popped(int columns, VTermScreenCell* cells, void* self) {
+    auto& s = *static_cast<PictureScreen*>(self);
+    if (s.scrollback_.empty()) return 0;
+    const std::vector<VTermScreenCell>& line = s.scrollback_.back();
+    for (int x = 0; x < columns; ++x) {
+      VTermScreenCell blank{};
+      blank.width = 1;
+      cells[x] = x < static_cast<int>(line.size()) ? line[static_cast<std::size_t>(x)] : blank;
+    }
+    s.scrollback_.pop_back();
+    --s.scrolled_;
+    for (PlacedPicture& p : s.pictures_) ++p.row;
+    return 1;
+  }
+
+  // The bytes at the end of `bytes` that may begin a command or an erase.
+  static std::size_t unfinished_tail(std::string_view bytes) {
+    if (!bytes.empty() && bytes.back() == '\x1b') return 1;
+    const std::size_t csi = bytes.rfind("\x1b[");
+    if (csi == std::string_view::npos) return 0;
+    const std::size_t end = bytes.find_first_not_of("0123456789;?", csi + 2);
+    return end == std::string_view::npos ? bytes.size() - csi : 0;
   }
 
   void text(std::string_view bytes) {
@@ -106,7 +178,44 @@ class PictureScreen {
       kept_.clear();
       std::erase_if(pictures_, [](const PlacedPicture& p) { return p.image != 0; });
     }
-    screen_.feed(bytes);
+    // Up to each erase, then the erase on the pictures, then the erase.
+    std::size_t at = 0;
+    for (std::size_t csi = bytes.find("\x1b["); csi != std::string_view::npos; csi = bytes.find("\x1b[", csi + 2)) {
+      const std::size_t end = bytes.find_first_not_of("0123456789;", csi + 2);
+      if (end == std::string_view::npos) break;
+      if (bytes[end] != 'K' && bytes[end] != 'J' && bytes[end] != 'X') continue;
+      screen_.feed(bytes.substr(at, csi - at));
+      const std::string_view parameter = bytes.substr(csi + 2, end - csi - 2);
+      erase_sixel(bytes[end], parameter.empty() ? 0 : std::atoi(std::string(parameter).c_str()));
+      at = csi;
+    }
+    screen_.feed(bytes.substr(at));
+  }
+
+  // EL (K), ED (J) or ECH (X) with its parameter, from the cursor.
+  void erase_sixel(char kind, int parameter) {
+    const auto [row, column] = screen_.cursor();
+    const auto erase = [&](int first_row, int last_row, int from, int to) {  // rows and columns inclusive
+      for (PlacedPicture& p : pictures_) {
+        if (p.image != 0) continue;
+        for (int r = std::max(first_row, p.row); r <= std::min(last_row, p.row + p.rows - 1); ++r) {
+          for (int c = std::max(from, p.column); c <= std::min(to, p.column + p.columns - 1); ++c) {
+            p.erased[static_cast<std::size_t>((r - p.row) * p.columns + c - p.column)] = true;
+          }
+        }
+      }
+    };
+    const int last = columns_ - 1;
+    if (kind == 'X') return erase(row, row, column, std::min(last, column + std::max(parameter, 1) - 1));
+    if (kind == 'K') {
+      if (parameter == 0) erase(row, row, column, last);
+      if (parameter == 1) erase(row, row, 0, column);
+      if (parameter == 2) erase(row, row, 0, last);
+      return;
+    }
+    if (parameter == 0) erase(row, row, column, last), erase(row + 1, rows_ - 1, 0, last);
+    if (parameter == 1) erase(0, row - 1, 0, last), erase(row, row, 0, column);
+    if (parameter == 2) erase(0, rows_ - 1, 0, last);
   }
 
   // The keys before the payload, `a=p,i=3,...`.
@@ -200,11 +309,20 @@ class PictureScreen {
     }
     if (values.size() != 4) return;
     const auto [row, column] = screen_.cursor();
-    pictures_.push_back({row, column, (values[3] + cell_height_ - 1) / cell_height_,
-                         (values[2] + cell_width_ - 1) / cell_width_, 0, 0});
+    const int rows = (values[3] + cell_height_ - 1) / cell_height_;
+    const int columns = (values[2] + cell_width_ - 1) / cell_width_;
+    pictures_.push_back({row, column, rows, columns, 0, 0, std::vector<bool>(static_cast<std::size_t>(rows * columns))});
+    // xterm's Sixel scrolling: the screen scrolls until a line stays free
+    // under the picture; the cursor ends on its last line, at its left.
+    const int last = row + rows - 1;
+    const int scroll = std::max(0, last - (rows_ - 2));
+    std::string move = "\x1b[" + std::to_string(rows_) + ";1H" + std::string(static_cast<std::size_t>(scroll), '\n');
+    screen_.feed(move + "\x1b[" + std::to_string(last - scroll + 1) + ";" + std::to_string(column + 1) + "H");
   }
 
   VtScreen screen_;
+  int rows_;
+  int columns_;
   int cell_width_;
   int cell_height_;
   std::string held_;
@@ -215,6 +333,8 @@ class PictureScreen {
   std::set<std::uint32_t> kept_;
   KittyPictureDrops drops_;
   int scrolled_ = 0;
+  bool keeps_scrollback_ = false;
+  std::vector<std::vector<VTermScreenCell>> scrollback_;
 };
 
 }  // namespace vantok::test_support
