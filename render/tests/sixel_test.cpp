@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "raster/sixel_encoder.hpp"
+#include "vantok/render/sixel_picture.hpp"
 #include "raster_fixtures.hpp"
 
 namespace vantok::render {
@@ -30,6 +31,7 @@ TEST(SixelEncoder, BandsColoursRunsAndPadding) {
     std::uint16_t w, h, padding;
     std::vector<std::int16_t> index;
     std::string body;  // after the header
+    std::uint16_t left = 0;
   } cases[] = {
       {"all transparent: no palette, no bands", 3, 2, 0, {-1, -1, -1, -1, -1, -1}, "\x1b\\"},
       {"runs of three stay literal, colour ends at its last column",
@@ -44,11 +46,18 @@ TEST(SixelEncoder, BandsColoursRunsAndPadding) {
       {"padding across a band border",
        1, 1, 6, {224},
        "#224;2;100;0;0-#224@\x1b\\"},
+      {"a left offset blanks the start of every colour line",
+       2, 2, 0, {224, 3, -1, 224},
+       "#3;2;0;0;100#224;2;100;0;0#3???@$#224??@A\x1b\\", 2},
+      {"blank columns after the left offset join its run",
+       3, 1, 7, {-1, -1, 3},
+       "#3;2;0;0;100-#3!5?A\x1b\\", 3},
   };
   for (const Case& c : cases) {
-    auto bytes = encode_sixel_indices(c.w, c.h, c.padding, c.index);
+    auto bytes = encode_sixel_indices(c.w, c.h, {.left = c.left, .top = c.padding}, c.index);
     ASSERT_TRUE(bytes) << c.name;
-    const std::string header = "\x1bP7;1;0q\"1;1;" + std::to_string(c.w) + ";" + std::to_string(c.padding + c.h);
+    const std::string header =
+        "\x1bP7;1;0q\"1;1;" + std::to_string(c.left + c.w) + ";" + std::to_string(c.padding + c.h);
     EXPECT_EQ(text(*bytes), header + c.body) << c.name;
   }
 }
@@ -59,12 +68,39 @@ TEST(SixelEncoder, PaletteIndexAndPercentages) {
   EXPECT_EQ(sixel_palette_index({0, 0, 255}), 3);
   EXPECT_EQ(sixel_palette_index({31, 31, 63}), 0);
   std::vector<std::int16_t> index = {0, 33, 66, 99, 132, 165, 198, 231};  // levels 0..7 red, 0..7 green, blue
-  auto bytes = encode_sixel_indices(8, 1, 0, index);
+  auto bytes = encode_sixel_indices(8, 1, {}, index);
   ASSERT_TRUE(bytes);
   const std::string palette = text(*bytes);
   for (const char* entry : {"#0;2;0;0;0", "#33;2;14;0;33", "#66;2;29;0;67", "#99;2;43;0;100", "#132;2;57;14;0",
                             "#165;2;71;14;33", "#198;2;86;14;67", "#231;2;100;14;100"}) {
     EXPECT_NE(palette.find(entry), std::string::npos) << entry;
+  }
+}
+
+TEST(SixelPicture, AlphaFromOneHalfDrawsAndOddSizesAreRefused) {
+  // Alpha 127 and 0 leave the screen, 128 and 255 draw; the offset is the
+  // indices' offset.
+  const std::vector<std::uint8_t> rgba = {255, 0, 0, 128, 0, 0, 255, 127, 0, 0, 255, 255, 9, 9, 9, 0};
+  auto picture = encode_sixel_rgba(2, rgba, {.left = 4, .top = 1});
+  auto indices = encode_sixel_indices(2, 2, {.left = 4, .top = 1}, std::vector<std::int16_t>{224, -1, 3, -1});
+  ASSERT_TRUE(picture && indices);
+  EXPECT_EQ(text(*picture), text(*indices));
+  EXPECT_EQ(text(*picture), "\x1bP7;1;0q\"1;1;6;3#3;2;0;0;100#224;2;100;0;0#3!4?C$#224!4?A\x1b\\");
+
+  struct Case {
+    std::uint16_t width;
+    std::size_t bytes;
+    std::string_view message;
+  } cases[] = {
+      {0, 0, "Sixel picture is not whole rows of RGBA pixels"},
+      {2, 12, "Sixel picture is not whole rows of RGBA pixels"},
+      {1, 4 * 65'536, "Sixel picture exceeds 65535 rows"},
+  };
+  for (const Case& c : cases) {
+    auto r = encode_sixel_rgba(c.width, std::vector<std::uint8_t>(c.bytes, 255), {});
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().kind(), IoError::Kind::InvalidInput);
+    EXPECT_EQ(r.error().message(), c.message);
   }
 }
 
@@ -108,16 +144,16 @@ TEST(SixelEncoder, KeptBandBufferLeavesNoTraceBetweenTiles) {
     i = static_cast<std::int16_t>(state >> 24);
   }
   const std::vector<std::int16_t> small = {255, 3, 3, 255, -1, 7};
-  const auto fresh = encode_sixel_indices(3, 2, 1, small);
+  const auto fresh = encode_sixel_indices(3, 2, {.top = 1}, small);
   ASSERT_TRUE(fresh);
 
   std::vector<std::uint8_t> band;
-  auto failed = encode_sixel_indices(w, h, 0, noise, band);
+  auto failed = encode_sixel_indices(w, h, {}, noise, band);
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error().message(), "Sixel encoded tile exceeds 1 MiB");
   EXPECT_EQ(std::count(band.begin(), band.end(), 0), static_cast<std::ptrdiff_t>(band.size()));
   for (int n = 0; n < 2; ++n) {
-    auto again = encode_sixel_indices(3, 2, 1, small, band);
+    auto again = encode_sixel_indices(3, 2, {.top = 1}, small, band);
     ASSERT_TRUE(again);
     EXPECT_EQ(text(*again), text(*fresh));
   }

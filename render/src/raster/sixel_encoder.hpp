@@ -15,6 +15,7 @@
 
 #include "vantok/render/io_error.hpp"
 #include "vantok/render/sixel.hpp"
+#include "vantok/render/sixel_picture.hpp"
 
 namespace vantok::render {
 
@@ -53,13 +54,14 @@ class BoundedTileWriter {
 
 
 // `index` holds w x h fixed-palette indices, row-major, kSixelTransparent for
-// pixels left unchanged; `padding` transparent rows go on top.
+// pixels left unchanged; the offset's columns and rows go transparent on the
+// left and on top.
 std::expected<std::vector<std::uint8_t>, IoError> encode_sixel_indices(std::uint16_t w, std::uint16_t h,
-                                                                       std::uint16_t padding,
+                                                                       SixelOffset offset,
                                                                        std::span<const std::int16_t> index);
 // The same with the band buffer kept by the caller: all zero before and after.
 std::expected<std::vector<std::uint8_t>, IoError> encode_sixel_indices(std::uint16_t w, std::uint16_t h,
-                                                                       std::uint16_t padding,
+                                                                       SixelOffset offset,
                                                                        std::span<const std::int16_t> index,
                                                                        std::vector<std::uint8_t>& band);
 
