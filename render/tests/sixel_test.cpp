@@ -86,13 +86,16 @@ TEST(SixelPicture, AlphaFromOneHalfDrawsAndOddSizesAreRefused) {
   ASSERT_TRUE(picture && indices);
   EXPECT_EQ(text(*picture), text(*indices));
   EXPECT_EQ(text(*picture), "\x1bP7;1;0q\"1;1;6;3#3;2;0;0;100#224;2;100;0;0#3!4?C$#224!4?A\x1b\\");
+  auto empty = encode_sixel_rgba(0, {}, {});
+  ASSERT_TRUE(empty);
+  EXPECT_EQ(text(*empty), "\x1bP7;1;0q\"1;1;0;0\x1b\\");
 
   struct Case {
     std::uint16_t width;
     std::size_t bytes;
     std::string_view message;
   } cases[] = {
-      {0, 0, "Sixel picture is not whole rows of RGBA pixels"},
+      {0, 4, "Sixel picture is not whole rows of RGBA pixels"},
       {2, 12, "Sixel picture is not whole rows of RGBA pixels"},
       {1, 4 * 65'536, "Sixel picture exceeds 65535 rows"},
   };

@@ -11,10 +11,10 @@ std::expected<std::vector<std::uint8_t>, IoError> encode_sixel_rgba(std::uint16_
                                                                     std::span<const std::uint8_t> rgba,
                                                                     SixelOffset offset) {
   const std::size_t row_bytes = std::size_t{width} * 4;
-  if (width == 0 || rgba.size() % row_bytes != 0) {
+  if (width == 0 ? !rgba.empty() : rgba.size() % row_bytes != 0) {
     return std::unexpected(IoError(IoError::Kind::InvalidInput, "Sixel picture is not whole rows of RGBA pixels"));
   }
-  const std::size_t height = rgba.size() / row_bytes;
+  const std::size_t height = width == 0 ? 0 : rgba.size() / row_bytes;
   if (height > std::numeric_limits<std::uint16_t>::max()) {
     return std::unexpected(IoError(IoError::Kind::InvalidInput, "Sixel picture exceeds 65535 rows"));
   }
