@@ -1,21 +1,23 @@
-// The pet's pictures through render's Sixel encoder, decoded, beside the
-// pet's own encoder: the same pixels drawn with the same colour registers,
-// the same pixels left alone, colours no further from the sprite's.
+// The pet's pictures as Sixel images, decoded: every pixel of half alpha or
+// more drawn in its fixed-palette register, every other pixel and the offset's
+// margin left as the screen shows them.
 
-#include <cstdio>
 #include <cmath>
-#include <cstdlib>
+#include <cstdio>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "vantok/render/sixel.hpp"
 #include "vantok/render/sixel_picture.hpp"
 #include "vantok/test_support/sixel_image.hpp"
 #include "wavelorn_pet/animation/embedded_frames.hpp"
 #include "wavelorn_pet/animation/sprite.hpp"
 #include "wavelorn_pet/pet/fish.hpp"
-#include "wavelorn_pet/pet/sixel.hpp"
+#include "wavelorn_pet/pet/pet.hpp"
 
 namespace vantok::playground::wavelorn_pet {
 namespace {
@@ -27,6 +29,8 @@ struct PetPictureCase {
   std::uint16_t x_offset, y_offset;
 };
 
+// Every frame both ways at the smallest, a middle and the largest size, with
+// the fish in hand, during the swallow, and the treat at its sizes.
 std::vector<PetPictureCase> pet_pictures() {
   std::vector<PetPictureCase> out;
   const std::pair<std::uint16_t, std::uint16_t> offsets[] = {{0, 0}, {5, 11}, {7, 2}};
@@ -54,35 +58,106 @@ std::vector<PetPictureCase> pet_pictures() {
   return out;
 }
 
-double distance(std::uint8_t a, double ideal) { return std::abs(a - ideal); }
+std::string_view as_text(const std::vector<std::uint8_t>& bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
 
-TEST(PetSixelPictures, RenderEncoderDrawsThePetsPixels) {
-  std::size_t old_total = 0, new_total = 0;
-  for (const PetPictureCase& c : pet_pictures()) {
-    std::string old_bytes;
-    encode_sixel_picture(old_bytes, c.width, c.rgba, c.x_offset, c.y_offset);
-    const auto new_bytes =
-        render::encode_sixel_rgba(static_cast<std::uint16_t>(c.width), c.rgba, {c.x_offset, c.y_offset});
-    ASSERT_TRUE(new_bytes) << c.name;
-    old_total += old_bytes.size();
-    new_total += new_bytes->size();
-    std::printf("%s: %zu -> %zu bytes\n", c.name.c_str(), old_bytes.size(), new_bytes->size());
-    const auto before = test_support::decode_sixel_image(old_bytes);
-    const auto after = test_support::decode_sixel_image(std::string_view(
-        reinterpret_cast<const char*>(new_bytes->data()), new_bytes->size()));
-    ASSERT_TRUE(before && after) << c.name;
-    EXPECT_TRUE(after->clear_background) << c.name;
-    ASSERT_EQ(after->width, before->width) << c.name;
-    ASSERT_EQ(after->height, before->height) << c.name;
-    EXPECT_EQ(after->registers, before->registers) << c.name;
-    for (const auto& [reg, colour] : after->colours) {
-      const double ideal[3] = {(reg >> 5) * 255.0 / 7, ((reg >> 2) & 7) * 255.0 / 7, (reg & 3) * 255.0 / 3};
-      for (int k = 0; k < 3; ++k) {
-        EXPECT_LE(distance(colour[k], ideal[k]), distance(before->colours.at(reg)[k], ideal[k])) << c.name;
+// The decoded image shows the picture at the offset and nothing else, in
+// colours within rounding of the 3-3-2 palette's.
+void expect_shows(std::string_view sixel, std::uint32_t width, std::span<const std::uint8_t> rgba,
+                  std::uint16_t x_offset, std::uint16_t y_offset, const std::string& name) {
+  const auto image = test_support::decode_sixel_image(sixel);
+  ASSERT_TRUE(image) << name;
+  EXPECT_TRUE(image->clear_background) << name;
+  const std::size_t height = rgba.size() / 4 / width;
+  ASSERT_EQ(image->width, x_offset + width) << name;
+  ASSERT_EQ(image->height, y_offset + height) << name;
+  std::size_t wrong = 0;
+  for (std::size_t y = 0; y < image->height; ++y) {
+    for (std::size_t x = 0; x < image->width; ++x) {
+      int expected = test_support::SixelImage::kNone;
+      if (x >= x_offset && y >= y_offset) {
+        const std::uint8_t* p = &rgba[((y - y_offset) * width + (x - x_offset)) * 4];
+        if (p[3] >= 128) expected = render::sixel_palette_index({p[0], p[1], p[2]});
+      }
+      if (image->at(x, y) != expected && wrong++ == 0) {
+        ADD_FAILURE() << name << ": pixel " << x << "," << y << " shows " << image->at(x, y) << ", not " << expected;
       }
     }
   }
-  std::printf("all pictures: %zu -> %zu bytes\n", old_total, new_total);
+  EXPECT_EQ(wrong, 0u) << name;
+  for (const auto& [reg, colour] : image->colours) {
+    const double ideal[3] = {(reg >> 5) * 255.0 / 7, ((reg >> 2) & 7) * 255.0 / 7, (reg & 3) * 255.0 / 3};
+    for (int k = 0; k < 3; ++k) EXPECT_LE(std::abs(colour[k] - ideal[k]), 2.0) << name << " register " << reg;
+  }
+}
+
+TEST(PetSixelPictures, EveryPictureDecodesToItsPixels) {
+  for (const PetPictureCase& c : pet_pictures()) {
+    const auto bytes =
+        render::encode_sixel_rgba(static_cast<std::uint16_t>(c.width), c.rgba, {c.x_offset, c.y_offset});
+    ASSERT_TRUE(bytes) << c.name;
+    expect_shows(as_text(*bytes), c.width, c.rgba, c.x_offset, c.y_offset, c.name);
+  }
+}
+
+// The image a frame's output draws at a cell: the cell and the Sixel after it.
+struct DrawnImage {
+  int row = 0, col = 0;
+  std::string_view sixel;
+};
+
+std::optional<DrawnImage> first_image(std::string_view out) {
+  const std::size_t dcs = out.find("\x1bP");
+  const std::size_t cup = out.rfind("\x1b[", dcs);
+  if (dcs == std::string_view::npos || cup == std::string_view::npos) return std::nullopt;
+  DrawnImage image;
+  if (std::sscanf(std::string(out.substr(cup, dcs - cup)).c_str(), "\x1b[%d;%dH", &image.row, &image.col) != 2) {
+    return std::nullopt;
+  }
+  image.sixel = out.substr(dcs);
+  return image;
+}
+
+TEST(PetSixelPictures, TheSwimmingPetAndItsTreatShowTheirPixels) {
+  static const Pack no_pack;
+  Pet pet = Pet::create(no_pack, {PetFeature::Roam, PetFeature::Mouse}, false);
+  std::string out;
+  std::size_t drawn = 0, shifted_right = 0, shifted_down = 0;
+  for (std::uint64_t frame = 0; frame < 400; ++frame) {
+    if (pet.animation.chase_state == PetAnimation::kIdle) {
+      // Across the screen and back, by the pixel, up and down too.
+      pet.animation.chase_state = PetAnimation::kActive;
+      pet.animation.chase_col = pet.animation.x > 40 ? 2 : 78;
+      pet.animation.chase_row = 12;
+    }
+    out.clear();
+    ASSERT_TRUE(pet.update(frame, 80, 24, 10, 20, tui::Instant{} + std::chrono::milliseconds(frame * 33), out));
+    const auto image = first_image(out);
+    if (!image) continue;
+    ASSERT_TRUE(pet.drawn_sprite);
+    const DrawnSprite& s = *pet.drawn_sprite;
+    EXPECT_EQ(image->row, s.row);
+    EXPECT_EQ(image->col, s.col);
+    expect_shows(image->sixel, s.size, *s.pixels, s.x_offset, s.y_offset, "frame " + std::to_string(frame));
+    ++drawn;
+    shifted_right += s.x_offset != 0;
+    shifted_down += s.y_offset != 0;
+  }
+  EXPECT_GT(drawn, 30u);
+  EXPECT_GT(shifted_right, 0u);
+  EXPECT_GT(shifted_down, 0u);
+
+  for (const std::uint16_t cols : {2, 80}) {
+    const FishPlacement fish = fish_placement(20, 12, cols, 24, 10, 20, 6);
+    out.clear();
+    ASSERT_TRUE(draw_fish(fish, nullptr, out));
+    const auto image = first_image(out);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->row, fish.row);
+    EXPECT_EQ(image->col, fish.col);
+    expect_shows(image->sixel, fish.width, fish_image(fish.width, fish.height), 0, 0, "treat");
+  }
 }
 
 }  // namespace
