@@ -31,7 +31,6 @@ TEST(SixelEncoder, BandsColoursRunsAndPadding) {
     std::uint16_t w, h, padding;
     std::vector<std::int16_t> index;
     std::string body;  // after the header
-    std::uint16_t left = 0;
   } cases[] = {
       {"all transparent: no palette, no bands", 3, 2, 0, {-1, -1, -1, -1, -1, -1}, "\x1b\\"},
       {"runs of three stay literal, colour ends at its last column",
@@ -46,18 +45,11 @@ TEST(SixelEncoder, BandsColoursRunsAndPadding) {
       {"padding across a band border",
        1, 1, 6, {224},
        "#224;2;100;0;0-#224@\x1b\\"},
-      {"a left offset blanks the start of every colour line",
-       2, 2, 0, {224, 3, -1, 224},
-       "#3;2;0;0;100#224;2;100;0;0#3???@$#224??@A\x1b\\", 2},
-      {"blank columns after the left offset join its run",
-       3, 1, 7, {-1, -1, 3},
-       "#3;2;0;0;100-#3!5?A\x1b\\", 3},
   };
   for (const Case& c : cases) {
-    auto bytes = encode_sixel_indices(c.w, c.h, {.left = c.left, .top = c.padding}, c.index);
+    auto bytes = encode_sixel_indices(c.w, c.h, c.padding, c.index);
     ASSERT_TRUE(bytes) << c.name;
-    const std::string header =
-        "\x1bP7;1;0q\"1;1;" + std::to_string(c.left + c.w) + ";" + std::to_string(c.padding + c.h);
+    const std::string header = "\x1bP7;1;0q\"1;1;" + std::to_string(c.w) + ";" + std::to_string(c.padding + c.h);
     EXPECT_EQ(text(*bytes), header + c.body) << c.name;
   }
 }
@@ -68,7 +60,7 @@ TEST(SixelEncoder, PaletteIndexAndPercentages) {
   EXPECT_EQ(sixel_palette_index({0, 0, 255}), 3);
   EXPECT_EQ(sixel_palette_index({31, 31, 63}), 0);
   std::vector<std::int16_t> index = {0, 33, 66, 99, 132, 165, 198, 231};  // levels 0..7 red, 0..7 green, blue
-  auto bytes = encode_sixel_indices(8, 1, {}, index);
+  auto bytes = encode_sixel_indices(8, 1, 0, index);
   ASSERT_TRUE(bytes);
   const std::string palette = text(*bytes);
   for (const char* entry : {"#0;2;0;0;0", "#33;2;14;0;33", "#66;2;29;0;67", "#99;2;43;0;100", "#132;2;57;14;0",
@@ -78,17 +70,27 @@ TEST(SixelEncoder, PaletteIndexAndPercentages) {
 }
 
 TEST(SixelPicture, AlphaFromOneHalfDrawsAndOddSizesAreRefused) {
-  // Alpha 127 and 0 leave the screen, 128 and 255 draw; the offset is the
-  // indices' offset.
-  const std::vector<std::uint8_t> rgba = {255, 0, 0, 128, 0, 0, 255, 127, 0, 0, 255, 255, 9, 9, 9, 0};
-  auto picture = encode_sixel_rgba(2, rgba, {.left = 4, .top = 1});
-  auto indices = encode_sixel_indices(2, 2, {.left = 4, .top = 1}, std::vector<std::int16_t>{224, -1, 3, -1});
-  ASSERT_TRUE(picture && indices);
-  EXPECT_EQ(text(*picture), text(*indices));
-  EXPECT_EQ(text(*picture), "\x1bP7;1;0q\"1;1;6;3#3;2;0;0;100#224;2;100;0;0#3!4?C$#224!4?A\x1b\\");
-  auto empty = encode_sixel_rgba(0, {}, {});
-  ASSERT_TRUE(empty);
-  EXPECT_EQ(text(*empty), "\x1bP7;1;0q\"1;1;0;0\x1b\\");
+  const Rgb blue{0, 0, 255};
+  struct Picture {
+    const char* name;
+    std::uint16_t width;
+    std::vector<std::uint8_t> rgba;
+    SixelOffset offset;
+    std::string body;  // after "\x1bP7;1;0q"
+  } pictures[] = {
+      {"alpha 127 and 0 leave the screen, 128 and 255 draw, shifted right and down", 2,
+       {255, 0, 0, 128, 0, 0, 255, 127, 0, 0, 255, 255, 9, 9, 9, 0}, {.left = 4, .top = 1},
+       "\"1;1;6;3#3;2;0;0;100#224;2;100;0;0#3!4?C$#224!4?A"},
+      {"a line's blank start joins the offset's run", 3,
+       {0, 0, 0, 0, 0, 0, 0, 0, blue.r, blue.g, blue.b, 255}, {.left = 2},
+       "\"1;1;5;1#3;2;0;0;100#3!4?@"},
+      {"nothing to draw", 0, {}, {}, "\"1;1;0;0"},
+  };
+  for (const Picture& p : pictures) {
+    auto bytes = encode_sixel_rgba(p.width, p.rgba, p.offset);
+    ASSERT_TRUE(bytes) << p.name;
+    EXPECT_EQ(text(*bytes), "\x1bP7;1;0q" + p.body + "\x1b\\") << p.name;
+  }
 
   struct Case {
     std::uint16_t width;
@@ -98,9 +100,10 @@ TEST(SixelPicture, AlphaFromOneHalfDrawsAndOddSizesAreRefused) {
       {0, 4, "Sixel picture is not whole rows of RGBA pixels"},
       {2, 12, "Sixel picture is not whole rows of RGBA pixels"},
       {1, 4 * 65'536, "Sixel picture exceeds 65535 rows"},
+      {65'535, 4 * 65'535, "Sixel picture with its offset exceeds 65535 columns"},
   };
   for (const Case& c : cases) {
-    auto r = encode_sixel_rgba(c.width, std::vector<std::uint8_t>(c.bytes, 255), {});
+    auto r = encode_sixel_rgba(c.width, std::vector<std::uint8_t>(c.bytes, 255), {.left = 1});
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().kind(), IoError::Kind::InvalidInput);
     EXPECT_EQ(r.error().message(), c.message);
@@ -147,16 +150,16 @@ TEST(SixelEncoder, KeptBandBufferLeavesNoTraceBetweenTiles) {
     i = static_cast<std::int16_t>(state >> 24);
   }
   const std::vector<std::int16_t> small = {255, 3, 3, 255, -1, 7};
-  const auto fresh = encode_sixel_indices(3, 2, {.top = 1}, small);
+  const auto fresh = encode_sixel_indices(3, 2, 1, small);
   ASSERT_TRUE(fresh);
 
   std::vector<std::uint8_t> band;
-  auto failed = encode_sixel_indices(w, h, {}, noise, band);
+  auto failed = encode_sixel_indices(w, h, 0, noise, band);
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error().message(), "Sixel encoded tile exceeds 1 MiB");
   EXPECT_EQ(std::count(band.begin(), band.end(), 0), static_cast<std::ptrdiff_t>(band.size()));
   for (int n = 0; n < 2; ++n) {
-    auto again = encode_sixel_indices(3, 2, {.top = 1}, small, band);
+    auto again = encode_sixel_indices(3, 2, 1, small, band);
     ASSERT_TRUE(again);
     EXPECT_EQ(text(*again), text(*fresh));
   }

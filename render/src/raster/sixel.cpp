@@ -57,19 +57,13 @@ const std::array<std::string, 256>& palette_definitions() {
 }
 
 // One colour's line of a band: "#n" then its sixels up to its last column,
-// "$" before every colour but the first. The `left` blank columns join the
-// line's first run when it is blank too.
+// "$" before every colour but the first.
 std::expected<void, IoError> write_colour(BoundedTileWriter& out, bool& first, std::size_t color,
-                                          const std::uint8_t* bits, std::size_t end, std::size_t left) {
+                                          const std::uint8_t* bits, std::size_t end) {
   if (!first) VANTOK_TRY(out.write("$"));
   first = false;
   VANTOK_TRY(write_colour_choice(out, color));
-  std::size_t x = 0;
-  if (left != 0) {
-    while (bits[x] == 0) ++x;  // the line ends on a drawn column
-    VANTOK_TRY(write_run(out, '?', left + x));
-  }
-  while (x < end) {
+  for (std::size_t x = 0; x < end;) {
     std::size_t run = 1;
     while (x + run < end && bits[x + run] == bits[x]) ++run;
     VANTOK_TRY(write_run(out, static_cast<char>(63 + bits[x]), run));
@@ -110,8 +104,7 @@ class BandColours {
 
 std::expected<void, IoError> write_bands_into(BoundedTileWriter& out, std::span<const std::int16_t> index,
                                               std::size_t last_drawn_row, std::uint16_t w, std::uint16_t h,
-                                              SixelOffset offset, std::span<std::uint8_t> band) {
-  const std::uint16_t padding = offset.top;
+                                              std::uint16_t padding, std::span<std::uint8_t> band) {
   const std::size_t image_rows = std::size_t{padding} + last_drawn_row + 1;
   for (std::size_t top = 0; top < image_rows; top += 6) {
     BandColours colours;
@@ -129,7 +122,7 @@ std::expected<void, IoError> write_bands_into(BoundedTileWriter& out, std::span<
     bool first = true;
     VANTOK_TRY(colours.each([&](std::size_t color, std::size_t end) {
       std::uint8_t* bits = &band[color * w];
-      auto written = write_colour(out, first, color, bits, end, offset.left);
+      auto written = write_colour(out, first, color, bits, end);
       std::fill(bits, bits + end, 0);
       return written;
     }));
@@ -140,9 +133,9 @@ std::expected<void, IoError> write_bands_into(BoundedTileWriter& out, std::span<
 // The band buffer is all zero before and after, also when writing fails.
 std::expected<void, IoError> write_bands(BoundedTileWriter& out, std::span<const std::int16_t> index,
                                          std::size_t last_drawn_row, std::uint16_t w, std::uint16_t h,
-                                         SixelOffset offset, std::vector<std::uint8_t>& band) {
+                                         std::uint16_t padding, std::vector<std::uint8_t>& band) {
   if (band.size() < std::size_t{256} * w) band.resize(std::size_t{256} * w);
-  auto written = write_bands_into(out, index, last_drawn_row, w, h, offset, band);
+  auto written = write_bands_into(out, index, last_drawn_row, w, h, padding, band);
   if (!written) std::fill(band.begin(), band.end(), 0);
   return written;
 }
@@ -150,14 +143,14 @@ std::expected<void, IoError> write_bands(BoundedTileWriter& out, std::span<const
 }  // namespace
 
 std::expected<std::vector<std::uint8_t>, IoError> encode_sixel_indices(std::uint16_t w, std::uint16_t h,
-                                                                       SixelOffset offset,
+                                                                       std::uint16_t padding,
                                                                        std::span<const std::int16_t> index) {
   std::vector<std::uint8_t> band;
-  return encode_sixel_indices(w, h, offset, index, band);
+  return encode_sixel_indices(w, h, padding, index, band);
 }
 
 std::expected<std::vector<std::uint8_t>, IoError> encode_sixel_indices(std::uint16_t w, std::uint16_t h,
-                                                                       SixelOffset offset,
+                                                                       std::uint16_t padding,
                                                                        std::span<const std::int16_t> index,
                                                                        std::vector<std::uint8_t>& band) {
   std::array<bool, 256> used{};
@@ -170,12 +163,12 @@ std::expected<std::vector<std::uint8_t>, IoError> encode_sixel_indices(std::uint
     }
   }
   BoundedTileWriter out;
-  VANTOK_TRY(out.format("\x1bP7;1;0q\"1;1;{};{}", std::uint32_t{offset.left} + w, std::uint32_t{offset.top} + h));
+  VANTOK_TRY(out.format("\x1bP7;1;0q\"1;1;{};{}", w, std::uint32_t{padding} + h));
   for (unsigned i = 0; i < 256; ++i) {
     if (!used[i]) continue;
     VANTOK_TRY(out.write(palette_definitions()[i]));
   }
-  if (last_drawn_row) VANTOK_TRY(write_bands(out, index, *last_drawn_row, w, h, offset, band));
+  if (last_drawn_row) VANTOK_TRY(write_bands(out, index, *last_drawn_row, w, h, padding, band));
   VANTOK_TRY(out.write("\x1b\\"));
   return out.take();
 }
@@ -251,7 +244,7 @@ std::expected<SharedBytes, IoError> encode_sixel_tile(SixelTileCache& cache, con
   if (SharedBytes hit = cache.find(key)) return hit;
   SixelScratch& scratch = cache.scratch();
   sample_tile(fragment, cell_width, cell_height, fill, scratch);
-  auto encoded = encode_sixel_indices(cell_width, cell_height, {.top = padding}, scratch.index, scratch.band);
+  auto encoded = encode_sixel_indices(cell_width, cell_height, padding, scratch.index, scratch.band);
   if (!encoded) return std::unexpected(encoded.error());
   SharedBytes bytes;
   try {

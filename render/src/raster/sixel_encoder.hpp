@@ -15,7 +15,6 @@
 
 #include "vantok/render/io_error.hpp"
 #include "vantok/render/sixel.hpp"
-#include "vantok/render/sixel_picture.hpp"
 
 namespace vantok::render {
 
@@ -54,14 +53,13 @@ class BoundedTileWriter {
 
 
 // `index` holds w x h fixed-palette indices, row-major, kSixelTransparent for
-// pixels left unchanged; the offset's columns and rows go transparent on the
-// left and on top.
+// pixels left unchanged; `padding` transparent rows go on top.
 std::expected<std::vector<std::uint8_t>, IoError> encode_sixel_indices(std::uint16_t w, std::uint16_t h,
-                                                                       SixelOffset offset,
+                                                                       std::uint16_t padding,
                                                                        std::span<const std::int16_t> index);
 // The same with the band buffer kept by the caller: all zero before and after.
 std::expected<std::vector<std::uint8_t>, IoError> encode_sixel_indices(std::uint16_t w, std::uint16_t h,
-                                                                       SixelOffset offset,
+                                                                       std::uint16_t padding,
                                                                        std::span<const std::int16_t> index,
                                                                        std::vector<std::uint8_t>& band);
 

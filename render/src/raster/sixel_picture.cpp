@@ -18,17 +18,27 @@ std::expected<std::vector<std::uint8_t>, IoError> encode_sixel_rgba(std::uint16_
   if (height > std::numeric_limits<std::uint16_t>::max()) {
     return std::unexpected(IoError(IoError::Kind::InvalidInput, "Sixel picture exceeds 65535 rows"));
   }
+  // The offset's columns go in as transparent pixels: each colour line then
+  // starts with one run of blank sixels, its own blank start included.
+  const std::size_t stride = std::size_t{offset.left} + width;
+  if (stride > std::numeric_limits<std::uint16_t>::max()) {
+    return std::unexpected(IoError(IoError::Kind::InvalidInput, "Sixel picture with its offset exceeds 65535 columns"));
+  }
   std::vector<std::int16_t> index;
   try {
-    index.resize(rgba.size() / 4);
+    index.assign(stride * height, kSixelTransparent);
   } catch (const std::bad_alloc&) {
     return std::unexpected(IoError(IoError::Kind::OutOfMemory));
   }
-  for (std::size_t i = 0; i < index.size(); ++i) {
-    const std::uint8_t* p = &rgba[i * 4];
-    index[i] = p[3] < 128 ? kSixelTransparent : sixel_palette_index({p[0], p[1], p[2]});
+  for (std::size_t y = 0; y < height; ++y) {
+    const std::uint8_t* p = &rgba[y * row_bytes];
+    std::int16_t* row = &index[y * stride + offset.left];
+    for (std::size_t x = 0; x < width; ++x, p += 4) {
+      if (p[3] >= 128) row[x] = sixel_palette_index({p[0], p[1], p[2]});
+    }
   }
-  return encode_sixel_indices(width, static_cast<std::uint16_t>(height), offset, index);
+  return encode_sixel_indices(static_cast<std::uint16_t>(stride), static_cast<std::uint16_t>(height), offset.top,
+                              index);
 }
 
 }  // namespace vantok::render
