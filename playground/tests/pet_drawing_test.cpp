@@ -34,7 +34,6 @@ Pixels image(std::uint32_t width, std::uint32_t height, F at) {
 
 constexpr Rgba kClear{0, 0, 0, 0};
 constexpr Rgba kRed{255, 0, 0, 255};
-constexpr Rgba kGreen{0, 255, 0, 255};
 
 DrawnSprite opaque_sprite(std::uint16_t col, std::uint16_t row, std::uint32_t size, std::uint32_t clear_from_x) {
   auto pixels = std::make_shared<const Pixels>(

@@ -120,8 +120,8 @@ std::optional<DrawnImage> first_image(std::string_view out) {
 }
 
 TEST(PetSixelPictures, TheSwimmingPetAndItsTreatShowTheirPixels) {
-  static const Pack no_pack;
-  Pet pet = Pet::create(no_pack, {PetFeature::Roam, PetFeature::Mouse}, false);
+  static const Pack replies;
+  Pet pet = Pet::create(replies, {PetFeature::Roam, PetFeature::Mouse}, false);
   std::string out;
   std::size_t drawn = 0, shifted_right = 0, shifted_down = 0;
   for (std::uint64_t frame = 0; frame < 400; ++frame) {
