@@ -1,6 +1,6 @@
 // The pet on screen at 200 x 60 cells of 8 x 16 pixels: one `Pet::update`
 // under Kitty and Sixel, swimming and resting (time and bytes per frame,
-// against the 1/30 s frame period), loading the reply pack, and the Sixel
+// against the 1/30 s frame period), loading the reply pack, and render's Sixel
 // encoder on the same 192 x 192 sprite beside libsixel's encoder in-process
 // (bytes beside time) and beside img2sixel run as a process.
 #include <benchmark/benchmark.h>
@@ -16,6 +16,7 @@
 
 #include "recording_reporter.hpp"
 #include "vantok/render/clock.hpp"
+#include "vantok/render/sixel_picture.hpp"
 #include "wavelorn_pet/animation/sprite.hpp"
 #include "wavelorn_pet/pet/pet.hpp"
 
@@ -80,13 +81,17 @@ const std::vector<std::uint8_t>& sprite() {
 }
 
 void BM_EncodeSixel192(benchmark::State& state) {
-  std::string out;
+  std::size_t bytes = 0;
   for (auto _ : state) {
-    out.clear();
-    encode_sixel(out, 1, 1, 192, sprite(), 0, 0);
-    benchmark::DoNotOptimize(out.data());
+    auto sixel = vantok::render::encode_sixel_rgba(192, sprite(), {});
+    if (!sixel) {
+      state.SkipWithError("encode_sixel_rgba failed");
+      break;
+    }
+    bytes = sixel->size();
+    benchmark::DoNotOptimize(sixel->data());
   }
-  state.counters["bytes"] = static_cast<double>(out.size());
+  state.counters["bytes"] = static_cast<double>(bytes);
 }
 
 #ifdef VANTOK_BENCH_LIBSIXEL
@@ -153,7 +158,7 @@ void BM_Img2Sixel192(benchmark::State& state) {
 void print_sixel_ratios(const vantok::bench::RecordingReporter& reporter) {
   const auto* ours = reporter.find("BM_EncodeSixel192");
   if (ours == nullptr) return;
-  std::printf("encode_sixel 192x192: %.1f us, %.0f bytes\n", ours->wall_us, ours->bytes);
+  std::printf("encode_sixel_rgba 192x192: %.1f us, %.0f bytes\n", ours->wall_us, ours->bytes);
   if (const auto* peer = reporter.find("BM_LibsixelEncode192")) {
     std::printf("libsixel sixel_encode in-process: %.1f us, %.0f bytes; ours / libsixel: time %.3f, bytes %.2f\n",
                 peer->wall_us, peer->bytes, ours->wall_us / peer->wall_us, ours->bytes / peer->bytes);

@@ -64,7 +64,7 @@ const std::vector<Program>& programs() {
        "Sixel Graphics : ✓ Supported", "", 2},
       {"doctor", {"doctor"}, "VANTOK DOCTOR", "Kitty ✓", "Sixel ✓", "q", 2},
       {"pet", {"pet", "--lang", "en", "--features", "", "--", "sh", "-c", "sleep 1"}, "\x1b[21;100H",
-       "\x1b_Ga=t,f=32", "\x1bP0;1q", "", 1, true},
+       "\x1b_Ga=t,f=32", "\x1bP7;1;0q", "", 1, true},
       {"draw", {"draw", "--expr", "sin(x)"}, "In[", "\x1b_Ga=t,", "\x1bP", "\x1b", 2, true},
       {"launcher", {}, "EXPERIENCES", "Kitty ready", "Sixel ready", "q", 1},
       // Nothing to find: the keyboard flags alone, on the alternate screen.

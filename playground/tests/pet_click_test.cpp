@@ -303,7 +303,7 @@ class ShownScreen {
     return std::nullopt;
   }
 
-  // "0;1q\"1;1;W;H" colour definitions and sixels.
+  // "P1;P2;P3q\"1;1;W;H" colour definitions and sixels.
   void sixel(std::string_view body) {
     const std::size_t q = body.find('q');
     if (q == std::string_view::npos) return;

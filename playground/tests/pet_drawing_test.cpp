@@ -1,6 +1,5 @@
-// The pet's pictures: the Sixel encoder's exact bytes, the repaint under a
-// moved whale, the treat's placement and image, the glyph font and the box
-// images and text.
+// The pet's pictures: the repaint under a moved whale, the treat's placement
+// and image, the glyph font and the box images and text.
 
 #include <string>
 
@@ -13,7 +12,7 @@
 #include "wavelorn_pet/pet/glyph_font.hpp"
 #include "wavelorn_pet/pet/kitty.hpp"
 #include "wavelorn_pet/pet/menu.hpp"
-#include "wavelorn_pet/pet/sixel.hpp"
+#include "wavelorn_pet/pet/sixel_repaint.hpp"
 
 namespace vantok::playground::wavelorn_pet {
 namespace {
@@ -35,42 +34,6 @@ Pixels image(std::uint32_t width, std::uint32_t height, F at) {
 
 constexpr Rgba kClear{0, 0, 0, 0};
 constexpr Rgba kRed{255, 0, 0, 255};
-constexpr Rgba kGreen{0, 255, 0, 255};
-
-struct SixelCase {
-  const char* name;
-  std::uint32_t width;
-  Pixels pixels;
-  std::uint16_t x_offset, y_offset;
-  std::string expected;
-};
-
-TEST(EncodeSixel, WritesExactBytes) {
-  const SixelCase cases[] = {
-      {"fully transparent, two bands", 2, image(2, 7, [](auto, auto) { return kClear; }), 0, 0,
-       "\x1b[2;3H\x1bP0;1q\"1;1;2;7-\x1b\\"},
-      {"three clear rows below a y offset of 4", 1,
-       image(1, 6, [](auto, std::uint32_t y) { return y < 3 ? kClear : kRed; }), 0, 4,
-       "\x1b[2;3H\x1bP0;1q\"1;1;1;10#224;2;100;0;0-#224M$\x1b\\"},
-      {"a run of four is counted, a run of three written out", 7,
-       image(7, 1, [](std::uint32_t x, auto) { return x < 4 ? kRed : kGreen; }), 0, 0,
-       "\x1b[2;3H\x1bP0;1q\"1;1;7;1#28;2;0;100;0#224;2;100;0;0#28!4?@@@$#224!4@$\x1b\\"},
-      {"an x offset pads every colour line", 2,
-       image(2, 1, [](std::uint32_t x, auto) { return x == 0 ? kRed : kClear; }), 3, 0,
-       "\x1b[2;3H\x1bP0;1q\"1;1;5;1#224;2;100;0;0#224!3?@$\x1b\\"},
-      {"palette percentages, half alpha opaque", 3,
-       image(3, 1,
-             [](std::uint32_t x, auto) {
-               return x == 0 ? Rgba{0, 0, 255, 128} : x == 1 ? Rgba{0, 0, 64, 255} : Rgba{0, 0, 255, 127};
-             }),
-       0, 0, "\x1b[2;3H\x1bP0;1q\"1;1;3;1#1;2;0;0;33#3;2;0;0;100#1?@$#3@$\x1b\\"},
-  };
-  for (const auto& c : cases) {
-    std::string out;
-    encode_sixel(out, 3, 2, c.width, c.pixels, c.x_offset, c.y_offset);
-    EXPECT_EQ(out, c.expected) << c.name;
-  }
-}
 
 DrawnSprite opaque_sprite(std::uint16_t col, std::uint16_t row, std::uint32_t size, std::uint32_t clear_from_x) {
   auto pixels = std::make_shared<const Pixels>(

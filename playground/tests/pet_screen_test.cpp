@@ -104,7 +104,7 @@ TEST(PetUpdate, AnUnchangedRestingFrameWritesNothing) {
   Pet sixel = sixel_pet({});
   out.clear();
   ASSERT_TRUE(sixel.update(0, 80, 24, 8, 16, kT0, out));
-  EXPECT_TRUE(out.starts_with("\x1b[16;64H\x1bP0;1q\"1;1;128;128")) << out.substr(0, 40);
+  EXPECT_TRUE(out.starts_with("\x1b[16;64H\x1bP7;1;0q\"1;1;128;128")) << out.substr(0, 40);
   out.clear();
   ASSERT_TRUE(sixel.update(1, 80, 24, 8, 16, kT0, out));
   EXPECT_EQ(out, "");

@@ -202,7 +202,7 @@ TEST(PetSession, TickLendsTheMirrorAndGivesItBack) {
   EXPECT_FALSE(state.pet.restore_primary);
   EXPECT_FALSE(state.pet.restore_secondary);
   EXPECT_EQ(mirror.cell(0, 0)->text, "h");
-  EXPECT_NE(out.find("\x1bP0;1q"), std::string::npos) << "the whale is drawn";
+  EXPECT_NE(out.find("\x1bP7;1;0q"), std::string::npos) << "the whale is drawn";
   out.clear();
   session.clear(frame, out);
   EXPECT_FALSE(state.pet.drawn_sprite);

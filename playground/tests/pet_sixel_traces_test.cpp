@@ -13,8 +13,10 @@
 #include <gtest/gtest.h>
 
 #include "vantok/overlay/screen_mirror.hpp"
+#include "vantok/render/cell_output.hpp"
+#include "vantok/render/sixel_picture.hpp"
 #include "wavelorn_pet/pet/fish.hpp"
-#include "wavelorn_pet/pet/sixel.hpp"
+#include "wavelorn_pet/pet/sixel_repaint.hpp"
 #include "wavelorn_pet/session/pet_session.hpp"
 
 namespace vantok::playground::wavelorn_pet {
@@ -262,7 +264,10 @@ void expect_only_the_pet(const SixelPetRun& run, const char* name) {
   SixelCells alone;
   std::string image;
   const DrawnSprite& s = *run.sprite();
-  encode_sixel(image, s.col, s.row, s.size, *s.pixels, s.x_offset, s.y_offset);
+  render::command::move_to(image, static_cast<std::uint16_t>(s.col - 1), static_cast<std::uint16_t>(s.row - 1));
+  const auto sixel = render::encode_sixel_rgba(static_cast<std::uint16_t>(s.size), *s.pixels, {s.x_offset, s.y_offset});
+  ASSERT_TRUE(sixel) << name;
+  image.append(sixel->begin(), sixel->end());
   if (run.fish()) {
     ASSERT_TRUE(draw_fish(*run.fish(), nullptr, image));
   }

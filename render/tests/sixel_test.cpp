@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "raster/sixel_encoder.hpp"
+#include "vantok/render/sixel_picture.hpp"
 #include "raster_fixtures.hpp"
 
 namespace vantok::render {
@@ -65,6 +66,47 @@ TEST(SixelEncoder, PaletteIndexAndPercentages) {
   for (const char* entry : {"#0;2;0;0;0", "#33;2;14;0;33", "#66;2;29;0;67", "#99;2;43;0;100", "#132;2;57;14;0",
                             "#165;2;71;14;33", "#198;2;86;14;67", "#231;2;100;14;100"}) {
     EXPECT_NE(palette.find(entry), std::string::npos) << entry;
+  }
+}
+
+TEST(SixelPicture, AlphaFromOneHalfDrawsAndOddSizesAreRefused) {
+  const Rgb blue{0, 0, 255};
+  struct Picture {
+    const char* name;
+    std::uint16_t width;
+    std::vector<std::uint8_t> rgba;
+    SixelOffset offset;
+    std::string body;  // after "\x1bP7;1;0q"
+  } pictures[] = {
+      {"alpha 127 and 0 leave the screen, 128 and 255 draw, shifted right and down", 2,
+       {255, 0, 0, 128, 0, 0, 255, 127, 0, 0, 255, 255, 9, 9, 9, 0}, {.left = 4, .top = 1},
+       "\"1;1;6;3#3;2;0;0;100#224;2;100;0;0#3!4?C$#224!4?A"},
+      {"a line's blank start joins the offset's run", 3,
+       {0, 0, 0, 0, 0, 0, 0, 0, blue.r, blue.g, blue.b, 255}, {.left = 2},
+       "\"1;1;5;1#3;2;0;0;100#3!4?@"},
+      {"nothing to draw", 0, {}, {}, "\"1;1;0;0"},
+  };
+  for (const Picture& p : pictures) {
+    auto bytes = encode_sixel_rgba(p.width, p.rgba, p.offset);
+    ASSERT_TRUE(bytes) << p.name;
+    EXPECT_EQ(text(*bytes), "\x1bP7;1;0q" + p.body + "\x1b\\") << p.name;
+  }
+
+  struct Case {
+    std::uint16_t width;
+    std::size_t bytes;
+    std::string_view message;
+  } cases[] = {
+      {0, 4, "Sixel picture is not whole rows of RGBA pixels"},
+      {2, 12, "Sixel picture is not whole rows of RGBA pixels"},
+      {1, 4 * 65'536, "Sixel picture exceeds 65535 rows"},
+      {65'535, 4 * 65'535, "Sixel picture with its offset exceeds 65535 columns"},
+  };
+  for (const Case& c : cases) {
+    auto r = encode_sixel_rgba(c.width, std::vector<std::uint8_t>(c.bytes, 255), {.left = 1});
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().kind(), IoError::Kind::InvalidInput);
+    EXPECT_EQ(r.error().message(), c.message);
   }
 }
 

@@ -4,10 +4,10 @@
 #include <iterator>
 
 #include "vantok/render/cell_output.hpp"
+#include "vantok/render/sixel_picture.hpp"
 
 #include "wavelorn_pet/pet/fish_map.hpp"
 #include "wavelorn_pet/pet/kitty.hpp"
-#include "wavelorn_pet/pet/sixel.hpp"
 
 namespace vantok::playground::wavelorn_pet {
 
@@ -46,12 +46,14 @@ std::vector<std::uint8_t> fish_image(std::uint32_t width, std::uint32_t height) 
 
 std::expected<void, IoError> draw_fish(const FishPlacement& placement, PetPicture* treat, std::string& out) {
   const std::vector<std::uint8_t> pixels = fish_image(placement.width, placement.height);
-  if (treat == nullptr) {
-    encode_sixel(out, placement.col, placement.row, placement.width, pixels, 0, 0);
-    return {};
-  }
   render::command::move_to(out, static_cast<std::uint16_t>(placement.col - 1),
                            static_cast<std::uint16_t>(placement.row - 1));
+  if (treat == nullptr) {
+    const auto sixel = render::encode_sixel_rgba(static_cast<std::uint16_t>(placement.width), pixels, {});
+    if (!sixel) return std::unexpected(sixel.error());
+    out.append(sixel->begin(), sixel->end());
+    return {};
+  }
   return append_kitty(out, [&](std::vector<std::uint8_t>& bytes) {
     return treat->present(bytes, static_cast<std::uint16_t>(placement.width),
                           static_cast<std::uint16_t>(placement.height), pixels, kTreatZ);

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "vantok/render/cell_output.hpp"
+#include "vantok/render/sixel_picture.hpp"
 #include "wavelorn_pet/animation/bite_motion.hpp"
 #include "wavelorn_pet/animation/frame_table.hpp"
 #include "wavelorn_pet/dialogue.hpp"
@@ -530,13 +531,15 @@ std::expected<void, IoError> Pet::draw(const DrawnSprite& sprite, bool upload, b
     };
     auto encoded = std::ranges::find_if(encoded_, same);
     if (encoded == encoded_.end()) {
+      auto sixel = render::encode_sixel_rgba(static_cast<std::uint16_t>(sprite.size), *sprite.pixels,
+                                             {sprite.x_offset, sprite.y_offset});
+      if (!sixel) return std::unexpected(sixel.error());
       encoded = encoded_.begin() + static_cast<std::ptrdiff_t>(next_encoded_);
       next_encoded_ = (next_encoded_ + 1) % encoded_.size();
-      *encoded = EncodedSprite{*composed_.key, sprite.x_offset, sprite.y_offset, {}};
-      encode_sixel_picture((*encoded)->sixel, sprite.size, *sprite.pixels, sprite.x_offset, sprite.y_offset);
+      *encoded = EncodedSprite{*composed_.key, sprite.x_offset, sprite.y_offset, std::move(*sixel)};
     }
     render::command::move_to(out, static_cast<std::uint16_t>(sprite.col - 1), static_cast<std::uint16_t>(sprite.row - 1));
-    out += (*encoded)->sixel;
+    out.append((*encoded)->sixel.begin(), (*encoded)->sixel.end());
   }
   drawn_sprite = sprite;
 

@@ -27,7 +27,7 @@
 #include "wavelorn_pet/pet/glyph_font.hpp"
 #include "wavelorn_pet/pet/kitty.hpp"
 #include "wavelorn_pet/pet/menu.hpp"
-#include "wavelorn_pet/pet/sixel.hpp"
+#include "wavelorn_pet/pet/sixel_repaint.hpp"
 #include "wavelorn_pet/pet/speech.hpp"
 
 namespace vantok::playground::wavelorn_pet {
@@ -198,7 +198,7 @@ class Pet {
     SpriteKey key;
     std::uint16_t x_offset = 0;
     std::uint16_t y_offset = 0;
-    std::string sixel;
+    std::vector<std::uint8_t> sixel;
   };
   std::array<std::optional<EncodedSprite>, 4> encoded_;
   std::size_t next_encoded_ = 0;

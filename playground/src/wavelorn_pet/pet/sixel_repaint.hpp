@@ -1,10 +1,9 @@
 #pragma once
-// The whale and the treat as Sixel images of our own encoder (3-3-2 colours,
-// transparent background), and the repaint of what a moved whale uncovers.
+// The whale as last drawn in Sixel, and the repaint of the cells a moved
+// whale uncovers: Sixel pixels stay until text is written over them.
 
 #include <cstdint>
 #include <memory>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -24,14 +23,6 @@ struct DrawnSprite {
   std::uint16_t cell_w = 0;
   std::uint16_t cell_h = 0;
 };
-
-// One Sixel image with its top-left at the 1-based cell, the picture shifted
-// right and down by the offsets. `width` is at most 192 pixels.
-void encode_sixel(std::string& out, std::uint16_t col, std::uint16_t row, std::uint32_t width,
-                  std::span<const std::uint8_t> rgba, std::uint16_t x_offset, std::uint16_t y_offset);
-// The same image without the cursor move, to be kept and written again.
-void encode_sixel_picture(std::string& out, std::uint32_t width, std::span<const std::uint8_t> rgba,
-                          std::uint16_t x_offset, std::uint16_t y_offset);
 
 // Repaints `width` cells of a row from the mirror, blanks written over them
 // first: a terminal may keep the Sixel pixels of merely erased cells and show
