@@ -57,6 +57,8 @@ bool OutputScanner::scan_chunk(std::string_view chunk, OutputSplice* splice) {
   for (std::size_t i = 0; i < chunk.size(); ++i) {
     const auto b = static_cast<unsigned char>(chunk[i]);
     bool encoded = false;  // a C1 control encoded as UTF-8
+    // Back between sequences, every terminal reads alike again.
+    if (state == ScanState::Ground) sequence_maybe_text = false;
     check_pending_clear<Cuts>(i, splice);
     if (b >= 0x20 && b < 0x7F && between_sequences() && skip_count == 0) {
       // Plain text changes nothing; skip the run.
@@ -122,6 +124,13 @@ bool OutputScanner::scan_chunk(std::string_view chunk, OutputSplice* splice) {
       continue;
     }
 
+    // The last byte of a sequence some terminal may not act on: what the
+    // sequence takes back may still stand.
+    const bool final_byte = (state == ScanState::Csi && b >= 0x40 && b <= 0x7E) ||
+                            ((state == ScanState::Escape || state == ScanState::EscapeIntermediate) && b >= 0x30 &&
+                             b <= 0x7E);
+    std::optional<Standing> before;
+    if (final_byte && sequence_doubted()) [[unlikely]] before = standing();
     // HTS: a terminal takes it inside a CSI too.
     if (b == ctl::kHts && (state == ScanState::Ground || state == ScanState::Csi)) settings_changed |= TabStops;
     if (state == ScanState::Csi) {
@@ -158,6 +167,7 @@ bool OutputScanner::scan_chunk(std::string_view chunk, OutputSplice* splice) {
         break;
       default: break;
     }
+    if (before) [[unlikely]] keep_standing(*before);
     if (state != ScanState::Escape && opens_string(b)) string_started = true;
 
     transition(b, i);
@@ -189,6 +199,10 @@ void OutputScanner::transition(unsigned char b, std::size_t i) {
   // Some terminal ends any string at an ESC and reads what follows: reading
   // it as a new sequence sees all that one might act on, and a terminal that
   // kept the string open acts on nothing in it.
+  if (b == ctl::kEsc && (state == ScanState::Escape || state == ScanState::EscapeIntermediate ||
+                         state == ScanState::Csi)) [[unlikely]] {
+    sequence_maybe_text = !sequence_maybe_text;
+  }
   auto end_string_at_escape = [&] {
     maybe_open_osc = state == ScanState::Osc;
     string_maybe_open = true;
@@ -259,11 +273,14 @@ void OutputScanner::transition(unsigned char b, std::size_t i) {
     case ScanState::Escape:
       if (b == '\\') string_maybe_open = false;
       if (b == ctl::kEsc) return begin_sequence(ScanState::Escape);
-      if (b == 'X') {
-        // SOS: one terminal opens a string, another nothing and acts on
-        // what follows; read as the latter, nothing spliced in meanwhile.
+      if (b == 'X' || (sequence_maybe_text && (b == 'P' || b == '^' || b == ']' || b == '_'))) {
+        // SOS, and any string after an ESC that ended a sequence: one
+        // terminal opens a string, another (kitty) nothing and acts on what
+        // follows; read as the latter, nothing spliced in meanwhile, and the
+        // colours an OSC may set counted as set.
+        if (b == ']') settings_changed |= EveryColour;
         string_maybe_open = true;
-        maybe_open_osc = false;
+        maybe_open_osc = b == ']';
         state = ScanState::Ground;
         return;
       }
@@ -377,8 +394,11 @@ void OutputScanner::dispatch_csi(char final_byte, std::size_t i, OutputSplice* s
         }
       }
       return;
+    case 's':
+      if (marker == '?' && inter == 0) save_private_modes();
+      return;
     case 'r':
-      if (marker == '?' && inter == 0) restore_private_modes();
+      if (marker == '?' && inter == 0 && restore_private_modes()) cut_mouse_modes<Cuts>(i, splice);
       return;
     case 'Q':
       // XTPOPCOLORS: the colours of a push the session may not have seen.
@@ -416,18 +436,55 @@ void OutputScanner::modify_keys() {
 // XTRESTORE: each mode named goes back to what an XTSAVE the session may not
 // have seen held, either way. None named, or one too long to keep, may be
 // any: every mode, and either screen.
-void OutputScanner::restore_private_modes() {
-  if (params.size() == 0 || params.any_unknown()) [[unlikely]] {
+// The mouse comes back from what the child saved, as a DECSET would bring
+// it: kitty and xterm keep one slot for all tracking modes. Without a
+// number kitty brings back everything saved (xterm nothing); xterm 379
+// brings back no encoding (kitty does): the scanner follows kitty.
+bool OutputScanner::restore_private_modes() {
+  const bool every = params.size() == 0;
+  bool mouse = every;
+  if (every || params.any_unknown()) [[unlikely]] {
     settings_changed |= kEveryMode;
     screen_unknown = true;
-    return;
   }
   for (const auto& p : params.params()) {
     if (!p.present) continue;
     settings_changed |= child_setting_of_mode(p.value, false) | child_setting_of_mode(p.value, true);
     if (p.value == 47 || p.value == 1047 || p.value == 1049 || p.value == 2) screen_unknown = true;
     if (p.value >= 1050 && p.value <= 1061) settings_changed |= FunctionKeyModes;
+    if (is_mouse_mode(p.value) && saved_mouse_mode) mouse_mode = *saved_mouse_mode;
+    if (is_mouse_encoding(p.value) && saved_mouse_encoding) mouse_encoding = *saved_mouse_encoding;
+    mouse |= is_mouse_mode(p.value) || is_mouse_encoding(p.value);
   }
+  if (every && saved_mouse_mode) mouse_mode = *saved_mouse_mode;
+  if (every && saved_mouse_encoding) mouse_encoding = *saved_mouse_encoding;
+  return mouse;
+}
+
+// Without a number kitty saves everything. Where a terminal may not act
+// on the save, the slot may hold the old value or the new one.
+void OutputScanner::save_private_modes() {
+  const bool surely = !sequence_doubted() && !params.any_unknown();
+  auto save = [surely](std::optional<std::uint16_t>& slot, std::uint16_t now) {
+    if (surely) {
+      slot = now;
+    } else if (slot != now) {
+      slot.reset();
+    }
+  };
+  const bool every = params.size() == 0 || params.any_unknown();
+  bool modes = every, encodings = every;
+  for (const auto& p : params.params()) {
+    modes |= p.present && is_mouse_mode(p.value);
+    encodings |= p.present && is_mouse_encoding(p.value);
+  }
+  if (modes) save(saved_mouse_mode, mouse_mode);
+  if (encodings) save(saved_mouse_encoding, mouse_encoding);
+}
+
+template <bool Cuts>
+void OutputScanner::cut_mouse_modes(std::size_t i, OutputSplice* splice) {
+  if constexpr (Cuts) splice->cut(i + 1, *this, CutPoint{CutPoint::MouseModes, 0, std::nullopt, i + 1});
 }
 
 template <bool Cuts>
@@ -470,6 +527,9 @@ void OutputScanner::full_reset(std::size_t i, OutputSplice* splice) {
   synchronized = false;
   application_cursor_keys = false;
   cursor_saved = {};
+  // kitty drops the saved modes, xterm keeps them.
+  if (saved_mouse_mode != 0) saved_mouse_mode.reset();
+  if (saved_mouse_encoding != 0) saved_mouse_encoding.reset();
   if constexpr (Cuts) {
     if (changed) splice->cut(i + 1, *this, CutPoint{CutPoint::MouseModes, 0, std::nullopt, i + 1});
   }
@@ -645,6 +705,20 @@ void OutputScanner::dispatch_skipped(CsiParams& skipped, char final_byte) {
   content_moved = was_moved;
   screen_cleared = was_cleared;
   reset_seen = was_reset;
+}
+
+OutputScanner::Standing OutputScanner::standing() const {
+  return {settings_changed, keyboard_pushes, title_pushes, alternate, cursor_saved};
+}
+
+void OutputScanner::keep_standing(const Standing& before) {
+  settings_changed |= before.settings;
+  for (std::size_t s = 0; s < 2; ++s) {
+    keyboard_pushes[s] = std::max(keyboard_pushes[s], before.keyboard_pushes[s]);
+    cursor_saved[s] = cursor_saved[s] || before.cursor_saved[s];
+  }
+  title_pushes = std::max(title_pushes, before.title_pushes);
+  if (alternate != before.alternate) screen_unknown = true;
 }
 
 void OutputScanner::read_uncertain() {

@@ -134,6 +134,16 @@ struct OutputScanner {
   // reading on to a terminator: what that reading collects.
   OscColourReader kept_osc;
   bool osc_kept = false;
+  // An ESC inside an escape sequence or a CSI: kitty drops the sequence with
+  // it and reads what follows as text, xterm starts a new sequence there,
+  // which the scanner reads. Another ESC starts a sequence both read.
+  bool sequence_maybe_text = false;
+  // What XTSAVE (CSI ? Pm s) kept of the mouse: one slot for the tracking
+  // modes and one for the encodings, whichever number names them. Absent
+  // where terminals may hold different ones (kitty drops them at a reset,
+  // xterm keeps them).
+  std::optional<std::uint16_t> saved_mouse_mode{0};
+  std::optional<std::uint16_t> saved_mouse_encoding{0};
   // The intermediate of the escape sequence being read; 0xFF after two.
   std::uint8_t escape_intermediate = 0;
   // Terminals differ on a C1 control inside a CSI: one skips it and reads on,
@@ -178,6 +188,20 @@ struct OutputScanner {
   void read_uncertain();
 
  private:
+  // What a sequence some terminal may not act on could take back.
+  struct Standing {
+    ChildSettingBits settings;
+    std::array<std::uint8_t, 2> keyboard_pushes;
+    std::uint8_t title_pushes;
+    bool alternate;
+    std::array<bool, 2> cursor_saved;
+  };
+  // Some terminal may read the sequence being read as text, or hold a
+  // string open around it.
+  bool sequence_doubted() const { return sequence_maybe_text || string_maybe_open; }
+  Standing standing() const;
+  // After a doubted sequence: what stood before it may stand still.
+  void keep_standing(const Standing& before);
   template <bool Cuts>
   bool scan_chunk(std::string_view chunk, OutputSplice* splice);
   template <bool Cuts>
@@ -206,8 +230,12 @@ struct OutputScanner {
   void window_op(unsigned op);
   // CSI > Pp ; Pv m and CSI > Pp n: the resource named.
   void modify_keys();
-  // CSI ? Pm r (XTRESTORE).
-  void restore_private_modes();
+  // CSI ? Pm s (XTSAVE): the mouse slots.
+  void save_private_modes();
+  // CSI ? Pm r (XTRESTORE); true when it names the mouse.
+  bool restore_private_modes();
+  template <bool Cuts>
+  void cut_mouse_modes(std::size_t i, OutputSplice* splice);
 };
 
 // The CSI "?...l" that stands for a child's synchronized-output end once
