@@ -278,6 +278,8 @@ class Screen {
 
   ScanState state_ = ScanState::Ground;
   std::uint8_t utf8_pending_ = 0;
+  // The last byte was the lead 0xC2.
+  bool utf8_after_lead_ = false;
   std::uint8_t utf8_length_ = 0;
   std::array<unsigned char, 4> utf8_{};
   unsigned char intermediate_ = 0;

@@ -208,11 +208,39 @@ struct OutputScanner {
   void check_pending_clear(std::size_t at, OutputSplice* splice);
   template <bool Cuts>
   void dispatch_csi(char final_byte, std::size_t i, OutputSplice* splice);
+  bool dispatch_moving_csi(char final_byte, unsigned char marker, unsigned char inter);
+  template <bool Cuts>
+  void dispatch_csi_p(unsigned char marker, unsigned char inter, std::size_t i, OutputSplice* splice);
+  void dispatch_keys_and_titles(char final_byte, unsigned char marker, unsigned char inter);
+  void dispatch_ansi_modes(bool set);
   template <bool Cuts>
   void dispatch_private_modes(bool set, std::size_t i, OutputSplice* splice);
   template <bool Cuts>
   void full_reset(std::size_t i, OutputSplice* splice);
+  // The steps of a byte: a C1 control or a byte that is not UTF-8 (true
+  // when read whole there), what it does where the reading stands, and
+  // where it leaves the reading.
+  bool read_c1_or_raw(unsigned char b, bool encoded);
+  void open_nothing(unsigned char b);
+  template <bool Cuts>
+  void act(unsigned char b, std::size_t i, OutputSplice* splice);
+  bool ends_sequence(unsigned char b) const;
+  template <bool Cuts>
+  void act_in_csi(unsigned char b, std::size_t i, OutputSplice* splice);
+  template <bool Cuts>
+  void act_in_escape(unsigned char b, std::size_t i, OutputSplice* splice);
+  void collect_kitty_key(unsigned char b);
   void transition(unsigned char b, std::size_t i);
+  void enter(ScanState s);
+  void begin_sequence(ScanState s, std::size_t i);
+  void enter_csi(std::size_t i);
+  void end_string_at_escape(std::size_t i);
+  void keep_open_osc();
+  void cancel_or_end(unsigned char b);
+  void step_string(unsigned char b, std::size_t i);
+  void step_apc_start(unsigned char b, std::size_t i);
+  void step_escape(unsigned char b, std::size_t i);
+  void step_outside_strings(unsigned char b, std::size_t i);
   // The skipping readings of a CSI, before the scanner's own reading of `b`:
   // `skipped` when they skip it (a C1 control, a byte that is not UTF-8),
   // `ends_csi` when the scanner's CSI ends there.
