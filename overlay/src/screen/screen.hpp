@@ -172,6 +172,8 @@ class Screen {
   void step_ground(unsigned char b);
   void step_sequence(unsigned char b);
   bool step_c1(unsigned char b);
+  // An ESC inside an escape sequence or a CSI.
+  void enter_escape_inside();
   // As the scanner reads a C1 string introducer raw or inside a CSI (see
   // OutputScanner::skipping): true when `b` was one, read as opening none.
   bool drop_c1_string(unsigned char b, bool encoded);
@@ -280,6 +282,9 @@ class Screen {
   std::uint8_t utf8_pending_ = 0;
   // The last byte was the lead 0xC2.
   bool utf8_after_lead_ = false;
+  // An ESC inside an escape sequence or a CSI, as the scanner reads it: a
+  // string opened next is text to kitty, and read as nothing.
+  bool sequence_maybe_text_ = false;
   std::uint8_t utf8_length_ = 0;
   std::array<unsigned char, 4> utf8_{};
   unsigned char intermediate_ = 0;

@@ -81,6 +81,7 @@ void Screen::enter(ScanState s) {
 }
 
 void Screen::step(unsigned char b) {
+  if (state_ == ScanState::Ground) sequence_maybe_text_ = false;
   // UTF-8, as the scanner reads it.
   const std::uint8_t owed = utf8_pending_;
   const ctl::Utf8Byte read = ctl::read_utf8(b, utf8_pending_, utf8_after_lead_);
@@ -167,6 +168,11 @@ bool Screen::ctl_ends_sequence(unsigned char b) {
   (void)b;
   state_ = ScanState::Ground;
   return true;
+}
+
+void Screen::enter_escape_inside() {
+  sequence_maybe_text_ = !sequence_maybe_text_;
+  enter(ScanState::Escape);
 }
 
 bool Screen::drop_c1_string(unsigned char b, bool encoded) {
@@ -257,7 +263,11 @@ void Screen::step_sequence(unsigned char b) {
       }
       return;
     case ScanState::Escape:
-      if (b == ctl::kEsc) return enter(ScanState::Escape);
+      if (b == ctl::kEsc) return enter_escape_inside();
+      if (sequence_maybe_text_ && (b == 'P' || b == '^' || b == ']' || b == '_')) {
+        state_ = ScanState::Ground;
+        return;
+      }
       // SOS opens a string in one terminal and nothing in another: read as
       // nothing, as the scanner reads it.
       if (b == 'P' || b == '^' || b == ctl::kDcs || b == ctl::kSos || b == ctl::kPm) {
@@ -279,7 +289,7 @@ void Screen::step_sequence(unsigned char b) {
     case ScanState::EscapeIntermediate:
     case ScanState::Csi:
       if (ctl::is_c1(b) && step_c1(b)) return;
-      if (b == ctl::kEsc) return enter(ScanState::Escape);
+      if (b == ctl::kEsc) return enter_escape_inside();
       if (state_ == ScanState::EscapeIntermediate) {
         if (b >= 0x20 && b <= 0x2F) {
           intermediate_ = 0xFF;  // two intermediates: nothing this model knows
