@@ -245,8 +245,8 @@ TEST(OutputScanner, RestoredModesBringBackTheMouse) {
       {"\x1b[?1000h\x1b[?1000s\x1b[?1000l\x1b[?5r", 0, 0},
       // After a reset kitty holds nothing, xterm what was saved: either.
       {"\x1b[?1000h\x1b[?1000s\x1b" "c\x1b[?1002h\x1b[?1000r", 1002, 0},
-      // A save kitty reads as text may not have happened.
-      {"\x1b[?1000h\x1b\x1b[?1000s\x1b[?1002h\x1b[?1000r", 1002, 0},
+      // A save kitty reads as text: read as xterm, which makes it.
+      {"\x1b[?1000h\x1b\x1b[?1000s\x1b[?1002h\x1b[?1000r", 1000, 0},
   };
   for (const auto& c : cases) {
     OutputScanner s;

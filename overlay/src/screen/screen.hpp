@@ -19,6 +19,7 @@
 #include "vantok/overlay/child_settings.hpp"
 #include "vantok/overlay/csi_params.hpp"
 #include "vantok/overlay/output_scanner.hpp"
+#include "vantok/overlay/saved_mouse.hpp"
 #include "vantok/render/cluster_widths.hpp"
 #include "vantok/render/text.hpp"
 
@@ -250,6 +251,7 @@ class Screen {
   bool cursor_hidden_ = false;
   std::uint16_t mouse_mode_ = 0;
   std::uint16_t mouse_encoding_ = 0;
+  SavedMouse saved_mouse_;
   bool synchronized_ = false;
   bool autowrap_ = true;
   bool insert_ = false;

@@ -471,6 +471,8 @@ void Screen::csi_marked(unsigned char f) {
     return;
   }
   if (inter == 0 && marker == '?' && (f == 'h' || f == 'l')) set_modes(true, f == 'h');
+  if (inter == 0 && marker == '?' && f == 's') saved_mouse_.save(params_, mouse_mode_, mouse_encoding_);
+  if (inter == 0 && marker == '?' && f == 'r') saved_mouse_.restore(params_, mouse_mode_, mouse_encoding_);
 }
 
 // Cursor motion: relative, absolute and by tab stops.

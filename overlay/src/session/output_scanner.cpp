@@ -16,8 +16,6 @@ bool in_string(ScanState s) {
   return s == ScanState::IgnoredString || s == ScanState::Osc || s == ScanState::ApcStart;
 }
 
-bool is_mouse_mode(unsigned m) { return m == 9 || (m >= 1000 && m <= 1003); }
-bool is_mouse_encoding(unsigned m) { return m == 1005 || m == 1006 || m == 1015 || m == 1016; }
 
 // A mode too long to keep, or a restore of saved modes: any, either way.
 constexpr ChildSettingBits kEveryMode = every_child_setting(SettingKind::PrivateMode);
@@ -470,13 +468,9 @@ void OutputScanner::modify_keys() {
 // have seen held, either way. None named, or one too long to keep, may be
 // any: every mode, and either screen.
 // The mouse comes back from what the child saved, as a DECSET would bring
-// it: kitty and xterm keep one slot for all tracking modes. Without a
-// number kitty brings back everything saved (xterm nothing); xterm 379
-// brings back no encoding (kitty does): the scanner follows kitty.
+// it.
 bool OutputScanner::restore_private_modes() {
-  const bool every = params.size() == 0;
-  bool mouse = every;
-  if (every || params.any_unknown()) [[unlikely]] {
+  if (params.size() == 0 || params.any_unknown()) [[unlikely]] {
     settings_changed |= kEveryMode;
     screen_unknown = true;
   }
@@ -485,35 +479,11 @@ bool OutputScanner::restore_private_modes() {
     settings_changed |= child_setting_of_mode(p.value, false) | child_setting_of_mode(p.value, true);
     if (p.value == 47 || p.value == 1047 || p.value == 1049 || p.value == 2) screen_unknown = true;
     if (p.value >= 1050 && p.value <= 1061) settings_changed |= FunctionKeyModes;
-    if (is_mouse_mode(p.value) && saved_mouse_mode) mouse_mode = *saved_mouse_mode;
-    if (is_mouse_encoding(p.value) && saved_mouse_encoding) mouse_encoding = *saved_mouse_encoding;
-    mouse |= is_mouse_mode(p.value) || is_mouse_encoding(p.value);
   }
-  if (every && saved_mouse_mode) mouse_mode = *saved_mouse_mode;
-  if (every && saved_mouse_encoding) mouse_encoding = *saved_mouse_encoding;
-  return mouse;
+  return saved_mouse.restore(params, mouse_mode, mouse_encoding);
 }
 
-// Without a number kitty saves everything. Where a terminal may not act
-// on the save, the slot may hold the old value or the new one.
-void OutputScanner::save_private_modes() {
-  const bool surely = !sequence_doubted() && !params.any_unknown();
-  auto save = [surely](std::optional<std::uint16_t>& slot, std::uint16_t now) {
-    if (surely) {
-      slot = now;
-    } else if (slot != now) {
-      slot.reset();
-    }
-  };
-  const bool every = params.size() == 0 || params.any_unknown();
-  bool modes = every, encodings = every;
-  for (const auto& p : params.params()) {
-    modes |= p.present && is_mouse_mode(p.value);
-    encodings |= p.present && is_mouse_encoding(p.value);
-  }
-  if (modes) save(saved_mouse_mode, mouse_mode);
-  if (encodings) save(saved_mouse_encoding, mouse_encoding);
-}
+void OutputScanner::save_private_modes() { saved_mouse.save(params, mouse_mode, mouse_encoding); }
 
 template <bool Cuts>
 void OutputScanner::cut_mouse_modes(std::size_t i, OutputSplice* splice) {
@@ -560,9 +530,7 @@ void OutputScanner::full_reset(std::size_t i, OutputSplice* splice) {
   synchronized = false;
   application_cursor_keys = false;
   cursor_saved = {};
-  // kitty drops the saved modes, xterm keeps them.
-  if (saved_mouse_mode != 0) saved_mouse_mode.reset();
-  if (saved_mouse_encoding != 0) saved_mouse_encoding.reset();
+  saved_mouse.reset();
   if constexpr (Cuts) {
     if (changed) splice->cut(i + 1, *this, CutPoint{CutPoint::MouseModes, 0, std::nullopt, i + 1});
   }

@@ -16,6 +16,7 @@
 #include "vantok/overlay/bounded_bytes.hpp"
 #include "vantok/overlay/child_settings.hpp"
 #include "vantok/overlay/csi_params.hpp"
+#include "vantok/overlay/saved_mouse.hpp"
 
 namespace vantok::overlay {
 
@@ -138,12 +139,8 @@ struct OutputScanner {
   // it and reads what follows as text, xterm starts a new sequence there,
   // which the scanner reads. Another ESC starts a sequence both read.
   bool sequence_maybe_text = false;
-  // What XTSAVE (CSI ? Pm s) kept of the mouse: one slot for the tracking
-  // modes and one for the encodings, whichever number names them. Absent
-  // where terminals may hold different ones (kitty drops them at a reset,
-  // xterm keeps them).
-  std::optional<std::uint16_t> saved_mouse_mode{0};
-  std::optional<std::uint16_t> saved_mouse_encoding{0};
+  // What XTSAVE kept of the mouse, for XTRESTORE.
+  SavedMouse saved_mouse;
   // The intermediate of the escape sequence being read; 0xFF after two.
   std::uint8_t escape_intermediate = 0;
   // Terminals differ on a C1 control inside a CSI: one skips it and reads on,
