@@ -687,6 +687,7 @@ void OutputScanner::dispatch_skipped(CsiParams& skipped, char final_byte) {
              was_cursor_keys = application_cursor_keys;
   const std::uint16_t was_mouse = mouse_mode, was_encoding = mouse_encoding;
   const std::array<bool, 2> was_saved = cursor_saved;
+  const SavedMouse was_saved_mouse = saved_mouse;
   const bool was_switched = screen_switched, was_moved = content_moved, was_cleared = screen_cleared,
              was_reset = reset_seen;
   std::swap(params, skipped);
@@ -702,6 +703,7 @@ void OutputScanner::dispatch_skipped(CsiParams& skipped, char final_byte) {
   mouse_mode = was_mouse;
   mouse_encoding = was_encoding;
   cursor_saved = was_saved;
+  saved_mouse = was_saved_mouse;
   screen_switched = was_switched;
   content_moved = was_moved;
   screen_cleared = was_cleared;
