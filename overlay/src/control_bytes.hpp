@@ -1,6 +1,9 @@
 #pragma once
 // The C0 and C1 control bytes that the output scanner and the screen model
-// both read; one table so the two cannot drift apart.
+// both read, and the one way both read UTF-8 and the C1 controls, so that
+// the two cannot drift apart.
+
+#include <cstdint>
 
 namespace vantok::overlay::ctl {
 
@@ -19,7 +22,55 @@ inline constexpr unsigned char kSt = 0x9C;
 inline constexpr unsigned char kOsc = 0x9D;
 inline constexpr unsigned char kPm = 0x9E;
 inline constexpr unsigned char kApc = 0x9F;
+// The lead byte of 0x80 to 0xBF, and so of the C1 controls encoded.
+inline constexpr unsigned char kC1Lead = 0xC2;
 
 inline constexpr bool is_c1(unsigned char b) { return b >= 0x80 && b <= kApc; }
+// The C1 controls that open a string.
+inline constexpr bool opens_string(unsigned char b) {
+  return b == kDcs || b == kSos || b == kOsc || b == kPm || b == kApc;
+}
+// The C1 controls that end a CSI where a terminal takes them.
+inline constexpr bool leaves_csi(unsigned char b) { return b == kSt || b == kCsi || opens_string(b); }
+// The string introducers some terminal may read as opening no string: SOS,
+// as ESC X, and any raw one.
+inline constexpr bool may_open_nothing(unsigned char b, bool encoded) {
+  return opens_string(b) && (!encoded || b == kSos);
+}
+// IND, NEL and RI: the C1 controls that move lines.
+inline constexpr bool moves_lines(unsigned char b) { return b == kInd || b == kNel || b == kRi; }
+
+inline constexpr bool is_continuation(unsigned char b) { return b >= 0x80 && b <= 0xBF; }
+// The continuation bytes a lead byte announces; none for any other byte.
+inline constexpr std::uint8_t utf8_continuations(unsigned char lead) {
+  return lead >= 0xC2 && lead <= 0xDF ? 1 : lead >= 0xE0 && lead <= 0xEF ? 2 : lead >= 0xF0 && lead <= 0xF4 ? 3 : 0;
+}
+
+enum class Utf8Byte : std::uint8_t {
+  Continuation,  // belongs to its character and nothing else
+  EncodedC1,     // 0xC2 0x80 to 0xC2 0x9F: a C1 control
+  Other,         // a lead byte or a byte on its own
+};
+
+// One byte of UTF-8: continuation bytes belong to their character, so C1
+// controls count only where no continuation is expected, and as the
+// character 0xC2 0x80 to 0xC2 0x9F encodes, which a terminal that decodes
+// first reads as the control. `pending` counts the continuations still
+// owed, `after_lead` whether the last byte was the lead 0xC2.
+inline constexpr Utf8Byte read_utf8(unsigned char b, std::uint8_t& pending, bool& after_lead) {
+  const bool lead = after_lead;
+  after_lead = false;
+  if (is_continuation(b) && pending > 0) {
+    if (lead && is_c1(b)) {
+      pending = 0;
+      return Utf8Byte::EncodedC1;
+    }
+    --pending;
+    return Utf8Byte::Continuation;
+  }
+  pending = utf8_continuations(b);
+  after_lead = b == kC1Lead;
+  return Utf8Byte::Other;
+}
 
 }  // namespace vantok::overlay::ctl

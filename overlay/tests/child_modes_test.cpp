@@ -66,6 +66,25 @@ TEST(SettingsTracker, ReadsWhatATerminalReads) {
   EXPECT_EQ(t.changed(), (std::vector<std::string>{"?1049"}));
 }
 
+// An ESC inside an escape sequence or a CSI: xterm reads a new sequence
+// there, kitty drops both and prints what follows (measured).
+TEST(SettingsTracker, KittyDropsASequenceAtAnInnerEscape) {
+  const std::pair<std::string, std::vector<std::string>> cases[] = {
+      {"\x1b[?1049h\x1b\x1b" "c", {"?1049"}},
+      {"\x1b[?1049h\x1b[1\x1b[?1049l", {"?1049"}},
+      {"\x1b[?1049h\x1b(\x1b" "c", {"?1049"}},
+      {"\x1b[?1049h\x1b\x1b\x1b" "c", {}},
+  };
+  for (const auto& [bytes, kitty_left] : cases) {
+    SettingsTracker xterm(Reading::Xterm);
+    xterm.feed(bytes);
+    EXPECT_TRUE(xterm.changed().empty()) << escape_debug(bytes);
+    SettingsTracker kitty(Reading::Kitty);
+    kitty.feed(bytes);
+    EXPECT_EQ(kitty.changed(), kitty_left) << escape_debug(bytes);
+  }
+}
+
 struct SettingCase {
   const char* name;
   std::string plain;

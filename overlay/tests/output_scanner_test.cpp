@@ -226,6 +226,36 @@ TEST(OutputScanner, RestoredModesMayBringBackAScreen) {
   }
 }
 
+// XTRESTORE brings the mouse back as a DECSET would, from the one slot
+// kitty and xterm keep for the tracking modes and the one for encodings.
+TEST(OutputScanner, RestoredModesBringBackTheMouse) {
+  struct Case {
+    std::string output;
+    std::uint16_t mode;
+    std::uint16_t encoding;
+  };
+  const Case cases[] = {
+      {"\x1b[?1000h\x1b[?1000s\x1b[?1000l\x1b[?1000r", 1000, 0},
+      {"\x1b[?1002h\x1b[?1000s\x1b[?1002l\x1b[?1003r", 1002, 0},
+      {"\x1b[?1006h\x1b[?1005s\x1b[?1006l\x1b[?1015r", 0, 1006},
+      {"\x1b[?1000;1006h\x1b[?s\x1b[?1000;1006l\x1b[?r", 1000, 1006},
+      {"\x1b[?1000;1006h\x1b[?1000;1006s\x1b[?1000l\x1b[?5;1000r", 1000, 1006},
+      // Nothing saved: off.
+      {"\x1b[?1000h\x1b[?1000r", 0, 0},
+      {"\x1b[?1000h\x1b[?1000s\x1b[?1000l\x1b[?5r", 0, 0},
+      // After a reset kitty holds nothing, xterm what was saved: either.
+      {"\x1b[?1000h\x1b[?1000s\x1b" "c\x1b[?1002h\x1b[?1000r", 1002, 0},
+      // A save kitty reads as text: read as xterm, which makes it.
+      {"\x1b[?1000h\x1b\x1b[?1000s\x1b[?1002h\x1b[?1000r", 1000, 0},
+  };
+  for (const auto& c : cases) {
+    OutputScanner s;
+    s.scan(c.output);
+    EXPECT_EQ(s.mouse_mode, c.mode) << escape_debug(c.output);
+    EXPECT_EQ(s.mouse_encoding, c.encoding) << escape_debug(c.output);
+  }
+}
+
 TEST(OutputScanner, LateModesSwitchScreensAndMouse) {
   std::string late;
   for (int i = 0; i < 70; ++i) late += "1;";
@@ -270,6 +300,9 @@ TEST(OutputScanner, TitleAndKeyboardPushes) {
       {"\x1b[?4294968345h\x1b[>1u", 0, {1, 1}},
       // Hidden from a reader that keeps strings open or skips encoded C1s.
       {"\x1b]0;x\x1b[>1u\x1bPx\x1b[>1u\xc2\x9b>1u", 0, {3, 0}},
+      // Pops kitty reads as text after an ESC inside a sequence.
+      {"\x1b[22t\x1b[>1u\x1b\x1b[23t\x1b[1\x1b[<u", 1, {1, 0}},
+      {"\x1b[22t\x1b\x1b\x1b[23t", 0, {0, 0}},
   };
   for (const auto& c : cases) {
     OutputScanner whole;
@@ -381,6 +414,17 @@ TEST(OutputScanner, SettingsTheEndPutsBack) {
       // After the ESC that ends a DCS, kitty takes the byte after a CAN as
       // the final: what follows is not followed.
       {"\x1bPx\x1b\x18[?5h", kEveryChildSetting, true},
+      // An ESC inside an escape sequence or a CSI: xterm reads a new
+      // sequence, kitty drops both and reads on as text. A third ESC starts
+      // one both read.
+      {"\x1b[?1049h\x1b\x1b" "c", child_setting("?1049"), true},
+      {"\x1b[?1049h\x1b[\x1b" "c", child_setting("?1049"), true},
+      {"\x1b[?1049h\x1b(\x1b" "c", child_setting("?1049"), true},
+      {"\x1b[?1049h\x1b[1\x1b[?1049l", child_setting("?1049"), true},
+      {"\x1b[?1049h\x1b[$\x1b" "c", child_setting("?1049"), true},
+      {"\x1b[?3h\x1b[?\x1b[?3l", child_setting("?3")},
+      {"\x1b[?3h\x1b\x1b\x1b[?3l", {}},
+      {"\x1b\x1b]11;black\x07", EveryColour},
       {"\x1b%@", OtherCharacterSet},
       {"\x1b G", EightBitControls},
       {"\x1b[62;0\"p", EightBitControls},
@@ -465,6 +509,10 @@ TEST(OutputSplice, MouseModeCuts) {
       {"forced 1016", true, true, {}, "\x1b[?1000;1016h", "\x1b[?1003l\x1b[?1006l\x1b[?1016h\x1b[?1003h"},
       {"no capture", false, false, {}, "\x1b[?1000h", ""},
       {"other private modes", true, false, {}, "\x1b[?25h", ""},
+      {"restored child mouse", true, false, {"\x1b[?1000;1006h\x1b[?1000;1006s", "\x1b[?1000;1006l"},
+       "\x1b[?1000;1006r", "\x1b[?1003l\x1b[?1006l\x1b[?1006h\x1b[?1000h"},
+      {"restored child mouse off", true, false, {"\x1b[?1000s\x1b[?1000h"}, "\x1b[?1000r",
+       "\x1b[?1003l\x1b[?1006l\x1b[?1006h\x1b[?1003h"},
   };
   for (const auto& c : cases) {
     OutputScanner s;

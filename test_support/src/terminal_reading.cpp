@@ -120,6 +120,11 @@ void TerminalReading::c1_in_csi(unsigned char b, std::string& out) {
 }
 
 void TerminalReading::escape(unsigned char b, std::string& out) {
+  if (b == kEsc && reading_ == Reading::Kitty) {
+    // The second ESC ends the sequence and starts none.
+    state_ = State::Ground;
+    return;
+  }
   if (b == kEsc) {
     state_ = State::Escape;
     sequence_.assign(1, '\x1b');
@@ -176,6 +181,8 @@ void TerminalReading::csi(unsigned char b, std::string& out) {
     number_ = number_ * 10 + (b - '0');
     number_ = reading_ == Reading::Kitty ? number_ & 0xFFFF'FFFFu : std::min<std::uint64_t>(number_, 65535);
     in_number_ = true;
+  } else if (b == kEsc && reading_ == Reading::Kitty) {
+    state_ = State::Ground;  // the CSI is dropped with the ESC
   } else if (b == kEsc) {
     state_ = State::Escape;
     sequence_.assign(1, '\x1b');

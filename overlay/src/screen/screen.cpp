@@ -443,6 +443,7 @@ void Screen::full_reset() {
   damage_.mark_all();
   reset_modes();
   mouse_mode_ = mouse_encoding_ = 0;
+  saved_mouse_.reset();
   synchronized_ = false;
   active_ = &primary_;
   primary_ = make_grid(rows_, cols_);

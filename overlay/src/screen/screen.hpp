@@ -19,6 +19,7 @@
 #include "vantok/overlay/child_settings.hpp"
 #include "vantok/overlay/csi_params.hpp"
 #include "vantok/overlay/output_scanner.hpp"
+#include "vantok/overlay/saved_mouse.hpp"
 #include "vantok/render/cluster_widths.hpp"
 #include "vantok/render/text.hpp"
 
@@ -172,6 +173,8 @@ class Screen {
   void step_ground(unsigned char b);
   void step_sequence(unsigned char b);
   bool step_c1(unsigned char b);
+  // An ESC inside an escape sequence or a CSI.
+  void enter_escape_inside();
   // As the scanner reads a C1 string introducer raw or inside a CSI (see
   // OutputScanner::skipping): true when `b` was one, read as opening none.
   bool drop_c1_string(unsigned char b, bool encoded);
@@ -248,6 +251,7 @@ class Screen {
   bool cursor_hidden_ = false;
   std::uint16_t mouse_mode_ = 0;
   std::uint16_t mouse_encoding_ = 0;
+  SavedMouse saved_mouse_;
   bool synchronized_ = false;
   bool autowrap_ = true;
   bool insert_ = false;
@@ -278,6 +282,11 @@ class Screen {
 
   ScanState state_ = ScanState::Ground;
   std::uint8_t utf8_pending_ = 0;
+  // The last byte was the lead 0xC2.
+  bool utf8_after_lead_ = false;
+  // An ESC inside an escape sequence or a CSI, as the scanner reads it: a
+  // string opened next is text to kitty, and read as nothing.
+  bool sequence_maybe_text_ = false;
   std::uint8_t utf8_length_ = 0;
   std::array<unsigned char, 4> utf8_{};
   unsigned char intermediate_ = 0;

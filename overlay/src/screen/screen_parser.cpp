@@ -13,8 +13,6 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-bool is_continuation(unsigned char b) { return b >= 0x80 && b <= 0xBF; }
-
 // Escape sequences the model follows or that leave every cell where it is:
 // the keypad modes, ST, the character set shifts and designations, the
 // control transmission.
@@ -45,10 +43,6 @@ bool keeps_cells_marked(unsigned char marker, unsigned char intermediate, unsign
 // terminal does: VT52, the column switch, reverse wrap, left and right
 // margins, the column switch without clearing.
 bool moves_layout(unsigned mode) { return mode == 2 || mode == 3 || mode == 45 || mode == 69 || mode == 95; }
-
-std::uint8_t continuations_after(unsigned char b) {
-  return b >= 0xC2 && b <= 0xDF ? 1 : b >= 0xE0 && b <= 0xEF ? 2 : b >= 0xF0 && b <= 0xF4 ? 3 : 0;
-}
 
 }  // namespace
 
@@ -87,18 +81,17 @@ void Screen::enter(ScanState s) {
 }
 
 void Screen::step(unsigned char b) {
-  // UTF-8, as the scanner counts it: continuation bytes belong to their
-  // character; C1 controls count only where none is expected.
+  if (state_ == ScanState::Ground) sequence_maybe_text_ = false;
+  // UTF-8, as the scanner reads it.
+  const std::uint8_t owed = utf8_pending_;
+  const ctl::Utf8Byte read = ctl::read_utf8(b, utf8_pending_, utf8_after_lead_);
   if (b == ctl::kBel && state_ == ScanState::Ground) {
     osc_kept_ = false;
-    if (utf8_pending_ > 0) print(kReplacement);
-    utf8_pending_ = 0;
+    if (owed > 0) print(kReplacement);
     execute_c0(b);
     return;
   }
-  if (is_continuation(b) && utf8_pending_ > 0 && utf8_length_ == 1 && utf8_[0] == 0xC2 && b <= 0x9F) {
-    // 0xC2 0x80 to 0xC2 0x9F: a C1 control, as the scanner reads it.
-    utf8_pending_ = 0;
+  if (read == ctl::Utf8Byte::EncodedC1) {
     if (state_ == ScanState::Osc && !osc_overflow_) osc_.pop_back();
     if (drop_c1_string(b, true)) return;
     keep_osc(b);
@@ -109,18 +102,17 @@ void Screen::step(unsigned char b) {
     }
     return;
   }
-  if (is_continuation(b) && utf8_pending_ > 0) {
+  if (read == ctl::Utf8Byte::Continuation) {
     utf8_[utf8_length_++] = b;
     if (state_ == ScanState::Osc && !osc_.push(static_cast<char>(b))) osc_overflow_ = true;
-    if (--utf8_pending_ == 0 && state_ == ScanState::Ground) {
+    if (utf8_pending_ == 0 && state_ == ScanState::Ground) {
       std::string_view s(reinterpret_cast<const char*>(utf8_.data()), utf8_length_);
       auto [c, len] = render::text::decode(s);
       print(len == utf8_length_ ? c : kReplacement);
     }
     return;
   }
-  if (utf8_pending_ > 0 && state_ == ScanState::Ground) print(kReplacement);
-  utf8_pending_ = continuations_after(b);
+  if (owed > 0 && state_ == ScanState::Ground) print(kReplacement);
   if (utf8_pending_ > 0) {
     utf8_[0] = b;
     utf8_length_ = 1;
@@ -178,14 +170,19 @@ bool Screen::ctl_ends_sequence(unsigned char b) {
   return true;
 }
 
+void Screen::enter_escape_inside() {
+  sequence_maybe_text_ = !sequence_maybe_text_;
+  enter(ScanState::Escape);
+}
+
 bool Screen::drop_c1_string(unsigned char b, bool encoded) {
   if (!ctl::is_c1(b)) {
     if (b == ctl::kEsc || b == ctl::kCan || b == ctl::kSub || (b >= 0x40 && b <= 0x7E)) skipping_ = false;
     return false;
   }
-  const bool string = b == ctl::kDcs || b == ctl::kSos || b == ctl::kOsc || b == ctl::kPm || b == ctl::kApc;
+  const bool string = ctl::opens_string(b);
   const bool skipping = skipping_ || state_ == ScanState::Csi;
-  if (state_ == ScanState::Csi && (string || b == ctl::kCsi || b == ctl::kSt)) {
+  if (state_ == ScanState::Csi && ctl::leaves_csi(b)) {
     skipping_ = true;
     // The CSI ends: no terminal here starts another there.
     if (b == ctl::kCsi) {
@@ -195,7 +192,7 @@ bool Screen::drop_c1_string(unsigned char b, bool encoded) {
   }
   const bool in_string =
       state_ == ScanState::IgnoredString || state_ == ScanState::Osc || state_ == ScanState::ApcStart;
-  if (!string || (encoded && !skipping && b != ctl::kSos) || in_string) return false;
+  if (!(ctl::may_open_nothing(b, encoded) || (skipping && string)) || in_string) return false;
   state_ = ScanState::Ground;
   return true;
 }
@@ -266,7 +263,11 @@ void Screen::step_sequence(unsigned char b) {
       }
       return;
     case ScanState::Escape:
-      if (b == ctl::kEsc) return enter(ScanState::Escape);
+      if (b == ctl::kEsc) return enter_escape_inside();
+      if (sequence_maybe_text_ && (b == 'P' || b == '^' || b == ']' || b == '_')) {
+        state_ = ScanState::Ground;
+        return;
+      }
       // SOS opens a string in one terminal and nothing in another: read as
       // nothing, as the scanner reads it.
       if (b == 'P' || b == '^' || b == ctl::kDcs || b == ctl::kSos || b == ctl::kPm) {
@@ -288,7 +289,7 @@ void Screen::step_sequence(unsigned char b) {
     case ScanState::EscapeIntermediate:
     case ScanState::Csi:
       if (ctl::is_c1(b) && step_c1(b)) return;
-      if (b == ctl::kEsc) return enter(ScanState::Escape);
+      if (b == ctl::kEsc) return enter_escape_inside();
       if (state_ == ScanState::EscapeIntermediate) {
         if (b >= 0x20 && b <= 0x2F) {
           intermediate_ = 0xFF;  // two intermediates: nothing this model knows
@@ -470,6 +471,8 @@ void Screen::csi_marked(unsigned char f) {
     return;
   }
   if (inter == 0 && marker == '?' && (f == 'h' || f == 'l')) set_modes(true, f == 'h');
+  if (inter == 0 && marker == '?' && f == 's') saved_mouse_.save(params_, mouse_mode_, mouse_encoding_);
+  if (inter == 0 && marker == '?' && f == 'r') saved_mouse_.restore(params_, mouse_mode_, mouse_encoding_);
 }
 
 // Cursor motion: relative, absolute and by tab stops.

@@ -10,22 +10,12 @@
 namespace vantok::overlay {
 namespace {
 
-bool opens_string(unsigned char b) { return b == ctl::kDcs || b == ctl::kOsc || b == ctl::kApc; }
-// The C1 controls that open a string.
-bool c1_string(unsigned char b) {
-  return b == ctl::kDcs || b == ctl::kSos || b == ctl::kOsc || b == ctl::kPm || b == ctl::kApc;
-}
-// The introducers some terminal may read as opening no string: SOS, as
-// ESC X, and any raw one.
-bool may_open_nothing(unsigned char b, bool encoded) { return c1_string(b) && (!encoded || b == ctl::kSos); }
+// The C1 strings a scan reports as started: those that may draw.
+bool reported_string(unsigned char b) { return b == ctl::kDcs || b == ctl::kOsc || b == ctl::kApc; }
 bool in_string(ScanState s) {
   return s == ScanState::IgnoredString || s == ScanState::Osc || s == ScanState::ApcStart;
 }
-// The C1 controls that end a CSI where a terminal takes them.
-bool leaves_csi(unsigned char b) { return b == ctl::kSt || b == ctl::kCsi || c1_string(b); }
 
-bool is_mouse_mode(unsigned m) { return m == 9 || (m >= 1000 && m <= 1003); }
-bool is_mouse_encoding(unsigned m) { return m == 1005 || m == 1006 || m == 1015 || m == 1016; }
 
 // A mode too long to keep, or a restore of saved modes: any, either way.
 constexpr ChildSettingBits kEveryMode = every_child_setting(SettingKind::PrivateMode);
@@ -56,237 +46,149 @@ bool OutputScanner::scan_chunk(std::string_view chunk, OutputSplice* splice) {
   bool bell = false;
   for (std::size_t i = 0; i < chunk.size(); ++i) {
     const auto b = static_cast<unsigned char>(chunk[i]);
-    bool encoded = false;  // a C1 control encoded as UTF-8
+    // Back between sequences, every terminal reads alike again.
+    if (state == ScanState::Ground) sequence_maybe_text = false;
     check_pending_clear<Cuts>(i, splice);
     if (b >= 0x20 && b < 0x7F && between_sequences() && skip_count == 0) {
       // Plain text changes nothing; skip the run.
       i = render::text::printable_ascii_end(chunk, i + 1) - 1;
       continue;
     }
-
-    // UTF-8: continuation bytes belong to their character and nothing else,
-    // so C1 controls count only where no continuation is expected, and as
-    // the character 0xC2 0x80 to 0xC2 0x9F encodes, which a terminal that
-    // decodes first reads as the control.
-    if (b == ctl::kBel && state == ScanState::Ground) {
-      if (utf8_pending == 0) bell = true;
-      utf8_pending = 0;
-    } else if (b >= 0x80 && b <= 0xBF && utf8_pending > 0) {
-      if (!utf8_c1 || b > 0x9F) {
-        utf8_c1 = false;
-        --utf8_pending;
-        continue;
-      }
-      utf8_pending = 0;
-      encoded = true;
-    } else {
-      utf8_pending = b >= 0xC2 && b <= 0xDF ? 1 : b >= 0xE0 && b <= 0xEF ? 2 : b >= 0xF0 && b <= 0xF4 ? 3 : 0;
-    }
-    utf8_c1 = b == 0xC2;
+    if (b == ctl::kBel && state == ScanState::Ground && utf8_pending == 0) bell = true;
+    const ctl::Utf8Byte read = ctl::read_utf8(b, utf8_pending, utf8_c1);
+    if (read == ctl::Utf8Byte::Continuation) continue;
     // Past here a byte from 0x80 to 0x9F is a C1 control in either form.
-    const bool c1 = ctl::is_c1(b);
-    // A byte that is not UTF-8: one terminal drops it, another ends the
-    // sequence it stands in.
-    const bool raw = b >= 0x80 && !encoded && utf8_pending == 0;
-    if ((c1 || raw) && (state == ScanState::Escape || state == ScanState::EscapeIntermediate)) [[unlikely]] {
-      // Skipped by one terminal, taken by another, inside an escape sequence
-      // that may open a CSI or a string: not followed. Ended, as a terminal
-      // ends it at a byte that is not UTF-8.
-      read_uncertain();
-      if (raw) {
-        state = ScanState::Ground;
-        continue;
-      }
-    }
-    // A C1 control that ends or opens something, or a byte that is not
-    // UTF-8, ends a CSI (one terminal drops the CSI there); a terminal that
-    // skips it reads the CSI on, in a skipping reading.
-    const bool ends_csi = state == ScanState::Csi && (raw || (c1 && leaves_csi(b)));
-    const bool skipping_csi = skip_count != 0 || ends_csi;
-    if (skipping_csi) [[unlikely]] read_skipped(b, c1 || raw, ends_csi);
-    if (c1 && (may_open_nothing(b, encoded) || (skipping_csi && c1_string(b))) && !in_string(state)) [[unlikely]] {
-      // A C1 string introducer some terminal here does not open: raw (one
-      // shows it, one drops it), SOS (as ESC X), or where some reading is
-      // inside a CSI (one drops the CSI, one skips the control). What
-      // follows is read as outside any string; a terminal that still takes
-      // it (one reading 8-bit controls) gets nothing spliced in until a
-      // terminator, and a colour it may set counts as set.
-      if (b == ctl::kOsc) settings_changed |= EveryColour;
-      state = ScanState::Ground;
-      string_maybe_open = true;
-      maybe_open_osc = false;
-      continue;
-    }
-    if (ends_csi) [[unlikely]] {
-      state = ScanState::Ground;
-      continue;
-    }
-
-    // HTS: a terminal takes it inside a CSI too.
-    if (b == ctl::kHts && (state == ScanState::Ground || state == ScanState::Csi)) settings_changed |= TabStops;
-    if (state == ScanState::Csi) {
-      if (b < 0x40 || b >= 0x7F) {
-        params.push(b);
-      } else {
-        dispatch_csi<Cuts>(static_cast<char>(b), i, splice);
-      }
-    }
-
-    switch (state) {
-      case ScanState::EscapeIntermediate:
-        if (b >= 0x30 && b <= 0x7E) dispatch_escape(b);
-        break;
-      case ScanState::Escape:
-        if (b >= 0x30 && b <= 0x7E) dispatch_escape(b);
-        if (b == '7') cursor_saved[alternate] = true;
-        if (b == '8') cursor_saved[alternate] = false;
-        if (b == 'D' || b == 'E' || b == 'M') content_moved = true;
-        if (b == 'P' || b == ']' || b == '_' || opens_string(b)) string_started = true;
-        if (b == 'c') full_reset<Cuts>(i, splice);
-        break;
-      case ScanState::Ground:
-        if (utf8_pending == 0 && (b == 0x84 || b == 0x85 || b == 0x8D || (b >= 0x0A && b <= 0x0C))) {
-          content_moved = true;
-        }
-        break;
-      case ScanState::KittyApc:
-        if (b == ctl::kEsc || b == ';' || b == ctl::kSt) {
-          parse_kitty_keys();
-        } else {
-          apc.push(static_cast<char>(b));
-        }
-        break;
-      default: break;
-    }
-    if (state != ScanState::Escape && opens_string(b)) string_started = true;
-
+    if (read_c1_or_raw(b, read == ctl::Utf8Byte::EncodedC1)) continue;
+    act<Cuts>(b, i, splice);
     transition(b, i);
   }
   check_pending_clear<Cuts>(chunk.size(), splice);
   return bell;
 }
 
+// A C1 control, or a byte that is not UTF-8 (one terminal drops it, another
+// ends the sequence it stands in), where terminals read it differently.
+// True when it is read here whole.
+bool OutputScanner::read_c1_or_raw(unsigned char b, bool encoded) {
+  const bool c1 = ctl::is_c1(b);
+  const bool raw = b >= 0x80 && !encoded && utf8_pending == 0;
+  if (!c1 && !raw) {
+    if (skip_count != 0) [[unlikely]] read_skipped(b, false, false);
+    return false;
+  }
+  if (state == ScanState::Escape || state == ScanState::EscapeIntermediate) [[unlikely]] {
+    // Skipped by one terminal, taken by another, inside an escape sequence
+    // that may open a CSI or a string: not followed. Ended, as a terminal
+    // ends it at a byte that is not UTF-8.
+    read_uncertain();
+    if (raw) {
+      state = ScanState::Ground;
+      return true;
+    }
+  }
+  // A C1 control that ends or opens something, or a byte that is not
+  // UTF-8, ends a CSI (one terminal drops the CSI there); a terminal that
+  // skips it reads the CSI on, in a skipping reading.
+  const bool ends_csi = state == ScanState::Csi && (raw || (c1 && ctl::leaves_csi(b)));
+  const bool skipping_csi = skip_count != 0 || ends_csi;
+  if (skipping_csi) [[unlikely]] read_skipped(b, true, ends_csi);
+  if (c1 && (ctl::may_open_nothing(b, encoded) || (skipping_csi && ctl::opens_string(b))) && !in_string(state)) {
+    open_nothing(b);
+    return true;
+  }
+  if (ends_csi) [[unlikely]] state = ScanState::Ground;
+  return ends_csi;
+}
+
+// A C1 string introducer some terminal here does not open: raw (one shows
+// it, one drops it), SOS (as ESC X), or where some reading is inside a CSI
+// (one drops the CSI, one skips the control). What follows is read as
+// outside any string; a terminal that still takes it (one reading 8-bit
+// controls) gets nothing spliced in until a terminator, and a colour it may
+// set counts as set.
+void OutputScanner::open_nothing(unsigned char b) {
+  if (b == ctl::kOsc) settings_changed |= EveryColour;
+  state = ScanState::Ground;
+  string_maybe_open = true;
+  maybe_open_osc = false;
+}
+
+// What a byte does where the scanner's reading stands, before it moves on.
+template <bool Cuts>
+void OutputScanner::act(unsigned char b, std::size_t i, OutputSplice* splice) {
+  // The last byte of a sequence some terminal may not act on: what the
+  // sequence takes back may still stand.
+  std::optional<Standing> before;
+  if (ends_sequence(b) && sequence_doubted()) [[unlikely]] before = standing();
+  // HTS: a terminal takes it inside a CSI too.
+  if (b == ctl::kHts && (state == ScanState::Ground || state == ScanState::Csi)) settings_changed |= TabStops;
+  switch (state) {
+    case ScanState::Csi: act_in_csi<Cuts>(b, i, splice); break;
+    case ScanState::EscapeIntermediate:
+      if (b >= 0x30 && b <= 0x7E) dispatch_escape(b);
+      break;
+    case ScanState::Escape: act_in_escape<Cuts>(b, i, splice); break;
+    case ScanState::Ground:
+      if (utf8_pending == 0 && (ctl::moves_lines(b) || (b >= 0x0A && b <= 0x0C))) content_moved = true;
+      break;
+    case ScanState::KittyApc: collect_kitty_key(b); break;
+    default: break;
+  }
+  if (before) [[unlikely]] keep_standing(*before);
+  if (state != ScanState::Escape && reported_string(b)) string_started = true;
+}
+
+bool OutputScanner::ends_sequence(unsigned char b) const {
+  if (state == ScanState::Csi) return b >= 0x40 && b <= 0x7E;
+  return (state == ScanState::Escape || state == ScanState::EscapeIntermediate) && b >= 0x30 && b <= 0x7E;
+}
+
+template <bool Cuts>
+void OutputScanner::act_in_csi(unsigned char b, std::size_t i, OutputSplice* splice) {
+  if (b < 0x40 || b >= 0x7F) {
+    params.push(b);
+  } else {
+    dispatch_csi<Cuts>(static_cast<char>(b), i, splice);
+  }
+}
+
+template <bool Cuts>
+void OutputScanner::act_in_escape(unsigned char b, std::size_t i, OutputSplice* splice) {
+  if (b >= 0x30 && b <= 0x7E) dispatch_escape(b);
+  if (b == '7') cursor_saved[alternate] = true;
+  if (b == '8') cursor_saved[alternate] = false;
+  if (b == 'D' || b == 'E' || b == 'M') content_moved = true;
+  if (b == 'P' || b == ']' || b == '_' || reported_string(b)) string_started = true;
+  if (b == 'c') full_reset<Cuts>(i, splice);
+}
+
+void OutputScanner::collect_kitty_key(unsigned char b) {
+  if (b == ctl::kEsc || b == ';' || b == ctl::kSt) {
+    parse_kitty_keys();
+  } else {
+    apc.push(static_cast<char>(b));
+  }
+}
+
+// Where the byte leaves the scanner's reading.
 void OutputScanner::transition(unsigned char b, std::size_t i) {
-  auto enter = [&](ScanState s) {
-    state = s;
-    if (s == ScanState::Osc) osc.clear();
-  };
-  auto begin_sequence = [&](ScanState s) {
-    sequence_from_ground = between_sequences();
-    enter(s);
-    sequence_start = i;
-    sequence_in_chunk = true;
-  };
-  auto enter_csi = [&] {
-    begin_sequence(ScanState::Csi);
-    params.clear();
-  };
   if (osc_kept) [[unlikely]] keep_osc(b);
   // A terminator any terminal takes ends a string it may have kept open;
   // not ST, which one drops raw and another reads as text encoded, nor CAN
   // and SUB, which kitty reads on through.
   if (b == ctl::kBel && maybe_open_osc) string_maybe_open = false;
-  // Some terminal ends any string at an ESC and reads what follows: reading
-  // it as a new sequence sees all that one might act on, and a terminal that
-  // kept the string open acts on nothing in it.
-  auto end_string_at_escape = [&] {
-    maybe_open_osc = state == ScanState::Osc;
-    string_maybe_open = true;
-    begin_sequence(ScanState::Escape);
-  };
-
-  if (b == ctl::kCan || b == ctl::kSub || b == ctl::kSt) {
-    // A cancelled string changes nothing. An ST ends a string here, and in
-    // a terminal that skips it the string reads on.
-    if (b == ctl::kSt && state == ScanState::Osc) {
-      // One OSC kept is read on; a second, where another terminal still
-      // holds the first, is not followed.
-      if (osc_kept) read_uncertain();
-      if (!osc_kept) kept_osc = osc;
-      osc_kept = true;
-      settings_changed |= osc.finish();
-    }
-    if (b == ctl::kSt && (state == ScanState::Osc || state == ScanState::IgnoredString ||
-                          state == ScanState::ApcStart || state == ScanState::KittyApc)) {
-      maybe_open_osc = state == ScanState::Osc;
-      string_maybe_open = true;
-    }
-    if (b != ctl::kSt && (in_string(state) || state == ScanState::KittyApc)) {
-      // kitty reads the string on, an OSC's colour with it.
-      if (state == ScanState::Osc && !osc_kept) {
-        kept_osc = osc;
-        osc_kept = true;
-      }
-      maybe_open_osc = state == ScanState::Osc && (!string_maybe_open || maybe_open_osc);
-      string_maybe_open = true;
-    }
-    // After the ESC that ends a DCS, kitty reads on and takes the next byte
-    // as the escape's final: not followed.
-    if (b != ctl::kSt && state == ScanState::Escape && string_maybe_open && !maybe_open_osc) read_uncertain();
-    state = ScanState::Ground;
-    return;
+  if (b == ctl::kEsc && (state == ScanState::Escape || state == ScanState::EscapeIntermediate ||
+                         state == ScanState::Csi)) [[unlikely]] {
+    sequence_maybe_text = !sequence_maybe_text;
   }
+  if (b == ctl::kCan || b == ctl::kSub || b == ctl::kSt) return cancel_or_end(b);
   switch (state) {
     case ScanState::IgnoredString:
-    case ScanState::Osc:
-      if (state == ScanState::Osc && b == ctl::kEsc) {
-        // A terminal that keeps the ESC reads on. A second OSC kept, where
-        // another terminal still holds the first, is not followed.
-        if (osc_kept) read_uncertain();
-        if (!osc_kept) kept_osc = osc;
-        osc_kept = true;
-      }
-      if (state == ScanState::Osc && (b == ctl::kBel || b == ctl::kEsc)) settings_changed |= osc.finish();
-      if (b == ctl::kEsc) return end_string_at_escape();
-      if (state == ScanState::Osc && b == ctl::kBel) {
-        state = ScanState::Ground;
-      } else if (state == ScanState::Osc && b >= 0x20 && b < 0x80) {
-        // A terminal drops a control, a byte that is not UTF-8 and may drop
-        // a C1 control: what is left may be a colour. The rest of UTF-8 is
-        // no part of a number or a colour that counts.
-        osc.push(b);
-      }
-      return;
-    case ScanState::ApcStart:
-      if (b == ctl::kEsc) return end_string_at_escape();
-      if (b == 'G') {
-        state = ScanState::KittyApc;
-        apc.clear();
-      } else {
-        state = ScanState::IgnoredString;
-      }
-      return;
-    case ScanState::Escape:
-      if (b == '\\') string_maybe_open = false;
-      if (b == ctl::kEsc) return begin_sequence(ScanState::Escape);
-      if (b == 'X') {
-        // SOS: one terminal opens a string, another nothing and acts on
-        // what follows; read as the latter, nothing spliced in meanwhile.
-        string_maybe_open = true;
-        maybe_open_osc = false;
-        state = ScanState::Ground;
-        return;
-      }
-      if (b == 'P' || b == '^' || b == ctl::kDcs || b == ctl::kSos || b == ctl::kPm) {
-        return enter(ScanState::IgnoredString);
-      }
-      if (b == '[') {
-        state = ScanState::Csi;
-        params.clear();
-        return;
-      }
-      if (b == ']' || b == ctl::kOsc) return enter(ScanState::Osc);
-      if (b == '_' || b == ctl::kApc) return enter(ScanState::ApcStart);
-      if (b == ctl::kCsi) return enter_csi();
-      if (b >= 0x20 && b <= 0x2F) {
-        state = ScanState::EscapeIntermediate;
-        escape_intermediate = b;
-      } else if (b >= 0x30 && b <= 0x7E) {
-        state = ScanState::Ground;
-      }
-      return;
+    case ScanState::Osc: return step_string(b, i);
+    case ScanState::ApcStart: return step_apc_start(b, i);
+    case ScanState::Escape: return step_escape(b, i);
     case ScanState::KittyApc:
-      if (b == ctl::kEsc) return end_string_at_escape();
+      if (b == ctl::kEsc) return end_string_at_escape(i);
       if (b == ';') {
         state = ScanState::IgnoredString;
         return;
@@ -294,13 +196,137 @@ void OutputScanner::transition(unsigned char b, std::size_t i) {
       break;
     default: break;
   }
-  // Ground, EscapeIntermediate, Csi and (for C1 introducers) KittyApc.
+  step_outside_strings(b, i);
+}
+
+void OutputScanner::enter(ScanState s) {
+  state = s;
+  if (s == ScanState::Osc) osc.clear();
+}
+
+void OutputScanner::begin_sequence(ScanState s, std::size_t i) {
+  sequence_from_ground = between_sequences();
+  enter(s);
+  sequence_start = i;
+  sequence_in_chunk = true;
+}
+
+void OutputScanner::enter_csi(std::size_t i) {
+  begin_sequence(ScanState::Csi, i);
+  params.clear();
+}
+
+// Some terminal ends any string at an ESC and reads what follows: reading it
+// as a new sequence sees all that one might act on, and a terminal that kept
+// the string open acts on nothing in it.
+void OutputScanner::end_string_at_escape(std::size_t i) {
+  maybe_open_osc = state == ScanState::Osc;
+  string_maybe_open = true;
+  begin_sequence(ScanState::Escape, i);
+}
+
+// A terminal that keeps the OSC open past its end reads it on. A second OSC
+// kept, where another terminal still holds the first, is not followed.
+void OutputScanner::keep_open_osc() {
+  if (osc_kept) read_uncertain();
+  if (!osc_kept) kept_osc = osc;
+  osc_kept = true;
+}
+
+// CAN, SUB and ST. A cancelled string changes nothing. An ST ends a string
+// here, and in a terminal that skips it the string reads on.
+void OutputScanner::cancel_or_end(unsigned char b) {
+  const bool string = in_string(state) || state == ScanState::KittyApc;
+  if (b == ctl::kSt && state == ScanState::Osc) {
+    keep_open_osc();
+    settings_changed |= osc.finish();
+  }
+  if (b == ctl::kSt && string) {
+    maybe_open_osc = state == ScanState::Osc;
+    string_maybe_open = true;
+  }
+  if (b != ctl::kSt && string) {
+    // kitty reads the string on, an OSC's colour with it.
+    if (state == ScanState::Osc && !osc_kept) {
+      kept_osc = osc;
+      osc_kept = true;
+    }
+    maybe_open_osc = state == ScanState::Osc && (!string_maybe_open || maybe_open_osc);
+    string_maybe_open = true;
+  }
+  // After the ESC that ends a DCS, kitty reads on and takes the next byte
+  // as the escape's final: not followed.
+  if (b != ctl::kSt && state == ScanState::Escape && string_maybe_open && !maybe_open_osc) read_uncertain();
+  state = ScanState::Ground;
+}
+
+// Inside an OSC or a string whose content changes nothing.
+void OutputScanner::step_string(unsigned char b, std::size_t i) {
+  const bool osc_string = state == ScanState::Osc;
+  // A terminal that keeps the ESC reads on.
+  if (osc_string && b == ctl::kEsc) keep_open_osc();
+  if (osc_string && (b == ctl::kBel || b == ctl::kEsc)) settings_changed |= osc.finish();
+  if (b == ctl::kEsc) return end_string_at_escape(i);
+  if (osc_string && b == ctl::kBel) {
+    state = ScanState::Ground;
+  } else if (osc_string && b >= 0x20 && b < 0x80) {
+    // A terminal drops a control, a byte that is not UTF-8 and may drop
+    // a C1 control: what is left may be a colour. The rest of UTF-8 is
+    // no part of a number or a colour that counts.
+    osc.push(b);
+  }
+}
+
+void OutputScanner::step_apc_start(unsigned char b, std::size_t i) {
+  if (b == ctl::kEsc) return end_string_at_escape(i);
+  if (b == 'G') {
+    state = ScanState::KittyApc;
+    apc.clear();
+  } else {
+    state = ScanState::IgnoredString;
+  }
+}
+
+void OutputScanner::step_escape(unsigned char b, std::size_t i) {
+  if (b == '\\') string_maybe_open = false;
+  if (b == ctl::kEsc) return begin_sequence(ScanState::Escape, i);
+  // SOS, and any string after an ESC that ended a sequence: one terminal
+  // opens a string, another (kitty) nothing and acts on what follows; read
+  // as the latter, nothing spliced in meanwhile, and the colours an OSC may
+  // set counted as set.
+  if (b == 'X' || (sequence_maybe_text && (b == 'P' || b == '^' || b == ']' || b == '_'))) {
+    open_nothing(b == ']' ? ctl::kOsc : ctl::kSos);
+    maybe_open_osc = b == ']';
+    return;
+  }
+  if (b == 'P' || b == '^' || b == ctl::kDcs || b == ctl::kSos || b == ctl::kPm) {
+    return enter(ScanState::IgnoredString);
+  }
+  if (b == '[') {
+    state = ScanState::Csi;
+    params.clear();
+    return;
+  }
+  if (b == ']' || b == ctl::kOsc) return enter(ScanState::Osc);
+  if (b == '_' || b == ctl::kApc) return enter(ScanState::ApcStart);
+  if (b == ctl::kCsi) return enter_csi(i);
+  if (b >= 0x20 && b <= 0x2F) {
+    state = ScanState::EscapeIntermediate;
+    escape_intermediate = b;
+  } else if (b >= 0x30 && b <= 0x7E) {
+    state = ScanState::Ground;
+  }
+}
+
+// Ground, an escape's intermediate, a CSI and (for C1 introducers) the
+// Kitty control keys.
+void OutputScanner::step_outside_strings(unsigned char b, std::size_t i) {
   if (b == ctl::kDcs || b == ctl::kSos || b == ctl::kPm) return enter(ScanState::IgnoredString);
-  if (b == ctl::kCsi) return enter_csi();
+  if (b == ctl::kCsi) return enter_csi(i);
   if (b == ctl::kOsc) return enter(ScanState::Osc);
   if (b == ctl::kApc) return enter(ScanState::ApcStart);
   if (state == ScanState::KittyApc) return;
-  if (b == ctl::kEsc) return begin_sequence(ScanState::Escape);
+  if (b == ctl::kEsc) return begin_sequence(ScanState::Escape, i);
   if (state == ScanState::EscapeIntermediate) {
     if (b >= 0x30 && b <= 0x7E) state = ScanState::Ground;
     if (b >= 0x20 && b <= 0x2F) escape_intermediate = 0xFF;
@@ -314,6 +340,42 @@ void OutputScanner::dispatch_csi(char final_byte, std::size_t i, OutputSplice* s
   params.finish();
   const unsigned char marker = params.marker();
   const unsigned char inter = params.intermediate();
+  if (dispatch_moving_csi(final_byte, marker, inter) || params.malformed()) return;
+  switch (final_byte) {
+    case 'p': return dispatch_csi_p<Cuts>(marker, inter, i, splice);
+    case 'g':
+      if (inter == 0 && marker == 0) settings_changed |= TabStops;
+      return;
+    case 'q':
+      if (inter == ' ' && marker == 0) settings_changed |= CursorShape;
+      return;
+    case 'u':
+    case 't':
+    case 'm':
+    case 'n': return dispatch_keys_and_titles(final_byte, marker, inter);
+    case 's':
+      if (marker == '?' && inter == 0) save_private_modes();
+      return;
+    case 'r':
+      if (marker == '?' && inter == 0 && restore_private_modes()) cut_mouse_modes<Cuts>(i, splice);
+      return;
+    case 'Q':
+      // XTPOPCOLORS: the colours of a push the session may not have seen.
+      if (marker == 0 && inter == '#') settings_changed |= EveryColour;
+      return;
+    case 'h':
+    case 'l':
+      if (inter != 0) return;
+      if (marker == '?') return dispatch_private_modes<Cuts>(final_byte == 'h', i, splice);
+      if (marker == 0) dispatch_ansi_modes(final_byte == 'h');
+      return;
+    default: return;
+  }
+}
+
+// The erases, inserts, deletes and scrolls, whatever their parameters:
+// true for one of them.
+bool OutputScanner::dispatch_moving_csi(char final_byte, unsigned char marker, unsigned char inter) {
   switch (final_byte) {
     case 'J':
       content_moved = true;
@@ -325,34 +387,34 @@ void OutputScanner::dispatch_csi(char final_byte, std::size_t i, OutputSplice* s
           })) {
         pictures_dropped = true;
       }
-      return;
+      return true;
     case 'L':
     case 'M':
     case 'S':
     case 'T':
       if (marker != '>' && marker != '?') content_moved = true;
-      return;
-    default: break;
+      return true;
+    default: return false;
   }
-  if (params.malformed()) return;
+}
+
+// DECSTR, DECRQM and DECSCL.
+template <bool Cuts>
+void OutputScanner::dispatch_csi_p(unsigned char marker, unsigned char inter, std::size_t i, OutputSplice* splice) {
+  if (inter == '!' && marker == 0 && params.size() == 0) {
+    reset_seen = true;
+    application_cursor_keys = false;
+  }
+  if constexpr (Cuts) {
+    if (inter == '$' && marker == '?') splice->cut(i + 1, *this, CutPoint{CutPoint::ModeQuery, 0, std::nullopt, i + 1});
+  }
+  // DECSCL: a level may come with 8-bit controls.
+  if (inter == '"' && marker == 0) settings_changed |= EightBitControls;
+}
+
+// The keyboard protocol, the title stack and the XTMODKEYS resources.
+void OutputScanner::dispatch_keys_and_titles(char final_byte, unsigned char marker, unsigned char inter) {
   switch (final_byte) {
-    case 'p':
-      if (inter == '!' && marker == 0 && params.size() == 0) {
-        reset_seen = true;
-        application_cursor_keys = false;
-      }
-      if constexpr (Cuts) {
-        if (inter == '$' && marker == '?') splice->cut(i + 1, *this, CutPoint{CutPoint::ModeQuery, 0, std::nullopt, i + 1});
-      }
-      // DECSCL: a level may come with 8-bit controls.
-      if (inter == '"' && marker == 0) settings_changed |= EightBitControls;
-      return;
-    case 'g':
-      if (inter == 0 && marker == 0) settings_changed |= TabStops;
-      return;
-    case 'q':
-      if (inter == ' ' && marker == 0) settings_changed |= CursorShape;
-      return;
     case 'u':
       if (marker == '>' || marker == '=') touch_keyboard();
       if (marker == '>' && inter == 0) push_keyboard();
@@ -367,31 +429,20 @@ void OutputScanner::dispatch_csi(char final_byte, std::size_t i, OutputSplice* s
       // XTMODKEYS; without parameters every resource goes back to its own value.
       if (marker == '>' && inter == 0 && params.size() != 0) modify_keys();
       return;
-    case 'n':
+    default:
       // A resource disabled; without a parameter, the function keys'.
-      if (marker == '>' && inter == 0) {
-        if (params.size() == 0) {
-          settings_changed |= child_setting("CSI > 2 m");
-        } else {
-          modify_keys();
-        }
+      if (marker != '>' || inter != 0) return;
+      if (params.size() == 0) {
+        settings_changed |= child_setting("CSI > 2 m");
+      } else {
+        modify_keys();
       }
       return;
-    case 'r':
-      if (marker == '?' && inter == 0) restore_private_modes();
-      return;
-    case 'Q':
-      // XTPOPCOLORS: the colours of a push the session may not have seen.
-      if (marker == 0 && inter == '#') settings_changed |= EveryColour;
-      return;
-    case 'h':
-    case 'l': break;
-    default: return;
   }
-  if (inter != 0) return;
-  const bool set = final_byte == 'h';
-  if (marker == '?') return dispatch_private_modes<Cuts>(set, i, splice);
-  if (marker != 0) return;
+}
+
+// SM and RM.
+void OutputScanner::dispatch_ansi_modes(bool set) {
   // A mode past the parameters kept, or too long to keep, may be any.
   if (params.any_unknown() || params.dropped()) [[unlikely]] settings_changed |= EveryAnsiMode;
   for (const auto& p : params.params()) {
@@ -416,11 +467,12 @@ void OutputScanner::modify_keys() {
 // XTRESTORE: each mode named goes back to what an XTSAVE the session may not
 // have seen held, either way. None named, or one too long to keep, may be
 // any: every mode, and either screen.
-void OutputScanner::restore_private_modes() {
+// The mouse comes back from what the child saved, as a DECSET would bring
+// it.
+bool OutputScanner::restore_private_modes() {
   if (params.size() == 0 || params.any_unknown()) [[unlikely]] {
     settings_changed |= kEveryMode;
     screen_unknown = true;
-    return;
   }
   for (const auto& p : params.params()) {
     if (!p.present) continue;
@@ -428,6 +480,14 @@ void OutputScanner::restore_private_modes() {
     if (p.value == 47 || p.value == 1047 || p.value == 1049 || p.value == 2) screen_unknown = true;
     if (p.value >= 1050 && p.value <= 1061) settings_changed |= FunctionKeyModes;
   }
+  return saved_mouse.restore(params, mouse_mode, mouse_encoding);
+}
+
+void OutputScanner::save_private_modes() { saved_mouse.save(params, mouse_mode, mouse_encoding); }
+
+template <bool Cuts>
+void OutputScanner::cut_mouse_modes(std::size_t i, OutputSplice* splice) {
+  if constexpr (Cuts) splice->cut(i + 1, *this, CutPoint{CutPoint::MouseModes, 0, std::nullopt, i + 1});
 }
 
 template <bool Cuts>
@@ -470,6 +530,7 @@ void OutputScanner::full_reset(std::size_t i, OutputSplice* splice) {
   synchronized = false;
   application_cursor_keys = false;
   cursor_saved = {};
+  saved_mouse.reset();
   if constexpr (Cuts) {
     if (changed) splice->cut(i + 1, *this, CutPoint{CutPoint::MouseModes, 0, std::nullopt, i + 1});
   }
@@ -626,6 +687,7 @@ void OutputScanner::dispatch_skipped(CsiParams& skipped, char final_byte) {
              was_cursor_keys = application_cursor_keys;
   const std::uint16_t was_mouse = mouse_mode, was_encoding = mouse_encoding;
   const std::array<bool, 2> was_saved = cursor_saved;
+  const SavedMouse was_saved_mouse = saved_mouse;
   const bool was_switched = screen_switched, was_moved = content_moved, was_cleared = screen_cleared,
              was_reset = reset_seen;
   std::swap(params, skipped);
@@ -641,10 +703,25 @@ void OutputScanner::dispatch_skipped(CsiParams& skipped, char final_byte) {
   mouse_mode = was_mouse;
   mouse_encoding = was_encoding;
   cursor_saved = was_saved;
+  saved_mouse = was_saved_mouse;
   screen_switched = was_switched;
   content_moved = was_moved;
   screen_cleared = was_cleared;
   reset_seen = was_reset;
+}
+
+OutputScanner::Standing OutputScanner::standing() const {
+  return {settings_changed, keyboard_pushes, title_pushes, alternate, cursor_saved};
+}
+
+void OutputScanner::keep_standing(const Standing& before) {
+  settings_changed |= before.settings;
+  for (std::size_t s = 0; s < 2; ++s) {
+    keyboard_pushes[s] = std::max(keyboard_pushes[s], before.keyboard_pushes[s]);
+    cursor_saved[s] = cursor_saved[s] || before.cursor_saved[s];
+  }
+  title_pushes = std::max(title_pushes, before.title_pushes);
+  if (alternate != before.alternate) screen_unknown = true;
 }
 
 void OutputScanner::read_uncertain() {

@@ -16,6 +16,7 @@
 #include "vantok/overlay/bounded_bytes.hpp"
 #include "vantok/overlay/child_settings.hpp"
 #include "vantok/overlay/csi_params.hpp"
+#include "vantok/overlay/saved_mouse.hpp"
 
 namespace vantok::overlay {
 
@@ -134,6 +135,12 @@ struct OutputScanner {
   // reading on to a terminator: what that reading collects.
   OscColourReader kept_osc;
   bool osc_kept = false;
+  // An ESC inside an escape sequence or a CSI: kitty drops the sequence with
+  // it and reads what follows as text, xterm starts a new sequence there,
+  // which the scanner reads. Another ESC starts a sequence both read.
+  bool sequence_maybe_text = false;
+  // What XTSAVE kept of the mouse, for XTRESTORE.
+  SavedMouse saved_mouse;
   // The intermediate of the escape sequence being read; 0xFF after two.
   std::uint8_t escape_intermediate = 0;
   // Terminals differ on a C1 control inside a CSI: one skips it and reads on,
@@ -178,17 +185,59 @@ struct OutputScanner {
   void read_uncertain();
 
  private:
+  // What a sequence some terminal may not act on could take back.
+  struct Standing {
+    ChildSettingBits settings;
+    std::array<std::uint8_t, 2> keyboard_pushes;
+    std::uint8_t title_pushes;
+    bool alternate;
+    std::array<bool, 2> cursor_saved;
+  };
+  // Some terminal may read the sequence being read as text, or hold a
+  // string open around it.
+  bool sequence_doubted() const { return sequence_maybe_text || string_maybe_open; }
+  Standing standing() const;
+  // After a doubted sequence: what stood before it may stand still.
+  void keep_standing(const Standing& before);
   template <bool Cuts>
   bool scan_chunk(std::string_view chunk, OutputSplice* splice);
   template <bool Cuts>
   void check_pending_clear(std::size_t at, OutputSplice* splice);
   template <bool Cuts>
   void dispatch_csi(char final_byte, std::size_t i, OutputSplice* splice);
+  bool dispatch_moving_csi(char final_byte, unsigned char marker, unsigned char inter);
+  template <bool Cuts>
+  void dispatch_csi_p(unsigned char marker, unsigned char inter, std::size_t i, OutputSplice* splice);
+  void dispatch_keys_and_titles(char final_byte, unsigned char marker, unsigned char inter);
+  void dispatch_ansi_modes(bool set);
   template <bool Cuts>
   void dispatch_private_modes(bool set, std::size_t i, OutputSplice* splice);
   template <bool Cuts>
   void full_reset(std::size_t i, OutputSplice* splice);
+  // The steps of a byte: a C1 control or a byte that is not UTF-8 (true
+  // when read whole there), what it does where the reading stands, and
+  // where it leaves the reading.
+  bool read_c1_or_raw(unsigned char b, bool encoded);
+  void open_nothing(unsigned char b);
+  template <bool Cuts>
+  void act(unsigned char b, std::size_t i, OutputSplice* splice);
+  bool ends_sequence(unsigned char b) const;
+  template <bool Cuts>
+  void act_in_csi(unsigned char b, std::size_t i, OutputSplice* splice);
+  template <bool Cuts>
+  void act_in_escape(unsigned char b, std::size_t i, OutputSplice* splice);
+  void collect_kitty_key(unsigned char b);
   void transition(unsigned char b, std::size_t i);
+  void enter(ScanState s);
+  void begin_sequence(ScanState s, std::size_t i);
+  void enter_csi(std::size_t i);
+  void end_string_at_escape(std::size_t i);
+  void keep_open_osc();
+  void cancel_or_end(unsigned char b);
+  void step_string(unsigned char b, std::size_t i);
+  void step_apc_start(unsigned char b, std::size_t i);
+  void step_escape(unsigned char b, std::size_t i);
+  void step_outside_strings(unsigned char b, std::size_t i);
   // The skipping readings of a CSI, before the scanner's own reading of `b`:
   // `skipped` when they skip it (a C1 control, a byte that is not UTF-8),
   // `ends_csi` when the scanner's CSI ends there.
@@ -206,8 +255,12 @@ struct OutputScanner {
   void window_op(unsigned op);
   // CSI > Pp ; Pv m and CSI > Pp n: the resource named.
   void modify_keys();
-  // CSI ? Pm r (XTRESTORE).
-  void restore_private_modes();
+  // CSI ? Pm s (XTSAVE): the mouse slots.
+  void save_private_modes();
+  // CSI ? Pm r (XTRESTORE); true when it names the mouse.
+  bool restore_private_modes();
+  template <bool Cuts>
+  void cut_mouse_modes(std::size_t i, OutputSplice* splice);
 };
 
 // The CSI "?...l" that stands for a child's synchronized-output end once
