@@ -12,6 +12,7 @@
 #include "vantok/render/cell_math.hpp"
 #include "vantok/render/log.hpp"
 #include "vantok/render/panic.hpp"
+#include "vantok/render/posix_io.hpp"
 
 namespace vantok::render {
 namespace {
@@ -303,6 +304,12 @@ RenderResult<void> EventLoopCore::run(RendererCore& renderer, Application& app, 
       outcome = std::unexpected(Io{input.error()});
     }
   }
+  // From here on the run ends: a terminal that stopped reading keeps it
+  // no longer than the way out's patience, and what it did not take by
+  // then is given up.
+  const Instant end_by = add_duration(clock_->now(), kWayOutWritePatience);
+  terminal.end_by(end_by);
+  renderer.writer().end_by(end_by, clock_);
   kitty.armed = false;
   if (outcome) {
     if (auto cleared = renderer.clear_kitty_images(); !cleared) {

@@ -9,6 +9,8 @@
 #include <csignal>
 #include <ctime>
 
+#include "vantok/render/posix_io.hpp"
+
 namespace vantok::render {
 namespace {
 
@@ -63,6 +65,7 @@ IoResult FdSink::write_all(std::string_view bytes) {
 }
 
 IoResult FdSink::write_through(std::string_view bytes) {
+  if (deadline_ && clock_) return write_until(fd_, bytes, *deadline_, *clock_);
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
     if (n > 0) {
