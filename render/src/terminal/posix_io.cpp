@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 namespace vantok::render {
 namespace {
@@ -41,20 +42,24 @@ struct Written {
   int error = 0;  // errno of a failure
 };
 
-// `remaining_ms()`: what is left of the wait, nothing at or below zero.
+// `remaining_ms(took)`: what is left of the wait, nothing at or below
+// zero; `took` tells whether the descriptor took bytes since it was asked
+// last.
 template <class Remaining>
 Written write_bounded(int fd, std::string_view bytes, Remaining remaining_ms) noexcept {
   const NonBlockingWrites mode(fd);
+  bool took = false;
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(n));
+      took = true;
       continue;
     }
     if (n == 0) return {Written::Status::Failed, 0};
     if (errno == EINTR) continue;
     if (errno != EAGAIN && errno != EWOULDBLOCK) return {Written::Status::Failed, errno};
-    const long long left = remaining_ms();
+    const long long left = remaining_ms(std::exchange(took, false));
     if (left <= 0) return {Written::Status::TimedOut, 0};
     pollfd p{fd, POLLOUT, 0};
     if (::poll(&p, 1, static_cast<int>(std::min<long long>(left, kWaitPieceMs))) < 0 && errno != EINTR) {
@@ -73,12 +78,18 @@ long long monotonic_ms() noexcept {
 }  // namespace
 
 bool write_best_effort(int fd, std::string_view bytes, std::chrono::milliseconds patience) noexcept {
-  const long long until = monotonic_ms() + patience.count();
-  return write_bounded(fd, bytes, [&] { return until - monotonic_ms(); }).status == Written::Status::All;
+  // The patience is counted from the last bytes the terminal took: one
+  // that reads slowly is waited for, one that reads nothing is not.
+  long long until = monotonic_ms() + patience.count();
+  const auto remaining = [&](bool took) {
+    if (took) until = monotonic_ms() + patience.count();
+    return until - monotonic_ms();
+  };
+  return write_bounded(fd, bytes, remaining).status == Written::Status::All;
 }
 
 std::expected<void, IoError> write_until(int fd, std::string_view bytes, Instant deadline, const Clock& clock) {
-  const Written written = write_bounded(fd, bytes, [&] {
+  const Written written = write_bounded(fd, bytes, [&](bool) {
     return std::chrono::ceil<std::chrono::milliseconds>(deadline - clock.now()).count();
   });
   switch (written.status) {

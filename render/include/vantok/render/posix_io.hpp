@@ -20,7 +20,7 @@ namespace vantok::render {
 inline constexpr std::chrono::milliseconds kWayOutWritePatience{1000};
 
 // Writes all of `bytes`, retrying after signals and waiting for a full
-// terminal at most `patience`, and stops quietly at any other failure: on
+// terminal that takes nothing at most `patience`, and stops quietly at any other failure: on
 // the way out nothing more could be done about it. Whether every byte was
 // written, for a caller whose status depends on it. Async-signal-safe.
 bool write_best_effort(int fd, std::string_view bytes,
