@@ -31,6 +31,7 @@
 #include "vantok/render/terminal.hpp"
 #include "vantok/render/terminal_writer.hpp"
 #include "vantok/render/wake.hpp"
+#include "render/stale_frame.hpp"
 #include "terminal/start_answers.hpp"
 #include "vantok/test_support/pty_child.hpp"
 #include "vantok/test_support/pty_pair.hpp"
@@ -887,6 +888,33 @@ TEST(EndWrites, WaitForATerminalThatReadsAgainBeforeTheDeadline) {
   EXPECT_TRUE(written.has_value());
   EXPECT_TRUE(seen.ends_with("[restored]"));
   EXPECT_TRUE(full.blocking());
+}
+
+// A window change while a frame is written gives the rest of the frame up
+// at its next buffer-full, and leaves the change for the input to read.
+TEST(StaleFrame, IsGivenUpAtTheNextBufferFullOnceTheWindowChanged) {
+  int changes[2], out[2];
+  ASSERT_EQ(pipe(changes), 0);
+  ASSERT_EQ(pipe(out), 0);
+  {
+    TerminalWriter writer(std::make_unique<FdSink>(out[1]), 8);
+    stale_frame::watch(changes[0]);
+    writer.write(std::string_view("[first]"));
+    writer.write(std::string_view("[next]"));
+    EXPECT_TRUE(writer.ok());
+    ASSERT_EQ(write(changes[1], "w", 1), 1);
+    writer.write(std::string_view("[stale part]"));
+    writer.flush();
+    stale_frame::watch(-1);
+    const std::optional<IoError> error = writer.take_error();
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->kind(), IoError::Kind::Interrupted);
+  }
+  close(out[1]);
+  EXPECT_EQ(read_all(out[0]), "[first]");
+  char change = 0;
+  EXPECT_EQ(read(changes[0], &change, 1), 1);
+  for (int fd : {changes[0], changes[1], out[0]}) close(fd);
 }
 
 TEST(WakeHandle, WakesCoalesceIntoOnePermit) {

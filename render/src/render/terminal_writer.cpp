@@ -9,6 +9,7 @@
 #include <csignal>
 #include <ctime>
 
+#include "render/stale_frame.hpp"
 #include "vantok/render/posix_io.hpp"
 
 namespace vantok::render {
@@ -126,6 +127,10 @@ void TerminalWriter::decimal(std::uint32_t n) {
 }
 
 void TerminalWriter::spill(std::string_view bytes) {
+  if (stale_frame::stale()) {
+    bytes_->clear();
+    return fail(IoError(IoError::Kind::Interrupted, "frame given up: the window changed"));
+  }
   if (!bytes_->empty()) {
     IoResult drained = sink_->write_all(*bytes_);
     bytes_->clear();
