@@ -4,7 +4,7 @@
 // how many with status 0, drawn again once the window settled, and the
 // time from the key to the end (the bound: 1 s in every run).
 //
-// Run by hand: build/benchmarks/resize_storm_bench [RUNS=20] [SIZES=300]
+// Run by hand: build/benchmarks/resize_storm_bench [RUNS=20] [SIZES=300] [PROGRAM]
 // VANTOK_BENCH_EXECUTABLE measures another build of the executable.
 
 #include <algorithm>
@@ -40,6 +40,7 @@ int main(int argc, char** argv) {
               "bound 1 s");
   bool all_within = true;
   for (const StormProgram& program : programs) {
+    if (argc > 3 && program.argv[1] != argv[3]) continue;
     int ended = 0, ok = 0, redrawn = 0;
     bool reported = false;
     std::vector<double> times;
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
       if (o.status) {
         ++ended;
         times.push_back(o.quit_seconds);
+        if (o.quit_seconds > 1.0) std::printf("  %s run %d: %.3f s to end\n", program.argv[1].c_str(), run + 1, o.quit_seconds);
       }
       if (o.status == 0) ++ok;
       if (o.status != 0 && !reported) {

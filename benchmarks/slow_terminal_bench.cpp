@@ -5,7 +5,7 @@
 // terminal speaks the keyboard protocol as kitty does (each screen keeps
 // its own stack of flags); flags left pushed show among what was left.
 //
-// Run by hand: build/benchmarks/slow_terminal_bench [kitty|sixel|silent|garbage|first-frame] [--at-once] [DELAY_MS...]
+// Run by hand: build/benchmarks/slow_terminal_bench [kitty|sixel|silent|garbage|hostile|hostile-sixel|first-frame] [--at-once] [DELAY_MS...]
 //   kitty, sixel   the matrix on a terminal with that protocol (and, for
 //                  kitty, Sixel as well); delays default to 300 800 2000
 //                  2500 3000 5000 ms
@@ -14,6 +14,15 @@
 //                  bytes: how long each program takes to end after its quit
 //                  key (bound 1 s), its peak resident memory (bound 30 MB)
 //                  and what it left unread (the argument: other sizes in KB)
+//   hostile, hostile-sixel
+//                  terminals (with Kitty graphics and Sixel, or with Sixel
+//                  alone) that answer at once but wrongly: cursor
+//                  reports that lie about the widths written, every answer
+//                  a byte at a time, no device attributes answer, a flood of
+//                  keys: how long each program takes to end after its quit
+//                  key (bound 0.5 s), in the median and slowest of RUNS
+//                  runs (the argument, 5 by default; a program's name
+//                  and a terminal's after it measure those alone)
 //   first-frame    a fast terminal: the median time to the first frame of
 //                  five starts of each program
 //   --at-once      the quit key is typed at the start, before any answer,
@@ -66,6 +75,7 @@ const std::vector<Program>& programs() {
       {"pet", {"pet", "--lang", "en", "--features", "", "--", "sh", "-c", "sleep 1"}, "\x1b[21;100H",
        "\x1b_Ga=t,f=32", "\x1bP7;1;0q", "", 1, true},
       {"draw", {"draw", "--expr", "sin(x)"}, "In[", "\x1b_Ga=t,", "\x1bP", "\x1b", 2, true},
+      {"draw --grid", {"draw", "--grid"}, "Panel 4", "\x1b_Ga=t,", "\x1bP", "\x1b", 2, true},
       {"launcher", {}, "EXPERIENCES", "Kitty ready", "Sixel ready", "q", 1},
       // Nothing to find: the keyboard flags alone, on the alternate screen.
       {"voxel", {"voxel"}, "V O X E L", "", "", "q", 1},
@@ -102,6 +112,10 @@ struct Terminal {
   bool silent = false;
   bool quit_at_once = false;
   std::size_t noise = 0;  // random bytes in place of every answer
+  std::chrono::milliseconds drip{0};
+  bool attributes = true;
+  std::string cursor_report = "\x1b[1;1R";
+  std::string flood = "";
 };
 
 Outcome run(const Program& program, std::chrono::milliseconds delay, Terminal terminal) {
@@ -116,7 +130,11 @@ Outcome run(const Program& program, std::chrono::milliseconds delay, Terminal te
                                                       .delay = delay,
                                                       .own_time_outs = true,
                                                       .silent = terminal.silent,
-                                                      .noise = terminal.noise});
+                                                      .noise = terminal.noise,
+                                                      .drip = terminal.drip,
+                                                      .attributes = terminal.attributes,
+                                                      .cursor_report = terminal.cursor_report,
+                                                      .flood = terminal.flood});
   Outcome outcome;
   if (!term.started()) return outcome;
   auto seconds = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
@@ -146,6 +164,7 @@ Outcome run(const Program& program, std::chrono::milliseconds delay, Terminal te
   }
   term.pump_until([&] { return shown("<left>"); });
   if (quit_at >= 0 && shown("<left>")) outcome.quit_s = seconds() - quit_at;
+  term.stop_flood();
   term.pump_until([&] { return shown("</left>"); });
   outcome.total_s = seconds();
   if (term.wait_exit() && term.peak_kib()) outcome.peak_kib = *term.peak_kib();
@@ -218,6 +237,47 @@ void garbage(std::size_t noise) {
   }
 }
 
+// Every program on each terminal that answers wrongly: the time from its
+// quit key to its end.
+void hostile(int runs, bool kitty, std::string_view only, std::string_view only_kind) {
+  struct Kind {
+    const char* name;
+    Terminal terminal;
+  };
+  const std::vector<Kind> all_kinds = {
+      {"lying widths", {.cursor_report = "\x1b[3;97R"}},
+      {"byte by byte", {.drip = std::chrono::milliseconds(50)}},
+      {"no DA1", {.attributes = false}},
+      {"key flood", {.flood = "\x1b[24~"}},
+  };
+  std::printf("hostile %s terminals, quit key to end (median / slowest of %d; bound 0.5 s), %s\n",
+              kitty ? "Kitty + Sixel" : "Sixel", runs, executable().c_str());
+  std::vector<Kind> chosen;
+  for (const Kind& kind : all_kinds) {
+    if (!only_kind.empty() && only_kind != kind.name) continue;
+    chosen.push_back(kind);
+    chosen.back().terminal.kitty = kitty;
+  }
+  const std::vector<Kind>& kinds = chosen;
+  std::printf("%-15s", "program");
+  for (const Kind& kind : kinds) std::printf(" %19s", kind.name);
+  std::printf("\n");
+  for (const Program& program : programs()) {
+    if (program.quit.empty() || (!only.empty() && only != program.name)) continue;
+    std::printf("%-15s", program.name);
+    for (const Kind& kind : kinds) {
+      std::vector<double> times;
+      for (int i = 0; i < runs; ++i) times.push_back(run(program, std::chrono::milliseconds(0), kind.terminal).quit_s);
+      std::sort(times.begin(), times.end());
+      const double median = times[times.size() / 2];
+      const bool late = times.front() < 0 || times.back() > 0.5;
+      std::printf("   %6.2f / %6.2f s%s", median, times.back(), late ? "!" : " ");
+      std::fflush(stdout);
+    }
+    std::printf("\n");
+  }
+}
+
 void first_frames() {
   std::printf("fast terminal, %s\n%-15s %s\n", executable().c_str(), "program", "first frame (median of 5)");
   for (const Program& program : programs()) {
@@ -236,6 +296,10 @@ int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "kitty";
   if (mode == "first-frame") {
     first_frames();
+    return 0;
+  }
+  if (mode == "hostile" || mode == "hostile-sixel") {
+    hostile(argc > 2 ? std::atoi(argv[2]) : 5, mode == "hostile", argc > 3 ? argv[3] : "", argc > 4 ? argv[4] : "");
     return 0;
   }
   if (mode == "garbage") {

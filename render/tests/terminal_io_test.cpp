@@ -21,13 +21,17 @@
 #include <utility>
 
 #include "vantok/render/input_stream.hpp"
+#include "vantok/render/mode_sequence.hpp"
+#include "vantok/render/posix_io.hpp"
 #include "vantok/render/raw_mode.hpp"
 #include "vantok/render/runtime.hpp"
 #include "vantok/render/signal_restore.hpp"
 #include "vantok/render/terminal_guard.hpp"
 #include "vantok/render/terminal_probe.hpp"
 #include "vantok/render/terminal.hpp"
+#include "vantok/render/terminal_writer.hpp"
 #include "vantok/render/wake.hpp"
+#include "render/stale_frame.hpp"
 #include "terminal/start_answers.hpp"
 #include "vantok/test_support/pty_child.hpp"
 #include "vantok/test_support/pty_pair.hpp"
@@ -815,6 +819,102 @@ TEST_F(Guard, FailedEntryUndoesWhatWasEntered) {
   ASSERT_FALSE(guard.has_value());
   EXPECT_TRUE(guard.error().is<TerminalSetup>());
   EXPECT_FALSE(RawMode::is_raw(pty_.slave)) << "raw input was switched off again";
+}
+
+// A pipe whose reader takes nothing: its buffer is full, its writing end
+// blocking as a terminal's is.
+struct FullPipe {
+  int fds[2] = {-1, -1};
+  FullPipe() {
+    EXPECT_EQ(pipe(fds), 0);
+    fcntl(fds[1], F_SETFL, O_NONBLOCK);
+    const std::string filler(4096, '.');
+    while (write(fds[1], filler.data(), filler.size()) > 0) {
+    }
+    fcntl(fds[1], F_SETFL, 0);
+  }
+  ~FullPipe() {
+    close(fds[0]);
+    close(fds[1]);
+  }
+  bool blocking() const { return (fcntl(fds[1], F_GETFL) & O_NONBLOCK) == 0; }
+};
+
+// Past the end's deadline nothing waits for a terminal that takes no more
+// bytes: the terminal layer, the frame writer and the way out's last
+// writes give up, and the descriptor is left blocking as it was.
+TEST(EndWrites, GiveUpOnATerminalThatTakesNothingOncePastTheDeadline) {
+  const FullPipe full;
+  const ManualClock clock;
+  Terminal terminal(full.fds[0], full.fds[1]);
+  terminal.set_clock(std::make_shared<const ManualClock>(clock));
+  terminal.end_by(clock.now());
+  auto written = terminal.write(mode_sequence::SHOW_CURSOR);
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.error().kind(), IoError::Kind::TimedOut);
+  EXPECT_TRUE(full.blocking());
+
+  TerminalWriter writer(std::make_unique<FdSink>(full.fds[1]), 0);
+  writer.end_by(clock.now(), std::make_shared<const ManualClock>(clock));
+  writer.write(std::string_view("frame"));
+  writer.flush();
+  const std::optional<IoError> error = writer.take_error();
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(error->kind(), IoError::Kind::TimedOut);
+  EXPECT_TRUE(full.blocking());
+
+  EXPECT_FALSE(write_best_effort(full.fds[1], "restore", std::chrono::milliseconds(0)));
+  EXPECT_TRUE(full.blocking());
+}
+
+// Before the deadline a write still waits for a terminal that reads again.
+TEST(EndWrites, WaitForATerminalThatReadsAgainBeforeTheDeadline) {
+  const FullPipe full;
+  const ManualClock clock;
+  Terminal terminal(full.fds[0], full.fds[1]);
+  terminal.set_clock(std::make_shared<const ManualClock>(clock));
+  terminal.end_by(clock.now() + std::chrono::seconds(1));
+  std::string seen;
+  std::thread reader([&] {
+    char buf[4096];
+    while (!seen.ends_with("[restored]")) {
+      const ssize_t n = read(full.fds[0], buf, sizeof buf);
+      if (n <= 0) break;
+      seen.append(buf, static_cast<std::size_t>(n));
+    }
+  });
+  const auto written = terminal.write("[restored]");
+  reader.join();
+  EXPECT_TRUE(written.has_value());
+  EXPECT_TRUE(seen.ends_with("[restored]"));
+  EXPECT_TRUE(full.blocking());
+}
+
+// A window change while a frame is written gives the rest of the frame up
+// at its next buffer-full, and leaves the change for the input to read.
+TEST(StaleFrame, IsGivenUpAtTheNextBufferFullOnceTheWindowChanged) {
+  int changes[2], out[2];
+  ASSERT_EQ(pipe(changes), 0);
+  ASSERT_EQ(pipe(out), 0);
+  {
+    TerminalWriter writer(std::make_unique<FdSink>(out[1]), 8);
+    stale_frame::watch(changes[0]);
+    writer.write(std::string_view("[first]"));
+    writer.write(std::string_view("[next]"));
+    EXPECT_TRUE(writer.ok());
+    ASSERT_EQ(write(changes[1], "w", 1), 1);
+    writer.write(std::string_view("[stale part]"));
+    writer.flush();
+    stale_frame::watch(-1);
+    const std::optional<IoError> error = writer.take_error();
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->kind(), IoError::Kind::Interrupted);
+  }
+  close(out[1]);
+  EXPECT_EQ(read_all(out[0]), "[first]");
+  char change = 0;
+  EXPECT_EQ(read(changes[0], &change, 1), 1);
+  for (int fd : {changes[0], changes[1], out[0]}) close(fd);
 }
 
 TEST(WakeHandle, WakesCoalesceIntoOnePermit) {

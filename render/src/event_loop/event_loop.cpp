@@ -8,10 +8,13 @@
 #include <cerrno>
 #include <string>
 
+#include "render/stale_frame.hpp"
 #include "terminal_probe/probe.hpp"
 #include "vantok/render/cell_math.hpp"
 #include "vantok/render/log.hpp"
 #include "vantok/render/panic.hpp"
+#include "vantok/render/posix_io.hpp"
+#include "vantok/render/window_change.hpp"
 
 namespace vantok::render {
 namespace {
@@ -303,6 +306,12 @@ RenderResult<void> EventLoopCore::run(RendererCore& renderer, Application& app, 
       outcome = std::unexpected(Io{input.error()});
     }
   }
+  // From here on the run ends: a terminal that stopped reading keeps it
+  // no longer than the way out's patience, and what it did not take by
+  // then is given up.
+  const Instant end_by = add_duration(clock_->now(), kWayOutWritePatience);
+  terminal.end_by(end_by);
+  renderer.writer().end_by(end_by, clock_);
   kitty.armed = false;
   if (outcome) {
     if (auto cleared = renderer.clear_kitty_images(); !cleared) {
@@ -455,12 +464,19 @@ RenderResult<void> EventLoopCore::present(Cycle& cycle, RendererCore& renderer, 
   if (!due) return {};
   const SixelPresenter* sixel = renderer.presenter().sixel();
   const std::uint64_t tiles_before = sixel != nullptr ? sixel->tiles_written() : 0;
-  if (auto rendered = renderer.render(); !rendered) {
+  // A commit is never given up for a window change; any other frame is.
+  stale_frame::watch(commit ? -1 : window_change_fd().value_or(-1));
+  auto rendered = renderer.render();
+  stale_frame::watch(-1);
+  if (!rendered) {
     // A terminal that is gone will not come back: end instead of retrying.
     if (commit || rendered.error().kind() == IoError::Kind::Unsupported || rendered.error().is_disconnect()) {
       return std::unexpected(Io{rendered.error()});
     }
-    log::error(DIAGNOSTICS, "Error rendering: {}", rendered.error());
+    // A frame given up for a window change is drawn again for the new one.
+    if (rendered.error().kind() != IoError::Kind::Interrupted) {
+      log::error(DIAGNOSTICS, "Error rendering: {}", rendered.error());
+    }
     return {};
   }
   cycle.needs_render = false;

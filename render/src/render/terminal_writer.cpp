@@ -9,6 +9,9 @@
 #include <csignal>
 #include <ctime>
 
+#include "render/stale_frame.hpp"
+#include "vantok/render/posix_io.hpp"
+
 namespace vantok::render {
 namespace {
 
@@ -63,6 +66,7 @@ IoResult FdSink::write_all(std::string_view bytes) {
 }
 
 IoResult FdSink::write_through(std::string_view bytes) {
+  if (deadline_ && clock_) return write_until(fd_, bytes, *deadline_, *clock_);
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
     if (n > 0) {
@@ -123,6 +127,10 @@ void TerminalWriter::decimal(std::uint32_t n) {
 }
 
 void TerminalWriter::spill(std::string_view bytes) {
+  if (stale_frame::stale()) {
+    bytes_->clear();
+    return fail(IoError(IoError::Kind::Interrupted, "frame given up: the window changed"));
+  }
   if (!bytes_->empty()) {
     IoResult drained = sink_->write_all(*bytes_);
     bytes_->clear();

@@ -14,12 +14,14 @@
 #include "terminal_probe/exchange.hpp"
 #include "terminal_probe/given_up.hpp"
 #include "terminal_probe/wire.hpp"
+#include "vantok/render/posix_io.hpp"
 #include "vantok/render/raw_mode.hpp"
 
 namespace vantok::render {
 Terminal Terminal::standard() { return Terminal(STDIN_FILENO, STDOUT_FILENO); }
 
 std::expected<void, IoError> Terminal::write(std::string_view bytes) const {
+  if (write_deadline_) return write_until(output_fd_, bytes, *write_deadline_, *clock_);
   while (!bytes.empty()) {
     ssize_t n = ::write(output_fd_, bytes.data(), bytes.size());
     if (n > 0) {

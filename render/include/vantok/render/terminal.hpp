@@ -76,8 +76,13 @@ class Terminal {
   int input_fd() const { return input_fd_; }
   int output_fd() const { return output_fd_; }
 
-  // Writes a command's bytes in full, unbuffered.
+  // Writes a command's bytes in full, unbuffered; past the end's deadline
+  // (`end_by`), TimedOut instead of waiting for a terminal that takes no
+  // more bytes.
   std::expected<void, IoError> write(std::string_view bytes) const;
+  // From here on writes wait for the terminal at most until `deadline`: the
+  // run is ending, and a terminal that stopped reading must not keep it.
+  void end_by(Instant deadline) { write_deadline_ = deadline; }
   // The window as the terminal driver reports it: cells, and pixels where
   // the terminal tells them (zero otherwise).
   std::expected<winsize, IoError> window() const;
@@ -157,6 +162,7 @@ class Terminal {
   // When the query asked last gives up waiting.
   Instant give_up_{};
   QueryPatience patience_{};
+  std::optional<Instant> write_deadline_;
   SharedClock clock_ = std::make_shared<const SystemClock>();
 };
 

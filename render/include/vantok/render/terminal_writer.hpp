@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "vantok/render/clock.hpp"
 #include "vantok/render/io_error.hpp"
 
 namespace vantok::render {
@@ -29,6 +30,9 @@ class OutputSink {
   virtual ~OutputSink() = default;
   virtual IoResult write_all(std::string_view bytes) = 0;
   virtual IoResult flush() = 0;
+  // From here on a write waits for the destination at most until
+  // `deadline` as `clock` tells (see `Terminal::end_by`).
+  virtual void end_by(Instant /*deadline*/, SharedClock /*clock*/) {}
 };
 
 // A file descriptor, written in full: interrupted writes are retried, a
@@ -39,10 +43,16 @@ class FdSink : public OutputSink {
   explicit FdSink(int fd);
   IoResult write_all(std::string_view bytes) override;
   IoResult flush() override { return {}; }
+  void end_by(Instant deadline, SharedClock clock) override {
+    deadline_ = deadline;
+    clock_ = std::move(clock);
+  }
 
  private:
   IoResult write_through(std::string_view bytes);
   int fd_;
+  std::optional<Instant> deadline_;
+  SharedClock clock_;
   // Only pipes and sockets raise SIGPIPE; a terminal write is spared the
   // four signal-mask calls that guard against it.
   bool may_raise_sigpipe_;
@@ -80,6 +90,10 @@ class TerminalWriter {
   void decimal(std::uint32_t n);
   // Writes out everything buffered and flushes the sink.
   void flush();
+  // The sink's writes wait at most until `deadline` from here on.
+  void end_by(Instant deadline, SharedClock clock) {
+    if (sink_) sink_->end_by(deadline, std::move(clock));
+  }
 
   bool ok() const { return !error_; }
   // The first error since the last `take_error`, which clears it.

@@ -44,6 +44,18 @@ class FakeTerminal : public PtyProgram {
     // gone mad; they and the keys typed (`type`) go out from a thread of
     // their own, so that a program that writes meanwhile is still read.
     std::size_t noise = 0;
+    // Sends every answer a byte at a time, this long apart.
+    std::chrono::milliseconds drip{0};
+    // Answers the device attributes query; without it, every probe waits
+    // for its own deadline.
+    bool attributes = true;
+    // The cursor report given to every cursor question: a lie about where
+    // the cursor went (and so about how wide the text before it was).
+    std::string cursor_report = "\x1b[1;1R";
+    // Keys typed over and over from the start, as fast as the program reads
+    // them; a key typed (`type`) goes out alone, with a pause on each side,
+    // as a person's key among a held one's repeats.
+    std::string flood = "";
   };
 
   // 120 × 30 cells of 10 × 20 pixels unless given. Every probe this
@@ -71,10 +83,17 @@ class FakeTerminal : public PtyProgram {
 
   std::size_t mark() const { return search_from_; }
 
-  // Keys typed behind what the terminal is still sending (see `noise`).
+  // Keys typed behind what the terminal is still sending (see `noise`
+  // and `flood`).
   void type(std::string bytes) {
-    if (answers_.noise == 0) return send(bytes);
+    if (answers_.noise == 0 && answers_.flood.empty()) return send(bytes);
     queue(std::move(bytes));
+  }
+
+  // The flood of keys stops (the key is let go).
+  void stop_flood() {
+    std::lock_guard lock(queue_mutex_);
+    flooding_ = false;
   }
 
   ~FakeTerminal() override {
@@ -94,6 +113,7 @@ class FakeTerminal : public PtyProgram {
   }
 
   void on_output(std::string_view) override {
+    if (!answers_.flood.empty() && !writer_.joinable()) writer_ = std::thread([this] { write_queued(); });
     answer();
     feed_state(output().size());
   }
@@ -133,13 +153,17 @@ class FakeTerminal : public PtyProgram {
   // more, until the program's side is gone or the terminal is destroyed.
   void write_queued() {
     constexpr std::size_t kPiece = 512;
+    constexpr auto kKeyPause = std::chrono::milliseconds(100);
     std::unique_lock lock(queue_mutex_);
     while (true) {
-      queued_.wait(lock, [&] { return stopping_ || !outgoing_.empty(); });
+      queued_.wait(lock, [&] { return stopping_ || !outgoing_.empty() || flooding_; });
       if (stopping_) return;
-      std::string bytes = std::move(outgoing_.front());
-      outgoing_.pop_front();
+      const bool flooding = outgoing_.empty();
+      std::string bytes = flooding ? repeated(answers_.flood, kPiece) : std::move(outgoing_.front());
+      if (!flooding) outgoing_.pop_front();
       lock.unlock();
+      const bool alone = !flooding && !answers_.flood.empty() && answers_.noise == 0;
+      if (alone) std::this_thread::sleep_for(kKeyPause);
       for (std::size_t at = 0; at < bytes.size() && !stopping_;) {
         pollfd p{master(), POLLOUT, 0};
         const int ready = ::poll(&p, 1, 50);
@@ -149,15 +173,32 @@ class FakeTerminal : public PtyProgram {
         if (n <= 0) break;
         at += static_cast<std::size_t>(n);
       }
+      if (alone) std::this_thread::sleep_for(kKeyPause);
       lock.lock();
     }
   }
 
-  // An answer, once the delay has passed; keys typed go at once.
+  static std::string repeated(const std::string& key, std::size_t at_least) {
+    std::string bytes;
+    while (bytes.size() < at_least) bytes += key;
+    return bytes;
+  }
+
+  // An answer, once the delay has passed (byte by byte when dripping);
+  // keys typed go at once.
   void reply(std::string bytes) {
     if (answers_.noise != 0) return queue(noise());
-    if (answers_.delay.count() == 0) return PtyProgram::send(bytes);
-    due_.emplace_back(std::chrono::steady_clock::now() + answers_.delay, std::move(bytes));
+    if (answers_.delay.count() == 0 && answers_.drip.count() == 0) return PtyProgram::send(bytes);
+    if (answers_.drip.count() == 0) {
+      due_.emplace_back(std::chrono::steady_clock::now() + answers_.delay, std::move(bytes));
+      return;
+    }
+    auto at = std::chrono::steady_clock::now() + answers_.delay;
+    if (!due_.empty()) at = std::max(at, due_.back().first + answers_.drip);
+    for (char byte : bytes) {
+      due_.emplace_back(at, std::string(1, byte));
+      at += answers_.drip;
+    }
   }
 
   void answer() {
@@ -190,10 +231,10 @@ class FakeTerminal : public PtyProgram {
         reply("\x1b[?" + std::to_string(answers_.state->keyboard_flags()) + "u");
         scanned_ = keyboard + 4;
       } else if (first == attributes) {
-        reply(answers_.sixel ? "\x1b[?62;4;22c" : "\x1b[?62;22c");
+        if (answers_.attributes) reply(answers_.sixel ? "\x1b[?62;4;22c" : "\x1b[?62;22c");
         scanned_ = attributes + 3;
       } else {
-        reply("\x1b[1;1R");
+        reply(answers_.cursor_report);
         scanned_ = cursor + 4;
       }
     }
@@ -205,6 +246,7 @@ class FakeTerminal : public PtyProgram {
   std::condition_variable queued_;
   std::deque<std::string> outgoing_;
   std::atomic<bool> stopping_ = false;
+  bool flooding_ = !answers_.flood.empty();
   std::thread writer_;
   std::vector<std::pair<std::chrono::steady_clock::time_point, std::string>> due_;
   bool typed_sent_ = false;

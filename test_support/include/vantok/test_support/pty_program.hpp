@@ -3,6 +3,7 @@
 // what it writes is collected and handed to the test's `on_output`, which
 // may answer the program's queries.
 
+#include <poll.h>
 #include <sys/resource.h>
 #include <termios.h>
 
@@ -83,6 +84,20 @@ class PtyProgram {
     }
     return status_;
   }
+  // The exit status, waiting up to `patience` without reading what the
+  // program writes, as a terminal that stopped reading: absent while it
+  // still runs.
+  std::optional<int> wait_exit_unread(std::chrono::seconds patience = std::chrono::seconds(20)) {
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    while (!status_ && std::chrono::steady_clock::now() < deadline) {
+      status_ = child_.ended();
+      if (!status_) ::poll(nullptr, 0, 10);
+    }
+    return status_;
+  }
+  // Sends `sig` to the program.
+  void signal(int sig) const { child_.signal(sig); }
+
   // The program's peak resident memory, once `wait_exit` saw it end.
   std::optional<long> peak_kib() const { return peak_kib_; }
 
