@@ -423,6 +423,10 @@ TEST(OutputScanner, SettingsTheEndPutsBack) {
       {"\x1b[?1049h\x1b[1\x1b[?1049l", child_setting("?1049"), true},
       {"\x1b[?1049h\x1b[$\x1b" "c", child_setting("?1049"), true},
       {"\x1b[?3h\x1b[?\x1b[?3l", child_setting("?3")},
+      // kitty reads a CSI on past a byte that is not UTF-8, so an ESC after
+      // it is inside the CSI there; a character ends the CSI in both.
+      {"\x1b[?47h\x1b[>\xff\x1b" "c", child_setting("?47"), true},
+      {"\x1b[?1049h\x1b[?\xe2\x9c\x1b" "c", child_setting("?1049"), true},
       {"\x1b[?3h\x1b\x1b\x1b[?3l", {}},
       {"\x1b\x1b]11;black\x07", EveryColour},
       {"\x1b%@", OtherCharacterSet},

@@ -73,7 +73,12 @@ bool OutputScanner::read_c1_or_raw(unsigned char b, bool encoded) {
   const bool c1 = ctl::is_c1(b);
   const bool raw = b >= 0x80 && !encoded && utf8_pending == 0;
   if (!c1 && !raw) {
-    if (skip_count != 0) [[unlikely]] read_skipped(b, false, false);
+    if (skip_count != 0) [[unlikely]] {
+      // A terminal reading the CSI on past the byte it skipped drops it at
+      // an ESC, and the ESC with it: what follows is text there.
+      if (b == ctl::kEsc) sequence_maybe_text = true;
+      read_skipped(b, false, false);
+    }
     return false;
   }
   if (state == ScanState::Escape || state == ScanState::EscapeIntermediate) [[unlikely]] {
