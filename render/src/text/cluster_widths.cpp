@@ -27,13 +27,13 @@ bool contains(std::string_view text, char32_t wanted) {
 
 // In ClusterKind order.
 constexpr auto kClusterSamples = std::to_array<std::string_view>({
-    "\u2764\uFE0F",                                 // EmojiSelector
-    "\u231A\uFE0E",                                 // TextSelector
-    "\U0001F44D\U0001F3FD",                         // Modifier
+    "\u2764\uFE0F",                                // EmojiSelector
+    "\u231A\uFE0E",                                // TextSelector
+    "\U0001F44D\U0001F3FD",                        // Modifier
     "\U0001F468\u200D\U0001F469\u200D\U0001F467",  // Joiner
-    "1\uFE0F\u20E3",                                // Keycap
-    "\U0001F1EB\U0001F1F7",                         // FlagPair
-    "\u1100\u1161",                                 // Jamo
+    "1\uFE0F\u20E3",                               // Keycap
+    "\U0001F1EB\U0001F1F7",                        // FlagPair
+    "\u1100\u1161",                                // Jamo
 });
 static_assert(kClusterSamples.size() == kClusterKinds, "each cluster kind needs a sample in kClusterSamples");
 
