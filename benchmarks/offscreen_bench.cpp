@@ -35,7 +35,7 @@ void BM_CompositePreset(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * 200 * 60);
 }
-BENCHMARK(BM_CompositePreset)->DenseRange(0, 5)->ArgName("preset");
+BENCHMARK(BM_CompositePreset)->DenseRange(0, static_cast<int>(EffectPreset::Count) - 1)->ArgName("preset");
 
 class Lines final : public WidgetOf<Lines> {
  public:

@@ -19,9 +19,11 @@ namespace {
 using render::ClusterKind;
 using render::ClusterWidths;
 
-ClusterWidths measured(std::array<std::uint8_t, render::kClusterKinds> advance) {
+template <std::size_t N>
+ClusterWidths measured(const std::uint8_t (&advance)[N]) {
+  static_assert(N == render::kClusterKinds, "each cluster kind needs the terminal's advance");
   ClusterWidths w;
-  for (std::size_t k = 0; k < advance.size(); ++k) w.advance[k] = advance[k];
+  for (std::size_t k = 0; k < N; ++k) w.advance[k] = advance[k];
   return w;
 }
 

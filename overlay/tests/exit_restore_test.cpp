@@ -186,6 +186,44 @@ TEST(ExitRestore, EndsWhateverTheChildLeftOpen) {
   }
 }
 
+// What a child writes to change a row's setting away from its reset: the
+// other form of a mode, a colour, a resource's value.
+std::string child_change_of(const ChildSettingRow& row) {
+  const std::string number = std::to_string(row.number);
+  const char reset_final = row.reset.empty() ? 'l' : row.reset.back();
+  const bool mode_form = reset_final == 'h' || reset_final == 'l';
+  const char other = row.set_by_reset ? 'l' : !mode_form || reset_final == 'l' ? 'h' : 'l';
+  switch (row.kind) {
+    case SettingKind::PrivateMode: return "\x1b[?" + number + other;
+    case SettingKind::AnsiMode: return "\x1b[" + number + other;
+    case SettingKind::Colour:
+      return "\x1b]" + number + (row.number == 4 || row.number == 5 ? ";1" : "") + ";rgb:12/34/56\x1b\\";
+    case SettingKind::ModifyKeys: return "\x1b[>" + number + ";3m";
+    case SettingKind::Sequence: break;
+  }
+  return {};
+}
+
+// A row is all a new mode, colour or resource needs: the scanner sees the
+// child change it, and the end puts it back.
+TEST(ChildSettings, EveryRowAChildChangesComesBackAtTheEnd) {
+  std::size_t checked = 0;
+  for (std::size_t i = 0; i < kChildSettings.size(); ++i) {
+    const ChildSettingRow& row = kChildSettings[i];
+    if (row.kind == SettingKind::Sequence || row.when != ResetWhen::IfChanged) continue;
+    const std::string change = child_change_of(row);
+    OutputScanner scanner;
+    scanner.scan(change);
+    const ChildSettingBits changed = scanner.settings_at_end();
+    EXPECT_TRUE(changed.test(i)) << row.name << " after " << escape_debug(change);
+    std::string end;
+    append_exit_restore(ExitRestore{.settings_changed = changed}, "", end);
+    EXPECT_NE(end.find(row.reset), std::string::npos) << row.name << ": " << escape_debug(end);
+    ++checked;
+  }
+  EXPECT_GT(checked, 60u);
+}
+
 // Every mode whose reset is its own DECSET or SM form is asked at the start
 // and put back from the answer: the rest keep the table's reset.
 TEST(ChildSettings, AsksEveryModeItCanPutBack) {

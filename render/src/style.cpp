@@ -62,11 +62,12 @@ constexpr auto kNamedColors = std::to_array<std::string_view>({
     "Blue", "DarkBlue", "Magenta", "DarkMagenta", "Cyan", "DarkCyan", "White", "Grey"});
 static_assert(kNamedColors.size() == static_cast<std::size_t>(Color::Kind::Rgb), "a named colour needs its name");
 
-constexpr std::array<std::string_view, 29> kAttributeNames = {
+constexpr auto kAttributeNames = std::to_array<std::string_view>({
     "", "Reset", "Bold", "Dim", "Italic", "Underlined", "DoubleUnderlined", "Undercurled", "Underdotted",
     "Underdashed", "SlowBlink", "RapidBlink", "Reverse", "Hidden", "CrossedOut", "Fraktur", "DoublyUnderlined",
     "NormalIntensity", "NoItalic", "NoUnderline", "NoBlink", "NoReverse", "NoHidden", "NotCrossedOut", "Framed",
-    "Encircled", "OverLined", "NotFramedOrEncircled", "NotOverLined"};
+    "Encircled", "OverLined", "NotFramedOrEncircled", "NotOverLined"});
+static_assert(kAttributeNames.size() == kAttributeBits, "an attribute needs its name");
 
 std::string debug_string(const ColorPair& p);
 

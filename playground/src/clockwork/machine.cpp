@@ -171,7 +171,8 @@ struct Springs {
 }  // namespace
 
 std::string_view form_name(std::size_t form) {
-  static constexpr std::array<std::string_view, kFormCount> kNames{"STRIDER", "ORNITHOPTER", "CLOCKWORK IRIS"};
+  static constexpr auto kNames = std::to_array<std::string_view>({"STRIDER", "ORNITHOPTER", "CLOCKWORK IRIS"});
+  static_assert(kNames.size() == kFormCount, "each form of the machine needs a name in kNames");
   return kNames[form % kFormCount];
 }
 

@@ -3,6 +3,7 @@
 // user types) and help text, in declaration order.
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
@@ -14,6 +15,18 @@ struct EnumValue {
   std::string_view name;
   std::string_view help = {};
 };
+
+// A table that names each value of E once, in declaration order, up to
+// E::Count (which is no value and has no name): a value added without its
+// row fails the table's static_assert.
+template <class E, std::size_t N>
+constexpr bool names_each_value(const std::array<EnumValue<E>, N>& table) {
+  if (N != static_cast<std::size_t>(E::Count)) return false;
+  for (std::size_t i = 0; i < N; ++i) {
+    if (table[i].value != static_cast<E>(i)) return false;
+  }
+  return true;
+}
 
 // Exact, case-sensitive; the first equal name wins.
 template <class E, std::size_t N>

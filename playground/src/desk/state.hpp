@@ -48,13 +48,13 @@ struct Page {
 };
 
 // In the order the "next" command walks them.
-inline constexpr std::array<Page, 5> kPages{{
+inline constexpr auto kPages = std::to_array<Page>({
     {"overview", "Overview"},
     {"flows", "Flows"},
     {"motion", "Motion lab"},
     {"notes", "Notebook"},
     {"desk", "Spatial desk"},
-}};
+});
 
 // The position of `id` in the page table, if it is a page.
 std::optional<std::size_t> page_position(std::string_view id);

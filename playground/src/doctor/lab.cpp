@@ -111,9 +111,9 @@ std::string_view width_badge(AmbiguousWidth w) {
 }  // namespace
 
 std::string_view pattern_name(int pattern) {
-  static constexpr std::array<std::string_view, kPatternCount> kNames = {"Spectrum Orb", "Precision Lines",
-                                                                         "Neon Torus", "Chroma Swatches"};
-  static_assert(!kNames.back().empty(), "each calibration pattern needs a name in kNames");
+  static constexpr auto kNames =
+      std::to_array<std::string_view>({"Spectrum Orb", "Precision Lines", "Neon Torus", "Chroma Swatches"});
+  static_assert(kNames.size() == kPatternCount, "each calibration pattern needs a name in kNames");
   return kNames[static_cast<std::size_t>(std::clamp(pattern, 0, kPatternCount - 1))];
 }
 

@@ -9,18 +9,21 @@
 
 namespace vantok::playground::hud {
 
-enum class HudTab { Files, Tasks, Quick };
-enum class HudAnchor { TopRight, TopLeft, BottomRight, BottomLeft };
+// `Count` closes each enumeration: no value, it counts the others.
+enum class HudTab { Files, Tasks, Quick, Count };
+enum class HudAnchor { TopRight, TopLeft, BottomRight, BottomLeft, Count };
 
-inline constexpr std::array<EnumValue<HudTab>, 3> kHudTabs = {{
+inline constexpr auto kHudTabs = std::to_array<EnumValue<HudTab>>({
     {HudTab::Files, "files"}, {HudTab::Tasks, "tasks"}, {HudTab::Quick, "quick"},
-}};
-inline constexpr std::array<EnumValue<HudAnchor>, 4> kHudAnchors = {{
+});
+static_assert(names_each_value(kHudTabs), "each HUD tab needs its row in kHudTabs");
+inline constexpr auto kHudAnchors = std::to_array<EnumValue<HudAnchor>>({
     {HudAnchor::TopRight, "top-right"},
     {HudAnchor::TopLeft, "top-left"},
     {HudAnchor::BottomRight, "bottom-right"},
     {HudAnchor::BottomLeft, "bottom-left"},
-}};
+});
+static_assert(names_each_value(kHudAnchors), "each HUD anchor needs its row in kHudAnchors");
 
 struct Options {
   HudTab tab = HudTab::Files;

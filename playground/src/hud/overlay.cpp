@@ -24,6 +24,7 @@ PanelPlacement::Kind placement_of(HudAnchor anchor) {
     case HudAnchor::TopRight: return PanelPlacement::TopRight;
     case HudAnchor::BottomLeft: return PanelPlacement::BottomLeft;
     case HudAnchor::BottomRight: return PanelPlacement::BottomRight;
+    case HudAnchor::Count: break;
   }
   return PanelPlacement::TopRight;
 }

@@ -147,6 +147,7 @@ Container content(const HudState& state) {
     case HudTab::Files: return files_tab(state);
     case HudTab::Tasks: return with_tree_kept(tasks_tab(state), state);
     case HudTab::Quick: return with_tree_kept(quick_tab(state), state);
+    case HudTab::Count: break;
   }
   return Container(FlexDirection::Column);
 }

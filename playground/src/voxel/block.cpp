@@ -10,7 +10,7 @@ struct BlockInfo {
   render::Rgb swatch;
 };
 
-constexpr std::array<BlockInfo, kBlockKinds> kInfo = {{
+constexpr auto kInfo = std::to_array<BlockInfo>({
     {"Air", "Air", "Air", {135, 192, 238}},
     {"Grass", "Grass", "Grass", {92, 151, 50}},
     {"Dirt", "Dirt", "Dirt", {132, 91, 58}},
@@ -24,7 +24,8 @@ constexpr std::array<BlockInfo, kBlockKinds> kInfo = {{
     {"Bedrock", "Bedrock", "Bedrock", {55, 57, 56}},
     {"Wool", "Wool", "Wool", {225, 226, 211}},
     {"Coal", "Coal", "Coal", {61, 55, 48}},
-}};
+});
+static_assert(kInfo.size() == kBlockKinds, "each block kind needs a row in kInfo");
 
 const BlockInfo& info(Block block) { return kInfo[static_cast<std::size_t>(block) % kBlockKinds]; }
 

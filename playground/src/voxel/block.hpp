@@ -2,6 +2,7 @@
 // The block vocabulary: ids stored in the grid, their names and how each kind behaves.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -23,9 +24,10 @@ enum class Block : std::uint8_t {
   Bedrock = 10,
   Wool = 11,
   Coal = 12,
+  Count,  // none: counts the kinds
 };
 
-inline constexpr std::size_t kBlockKinds = 13;
+inline constexpr std::size_t kBlockKinds = static_cast<std::size_t>(Block::Count);
 
 // The eight placeable blocks, hotbar slot 0 to 7.
 inline constexpr std::array<Block, 8> kHotbar = {

@@ -106,6 +106,7 @@ Rgbf base_color(const RayHit& hit, const Texel& t, double time) {
     case Block::Coal:
       return kCoal;
     case Block::Air:
+    case Block::Count:
       break;
   }
   return kAir;

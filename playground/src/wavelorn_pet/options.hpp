@@ -11,15 +11,18 @@
 
 namespace vantok::playground::wavelorn_pet {
 
-enum class PetCharacter { Wavelorn };
-enum class Language { Auto, En, Zh };
-enum class PetFeature { Roam, Mouse, Speech, CommandReactions, Typing, Bell, Forage };
+// `Count` closes each enumeration: no value, it counts the others.
+enum class PetCharacter { Wavelorn, Count };
+enum class Language { Auto, En, Zh, Count };
+enum class PetFeature { Roam, Mouse, Speech, CommandReactions, Typing, Bell, Forage, Count };
 
-inline constexpr std::array<EnumValue<PetCharacter>, 1> kPetCharacters = {{{PetCharacter::Wavelorn, "wavelorn"}}};
-inline constexpr std::array<EnumValue<Language>, 3> kLanguages = {{
+inline constexpr auto kPetCharacters = std::to_array<EnumValue<PetCharacter>>({{PetCharacter::Wavelorn, "wavelorn"}});
+static_assert(names_each_value(kPetCharacters), "each pet character needs its row in kPetCharacters");
+inline constexpr auto kLanguages = std::to_array<EnumValue<Language>>({
     {Language::Auto, "auto"}, {Language::En, "en"}, {Language::Zh, "zh"},
-}};
-inline constexpr std::array<EnumValue<PetFeature>, 7> kPetFeatures = {{
+});
+static_assert(names_each_value(kLanguages), "each language needs its row in kLanguages");
+inline constexpr auto kPetFeatures = std::to_array<EnumValue<PetFeature>>({
     {PetFeature::Roam, "roam", "Move around the terminal, including toward interactive targets"},
     {PetFeature::Mouse, "mouse", "Pet or drag the whale, open its interaction menu, and feed it treats"},
     {PetFeature::Speech, "speech", "Show command dialogue in a speech bubble"},
@@ -27,7 +30,8 @@ inline constexpr std::array<EnumValue<PetFeature>, 7> kPetFeatures = {{
     {PetFeature::Typing, "typing", "Look up occasionally when the user types"},
     {PetFeature::Bell, "bell", "Startle when the terminal bell rings"},
     {PetFeature::Forage, "forage", "Bite chunks of command output and nibble echoed prompt input within reach"},
-}};
+});
+static_assert(names_each_value(kPetFeatures), "each pet feature needs its row in kPetFeatures");
 
 struct Options {
   // Platform strings: not necessarily UTF-8.

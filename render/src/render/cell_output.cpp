@@ -12,10 +12,11 @@ namespace vantok::render {
 namespace {
 
 // SGR parameter of each attribute bit; bit 0 and bits 29 to 31 carry none.
-constexpr std::array<std::string_view, 29> kAttributeParameters = {
+constexpr auto kAttributeParameters = std::to_array<std::string_view>({
     "",   "0",  "1",  "2",  "3",  "4",  "4:2", "4:3", "4:4", "4:5", "5",  "6",  "7",  "8", "9",
     "20", "21", "22", "23", "24", "25", "27",  "28",  "29",  "51",  "52", "53", "54", "55",
-};
+});
+static_assert(kAttributeParameters.size() == kAttributeBits, "an attribute needs its SGR parameter");
 
 // The 256-colour index of each named colour, in `Color::Kind` order from Black.
 constexpr auto kNamedIndex = std::to_array<std::uint8_t>({0, 8, 9, 1, 10, 2, 11, 3, 12, 4, 13, 5, 14, 6, 15, 7});

@@ -25,20 +25,23 @@ bool contains(std::string_view text, char32_t wanted) {
   return false;
 }
 
+// In ClusterKind order.
+constexpr auto kClusterSamples = std::to_array<std::string_view>({
+    "\u2764\uFE0F",                                // EmojiSelector
+    "\u231A\uFE0E",                                // TextSelector
+    "\U0001F44D\U0001F3FD",                        // Modifier
+    "\U0001F468\u200D\U0001F469\u200D\U0001F467",  // Joiner
+    "1\uFE0F\u20E3",                               // Keycap
+    "\U0001F1EB\U0001F1F7",                        // FlagPair
+    "\u1100\u1161",                                // Jamo
+});
+static_assert(kClusterSamples.size() == kClusterKinds, "each cluster kind needs a sample in kClusterSamples");
+
 }  // namespace
 
 std::string_view cluster_sample(ClusterKind kind) {
-  switch (kind) {
-    case ClusterKind::EmojiSelector: return "\u2764\uFE0F";
-    case ClusterKind::TextSelector: return "\u231A\uFE0E";
-    case ClusterKind::Modifier: return "\U0001F44D\U0001F3FD";
-    case ClusterKind::Joiner: return "\U0001F468\u200D\U0001F469\u200D\U0001F467";
-    case ClusterKind::Keycap: return "1\uFE0F\u20E3";
-    case ClusterKind::FlagPair: return "\U0001F1EB\U0001F1F7";
-    case ClusterKind::Jamo: return "\u1100\u1161";
-    case ClusterKind::Count: break;
-  }
-  return {};
+  const auto k = static_cast<std::size_t>(kind);
+  return k < kClusterSamples.size() ? kClusterSamples[k] : std::string_view{};
 }
 
 // A sample wider than the one cell its kind would make was drawn as cells of

@@ -1,5 +1,6 @@
 #include "vantok/tui/theme.hpp"
 
+#include <array>
 #include <chrono>
 #include <optional>
 #include <string_view>
@@ -28,7 +29,7 @@ struct Row {
 };
 
 // Palette order; "tokyo-night" then "dark".
-constexpr Row kRows[kPaletteSize] = {
+constexpr auto kRows = std::to_array<Row>({
     {false, "#1a1b26", "#7aa2f7", "#f4f4f5", "#60a5fa"},  // button_primary
     {true, "#1a1b26", "#7dcfff", "White", "#3b82f6"},     // button_primary_hover
     {true, "#1a1b26", "#e0af68", "#18181b", "#fbbf24"},   // button_primary_focused
@@ -75,7 +76,8 @@ constexpr Row kRows[kPaletteSize] = {
     {true, "#1a1b26", "#7aa2f7", "White", "#2563eb"},     // fill_accent_alt2
     {false, "#292e42", "#1f2335", "#3f3f46", "#27272a"},  // gauge_track
     {false, "#7aa2f7", "#24283b", "#60a5fa", "#37373d"},  // gauge_fill
-};
+});
+static_assert(kRows.size() == kPaletteSize, "each palette style needs a row in kRows");
 
 Palette palette_of(bool night) {
   Palette p;
@@ -97,14 +99,17 @@ MotionTokens standard_tokens() {
 
 EffectPresets standard_presets() {
   const Effect::Zoom zoom{0.18, 4, 0.0, 0.0};
-  return {
-      Effect::Group{{Effect::Fade{0.0, 1.0}, zoom}},
-      Effect::Group{{Effect::Fade{1.0, 0.0}, zoom}},
+  std::array presets{
+      Effect{Effect::Group{{Effect::Fade{0.0, 1.0}, zoom}}},
+      Effect{Effect::Group{{Effect::Fade{1.0, 0.0}, zoom}}},
       Effect::stagger(0, 0.04, Effect::Wipe{0, false, 0.08}),
-      Effect::RandomDissolve{true, 0xd15501f3},
-      Effect::Shine{0, TuiColor::rgb(255, 255, 180), 0.22},
-      Effect::Wipe{2, false, 0.05},
+      Effect{Effect::RandomDissolve{true, 0xd15501f3}},
+      Effect{Effect::Shine{0, TuiColor::rgb(255, 255, 180), 0.22}},
+      Effect{Effect::Wipe{2, false, 0.05}},
   };
+  static_assert(std::tuple_size_v<decltype(presets)> == std::tuple_size_v<EffectPresets>,
+                "each effect preset needs an effect in standard_presets");
+  return presets;
 }
 
 }  // namespace

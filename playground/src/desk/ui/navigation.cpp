@@ -13,7 +13,8 @@ namespace vantok::playground::desk {
 namespace {
 
 // A glyph per page, in the page table's order.
-constexpr std::array<std::string_view, 5> kGlyphs{"◉", "⇄", "✧", "≡", "◇"};
+constexpr auto kGlyphs = std::to_array<std::string_view>({"◉", "⇄", "✧", "≡", "◇"});
+static_assert(kGlyphs.size() == kPages.size(), "each page needs a glyph in kGlyphs");
 
 tui::SurfaceRow nav_item(const DeskApp& app, const DeskPalette& palette, const Page& page, std::string_view glyph) {
   return tui::SurfaceRow(std::string(page.id), fmt::format("{}  {}", glyph, page.title),

@@ -57,8 +57,6 @@ class RenderError {
   const Variant& value() const { return value_; }
   template <class T>
   bool is() const { return std::holds_alternative<T>(value_); }
-  template <class T>
-  const T& as() const { return std::get<T>(value_); }
   std::size_t tag() const { return value_.index(); }
 
   std::string message() const;  // display form

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -82,13 +83,17 @@ struct ColorPair {
   friend bool operator==(const ColorPair&, const ColorPair&) = default;
 };
 
-// One SGR rendition per bit (bits 1 to 28).
+// One SGR rendition per bit (bits 1 to 28); `Count` is none, it bounds them.
 enum class Attribute : std::uint8_t {
   Reset = 1, Bold, Dim, Italic, Underlined, DoubleUnderlined, Undercurled, Underdotted, Underdashed,
   SlowBlink, RapidBlink, Reverse, Hidden, CrossedOut, Fraktur, DoublyUnderlined, NormalIntensity, NoItalic,
   NoUnderline, NoBlink, NoReverse, NoHidden, NotCrossedOut, Framed, Encircled, OverLined,
   NotFramedOrEncircled, NotOverLined,
+  Count,
 };
+// The tables of attribute bits: one entry per bit up to the last attribute's.
+inline constexpr std::size_t kAttributeBits = static_cast<std::size_t>(Attribute::Count);
+static_assert(kAttributeBits <= 32, "each attribute needs a bit of Attributes");
 
 class Attributes {
  public:

@@ -30,7 +30,6 @@ class Easing {
   }
 
   constexpr Kind kind() const { return kind_; }
-  constexpr const Bezier& bezier() const { return bezier_; }
 
   // The eased progress of `x` (clamped to [0, 1] first).
   double apply(double x) const;

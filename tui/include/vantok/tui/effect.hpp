@@ -133,7 +133,7 @@ class Effect {
   Variant value_;
 };
 
-// The theme's effect presets, in reference order.
-enum class EffectPreset : std::uint8_t { Enter = 0, Exit = 1, Cascade = 2, Dissolve = 3, Shine = 4, Wipe = 5 };
+// The theme's effect presets, in reference order; `Count` is none, it counts them.
+enum class EffectPreset : std::uint8_t { Enter = 0, Exit = 1, Cascade = 2, Dissolve = 3, Shine = 4, Wipe = 5, Count };
 
 }  // namespace vantok::tui

@@ -54,8 +54,6 @@ class TuiError : public ErrorSource {
   const Variant& value() const { return value_; }
   template <class T>
   bool is() const { return std::holds_alternative<T>(value_); }
-  template <class T>
-  const T& as() const { return std::get<T>(value_); }
 
   std::string message() const override;  // display form
   std::string debug() const override;    // structural form

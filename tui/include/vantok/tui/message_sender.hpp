@@ -46,7 +46,6 @@ class MessageSender {
 
   // A copy that stamps the messages of one task attempt.
   MessageSender for_task(TaskOrigin origin) const { return MessageSender(channel_, wake_, origin); }
-  const std::optional<TaskOrigin>& origin() const { return origin_; }
 
   // Sends `message` as an unstamped app message and wakes the loop. When the
   // runtime is gone the message comes back unchanged and nothing is woken.

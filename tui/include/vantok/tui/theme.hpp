@@ -14,7 +14,7 @@
 
 namespace vantok::tui {
 
-// The forty-six palette entries, in palette order.
+// The forty-six palette entries, in palette order; `Count` is none, it counts them.
 enum class PaletteStyle : std::uint8_t {
   button_primary, button_primary_hover, button_primary_focused,
   button_secondary, button_secondary_hover, button_secondary_focused,
@@ -28,12 +28,13 @@ enum class PaletteStyle : std::uint8_t {
   info, success, warning, danger,
   selection_soft_alt, selection_soft_alt2, fill_accent_alt2,
   gauge_track, gauge_fill,
+  Count,
 };
-inline constexpr std::size_t kPaletteSize = 46;
+inline constexpr std::size_t kPaletteSize = static_cast<std::size_t>(PaletteStyle::Count);
 
 using Palette = std::array<ThemeStyle, kPaletteSize>;
 using MotionTokens = std::array<Animation, 7>;
-using EffectPresets = std::array<Effect, 6>;
+using EffectPresets = std::array<Effect, static_cast<std::size_t>(EffectPreset::Count)>;
 
 // The nine colours of `Theme::from_palette`, in order; `unused` is not read.
 struct PaletteColors {
