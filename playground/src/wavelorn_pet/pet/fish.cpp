@@ -44,7 +44,7 @@ std::vector<std::uint8_t> fish_image(std::uint32_t width, std::uint32_t height) 
   return pixels;
 }
 
-std::expected<void, IoError> draw_fish(const FishPlacement& placement, PetPicture* treat, std::string& out) {
+std::expected<void, IoError> draw_fish(const FishPlacement& placement, render::KittyImage* treat, std::string& out) {
   const std::vector<std::uint8_t> pixels = fish_image(placement.width, placement.height);
   if (treat == nullptr) {
     encode_sixel(out, placement.col, placement.row, placement.width, pixels, 0, 0);
