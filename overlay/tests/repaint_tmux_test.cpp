@@ -47,6 +47,8 @@ struct RepaintCase {
   // The setup ends where a word written after it would change what is
   // kept (a pending wrap): the word goes first.
   bool ready_first = false;
+  // The session asks the terminal how it lays out text.
+  bool asks_layout = false;
 };
 
 void PrintTo(const RepaintCase& c, std::ostream* os) { *os << c.name; }
@@ -81,7 +83,7 @@ TEST_P(RepaintTmux, ShowsWhatTheTerminalHadAndKeepsTheChildsModes) {
   TmuxServer alone;
   TmuxServer overlaid;
   alone.start("sh -c " + TmuxServer::quote(script(c)));
-  overlaid.start("exec " + kApp + " sh -c " + TmuxServer::quote(script(c)));
+  overlaid.start("exec " + kApp + (c.asks_layout ? " --widths" : "") + " sh -c " + TmuxServer::quote(script(c)));
   ASSERT_TRUE(alone.wait_for("READY")) << alone.screen();
   ASSERT_TRUE(overlaid.wait_for("READY") && overlaid.wait_for(kBox)) << overlaid.screen();
 
@@ -180,6 +182,10 @@ const std::string kG2G3 =
 // that xterm shows.
 const std::string kDoubleSize =
     kEraseBox + "\\033[5;1H\\033#6double width\\r\\n\\033#3tall\\r\\n\\033#4tall\\r\\nplain";
+// Text past the half that xterm shows: the session learns that the terminal
+// keeps such lines single width.
+const std::string kDoubleSizePastHalf =
+    kEraseBox + "\\033[5;1H\\033#6" + std::string(60, 'w') + "\\r\\n\\033#3" + std::string(50, 't') + "\\r\\nplain";
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, RepaintTmux,
@@ -199,7 +205,9 @@ INSTANTIATE_TEST_SUITE_P(
                       RepaintCase{"g2_and_g3_shifted_in_resumed", kG2G3, "q\\033}xAx", Repaint::Resume, true},
                       RepaintCase{"g2_and_g3_shifted_in_resized", kG2G3, "q\\033}xAx", Repaint::Resize, true},
                       RepaintCase{"double_size_lines_redrawn", kDoubleSize, "\\r\\nnext", Repaint::Redrawn},
-                      RepaintCase{"double_size_lines_resumed", kDoubleSize, "\\r\\nnext", Repaint::Resume}),
+                      RepaintCase{"double_size_lines_resumed", kDoubleSize, "\\r\\nnext", Repaint::Resume},
+                      RepaintCase{"double_size_lines_past_half_resumed", kDoubleSizePastHalf, "\\r\\nnext",
+                                  Repaint::Resume, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

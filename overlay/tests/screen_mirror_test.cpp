@@ -223,6 +223,25 @@ TEST(ScreenMirror, DoubleSizeLinesAreRepaintedWhole) {
   EXPECT_EQ(m.with_sized_rows(Rect{6, 0, 3, 4}), (Rect{6, 0, 3, 4}));
 }
 
+// Where the terminal keeps every line single width, the size controls
+// change nothing: the text runs on past half the width, and a repaint or a
+// drawing over the line treats it as any other.
+TEST(ScreenMirror, DoubleSizeControlsAreIgnoredWhereTheTerminalIgnoresThem) {
+  render::ClusterWidths single;
+  single.double_size_lines = false;
+  ScreenMirror m = restore_mirror(3, 10);
+  m.set_cluster_widths(single);
+  m.feed("\x1b#6abcdefgh\r\n\x1b#3tall");
+  EXPECT_EQ(m.cursor_row(), 1);
+  EXPECT_EQ(m.cursor_column(), 4);
+  std::string out;
+  ScreenMirror::repaint_area(Rect{6, 0, 3, 2}, 10, 3, &m, out);
+  EXPECT_EQ(escape_debug(out), escape_debug("\x1b[0m\x1b[1;7H\x1b[3X\x1b[1;7H\x1b[0mgh\x1b[2;7H\x1b[3X"));
+  std::string narrow;
+  EXPECT_EQ(m.with_sized_rows(Rect{6, 0, 3, 2}, &narrow), (Rect{6, 0, 3, 2}));
+  EXPECT_EQ(narrow, "");
+}
+
 TEST(ScreenMirror, OverlayFrameRepaintsFromItsRestoreMirror) {
   auto m = restore_mirror(3, 10);
   m.feed("hi");

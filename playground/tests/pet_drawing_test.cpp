@@ -182,7 +182,7 @@ TEST(RenderBox, TextAtTheBoxAndKittyOverItsCells) {
   ASSERT_TRUE(render_box_text(menu, text));
   EXPECT_NE(text.find(fmt::format("\x1b[{};{}H", menu.y + 1, menu.x + 1)), std::string::npos) << text;
 
-  PetPicture overlay(5, 6);
+  render::KittyImage overlay(5, 6);
   std::string kitty;
   ASSERT_TRUE(render_box_kitty(menu, test_font(), overlay, kitty));
   EXPECT_TRUE(kitty.starts_with(fmt::format("\x1b[{};{}H\x1b_Ga=t,f=32,t=d,o=z,i=6,s={},v={},", menu.y + 1,

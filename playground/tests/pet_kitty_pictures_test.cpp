@@ -29,7 +29,7 @@ Pet whale_pet(std::uint32_t seed) {
   Pet pet = Pet::create(no_pack(), all_features(), false,
                         PetKittyImages{WhaleImages([next = std::uint32_t{10}]() mutable
                                                    -> std::expected<std::uint32_t, IoError> { return ++next; }),
-                                       PetPicture(3, 4), PetPicture(5, 6)},
+                                       render::KittyImage(3, 4), render::KittyImage(5, 6)},
                         font);
   pet.animation.chase_dice = seed;
   pet.animation.action_dice = seed;

@@ -31,7 +31,7 @@ Pet kitty_pet(FeatureSet features = all_features()) {
   static const auto font = std::make_shared<const GlyphFont>(
       *GlyphFont::parse("FFFD:" + std::string(32, 'F') + "\n"));
   return Pet::create(empty_pack(), std::move(features), false,
-                     PetKittyImages{WhaleImages(whale_ids()), PetPicture(3, 4), PetPicture(5, 6)},
+                     PetKittyImages{WhaleImages(whale_ids()), render::KittyImage(3, 4), render::KittyImage(5, 6)},
                      font);
 }
 

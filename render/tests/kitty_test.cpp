@@ -1,5 +1,6 @@
 #include "vantok/render/kitty.hpp"
 
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "raster/base64.hpp"
 #include "raster_fixtures.hpp"
 #include "vantok/test_support/kitty_payload.hpp"
+#include "vantok/test_support/picture_screen.hpp"
 
 namespace vantok::render {
 namespace {
@@ -120,14 +122,15 @@ TEST(KittyTransmission, ACompressedImageInflatesToItsPixels) {
   EXPECT_EQ(untouched, std::vector<std::uint8_t>{'x'});
 }
 
-TEST(KittyImage, PresentsOneFrameAsFourCommands) {
+TEST(KittyImage, PresentsOneFrameAsThreeCommands) {
   KittyImage image(11, 22);  // ids A = 11, B = 22
   std::vector<std::uint8_t> out;
   const std::uint8_t pixel[4] = {255, 0, 0, 255};
   ASSERT_TRUE(image.present(out, 1, 1, pixel, 5));
   const std::string frame = text(out);
-  constexpr std::string_view kStart = "\x1b_Ga=d,d=I,i=22,q=2\x1b\\\x1b_Ga=t,f=32,t=d,o=z,i=22,s=1,v=1,q=2,m=0;";
-  constexpr std::string_view kEnd = "\x1b\\\x1b_Ga=p,i=22,p=1,z=5,X=0,Y=0,C=1,q=2\x1b\\\x1b_Ga=d,d=I,i=11,q=2\x1b\\";
+  constexpr std::string_view kStart = "\x1b_Ga=t,f=32,t=d,o=z,i=22,s=1,v=1,q=2,m=0;";
+  constexpr std::string_view kEnd =
+      "\x1b\\\x1b_Ga=p,i=22,p=1,z=5,X=0,Y=0,C=1,q=2\x1b\\\x1b_Ga=d,d=i,i=11,p=1,q=2\x1b\\";
   ASSERT_TRUE(frame.starts_with(kStart)) << frame;
   ASSERT_TRUE(frame.ends_with(kEnd)) << frame;
   const auto packed = std::string_view(frame).substr(kStart.size(), frame.size() - kStart.size() - kEnd.size());
@@ -137,8 +140,8 @@ TEST(KittyImage, PresentsOneFrameAsFourCommands) {
 
   out.clear();
   ASSERT_TRUE(image.present_cells(out, 1, 1, pixel, -1, {3, 2}));
-  EXPECT_NE(text(out).find("\x1b_Ga=p,i=11,p=1,z=-1,c=3,r=2,X=0,Y=0,C=1,q=2\x1b\\\x1b_Ga=d,d=I,i=22,q=2"),
-            std::string::npos);
+  EXPECT_TRUE(text(out).ends_with("\x1b_Ga=p,i=11,p=1,z=-1,c=3,r=2,X=0,Y=0,C=1,q=2\x1b\\\x1b_Ga=d,d=i,i=22,p=1,q=2\x1b\\"))
+      << text(out);
   EXPECT_EQ(image.id(), 11u);
 
   out.clear();
@@ -146,8 +149,43 @@ TEST(KittyImage, PresentsOneFrameAsFourCommands) {
   EXPECT_EQ(text(out), "\x1b_Ga=p,i=11,p=1,z=7,X=3,Y=4,C=1,q=2\x1b\\");
 
   out.clear();
+  image.hide(out);
+  EXPECT_EQ(text(out), "\x1b_Ga=d,d=i,i=11,p=1,q=2\x1b\\");
+
+  out.clear();
   image.destroy(out);
   EXPECT_EQ(text(out), "\x1b_Ga=d,d=I,i=11,q=2\x1b\\\x1b_Ga=d,d=I,i=22,q=2\x1b\\");
+}
+
+// kitty frees every picture left without a placement on a delete that frees
+// data; a program that keeps pictures sent once (placed again later by id)
+// loses them unless the handle only ever deletes placements.
+TEST(KittyImage, ItsFramesAndHidingKeepEveryOtherPicture) {
+  test_support::PictureScreen terminal(6, 10, 4, 8);
+  constexpr std::uint32_t kKeptElsewhere = 7;
+  std::vector<std::uint8_t> kept;
+  const std::uint8_t pixel[4] = {0, 0, 255, 255};
+  ASSERT_TRUE(write_kitty_compressed_image(kept, kKeptElsewhere, 1, 1, pixel, {}));
+  terminal.feed(text(kept));
+
+  KittyImage image(11, 22);
+  const auto step = [&](auto&& write, std::string_view what, bool placed) {
+    std::vector<std::uint8_t> out;
+    write(out);
+    terminal.feed(text(out));
+    EXPECT_TRUE(terminal.kept().contains(kKeptElsewhere)) << what;
+    EXPECT_EQ(std::ranges::count_if(terminal.pictures(), [&](const auto& p) { return p.image == image.id(); }),
+              placed ? 1 : 0)
+        << what;
+    EXPECT_EQ(terminal.pictures().size(), placed ? 1u : 0u) << what << ": the old frame's placement is gone";
+  };
+  const auto frame = [&](std::vector<std::uint8_t>& out) { ASSERT_TRUE(image.present(out, 1, 1, pixel, 0)); };
+  step(frame, "the first frame", true);
+  step(frame, "the second frame", true);
+  step([&](std::vector<std::uint8_t>& out) { image.hide(out); }, "hidden", false);
+  step([&](std::vector<std::uint8_t>& out) { image.place(out, 0, 0, 0); }, "placed again", true);
+  step(frame, "the third frame", true);
+  EXPECT_TRUE(terminal.kept().contains(11) && terminal.kept().contains(22));
 }
 
 TEST(KittyImage, RefusesBadFramesWithoutChangingAnything) {

@@ -19,6 +19,7 @@
 
 #include "vantok/test_support/real_terminal.hpp"
 #include "raster_fixtures.hpp"
+#include "vantok/render/cluster_widths.hpp"
 #include "vantok/render/raster_presenter.hpp"
 
 namespace vantok::render {
@@ -64,8 +65,9 @@ std::size_t red_pixels(const fs::path& path) {
   return red;
 }
 
-// Inside the terminal: probe, draw a red image through the presenter the
-// probe chose at the top-left corner, and photograph the screen.
+// Inside the terminal: probe, ask whether double-width lines are drawn, draw
+// a red image through the presenter the probe chose at the top-left corner,
+// and photograph the screen.
 int run_helper(const fs::path& dir) {
   // Generous: a loaded machine may be slow to answer; only the refusing case waits it out.
   auto found = RasterCapabilities::probe(RasterBackend::Auto, std::nullopt, 3s);
@@ -76,6 +78,11 @@ int run_helper(const fs::path& dir) {
   const CellPixels cell = found->cell_pixels;
   write_file(dir / "probe.txt", fmt::format("{} {}x{}", found->kind == RasterSupport::Kind::Sixel ? "sixel" : "kitty",
                                             cell.width, cell.height));
+  // Whether the terminal draws double-width lines, asked as a session does.
+  const auto widths = ClusterWidths::probe(3s);
+  write_file(dir / "double_size.txt", !widths || !widths->double_size_lines ? "unmeasured"
+                                      : *widths->double_size_lines         ? "drawn"
+                                                                           : "single width");
   RasterPresenter presenter = RasterPresenter::from_request(RasterRequest::fullscreen_session(*found), true);
   Buffer buffer(20, 6);
   const Raster image = *Raster::create(16, 4, {255, 0, 0});
@@ -191,6 +198,7 @@ TEST_F(RealTerminal, XtermAnswersTheProbeAndShowsOurSixels) {
   // (its window pixels include a border, so they do not divide evenly).
   const std::string probe = probe_and_draw("xterm -ti vt340 -xrm 'XTerm*allowWindowOps: true' -e", "sixel");
   EXPECT_TRUE(probe.starts_with("sixel ")) << probe;
+  EXPECT_EQ(test_support::read_text_file(dir_ / "double_size.txt"), "drawn");
 
   // Without them the cell size cannot be measured, and the probe says so as
   // soon as the device attributes reply shows the query went unanswered.
@@ -205,6 +213,7 @@ TEST_F(RealTerminal, KittyAnswersTheProbeAndShowsOurImages) {
   if (!test_support::have_program("kitty")) GTEST_SKIP() << "kitty missing";
   const std::string probe = probe_and_draw("kitty -o allow_remote_control=no", "kitty");
   EXPECT_TRUE(probe.starts_with("kitty ")) << probe;
+  EXPECT_EQ(test_support::read_text_file(dir_ / "double_size.txt"), "single width");
 }
 
 }  // namespace

@@ -226,6 +226,8 @@ TEST(ProbeWire, ModeStateReplies) {
 // The cluster samples' reports: the first is where each sample starts, the
 // others where its cursor stopped. A sample that left the row, went nowhere
 // or stopped on the last column (it may have been cut) stays unmeasured.
+// The last report is the cursor far right on a double-width line: half the
+// width where the terminal draws such lines, the last column where not.
 TEST(ProbeWire, ClusterWidthReplies) {
   const StartQueries widths{.cluster_widths = true};
   const StartQueries with_cursor{.cursor_position = true, .cluster_widths = true};
@@ -237,20 +239,22 @@ TEST(ProbeWire, ClusterWidthReplies) {
     std::string input;
     std::optional<Position> cursor;
     Advance advance;
+    std::optional<bool> double_size;
     std::string kept;
   } cases[] = {
-      {"xterm", widths, 80, "\x1b[5;3R\x1b[5;4R\x1b[5;5R\x1b[5;7R\x1b[5;9R\x1b[5;4R\x1b[5;5R\x1b[5;5R\x1b[?62c",
-       std::nullopt, {1, 2, 4, 6, 1, 2, 2}, ""},
+      {"xterm", widths, 80,
+       "\x1b[5;3R\x1b[5;4R\x1b[5;5R\x1b[5;7R\x1b[5;9R\x1b[5;4R\x1b[5;5R\x1b[5;5R\x1b[5;40R\x1b[?62c", std::nullopt,
+       {1, 2, 4, 6, 1, 2, 2}, true, ""},
       {"the cursor asked first", with_cursor, 80,
-       "\x1b[5;3R\x1b[5;3R\x1b[5;5R\x1b[5;4R\x1b[5;5R\x1b[5;9R\x1b[5;5R\x1b[5;5R\x1b[5;6R\x1b[?62c",
-       Position{2, 4}, {2, 1, 2, 6, 2, 2, 3}, ""},
+       "\x1b[5;3R\x1b[5;3R\x1b[5;5R\x1b[5;4R\x1b[5;5R\x1b[5;9R\x1b[5;5R\x1b[5;5R\x1b[5;6R\x1b[5;80R\x1b[?62c",
+       Position{2, 4}, {2, 1, 2, 6, 2, 2, 3}, false, ""},
       {"the last column, another row, no move", widths, 10,
-       "\x1b[1;5R\x1b[1;6R\x1b[1;10R\x1b[2;1R\x1b[1;5R\x1b[1;9R\x1b[1;7R\x1b[1;7R\x1b[?62c", std::nullopt,
-       {1, std::nullopt, std::nullopt, std::nullopt, 4, 2, 2}, ""},
-      {"no reports, then a key", widths, 80, "\x1b[?62cx", std::nullopt, {}, "x"},
+       "\x1b[1;5R\x1b[1;6R\x1b[1;10R\x1b[2;1R\x1b[1;5R\x1b[1;9R\x1b[1;7R\x1b[1;7R\x1b[2;5R\x1b[?62c", std::nullopt,
+       {1, std::nullopt, std::nullopt, std::nullopt, 4, 2, 2}, std::nullopt, ""},
+      {"no reports, then a key", widths, 80, "\x1b[?62cx", std::nullopt, {}, std::nullopt, "x"},
       {"a report-like key after the replies", widths, 80,
-       "\x1b[1;1R\x1b[1;2R\x1b[1;3R\x1b[1;5R\x1b[1;7R\x1b[1;2R\x1b[1;3R\x1b[1;3R\x1b[1;2R", std::nullopt,
-       {1, 2, 4, 6, 1, 2, 2}, "\x1b[1;2R"},
+       "\x1b[1;1R\x1b[1;2R\x1b[1;3R\x1b[1;5R\x1b[1;7R\x1b[1;2R\x1b[1;3R\x1b[1;3R\x1b[1;40R\x1b[1;2R",
+       std::nullopt, {1, 2, 4, 6, 1, 2, 2}, true, "\x1b[1;2R"},
   };
   for (const Case& c : cases) {
     StartReplyScanner scanner(c.asked, c.columns);
@@ -262,6 +266,7 @@ TEST(ProbeWire, ClusterWidthReplies) {
     const StartAnswers answers = scanner.answers();
     ASSERT_TRUE(answers.cluster_widths) << c.name;
     EXPECT_EQ(answers.cluster_widths->advance, c.advance) << c.name;
+    EXPECT_EQ(answers.cluster_widths->double_size_lines, c.double_size) << c.name;
     if (c.asked.cursor_position) {
       EXPECT_EQ(answers.cursor, c.cursor) << c.name;
     }

@@ -347,6 +347,8 @@ void Screen::esc_dispatch(unsigned char f) {
   }
   if (intermediate_ == '#' && f == '8') return alignment_fill();
   if (intermediate_ == '#' && f >= '3' && f <= '6') {
+    // A terminal that keeps every line single width shows such a line as any other.
+    if (!widths_.draws_double_size_lines()) return;
     row(cursor_.row).line_size = f == '5' ? 0 : f;
     // The cursor stays inside what the line shows.
     cursor_.col = static_cast<std::uint16_t>(std::min(std::size_t{cursor_.col}, row_width(row(cursor_.row)) - 1));

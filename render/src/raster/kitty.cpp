@@ -135,13 +135,13 @@ std::expected<void, IoError> KittyImage::write_frame(std::vector<std::uint8_t>& 
   const std::uint32_t back = ids_[current_ ? 0 : 1];
   const std::uint32_t front = id();
   const std::size_t before = out.size();
-  append_kitty_delete_image(out, back);
-  const std::string trailer = format_kitty_placement(back, z, cell_part, x, y) +
-                              fmt::format("\x1b_Ga=d,d=I,i={},q=2\x1b\\", front);
-  if (auto written = write_kitty_compressed_image(out, back, width, height, rgba, trailer); !written) {
+  if (auto written = write_kitty_compressed_image(out, back, width, height, rgba,
+                                                   format_kitty_placement(back, z, cell_part, x, y));
+      !written) {
     out.resize(before);
     return written;
   }
+  append_kitty_delete_placement(out, front, 1);
   current_ = !current_;
   return {};
 }
@@ -174,6 +174,8 @@ std::expected<void, IoError> KittyImage::place_cells(std::vector<std::uint8_t>& 
   append_bytes(out, format_kitty_placement(id(), z, fmt::format("c={},r={},", cells.columns, cells.rows), 0, 0));
   return {};
 }
+
+void KittyImage::hide(std::vector<std::uint8_t>& out) const { append_kitty_delete_placement(out, id(), 1); }
 
 void KittyImage::destroy(std::vector<std::uint8_t>& out) const {
   append_kitty_delete_image(out, ids_[0]);

@@ -165,6 +165,13 @@ std::string start_queries(StartQueries asked) {
       query += cluster_sample(static_cast<ClusterKind>(k));
       query += kCursorPositionQuery;
     }
+    // Far right on a double-width line: half the width where the terminal
+    // draws such lines, the last column where it does not.
+    query += "\x1b[H";
+    command::set_line_size(query, '6');
+    command::csi_number(query, kDoubleSizeReach, 'C');
+    query += kCursorPositionQuery;
+    command::set_line_size(query, '5');
     query += "\x1b[?1049l";
   }
   // Pushed before an answer says the terminal speaks the protocol, and
@@ -179,7 +186,7 @@ std::string start_queries(StartQueries asked) {
 }
 
 std::size_t start_cursor_reports(StartQueries asked) {
-  return (asked.cursor_position ? 1 : 0) + (asked.cluster_widths ? kClusterKinds + 1 : 0);
+  return (asked.cursor_position ? 1 : 0) + (asked.cluster_widths ? kClusterKinds + 2 : 0);
 }
 
 void StartReplyScanner::feed(std::uint8_t byte) {
@@ -246,6 +253,10 @@ void StartReplyScanner::cluster_report(Position at) {
     return;
   }
   if (!sample_start_ || at.y != sample_start_->y || at.x <= sample_start_->x) return;
+  if (n == kClusterKinds + 2) {
+    if (columns_ > 1) widths_.double_size_lines = at.x + 1u < columns_;
+    return;
+  }
   if (columns_ == 0 || at.x + 1u >= columns_) return;
   const auto advance = static_cast<unsigned>(at.x - sample_start_->x);
   if (advance <= kClusterSampleReach) widths_.advance[n - 2] = static_cast<std::uint8_t>(advance);

@@ -84,10 +84,13 @@ class CellSizeReplyParser {
 // cluster widths come last, measured on the alternate screen, which the
 // terminal clears and leaves with the main screen and cursor as they were:
 // each sample is written from the home position and the cursor reported,
-// one report before them all.
+// one report before them all; then the cursor far right on the first line
+// made double width, which goes back to single width.
 std::string start_queries(StartQueries asked);
 // The most columns a cluster sample advances (the joiner sample split).
 inline constexpr std::uint8_t kClusterSampleReach = 8;
+// A move right past any terminal's last column.
+inline constexpr std::uint16_t kDoubleSizeReach = 9999;
 // Cursor reports the start questions ask for.
 std::size_t start_cursor_reports(StartQueries asked);
 

@@ -44,7 +44,7 @@ std::vector<std::uint8_t> fish_image(std::uint32_t width, std::uint32_t height) 
   return pixels;
 }
 
-std::expected<void, IoError> draw_fish(const FishPlacement& placement, PetPicture* treat, std::string& out) {
+std::expected<void, IoError> draw_fish(const FishPlacement& placement, render::KittyImage* treat, std::string& out) {
   const std::vector<std::uint8_t> pixels = fish_image(placement.width, placement.height);
   render::command::move_to(out, static_cast<std::uint16_t>(placement.col - 1),
                            static_cast<std::uint16_t>(placement.row - 1));

@@ -8,10 +8,9 @@
 #include <vector>
 
 #include "vantok/render/io_error.hpp"
+#include "vantok/render/kitty.hpp"
 
 namespace vantok::playground::wavelorn_pet {
-
-class PetPicture;
 
 struct FishPlacement {
   std::uint32_t width = 0;  // pixels
@@ -32,6 +31,6 @@ std::vector<std::uint8_t> fish_image(std::uint32_t width, std::uint32_t height);
 
 // Writes the fish at its placement: under Kitty through the treat handle,
 // else as a Sixel.
-std::expected<void, IoError> draw_fish(const FishPlacement& placement, PetPicture* treat, std::string& out);
+std::expected<void, IoError> draw_fish(const FishPlacement& placement, render::KittyImage* treat, std::string& out);
 
 }  // namespace vantok::playground::wavelorn_pet

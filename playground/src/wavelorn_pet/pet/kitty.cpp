@@ -158,47 +158,10 @@ void WhaleImages::destroy(std::vector<std::uint8_t>& out) const {
   for (const Kept& kept : kept_) render::append_kitty_delete_image(out, kept.id);
 }
 
-std::expected<PetPicture, IoError> PetPicture::create() {
-  auto first = render::next_kitty_image_id();
-  if (!first) return std::unexpected(first.error());
-  auto second = render::next_kitty_image_id();
-  if (!second) return std::unexpected(second.error());
-  return PetPicture(*first, *second);
-}
-
-std::expected<void, IoError> PetPicture::present(std::vector<std::uint8_t>& out, std::uint16_t width,
-                                                 std::uint16_t height, std::span<const std::uint8_t> rgba,
-                                                 std::int32_t z, std::optional<render::KittyCells> cells) {
-  if (cells && (cells->columns == 0 || cells->rows == 0)) {
-    return std::unexpected(IoError(IoError::Kind::InvalidInput, "empty Kitty placement"));
-  }
-  const std::uint32_t front = id();
-  const std::uint32_t back = ids_[current_ ? 0 : 1];
-  if (auto written = render::write_kitty_compressed_image(out, back, width, height, rgba, {}); !written) {
-    return written;
-  }
-  current_ = !current_;
-  place(out, z, cells);
-  render::append_kitty_delete_placement(out, front, 1);
-  return {};
-}
-
-void PetPicture::place(std::vector<std::uint8_t>& out, std::int32_t z, std::optional<render::KittyCells> cells) const {
-  const std::string size = cells ? fmt::format("c={},r={},", cells->columns, cells->rows) : std::string();
-  const std::string place = render::format_kitty_placement(id(), z, size, 0, 0);
-  out.insert(out.end(), place.begin(), place.end());
-}
-
-void PetPicture::hide(std::vector<std::uint8_t>& out) const { render::append_kitty_delete_placement(out, id(), 1); }
-
-void PetPicture::destroy(std::vector<std::uint8_t>& out) const {
-  for (const std::uint32_t id : ids_) render::append_kitty_delete_image(out, id);
-}
-
 std::expected<PetKittyImages, IoError> PetKittyImages::create() {
-  auto treat = PetPicture::create();
+  auto treat = render::KittyImage::create();
   if (!treat) return std::unexpected(treat.error());
-  auto overlay = PetPicture::create();
+  auto overlay = render::KittyImage::create();
   if (!overlay) return std::unexpected(overlay.error());
   return PetKittyImages{WhaleImages(), *treat, *overlay};
 }

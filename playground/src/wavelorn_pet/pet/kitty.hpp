@@ -93,39 +93,10 @@ class WhaleImages {
   std::uint64_t shows_ = 0;
 };
 
-// A picture drawn anew whenever it changes (the treat, the menu, the
-// bubble) under two ids in turn: the new one is sent under the id not shown
-// and placed before the old placement goes, so nothing flickers. Sending
-// under an id replaces what the terminal held there, so nothing is deleted
-// but placements: in kitty any delete that frees data frees every picture
-// without a placement, the whale's kept ones with it.
-class PetPicture {
- public:
-  static std::expected<PetPicture, IoError> create();
-  PetPicture(std::uint32_t first, std::uint32_t second) : ids_{first, second} {}
-
-  std::uint32_t id() const { return ids_[current_ ? 1 : 0]; }
-  // Sends `rgba` (width x height pixels of 4 bytes) and places it at the
-  // cursor, scaled to `cells` when given; on an error nothing is written.
-  std::expected<void, IoError> present(std::vector<std::uint8_t>& out, std::uint16_t width, std::uint16_t height,
-                                       std::span<const std::uint8_t> rgba, std::int32_t z,
-                                       std::optional<render::KittyCells> cells = std::nullopt);
-  // Places the shown picture again at the cursor.
-  void place(std::vector<std::uint8_t>& out, std::int32_t z, std::optional<render::KittyCells> cells) const;
-  // Takes the shown picture off the screen; the terminal keeps it.
-  void hide(std::vector<std::uint8_t>& out) const;
-  // Deletes both pictures with their data: at the end only.
-  void destroy(std::vector<std::uint8_t>& out) const;
-
- private:
-  std::uint32_t ids_[2];
-  bool current_ = false;
-};
-
 struct PetKittyImages {
   WhaleImages whale;
-  PetPicture treat;
-  PetPicture overlay;  // the menu or the speech bubble
+  render::KittyImage treat;
+  render::KittyImage overlay;  // the menu or the speech bubble
 
   static std::expected<PetKittyImages, IoError> create();
 };
@@ -166,15 +137,16 @@ std::expected<render::Buffer, IoError> draw_box(const Box& box) {
 
 // The box as a Kitty image over its cells.
 template <class Box>
-std::expected<void, IoError> render_box_kitty(const Box& box, const GlyphFont& font, PetPicture& overlay,
+std::expected<void, IoError> render_box_kitty(const Box& box, const GlyphFont& font, render::KittyImage& overlay,
                                               std::string& out) {
   auto cells = draw_box(box);
   if (!cells) return std::unexpected(std::move(cells.error()));
   const BoxImage image = box_image(*cells, font);
   render::command::move_to(out, box.x, box.y);
   return append_kitty(out, [&](std::vector<std::uint8_t>& bytes) {
-    return overlay.present(bytes, static_cast<std::uint16_t>(image.width), static_cast<std::uint16_t>(image.height),
-                           image.pixels, kOverlayZ, render::KittyCells{box.width, box.height});
+    return overlay.present_cells(bytes, static_cast<std::uint16_t>(image.width),
+                                 static_cast<std::uint16_t>(image.height), image.pixels, kOverlayZ,
+                                 {box.width, box.height});
   });
 }
 

@@ -550,10 +550,9 @@ std::expected<void, IoError> Pet::draw(const DrawnSprite& sprite, bool upload, b
     if (changed || repaint) return render_box_kitty(box, *font_, kitty_->overlay, out);
     if (!re_present) return {};
     render::command::move_to(out, box.x, box.y);
-    append_kitty(out, [&](std::vector<std::uint8_t>& bytes) {
-      kitty_->overlay.place(bytes, kOverlayZ, render::KittyCells{box.width, box.height});
+    return append_kitty(out, [&](std::vector<std::uint8_t>& bytes) {
+      return kitty_->overlay.place_cells(bytes, kOverlayZ, {box.width, box.height});
     });
-    return {};
   };
   if (bubble.side != SpeechBubble::None) {
     if (auto r = draw_box_now(bubble, bubble != drawn_bubble); !r) return r;
@@ -564,7 +563,7 @@ std::expected<void, IoError> Pet::draw(const DrawnSprite& sprite, bool upload, b
       if (auto r = draw_fish(*fish, kitty_ ? &kitty_->treat : nullptr, out); !r) return r;
     } else if (re_present) {
       render::command::move_to(out, static_cast<std::uint16_t>(fish->col - 1), static_cast<std::uint16_t>(fish->row - 1));
-      append_kitty(out, [&](std::vector<std::uint8_t>& bytes) { kitty_->treat.place(bytes, kTreatZ, std::nullopt); });
+      append_kitty(out, [&](std::vector<std::uint8_t>& bytes) { kitty_->treat.place(bytes, kTreatZ, 0, 0); });
     }
   }
   drawn_fish = fish;

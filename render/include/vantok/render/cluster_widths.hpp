@@ -6,7 +6,8 @@
 // once by writing a sample and reading the cursor back; a kind not measured
 // keeps the rules of text.hpp (one cell per cluster, as wide as its base,
 // widened by the emoji selector). A cluster no sample stands for is as wide
-// as its base and marks are where the terminal puts them.
+// as its base and marks are where the terminal puts them. The same exchange
+// asks whether the terminal draws double-width lines at all.
 
 #include <array>
 #include <chrono>
@@ -35,6 +36,12 @@ std::string_view cluster_sample(ClusterKind kind);
 struct ClusterWidths {
   // Columns the cursor advanced over each kind's sample; none when unmeasured.
   std::array<std::optional<std::uint8_t>, kClusterKinds> advance{};
+  // Whether a line made double width or height (ESC # 3, 4, 6) holds half
+  // the columns: some terminals keep every line single width. Unmeasured,
+  // it does.
+  std::optional<bool> double_size_lines;
+
+  bool draws_double_size_lines() const { return double_size_lines.value_or(true); }
 
   std::optional<std::uint8_t> measured(ClusterKind kind) const { return advance[static_cast<std::size_t>(kind)]; }
   // Whether `c`, which the grapheme rules join to the cluster ending in

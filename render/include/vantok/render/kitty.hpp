@@ -82,8 +82,11 @@ struct KittyCells {
   std::uint16_t rows;
 };
 
-// Two ids used in turn: each frame is uploaded, packed, under the id not
-// shown, placed, and then the old image is deleted.
+// Two ids used in turn: each frame is sent, packed, under the id not shown
+// (which replaces what the terminal held there), placed, and then the old
+// placement is deleted, so nothing flickers. Only placements are deleted
+// while it is in use: in kitty a delete that frees data (upper-case `d`)
+// also frees every other picture left without a placement.
 class KittyImage {
  public:
   static std::expected<KittyImage, IoError> create();
@@ -107,7 +110,9 @@ class KittyImage {
   void place(std::vector<std::uint8_t>& out, std::int32_t z, std::uint16_t x, std::uint16_t y) const;
   std::expected<void, IoError> place_cells(std::vector<std::uint8_t>& out, std::int32_t z,
                                            KittyCells cells) const;
-  // Deletes both images and with them every placement.
+  // Takes the shown picture off the screen; the terminal keeps it.
+  void hide(std::vector<std::uint8_t>& out) const;
+  // Deletes both images with their data and placements: at the end only.
   void destroy(std::vector<std::uint8_t>& out) const;
 
  private:
