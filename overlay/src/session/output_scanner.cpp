@@ -47,7 +47,7 @@ bool OutputScanner::scan_chunk(std::string_view chunk, OutputSplice* splice) {
   for (std::size_t i = 0; i < chunk.size(); ++i) {
     const auto b = static_cast<unsigned char>(chunk[i]);
     // Back between sequences, every terminal reads alike again.
-    if (state == ScanState::Ground) sequence_maybe_text = false;
+    if (state == ScanState::Ground) sequence_maybe_text = sequence_after_skip = false;
     check_pending_clear<Cuts>(i, splice);
     if (b >= 0x20 && b < 0x7F && between_sequences() && skip_count == 0) {
       // Plain text changes nothing; skip the run.
@@ -76,7 +76,7 @@ bool OutputScanner::read_c1_or_raw(unsigned char b, bool encoded) {
     if (skip_count != 0) [[unlikely]] {
       // A terminal reading the CSI on past the byte it skipped drops it at
       // an ESC, and the ESC with it: what follows is text there.
-      if (b == ctl::kEsc) sequence_maybe_text = true;
+      if (b == ctl::kEsc) sequence_after_skip = true;
       read_skipped(b, false, false);
     }
     return false;

@@ -139,6 +139,9 @@ struct OutputScanner {
   // it and reads what follows as text, xterm starts a new sequence there,
   // which the scanner reads. Another ESC starts a sequence both read.
   bool sequence_maybe_text = false;
+  // The sequence began at an ESC a terminal reading a CSI on past a byte it
+  // skipped drops with that CSI: its effects are doubted, its strings not.
+  bool sequence_after_skip = false;
   // What XTSAVE kept of the mouse, for XTRESTORE.
   SavedMouse saved_mouse;
   // The intermediate of the escape sequence being read; 0xFF after two.
@@ -195,7 +198,7 @@ struct OutputScanner {
   };
   // Some terminal may read the sequence being read as text, or hold a
   // string open around it.
-  bool sequence_doubted() const { return sequence_maybe_text || string_maybe_open; }
+  bool sequence_doubted() const { return sequence_maybe_text || sequence_after_skip || string_maybe_open; }
   Standing standing() const;
   // After a doubted sequence: what stood before it may stand still.
   void keep_standing(const Standing& before);
