@@ -252,10 +252,7 @@ void OutputScanner::cancel_or_end(unsigned char b) {
   }
   if (b != ctl::kSt && string) {
     // kitty reads the string on, an OSC's colour with it.
-    if (state == ScanState::Osc && !osc_kept) {
-      kept_osc = osc;
-      osc_kept = true;
-    }
+    if (state == ScanState::Osc) keep_open_osc();
     maybe_open_osc = state == ScanState::Osc && (!string_maybe_open || maybe_open_osc);
     string_maybe_open = true;
   }
