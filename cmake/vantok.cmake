@@ -15,13 +15,6 @@ function(vantok_unity target batch)
   endif()
 endfunction()
 
-# vantok_test_code(TARGET): tests, test programs and benchmarks. Their own code
-# keeps line tables only: full debug information for them was a third of the
-# build's time, and the libraries they test keep theirs.
-function(vantok_test_code target)
-  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-g1>)
-endfunction()
-
 # vantok_library(NAME DEPS...): a static library from <folder>/src, headers in
 # <folder>/include, tests from <folder>/tests/*_test.cpp.
 function(vantok_library name)
@@ -68,7 +61,6 @@ endfunction()
 # vantok_test_setup(TARGET): what every gtest binary shares.
 function(vantok_test_setup target)
   vantok_unity(${target} ${VANTOK_TEST_UNITY_BATCH_SIZE})
-  vantok_test_code(${target})
 endfunction()
 
 # vantok_readme_example(TARGET README SUITE EXPECTED): the README's example
