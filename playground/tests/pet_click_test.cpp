@@ -468,10 +468,12 @@ class PetOnTerminal {
             [this] {
               overlay::OverlayOptions options;
               // A line "bytes:line" has the child write the bytes (as
-              // printf reads them) first.
+              // printf reads them) first, in the same write as the answer:
+              // output that comes in two reads at one instant of the test's
+              // clock waits for that clock to move on.
               options.command = {"sh", "-c",
-                                 "stty -echo; printf READY; while read -r l; do case $l in *:*) printf \"${l%%:*}\";; "
-                                 "esac; printf '<%s>' \"${l#*:}\"; done"};
+                                 "stty -echo; printf READY; while read -r l; do case $l in *:*) p=${l%%:*};; *) p=;; "
+                                 "esac; printf \"$p<%s>\" \"${l#*:}\"; done"};
               const render::CellPixels cell{kClickCellW, kClickCellH};
               options.cell_pixels = kitty_ ? overlay::CellPixelsSetting::kitty(cell)
                                            : overlay::CellPixelsSetting::sixel(cell);
