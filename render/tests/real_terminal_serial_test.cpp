@@ -195,8 +195,10 @@ class RealTerminal : public ::testing::Test {
 TEST_F(RealTerminal, XtermAnswersTheProbeAndShowsOurSixels) {
   if (!test_support::have_program("xterm")) GTEST_SKIP() << "xterm missing";
   // With window reports allowed, xterm tells its cell size through `CSI 16 t`
-  // (its window pixels include a border, so they do not divide evenly).
-  const std::string probe = probe_and_draw("xterm -ti vt340 -xrm 'XTerm*allowWindowOps: true' -e", "sixel");
+  // (its window pixels include a border, so they do not divide evenly). A
+  // TrueType font, as most users have: xterm draws text through another
+  // path with it, one that a wide character on a double-size line crashes.
+  const std::string probe = probe_and_draw("xterm -ti vt340 -fa 'DejaVu Sans Mono' -fs 10 -xrm 'XTerm*allowWindowOps: true' -e", "sixel");
   EXPECT_TRUE(probe.starts_with("sixel ")) << probe;
   EXPECT_EQ(test_support::read_text_file(dir_ / "double_size.txt"), "drawn");
 

@@ -166,8 +166,11 @@ std::string start_queries(StartQueries asked) {
       query += kCursorPositionQuery;
     }
     // Far right on a double-width line: half the width where the terminal
-    // draws such lines, the last column where it does not.
+    // draws such lines, the last column where it does not. The samples'
+    // wide characters are erased first: xterm (379, with a TrueType font)
+    // crashes drawing a wide character on a double-size line.
     query += "\x1b[H";
+    command::erase_line(query);
     command::set_line_size(query, '6');
     command::csi_number(query, kDoubleSizeReach, 'C');
     query += kCursorPositionQuery;
