@@ -29,6 +29,7 @@
 #include "vantok/overlay/overlay_session.hpp"
 #include "vantok/render/cell_output.hpp"
 #include "vantok/render/panic.hpp"
+#include "vantok/render/posix_io.hpp"
 #include "vantok/render/clock.hpp"
 #include "vantok/test_support/thread_terminal.hpp"
 
@@ -45,6 +46,8 @@ constexpr std::string_view kLeftBehind =
     "\x1b[?25h\x1b[?2004l\x1b[?1l\x1b>\x1b[4l\x1b[?7h\x0f\x1b(B\x1b" "7\x1b[r\x1b" "8\x1b[0m";
 // The attributes' restore shows the cursor once more.
 constexpr std::string_view kAttributesRestored = "\x1b[?25h";
+// The primary device attributes request.
+const std::string kAttributesRequest = "\x1b[c";
 // The start's line feeds, one per row of the 24: they scroll the user's
 // screen into the scrollback before the clear.
 const std::string kUserScreenKept(24, '\n');
@@ -180,10 +183,78 @@ TEST(SessionEnd, OutputEndingInsideASequenceIsCancelledBeforeTheRestore) {
     return run_checked(command({"printf", "\\033[1"}), handler);
   });
   ASSERT_EQ(terminal.wait_exit(), 0) << terminal.error();
-  EXPECT_NE(terminal.host().find("\x1b[1" + std::string(render::command::END_ANY_STRING) + kModeResets),
+  EXPECT_NE(terminal.host().find("\x1b[1" + std::string(render::command::END_ANY_STRING) + kAttributesRequest +
+                                 kModeResets),
             std::string::npos)
       << ::testing::PrintToString(terminal.host());
 }
+
+// Runs the session, then reports as "<left>{hex}</left>" what the shell
+// would read next: every byte the terminal sent up to the line the test
+// types once it sees "<ended>".
+std::expected<std::uint32_t, IoError> run_then_report_left_input(OverlayOptions options, OverlayHandler& handler) {
+  auto result = run_checked(std::move(options), handler);
+  render::write_best_effort(STDOUT_FILENO, "<ended>");
+  constexpr std::string_view kMark = "<mark>\n";
+  std::string typed;
+  char byte;
+  while (!typed.ends_with(kMark) && read(STDIN_FILENO, &byte, 1) == 1) typed += byte;
+  std::string report = "<left>";
+  for (const char c : std::string_view(typed).substr(0, typed.size() - std::min(typed.size(), kMark.size()))) {
+    report += fmt::format("{:02x}", static_cast<unsigned char>(c));
+  }
+  report += "</left>";
+  render::write_best_effort(STDOUT_FILENO, report);
+  return result;
+}
+
+struct EndAnswerCase {
+  const char* name;
+  // The child's whole output.
+  const char* child;
+  bool left_open;
+  // The terminal answers the device attributes request.
+  bool answers_attributes;
+};
+
+class SessionEndAnswers : public ::testing::TestWithParam<EndAnswerCase> {};
+
+// A query the child left open is completed by the end's closer; the
+// terminal answers it then (and the attributes request behind it, if it
+// answers that), and the session reads both before the shell could.
+TEST_P(SessionEndAnswers, NothingTheTerminalAnsweredIsLeftForTheShell) {
+  const EndAnswerCase& c = GetParam();
+  SessionTerminal terminal([&] {
+    ScriptedHandler handler;
+    return run_then_report_left_input(command({"printf", c.child}), handler);
+  });
+  const std::string closer(render::command::END_ANY_STRING);
+  if (c.left_open && c.answers_attributes) {
+    ASSERT_TRUE(terminal.wait_for("AAAA" + closer)) << ::testing::PrintToString(terminal.host());
+    terminal.send("\x1b_Gi=9;OK\x1b\\");
+    ASSERT_TRUE(terminal.wait_for(closer + kAttributesRequest)) << ::testing::PrintToString(terminal.host());
+    terminal.send("\x1b[?62;c");
+  }
+  ASSERT_TRUE(terminal.wait_for("<ended>")) << ::testing::PrintToString(terminal.host());
+  terminal.send("<mark>\n");
+  ASSERT_EQ(terminal.wait_exit(), 0) << terminal.error();
+  const std::string& host = terminal.host();
+  EXPECT_NE(host.find("<left></left>"), std::string::npos) << ::testing::PrintToString(host);
+  // The request goes once, right behind the closer, only when something was left open.
+  const std::size_t request = host.find(kAttributesRequest);
+  EXPECT_EQ(request != std::string::npos, c.left_open) << ::testing::PrintToString(host);
+  if (c.left_open) {
+    EXPECT_NE(host.find(closer + kAttributesRequest + kModeResets), std::string::npos) << ::testing::PrintToString(host);
+    EXPECT_EQ(host.find(kAttributesRequest, request + 1), std::string::npos) << ::testing::PrintToString(host);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, SessionEndAnswers,
+    ::testing::Values(EndAnswerCase{"graphics_query_left_open", "\\033_Ga=q,i=9;AAAA", true, true},
+                      EndAnswerCase{"attributes_never_answered", "\\033_Ga=q,i=9;AAAA", true, false},
+                      EndAnswerCase{"nothing_left_open", "\\033_Ga=q,i=9;AAAA\\033\\\\done", false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SessionEnd, TickErrorEndsWithItAndTheTerminalRestored) {
   SessionTerminal terminal([] {

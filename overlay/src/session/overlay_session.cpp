@@ -27,6 +27,7 @@
 #include "vantok/render/cell_output.hpp"
 #include "vantok/render/log.hpp"
 #include "vantok/render/mode_sequence.hpp"
+#include "vantok/render/output_fence.hpp"
 #include "vantok/render/signal_restore.hpp"
 #include "vantok/render/terminal.hpp"
 #include "vantok/render/terminal_probe.hpp"
@@ -289,6 +290,13 @@ class Session {
   // Whether the cursor the restore leaves stands off column 0, after the
   // child's last `bytes`.
   bool ends_off_line_start(std::string_view bytes);
+  // Ending what the child left open may complete a query it held, which
+  // the terminal then answers (kitty does, to a graphics query): still in
+  // raw mode, input is read and dropped up to the answer to a device
+  // attributes request sent behind the end, or the shell would take the
+  // answer for typed text. A terminal that never answers holds the end up
+  // for the fence's time-out at most; one a probe found silent is not asked.
+  void read_answers_to_the_end() const;
 
   OverlayOptions& options_;
   const render::Clock& clock_;
@@ -677,8 +685,16 @@ void Session::finish() {
   // The outer shell's prompt must not land on the child's last line.
   update_guard(ends_off_line_start(cancelled ? output_ + std::string(render::command::END_ANY_STRING) : output_));
   writer_.flush();
-  (void)host_->drain();
+  const bool written = host_->drain().has_value();
+  if (cancelled && written) read_answers_to_the_end();
   output_.clear();
+}
+
+void Session::read_answers_to_the_end() const {
+  render::Terminal terminal(state_.input_fd(), STDOUT_FILENO);
+  terminal.set_patience({render::OutputFence::TIMEOUT, std::chrono::nanoseconds::zero()});
+  terminal.end_by(terminal.clock()->now() + render::OutputFence::TIMEOUT);
+  if (terminal.ask("", render::OutputFence::TIMEOUT)) terminal.read_owed_replies();
 }
 
 bool Session::ends_off_line_start(std::string_view bytes) {
