@@ -38,12 +38,15 @@ class RealKittyEnd : public ::testing::Test {
     for (int pass = 0; pass < 100 && fs::exists(dir_, error); ++pass) fs::remove_all(dir_, error);
   }
 
-  // Runs `child` under `vantok hud` in kitty, then the shell's next output;
+  // Runs `child` under `vantok hud` in kitty, then the shell shows in hex
+  // what input it finds waiting ("LEFT<...>") and prints its next output;
   // the screen's text once that output shows, or the last one read.
   std::string screen_after_end(std::string_view child) {
     const fs::path script = dir_ / "run.sh";
-    std::ofstream(script) << fmt::format("'{}' hud -- sh -c \"{}\"\necho AFTER-END\nsleep 60\n", VANTOK_EXECUTABLE,
-                                         child);
+    std::ofstream(script) << fmt::format(
+        "'{}' hud -- sh -c \"{}\"\nstty -icanon -echo min 0 time 10; printf 'LEFT<'; od -An -tx1 | tr -d ' \\n'; "
+        "printf '>\\n'\necho AFTER-END\nsleep 60\n",
+        VANTOK_EXECUTABLE, child);
     const fs::path socket = dir_ / "kitty.sock";
     const std::string command = fmt::format(
         "TMPDIR='{}' exec xvfb-run -a -n {} -s '-screen 0 1024x768x24' kitty --config NONE -o "
@@ -76,6 +79,14 @@ TEST_F(RealKittyEnd, TheShellsOutputShowsAfterAChildLeftATitleOpen) {
 
 TEST_F(RealKittyEnd, TheShellsOutputShowsAfterAChildLeftAGraphicsCommandOpen) {
   const std::string text = screen_after_end("printf '\\033_Ga=q,i=9;AAAA'; sleep 1");
+  EXPECT_NE(text.find("AFTER-END"), std::string::npos) << text;
+}
+
+// Cut off in its terminator, the query is carried out once the end closes
+// it, and kitty answers: the session reads the answer, not the shell.
+TEST_F(RealKittyEnd, TheShellReadsNothingKittyAnsweredToAQueryTheChildLeftOpen) {
+  const std::string text = screen_after_end("printf '\\033_Ga=q,i=9;AAAA\\033'; sleep 1");
+  EXPECT_NE(text.find("LEFT<>"), std::string::npos) << text;
   EXPECT_NE(text.find("AFTER-END"), std::string::npos) << text;
 }
 
