@@ -128,6 +128,13 @@ class ShownScreen {
   // The whale: the Kitty image at its depth, or the last large Sixel image.
   std::optional<ShownImage> whale() const { return kitty_ ? placed(kWhaleZ) : sixel_whale_; }
   std::optional<ShownImage> treat() const { return kitty_ ? placed(kTreatZ) : sixel_treat_; }
+  // 0 for single width, else the `ESC #` final of the 1-based row.
+  char line_size(int row) const {
+    const auto size = line_sizes_.find(row);
+    return size == line_sizes_.end() ? 0 : size->second;
+  }
+  // Sixel pictures that started on a double-size row.
+  int pictures_off_place() const { return pictures_off_place_; }
 
   // The text rows: the VT screen's, with the Kitty menu or bubble image read
   // back into characters over its cells.
@@ -235,8 +242,19 @@ class ShownScreen {
     return '?';
   }
 
+  // The cursor as placed by CUP, and the line size each row has as xterm
+  // keeps it (`ESC # 3` to `6` at the cursor's row).
   void track_cursor(std::string_view text) {
-    for (std::size_t at = text.find("\x1b["); at != std::string_view::npos; at = text.find("\x1b[", at + 2)) {
+    for (std::size_t at = text.find('\x1b'); at != std::string_view::npos; at = text.find('\x1b', at + 1)) {
+      if (text.compare(at, 2, "\x1b#") == 0 && at + 2 < text.size() && text[at + 2] >= '3' && text[at + 2] <= '6') {
+        line_sizes_[cursor_.second] = text[at + 2] == '5' ? 0 : text[at + 2];
+        continue;
+      }
+      if (text.compare(at, 3, "\x1b[H") == 0) {
+        cursor_ = {1, 1};
+        continue;
+      }
+      if (text.compare(at, 2, "\x1b[") != 0) continue;
       std::size_t i = at + 2;
       const int row = digits_at(text, i);
       if (i >= text.size() || text[i] != ';') continue;
@@ -305,6 +323,8 @@ class ShownScreen {
 
   // "P1;P2;P3q\"1;1;W;H" colour definitions and sixels.
   void sixel(std::string_view body) {
+    // xterm lays a picture that starts on a double-size row at other columns.
+    if (line_size(cursor_.second) != 0) ++pictures_off_place_;
     const std::size_t q = body.find('q');
     if (q == std::string_view::npos) return;
     std::string_view data = body.substr(q + 1);
@@ -363,6 +383,8 @@ class ShownScreen {
   test_support::VtScreen screen_{kClickRows, kClickCols};
   test_support::KittyPictureDrops drops_;
   std::pair<int, int> cursor_{1, 1};  // (col, row)
+  std::map<int, char> line_sizes_;
+  int pictures_off_place_ = 0;
   std::map<std::uint32_t, Image> images_;
   std::optional<std::uint32_t> loading_;
   std::vector<Placement> placements_;
@@ -745,6 +767,51 @@ TEST(PetClick, TheWhaleShowsThroughClearAndItsOwnBoxesOnKitty) {
   step("eaten", pet.act(sgr(35, *at) + click(0, *at), whale_in_every_frame) && pet.pass(5s, whale_in_every_frame));
   pet.finish();
   for (const auto& [name, passed] : steps) EXPECT_TRUE(passed) << name;
+}
+
+// xterm lays a double-width row out at twice the columns: a picture that
+// starts on one lands elsewhere. The whale starts each picture on a row made
+// single width for it, and every row it has left shows double width again.
+TEST(PetOverSizedRows, PicturesStartOnSingleWidthRowsAndRowsLeftComeBackWhole) {
+  PetOnTerminal pet(false);
+  ASSERT_TRUE(pet.started());
+  const auto whale_shown = [](const ShownScreen& s) { return s.whale().has_value(); };
+  ASSERT_TRUE(pet.ready() && pet.pass(0s, whale_shown));
+  std::string lines;
+  for (int row = 1; row < kClickRows; ++row) lines += fmt::format("\\033[{};1H\\033#6wide {}", row, row);
+  lines += fmt::format("\\033[{};1H", kClickRows);
+  ASSERT_TRUE(pet.child_writes(lines));
+  ASSERT_TRUE(pet.pass(1s, whale_shown));
+  const auto whale = pet.seen().whale;
+  const auto from = whale ? whale->solid_cell() : std::nullopt;
+  ASSERT_TRUE(from);
+  // Dragged up and to the left, across rows it did not cover.
+  const std::pair<int, int> to{from->first - 40, from->second - 6};
+  const std::pair<int, int> mid{from->first - 20, from->second - 3};
+  // The drop shows the hint for 3 s, in a box over double-width rows, which
+  // go single width for its text.
+  std::optional<char> hint_row_size;
+  ASSERT_TRUE(pet.act(sgr(0, *from) + sgr(32, mid) + sgr(32, to) + sgr(0, to, true), [&](const ShownScreen& s) {
+    const auto hint = s.find(hint_text(false), nullptr);
+    if (hint) hint_row_size = s.line_size(hint->second);
+    return hint.has_value();
+  }));
+  int off_place = 0;
+  std::vector<int> narrow_rows;
+  ASSERT_TRUE(pet.pass(4s, [&](const ShownScreen& s) {
+    off_place = s.pictures_off_place();
+    narrow_rows.clear();
+    const auto shown = s.whale();
+    const int first_row = shown ? shown->top / kClickCellH + 1 : 0;
+    for (int row = 1; row < kClickRows; ++row) {
+      if (row != first_row && s.line_size(row) != '6') narrow_rows.push_back(row);
+    }
+    return shown.has_value();
+  }));
+  pet.finish();
+  EXPECT_EQ(hint_row_size, std::optional<char>(0)) << "the hint's text on a double-width row";
+  EXPECT_EQ(off_place, 0) << "pictures started on a double-width row";
+  EXPECT_TRUE(narrow_rows.empty()) << "rows left single width: " << ::testing::PrintToString(narrow_rows);
 }
 
 // The hint a press shows lasts three seconds of the session's clock, the

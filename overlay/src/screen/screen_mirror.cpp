@@ -249,6 +249,11 @@ render::Rect ScreenMirror::with_sized_rows(render::Rect area, std::string* narro
   return sized ? render::Rect{0, area.y, screen_->columns(), area.height} : area;
 }
 
+bool ScreenMirror::sized_row(std::uint16_t y) const {
+  const screen::Row* r = screen_->view_row(y);
+  return r != nullptr && r->line_size != 0;
+}
+
 bool ScreenMirror::damaged(render::Rect area) const { return screen_->damage().touches(area); }
 
 void OverlayFrame::repaint_area(render::Rect rect, std::string& out) const {

@@ -61,6 +61,8 @@ class ScreenMirror {
   // over it); with `narrow`, the bytes that make those rows single width
   // for the drawing, until a repaint puts them back whole.
   render::Rect with_sized_rows(render::Rect area, std::string* narrow = nullptr) const;
+  // Whether the shown row `y` is double width or double height.
+  bool sized_row(std::uint16_t y) const;
   // False, changing nothing, for a size beyond the limits.
   bool resize(std::uint16_t rows, std::uint16_t columns);
 

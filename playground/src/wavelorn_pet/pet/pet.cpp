@@ -447,12 +447,17 @@ std::expected<void, IoError> Pet::show_whale(std::uint64_t frame, const Spot& sp
   if (!recomposed && !moved && !repaint && !re_present) {
     // Only the treat may have moved.
     if (fish && fish != drawn_fish) {
-      if (auto r = draw_fish(*fish, kitty_ ? &kitty_->treat : nullptr, out); !r) return r;
+      if (auto r = draw_treat(*fish, out); !r) return r;
       drawn_fish = fish;
     }
     return {};
   }
   return draw(sprite, recomposed || repaint, menu != drawn_menu, bubble, fish, menu, stage.cols, stage.rows, out);
+}
+
+std::expected<void, IoError> Pet::draw_treat(const FishPlacement& fish, std::string& out) {
+  if (!kitty_ && fish.row > 0) narrow_sized_rows(primary(), {0, static_cast<std::uint16_t>(fish.row - 1), 1, 1}, out);
+  return draw_fish(fish, kitty_ ? &kitty_->treat : nullptr, out);
 }
 
 void Pet::forget_pictures() {
@@ -538,6 +543,7 @@ std::expected<void, IoError> Pet::draw(const DrawnSprite& sprite, bool upload, b
       next_encoded_ = (next_encoded_ + 1) % encoded_.size();
       *encoded = EncodedSprite{*composed_.key, sprite.x_offset, sprite.y_offset, std::move(*sixel)};
     }
+    narrow_sized_rows(primary(), {0, static_cast<std::uint16_t>(sprite.row - 1), 1, 1}, out);
     render::command::move_to(out, static_cast<std::uint16_t>(sprite.col - 1), static_cast<std::uint16_t>(sprite.row - 1));
     out.append((*encoded)->sixel.begin(), (*encoded)->sixel.end());
   }
@@ -546,7 +552,10 @@ std::expected<void, IoError> Pet::draw(const DrawnSprite& sprite, bool upload, b
   // Under Kitty a box is uploaded when it changed and only re-placed after
   // the terminal dropped its placements; as text it is drawn every time.
   const auto draw_box_now = [&](const auto& box, bool changed) -> std::expected<void, IoError> {
-    if (!kitty_) return render_box_text(box, out);
+    if (!kitty_) {
+      narrow_sized_rows(primary(), rect_of(box), out);
+      return render_box_text(box, out);
+    }
     if (changed || repaint) return render_box_kitty(box, *font_, kitty_->overlay, out);
     if (!re_present) return {};
     render::command::move_to(out, box.x, box.y);
@@ -560,7 +569,7 @@ std::expected<void, IoError> Pet::draw(const DrawnSprite& sprite, bool upload, b
   drawn_bubble = bubble;
   if (fish) {
     if (fish != drawn_fish || repaint || !kitty_) {
-      if (auto r = draw_fish(*fish, kitty_ ? &kitty_->treat : nullptr, out); !r) return r;
+      if (auto r = draw_treat(*fish, out); !r) return r;
     } else if (re_present) {
       render::command::move_to(out, static_cast<std::uint16_t>(fish->col - 1), static_cast<std::uint16_t>(fish->row - 1));
       append_kitty(out, [&](std::vector<std::uint8_t>& bytes) { kitty_->treat.place(bytes, kTreatZ, 0, 0); });

@@ -165,6 +165,7 @@ class Pet {
                                           const SpeechBubble& bubble, const std::optional<FishPlacement>& fish,
                                           const PetMenu& menu, std::string& out);
 
+  std::expected<void, IoError> draw_treat(const FishPlacement& fish, std::string& out);
   const overlay::ScreenMirror* primary() const { return restore_primary ? &*restore_primary : nullptr; }
   const overlay::ScreenMirror* bite_mirror() const;
   // The lent mirror shows the child's normal screen, the one the pet draws on.

@@ -6,8 +6,14 @@
 
 namespace vantok::playground::wavelorn_pet {
 
+void narrow_sized_rows(const overlay::ScreenMirror* mirror, const render::Rect& rows, std::string& out) {
+  if (mirror != nullptr) mirror->with_sized_rows(rows, &out);
+}
+
 void repaint_sixel_cells(const overlay::ScreenMirror* mirror, std::uint16_t col, std::uint16_t row,
                          std::uint16_t width, std::string& out) {
+  if (row == 0) return;
+  narrow_sized_rows(mirror, {0, static_cast<std::uint16_t>(row - 1), 1, 1}, out);
   render::command::move_to(out, static_cast<std::uint16_t>(col - 1), static_cast<std::uint16_t>(row - 1));
   out.append(width, ' ');
   overlay::ScreenMirror::repaint_row(mirror, col, row, width, out);
@@ -53,6 +59,7 @@ void restore_under_sprite(const DrawnSprite& old, const DrawnSprite* next, std::
     }
   }
   bool reset = false;
+  bool first_row_repainted = false;
   for (std::size_t cr = 0; cr < cell_rows; ++cr) {
     std::size_t cc = 0;
     while (cc < cell_cols) {
@@ -68,8 +75,16 @@ void restore_under_sprite(const DrawnSprite& old, const DrawnSprite* next, std::
       }
       repaint_sixel_cells(mirror, static_cast<std::uint16_t>(old.col + cc), static_cast<std::uint16_t>(old.row + cr),
                           static_cast<std::uint16_t>(end - cc), out);
+      first_row_repainted = first_row_repainted || cr == 0;
       cc = end;
     }
+  }
+  // A first row the old whale covers no pixel of was made single width all
+  // the same; a new whale starting there makes it so again.
+  const auto first_row = static_cast<std::uint16_t>(old.row - 1);
+  if (!first_row_repainted && mirror != nullptr && mirror->sized_row(first_row)) {
+    if (!reset) out += render::command::SGR_RESET;
+    overlay::ScreenMirror::repaint_row(mirror, 1, old.row, cols, out);
   }
 }
 
