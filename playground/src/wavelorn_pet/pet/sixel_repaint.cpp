@@ -10,12 +10,23 @@ void narrow_sized_rows(const overlay::ScreenMirror* mirror, const render::Rect& 
   if (mirror != nullptr) mirror->with_sized_rows(rows, &out);
 }
 
-void repaint_sixel_cells(const overlay::ScreenMirror* mirror, std::uint16_t col, std::uint16_t row,
-                         std::uint16_t width, std::string& out) {
-  if (row == 0) return;
+namespace {
+
+// Blanks over `width` cells from `col` of `row` (1-based), where a
+// picture's pixels are: a double-size row goes single width for them.
+void blank_sixel_cells(const overlay::ScreenMirror* mirror, std::uint16_t col, std::uint16_t row,
+                       std::uint16_t width, std::string& out) {
   narrow_sized_rows(mirror, {0, static_cast<std::uint16_t>(row - 1), 1, 1}, out);
   render::command::move_to(out, static_cast<std::uint16_t>(col - 1), static_cast<std::uint16_t>(row - 1));
   out.append(width, ' ');
+}
+
+}  // namespace
+
+void repaint_sixel_cells(const overlay::ScreenMirror* mirror, std::uint16_t col, std::uint16_t row,
+                         std::uint16_t width, std::string& out) {
+  if (row == 0) return;
+  blank_sixel_cells(mirror, col, row, width, out);
   overlay::ScreenMirror::repaint_row(mirror, col, row, width, out);
 }
 
@@ -59,8 +70,17 @@ void restore_under_sprite(const DrawnSprite& old, const DrawnSprite* next, std::
     }
   }
   bool reset = false;
-  bool first_row_repainted = false;
+  const auto reset_pen = [&] {
+    if (!reset) out += render::command::SGR_RESET;
+    reset = true;
+  };
   for (std::size_t cr = 0; cr < cell_rows; ++cr) {
+    const auto row = static_cast<std::uint16_t>(old.row + cr);
+    // A double-size row is blanked run by run and comes back whole once.
+    // The first row went single width for the picture even where it showed
+    // no pixel; a new whale starting there makes it so again.
+    const bool sized = mirror != nullptr && mirror->sized_row(static_cast<std::uint16_t>(row - 1));
+    bool whole = sized && cr == 0;
     std::size_t cc = 0;
     while (cc < cell_cols) {
       if (!dirty[cr * cell_cols + cc]) {
@@ -69,22 +89,21 @@ void restore_under_sprite(const DrawnSprite& old, const DrawnSprite* next, std::
       }
       std::size_t end = cc;
       while (end < cell_cols && dirty[cr * cell_cols + end]) ++end;
-      if (!reset) {
-        out += render::command::SGR_RESET;
-        reset = true;
+      reset_pen();
+      const auto col = static_cast<std::uint16_t>(old.col + cc);
+      const auto width = static_cast<std::uint16_t>(end - cc);
+      if (sized) {
+        blank_sixel_cells(mirror, col, row, width, out);
+        whole = true;
+      } else {
+        repaint_sixel_cells(mirror, col, row, width, out);
       }
-      repaint_sixel_cells(mirror, static_cast<std::uint16_t>(old.col + cc), static_cast<std::uint16_t>(old.row + cr),
-                          static_cast<std::uint16_t>(end - cc), out);
-      first_row_repainted = first_row_repainted || cr == 0;
       cc = end;
     }
-  }
-  // A first row the old whale covers no pixel of was made single width all
-  // the same; a new whale starting there makes it so again.
-  const auto first_row = static_cast<std::uint16_t>(old.row - 1);
-  if (!first_row_repainted && mirror != nullptr && mirror->sized_row(first_row)) {
-    if (!reset) out += render::command::SGR_RESET;
-    overlay::ScreenMirror::repaint_row(mirror, 1, old.row, cols, out);
+    if (whole) {
+      reset_pen();
+      overlay::ScreenMirror::repaint_row(mirror, 1, row, cols, out);
+    }
   }
 }
 
