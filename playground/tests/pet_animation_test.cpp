@@ -119,7 +119,7 @@ TEST(PetAnimation, PointerAboveIsReachedByDivingAndSwimming) {
     EXPECT_EQ(m.animation.action, PetAction::Swim);
     EXPECT_EQ(m.animation.x, s.x);
     EXPECT_EQ(m.animation.lift, s.lift);
-    EXPECT_EQ(m.animation.facing, 1);
+    EXPECT_TRUE(m.animation.facing_left);
   }
   m.step();
   EXPECT_EQ(m.animation.x, 40);
@@ -136,7 +136,7 @@ TEST(PetAnimation, PointerAboveIsReachedByDivingAndSwimming) {
   m.animation.chase_row = 23;
   for (int i = 0; i < 6; ++i) m.step();
   EXPECT_EQ(m.animation.x, 12);
-  EXPECT_EQ(m.animation.facing, 0);
+  EXPECT_FALSE(m.animation.facing_left);
 }
 
 TEST(PetAnimation, SwimCutShortSurfaces) {
@@ -210,7 +210,7 @@ TEST(PetAnimation, FarTreatIsWalkedToEatenAndBurped) {
     m.step();
     ASSERT_EQ(m.animation.action, PetAction::Bob);
     ASSERT_EQ(m.animation.x, x);
-    ASSERT_EQ(m.animation.facing, 1);
+    ASSERT_TRUE(m.animation.facing_left);
     ASSERT_EQ(m.animation.treat_state, PetAnimation::kTreatDropped);
   }
   m.step();
@@ -249,7 +249,7 @@ TEST(PetAnimation, TreatsAndTargetsOffTheScreenAreDropped) {
 
 TEST(PetAnimation, HeldWhaleFollowsTheDrag) {
   Machine m(kAll);
-  m.animation.held = 1;
+  m.animation.dragged = true;
   m.animation.drag_col = 17;
   m.animation.drag_row = 4;
   m.step();
@@ -308,7 +308,7 @@ TEST(PetAnimation, BobDriftsEverySecondStepAndTurnsAtTheEdge) {
   Machine m({PetFeature::Roam});
   m.animation.action = PetAction::Bob;
   m.animation.x = 1;
-  m.animation.facing = 1;
+  m.animation.facing_left = true;
   std::vector<int> xs, drifts;
   for (int i = 0; i < 6; ++i) {
     m.step();
@@ -318,7 +318,7 @@ TEST(PetAnimation, BobDriftsEverySecondStepAndTurnsAtTheEdge) {
   // Counter 0 before the first step: no move; then 1 (odd): move; ...
   EXPECT_EQ(xs, (std::vector<int>{1, 0, 0, 1, 1, 2}));
   EXPECT_EQ(drifts, (std::vector<int>{0, 1, 0, 1, 0, 1}));
-  EXPECT_EQ(m.animation.facing, 0);
+  EXPECT_FALSE(m.animation.facing_left);
   EXPECT_EQ(m.animation.idle_steps, 6);
 }
 

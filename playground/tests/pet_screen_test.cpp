@@ -333,48 +333,48 @@ DrawnSprite ring_sprite() {
 TEST(PetMouse, PettingDraggingAndTheMenu) {
   Pet pet = sixel_pet();
   pet.drawn_sprite = ring_sprite();
-  EXPECT_FALSE(pet.claims_mouse(PetMouse::LeftPress, 11, 5)) << "transparent margin";
-  EXPECT_TRUE(pet.claims_mouse(PetMouse::LeftPress, 12, 5));
-  EXPECT_FALSE(pet.claims_mouse(PetMouse::LeftDrag, 12, 5));
-  EXPECT_FALSE(pet.claims_mouse(PetMouse::LeftPress, 15, 5));
+  EXPECT_FALSE(pet.claims_mouse(overlay::MouseReport::LeftPress, 11, 5)) << "transparent margin";
+  EXPECT_TRUE(pet.claims_mouse(overlay::MouseReport::LeftPress, 12, 5));
+  EXPECT_FALSE(pet.claims_mouse(overlay::MouseReport::LeftDrag, 12, 5));
+  EXPECT_FALSE(pet.claims_mouse(overlay::MouseReport::LeftPress, 15, 5));
   // Pixel hits: the sprite's top-left pixel is (81, 65), 1-based.
-  EXPECT_FALSE(pet.claims_mouse(PetMouse::LeftPress, 0, 0, std::pair{89u, 64u})) << "above the image";
-  EXPECT_FALSE(pet.claims_mouse(PetMouse::LeftPress, 0, 0, std::pair{88u, 65u})) << "a clear pixel";
-  EXPECT_TRUE(pet.claims_mouse(PetMouse::LeftPress, 0, 0, std::pair{89u, 65u}));
+  EXPECT_FALSE(pet.claims_mouse(overlay::MouseReport::LeftPress, 0, 0, std::pair{89u, 64u})) << "above the image";
+  EXPECT_FALSE(pet.claims_mouse(overlay::MouseReport::LeftPress, 0, 0, std::pair{88u, 65u})) << "a clear pixel";
+  EXPECT_TRUE(pet.claims_mouse(overlay::MouseReport::LeftPress, 0, 0, std::pair{89u, 65u}));
 
   // Press and release in one cell: petted, never moved.
-  pet.handle_mouse(PetMouse::LeftPress, 14, 5, kT0);
+  pet.handle_mouse(overlay::MouseReport::LeftPress, 14, 5, kT0);
   EXPECT_EQ(pet.animation.action, PetAction::Hearts);
   EXPECT_TRUE(pet.hint_deadline);
-  pet.handle_mouse(PetMouse::LeftRelease, 14, 5, kT0);
+  pet.handle_mouse(overlay::MouseReport::LeftRelease, 14, 5, kT0);
   EXPECT_EQ(pet.drag_state, Pet::kNoDrag);
-  EXPECT_EQ(pet.animation.held, 0u);
+  EXPECT_FALSE(pet.animation.dragged);
 
   // The drag keeps the grab point.
-  pet.handle_mouse(PetMouse::LeftPress, 14, 5, kT0);
-  pet.handle_mouse(PetMouse::LeftDrag, 20, 9, kT0);
-  EXPECT_EQ(pet.animation.held, 1u);
+  pet.handle_mouse(overlay::MouseReport::LeftPress, 14, 5, kT0);
+  pet.handle_mouse(overlay::MouseReport::LeftDrag, 20, 9, kT0);
+  EXPECT_TRUE(pet.animation.dragged);
   EXPECT_EQ(pet.animation.drag_col, 17u);
   EXPECT_EQ(pet.animation.drag_row, 9u);
-  pet.handle_mouse(PetMouse::LeftRelease, 20, 9, kT0);
+  pet.handle_mouse(overlay::MouseReport::LeftRelease, 20, 9, kT0);
   EXPECT_EQ(pet.drag_state, Pet::kNoDrag);
 
   // Right press opens the menu; a press on its border only closes it.
-  pet.handle_mouse(PetMouse::RightPress, 12, 5, kT0 + 1s);
+  pet.handle_mouse(overlay::MouseReport::RightPress, 12, 5, kT0 + 1s);
   EXPECT_TRUE(pet.menu_open);
   EXPECT_EQ(pet.hint_deadline, kT0 + 1s);
   pet.drawn_menu = layout_menu({10, 4, 4, 2}, 80, 24, false);
   ASSERT_TRUE(pet.drawn_menu.shown());
   const PetMenu menu = pet.drawn_menu;
-  EXPECT_TRUE(pet.claims_mouse(PetMouse::LeftPress, menu.x + 1, menu.y + 1));
-  pet.handle_mouse(PetMouse::LeftPress, menu.x + 1, menu.y + 3, kT0);
+  EXPECT_TRUE(pet.claims_mouse(overlay::MouseReport::LeftPress, menu.x + 1, menu.y + 1));
+  pet.handle_mouse(overlay::MouseReport::LeftPress, menu.x + 1, menu.y + 3, kT0);
   EXPECT_FALSE(pet.menu_open);
   EXPECT_EQ(pet.animation.action, PetAction::Hearts) << "a border press runs nothing";
   pet.menu_open = true;
-  pet.handle_mouse(PetMouse::LeftPress, menu.x + 3, menu.y + 4, kT0);
+  pet.handle_mouse(overlay::MouseReport::LeftPress, menu.x + 3, menu.y + 4, kT0);
   EXPECT_EQ(pet.animation.action, PetAction::Nap);
   pet.menu_open = true;
-  pet.handle_mouse(PetMouse::LeftPress, menu.x + 3, menu.y + 2, kT0);
+  pet.handle_mouse(overlay::MouseReport::LeftPress, menu.x + 3, menu.y + 2, kT0);
   EXPECT_EQ(pet.animation.treat_state, PetAnimation::kTreatFollowing);
 }
 
@@ -382,17 +382,17 @@ TEST(PetMouse, TheTreat) {
   Pet pet = sixel_pet();
   pet.drawn_sprite = ring_sprite();
   pet.animation.treat_state = PetAnimation::kTreatFollowing;
-  EXPECT_TRUE(pet.claims_mouse(PetMouse::LeftPress, 70, 20)) << "every press while it follows";
-  EXPECT_TRUE(pet.claims_mouse(PetMouse::RightPress, 70, 20));
-  pet.handle_mouse(PetMouse::Move, 30, 10, kT0);
+  EXPECT_TRUE(pet.claims_mouse(overlay::MouseReport::LeftPress, 70, 20)) << "every press while it follows";
+  EXPECT_TRUE(pet.claims_mouse(overlay::MouseReport::RightPress, 70, 20));
+  pet.handle_mouse(overlay::MouseReport::Move, 30, 10, kT0);
   EXPECT_EQ(pet.animation.treat_col, 30u);
-  pet.handle_mouse(PetMouse::LeftPress, 31, 10, kT0);
+  pet.handle_mouse(overlay::MouseReport::LeftPress, 31, 10, kT0);
   EXPECT_EQ(pet.animation.treat_state, PetAnimation::kTreatDragged);
-  pet.handle_mouse(PetMouse::LeftRelease, 40, 12, kT0);
+  pet.handle_mouse(overlay::MouseReport::LeftRelease, 40, 12, kT0);
   EXPECT_EQ(pet.animation.treat_state, PetAnimation::kTreatDropped);
-  pet.handle_mouse(PetMouse::LeftDrag, 50, 12, kT0);
+  pet.handle_mouse(overlay::MouseReport::LeftDrag, 50, 12, kT0);
   EXPECT_EQ(pet.animation.treat_col, 40u) << "a dropped treat stays";
-  pet.handle_mouse(PetMouse::RightPress, 12, 5, kT0);
+  pet.handle_mouse(overlay::MouseReport::RightPress, 12, 5, kT0);
   EXPECT_EQ(pet.animation.treat_state, PetAnimation::kNoTreat);
   EXPECT_FALSE(pet.menu_open) << "a right press on the whale with a treat out only takes the treat";
 }
@@ -401,7 +401,7 @@ TEST(PetMouse, WithoutTheMouseFeatureNothingChanges) {
   Pet pet = sixel_pet({PetFeature::Roam});
   pet.drawn_sprite = ring_sprite();
   const PetAnimation before = pet.animation;
-  for (const PetMouse kind : {PetMouse::LeftPress, PetMouse::LeftDrag, PetMouse::RightPress, PetMouse::Move}) {
+  for (const overlay::MouseReport::Kind kind : {overlay::MouseReport::LeftPress, overlay::MouseReport::LeftDrag, overlay::MouseReport::RightPress, overlay::MouseReport::Move}) {
     pet.handle_mouse(kind, 12, 5, kT0);
   }
   EXPECT_EQ(pet.animation.action, before.action);

@@ -200,7 +200,7 @@ class SixelPetRun {
   }
   // Where the pet goes next: its top-left to the 1-based cell.
   void move_to(std::uint16_t col, std::uint16_t row) {
-    state_.pet.animation.held = 1;
+    state_.pet.animation.dragged = true;
     state_.pet.animation.drag_col = col;
     state_.pet.animation.drag_row = row;
   }

@@ -33,7 +33,7 @@ std::vector<int> cycle(const std::string& text) {
 struct TableCase {
   PetAction action;
   std::uint32_t action_dice;
-  std::uint8_t facing;
+  bool facing_left;
   std::string frames;
 };
 
@@ -66,12 +66,12 @@ TEST(PetFrameTables, EveryActionShowsItsFrameAtEveryCounterOfTwoCycles) {
     PetAnimation animation;
     animation.action = c.action;
     animation.action_dice = c.action_dice;
-    animation.facing = c.facing;
+    animation.facing_left = c.facing_left;
     const std::size_t offset = c.action == PetAction::Rest ? c.action_dice % 21 : 0;
     for (std::size_t counter = 0; counter < 2 * expected.size(); ++counter) {
       animation.counter = static_cast<std::uint16_t>(counter);
       EXPECT_EQ(animation.frame(), expected[(counter + offset) % expected.size()])
-          << "action " << static_cast<int>(c.action) << " facing " << int{c.facing} << " counter " << counter;
+          << "action " << static_cast<int>(c.action) << " facing left " << c.facing_left << " counter " << counter;
     }
   }
 }
@@ -159,7 +159,7 @@ TEST(PetLift, StillOrHeldNeverLifts) {
     if (still) {
       animation.still = 1;
     } else {
-      animation.held = 1;
+      animation.dragged = true;
     }
     EXPECT_EQ(animation.pose_lift(0.5, 10), std::nullopt);
     EXPECT_EQ(animation.pose_offset(), 0);
@@ -341,7 +341,7 @@ TEST(PetCompose, KeyReuseWhileOnlyThePositionChanges) {
   animation.counter = 7;  // the fish rests: same frame, same origin
   EXPECT_FALSE(sprite.refresh(sprite_key(animation, none, 24, 192)));
   EXPECT_TRUE(sprite.refresh(sprite_key(animation, none, 24, 96)));  // another size
-  animation.facing = 1;
+  animation.facing_left = true;
   EXPECT_TRUE(sprite.refresh(sprite_key(animation, none, 24, 96)));  // mirrored
   animation.action = PetAction::Rest;
   animation.counter = 1;

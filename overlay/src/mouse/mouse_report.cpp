@@ -6,15 +6,15 @@ namespace vantok::overlay {
 
 MouseReport::Kind MouseReport::kind_of(std::uint16_t buttons, bool release) {
   // Modifiers (shift, alt, control) do not change what the pointer does.
-  const unsigned base = buttons & ~0x1Cu;
+  const unsigned base = MouseReport::base(buttons);
   if (release) return base == 0 ? LeftRelease : Other;
   switch (base) {
     case 0: return LeftPress;
-    case 32: return LeftDrag;
+    case kMotion: return LeftDrag;
     case 2: return RightPress;
-    case 33:
-    case 34:
-    case 35: return Move;
+    case kMotion | 1:
+    case kMotion | 2:
+    case kMoveWithoutButton: return Move;
     default: return Other;
   }
 }

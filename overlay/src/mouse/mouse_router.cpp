@@ -124,14 +124,14 @@ void MouseRouter::route_byte(char b, ChildInputQueue& queue, MouseRouteContext& 
 
 void MouseRouter::decide(const MouseReport& r, ChildInputQueue& queue, MouseRouteContext& context) {
   OverlayHandler& app = context.app;
-  const unsigned base = r.buttons & ~0x1Cu;
+  const unsigned base = MouseReport::base(r.buttons);
   const std::uint16_t g = button_bit(r.buttons);
 
   if (context.scrollback != nullptr && context.child.idle_at_prompt) {
     ScreenMirror& mirror = *context.scrollback;
-    if (base == 64 || base == 65) {
+    if (MouseReport::wheel_step(base)) {
       if (mirror.is_scrolled_back() || !app.claims_mouse(r)) {
-        mirror.wheel_scroll(base == 64 ? -1 : 1);
+        mirror.wheel_scroll(base == MouseReport::kWheelUp ? -1 : 1);
       } else {
         app.on_pointer_move(r, context.now);
       }
@@ -142,14 +142,14 @@ void MouseRouter::decide(const MouseReport& r, ChildInputQueue& queue, MouseRout
   }
 
   const bool claimed = app.claims_mouse(r);
-  if (claimed && (base & ~1u) == 64 && !context.force) return app.handle_mouse(r, context.now);
-  if (!claimed && (base & ~1u) == 64 && !r.release && context.child.alternate && context.child.mode == 0) {
+  if (claimed && MouseReport::wheel_step(base) && !context.force) return app.handle_mouse(r, context.now);
+  if (!claimed && MouseReport::wheel_step(base) && !r.release && context.child.alternate && context.child.mode == 0) {
     app.on_mouse_passthrough(r);
     return append_wheel_arrows(r, context.child.application_cursor_keys, queue);
   }
 
-  const bool motion = r.buttons & 32;
-  const bool wheel = r.buttons & 64;
+  const bool motion = r.buttons & MouseReport::kMotion;
+  const bool wheel = r.buttons & MouseReport::kWheel;
   const bool held = (r.buttons & 3) != 3 && !wheel;
   bool to_release = false;
   if (motion && held) {
@@ -174,7 +174,7 @@ void MouseRouter::decide(const MouseReport& r, ChildInputQueue& queue, MouseRout
     context.owned_buttons &= static_cast<std::uint16_t>(~g);
     if (owned) return app.handle_mouse(r, context.now);
     app.on_mouse_passthrough(r);
-  } else if (!r.release && base == 35) {
+  } else if (!r.release && base == MouseReport::kMoveWithoutButton) {
     // The child sees the motion too.
     app.on_pointer_move(r, context.now);
   } else {

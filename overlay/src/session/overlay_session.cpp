@@ -103,7 +103,7 @@ class Session {
         writer_(host_sink(host_), kWriterCapacity),
         cell_(cell),
         cell_kind_(kind),
-        kitty_mode_(kind == CellPixelsKitty),
+        draws_over_alternate_(kind == CellPixelsKitty),
         cols_(cols),
         rows_(rows),
         start_(start),
@@ -180,7 +180,7 @@ class Session {
   // cursor as DECSC does: not over a cursor the child saved.
   bool view_may_change() const { return quiet() && !child_cursor_saved(); }
   bool child_owns_mouse() const { return scanner_.alternate || scanner_.mouse_mode != 0; }
-  bool draws() const { return !scanner_.alternate || kitty_mode_; }
+  bool draws() const { return !scanner_.alternate || draws_over_alternate_; }
   OverlayFrame frame(Instant now) {
     return OverlayFrame{now, start_, restore_ ? &*restore_ : nullptr, cell_, cols_, rows_, scanner_.alternate,
                         cell_kind_};
@@ -324,7 +324,8 @@ class Session {
   std::string child_run_;
   render::CellPixels cell_;
   std::uint8_t cell_kind_;
-  bool kitty_mode_;
+  // Draws over the child's alternate screen too (cell pixels given as Kitty's).
+  bool draws_over_alternate_;
   std::uint16_t cols_;
   std::uint16_t rows_;
   Instant start_;
@@ -397,11 +398,11 @@ std::expected<void, IoError> Session::process_output(bool periodic, bool due, bo
   const bool mouse_before = scanner_.mouse_mode != 0;
   filtered_.clear();
   const FilterResult result =
-      filter_output(scanner_, output_, options_.mouse_capture, kitty_mode_, filtered_, patches_, options_.alt_screen);
+      filter_output(scanner_, output_, options_.mouse_capture, draws_over_alternate_, filtered_, patches_, options_.alt_screen);
   if (result.bell) app_.on_bell();
   if (!result.replies.empty()) append_input(result.replies);
   schedule_.child_holding(child_holds(), now);
-  if (!kitty_mode_ && (scanner_.screen_switched ||
+  if (!draws_over_alternate_ && (scanner_.screen_switched ||
                        (!scanner_.alternate && (mouse_before || alternate_before) != (scanner_.mouse_mode != 0)))) {
     reset_mouse_owner();
   }
@@ -532,13 +533,13 @@ bool Session::take_keys_typed_during_probe(Instant now) {
 }
 
 void Session::pass_typed(std::string_view typed, Instant now) {
-  if (!options_.mouse_capture || (!kitty_mode_ && child_owns_mouse())) {
+  if (!options_.mouse_capture || (!draws_over_alternate_ && child_owns_mouse())) {
     append_input(typed);
     return;
   }
   MouseRouteContext context{{scanner_.idle_at_prompt(), scanner_.mouse_mode, scanner_.mouse_encoding,
                              scanner_.alternate, scanner_.application_cursor_keys},
-                            kitty_mode_,
+                            draws_over_alternate_,
                             scrollback_ ? &*scrollback_ : nullptr,
                             app_,
                             owned_buttons_,
@@ -672,7 +673,7 @@ void Session::finish() {
   const bool insert_before = scanner_.insert_mode;
   if (was_quiet) app_.clear(frame(clock_.now()), clear_bytes_);
   filtered_.clear();
-  const FilterResult result = filter_output(scanner_, output_, false, kitty_mode_, filtered_, patches_);
+  const FilterResult result = filter_output(scanner_, output_, false, draws_over_alternate_, filtered_, patches_);
   child_alternate_ = scanner_.alternate;
   update_guard();
   const bool wrapped = !clear_bytes_.empty() && quiet() && !scanner_.screen_switched && !result.unpatched;

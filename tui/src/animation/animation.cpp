@@ -41,7 +41,7 @@ AnimationSample Animation::sample(Duration elapsed) const {
     case Repeat::Kind::Once:
       if (p >= 1.0) return {true, 1.0};
       break;
-    case Repeat::Kind::Count:
+    case Repeat::Kind::Times:
       if (p >= repeat.cycles()) return {true, 1.0};
       p -= std::trunc(p);
       break;

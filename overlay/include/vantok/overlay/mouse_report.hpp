@@ -21,6 +21,16 @@ struct MouseReport {
   // Low two bits: 0 left, 1 middle, 2 right, 3 none; 4 shift, 8 alt,
   // 16 control, 32 motion, 64 wheel, 128 extended buttons.
   std::uint16_t buttons = 0;
+  static constexpr unsigned kModifiers = 4 | 8 | 16;
+  static constexpr unsigned kMotion = 32;
+  static constexpr unsigned kWheel = 64;
+  // What the pointer does, modifiers left out (`base`).
+  static constexpr unsigned kWheelUp = kWheel;
+  static constexpr unsigned kWheelDown = kWheel | 1;
+  static constexpr unsigned kMoveWithoutButton = kMotion | 3;
+  static constexpr unsigned base(std::uint16_t buttons) { return buttons & ~kModifiers; }
+  // One step of the vertical wheel.
+  static constexpr bool wheel_step(unsigned base) { return base == kWheelUp || base == kWheelDown; }
   // 1-based.
   std::uint16_t column = 0;
   std::uint16_t row = 0;

@@ -48,7 +48,7 @@ constexpr auto kRestOdd = spans({{19, 32}, {41, 2}, {19, 26}, {42, 3}, {19, 16}}
 
 }  // namespace
 
-std::span<const FrameSpan> frame_table(PetAction action, std::uint32_t action_dice, std::uint8_t facing) {
+std::span<const FrameSpan> frame_table(PetAction action, std::uint32_t action_dice, bool facing_left) {
   switch (action) {
     case PetAction::Dive: return kDive;
     case PetAction::Swim: return kSwim;
@@ -59,10 +59,10 @@ std::span<const FrameSpan> frame_table(PetAction action, std::uint32_t action_di
     case PetAction::Bubbles: return kBubbles;
     case PetAction::Hearts: return kHearts;
     case PetAction::Startle: return kStartle;
-    case PetAction::Puzzled: return facing == 1 ? std::span<const FrameSpan>(kPuzzledLeft) : kPuzzledRight;
+    case PetAction::Puzzled: return facing_left ? std::span<const FrameSpan>(kPuzzledLeft) : kPuzzledRight;
     case PetAction::Bite:
     case PetAction::EatTreat: return kEating;
-    case PetAction::Burp: return facing == 1 ? std::span<const FrameSpan>(kBurpLeft) : kBurpRight;
+    case PetAction::Burp: return facing_left ? std::span<const FrameSpan>(kBurpLeft) : kBurpRight;
     case PetAction::Nap: return kNap;
     case PetAction::Rest: return (action_dice & 1) != 0 ? std::span<const FrameSpan>(kRestOdd) : kRestEven;
     case PetAction::Bob:

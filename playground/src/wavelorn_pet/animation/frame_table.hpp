@@ -15,8 +15,8 @@ struct FrameSpan {
 };
 
 // The action's table; `Rest` picks its variant by action_dice's lowest bit,
-// `Puzzled` and `Burp` by facing (1 left).
-std::span<const FrameSpan> frame_table(PetAction action, std::uint32_t action_dice, std::uint8_t facing);
+// `Puzzled` and `Burp` by the side the whale faces.
+std::span<const FrameSpan> frame_table(PetAction action, std::uint32_t action_dice, bool facing_left);
 
 // Every frame either variant of `Rest` shows.
 std::span<const std::uint8_t> rest_frames();

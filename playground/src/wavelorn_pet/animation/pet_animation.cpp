@@ -34,7 +34,7 @@ struct PetAnimation::Place {
   std::uint16_t whale_columns;
   std::uint16_t whale_rows;
   std::uint16_t top;
-  bool pinned;  // held, or still
+  bool pinned;  // dragged, or still
 
   // The whale's rect: a 1-based cell inside columns x.. and rows top.. of it.
   bool holds(std::uint16_t x, PetCell cell) const {
@@ -81,7 +81,7 @@ std::optional<PetCell> PetAnimation::update(std::uint64_t tick, std::uint16_t ma
   if (chase_state == kActive && off(chase_col, chase_row, cols)) chase_state = kIdle;
 
   Place place{max_x, max_y, whale_columns, whale_rows, max_y, false};
-  if (held != 0) {
+  if (dragged) {
     x = std::min<std::uint16_t>(down(drag_col), max_x);
     place.top = std::min<std::uint16_t>(down(drag_row), max_y);
     lift = static_cast<std::uint16_t>(max_y - place.top);
@@ -105,14 +105,14 @@ std::optional<PetCell> PetAnimation::update(std::uint64_t tick, std::uint16_t ma
   return bite;
 }
 
-bool PetAnimation::resting() const { return (action == PetAction::Rest || action == PetAction::Nap) && held == 0; }
+bool PetAnimation::resting() const { return (action == PetAction::Rest || action == PetAction::Nap) && !dragged; }
 
 std::optional<std::uint64_t> PetAnimation::next_change() const {
   if (!last_tick || !last_screen || !resting()) return std::nullopt;
   // What a step can change that the pet draws or acts on: the whale's look
   // and place, and the targets it goes to (a bite starts as an action).
   const auto drawn = [](const PetAnimation& a) {
-    return std::tuple(a.action, a.frame(), a.facing, a.x, a.lift, a.drift, a.pose_offset(), a.chase_state,
+    return std::tuple(a.action, a.frame(), a.facing_left, a.x, a.lift, a.drift, a.pose_offset(), a.chase_state,
                       a.treat_state, a.forage_state);
   };
   const auto now = drawn(*this);
@@ -185,13 +185,13 @@ void PetAnimation::progress(const Place& place, bool reacting) {
     if (moves) {
       if (action == PetAction::Bob) drift = 1;
       if (x == 0) {
-        facing = 0;
+        facing_left = false;
         x = std::min<std::uint16_t>(1, place.max_x);
       } else if (x >= place.max_x) {
-        facing = 1;
+        facing_left = true;
         x = static_cast<std::uint16_t>(place.max_x - (place.max_x > 0 ? 1 : 0));
       } else {
-        x = facing == 1 ? down(x) : std::min<std::uint16_t>(up(x), place.max_x);
+        x = facing_left ? down(x) : std::min<std::uint16_t>(up(x), place.max_x);
       }
     }
   }
@@ -238,7 +238,7 @@ void PetAnimation::go_to(const Place& place, Target target, PetCell cell, std::o
     goal_x = x;
     goal_lift = lift;
   }
-  if (x != goal_x) facing = x > goal_x ? 1 : 0;
+  if (x != goal_x) facing_left = x > goal_x;
 
   std::uint16_t stride = 1;
   if (target == Target::Pointer) {

@@ -48,7 +48,7 @@ struct PetAnimation {
   std::uint16_t chase_col = 0;
   std::uint16_t chase_row = 0;
   std::uint32_t action_dice = 0;  // the random state durations and idle variants are drawn from
-  std::uint16_t held = 0;
+  bool dragged = false;  // the pointer holds the whale
   std::uint16_t drag_col = 0;  // 1-based cell of the dragged whale's top-left
   std::uint16_t drag_row = 0;
   std::uint16_t forage_state = kIdle;
@@ -67,8 +67,8 @@ struct PetAnimation {
   std::uint16_t lift = 0;
   std::uint8_t still = 0;
   std::uint8_t busy = 0;
-  std::uint8_t facing = 0;  // 1 facing left (mirrored)
-  std::uint8_t drift = 0;   // the last step was a `Bob` drift step
+  bool facing_left = false;  // mirrored
+  std::uint8_t drift = 0;     // the last step was a `Bob` drift step
   PetAction action = PetAction::Rest;
   std::uint8_t phase = 0;  // `Bob` phase 0..11
 
@@ -105,7 +105,7 @@ struct PetAnimation {
 
  private:
   enum class Target { Treat, Forage, Pointer };
-  // Resting or napping, not held.
+  // Resting or napping, not dragged.
   bool resting() const;
   struct Place;
 

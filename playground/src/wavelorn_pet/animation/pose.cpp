@@ -33,11 +33,11 @@ std::optional<Lift> lift_curve(PetAction action, std::uint32_t action_dice, doub
 
 std::uint8_t PetAnimation::frame() const {
   const std::uint32_t t = action == PetAction::Rest ? counter + action_dice % 21 : counter;
-  return table_frame(frame_table(action, action_dice, facing), t);
+  return table_frame(frame_table(action, action_dice, facing_left), t);
 }
 
 std::uint16_t PetAnimation::pose_offset() const {
-  if (still != 0 || held != 0) return 0;
+  if (still != 0 || dragged) return 0;
   const auto lift = lift_curve(action, action_dice, counter, phase);
   if (!lift) return 0;
   const double rows = std::round(std::min(lift->amplitude, 65535.0) * lift->shape);
@@ -45,7 +45,7 @@ std::uint16_t PetAnimation::pose_offset() const {
 }
 
 std::optional<double> PetAnimation::pose_lift(double sub_step, std::uint32_t room) const {
-  if (room == 0 || still != 0 || held != 0) return std::nullopt;
+  if (room == 0 || still != 0 || dragged) return std::nullopt;
   const auto lift = lift_curve(action, action_dice, counter + sub_step, phase + sub_step);
   if (!lift) return std::nullopt;
   return std::min(static_cast<double>(room), lift->amplitude) * lift->shape;

@@ -67,7 +67,7 @@ SpriteKey sprite_key(const PetAnimation& animation, const PendingBite& bite, std
     return key;
   }
   key.frame = animation.frame();
-  key.mirror = animation.facing == 1;
+  key.mirror = animation.facing_left;
   if (animation.action == PetAction::EatTreat) key.fish = fish_in_hand(animation.counter);
   return key;
 }

@@ -40,7 +40,7 @@ std::uint8_t mouth_left(const PetAnimation& a, std::uint16_t col, std::uint16_t 
   const std::uint32_t middle = std::uint32_t{a.x} + whale_columns / 2 + 1;
   if (col < middle) return 1;
   if (col > middle) return 0;
-  return a.facing;
+  return a.facing_left ? 1 : 0;
 }
 
 bool fish_touches(const FishPlacement& fish, const render::Rect& rect) {
@@ -266,7 +266,7 @@ std::expected<void, IoError> Pet::update(std::uint64_t frame, std::uint16_t cols
   const bool biting = step_behaviour(frame, stage);
   const auto sub = static_cast<std::uint32_t>(std::uint64_t{animation.counter} * 3 + frame % 3);
   const Spot spot = place_whale(frame, sub, stage);
-  if (drag_state == kNoDrag && has(PetFeature::Roam)) animation.held = 0;
+  if (drag_state == kNoDrag && has(PetFeature::Roam)) animation.dragged = false;
   bite_at_mouth(sub, biting, spot, stage, out);
 
   const auto menu = follow_menu(spot.whale, stage, out);
@@ -328,7 +328,7 @@ Pet::Spot Pet::place_whale(std::uint64_t frame, std::uint32_t sub, const Stage& 
     lift_px = px <= 0 ? 0 : px >= 4294967295.0 ? std::numeric_limits<std::uint32_t>::max() : static_cast<std::uint32_t>(px);
   }
   const MotionMode mode = menu_open           ? MotionMode::MenuOpen
-                          : animation.held    ? MotionMode::Dragged
+                          : animation.dragged ? MotionMode::Dragged
                           : animation.drift ? MotionMode::Drifting
                                               : MotionMode::Normal;
   auto [x, y] = tween.advance(frame, animation.x, static_cast<std::uint16_t>(max_y - std::min(max_y, animation.lift)),
@@ -468,7 +468,7 @@ void Pet::forget_pictures() {
 // with its pictures already on the terminal such a step is a placement, on
 // time however slow the link, and the rest writes nothing else.
 std::expected<void, IoError> Pet::send_rest_pictures(std::string& out) {
-  if (animation.action != PetAction::Rest || animation.held != 0 || !composed_.key || composed_.key->fish ||
+  if (animation.action != PetAction::Rest || animation.dragged || !composed_.key || composed_.key->fish ||
       composed_.key->bite_sub) {
     return {};
   }

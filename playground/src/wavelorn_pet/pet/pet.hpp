@@ -43,9 +43,6 @@ struct PetPlacement {
   friend bool operator==(const PetPlacement&, const PetPlacement&) = default;
 };
 
-// Mouse events by kind (the overlay's own), with a 1-based cell.
-using PetMouse = overlay::MouseReport::Kind;
-
 class Pet {
  public:
   static constexpr std::uint8_t kDragPressed = 0;
@@ -76,9 +73,10 @@ class Pet {
   void startle();
   void look_up();
 
-  bool claims_mouse(PetMouse kind, std::uint16_t col, std::uint16_t row,
+  // Mouse events by the overlay's kind, at a 1-based cell.
+  bool claims_mouse(overlay::MouseReport::Kind kind, std::uint16_t col, std::uint16_t row,
                     std::optional<std::pair<std::uint32_t, std::uint32_t>> pixel = std::nullopt) const;
-  void handle_mouse(PetMouse kind, std::uint16_t col, std::uint16_t row, tui::Instant now);
+  void handle_mouse(overlay::MouseReport::Kind kind, std::uint16_t col, std::uint16_t row, tui::Instant now);
 
   bool has(PetFeature feature) const { return features_.contains(feature); }
   bool kitty() const { return kitty_.has_value(); }
@@ -171,7 +169,7 @@ class Pet {
   // The lent mirror shows the child's normal screen, the one the pet draws on.
   bool shell_screen_shown() const;
   bool sprite_hit(std::uint16_t col, std::uint16_t row) const;
-  void press_on_whale(PetMouse kind, std::uint16_t col, std::uint16_t row, tui::Instant now);
+  void press_on_whale(overlay::MouseReport::Kind kind, std::uint16_t col, std::uint16_t row, tui::Instant now);
   void chase_pointer(std::uint16_t col, std::uint16_t row);
   void bite(std::uint32_t sub, std::uint16_t mouth_col, std::uint16_t cols, std::string& out);
   void remember_erased(const ErasedSpan& span);

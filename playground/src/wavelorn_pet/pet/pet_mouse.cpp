@@ -39,9 +39,9 @@ bool Pet::sprite_hit(std::uint16_t col, std::uint16_t row) const {
   return false;
 }
 
-bool Pet::claims_mouse(PetMouse kind, std::uint16_t col, std::uint16_t row,
+bool Pet::claims_mouse(overlay::MouseReport::Kind kind, std::uint16_t col, std::uint16_t row,
                        std::optional<std::pair<std::uint32_t, std::uint32_t>> pixel) const {
-  if (kind != PetMouse::LeftPress && kind != PetMouse::RightPress) return false;
+  if (kind != overlay::MouseReport::LeftPress && kind != overlay::MouseReport::RightPress) return false;
   if (animation.treat_state == PetAnimation::kTreatFollowing) return true;
   const bool on_menu = menu_open && menu_hit(drawn_menu, col, row);
   if (animation.treat_state != PetAnimation::kNoTreat && drawn_fish && row == drawn_fish->row) {
@@ -58,9 +58,9 @@ bool Pet::claims_mouse(PetMouse kind, std::uint16_t col, std::uint16_t row,
   return (*s.pixels)[(static_cast<std::size_t>(py) * s.size + static_cast<std::size_t>(px)) * 4 + 3] >= 128;
 }
 
-void Pet::press_on_whale(PetMouse kind, std::uint16_t col, std::uint16_t row, tui::Instant now) {
+void Pet::press_on_whale(overlay::MouseReport::Kind kind, std::uint16_t col, std::uint16_t row, tui::Instant now) {
   if (!sprite_hit(col, row)) return;
-  if (kind == PetMouse::LeftPress) {
+  if (kind == overlay::MouseReport::LeftPress) {
     drag_anchor_col = col;
     drag_anchor_row = row;
     drag_offset = {static_cast<std::uint16_t>(col - drawn_sprite->col), static_cast<std::uint16_t>(row - drawn_sprite->row)};
@@ -102,11 +102,11 @@ void Pet::chase_pointer(std::uint16_t col, std::uint16_t row) {
   animation.chase_row = row;
 }
 
-void Pet::handle_mouse(PetMouse kind, std::uint16_t col, std::uint16_t row, tui::Instant now) {
+void Pet::handle_mouse(overlay::MouseReport::Kind kind, std::uint16_t col, std::uint16_t row, tui::Instant now) {
   if (!has(PetFeature::Mouse)) return;
   if (menu_open) {
-    if (kind == PetMouse::RightPress) menu_open = false;
-    if (kind != PetMouse::LeftPress) return;
+    if (kind == overlay::MouseReport::RightPress) menu_open = false;
+    if (kind != overlay::MouseReport::LeftPress) return;
     menu_open = false;
     if (!drawn_menu.shown()) return;
     const std::optional<MenuAction> action = drawn_menu.action_at(col, row);
@@ -123,15 +123,15 @@ void Pet::handle_mouse(PetMouse kind, std::uint16_t col, std::uint16_t row, tui:
     return;
   }
   if ((drag_state == kDragPressed || drag_state == kDragging) &&
-      (kind == PetMouse::LeftDrag || kind == PetMouse::LeftRelease)) {
+      (kind == overlay::MouseReport::LeftDrag || kind == overlay::MouseReport::LeftRelease)) {
     const bool moved = col != drag_anchor_col || row != drag_anchor_row;
     if (moved) drag_state = kDragging;
     if (drag_state == kDragging) {
-      animation.held = 1;
+      animation.dragged = true;
       animation.drag_col = std::max<std::uint16_t>(col > drag_offset.first ? col - drag_offset.first : 0, 1);
       animation.drag_row = std::max<std::uint16_t>(row > drag_offset.second ? row - drag_offset.second : 0, 1);
     }
-    if (kind == PetMouse::LeftRelease) drag_state = kNoDrag;
+    if (kind == overlay::MouseReport::LeftRelease) drag_state = kNoDrag;
     return;
   }
   const std::uint8_t treat = animation.treat_state;
@@ -142,33 +142,33 @@ void Pet::handle_mouse(PetMouse kind, std::uint16_t col, std::uint16_t row, tui:
   };
   if (treat == PetAnimation::kNoTreat) {
     switch (kind) {
-      case PetMouse::LeftPress:
-      case PetMouse::RightPress: press_on_whale(kind, col, row, now); break;
-      case PetMouse::LeftDrag:
-      case PetMouse::Move: chase_pointer(col, row); break;
+      case overlay::MouseReport::LeftPress:
+      case overlay::MouseReport::RightPress: press_on_whale(kind, col, row, now); break;
+      case overlay::MouseReport::LeftDrag:
+      case overlay::MouseReport::Move: chase_pointer(col, row); break;
       default: break;
     }
     return;
   }
   switch (kind) {
-    case PetMouse::LeftPress:
+    case overlay::MouseReport::LeftPress:
       if (treat != PetAnimation::kTreatFollowing && !on_fish_row(drawn_fish, col, row)) {
         press_on_whale(kind, col, row, now);
       } else {
         move_treat(PetAnimation::kTreatDragged);
       }
       break;
-    case PetMouse::LeftDrag:
+    case overlay::MouseReport::LeftDrag:
       if (treat != PetAnimation::kTreatDropped) move_treat(PetAnimation::kTreatDragged);
       break;
-    case PetMouse::LeftRelease:
+    case overlay::MouseReport::LeftRelease:
       if (treat == PetAnimation::kTreatDragged) move_treat(PetAnimation::kTreatDropped);
       break;
-    case PetMouse::RightPress: animation.treat_state = PetAnimation::kNoTreat; break;
-    case PetMouse::Move:
+    case overlay::MouseReport::RightPress: animation.treat_state = PetAnimation::kNoTreat; break;
+    case overlay::MouseReport::Move:
       if (treat == PetAnimation::kTreatFollowing) move_treat(PetAnimation::kTreatFollowing);
       break;
-    case PetMouse::Other: break;
+    case overlay::MouseReport::Other: break;
   }
 }
 

@@ -29,7 +29,7 @@ bool left_drag_or_release(const overlay::MouseReport& report) {
 auto pointer_visible_state(const Pet& pet) {
   const PetAnimation& a = pet.animation;
   return std::tuple{pet.menu_open, pet.hint_deadline, a.action, a.counter,   a.treat_state, a.treat_col,
-                    a.treat_row,   a.held,           a.drag_col, a.drag_row, a.chase_state, a.chase_col,
+                    a.treat_row,   a.dragged,        a.drag_col, a.drag_row, a.chase_state, a.chase_col,
                     a.chase_row};
 }
 
@@ -170,7 +170,7 @@ void PetSession::search_food(const overlay::OverlayFrame& frame) {
     origin_col = pet.placement->mouth_col;
     origin_row = pet.placement->mouth_row;
   }
-  if (!(pet.has(PetFeature::Roam) && pet.animation.held == 0) && pet.placement) {
+  if (!(pet.has(PetFeature::Roam) && !pet.animation.dragged) && pet.placement) {
     const render::Rect whale{pet.placement->whale_col, pet.placement->whale_row, pet.placement->width,
                              pet.placement->height};
     reach = whale.intersection(screen).value_or(render::Rect{});

@@ -12,16 +12,16 @@ namespace vantok::tui {
 
 class Repeat {
  public:
-  enum class Kind : std::uint16_t { Once = 0, Count = 1, Infinite = 2 };
+  enum class Kind : std::uint16_t { Once = 0, Times = 1, Infinite = 2 };
   static constexpr Repeat once() { return Repeat(Kind::Once, 0); }
-  static constexpr Repeat count(std::uint16_t n) { return Repeat(Kind::Count, n); }
+  static constexpr Repeat count(std::uint16_t n) { return Repeat(Kind::Times, n); }
   static constexpr Repeat infinite() { return Repeat(Kind::Infinite, 0); }
   constexpr Kind kind() const { return kind_; }
   constexpr std::uint16_t value() const { return count_; }
-  // Cycles of a finite repeat: 1 for Once, max(n, 1) for Count(n).
-  constexpr std::uint32_t cycles() const { return kind_ == Kind::Count && count_ > 0 ? count_ : 1; }
+  // Cycles of a finite repeat: 1 for Once, max(n, 1) for Times(n).
+  constexpr std::uint32_t cycles() const { return kind_ == Kind::Times && count_ > 0 ? count_ : 1; }
   friend constexpr bool operator==(Repeat a, Repeat b) {
-    return a.kind_ == b.kind_ && (a.kind_ != Kind::Count || a.count_ == b.count_);
+    return a.kind_ == b.kind_ && (a.kind_ != Kind::Times || a.count_ == b.count_);
   }
 
  private:
