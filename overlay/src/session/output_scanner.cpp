@@ -47,7 +47,7 @@ bool OutputScanner::scan_chunk(std::string_view chunk, OutputSplice* splice) {
   for (std::size_t i = 0; i < chunk.size(); ++i) {
     const auto b = static_cast<unsigned char>(chunk[i]);
     // Back between sequences, every terminal reads alike again.
-    if (state == ScanState::Ground) sequence_maybe_text = sequence_after_skip = false;
+    if (state == ScanState::Ground) doubts_.back_between_sequences();
     check_pending_clear<Cuts>(i, splice);
     if (b >= 0x20 && b < 0x7F && between_sequences() && skip_count == 0) {
       // Plain text changes nothing; skip the run.
@@ -55,7 +55,7 @@ bool OutputScanner::scan_chunk(std::string_view chunk, OutputSplice* splice) {
       continue;
     }
     if (b == ctl::kBel && state == ScanState::Ground && utf8_pending == 0) bell = true;
-    const ctl::Utf8Byte read = ctl::read_utf8(b, utf8_pending, utf8_c1);
+    const ctl::Utf8Byte read = ctl::read_utf8(b, utf8_pending, doubts_.after_c2);
     if (read == ctl::Utf8Byte::Continuation) continue;
     // Past here a byte from 0x80 to 0x9F is a C1 control in either form.
     if (read_c1_or_raw(b, read == ctl::Utf8Byte::EncodedC1)) continue;
@@ -76,7 +76,7 @@ bool OutputScanner::read_c1_or_raw(unsigned char b, bool encoded) {
     if (skip_count != 0) [[unlikely]] {
       // A terminal reading the CSI on past the byte it skipped drops it at
       // an ESC, and the ESC with it: what follows is text there.
-      if (b == ctl::kEsc) sequence_after_skip = true;
+      if (b == ctl::kEsc) doubts_.sequence_after_skip = true;
       read_skipped(b, false, false);
     }
     return false;
@@ -114,8 +114,8 @@ bool OutputScanner::read_c1_or_raw(unsigned char b, bool encoded) {
 void OutputScanner::open_nothing(unsigned char b) {
   if (b == ctl::kOsc) settings_changed |= EveryColour;
   state = ScanState::Ground;
-  string_maybe_open = true;
-  maybe_open_osc = false;
+  doubts_.string_maybe_open = true;
+  doubts_.maybe_open_osc = false;
 }
 
 // What a byte does where the scanner's reading stands, before it moves on.
@@ -177,14 +177,14 @@ void OutputScanner::collect_kitty_key(unsigned char b) {
 
 // Where the byte leaves the scanner's reading.
 void OutputScanner::transition(unsigned char b, std::size_t i) {
-  if (osc_kept) [[unlikely]] keep_osc(b);
+  if (doubts_.osc_kept) [[unlikely]] keep_osc(b);
   // A terminator any terminal takes ends a string it may have kept open;
   // not ST, which one drops raw and another reads as text encoded, nor CAN
   // and SUB, which kitty reads on through.
-  if (b == ctl::kBel && maybe_open_osc) string_maybe_open = false;
+  if (b == ctl::kBel && doubts_.maybe_open_osc) doubts_.string_maybe_open = false;
   if (b == ctl::kEsc && (state == ScanState::Escape || state == ScanState::EscapeIntermediate ||
                          state == ScanState::Csi)) [[unlikely]] {
-    sequence_maybe_text = !sequence_maybe_text;
+    doubts_.sequence_maybe_text = !doubts_.sequence_maybe_text;
   }
   if (b == ctl::kCan || b == ctl::kSub || b == ctl::kSt) return cancel_or_end(b);
   switch (state) {
@@ -225,17 +225,17 @@ void OutputScanner::enter_csi(std::size_t i) {
 // as a new sequence sees all that one might act on, and a terminal that kept
 // the string open acts on nothing in it.
 void OutputScanner::end_string_at_escape(std::size_t i) {
-  maybe_open_osc = state == ScanState::Osc;
-  string_maybe_open = true;
+  doubts_.maybe_open_osc = state == ScanState::Osc;
+  doubts_.string_maybe_open = true;
   begin_sequence(ScanState::Escape, i);
 }
 
 // A terminal that keeps the OSC open past its end reads it on. A second OSC
 // kept, where another terminal still holds the first, is not followed.
 void OutputScanner::keep_open_osc() {
-  if (osc_kept) read_uncertain();
-  if (!osc_kept) kept_osc = osc;
-  osc_kept = true;
+  if (doubts_.osc_kept) read_uncertain();
+  if (!doubts_.osc_kept) kept_osc = osc;
+  doubts_.osc_kept = true;
 }
 
 // CAN, SUB and ST. A cancelled string changes nothing. An ST ends a string
@@ -247,18 +247,18 @@ void OutputScanner::cancel_or_end(unsigned char b) {
     settings_changed |= osc.finish();
   }
   if (b == ctl::kSt && string) {
-    maybe_open_osc = state == ScanState::Osc;
-    string_maybe_open = true;
+    doubts_.maybe_open_osc = state == ScanState::Osc;
+    doubts_.string_maybe_open = true;
   }
   if (b != ctl::kSt && string) {
     // kitty reads the string on, an OSC's colour with it.
     if (state == ScanState::Osc) keep_open_osc();
-    maybe_open_osc = state == ScanState::Osc && (!string_maybe_open || maybe_open_osc);
-    string_maybe_open = true;
+    doubts_.maybe_open_osc = state == ScanState::Osc && (!doubts_.string_maybe_open || doubts_.maybe_open_osc);
+    doubts_.string_maybe_open = true;
   }
   // After the ESC that ends a DCS, kitty reads on and takes the next byte
   // as the escape's final: not followed.
-  if (b != ctl::kSt && state == ScanState::Escape && string_maybe_open && !maybe_open_osc) read_uncertain();
+  if (b != ctl::kSt && state == ScanState::Escape && doubts_.string_maybe_open && !doubts_.maybe_open_osc) read_uncertain();
   state = ScanState::Ground;
 }
 
@@ -290,15 +290,15 @@ void OutputScanner::step_apc_start(unsigned char b, std::size_t i) {
 }
 
 void OutputScanner::step_escape(unsigned char b, std::size_t i) {
-  if (b == '\\') string_maybe_open = false;
+  if (b == '\\') doubts_.string_maybe_open = false;
   if (b == ctl::kEsc) return begin_sequence(ScanState::Escape, i);
   // SOS, and any string after an ESC that ended a sequence: one terminal
   // opens a string, another (kitty) nothing and acts on what follows; read
   // as the latter, nothing spliced in meanwhile, and the colours an OSC may
   // set counted as set.
-  if (b == 'X' || (sequence_maybe_text && (b == 'P' || b == '^' || b == ']' || b == '_'))) {
+  if (b == 'X' || (doubts_.sequence_maybe_text && (b == 'P' || b == '^' || b == ']' || b == '_'))) {
     open_nothing(b == ']' ? ctl::kOsc : ctl::kSos);
-    maybe_open_osc = b == ']';
+    doubts_.maybe_open_osc = b == ']';
     return;
   }
   if (b == 'P' || b == '^' || b == ctl::kDcs || b == ctl::kSos || b == ctl::kPm) {
@@ -524,7 +524,7 @@ template <bool Cuts>
 void OutputScanner::full_reset(std::size_t i, OutputSplice* splice) {
   reset_seen = true;
   // Inside a string a terminal may still hold open, it may be no reset.
-  if (string_maybe_open) screen_unknown = true;
+  if (doubts_.string_maybe_open) screen_unknown = true;
   const bool changed = alternate || mouse_mode != 0 || mouse_encoding != 0;
   if (alternate) screen_switched = true;
   alternate = false;
@@ -542,21 +542,21 @@ void OutputScanner::keep_osc(unsigned char b) {
   const bool applied = b == ctl::kBel || (b == '\\' && state == ScanState::Escape);
   if (applied) settings_changed |= kept_osc.finish();
   if (applied) {
-    osc_kept = false;
+    doubts_.osc_kept = false;
     // The terminal that kept it reads on outside any string: so does the
     // scanner, whatever string its own reading had opened since.
     if (b == ctl::kBel && (state == ScanState::IgnoredString || state == ScanState::ApcStart ||
                            state == ScanState::KittyApc)) {
       state = ScanState::Ground;
-      string_maybe_open = true;
-      maybe_open_osc = false;
+      doubts_.string_maybe_open = true;
+      doubts_.maybe_open_osc = false;
     }
     // The sequence its own reading is in the middle of is text to that
     // terminal: what it does may not be done.
     if (b == ctl::kBel && (state == ScanState::Escape || state == ScanState::EscapeIntermediate ||
                            state == ScanState::Csi)) {
-      string_maybe_open = true;
-      maybe_open_osc = false;
+      doubts_.string_maybe_open = true;
+      doubts_.maybe_open_osc = false;
     }
   } else if (b == ctl::kSt || b == ctl::kEsc) {
     // Ends it in one terminal, not in another.
@@ -573,7 +573,7 @@ ChildSettingBits OutputScanner::settings_at_end() const {
     OscColourReader open = osc;
     out |= open.finish();
   }
-  if (osc_kept) {
+  if (doubts_.osc_kept) {
     OscColourReader kept = kept_osc;
     out |= kept.finish();
   }
@@ -594,14 +594,14 @@ void OutputScanner::push_keyboard() {
 
 // Inside a string a terminal may still hold open, a pop may be no pop.
 void OutputScanner::pop_keyboard(unsigned count) {
-  if (string_maybe_open) return;
+  if (doubts_.string_maybe_open) return;
   auto& depth = keyboard_pushes[alternate];
   depth = count >= depth ? 0 : static_cast<std::uint8_t>(depth - count);
 }
 
 void OutputScanner::window_op(unsigned op) {
   if (op == 22 && title_pushes < kTitleStack) ++title_pushes;
-  if (op == 23 && title_pushes > 0 && !string_maybe_open) --title_pushes;
+  if (op == 23 && title_pushes > 0 && !doubts_.string_maybe_open) --title_pushes;
 }
 
 bool OutputScanner::apply_private_mode(unsigned mode, bool set) {
@@ -616,7 +616,7 @@ bool OutputScanner::apply_private_mode(unsigned mode, bool set) {
     case 1047:
     case 1049:
       // A leave a terminal may not have read: either screen.
-      if (!set && string_maybe_open) screen_unknown = true;
+      if (!set && doubts_.string_maybe_open) screen_unknown = true;
       alternate = set;
       screen_switched = true;
       // A new alternate screen has no saved cursor.

@@ -4,7 +4,8 @@
 // output, a saved cursor, an unfinished sequence or Kitty transfer) and
 // reports per-chunk events. It never interprets text; the screen mirror does.
 // A copyable value: its fields are read directly by the session, the mouse
-// router and the pet.
+// router and the pet; how another terminal may have read the bytes
+// (`ScanDoubts`) is its own.
 
 #include <array>
 #include <cstddef>
@@ -77,6 +78,39 @@ class OscColourReader {
   ChildSettingBits changed_{};
 };
 
+// Where terminals part on bytes and the scanner follows one reading: how
+// another terminal may have read them. While a doubt stands the session
+// splices nothing in, and what a doubted sequence does may not stand.
+struct ScanDoubts {
+  // An ESC inside an escape sequence or a CSI: kitty drops the sequence with
+  // it and reads what follows as text, xterm starts a new sequence there,
+  // which the scanner reads. Another ESC starts a sequence both read.
+  bool sequence_maybe_text = false;
+  // The sequence began at an ESC a terminal reading a CSI on past a byte it
+  // skipped drops with that CSI: its effects are doubted, its strings not.
+  bool sequence_after_skip = false;
+  // A string ended here at an ESC that a terminal may take as part of it:
+  // until a terminator it would take, the session splices nothing in.
+  bool string_maybe_open = false;
+  // That string is an OSC, which a BEL ends.
+  bool maybe_open_osc = false;
+  // An OSC ended at an ESC that a terminal keeps, dropping the ESC and
+  // reading on to a terminator (`OutputScanner::kept_osc`).
+  bool osc_kept = false;
+  // The last byte was the UTF-8 lead 0xC2: a following 0x80 to 0x9F is a
+  // C1 control, as a terminal decoding first reads it.
+  bool after_c2 = false;
+
+  // Back between sequences every terminal reads alike again: the doubts
+  // about the sequence end; those about a string or a character end at
+  // their terminator or next byte.
+  void back_between_sequences() { sequence_maybe_text = sequence_after_skip = false; }
+  // Some terminal may read the sequence being read as text, or hold a
+  // string open around it.
+  bool about_sequence() const { return sequence_maybe_text || sequence_after_skip || string_maybe_open; }
+  friend bool operator==(const ScanDoubts&, const ScanDoubts&) = default;
+};
+
 struct OutputScanner {
   static constexpr std::size_t kApcCapacity = 1024;
 
@@ -122,26 +156,9 @@ struct OutputScanner {
   // A bit per screen (1 primary, 2 alternate) whose keyboard protocol stack
   // or flags the child changed.
   std::uint8_t keyboard_screens = 0;
-  // A string ended here at an ESC that a terminal may take as part of it:
-  // until a terminator it would take, the session splices nothing in.
-  bool string_maybe_open = false;
-  // That string is an OSC, which a BEL ends.
-  bool maybe_open_osc = false;
-  // The last byte was a UTF-8 lead of 0xC2: a following 0x80 to 0x9F is a
-  // C1 control, as a terminal decoding first reads it.
-  bool utf8_c1 = false;
   OscColourReader osc;
-  // An OSC ended at an ESC that a terminal keeps, dropping the ESC and
-  // reading on to a terminator: what that reading collects.
+  // What the reading of a kept OSC (`ScanDoubts::osc_kept`) collects.
   OscColourReader kept_osc;
-  bool osc_kept = false;
-  // An ESC inside an escape sequence or a CSI: kitty drops the sequence with
-  // it and reads what follows as text, xterm starts a new sequence there,
-  // which the scanner reads. Another ESC starts a sequence both read.
-  bool sequence_maybe_text = false;
-  // The sequence began at an ESC a terminal reading a CSI on past a byte it
-  // skipped drops with that CSI: its effects are doubted, its strings not.
-  bool sequence_after_skip = false;
   // What XTSAVE kept of the mouse, for XTRESTORE.
   SavedMouse saved_mouse;
   // The intermediate of the escape sequence being read; 0xFF after two.
@@ -163,8 +180,10 @@ struct OutputScanner {
   // Between sequences and characters: nothing is half read, nor a string a
   // terminal may still hold open.
   bool between_sequences() const {
-    return state == ScanState::Ground && utf8_pending == 0 && !string_maybe_open;
+    return state == ScanState::Ground && utf8_pending == 0 && !doubts_.string_maybe_open;
   }
+  // For the fuzz harnesses; the session goes by `between_sequences`.
+  const ScanDoubts& doubts() const { return doubts_; }
   // A shell waiting at its prompt: main screen, no mouse mode, nothing half
   // written or held.
   bool idle_at_prompt() const {
@@ -196,9 +215,7 @@ struct OutputScanner {
     bool alternate;
     std::array<bool, 2> cursor_saved;
   };
-  // Some terminal may read the sequence being read as text, or hold a
-  // string open around it.
-  bool sequence_doubted() const { return sequence_maybe_text || sequence_after_skip || string_maybe_open; }
+  bool sequence_doubted() const { return doubts_.about_sequence(); }
   Standing standing() const;
   // After a doubted sequence: what stood before it may stand still.
   void keep_standing(const Standing& before);
@@ -264,6 +281,8 @@ struct OutputScanner {
   bool restore_private_modes();
   template <bool Cuts>
   void cut_mouse_modes(std::size_t i, OutputSplice* splice);
+
+  ScanDoubts doubts_;
 };
 
 // The CSI "?...l" that stands for a child's synchronized-output end once
