@@ -10,11 +10,8 @@ set -u
 cxx=$1
 src=$2
 shift 2
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
+. "$(dirname "$0")/check_script.sh"
 mkdir -p "$dir/program"
-failed=0
-fail() { echo "FAIL: $*"; failed=1; }
 
 # table CARD: the experience table, the card of the experience named CARD
 # with a fourth variant and pulse line; no CARD: unchanged.

@@ -10,10 +10,7 @@ set -u
 cxx=$1
 root=$2
 shift 2
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
-failed=0
-fail() { echo "FAIL: $*"; failed=1; }
+. "$(dirname "$0")/check_script.sh"
 
 # check INCLUDE_ROOT HEADER ENUM FILE MESSAGE -IDIR...: HEADER (included as
 # HEADER from ROOT/INCLUDE_ROOT) with one more value in ENUM; FILE (under

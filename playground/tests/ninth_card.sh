@@ -11,11 +11,8 @@ cxx=$1
 src=$2
 tests=$3
 shift 3
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
+. "$(dirname "$0")/check_script.sh"
 mkdir -p "$dir/program"
-failed=0
-fail() { echo "FAIL: $*"; failed=1; }
 
 # check TABLE_DIR CARDS -IDIR...: builds and runs the check with the table of
 # TABLE_DIR first on the include path.

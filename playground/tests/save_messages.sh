@@ -6,11 +6,8 @@
 #   save_messages.sh VANTOK
 set -u
 vantok=$1
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
+. "$(dirname "$0")/check_script.sh"
 cd "$dir" || exit 1
-failed=0
-fail() { echo "FAIL: $*"; failed=1; }
 
 # Whether the text holds a control byte or a C1 control in UTF-8.
 has_control() {
