@@ -35,6 +35,7 @@
 #include <string_view>
 #include <vector>
 
+#include "every_experience.hpp"
 #include "kitty_query_answers.hpp"
 #include "vantok/test_support/pty_child.hpp"
 
@@ -71,8 +72,8 @@ struct Program {
   std::string quit;
 };
 
-const std::vector<Program>& programs() {
-  static const std::vector<Program> list = {
+constexpr std::vector<Program> program_list() {
+  return {
       {"voxel", {"voxel"}, "V O X E L", "\x1b[C", "abc def ghi\r", "q"},
       {"clockwork", {"clockwork"}, "CLOCKWORK", "\x1b[C", "abc def ghi\r", "q"},
       {"desk", {"desk"}, "LIVE", "\x1b[C", "abc def ghi\r", "\x03"},
@@ -85,6 +86,13 @@ const std::vector<Program>& programs() {
       {"hud", {"hud", "--", "/bin/sh"}, "$ ", ":\r", ":\r", "\x1d"},
       {"pet", {"pet", "--lang", "en", "--features", "", "--", "/bin/sh"}, "$ ", ":\r", ":\r", "\x1d"},
   };
+}
+// Left out: watch plays a video through mpv.
+static_assert(vantok::playground::every_experience::Covered<
+              vantok::playground::every_experience::first_missing(program_list(), {"watch"})>::value);
+
+const std::vector<Program>& programs() {
+  static const std::vector<Program> list = program_list();
   return list;
 }
 

@@ -42,6 +42,7 @@
 #include <string_view>
 #include <vector>
 
+#include "every_experience.hpp"
 #include "vantok/test_support/fake_terminal.hpp"
 
 namespace {
@@ -67,8 +68,8 @@ struct Program {
   bool needs_graphics = false;
 };
 
-const std::vector<Program>& programs() {
-  static const std::vector<Program> list = {
+constexpr std::vector<Program> program_list() {
+  return {
       {"doctor --plain", {"doctor", "--plain"}, "vantok doctor ·", "Kitty Graphics : ✓ Supported",
        "Sixel Graphics : ✓ Supported", "", 2},
       {"doctor", {"doctor"}, "VANTOK DOCTOR", "Kitty ✓", "Sixel ✓", "q", 2},
@@ -83,6 +84,14 @@ const std::vector<Program>& programs() {
       {"jellyfish", {"jellyfish"}, "\x1b[38;2;", "", "", "q", 1},
       {"desk --inline", {"desk", "--inline"}, "WORKSPACE", "", "", "\x03", 1},
   };
+}
+// Left out: clockwork and hud, not measured here yet; watch plays a video
+// through mpv.
+static_assert(vantok::playground::every_experience::Covered<vantok::playground::every_experience::first_missing(
+                  program_list(), {"clockwork", "hud", "watch"})>::value);
+
+const std::vector<Program>& programs() {
+  static const std::vector<Program> list = program_list();
   return list;
 }
 

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "every_experience.hpp"
 #include "vantok/test_support/pty_program.hpp"
 
 namespace vantok::playground {
@@ -64,7 +65,8 @@ struct SizedRun {
   std::string_view quit;
 };
 
-const SizedRun kSizedRuns[] = {
+constexpr std::vector<SizedRun> sized_runs() {
+  return {
     {"launcher", {}, "NEXT", "q"},
     {"voxel", {"voxel"}, "V O X E L", "q"},
     {"clockwork", {"clockwork"}, "STRIDER", "q"},
@@ -76,7 +78,11 @@ const SizedRun kSizedRuns[] = {
     {"notebook", {"draw", "--backend", "kitty", "--cell-pixels", "8x16"}, "In[1]", "\x1b"},
     {"jellyfish", {"jellyfish"}, "\x1b[38;2;", "q"},
     {"doctor", {"doctor"}, "VANTOK DOCTOR", "q"},
-};
+  };
+}
+// Left out: watch plays a video through mpv.
+static_assert(every_experience::Covered<every_experience::first_missing(sized_runs(), {"watch"})>::value);
+const std::vector<SizedRun> kSizedRuns = sized_runs();
 
 constexpr long kMemoryBoundKiB = 300 * 1024;
 

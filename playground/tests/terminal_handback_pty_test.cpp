@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "every_experience.hpp"
 #include "vantok/test_support/fake_terminal.hpp"
 #include "vantok/test_support/terminal_state.hpp"
 #include "vantok/render/text.hpp"
@@ -22,7 +23,7 @@ namespace {
 using test_support::FakeTerminal;
 using test_support::TerminalState;
 
-struct Experience {
+struct HandbackRun {
   const char* name;
   std::vector<std::string> args;
   std::string_view drawn;  // written once the experience runs
@@ -39,7 +40,8 @@ struct Experience {
 };
 
 // The overlays run a command that changes nothing and waits.
-const Experience kExperiences[] = {
+constexpr std::vector<HandbackRun> handback_runs() {
+  return {
     {"launcher", {}, "NEXT", "q", "", {}, true},
     // The doctor's card, launched: the child probes the terminal afresh.
     {"launcher_child", {}, "NEXT", "q", "8\r", {"\x1b_Ga=q,i=", "VANTOK DOCTOR"}, true},
@@ -54,10 +56,13 @@ const Experience kExperiences[] = {
     {"doctor", {"doctor"}, "VANTOK DOCTOR", "q", "", {}, true},
     // Without graphics every frame is cells only.
     {"doctor_without_graphics", {"doctor"}, "VANTOK DOCTOR", "q", "", {}, true, false},
-};
+  };
+}
+// Left out: watch plays a video through mpv.
+static_assert(every_experience::Covered<every_experience::first_missing(handback_runs(), {"watch"})>::value);
 
 struct Case {
-  Experience experience;
+  HandbackRun experience;
   int signal;  // 0: left by its key
 };
 
@@ -115,7 +120,7 @@ TEST_P(TerminalHandback, LeavesTheTerminalAsItFoundIt) {
 
 std::vector<Case> cases(int signal) {
   std::vector<Case> out;
-  for (const Experience& e : kExperiences) out.push_back({e, signal});
+  for (const HandbackRun& e : handback_runs()) out.push_back({e, signal});
   return out;
 }
 
