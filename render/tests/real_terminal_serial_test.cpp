@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +22,7 @@
 #include "raster_fixtures.hpp"
 #include "vantok/render/cluster_widths.hpp"
 #include "vantok/render/raster_presenter.hpp"
+#include "vantok/render/raw_mode.hpp"
 
 namespace vantok::render {
 namespace {
@@ -63,6 +65,25 @@ std::size_t red_pixels(const fs::path& path) {
     }
   }
   return red;
+}
+
+// Asks the terminal on `out` for its device attributes and reads `in` up to
+// the answer's end, for at most `bound`; false when none came.
+bool answered_after(int in, int out, std::chrono::milliseconds bound) {
+  auto raw = RawMode::enable(in);
+  if (!raw) return false;
+  (void)!::write(out, "\x1b[c", 3);
+  const auto deadline = std::chrono::steady_clock::now() + bound;
+  std::string reply;
+  while (!reply.ends_with('c')) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    pollfd ready{in, POLLIN, 0};
+    if (left.count() <= 0 || ::poll(&ready, 1, static_cast<int>(left.count())) != 1) return false;
+    char c = 0;
+    if (::read(in, &c, 1) != 1) return false;
+    reply += c;
+  }
+  return true;
 }
 
 // Inside the terminal: probe, ask whether double-width lines are drawn, draw
@@ -123,9 +144,13 @@ int run_helper(const fs::path& dir) {
     }
   };
   show("\x1b[?25l\x1b[2J" + *first);
-  // Whatever the move deletes is gone after a second.
+  // The move, then a question: a terminal answers in order, so its answer
+  // says it has taken the move, and whatever the move deletes with it.
   (void)!::write(1, moved->data(), moved->size());
-  std::this_thread::sleep_for(1s);
+  if (!answered_after(0, 1, 10s)) {
+    write_file(dir / "probe.txt", "error the terminal did not answer after the move");
+    return 0;
+  }
   show("");
   return 0;
 }

@@ -27,6 +27,7 @@
 #include "terminal/start_answers.hpp"
 #include "terminal_probe/given_up.hpp"
 #include "terminal_probe/probe.hpp"
+#include "vantok/render/raw_mode.hpp"
 #include "vantok/test_support/pty_child.hpp"
 #include "vantok/test_support/pty_pair.hpp"
 
@@ -635,10 +636,11 @@ int terminate_during_probe(FakeTerminal& fake, bool own_handler) {
       },
       winsize{24, 80, 0, 0});
   const auto give_up = std::chrono::steady_clock::now() + 5s;
-  while (fake.received().find("\x1b[c", seen) == std::string::npos && std::chrono::steady_clock::now() < give_up) {
-    std::this_thread::sleep_for(5ms);
-  }
-  std::this_thread::sleep_for(20ms);
+  const auto query_out = [&] {
+    return fake.received().find("\x1b[c", seen) != std::string::npos && RawMode::is_raw(fake.slave());
+  };
+  while (!query_out() && std::chrono::steady_clock::now() < give_up) std::this_thread::sleep_for(5ms);
+  EXPECT_TRUE(query_out()) << "the probe never asked";
   child.signal(SIGTERM);
   return child.wait();
 }
