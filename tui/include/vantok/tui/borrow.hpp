@@ -74,10 +74,6 @@ class BorrowCell {
   RefMut borrow_mut() const { return RefMut(this); }
   bool is_borrowed() const { return !flag_.is_free(); }
 
-  // Direct access for the owner when it knows nothing else can hold a
-  // borrow (construction, teardown).
-  T& get_unchecked() { return value_; }
-
  private:
   mutable T value_{};
   mutable BorrowFlag flag_;

@@ -49,10 +49,6 @@ struct KeyBinding {
     scope = std::move(id);
     return std::move(*this);
   }
-  KeyBinding&& in_group(std::string g) && {
-    group = std::move(g);
-    return std::move(*this);
-  }
   KeyBinding&& disabled() && {
     enabled = false;
     return std::move(*this);

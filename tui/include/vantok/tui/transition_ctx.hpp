@@ -27,10 +27,6 @@ class TransitionCtx {
   bool is_focused() const { return focused != nullptr && *focused == id; }
   bool is_hovered() const { return hovered && *hovered == path; }
   bool is_hover_within() const { return hovered && hovered->starts_with(path); }
-  TransitionCtx with_hovered(std::optional<WidgetPath> hover) && {
-    hovered = std::move(hover);
-    return std::move(*this);
-  }
   bool animate_value(std::string_view name, double target, const Animation& animation) {
     return store->animate_value(id, name, target, animation, motion, frame_time);
   }

@@ -82,7 +82,6 @@ class RuntimeCommand {
   static RuntimeCommand batch(std::vector<RuntimeCommand> commands) { return Batch{std::move(commands)}; }
   static RuntimeCommand spawn(TaskSpec spec) { return Spawn{std::move(spec)}; }
   static RuntimeCommand cancel_task(std::uint64_t id) { return CancelTask{id}; }
-  static RuntimeCommand cancel_task_key(std::string key) { return CancelTaskKey{std::move(key)}; }
   template <class M>
   static RuntimeCommand after(Duration delay, M&& message) {
     return After{Message::of(std::forward<M>(message)), delay};
