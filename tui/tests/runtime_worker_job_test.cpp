@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "vantok/render/log.hpp"
 #include "vantok/render/panic.hpp"
 #include "vantok/tui/runtime/executor.hpp"
 #include "vantok/tui/runtime/worker_job.hpp"
@@ -51,6 +52,26 @@ TEST(RunTask, MapsResultsFailuresAndCancellationToOutcomes) {
     if (row.cancel_before) token.cancel();
     EXPECT_EQ(run_task(context_for(token), fn), row.outcome);
     EXPECT_EQ(called, row.function_called);
+  }
+}
+
+// What the job turns into `Panicked` is in the log, under the task's id.
+TEST(RunTask, LogsWhatStoppedOrThrew) {
+  auto capture = log::CaptureSink::install(log::Level::Error);
+  const struct {
+    const char* name;
+    std::function<TaskResult(TaskContext)> body;
+    const char* logged;
+  } rows[] = {
+      {"stop", [](TaskContext) -> TaskResult { panic("task stopped"); }, "task 7 stopped: task stopped"},
+      {"exception", [](TaskContext) -> TaskResult { throw std::runtime_error("boom"); }, "task 7 threw: boom"},
+      {"anything", [](TaskContext) -> TaskResult { throw 42; }, "task 7 threw something that is no exception"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    capture->clear();
+    EXPECT_EQ(run_task(context_for(CancelToken{}), task_fn(row.body)), TaskState::Panicked);
+    EXPECT_EQ(capture->messages("tui::runtime"), std::vector<std::string>{row.logged});
   }
 }
 

@@ -1,10 +1,16 @@
 #include "vantok/tui/runtime/worker_job.hpp"
 
+#include <exception>
 #include <utility>
+
+#include "vantok/render/log.hpp"
+#include "vantok/render/panic.hpp"
 
 namespace vantok::tui {
 
 namespace {
+
+constexpr log::Target kWorkerLog{"tui::runtime", "vantok_tui::runtime::worker_job"};
 
 TaskState outcome_of(TaskResult result) {
   switch (result) {
@@ -20,12 +26,18 @@ TaskState outcome_of(TaskResult result) {
 TaskState run_task(TaskContext context, const TaskFn& task) {
   if (context.cancel.is_cancelled()) return TaskState::Cancelled;
   CancelToken token = context.cancel;
+  const std::uint64_t id = context.task;
   std::optional<TaskResult> result;
+  // A task that stops (a `vantok::Panic`) or throws must not take the
+  // worker thread down; the attempt reports it instead, and the log says why.
   try {
     result = (*task)(std::move(context));
+  } catch (const Panic& stop) {
+    log::error(kWorkerLog, "task {} stopped: {}", id, stop.message());
+  } catch (const std::exception& e) {
+    log::error(kWorkerLog, "task {} threw: {}", id, e.what());
   } catch (...) {
-    // A task that stops (a `vantok::Panic`) or throws must not take the
-    // worker thread down; the attempt reports it instead.
+    log::error(kWorkerLog, "task {} threw something that is no exception", id);
   }
   if (token.is_cancelled()) return TaskState::Cancelled;
   if (!result) return TaskState::Panicked;
