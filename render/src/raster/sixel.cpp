@@ -17,6 +17,14 @@ namespace {
 
 constexpr std::uint64_t rgb_bits(Rgb c) { return (std::uint64_t{c.r} << 16) | (std::uint64_t{c.g} << 8) | c.b; }
 
+constexpr bool palette_round_trips() {
+  for (unsigned i = 0; i < 256; ++i) {
+    if (sixel_palette_index(sixel_palette_colour(static_cast<std::uint8_t>(i))) != i) return false;
+  }
+  return true;
+}
+static_assert(palette_round_trips(), "a palette colour reads back as its own index");
+
 // Percentages of the fixed palette, rounded to the nearest integer.
 constexpr unsigned level7(unsigned level) { return (level * 200 + 7) / 14; }
 constexpr unsigned level3(unsigned level) { return (level * 200 + 3) / 6; }

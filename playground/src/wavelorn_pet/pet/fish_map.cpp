@@ -3,14 +3,15 @@
 #include <cstdint>
 
 #include "vantok/render/panic.hpp"
+#include "vantok/render/sixel.hpp"
 
 namespace vantok::playground::wavelorn_pet {
 namespace {
 
-// RRRGGGBB to RGB.
+// Colours of the Sixel palette: a Sixel picture shows the fish unchanged.
 constexpr Rgba palette(std::uint8_t index) {
-  return {static_cast<std::uint8_t>((index >> 5) * 255 / 7), static_cast<std::uint8_t>(((index >> 2) & 7) * 255 / 7),
-          static_cast<std::uint8_t>((index & 3) * 85), 255};
+  const render::Rgb c = render::sixel_palette_colour(index);
+  return {c.r, c.g, c.b, 255};
 }
 
 }  // namespace

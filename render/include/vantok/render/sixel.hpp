@@ -30,6 +30,12 @@ inline constexpr std::uint64_t kSixelCacheMaxBytes = 4'120'576;
 constexpr std::uint8_t sixel_palette_index(Rgb c) {
   return static_cast<std::uint8_t>((c.r >> 5) * 32 + (c.g >> 5) * 4 + (c.b >> 6));
 }
+// The colour of a palette index, each level spread over 0 to 255: its index
+// is the index again.
+constexpr Rgb sixel_palette_colour(std::uint8_t index) {
+  return {static_cast<std::uint8_t>((index >> 5) * 255 / 7), static_cast<std::uint8_t>(((index >> 2) & 7) * 255 / 7),
+          static_cast<std::uint8_t>((index & 3) * 85)};
+}
 
 struct SixelTileKey {
   RasterPlacement placement;
