@@ -115,6 +115,8 @@ struct BatchCase {
   // A row of the screen afterwards and its text; -1: none checked.
   int row;
   std::string text;
+  // printf's format before the Enter is read, after "READY".
+  const char* before = "";
 };
 
 void PrintTo(const BatchCase& c, std::ostream* os) { *os << c.name; }
@@ -124,7 +126,7 @@ class SessionBatch : public ::testing::TestWithParam<BatchCase> {};
 TEST_P(SessionBatch, RepaintsTheBoxOnlyWhereTheBatchReachedIt) {
   const BatchCase& c = GetParam();
   SessionTerminal terminal([&] {
-    return run_box(std::string(kFill) + "stty -echo; printf READY; read x; printf '" + c.output +
+    return run_box(std::string(kFill) + "stty -echo; printf 'READY" + c.before + "'; read x; printf '" + c.output +
                    "'; printf '\\033[24;70HEND'; sleep 30");
   });
   ASSERT_TRUE(terminal.wait_until([](const std::string& host) {
@@ -148,33 +150,6 @@ TEST_P(SessionBatch, RepaintsTheBoxOnlyWhereTheBatchReachedIt) {
   EXPECT_EQ(terminal.wait_exit(), 0) << terminal.error();
 }
 
-// A batch that starts in the child's insert mode and ends it, writing into
-// the box: the erase before the batch gives the terminal back the insert
-// mode the batch started in, not the one it ends in.
-TEST(SessionEcho, TheEraseBeforeABatchKeepsTheInsertModeTheBatchStartsIn) {
-  SessionTerminal terminal([] {
-    return run_box(std::string(kFill) +
-                   "stty -echo; printf 'READY\\033[5;1H\\033[2KAAAAAAAAAA\\033[5;2H\\033[4h'; read x; "
-                   "printf '**\\033[4l\\033[2;75HX\\033[24;70HEND'; sleep 30");
-  });
-  ASSERT_TRUE(terminal.wait_until([](const std::string& host) {
-    return host.find("\x1b[4h") != std::string::npos && host.find(kBoxRows[2]) != std::string::npos;
-  })) << ::testing::PrintToString(terminal.host());
-  while (terminal.pump(200)) {
-  }
-  const std::size_t from = terminal.host().size();
-  terminal.send("\r");
-  ASSERT_TRUE(terminal.wait_for("END")) << ::testing::PrintToString(terminal.host());
-  while (terminal.pump(200)) {
-  }
-  ASSERT_TRUE(touches_box(terminal.host().substr(from))) << ::testing::PrintToString(terminal.host().substr(from));
-  const auto vt = screen_of(terminal.host());
-  EXPECT_EQ(vt.row_text(4), "A**AAAAAAAAA") << ::testing::PrintToString(terminal.host().substr(from));
-  expect_box_intact(vt);
-  terminal.send("\x1d");
-  EXPECT_EQ(terminal.wait_exit(), 0) << terminal.error();
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Batches, SessionBatch,
     ::testing::Values(BatchCase{"below_the_box", "\\033[24;10Hxyz", false, 23,
@@ -184,7 +159,12 @@ INSTANTIATE_TEST_SUITE_P(
                       BatchCase{"erase_a_box_row", "\\033[2;1H\\033[K", true, 1, std::string(72, ' ') + "| box  |"},
                       BatchCase{"delete_a_character_on_a_box_row", "\\033[3;1H\\033[P", true, -1, ""},
                       BatchCase{"scroll", "\\n\\n", true, 20, "30"},
-                      BatchCase{"clear", "\\033[2J", true, 5, ""}),
+                      BatchCase{"clear", "\\033[2J", true, 5, ""},
+                      // Starts in the child's insert mode and ends it, writing into the box: the
+                      // erase before the batch gives the terminal back the insert mode the batch
+                      // started in, not the one it ends in.
+                      BatchCase{"insert_mode_ended_in_the_box", "**\\033[4l\\033[2;75HX", true, 4, "A**AAAAAAAAA",
+                                "\\033[5;1H\\033[2KAAAAAAAAAA\\033[5;2H\\033[4h"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

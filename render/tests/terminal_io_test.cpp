@@ -657,33 +657,6 @@ TEST_F(Guard, KeyReleasesOnlyWhenTheTerminalConfirms) {
   }
 }
 
-// The terminal reports a key released before it took the pop as a release
-// event: the guard reads it, so that nothing of it is left for the next
-// reader of the terminal.
-TEST_F(Guard, AReleaseReportedBeforeThePopIsNotLeftBehind) {
-  Pty pty;
-  Terminal terminal(pty.slave, pty.slave);
-  TerminalGuard guard = enter_reporting_releases(pty, terminal);
-  const std::string release = "\x1b[13;1:3u";  // Enter let go
-  (void)!write(pty.master, release.data(), release.size());
-  pollfd arrived{pty.slave, POLLIN, 0};
-  ASSERT_EQ(poll(&arrived, 1, 10'000), 1) << "the release reached the input";
-  std::jthread answers([&] {
-    if (pty.read_until("\x1b[c").find("\x1b[<u") == std::string::npos) return;
-    const std::string reply = "\x1b[?0u\x1b[?62c";
-    (void)!write(pty.master, reply.data(), reply.size());
-  });
-  guard.restore();
-  {
-    auto raw = RawMode::enable(pty.slave);
-    EXPECT_FALSE(input_left(pty)) << "input left for the next reader";
-  }
-  // Without a query of the guard's own, the thread still waits for one.
-  (void)!write(pty.slave, "\x1b[c", 3);
-  answers.join();
-  end_managed_input();
-}
-
 // Leaving the keyboard protocol, the guard waits for the terminal only while
 // a key it saw pressed has not been reported released: kitty reports a key
 // let go before the pop as a release, and one let go after it not at all.
@@ -705,6 +678,9 @@ TEST_F(Guard, TheEndWaitsForTheTerminalOnlyWhileAKeyIsDown) {
            Case{"a key typed as text", "q", 1, "", "", false},
            Case{"a shifted key released without Shift", "\x1b[47:63;2u\x1b[47;1:3u", 2, "", "", false},
            Case{"the release already in the input", press, 1, release, "", false},
+           // Reported released before the terminal took the pop, its press never read:
+           // the guard reads it, so that nothing of it is left for the next reader.
+           Case{"a release whose press was not read", "", 0, "\x1b[13;1:3u", "", false},
            Case{"the release on its way", press, 1, "", release, true},
            Case{"a key held past the pop", press, 1, "", "", true},
        }) {
