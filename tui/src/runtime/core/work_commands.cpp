@@ -41,8 +41,6 @@ void Work::apply_resolved(RuntimeCommand command, const ScopeRef& scope) {
         } else if constexpr (std::is_same_v<Kind, C::CancelTask>) {
           const TaskRecord* task = tasks.find(c.id);
           if (task != nullptr && (scope.path.empty() || task->scope.path == scope.path)) tasks.cancel(c.id);
-        } else if constexpr (std::is_same_v<Kind, C::CancelTaskKey>) {
-          tasks.cancel_by_key(scope.path, c.key);
         } else if constexpr (std::is_same_v<Kind, C::After>) {
           timers.after(Timer{scope, add_duration(now(), c.delay), std::move(c.message)});
         } else if constexpr (std::is_same_v<Kind, C::Timer>) {

@@ -38,9 +38,6 @@ class RuntimeCommand {
   struct CancelTask {
     std::uint64_t id = 0;
   };
-  struct CancelTaskKey {
-    std::string key;
-  };
   // A one-shot timer.
   struct After {
     Message message;
@@ -61,8 +58,7 @@ class RuntimeCommand {
     std::unique_ptr<RuntimeCommand> inner;
   };
 
-  using Variant =
-      std::variant<None, Quit, Send, Commit, Batch, Spawn, CancelTask, CancelTaskKey, After, Timer, CancelTimer, Scoped>;
+  using Variant = std::variant<None, Quit, Send, Commit, Batch, Spawn, CancelTask, After, Timer, CancelTimer, Scoped>;
 
   RuntimeCommand() = default;
   template <class T>
