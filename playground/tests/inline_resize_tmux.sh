@@ -11,11 +11,8 @@ session=inline-resize
 . "$(dirname "$0")/tmux_session.sh"
 
 screen() { t capture-pane -p -t "$session"; }
-# resize COLUMNS ROWS, then waits until the screen holds still.
-resize() {
-  t resize-window -t "$session" -x "$1" -y "$2"
-  sleep 0.5
-}
+# resize COLUMNS ROWS; the caller waits for what the program draws then.
+resize() { t resize-window -t "$session" -x "$1" -y "$2"; }
 start() {
   t kill-server 2>/dev/null
   new_shell "$1" "$2"
@@ -43,11 +40,12 @@ echo "doctor: 120x40 -> 100x30 -> 120x40: one lab"
 
 # The jellyfish's 28-row aquarium: 28 rows of blocks, no more.
 block_rows() { screen | grep -c '[▀█]'; }
-# Waits (up to 5 s) for N rows of blocks, then checks they stay N.
+# Waits (up to 5 s) for N rows of blocks, then checks they stay N while the
+# aquarium draws a few more frames.
 wait_block_rows() {
   i=0
   while [ "$(block_rows)" -ne "$1" ] && [ $i -lt 50 ]; do sleep 0.1; i=$((i + 1)); done
-  sleep 0.3
+  wait_frames 3 || fail "the aquarium stopped"
   [ "$(block_rows)" -eq "$1" ] || fail "$(block_rows) rows of blocks, want $1"
 }
 start 160 50 jellyfish

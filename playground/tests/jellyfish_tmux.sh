@@ -28,9 +28,9 @@ play() {
   want=$(( $1 < 28 ? $1 : 28 ))
   wait_sea_rows "$want"
   t send-keys -t jellyfish Q c
-  # The keys have arrived once the next frames are drawn; the aquarium must
-  # still be playing then.
-  sleep 0.5
+  # The keys have been read once a few more frames are drawn; the aquarium
+  # must still be playing then.
+  wait_frames 3
   capture
   grep -q "status=" "$dir/screen" && { echo "FAIL: 'Q' or 'c' quit ($1 rows)"; cat "$dir/screen"; exit 1; }
   t send-keys -t jellyfish "$2"

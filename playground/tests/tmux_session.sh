@@ -76,6 +76,20 @@ wait_still() {
     mv "$dir/view" "$dir/still"
   done
 }
+# Waits (up to 15 s) until an animation on the screen has drawn N more
+# frames: its colours and text changed N times. False if it stopped.
+wait_frames() {
+  i=0 n=$1
+  t capture-pane -e -p -t "$session" >"$dir/frame"
+  while [ "$n" -gt 0 ]; do
+    i=$((i + 1))
+    [ $i -lt 300 ] || return 1
+    sleep 0.05
+    t capture-pane -e -p -t "$session" >"$dir/next"
+    cmp -s "$dir/next" "$dir/frame" || n=$((n - 1))
+    mv "$dir/next" "$dir/frame"
+  done
+}
 # The screen, or where TEXT starts on it, into $dir/view.
 still_view() {
   capture

@@ -10,7 +10,9 @@ vantok=$1
 session=voxel
 . "$(dirname "$0")/tmux_session.sh"
 
-# Sends KEY N times, a little apart, so each press gets its frames.
+# Sends KEY N times, a little apart, so each press gets its frames. Real
+# time on purpose: presses read in one tick share one capped impulse, and the
+# screen need not change after every press to show that a tick took it.
 press() {
   n=$2
   while [ "$n" -gt 0 ]; do t send-keys -t voxel "$1"; sleep 0.1; n=$((n - 1)); done
