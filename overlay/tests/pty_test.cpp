@@ -302,6 +302,7 @@ TEST(PtyRead, SlowReaderGetsEveryByte) {
   ASSERT_TRUE(pty.has_value());
   int reads = 0;
   const Transcript transcript = drain(*pty, {}, [&] {
+    // Slow on purpose: the writer is to fill the terminal and block meanwhile.
     if (reads++ < 20) std::this_thread::sleep_for(5ms);
   });
   std::filesystem::remove(path);

@@ -347,6 +347,7 @@ TEST(LoopRun, WakeHandleReplacesTheFrameTimer) {
         app.on_update = [&](Recorder& r) -> RenderResult<bool> {
           if (r.updates == 1) {
             waker = std::thread([handle = *r.wake] {
+              // Real time on purpose: the frame timer, had it stayed, would run many cycles meanwhile.
               std::this_thread::sleep_for(200ms);
               handle.wake();
             });

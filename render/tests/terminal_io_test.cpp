@@ -426,6 +426,7 @@ TEST(Terminal, AReplyLaterThanItsQueryIsNeverLeftAsKeys) {
       EXPECT_TRUE(terminal.events().empty());
     } else {
       std::jthread answer([&] {
+        // Late on purpose: the reply is to come while the hand-back already waits for it.
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         (void)!write(pty.master, late.data(), late.size());
       });

@@ -159,6 +159,7 @@ class FakeTerminal {
       pending.erase(0, m.position(0) + m.length(0));
     }
     if (reply.empty()) return;
+    // Late on purpose: the probe's deadline runs on the real clock, and only its end is "late".
     std::this_thread::sleep_for(replies_.delay);
     (void)!::write(pty_.master, reply.data(), reply.size());
     ++replies_sent_;
