@@ -350,8 +350,10 @@ void Screen::esc_dispatch(unsigned char f) {
     // A terminal that keeps every line single width shows such a line as any other.
     if (!widths_.draws_double_size_lines()) return;
     row(cursor_.row).line_size = f == '5' ? 0 : f;
-    // The cursor stays inside what the line shows.
-    cursor_.col = static_cast<std::uint16_t>(std::min(std::size_t{cursor_.col}, row_width(row(cursor_.row)) - 1));
+    // xterm keeps the cursor no further than the column right after the
+    // half the line shows.
+    cursor_.col = static_cast<std::uint16_t>(
+        std::min({std::size_t{cursor_.col}, row_width(row(cursor_.row)), std::size_t{cols_} - 1u}));
     return;
   }
   if (intermediate_ != 0) return;
@@ -486,7 +488,10 @@ void Screen::csi_move(unsigned char f, int n) {
     case 'A': move_rows(-n); break;
     case 'B':
     case 'e': move_rows(n); break;
+    // A forward move stops at the last column the line shows, HPR does not.
     case 'C':
+      move_to(here_row, std::min(here_col + n, static_cast<int>(row_width(row(cursor_.row))) - 1));
+      break;
     case 'a': move_to(here_row, here_col + n); break;
     case 'D': move_to(here_row, here_col - n); break;
     case 'E':
