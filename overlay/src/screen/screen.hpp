@@ -299,6 +299,8 @@ class Screen {
   // Some terminal may still be inside a CSI a C1 control left, or inside an
   // OSC ended here at an ESC or an ST.
   bool skipping_ = false;
+  // As the scanner's kitty_reads_csi_on: the CSI read on is kitty's.
+  bool kitty_reads_csi_on_ = false;
   bool osc_kept_ = false;
   ScreenEvents* events_ = nullptr;
   Damage damage_;

@@ -56,6 +56,7 @@ void Screen::feed(std::string_view bytes, ScreenEvents* events) {
       if (j > i) {
         // A final byte in the run ends any reading still inside a CSI.
         if (skipping_) skipping_ = std::none_of(p + i, p + j, [](unsigned char b) { return b >= 0x40; });
+        kitty_reads_csi_on_ = kitty_reads_csi_on_ && skipping_;
         print_ascii(p + i, j - i);
         i = j;
         continue;
@@ -121,6 +122,8 @@ void Screen::step(unsigned char b) {
   if (drop_c1_string(b, false)) return;
   keep_osc(b);
   if (state_ == ScanState::Ground) {
+    // As the scanner: kitty skips a raw CSI control.
+    if (b == ctl::kCsi) sequence_maybe_text_ = true;
     step_ground(b);
   } else {
     step_sequence(b);
@@ -162,6 +165,7 @@ void Screen::keep_osc(unsigned char b) {
 bool Screen::ctl_ends_sequence(unsigned char b) {
   if (state_ == ScanState::Csi) {
     skipping_ = true;
+    kitty_reads_csi_on_ = kitty_reads_csi_on_ || !sequence_maybe_text_;
   } else if (state_ != ScanState::Escape && state_ != ScanState::EscapeIntermediate) {
     return false;
   }
@@ -177,13 +181,20 @@ void Screen::enter_escape_inside() {
 
 bool Screen::drop_c1_string(unsigned char b, bool encoded) {
   if (!ctl::is_c1(b)) {
-    if (b == ctl::kEsc || b == ctl::kCan || b == ctl::kSub || (b >= 0x40 && b <= 0x7E)) skipping_ = false;
+    if (b == ctl::kEsc || b == ctl::kCan || b == ctl::kSub || (b >= 0x40 && b <= 0x7E)) {
+      // kitty drops the CSI it read on, and the ESC with it.
+      if (b == ctl::kEsc && skipping_ && kitty_reads_csi_on_ && state_ == ScanState::Ground) {
+        sequence_maybe_text_ = true;
+      }
+      skipping_ = kitty_reads_csi_on_ = false;
+    }
     return false;
   }
   const bool string = ctl::opens_string(b);
   const bool skipping = skipping_ || state_ == ScanState::Csi;
   if (state_ == ScanState::Csi && ctl::leaves_csi(b)) {
     skipping_ = true;
+    kitty_reads_csi_on_ = kitty_reads_csi_on_ || (b == ctl::kCsi && encoded && sequence_maybe_text_);
     // The CSI ends: no terminal here starts another there.
     if (b == ctl::kCsi) {
       state_ = ScanState::Ground;

@@ -142,6 +142,11 @@ struct OutputScanner {
   // The sequence began at an ESC a terminal reading a CSI on past a byte it
   // skipped drops with that CSI: its effects are doubted, its strings not.
   bool sequence_after_skip = false;
+  // A skipping reading is kitty's: it read the CSI on past a byte that is
+  // not UTF-8, or took a CSI control as opening one where it read the
+  // sequence as text. At an ESC it drops that CSI and the ESC with it, so a
+  // string introduced next is text there.
+  bool kitty_reads_csi_on = false;
   // What XTSAVE kept of the mouse, for XTRESTORE.
   SavedMouse saved_mouse;
   // The intermediate of the escape sequence being read; 0xFF after two.
