@@ -444,6 +444,7 @@ TEST(OutputScanner, SettingsTheEndPutsBack) {
       {"\x1b[1\x9b\x1b_\xc2\x88", TabStops},
       {"\x1bX\x9b\x1b\x1b_\xc2\x88", TabStops},
       {"\x9b\x98\x1b\x1b_\xc2\x88", TabStops},
+      {"\x1b[\xff\xc2\x9b\x1b[=\x1b_\xc2\x88", TabStops},
       // Where both terminals drop the CSI at the control, the APC opens.
       {"\x1b[1\xc2\x9b\x1b_\xc2\x88", {}},
       {"\x1b[?1036;1039;67h", child_setting("?1036") | child_setting("?1039") | child_setting("?67")},

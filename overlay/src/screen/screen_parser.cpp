@@ -97,6 +97,8 @@ void Screen::step(unsigned char b) {
     if (drop_c1_string(b, true)) return;
     keep_osc(b);
     if (state_ == ScanState::Ground) {
+      // As the scanner: kitty drops the CSI it read on there.
+      if (b == ctl::kCsi && skipping_ && kitty_reads_csi_on_) sequence_maybe_text_ = true;
       step_ground(b);
     } else {
       step_sequence(b);

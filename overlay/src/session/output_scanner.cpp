@@ -111,6 +111,10 @@ bool OutputScanner::read_c1_or_raw(unsigned char b, bool encoded) {
   // A raw CSI control opens a CSI only where 8-bit controls are read; kitty
   // skips it and reads on outside any sequence.
   if (raw && b == ctl::kCsi && state == ScanState::Ground) [[unlikely]] sequence_maybe_text = true;
+  // kitty drops the CSI it read on at a CSI control, which opens one here.
+  if (encoded && b == ctl::kCsi && state == ScanState::Ground && skip_count != 0 && kitty_reads_csi_on) [[unlikely]] {
+    sequence_maybe_text = true;
+  }
   return ends_csi;
 }
 
