@@ -436,6 +436,17 @@ TEST(OutputScanner, SettingsTheEndPutsBack) {
       {"\x1b[3g", TabStops},
       {"\x1bH", TabStops},
       {"\xc2\x88", TabStops},
+      // kitty reads a CSI on past a byte that is not UTF-8, opens one at a
+      // CSI control where it read the sequence as text, skips a raw CSI
+      // control: it reads an ESC fewer or more as a sequence's end, so the
+      // APC introducer after it is text there, the HTS a control.
+      {"\x1b\x1b[\xc2\x9b\x1b_\xc2\x88", TabStops},
+      {"\x1b[1\x9b\x1b_\xc2\x88", TabStops},
+      {"\x1bX\x9b\x1b\x1b_\xc2\x88", TabStops},
+      {"\x9b\x98\x1b\x1b_\xc2\x88", TabStops},
+      {"\x1b[\xff\xc2\x9b\x1b[=\x1b_\xc2\x88", TabStops},
+      // Where both terminals drop the CSI at the control, the APC opens.
+      {"\x1b[1\xc2\x9b\x1b_\xc2\x88", {}},
       {"\x1b[?1036;1039;67h", child_setting("?1036") | child_setting("?1039") | child_setting("?67")},
       {"\x1b[>4294967300;2m", EveryModifyKeys},
       {"\x1b[>70000;2m\x1b[>3;2m", EveryModifyKeys},

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "vantok/overlay/overlay_frame.hpp"
 #include "vantok/render/text.hpp"
 
@@ -221,6 +225,66 @@ TEST(ScreenMirror, DoubleSizeLinesAreRepaintedWhole) {
   EXPECT_EQ(m.with_sized_rows(Rect{6, 2, 3, 1}), (Rect{6, 2, 3, 1}));
   m.feed("\x1b[2J");
   EXPECT_EQ(m.with_sized_rows(Rect{6, 0, 3, 4}), (Rect{6, 0, 3, 4}));
+}
+
+std::string mirror_row_text(const ScreenMirror& m, std::uint16_t y) {
+  std::string out;
+  for (std::uint16_t x = 0; x < m.columns(); ++x) {
+    auto c = m.cell(y, x);
+    if (c->continuation) continue;
+    out += c->has_text() ? c->text : " ";
+  }
+  return out.substr(0, out.find_last_not_of(' ') + 1);
+}
+
+// xterm keeps a cursor that comes to a double-size line from another row, a
+// CUP, an HPR or a DECRC where it was, past the half the line shows, and
+// drops what is printed there; a forward move or a tab stops at the half, and
+// the line's size control leaves the cursor right after it. A run of text
+// from such a column once was stored past the row.
+TEST(ScreenMirror, TextPastTheHalfOfADoubleSizeLineIsDropped) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::pair<int, int> cursor;  // 0-based, on a 24 x 80 screen
+    std::vector<std::string> rows;  // the first rows
+  };
+  const std::string xs(300, 'x');
+  const std::string tabs(10, '\t');
+  const Case cases[] = {
+      {"cuu from column 80", "\x1b#6\r\n\x1b[80G\x1b[A" + xs, {0, 79}, {"", ""}},
+      {"double height from column 80", "\x1b#3\r\n\x1b[80G\x1b[A" + xs, {0, 79}, {"", ""}},
+      {"reverse index from column 80", "\x1b#6\r\n\x1b[80G\x1bM" + xs, {0, 79}, {"", ""}},
+      {"tabs then cuu", "\x1b#6\r\n" + tabs + "\x1b[A" + xs, {0, 79}, {"", ""}},
+      {"vt tabs raw reverse index", "\x1b#3\v" + tabs + "\x8d" "13", {0, 79}, {"", ""}},
+      {"line feed onto a double line", "\x1b[2;1H\x1b#6\x1b[1;80H\n" + xs, {1, 79}, {"", ""}},
+      {"decrc onto a line made double", "\x1b[1;70H\x1b" "7\x1b#6\x1b[1;1Hh\x1b" "8AB", {0, 69}, {"h"}},
+      {"cup past the half, a wide char", "\x1b#6d\x1b[1;60H\u4E00", {0, 59}, {"d", ""}},
+      {"hpr past the half", "\x1b#6\x1b[1;30H\x1b[30aAB", {0, 59}, {""}},
+      {"repeat past the half", "\x1b#6\x1b[1;60HS\x1b[5b", {0, 59}, {"", ""}},
+      {"insert mode past the half", "\x1b#6\x1b[4h\x1b[1;60HAB", {0, 59}, {"", ""}},
+      {"combining mark past the half", "\x1b#6\x1b[1;60He\u0301", {0, 59}, {"", ""}},
+      {"size control from column 60", "\x1b[1;60H\x1b#6PQ", {0, 40}, {"", ""}},
+      {"cuf stops at the half", "\x1b#6\x1b[1;60H\x1b[CAB", {1, 1}, {std::string(39, ' ') + "A", "B"}},
+      {"tab stops at the half", "\x1b#6\x1b[1;60H\tAB", {1, 1}, {std::string(39, ' ') + "A", "B"}},
+      {"text across the half wraps", "\x1b#6\x1b[1;38HUVWXY", {1, 2}, {std::string(37, ' ') + "UVW", "XY"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScreenMirror m = restore_mirror(24, 80);
+    m.feed(c.bytes);
+    EXPECT_EQ((std::pair<int, int>{m.cursor_row(), m.cursor_column()}), c.cursor);
+    for (std::size_t y = 0; y < c.rows.size(); ++y) {
+      EXPECT_EQ(mirror_row_text(m, static_cast<std::uint16_t>(y)), c.rows[y]) << "row " << y;
+    }
+  }
+  // A narrower screen keeps the cursor on its last column, still past the half.
+  ScreenMirror m = restore_mirror(24, 80);
+  m.feed("\x1b#6\r\n\x1b[80G\x1b[A");
+  ASSERT_TRUE(m.resize(24, 60));
+  m.feed("xyz");
+  EXPECT_EQ(m.cursor_column(), 59);
+  EXPECT_EQ(mirror_row_text(m, 0), "");
 }
 
 // Where the terminal keeps every line single width, the size controls

@@ -89,6 +89,10 @@ void Screen::print_ascii(const unsigned char* p, std::size_t n) {
   // lies partly outside it.
   for (const unsigned char* at = p; at < end;) {
     if (cursor_.pending_wrap) wrap();
+    if (past_shown_half()) {
+      join_.valid = false;
+      break;
+    }
     Row& r = row(cursor_.row);
     const std::size_t x = cursor_.col;
     const std::size_t cols = row_width(r);
@@ -148,6 +152,10 @@ void Screen::print(char32_t c) {
 
 void Screen::put(char32_t c, unsigned width) {
   if (cursor_.pending_wrap) wrap();
+  if (past_shown_half()) {
+    join_.valid = false;
+    return;
+  }
   const std::size_t cols = row_width(row(cursor_.row));
   if (width == 2 && cursor_.col + 2u > cols) {
     if (cols < 2) {
@@ -209,7 +217,7 @@ void Screen::join(char32_t c) {
     cell.flags = Cell::Wide;
     r.touch(cursor_.col + 1u);
     r.cells[cursor_.col] = Cell{0, cell.fg, cell.bg, cell.attrs, Cell::Continuation, cell.decoration};
-    if (cursor_.col + 1u < cols_) {
+    if (cursor_.col + 1u < row_width(r)) {
       ++cursor_.col;
     } else {
       cursor_.pending_wrap = autowrap_;
@@ -223,7 +231,7 @@ void Screen::narrow(Row& r, Cell& cell) {
   const std::size_t x = join_.col;
   const bool right_after = cursor_.row == join_.row &&
                            ((cursor_.col == x + 2u && !cursor_.pending_wrap) ||
-                            (cursor_.col == x + 1u && cursor_.pending_wrap && x + 2u == cols_));
+                            (cursor_.col == x + 1u && cursor_.pending_wrap && x + 2u == row_width(r)));
   if (!right_after) return;
   cell.flags = 0;
   r.cells[x + 1] = Cell::blank(r.cells[x + 1].bg);
@@ -356,11 +364,15 @@ bool Screen::in_region() const { return cursor_.row >= region_top_ && cursor_.ro
 std::size_t Screen::top_limit() const { return in_region() ? region_top_ : 0; }
 std::size_t Screen::bottom_limit() const { return in_region() ? region_bottom_ : rows_ - 1u; }
 
+// Past the half a double-size line shows, as xterm lets it: what is printed
+// there is dropped (see past_shown_half).
 void Screen::move_to(int r, int c) {
   cursor_.row = static_cast<std::uint16_t>(std::clamp(r, 0, rows_ - 1));
-  cursor_.col = static_cast<std::uint16_t>(std::clamp(c, 0, static_cast<int>(row_width(row(cursor_.row))) - 1));
+  cursor_.col = static_cast<std::uint16_t>(std::clamp(c, 0, cols_ - 1));
   cursor_.pending_wrap = false;
 }
+
+bool Screen::past_shown_half() { return cursor_.col >= row_width(row(cursor_.row)); }
 
 void Screen::move_rows(int delta) {
   const int r = std::clamp(cursor_.row + delta, static_cast<int>(top_limit()), static_cast<int>(bottom_limit()));

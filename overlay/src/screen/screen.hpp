@@ -225,6 +225,9 @@ class Screen {
   void insert_cells(std::size_t n);
   void delete_cells(std::size_t n);
   void move_to(int row, int col);
+  // The cursor stands on a double-size line past the half it shows, where
+  // xterm keeps it (a vertical move, a CUP, a DECRC) but prints nothing.
+  bool past_shown_half();
   void move_rows(int delta);
   void tab(int count);
   void save_cursor(std::size_t slot);
@@ -296,6 +299,8 @@ class Screen {
   // Some terminal may still be inside a CSI a C1 control left, or inside an
   // OSC ended here at an ESC or an ST.
   bool skipping_ = false;
+  // As the scanner's kitty_reads_csi_on: the CSI read on is kitty's.
+  bool kitty_reads_csi_on_ = false;
   bool osc_kept_ = false;
   ScreenEvents* events_ = nullptr;
   Damage damage_;

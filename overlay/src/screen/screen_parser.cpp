@@ -56,6 +56,7 @@ void Screen::feed(std::string_view bytes, ScreenEvents* events) {
       if (j > i) {
         // A final byte in the run ends any reading still inside a CSI.
         if (skipping_) skipping_ = std::none_of(p + i, p + j, [](unsigned char b) { return b >= 0x40; });
+        kitty_reads_csi_on_ = kitty_reads_csi_on_ && skipping_;
         print_ascii(p + i, j - i);
         i = j;
         continue;
@@ -96,6 +97,8 @@ void Screen::step(unsigned char b) {
     if (drop_c1_string(b, true)) return;
     keep_osc(b);
     if (state_ == ScanState::Ground) {
+      // As the scanner: kitty drops the CSI it read on there.
+      if (b == ctl::kCsi && skipping_ && kitty_reads_csi_on_) sequence_maybe_text_ = true;
       step_ground(b);
     } else {
       step_sequence(b);
@@ -121,6 +124,8 @@ void Screen::step(unsigned char b) {
   if (drop_c1_string(b, false)) return;
   keep_osc(b);
   if (state_ == ScanState::Ground) {
+    // As the scanner: kitty skips a raw CSI control.
+    if (b == ctl::kCsi) sequence_maybe_text_ = true;
     step_ground(b);
   } else {
     step_sequence(b);
@@ -162,6 +167,7 @@ void Screen::keep_osc(unsigned char b) {
 bool Screen::ctl_ends_sequence(unsigned char b) {
   if (state_ == ScanState::Csi) {
     skipping_ = true;
+    kitty_reads_csi_on_ = kitty_reads_csi_on_ || !sequence_maybe_text_;
   } else if (state_ != ScanState::Escape && state_ != ScanState::EscapeIntermediate) {
     return false;
   }
@@ -177,13 +183,20 @@ void Screen::enter_escape_inside() {
 
 bool Screen::drop_c1_string(unsigned char b, bool encoded) {
   if (!ctl::is_c1(b)) {
-    if (b == ctl::kEsc || b == ctl::kCan || b == ctl::kSub || (b >= 0x40 && b <= 0x7E)) skipping_ = false;
+    if (b == ctl::kEsc || b == ctl::kCan || b == ctl::kSub || (b >= 0x40 && b <= 0x7E)) {
+      // kitty drops the CSI it read on, and the ESC with it.
+      if (b == ctl::kEsc && skipping_ && kitty_reads_csi_on_ && state_ == ScanState::Ground) {
+        sequence_maybe_text_ = true;
+      }
+      skipping_ = kitty_reads_csi_on_ = false;
+    }
     return false;
   }
   const bool string = ctl::opens_string(b);
   const bool skipping = skipping_ || state_ == ScanState::Csi;
   if (state_ == ScanState::Csi && ctl::leaves_csi(b)) {
     skipping_ = true;
+    kitty_reads_csi_on_ = kitty_reads_csi_on_ || (b == ctl::kCsi && encoded && sequence_maybe_text_);
     // The CSI ends: no terminal here starts another there.
     if (b == ctl::kCsi) {
       state_ = ScanState::Ground;
@@ -350,8 +363,10 @@ void Screen::esc_dispatch(unsigned char f) {
     // A terminal that keeps every line single width shows such a line as any other.
     if (!widths_.draws_double_size_lines()) return;
     row(cursor_.row).line_size = f == '5' ? 0 : f;
-    // The cursor stays inside what the line shows.
-    cursor_.col = static_cast<std::uint16_t>(std::min(std::size_t{cursor_.col}, row_width(row(cursor_.row)) - 1));
+    // xterm keeps the cursor no further than the column right after the
+    // half the line shows.
+    cursor_.col = static_cast<std::uint16_t>(
+        std::min({std::size_t{cursor_.col}, row_width(row(cursor_.row)), std::size_t{cols_} - 1u}));
     return;
   }
   if (intermediate_ != 0) return;
@@ -486,7 +501,10 @@ void Screen::csi_move(unsigned char f, int n) {
     case 'A': move_rows(-n); break;
     case 'B':
     case 'e': move_rows(n); break;
+    // A forward move stops at the last column the line shows, HPR does not.
     case 'C':
+      move_to(here_row, std::min(here_col + n, static_cast<int>(row_width(row(cursor_.row))) - 1));
+      break;
     case 'a': move_to(here_row, here_col + n); break;
     case 'D': move_to(here_row, here_col - n); break;
     case 'E':

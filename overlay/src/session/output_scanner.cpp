@@ -77,7 +77,9 @@ bool OutputScanner::read_c1_or_raw(unsigned char b, bool encoded) {
       // A terminal reading the CSI on past the byte it skipped drops it at
       // an ESC, and the ESC with it: what follows is text there.
       if (b == ctl::kEsc) doubts_.sequence_after_skip = true;
+      if (b == ctl::kEsc && doubts_.kitty_reads_csi_on && state == ScanState::Ground) doubts_.sequence_maybe_text = true;
       read_skipped(b, false, false);
+      if (skip_count == 0) doubts_.kitty_reads_csi_on = false;
     }
     return false;
   }
@@ -97,11 +99,22 @@ bool OutputScanner::read_c1_or_raw(unsigned char b, bool encoded) {
   const bool ends_csi = state == ScanState::Csi && (raw || (c1 && ctl::leaves_csi(b)));
   const bool skipping_csi = skip_count != 0 || ends_csi;
   if (skipping_csi) [[unlikely]] read_skipped(b, true, ends_csi);
+  // Where kitty read the sequence as text, it skips a raw byte outside any.
+  if (ends_csi && (raw ? !doubts_.sequence_maybe_text : b == ctl::kCsi && doubts_.sequence_maybe_text)) [[unlikely]] {
+    doubts_.kitty_reads_csi_on = true;
+  }
   if (c1 && (ctl::may_open_nothing(b, encoded) || (skipping_csi && ctl::opens_string(b))) && !in_string(state)) {
     open_nothing(b);
     return true;
   }
   if (ends_csi) [[unlikely]] state = ScanState::Ground;
+  // A raw CSI control opens a CSI only where 8-bit controls are read; kitty
+  // skips it and reads on outside any sequence.
+  if (raw && b == ctl::kCsi && state == ScanState::Ground) [[unlikely]] doubts_.sequence_maybe_text = true;
+  // kitty drops the CSI it read on at a CSI control, which opens one here.
+  if (encoded && b == ctl::kCsi && state == ScanState::Ground && skip_count != 0 && doubts_.kitty_reads_csi_on) [[unlikely]] {
+    doubts_.sequence_maybe_text = true;
+  }
   return ends_csi;
 }
 

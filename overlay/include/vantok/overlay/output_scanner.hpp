@@ -100,6 +100,11 @@ struct ScanDoubts {
   // The last byte was the UTF-8 lead 0xC2: a following 0x80 to 0x9F is a
   // C1 control, as a terminal decoding first reads it.
   bool after_c2 = false;
+  // A skipping reading is kitty's: it read the CSI on past a byte that is
+  // not UTF-8, or took a CSI control as opening one where it read the
+  // sequence as text. At an ESC it drops that CSI and the ESC with it, so a
+  // string introduced next is text there.
+  bool kitty_reads_csi_on = false;
 
   // Back between sequences every terminal reads alike again: the doubts
   // about the sequence end; those about a string or a character end at
