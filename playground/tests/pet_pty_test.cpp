@@ -119,8 +119,9 @@ INSTANTIATE_TEST_SUITE_P(
     Runs, PetOnPty,
     ::testing::Values(PetRun{"KittyHello", {.kitty = true, .sixel = true}, "printf hello; sleep 1", 0, "hello",
                            "\x1b[21;100H", "\x1b_Ga=t,f=32,t=d,o=z,i="},
+                    // A Sixel whale stays above the last row.
                     PetRun{"SixelHello", {.kitty = false, .sixel = true}, "printf hello; sleep 1", 0, "hello",
-                           "\x1b[21;100H", "\x1bP7;1;0q\"1;1;192;192"},
+                           "\x1b[20;100H", "\x1bP7;1;0q\"1;1;192;192"},
                     PetRun{"ExitCode", {.kitty = true, .sixel = true}, "exit 3", 3, "", "", ""},
                     // A line typed while the pet probed the terminal reaches the command.
                     PetRun{"TypedDuringProbe",

@@ -59,9 +59,10 @@ TEST(PetUpdate, SizesTheWhaleForTheTerminal) {
     EXPECT_EQ(pet.placement->height, c.height) << c.name;
     ASSERT_TRUE(pet.drawn_sprite) << c.name;
     EXPECT_EQ(pet.drawn_sprite->size, c.width == 6 ? 48u : 128u) << c.name;
-    // The whale starts at the bottom-right: column max_x = cols - whale_columns - 1.
+    // The whale starts at the bottom-right: column max_x = cols - whale_columns - 1;
+    // a Sixel one above the last row, where a picture scrolls the screen.
     EXPECT_EQ(pet.placement->whale_col, c.cols - c.width - 1) << c.name;
-    EXPECT_EQ(pet.placement->whale_row, c.rows - c.height) << c.name;
+    EXPECT_EQ(pet.placement->whale_row, c.rows - c.height - (c.kitty ? 0 : 1)) << c.name;
   }
 }
 
@@ -104,7 +105,7 @@ TEST(PetUpdate, AnUnchangedRestingFrameWritesNothing) {
   Pet sixel = sixel_pet({});
   out.clear();
   ASSERT_TRUE(sixel.update(0, 80, 24, 8, 16, kT0, out));
-  EXPECT_TRUE(out.starts_with("\x1b[16;64H\x1bP7;1;0q\"1;1;128;128")) << out.substr(0, 40);
+  EXPECT_TRUE(out.starts_with("\x1b[15;64H\x1bP7;1;0q\"1;1;128;128")) << out.substr(0, 40);
   out.clear();
   ASSERT_TRUE(sixel.update(1, 80, 24, 8, 16, kT0, out));
   EXPECT_EQ(out, "");

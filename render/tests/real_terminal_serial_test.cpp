@@ -223,17 +223,14 @@ TEST_F(RealTerminal, XtermAnswersTheProbeAndShowsOurSixels) {
   // (its window pixels include a border, so they do not divide evenly). A
   // TrueType font, as most users have: xterm draws text through another
   // path with it, one that a wide character on a double-size line crashes.
-  const std::string probe = probe_and_draw("xterm -ti vt340 -fa 'DejaVu Sans Mono' -fs 10 -xrm 'XTerm*allowWindowOps: true' -e", "sixel");
+  const std::string xterm = "xterm -ti vt340 -fa 'DejaVu Sans Mono' -fs 10 ";
+  const std::string probe = probe_and_draw(xterm + "-xrm 'XTerm*allowWindowOps: true' -e", "sixel");
   EXPECT_TRUE(probe.starts_with("sixel ")) << probe;
   EXPECT_EQ(test_support::read_text_file(dir_ / "double_size.txt"), "drawn");
 
-  // Without them the cell size cannot be measured, and the probe says so as
-  // soon as the device attributes reply shows the query went unanswered.
-  const std::string refused = probe_and_draw("xterm -ti vt340 -e", "sixel");
-  EXPECT_TRUE(refused.starts_with("error automatic cell pixels are unavailable: OS metrics: OS window pixels are "
-                                  "not an integral multiple of columns and rows; CSI 16 t query: the terminal did "
-                                  "not report its cell size"))
-      << refused;
+  // With its defaults it answers no window report: the cell comes from the
+  // window's pixels, the border rounded away, and is the same.
+  EXPECT_EQ(probe_and_draw(xterm + "-e", "sixel"), probe);
 }
 
 TEST_F(RealTerminal, KittyAnswersTheProbeAndShowsOurImages) {

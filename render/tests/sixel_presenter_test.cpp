@@ -14,10 +14,12 @@ RasterCapabilities verified(std::uint16_t w, std::uint16_t h) { return {CellPixe
 
 using testing::kRed;
 
+// The bands' reach below the content, and never less than one line: a
+// picture ending on the screen's last line scrolls xterm's screen.
 TEST(SixelPresenter, InlinePaddingLinesFollowTheCellHeight) {
   Buffer buffer(4, 2);
   ASSERT_TRUE(buffer.set_raster(0, 0, testing::solid_cell(kRed)));
-  for (auto [height, lines] : {std::pair{1, 5}, {2, 2}, {16, 1}, {18, 0}, {12, 0}, {5, 1}}) {
+  for (auto [height, lines] : {std::pair{1, 5}, {2, 2}, {16, 1}, {17, 1}, {18, 1}, {12, 1}, {24, 1}, {6, 1}, {5, 1}}) {
     SixelPresenter presenter(verified(8, static_cast<std::uint16_t>(height)), false);
     auto padding = presenter.validate_inline(buffer);
     ASSERT_TRUE(padding) << height;

@@ -58,6 +58,7 @@ struct Replies {
   std::chrono::milliseconds delay;
   std::optional<std::string> cursor = {};
   std::optional<std::string> keyboard = {};
+  std::optional<std::string> text_area = {};
 };
 
 class FakeTerminal {
@@ -138,7 +139,8 @@ class FakeTerminal {
 
   // Answers the queries in the order they came, as a terminal does.
   void answer(std::string& pending) {
-    static const std::regex query("\x1b_Ga=q,i=(\\d+),[^\x1b]*\x1b\\\\|\x1b\\[c|\x1b\\[16t|\x1b\\[6n|\x1b\\[\\?u");
+    static const std::regex query(
+        "\x1b_Ga=q,i=(\\d+),[^\x1b]*\x1b\\\\|\x1b\\[c|\x1b\\[16t|\x1b\\[14t|\x1b\\[6n|\x1b\\[\\?u");
     std::string reply;
     for (std::smatch m; std::regex_search(pending, m, query);) {
       if (m[1].matched) {
@@ -153,6 +155,8 @@ class FakeTerminal {
         if (replies_.cursor) reply += *replies_.cursor;
       } else if (m[0].str() == "\x1b[?u") {
         if (replies_.keyboard) reply += *replies_.keyboard;
+      } else if (m[0].str() == "\x1b[14t") {
+        if (replies_.text_area) reply += *replies_.text_area;
       } else if (replies_.cell_size) {
         reply += *replies_.cell_size;
       }
@@ -441,6 +445,49 @@ TEST(TerminalProbe, CellSizeFromTheWindowOrTheQuery) {
   }
 }
 
+// Window pixels that hold a border (xterm: 2 px on each side) are no whole
+// multiple of the grid: the terminal's answers decide, else the pixels over
+// the grid rounded down. Both the Sixel probe and the measurement alone.
+TEST(TerminalProbe, CellSizeWhereTheWindowHoldsABorder) {
+  struct Case {
+    const char* name;
+    unsigned short cols, rows, xpixel, ypixel;
+    std::optional<std::string> cell_reply, area_reply;
+    CellPixels cell;
+    bool queried = true;
+  } cases[] = {
+      {"xterm 80x24, no window operations", 80, 24, 644, 412, {}, {}, {8, 17}},
+      {"xterm 100x30, no window operations", 100, 30, 804, 514, {}, {}, {8, 17}},
+      {"xterm 132x43, no window operations", 132, 43, 1060, 735, {}, {}, {8, 17}},
+      {"xterm with window operations", 100, 30, 804, 514, "\x1b[6;17;8t", "\x1b[4;510;800t", {8, 17}},
+      {"the cell size answer wins", 100, 30, 804, 514, "\x1b[6;18;9t", "\x1b[4;510;800t", {9, 18}},
+      {"the text area before the rounding", 100, 30, 850, 560, {}, "\x1b[4;510;800t", {8, 17}},
+      {"the text area without window pixels", 80, 24, 0, 0, {}, "\x1b[4;408;640t", {8, 17}},
+      {"whole multiples ask nothing", 80, 24, 720, 480, {}, {}, {9, 20}, false},
+  };
+  for (const Case& c : cases) {
+    for (const bool alone : {false, true}) {
+      Replies replies(std::nullopt, kSixelAttributes, c.cell_reply);
+      replies.text_area = c.area_reply;
+      FakeTerminal fake(replies);
+      fake.set_window(c.cols, c.rows, c.xpixel, c.ypixel);
+      std::expected<CellPixels, IoError> cell = std::unexpected(IoError(IoError::Kind::Other));
+      if (alone) {
+        cell = probe_detail::probe_cell_pixels(fake.terminal(), kAnswered);
+      } else if (auto found = probe_detail::probe_raster(fake.terminal(), RasterBackend::Sixel, std::nullopt,
+                                                         kAnswered)) {
+        EXPECT_EQ(found->kind, RasterSupport::Kind::Sixel) << c.name;
+        cell = found->cell_pixels;
+      } else {
+        cell = std::unexpected(found.error());
+      }
+      ASSERT_TRUE(cell) << c.name << (alone ? " alone: " : ": ") << cell.error().message();
+      EXPECT_EQ(*cell, c.cell) << c.name << (alone ? " alone" : "");
+      EXPECT_EQ(fake.received().find("\x1b[16t\x1b[14t") != std::string::npos, c.queried) << c.name;
+    }
+  }
+}
+
 TEST(TerminalProbe, MeasuresCellsWhenNotGiven) {
   FakeTerminal fake({kKittyOk, kPlainAttributes, "\x1b[6;16;8t"});
   fake.set_window(80, 24, 0, 0);
@@ -480,7 +527,7 @@ TEST(TerminalProbe, AsksTheStartQuestionsAlong) {
   ASSERT_TRUE(found) << found.error().message();
   EXPECT_EQ(found->cell_pixels, (CellPixels{8, 16}));
   const std::regex one_write(
-      "\x1b_Ga=q,[^\x1b]*\x1b\\\\\x1b\\[16t\x1b\\[\\?u\x1b\\[6n\x1b\\[>15u\x1b\\[\\?u\x1b\\[c");
+      "\x1b_Ga=q,[^\x1b]*\x1b\\\\\x1b\\[16t\x1b\\[14t\x1b\\[\\?u\x1b\\[6n\x1b\\[>15u\x1b\\[\\?u\x1b\\[c");
   EXPECT_TRUE(std::regex_match(fake.received(), one_write)) << "one write, one attributes request";
   EXPECT_TRUE(start_answers::holds(fake.slave(), true, true));
   EXPECT_EQ(start_answers::take_cursor(fake.slave()), std::optional<std::optional<Position>>(Position{2, 11}));

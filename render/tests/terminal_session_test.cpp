@@ -337,7 +337,7 @@ TEST(PtyRun, ProbingWorksAgainAfterARun) {
   // Answers the probe's cell size query and the attributes query behind it.
   std::string written;
   while (child.read(written, 30'000) == vantok::test_support::PtyChild::Read::Some) {
-    if (written.ends_with("\x1b[16t\x1b[c")) {
+    if (written.ends_with("\x1b[16t\x1b[14t\x1b[c")) {
       const std::string_view reply = "\x1b[6;16;8t\x1b[?62;22c";
       ASSERT_EQ(write(child.master(), reply.data(), reply.size()), static_cast<ssize_t>(reply.size()));
     }

@@ -21,10 +21,12 @@ constexpr char kCellPixelsMessage[] =
     "native Sixel requires RasterCapabilities.cell_pixels: set Some(CellPixels { width, height }) explicitly or "
     "call CellPixels::probe before starting input";
 
-// Lines the last Sixel band can reach below the content.
+// Lines the last Sixel band can reach below the content, and at least one:
+// a picture that ends on the screen's last line makes a terminal that
+// scrolls for Sixel (xterm) scroll the screen.
 std::uint16_t inline_padding_lines(std::uint16_t cell_height) {
   const unsigned rest = (6 - cell_height % 6) % 6;
-  return static_cast<std::uint16_t>((rest + cell_height - 1) / cell_height);
+  return static_cast<std::uint16_t>(std::max(1u, (rest + cell_height - 1) / cell_height));
 }
 
 // The smallest number of rows above `row` an image can start so that all of

@@ -121,18 +121,24 @@ std::expected<void, IoError> exchange(const Terminal& terminal, std::string_view
   return outcome;
 }
 
-std::expected<WindowMetrics, IoError> window_metrics(const Terminal& terminal) {
+std::expected<WindowMetrics, IoError> window_size(const Terminal& terminal) {
   auto window = terminal.window();
   if (!window) return std::unexpected(window.error());
   const winsize& size = *window;
   if (size.ws_col == 0 || size.ws_row == 0 || size.ws_xpixel == 0 || size.ws_ypixel == 0) {
     return std::unexpected(IoError::unsupported("OS window pixels or character grid are zero"));
   }
-  if (size.ws_xpixel % size.ws_col != 0 || size.ws_ypixel % size.ws_row != 0) {
+  return WindowMetrics{size.ws_col, size.ws_row, size.ws_xpixel, size.ws_ypixel};
+}
+
+std::expected<WindowMetrics, IoError> window_metrics(const Terminal& terminal) {
+  auto size = window_size(terminal);
+  if (!size) return size;
+  if (size->pixel_width % size->columns != 0 || size->pixel_height % size->rows != 0) {
     return std::unexpected(
         IoError::unsupported("OS window pixels are not an integral multiple of columns and rows"));
   }
-  return WindowMetrics{size.ws_col, size.ws_row, size.ws_xpixel, size.ws_ypixel};
+  return size;
 }
 
 std::expected<CellPixels, IoError> window_cell_pixels(const Terminal& terminal) {

@@ -43,6 +43,9 @@ struct WindowMetrics {
   std::uint16_t columns, rows, pixel_width, pixel_height;
 };
 std::expected<WindowMetrics, IoError> window_metrics(const Terminal& terminal);
+// The same when all four are non-zero, whole multiples or not: a window's
+// pixels may hold a border around the cells.
+std::expected<WindowMetrics, IoError> window_size(const Terminal& terminal);
 // The cell those metrics give, checked like any cell size.
 std::expected<CellPixels, IoError> window_cell_pixels(const Terminal& terminal);
 

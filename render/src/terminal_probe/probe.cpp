@@ -61,10 +61,33 @@ IoError automatic_cell_pixels_error(const IoError& cause) {
   return IoError(cause.kind(), fmt::format(fmt::runtime(kAutomaticCellPixels), cause.message()));
 }
 
+// What a terminal said of its cell: its cell size, its text area.
+struct CellReplies {
+  std::optional<CellPixels> cell;
+  std::optional<CellPixels> area;
+};
+
+// Both cell questions go in one exchange; the first answer to each counts.
+class CellReplyScanner {
+ public:
+  void feed(std::uint8_t byte) {
+    if (auto reply = cell_parser_.feed(byte); reply && !replies_.cell) replies_.cell = reply;
+    if (auto reply = area_parser_.feed(byte); reply && !replies_.area) replies_.area = reply;
+  }
+  const CellReplies& replies() const { return replies_; }
+
+ private:
+  probe_wire::CellSizeReplyParser cell_parser_{'6'};
+  probe_wire::CellSizeReplyParser area_parser_{'4'};
+  CellReplies replies_;
+};
+
+std::string cell_queries() { return std::string(probe_wire::kCellSizeQuery) + std::string(probe_wire::kTextAreaQuery); }
+
 struct GraphicsAnswers {
   bool kitty = false;
   bool sixel = false;
-  std::optional<CellPixels> cell;  // when asked and answered
+  CellReplies cell;  // when asked and answered
   // The exchange gave up: what is not found was not answered either.
   bool gave_up = false;
 };
@@ -77,15 +100,14 @@ std::expected<GraphicsAnswers, IoError> graphics_exchange(const Terminal& termin
                                                           StartQueries start) {
   const std::uint32_t id = next_query_id();
   std::string query = want_kitty ? probe_wire::kitty_query(id) : std::string();
-  if (ask_cell) query += probe_wire::kCellSizeQuery;
+  if (ask_cell) query += cell_queries();
   probe_wire::GraphicsReplyScanner scanner(id, want_kitty, want_sixel);
-  probe_wire::CellSizeReplyParser cell_parser;
-  std::optional<CellPixels> cell;
+  CellReplyScanner cell;
   auto outcome = probe_console::exchange(
       terminal, query, timeout,
       [&](std::uint8_t byte) {
         scanner.feed(byte);
-        if (auto reply = ask_cell ? cell_parser.feed(byte) : std::nullopt; reply && !cell) cell = reply;
+        if (ask_cell) cell.feed(byte);
       },
       patience, start);
   const bool decided = scanner.kitty() != Answer::Undecided || scanner.sixel() != Answer::Undecided;
@@ -93,41 +115,12 @@ std::expected<GraphicsAnswers, IoError> graphics_exchange(const Terminal& termin
     return std::unexpected(outcome.error());
   }
   return GraphicsAnswers{want_kitty && scanner.kitty() == Answer::Yes, want_sixel && scanner.sixel() == Answer::Yes,
-                         cell, !outcome};
-}
-
-std::expected<CellPixels, IoError> cell_from_reply(std::optional<CellPixels> reply) {
-  if (!reply) return std::unexpected(IoError::unsupported("the terminal did not report its cell size"));
-  return CellPixels::create(reply->width, reply->height);
-}
-
-std::expected<CellPixels, IoError> query_cell_size(const Terminal& terminal, std::chrono::nanoseconds timeout,
-                                                   Patience patience) {
-  probe_wire::CellSizeReplyParser parser;
-  std::optional<CellPixels> reply;
-  auto outcome = probe_console::exchange(
-      terminal, probe_wire::kCellSizeQuery, timeout,
-      [&](std::uint8_t byte) {
-        if (auto cell = parser.feed(byte); cell && !reply) reply = cell;
-      },
-      patience);
-  if (!outcome) return std::unexpected(outcome.error());
-  return cell_from_reply(reply);
+                         cell.replies(), !outcome};
 }
 
 IoError both_measures_failed(const IoError& from_window, const IoError& from_query) {
   return IoError(from_query.kind(),
                  fmt::format("OS metrics: {}; CSI 16 t query: {}", from_window.message(), from_query.message()));
-}
-
-// Window metrics first; the `CSI 16 t` query when they cannot tell.
-std::expected<CellPixels, IoError> measure_cell(const Terminal& terminal, std::chrono::nanoseconds timeout,
-                                              Patience patience) {
-  auto from_window = probe_console::window_cell_pixels(terminal);
-  if (from_window) return from_window;
-  auto from_query = query_cell_size(terminal, timeout, patience);
-  if (from_query) return from_query;
-  return std::unexpected(both_measures_failed(from_window.error(), from_query.error()));
 }
 
 std::string_view no_protocol_message(RasterBackend backend) {
@@ -141,7 +134,7 @@ std::string_view no_protocol_message(RasterBackend backend) {
 
 struct Detected {
   RasterSupport::Kind kind;
-  std::optional<CellPixels> cell;
+  CellReplies cell;
 };
 
 // Kitty wins when both answer. The caller holds the lifecycle lock.
@@ -162,30 +155,75 @@ std::expected<Detected, IoError> detect_protocol(const Terminal& terminal, Raste
 
 namespace probe_detail {
 
-// The cell of a probe: given, from the window metrics, or else from the
-// reply to the question asked in the probe's exchange.
+// The cell of a probe: given, from window metrics that are whole multiples
+// of the grid, or else asked in the probe's exchange. A window's pixels may
+// hold a border on each side (xterm's is 2 px), so the terminal's answers
+// come first: its cell size, else its text area over the grid; where it
+// answers neither, the window's pixels over the grid, rounded down, since a
+// border is narrower than a cell.
 struct CellSource {
   std::optional<CellPixels> known;
-  std::optional<IoError> from_window;  // set when the reply is needed
+  std::optional<IoError> from_window;  // set when the replies are needed
+  std::uint16_t columns = 0, rows = 0;
+  std::optional<CellPixels> rounded_down;
 
   CellSource(const Terminal& terminal, std::optional<CellPixels> given) : known(given) {
     if (known) return;
-    if (auto window = probe_console::window_cell_pixels(terminal)) {
+    auto window = probe_console::window_cell_pixels(terminal);
+    if (window) {
       known = *window;
-    } else {
-      from_window = window.error();
+      return;
+    }
+    from_window = window.error();
+    if (auto grid = terminal.window()) {
+      columns = grid->ws_col;
+      rows = grid->ws_row;
+    }
+    if (auto size = probe_console::window_size(terminal)) {
+      rounded_down = CellPixels{static_cast<std::uint16_t>(size->pixel_width / size->columns),
+                                static_cast<std::uint16_t>(size->pixel_height / size->rows)};
     }
   }
   bool ask() const { return from_window.has_value(); }
-  std::expected<CellPixels, IoError> cell(std::optional<CellPixels> reply) const {
-    std::expected<CellPixels, IoError> cell =
-        known ? CellPixels::create(known->width, known->height) : cell_from_reply(reply);
-    if (!cell && from_window) {
-      return std::unexpected(automatic_cell_pixels_error(both_measures_failed(*from_window, cell.error())));
+
+  // Without the wrapping the probes add.
+  std::expected<CellPixels, IoError> measured(const CellReplies& replies) const {
+    if (known) return CellPixels::create(known->width, known->height);
+    std::expected<CellPixels, IoError> cell = std::unexpected(IoError::unsupported("the terminal did not report its cell size"));
+    if (replies.cell) {
+      cell = CellPixels::create(replies.cell->width, replies.cell->height);
+    } else if (replies.area && columns != 0 && rows != 0) {
+      cell = CellPixels::create(static_cast<std::uint16_t>(replies.area->width / columns),
+                                static_cast<std::uint16_t>(replies.area->height / rows));
+    } else if (rounded_down) {
+      cell = CellPixels::create(rounded_down->width, rounded_down->height);
     }
+    if (!cell && from_window) return std::unexpected(both_measures_failed(*from_window, cell.error()));
+    return cell;
+  }
+  // The exchange failed: the window's pixels still tell, when it has them.
+  std::expected<CellPixels, IoError> unanswered(const IoError& exchange) const {
+    if (rounded_down) return measured({});
+    return std::unexpected(both_measures_failed(*from_window, exchange));
+  }
+  std::expected<CellPixels, IoError> cell(const CellReplies& replies) const {
+    auto cell = measured(replies);
+    if (!cell && from_window) return std::unexpected(automatic_cell_pixels_error(cell.error()));
     return cell;
   }
 };
+
+// The cell alone: no protocol asked.
+std::expected<CellPixels, IoError> measure_cell(const Terminal& terminal, std::chrono::nanoseconds timeout,
+                                              Patience patience) {
+  const CellSource source(terminal, std::nullopt);
+  if (!source.ask()) return source.measured({});
+  CellReplyScanner scanner;
+  auto outcome = probe_console::exchange(
+      terminal, cell_queries(), timeout, [&](std::uint8_t byte) { scanner.feed(byte); }, patience);
+  if (!outcome) return source.unanswered(outcome.error());
+  return source.measured(scanner.replies());
+}
 
 std::expected<RasterSupport, IoError> probe_raster(const Terminal& terminal, RasterBackend backend,
                                                    std::optional<CellPixels> cell_pixels,
@@ -210,14 +248,15 @@ RasterAnswers probe_each(const Terminal& terminal, std::optional<CellPixels> cel
     if (answers->kitty || answers->sixel) {
       auto cell = source.cell(answers->cell);
       if (!cell) return std::unexpected(cell.error());
-      answers->cell = *cell;
+      answers->cell.cell = *cell;
     }
     return answers;
   });
   if (!both) return {std::unexpected(both.error()), std::unexpected(both.error())};
   const auto answer = [&](bool found, RasterBackend backend) -> std::expected<RasterSupport, IoError> {
     if (found) {
-      return backend == RasterBackend::Kitty ? RasterSupport::kitty(*both->cell) : RasterSupport::sixel(*both->cell);
+      return backend == RasterBackend::Kitty ? RasterSupport::kitty(*both->cell.cell)
+                                             : RasterSupport::sixel(*both->cell.cell);
     }
     if (both->gave_up) return std::unexpected(IoError(IoError::Kind::TimedOut));
     return std::unexpected(IoError::unsupported(std::string(no_protocol_message(backend))));

@@ -13,7 +13,8 @@
 namespace vantok::render::probe_wire {
 namespace {
 constexpr std::uint8_t kEsc = 0x1b;
-constexpr std::string_view kCellSizeLiteral = "[6;";
+// "[{report};", the report's digit in the middle.
+constexpr std::size_t kReportLiteralSize = 3;
 }  // namespace
 
 bool AttributesReplyWatch::feed(std::uint8_t byte) {
@@ -115,9 +116,9 @@ std::optional<CellPixels> CellSizeReplyParser::feed(std::uint8_t byte) {
   const bool digit = byte >= '0' && byte <= '9';
   switch (state_) {
     case 1:
-      if (byte != static_cast<std::uint8_t>(kCellSizeLiteral[literal_at_])) {
+      if (const char expected[] = {'[', report_, ';'}; byte != static_cast<std::uint8_t>(expected[literal_at_])) {
         state_ = 0;
-      } else if (++literal_at_ == kCellSizeLiteral.size()) {
+      } else if (++literal_at_ == kReportLiteralSize) {
         state_ = 2;
         first_ = 0;
         first_digits_ = false;

@@ -17,6 +17,9 @@ enum class Answer : std::uint8_t { No = 0, Yes = 1, Undecided = 2 };
 
 inline constexpr std::string_view kDeviceAttributesQuery = "\x1b[c";
 inline constexpr std::string_view kCellSizeQuery = "\x1b[16t";
+// The text area in pixels, its border left out: the cell where the terminal
+// reports no cell size.
+inline constexpr std::string_view kTextAreaQuery = "\x1b[14t";
 inline constexpr std::string_view kCursorPositionQuery = "\x1b[6n";
 inline constexpr std::string_view kKeyboardFlagsQuery = "\x1b[?u";
 inline constexpr std::size_t kReplyBufferLimit = 256;
@@ -64,13 +67,17 @@ class GraphicsReplyScanner {
 };
 
 // Scans for "ESC[6;{height};{width}t"; yields the parsed cell, valid or not.
+// Given `report` 4, scans the text area report "ESC[4;{height};{width}t" the
+// same way.
 class CellSizeReplyParser {
  public:
+  explicit CellSizeReplyParser(char report = '6') : report_(report) {}
   std::optional<CellPixels> feed(std::uint8_t byte);
 
  private:
   bool add_digit(std::uint16_t& number, std::uint8_t byte);
 
+  char report_;
   std::uint8_t state_ = 0;  // 0 idle, 1 literal, 2 first number, 3 second number
   std::uint8_t literal_at_ = 0;
   std::uint16_t first_ = 0;

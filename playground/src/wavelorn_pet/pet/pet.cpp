@@ -27,12 +27,18 @@ constexpr std::size_t kIdlePicturesPerDrawing = 2;
 std::uint16_t sat16(std::uint64_t v) { return static_cast<std::uint16_t>(std::min<std::uint64_t>(v, 65535)); }
 std::uint32_t ceil_div(std::uint32_t a, std::uint32_t b) { return (a + b - 1) / b; }
 
-std::uint32_t sprite_edge(std::uint16_t cols, std::uint16_t rows, std::uint16_t cell_w, std::uint16_t cell_h,
-                          std::uint32_t band) {
+// The whale's size follows the window; it fits in the rows a picture may cover.
+std::uint32_t sprite_edge(std::uint16_t cols, std::uint16_t rows, std::uint16_t picture_rows, std::uint16_t cell_w,
+                          std::uint16_t cell_h, std::uint32_t band) {
   const std::uint32_t tall = std::uint32_t{rows} * cell_h;
+  const std::uint32_t room = std::uint32_t{picture_rows} * cell_h;
   const std::uint32_t wide = (cols > 1 ? cols - 1u : 0u) * std::uint32_t{cell_w};
-  return std::min({std::clamp<std::uint32_t>(tall / 3, 48, 192), wide, tall / band * band});
+  return std::min({std::clamp<std::uint32_t>(tall / 3, 48, 192), wide, room / band * band});
 }
+
+// A Sixel picture must end above the last row: drawing on it scrolls the
+// screen (xterm with its Sixel scrolling on).
+std::uint16_t rows_for_pictures(std::uint16_t rows, bool sixel) { return sixel && rows > 0 ? rows - 1 : rows; }
 
 std::uint8_t mouth_left(const PetAnimation& a, std::uint16_t col, std::uint16_t cols, std::uint16_t whale_columns) {
   if (col <= whale_columns) return 1;
@@ -254,14 +260,15 @@ std::expected<void, IoError> Pet::update(std::uint64_t frame, std::uint16_t cols
                                          std::string& out) {
   if (cell_w == 0 || cell_h == 0) return {};
   const std::uint32_t band = kitty_ ? 1 : 6;
-  const std::uint32_t size = sprite_edge(cols, rows, cell_w, cell_h, band);
+  const std::uint16_t picture_rows = rows_for_pictures(rows, !kitty_);
+  const std::uint32_t size = sprite_edge(cols, rows, picture_rows, cell_w, cell_h, band);
   if (size == 0) return hide_while_too_small(cols, rows, out);
   const std::uint32_t height = ceil_div(size, band) * band;
-  Stage stage{cols, rows, cell_w, cell_h, band, size};
+  Stage stage{cols, rows, cell_w, cell_h, band, picture_rows, size};
   stage.whale_columns = static_cast<std::uint16_t>(ceil_div(size, cell_w));
   stage.whale_rows = static_cast<std::uint16_t>(ceil_div(height, cell_h));
   stage.max_x = static_cast<std::uint16_t>(cols > stage.whale_columns ? cols - stage.whale_columns - 1 : 0);
-  stage.max_y = static_cast<std::uint16_t>(rows > stage.whale_rows ? rows - stage.whale_rows : 0);
+  stage.max_y = static_cast<std::uint16_t>(picture_rows > stage.whale_rows ? picture_rows - stage.whale_rows : 0);
 
   const bool biting = step_behaviour(frame, stage);
   const auto sub = static_cast<std::uint32_t>(std::uint64_t{animation.counter} * 3 + frame % 3);
@@ -345,7 +352,8 @@ Pet::Spot Pet::place_whale(std::uint64_t frame, std::uint32_t sub, const Stage& 
   spot.x_offset = static_cast<std::uint16_t>(x % cell_w);
   y = std::min(y, std::uint32_t{max_y} * cell_h);
   spot.row0 = static_cast<std::uint16_t>(y / cell_h);
-  const std::uint32_t below = (std::uint32_t{stage.rows} - spot.row0) * cell_h / stage.band * stage.band;
+  const std::uint32_t below =
+      (std::uint32_t{stage.picture_rows} - std::min(stage.picture_rows, spot.row0)) * cell_h / stage.band * stage.band;
   spot.y_offset = static_cast<std::uint16_t>(std::min<std::uint32_t>(y % cell_h, below - std::min(below, size)));
   spot.whale = {spot.col0, spot.row0, sat16(ceil_div(spot.x_offset + size, cell_w)),
                 sat16(ceil_div(spot.y_offset + size, cell_h))};
@@ -421,8 +429,8 @@ std::expected<std::optional<FishPlacement>, IoError> Pet::follow_treat(const Sta
       treat_record = treat;
       treat_stamp = now + kTreatThrottle;
     }
-    fish = fish_placement(treat_record->col, treat_record->row, stage.cols, stage.rows, stage.cell_w, stage.cell_h,
-                          static_cast<std::uint16_t>(stage.band));
+    fish = fish_placement(treat_record->col, treat_record->row, stage.cols, stage.picture_rows, stage.cell_w,
+                          stage.cell_h, static_cast<std::uint16_t>(stage.band));
   } else {
     treat_record.reset();
   }

@@ -131,6 +131,9 @@ class Pet {
     std::uint16_t cols = 0, rows = 0, cell_w = 0, cell_h = 0;
     // Sixel pictures are cut in six-pixel bands; Kitty ones in single rows.
     std::uint32_t band = 1;
+    // The rows a picture may cover: a Sixel one that reaches the last row
+    // scrolls the terminal.
+    std::uint16_t picture_rows = 0;
     // The whale's edge in pixels.
     std::uint32_t size = 0;
     // Cells the whale covers, and its furthest top-left cell.

@@ -38,7 +38,9 @@ struct CellPixels {
 
   // The value when valid, else an Unsupported error.
   static std::expected<CellPixels, IoError> create(std::uint16_t width, std::uint16_t height);
-  // Measures the cell: window metrics first, the `CSI 16 t` query second.
+  // Measures the cell: window metrics that divide evenly first; else the
+  // `CSI 16 t` answer, the `CSI 14 t` text area over the grid, or the
+  // window's pixels over the grid rounded down (a border around the cells).
   static std::expected<CellPixels, IoError> probe(std::chrono::nanoseconds timeout);
   // A given value is checked; without one the cell is measured (500 ms).
   static std::expected<CellPixels, IoError> resolve(std::optional<CellPixels> given);

@@ -1,0 +1,95 @@
+// The Sixel pet in a real xterm as users run it (a VT340 with its default
+// resources: no window operations, Sixel scrolling on), at window heights
+// where a picture ending on the last row made xterm scroll the whole screen:
+// while the whale roams over `seq 1 16`, the screen still reads 1 to 16 from
+// the top. xterm prints its screen (its print action, bound to a key) to a
+// file. Skipped when a program is missing.
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include <unistd.h>
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include "vantok/test_support/real_terminal.hpp"
+
+namespace vantok::playground {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+class RealXtermPet : public ::testing::TestWithParam<int> {
+ protected:
+  void SetUp() override {
+    if (!test_support::have_program("xvfb-run") || !test_support::have_program("xterm") ||
+        !test_support::have_program("xdotool")) {
+      GTEST_SKIP() << "xvfb-run, xterm or xdotool missing";
+    }
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "tmp");
+  }
+  void TearDown() override {
+    std::error_code error;
+    for (int pass = 0; pass < 100 && fs::exists(dir_, error); ++pass) fs::remove_all(dir_, error);
+  }
+
+  // The screen's lines as xterm printed them while the pet roamed in a
+  // window `rows` high; empty when it never printed.
+  std::vector<std::string> screen_while_the_pet_roams(int rows) {
+    const fs::path printed = dir_ / "screen.txt";
+    const fs::path script = dir_ / "run.sh";
+    // The print key is pressed once the whale has been at the bottom a while.
+    std::ofstream(script) << fmt::format(
+        "(sleep 10; xdotool mousemove 20 20 key ctrl+shift+F12; sleep 2; touch '{}') &\n"
+        "'{}' pet --lang en --features roam -- sh -c 'seq 1 16; sleep 14'\nsleep 60\n",
+        (dir_ / "printed").string(), VANTOK_EXECUTABLE);
+    const std::string command = fmt::format(
+        "TMPDIR='{}' exec xvfb-run -a -n {} -s '-screen 0 1280x1024x24' xterm -ti vt340 -geometry 80x{}+0+0 "
+        "-xrm 'XTerm*decTerminalID: vt340' -xrm 'XTerm*numColorRegisters: 256' -fa 'DejaVu Sans Mono' -fs 10 "
+        "-xrm 'XTerm*printerCommand: cat > {}' -xrm 'XTerm*printerAutoClose: true' "
+        "-xrm 'XTerm*VT100.translations: #override Ctrl Shift<Key>F12: print()' -e sh '{}' >/dev/null 2>&1",
+        (dir_ / "tmp").string(), 100 + (getpid() + rows) % 800, rows, printed.string(), script.string());
+    test_support::TerminalGroup terminal(command);
+    terminal.wait_until([&] { return fs::exists(dir_ / "printed"); }, 90s, 200ms);
+    terminal.end();
+    std::vector<std::string> lines;
+    std::istringstream text(test_support::read_text_file(printed));
+    for (std::string line; std::getline(text, line);) {
+      // Each line comes with its line attribute and renditions.
+      std::string plain;
+      for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '\x1b') {
+          while (i + 1 < line.size() && !(line[i + 1] >= '@' && line[i + 1] <= '~' && line[i + 1] != '[')) ++i;
+          ++i;
+        } else if (line[i] != '\r') {
+          plain += line[i];
+        }
+      }
+      const auto end = plain.find_last_not_of(' ');
+      lines.push_back(end == std::string::npos ? "" : plain.substr(0, end + 1));
+    }
+    return lines;
+  }
+
+  const fs::path dir_ = fs::temp_directory_path() / fmt::format("vantok-xterm-pet-{}", getpid());
+};
+
+TEST_P(RealXtermPet, TheScreenNeverScrollsUnderTheWhale) {
+  const int rows = GetParam();
+  const std::vector<std::string> lines = screen_while_the_pet_roams(rows);
+  ASSERT_GE(lines.size(), 16u) << rows << " rows: xterm printed no screen";
+  for (int n = 1; n <= 16; ++n) EXPECT_EQ(lines[n - 1], std::to_string(n)) << rows << " rows, line " << n;
+}
+
+// 24 rows was clean before; 23 and 29 are heights where the whale's picture
+// ended on the last row with 17-pixel cells.
+INSTANTIATE_TEST_SUITE_P(Heights, RealXtermPet, ::testing::Values(23, 24, 29));
+
+}  // namespace
+}  // namespace vantok::playground
