@@ -195,19 +195,22 @@ TEST(ScreenModel, ScrollbackRingAndOffset) {
 TEST(ScreenModel, ResizeWithoutReflow) {
   Screen s(4, 6, 10);
   s.feed("a\r\nb\r\nc\r\nd\u4E00\u4E00x\x1b[1;1H");
-  s.resize(2, 6);  // cursor on the first row: the bottom rows go
+  s.resize(2, 6, 10);  // cursor on the first row: the bottom rows go
   EXPECT_EQ(screen_text(s), (std::vector<std::string>{"a", "b"}));
   EXPECT_EQ(s.scrollback_count(), 0u);
 
   Screen t(4, 6, 10);
   t.feed("a\r\nb\r\nc\r\nd\u4E00\u4E00x");
-  t.resize(2, 4);  // the cursor's row stays; the cut wide character becomes blank
+  t.resize(2, 4, 10);  // the cursor's row stays; the cut wide character shows as blank
   EXPECT_EQ(screen_text(t), (std::vector<std::string>{"c", "d\u4E00"}));
   EXPECT_EQ(t.scrollback_count(), 2u);
   EXPECT_EQ((std::pair<int, int>{t.cursor_row(), t.cursor_col()}), (std::pair<int, int>{1, 3}));
-  t.resize(3, 5);  // growing adds blank rows below
-  EXPECT_EQ(screen_text(t), (std::vector<std::string>{"c", "d\u4E00", ""}));
-  t.set_scroll_offset(2);
+  t.resize(3, 5, 10);  // growing takes a row back from the scrollback
+  EXPECT_EQ(screen_text(t), (std::vector<std::string>{"b", "c", "d\u4E00"}));
+  EXPECT_EQ(t.scrollback_count(), 1u);
+  t.resize(3, 6, 10);  // the cells the narrow width cut come back, but for the halved wide one
+  EXPECT_EQ(screen_text(t), (std::vector<std::string>{"b", "c", "d\u4E00  x"}));
+  t.set_scroll_offset(1);
   EXPECT_EQ(row_text(t, 0), "a");
 }
 

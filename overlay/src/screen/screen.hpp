@@ -19,6 +19,7 @@
 #include "vantok/overlay/child_settings.hpp"
 #include "vantok/overlay/csi_params.hpp"
 #include "vantok/overlay/output_scanner.hpp"
+#include "vantok/overlay/resize_reading.hpp"
 #include "vantok/overlay/saved_mouse.hpp"
 #include "vantok/render/cluster_widths.hpp"
 #include "vantok/render/text.hpp"
@@ -64,9 +65,18 @@ struct Scrollback {
 
   // The newest row, k rows back (0 = newest).
   const Row& from_newest(std::size_t k) const { return rows[(head + count - 1 - k) % capacity]; }
+  Row& from_newest(std::size_t k) { return rows[(head + count - 1 - k) % capacity]; }
   // Swaps `row` into the ring as the newest; `row` gets the recycled oldest.
   void push(Row& row);
   void clear() { head = count = 0; }
+};
+
+// A cursor on a grid being laid out again: its row counts from the oldest
+// scrollback row.
+struct GridCursor {
+  std::size_t row = 0;
+  std::uint16_t col = 0;
+  bool pending_wrap = false;
 };
 
 class Screen {
@@ -109,9 +119,12 @@ class Screen {
   void feed(std::string_view bytes, ScreenEvents* events = nullptr);
   // Lays clusters out from now on as the terminal measured them.
   void set_cluster_widths(const render::ClusterWidths& widths) { widths_ = widths; }
-  // No reflow: columns cut or padded, lines above the cursor pushed out when
-  // rows shrink, blank lines added below when they grow.
-  void resize(std::uint16_t rows, std::uint16_t columns);
+  // Follows a resize as the terminal does (`set_resize_rules`): lines
+  // re-wrapped or cells past the width kept, the cursor's row kept or its
+  // text followed, rows taken back from the scrollback on a taller screen.
+  // The scrollback then keeps at most `history_capacity` rows.
+  void resize(std::uint16_t rows, std::uint16_t columns, std::size_t history_capacity);
+  void set_resize_rules(const ResizeRules& rules) { resize_rules_ = rules; }
 
   std::uint16_t rows() const { return rows_; }
   std::uint16_t columns() const { return cols_; }
@@ -198,7 +211,8 @@ class Screen {
   // The id of `d`, collecting unused ids when the table is full; without the
   // link, or none at all, when it still does not fit.
   std::uint16_t intern(Decoration d);
-  void collect_decorations();
+  // With `with_history` false the scrollback's rows lose their ids first.
+  void collect_decorations(bool with_history);
 
   // Printing.
   void print_ascii(const unsigned char* p, std::size_t n);
@@ -238,6 +252,10 @@ class Screen {
   std::size_t top_limit() const;
   std::size_t bottom_limit() const;
   void default_tab_stops(std::size_t from);
+  // One grid's rows, its scrollback's first, laid out at the new size; the
+  // cursor given is moved with its text.
+  void resize_grid(Grid& grid, Scrollback* history, bool rewrap, GridCursor& cursor, std::uint16_t rows,
+                   std::uint16_t columns);
 
   std::uint16_t rows_;
   std::uint16_t cols_;
@@ -246,6 +264,7 @@ class Screen {
   Grid* active_ = &primary_;
   Scrollback scrollback_;
   std::size_t offset_ = 0;
+  ResizeRules resize_rules_ = resize_rules(ResizeReading::Unknown);
 
   CursorRecord cursor_;
   bool cursor_hidden_ = false;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <memory>
 #include <type_traits>
 #include <utility>
@@ -20,6 +21,7 @@
 #include "vantok/overlay/output_scanner.hpp"
 #include "vantok/overlay/output_splice.hpp"
 #include "vantok/overlay/pty.hpp"
+#include "vantok/overlay/resize_reading.hpp"
 #include "vantok/overlay/restore_guard.hpp"
 #include "vantok/overlay/screen_mirror.hpp"
 #include "vantok/overlay/terminal_input.hpp"
@@ -107,7 +109,10 @@ class Session {
         cols_(cols),
         rows_(rows),
         start_(start),
-        schedule_(start) {
+        schedule_(start),
+        resize_reading_(resize_reading_of(options.cluster_widths, [](const char* name) -> const char* {
+          return std::getenv(name);
+        })) {
     update_guard();
     output_.reserve(OverlaySession::kOutputCapacity);
     child_run_.reserve(kChildRun);
@@ -119,7 +124,7 @@ class Session {
     if (options_.mouse_capture) scrollback_ = ScreenMirror::create(rows_, cols_, options_.alt_screen);
     if (options_.restore) restore_ = ScreenMirror::new_restore(rows_, cols_, 1, 1);
     for (auto* mirror : {&scrollback_, &restore_}) {
-      if (*mirror) (*mirror)->set_cluster_widths(options_.cluster_widths);
+      if (*mirror) lay_out_as_terminal(**mirror);
     }
     // The clear goes to the screen the session draws on.
     scratch_.clear();
@@ -138,6 +143,13 @@ class Session {
   // what scrolls off the top of a full-screen region.
   void keep_user_screen(std::string& out) const {
     for (std::uint16_t row = 0; row < rows_; ++row) render::command::line_feed(out);
+  }
+
+  // The mirrors lay text out, and lay it out again on a resize, as the
+  // terminal does.
+  void lay_out_as_terminal(ScreenMirror& mirror) const {
+    mirror.set_cluster_widths(options_.cluster_widths);
+    mirror.set_resize_reading(resize_reading_);
   }
 
   Session(const Session&) = delete;
@@ -329,6 +341,7 @@ class Session {
   std::uint16_t rows_;
   Instant start_;
   SessionSchedule schedule_;
+  ResizeReading resize_reading_;
   // Readable on a window change and on a resume after a stop.
   std::array<int, 2> wake_fds_{-1, -1};
   bool view_shown_ = false;
@@ -363,7 +376,7 @@ std::expected<void, IoError> Session::resize(std::uint16_t cols, std::uint16_t r
   if (!resized) {
     scrollback_.reset();
     if (options_.mouse_capture) scrollback_ = ScreenMirror::create(rows, cols, options_.alt_screen);
-    if (scrollback_) scrollback_->set_cluster_widths(options_.cluster_widths);
+    if (scrollback_) lay_out_as_terminal(*scrollback_);
     if (scrollback_ && scanner_.alternate) scrollback_->feed(render::mode_sequence::ENTER_ALT_SCREEN);
   }
   if (auto r = pty_.resize(winsize{rows, cols, 0, 0}); !r) return r;
