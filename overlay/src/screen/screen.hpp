@@ -156,6 +156,8 @@ class Screen {
 
   // Bytes that redraw view row `y` from its first column, default pen first.
   void dump_row(std::size_t y, std::string& out) const;
+  // Whether view row `y` goes on, soft-wrapped, in the next.
+  bool wraps_into_next(std::size_t y) const;
   // Clear and redraw of the whole view in plain placement, then the child's
   // state.
   void dump_screen(std::string& out) const;
@@ -204,6 +206,8 @@ class Screen {
   void csi_edit(unsigned char final_byte, int n);
   void csi_settings(unsigned char final_byte);
   void osc_dispatch();
+  // With `to_the_edge` its trailing blanks too.
+  void dump_row(std::size_t y, std::string& out, bool to_the_edge) const;
   void set_modes(bool private_modes, bool set);
   void set_private_mode(unsigned mode, bool set);
   void apply_sgr();

@@ -8,7 +8,15 @@
 
 namespace vantok::overlay::screen {
 
-void Screen::dump_row(std::size_t y, std::string& out) const {
+void Screen::dump_row(std::size_t y, std::string& out) const { dump_row(y, out, false); }
+
+bool Screen::wraps_into_next(std::size_t y) const {
+  const Row* r = view_row(y);
+  const Row* next = view_row(y + 1);
+  return r != nullptr && next != nullptr && r->wrapped && r->line_size == 0 && next->line_size == 0;
+}
+
+void Screen::dump_row(std::size_t y, std::string& out, bool to_the_edge) const {
   const Row* r = view_row(y);
   if (r == nullptr) return;
   std::size_t end = std::min<std::size_t>(r->cells.size(), cols_);
@@ -18,7 +26,7 @@ void Screen::dump_row(std::size_t y, std::string& out) const {
     render::command::set_line_size(out, static_cast<char>(r->line_size));
     end = std::min<std::size_t>(end, cols_ / 2u);
   }
-  while (end > 0 && r->cells[end - 1].is_blank()) --end;
+  while (!to_the_edge && end > 0 && r->cells[end - 1].is_blank()) --end;
   Pen current;
   std::string_view link;
   for (std::size_t x = 0; x < end; ++x) {
@@ -47,11 +55,20 @@ void Screen::dump_screen(std::string& out) const {
   // back after it, from the model rather than a DECSC the child may own.
   out += kPlainPlacement;
   out += render::command::SGR_RESET;
-  out += render::command::CURSOR_HOME;
-  out += render::mode_sequence::CLEAR_SCREEN;
+  // Erased row by row: an erase of the display would copy the user's screen
+  // into the scrollback (tmux's scroll-on-clear) on every repaint.
   for (std::size_t y = 0; y < rows_; ++y) {
     render::command::move_to(out, 0, static_cast<std::uint16_t>(y));
-    dump_row(y, out);
+    const Row* r = view_row(y);
+    if (r != nullptr && r->line_size == 0) render::command::set_line_size(out, '5');
+    render::command::erase_line(out);
+  }
+  // A soft-wrapped row is written to its edge and wraps into the next, so
+  // that the terminal knows the line goes on when it re-wraps it later.
+  render::command::set_private_mode(out, 7, true);
+  for (std::size_t y = 0; y < rows_; ++y) {
+    if (y == 0 || !wraps_into_next(y - 1)) render::command::move_to(out, 0, static_cast<std::uint16_t>(y));
+    dump_row(y, out, wraps_into_next(y));
   }
   dump_child_state(out);
 }
