@@ -55,14 +55,13 @@ void Screen::dump_screen(std::string& out) const {
   // back after it, from the model rather than a DECSC the child may own.
   out += kPlainPlacement;
   out += render::command::SGR_RESET;
-  // Erased row by row: an erase of the display would copy the user's screen
-  // into the scrollback (tmux's scroll-on-clear) on every repaint.
-  for (std::size_t y = 0; y < rows_; ++y) {
-    render::command::move_to(out, 0, static_cast<std::uint16_t>(y));
-    const Row* r = view_row(y);
-    if (r != nullptr && r->line_size == 0) render::command::set_line_size(out, '5');
-    render::command::erase_line(out);
-  }
+  // Every row deleted over the whole screen: blank rows come in, with none
+  // of the old rows' sizes or soft wraps (an erase keeps kitty's), and none
+  // goes to the scrollback, where an erase of the display would copy the
+  // screen (tmux's scroll-on-clear, kitty).
+  render::command::set_scroll_region(out, 0, static_cast<std::uint16_t>(rows_ - 1));
+  out += render::command::CURSOR_HOME;
+  render::command::csi_number(out, rows_, 'M');
   // A soft-wrapped row is written to its edge and wraps into the next, so
   // that the terminal knows the line goes on when it re-wraps it later.
   render::command::set_private_mode(out, 7, true);
