@@ -395,7 +395,10 @@ void Screen::tab(int count) {
   cursor_.pending_wrap = false;
 }
 
-void Screen::save_cursor(std::size_t slot) { saved_[slot] = cursor_; }
+void Screen::save_cursor(std::size_t slot, bool by_child) {
+  saved_[slot] = cursor_;
+  saved_by_child_[slot] = saved_by_child_[slot] || by_child;
+}
 
 void Screen::restore_cursor(std::size_t slot) { cursor_ = restored_cursor(slot); }
 
@@ -438,6 +441,7 @@ void Screen::reset_modes() {
   region_top_ = 0;
   region_bottom_ = static_cast<std::uint16_t>(rows_ - 1);
   saved_ = {};
+  saved_by_child_ = {};
 }
 
 void Screen::full_reset() {

@@ -141,6 +141,11 @@ class Screen {
   std::uint16_t mouse_encoding() const { return mouse_encoding_; }
   bool synchronized() const { return synchronized_; }
   std::uint8_t utf8_pending() const { return utf8_pending_; }
+  // The child saved a cursor on the active screen: the terminal's slot is
+  // its own from then on.
+  bool child_saved_cursor() const { return saved_by_child_[alternate_active() ? 1 : 0]; }
+  // A single shift waits for the next character.
+  bool single_shift_pending() const { return single_shift_ != 0; }
 
   std::size_t scrollback_count() const { return scrollback_.count; }
   std::size_t scroll_offset() const { return offset_; }
@@ -245,7 +250,9 @@ class Screen {
   void move_to(int row, int col);
   void move_rows(int delta);
   void tab(int count);
-  void save_cursor(std::size_t slot);
+  // `by_child`: the child's own save (DECSC, SCOSC, ?1048), which it may
+  // restore at any later point; the alternate screen's entry is not.
+  void save_cursor(std::size_t slot, bool by_child = true);
   void restore_cursor(std::size_t slot);
   CursorRecord restored_cursor(std::size_t slot) const;
   void switch_screen(bool alternate, bool clear);
@@ -281,6 +288,7 @@ class Screen {
   std::uint16_t region_top_ = 0;
   std::uint16_t region_bottom_ = 0;  // inclusive
   std::array<std::optional<CursorRecord>, 2> saved_;
+  std::array<bool, 2> saved_by_child_{};
   std::vector<bool> tab_stops_;
   Decorations decorations_;
 

@@ -180,13 +180,22 @@ class Session {
   // Past the deadline the overlay draws through the hold; a saved cursor
   // needs a mirror to give the child its state back without DECRC.
   bool hold_passed() const { return schedule_.hold_over() && (!child_cursor_saved() || cursor_model() != nullptr); }
-  // The state a mirror writes back after the overlay's bytes: DECSC would
-  // take the slot a child's DECSC or SCOSC may hold later, and DECRC drops a
-  // pending wrap in tmux and kitty. Without a mirror, nothing: DECSC/DECRC
-  // serve while the child keeps no cursor of its own.
+  // The state a mirror writes back after the overlay's bytes, where DECSC
+  // would take the slot the child's DECSC or SCOSC holds, or DECRC would
+  // drop what it cannot keep (a pending wrap, in tmux and kitty; a pending
+  // single shift). Otherwise nothing: DECSC/DECRC keep the cursor where the
+  // terminal has it, which the mirror may place elsewhere (IL or DL mid-row
+  // in tmux, a BS after a full row, DECCOLM).
   void child_state(std::string& out) const {
     out.clear();
-    if (const ScreenMirror* model = cursor_model(); model != nullptr) model->model().dump_child_state(out);
+    const ScreenMirror* model = cursor_model();
+    if (model == nullptr) return;
+    const auto& s = model->model();
+    if (!child_cursor_saved() && !s.child_saved_cursor() && !s.state().cursor.pending_wrap &&
+        !s.single_shift_pending()) {
+      return;
+    }
+    s.dump_child_state(out);
   }
   // The scrolled-back view enters the alternate screen, which saves the
   // cursor as DECSC does: not over a cursor the child saved.
