@@ -72,6 +72,7 @@ std::string repeated(char c, std::size_t n) { return std::string(n, c); }
 const std::string kLines = repeated('A', 89) + "Z\r\n" + repeated('B', 74) + "Y\r\n" + repeated('C', 79) + "X\r\n$ ";
 // Eighty columns and no line feed: the cursor waits to wrap.
 const std::string kFull = repeated('C', 79) + "X";
+const std::string kEmptiedRow = repeated('A', 89) + "Z\r\n$ \x1b[2;1H\x1b[K\x1b[3;1H";
 const std::string kThirtyLines = [] {
   std::string s;
   for (int i = 1; i <= 30; ++i) s += "L" + std::to_string(i) + "\r\n";
@@ -137,6 +138,16 @@ INSTANTIATE_TEST_SUITE_P(
                     {80, 24, "L1 L2 L3 L4 L5 L6 L7 | L8 L9 L10 L11 L12 L13 L14 L15 L16 L17 L18 L19 L20 L21 L22 L23 "
                              "L24 L25 L26 L27 L28 L29 L30 $",
                      "2,23"}}},
+        // A line's second row emptied: tmux ends the line there, kitty
+        // joins it still.
+        ResizeCase{"tmux_emptied_row",
+                   ResizeReading::Tmux,
+                   kEmptiedRow,
+                   {{100, 24, " | A80 - $", "0,2"}}},
+        ResizeCase{"kitty_emptied_row",
+                   ResizeReading::Kitty,
+                   kEmptiedRow,
+                   {{100, 24, " | A80 $", "0,1"}}},
         ResizeCase{"tmux_pending_wrap",
                    ResizeReading::Tmux,
                    kFull,

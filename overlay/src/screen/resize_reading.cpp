@@ -9,6 +9,7 @@ ResizeRules resize_rules(ResizeReading reading) {
     case ResizeReading::Tmux:
       return {.rewrap = true,
               .rewrap_alternate = false,
+              .joins_empty_rows = false,
               .cursor_keeps_row = true,
               .pulls_history = true,
               .keeps_pending_wrap = true,
@@ -16,6 +17,7 @@ ResizeRules resize_rules(ResizeReading reading) {
     case ResizeReading::Kitty:
       return {.rewrap = true,
               .rewrap_alternate = true,
+              .joins_empty_rows = true,
               .cursor_keeps_row = false,
               .pulls_history = false,
               .keeps_pending_wrap = false,
@@ -28,6 +30,7 @@ ResizeRules resize_rules(ResizeReading reading) {
   // wider one shows again.
   return {.rewrap = false,
           .rewrap_alternate = false,
+          .joins_empty_rows = false,
           .cursor_keeps_row = false,
           .pulls_history = true,
           .keeps_pending_wrap = true,

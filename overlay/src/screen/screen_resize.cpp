@@ -62,15 +62,18 @@ struct LineCell {
 // is wanted) move with their text.
 class Rewrap {
  public:
-  Rewrap(std::size_t old_columns, std::size_t columns, bool pending_at_edge)
-      : old_(old_columns), cols_(columns), pending_at_edge_(pending_at_edge) {}
+  Rewrap(std::size_t old_columns, std::size_t columns, bool pending_at_edge, bool joins_empty_rows)
+      : old_(old_columns), cols_(columns), pending_at_edge_(pending_at_edge), joins_empty_(joins_empty_rows) {}
 
   std::vector<Row> run(std::vector<Row>& rows, GridCursor& cursor, std::size_t& mark) {
     const std::size_t cursor_row = cursor.row;
     const std::size_t mark_row = mark;
     for (std::size_t s = 0; s < rows.size();) {
       std::size_t e = s;
-      while (rows[e].wrapped && rows[e].line_size == 0 && e + 1 < rows.size() && rows[e + 1].line_size == 0) ++e;
+      while (rows[e].wrapped && rows[e].line_size == 0 && e + 1 < rows.size() && rows[e + 1].line_size == 0 &&
+             (joins_empty_ || !empty(rows[e + 1]))) {
+        ++e;
+      }
       const bool has_cursor = cursor_row >= s && cursor_row <= e;
       const bool has_mark = mark_row >= s && mark_row <= e;
       const std::size_t first = out_.size();
@@ -167,9 +170,14 @@ class Rewrap {
     place(std::min(x + past, cols_ - 1));
   }
 
+  static bool empty(const Row& r) {
+    return std::all_of(r.cells.begin(), r.cells.end(), [](const Cell& c) { return c.is_blank(); });
+  }
+
   std::size_t old_;
   std::size_t cols_;
   bool pending_at_edge_;
+  bool joins_empty_;
   std::vector<LineCell> cells_;
   std::vector<Row> out_;
   // The offset in the line of the row whose first new row is wanted, and
@@ -193,7 +201,7 @@ void Screen::resize_grid(Grid& grid, Scrollback* history, bool rewrap, GridCurso
   cursor.row += kept_history;
   std::size_t screen_top = kept_history;
   if (rewrap) {
-    Rewrap pass(cols_, columns, resize_rules_.keeps_pending_wrap);
+    Rewrap pass(cols_, columns, resize_rules_.keeps_pending_wrap, resize_rules_.joins_empty_rows);
     all = pass.run(all, cursor, screen_top);
   } else {
     for (auto& r : all) keep_cells(r, columns);

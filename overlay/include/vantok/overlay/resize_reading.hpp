@@ -21,6 +21,8 @@ struct ResizeRules {
   // the cells past the width are kept, unseen, for a wider window.
   bool rewrap = false;
   bool rewrap_alternate = false;
+  // A line goes on into a row the child emptied since (tmux ends it there).
+  bool joins_empty_rows = false;
   // After a re-wrap the cursor stays on its row and the lines its text no
   // longer fills go to the scrollback; otherwise it follows its text.
   bool cursor_keeps_row = false;
