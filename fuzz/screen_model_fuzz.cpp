@@ -1,5 +1,5 @@
 // The overlay's screen model on any child output: the cursor stays on the
-// grid after every piece and after a resize, and the cells are the same fed
+// grid after every piece and after resizes in each terminal's reading, and the cells are the same fed
 // whole or in pieces, live and scrolled back.
 
 #include <cstddef>
@@ -48,9 +48,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const auto new_rows = static_cast<std::uint16_t>(1 + (data[3] & 15) % 12);
   const auto new_cols = static_cast<std::uint16_t>(1 + (data[3] >> 4) * 3);
-  whole.resize(new_rows, new_cols);
+  // Each terminal's way of laying the screen out again, there and back.
+  whole.set_resize_rules(vantok::overlay::resize_rules(static_cast<vantok::overlay::ResizeReading>(data[2] >> 6)));
+  whole.resize(new_rows, new_cols, 6);
   check_cursor(whole);
   whole.feed(bytes.substr(0, 64));
   check_cursor(whole);
+  whole.resize(rows, cols, 6);
+  check_cursor(whole);
+  FUZZ_CHECK(whole.scrollback_count() <= 6);
+  dump(whole, whole.scrollback_count());
   return 0;
 }

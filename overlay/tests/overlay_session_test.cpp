@@ -373,11 +373,9 @@ TEST(SessionEnd, TheChildRunsWithTheCallersTimerSlack) {
 }
 
 // The handler's drawing "<T>" as the session frames it: in plain placement,
-// then the child's state from the mirror (its region, its cursor after
-// "READYabc", the cursor shown, its pen) instead of a DECRC that would take
-// the child's own saved cursor.
-constexpr std::string_view kDrawn =
-    "\x0f\x1b(B\x1b)B\x1b*B\x1b+B\x1b[?6l\x1b[4l<T>\x1b[1;24r\x1b[1;9H\x1b[?25h\x1b[m";
+// between DECSC and DECRC, which keep the cursor where the terminal has it
+// (the child saved none, and no wrap pends).
+constexpr std::string_view kDrawn = "\x1b" "7\x0f\x1b(B\x1b)B\x1b*B\x1b+B\x1b[?6l\x1b[4l<T>\x1b" "8";
 
 struct ComposeCase {
   const char* name;

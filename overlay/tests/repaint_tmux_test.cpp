@@ -187,6 +187,13 @@ const std::string kDoubleSize =
 const std::string kDoubleSizePastHalf =
     kEraseBox + "\\033[5;1H\\033#6" + std::string(60, 'w') + "\\r\\n\\033#3" + std::string(50, 't') + "\\r\\nplain";
 
+// Sequences the mirror and tmux may place the cursor apart after: the box's
+// drawing leaves the terminal's own cursor where it was.
+const std::string kInsertLineMidRow = kEraseBox + "\\033[8;1Hline8\\033[8;5H\\033[L";
+const std::string kDeleteLineMidRow = kEraseBox + "\\033[8;1Hline8\\r\\nline9\\033[8;5H\\033[M";
+const std::string kBackspaceAfterAFullRow = kEraseBox + full_row(12) + "\\b";
+const std::string kColumnMode = kEraseBox + "\\033[5;5Hxx\\033[?3h";
+
 INSTANTIATE_TEST_SUITE_P(
     Modes, RepaintTmux,
     ::testing::Values(RepaintCase{"origin_mode_in_a_region_resized", kOrigin, kOriginMore, Repaint::Resize},
@@ -207,7 +214,12 @@ INSTANTIATE_TEST_SUITE_P(
                       RepaintCase{"double_size_lines_redrawn", kDoubleSize, "\\r\\nnext", Repaint::Redrawn},
                       RepaintCase{"double_size_lines_resumed", kDoubleSize, "\\r\\nnext", Repaint::Resume},
                       RepaintCase{"double_size_lines_past_half_resumed", kDoubleSizePastHalf, "\\r\\nnext",
-                                  Repaint::Resume, false, true}),
+                                  Repaint::Resume, false, true},
+                      RepaintCase{"insert_line_mid_row_redrawn", kInsertLineMidRow, "Q-here", Repaint::Redrawn, true},
+                      RepaintCase{"delete_line_mid_row_redrawn", kDeleteLineMidRow, "Q-here", Repaint::Redrawn, true},
+                      RepaintCase{"backspace_after_a_full_row_redrawn", kBackspaceAfterAFullRow, "Q-here",
+                                  Repaint::Redrawn, true},
+                      RepaintCase{"column_mode_redrawn", kColumnMode, "Q-here", Repaint::Redrawn}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -195,19 +195,22 @@ TEST(ScreenModel, ScrollbackRingAndOffset) {
 TEST(ScreenModel, ResizeWithoutReflow) {
   Screen s(4, 6, 10);
   s.feed("a\r\nb\r\nc\r\nd\u4E00\u4E00x\x1b[1;1H");
-  s.resize(2, 6);  // cursor on the first row: the bottom rows go
+  s.resize(2, 6, 10);  // cursor on the first row: the bottom rows go
   EXPECT_EQ(screen_text(s), (std::vector<std::string>{"a", "b"}));
   EXPECT_EQ(s.scrollback_count(), 0u);
 
   Screen t(4, 6, 10);
   t.feed("a\r\nb\r\nc\r\nd\u4E00\u4E00x");
-  t.resize(2, 4);  // the cursor's row stays; the cut wide character becomes blank
+  t.resize(2, 4, 10);  // the cursor's row stays; the cut wide character shows as blank
   EXPECT_EQ(screen_text(t), (std::vector<std::string>{"c", "d\u4E00"}));
   EXPECT_EQ(t.scrollback_count(), 2u);
   EXPECT_EQ((std::pair<int, int>{t.cursor_row(), t.cursor_col()}), (std::pair<int, int>{1, 3}));
-  t.resize(3, 5);  // growing adds blank rows below
-  EXPECT_EQ(screen_text(t), (std::vector<std::string>{"c", "d\u4E00", ""}));
-  t.set_scroll_offset(2);
+  t.resize(3, 5, 10);  // growing takes a row back from the scrollback
+  EXPECT_EQ(screen_text(t), (std::vector<std::string>{"b", "c", "d\u4E00"}));
+  EXPECT_EQ(t.scrollback_count(), 1u);
+  t.resize(3, 6, 10);  // the cells the narrow width cut come back, but for the halved wide one
+  EXPECT_EQ(screen_text(t), (std::vector<std::string>{"b", "c", "d\u4E00  x"}));
+  t.set_scroll_offset(1);
   EXPECT_EQ(row_text(t, 0), "a");
 }
 
@@ -285,8 +288,17 @@ TEST(ScreenModel, Dumps) {
   EXPECT_EQ(attrs, "\x1b[m\x1b[0;3m");
   std::string full;
   s.dump_screen(full);
-  EXPECT_EQ(full, "\x1b[?25l\x0f\x1b(B\x1b)B\x1b*B\x1b+B\x1b[?6l\x1b[4l\x1b[0m\x1b[H\x1b[2J\x1b[1;1H" + row + "\x1b[2;1H\u4E00" +
-                      state + attrs);
+  EXPECT_EQ(full, "\x1b[?25l\x0f\x1b(B\x1b)B\x1b*B\x1b+B\x1b[?6l\x1b[4l\x1b[0m\x1b[1;2r\x1b[H\x1b[2M"
+                  "\x1b[?7h\x1b[1;1H" + row + "\x1b[2;1H\u4E00" + state + attrs);
+  // Nothing that would copy the screen into the scrollback.
+  EXPECT_EQ(full.find("\x1b[2J"), std::string::npos);
+  // A soft-wrapped row goes out to its edge and on into the next, with no
+  // move between: the terminal keeps the line joined.
+  Screen w(3, 4, 0);
+  w.feed("abcdef\r\nx");
+  std::string wrapped;
+  w.dump_screen(wrapped);
+  EXPECT_NE(wrapped.find("\x1b[?7h\x1b[1;1Habcdef\x1b[3;1Hx"), std::string::npos) << escape_debug(wrapped);
 }
 
 }  // namespace

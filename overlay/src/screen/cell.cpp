@@ -63,25 +63,19 @@ void Row::append_sent(const Cell& cell, std::string& out) const {
 }
 
 char32_t Row::store_cluster(std::string text) {
-  if (clusters.size() >= cells.size() + 8) {
-    std::vector<std::string> kept;
-    for (auto& c : cells) {
-      if (!c.is_cluster()) continue;
-      kept.push_back(std::move(clusters[c.ch & ~kClusterFlag]));
-      c.ch = kClusterFlag | static_cast<char32_t>(kept.size() - 1);
+  if (clusters.size() >= cells.size() + kept.size() + 8) {
+    std::vector<std::string> live;
+    for (auto* part : {&cells, &kept}) {
+      for (auto& c : *part) {
+        if (!c.is_cluster()) continue;
+        live.push_back(std::move(clusters[c.ch & ~kClusterFlag]));
+        c.ch = kClusterFlag | static_cast<char32_t>(live.size() - 1);
+      }
     }
-    clusters = std::move(kept);
+    clusters = std::move(live);
   }
   clusters.push_back(std::move(text));
   return kClusterFlag | static_cast<char32_t>(clusters.size() - 1);
-}
-
-void Row::fit(std::size_t columns) {
-  if (columns < cells.size() && columns > 0 && cells[columns - 1].is_wide()) {
-    cells[columns - 1] = Cell::blank(cells[columns - 1].bg);
-  }
-  cells.resize(columns, Cell::blank());
-  used = std::min(used, columns);
 }
 
 }  // namespace screen

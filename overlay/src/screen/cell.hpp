@@ -82,6 +82,10 @@ struct Row {
   // The line's DEC size: 0 single, '3' or '4' the top or bottom half of
   // double height, '6' double width. A row erased whole is single again.
   std::uint8_t line_size = 0;
+  // The line goes on in the next row: text wrapped there, not a new line.
+  bool wrapped = false;
+  // Cells a narrower window cut off the row, kept for a wider one.
+  std::vector<Cell> kept;
 
   void touch(std::size_t end) { used = std::max(used, std::min(end, cells.size())); }
   void clear(std::size_t columns, PackedColor bg) {
@@ -94,6 +98,8 @@ struct Row {
     used = bg == kDefaultColor ? 0 : columns;
     clusters.clear();
     line_size = 0;
+    wrapped = false;
+    kept.clear();
   }
   // Writes printable ASCII from column x on in one pen, a space as no text.
   void put_ascii(std::size_t x, const unsigned char* text, std::size_t n, const Pen& pen);
@@ -105,8 +111,6 @@ struct Row {
   // Stores a cluster for a cell, dropping clusters no cell refers to when
   // the row has collected too many.
   char32_t store_cluster(std::string text);
-  // Cuts or pads to `columns`; a wide character cut by the edge becomes blank.
-  void fit(std::size_t columns);
 };
 
 }  // namespace vantok::overlay::screen

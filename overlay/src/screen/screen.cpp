@@ -252,6 +252,7 @@ void Screen::clear_overlap(Row& r, std::size_t x, unsigned width) {
 // Cursor movement and scrolling.
 
 void Screen::wrap() {
+  row(cursor_.row).wrapped = true;
   cursor_.pending_wrap = false;
   cursor_.col = 0;
   line_feed();
@@ -406,7 +407,10 @@ void Screen::tab(int count) {
   cursor_.pending_wrap = false;
 }
 
-void Screen::save_cursor(std::size_t slot) { saved_[slot] = cursor_; }
+void Screen::save_cursor(std::size_t slot, bool by_child) {
+  saved_[slot] = cursor_;
+  saved_by_child_[slot] = saved_by_child_[slot] || by_child;
+}
 
 void Screen::restore_cursor(std::size_t slot) { cursor_ = restored_cursor(slot); }
 
@@ -449,6 +453,7 @@ void Screen::reset_modes() {
   region_top_ = 0;
   region_bottom_ = static_cast<std::uint16_t>(rows_ - 1);
   saved_ = {};
+  saved_by_child_ = {};
 }
 
 void Screen::full_reset() {
@@ -479,49 +484,6 @@ void Screen::alignment_fill() {
   region_top_ = 0;
   region_bottom_ = static_cast<std::uint16_t>(rows_ - 1);
   move_to(0, 0);
-}
-
-// Size.
-
-void Screen::resize(std::uint16_t rows, std::uint16_t columns) {
-  if (rows == 0 || columns == 0) panic("screen of {}x{} cells", rows, columns);
-  // Lines above the cursor leave first, so the cursor's line stays in view.
-  const std::size_t pushed = cursor_.row + 1u > rows ? cursor_.row + 1u - rows : 0;
-  for (Grid* g : {&primary_, &alternate_}) {
-    std::vector<Row> lines;
-    lines.reserve(rows);
-    for (std::size_t y = 0; y < rows_; ++y) {
-      Row& r = g->at(y);
-      if (y < pushed) {
-        if (g == &primary_) scrollback_.push(r);
-        continue;
-      }
-      if (lines.size() < rows) lines.push_back(std::move(r));
-    }
-    while (lines.size() < rows) lines.emplace_back().clear(columns, kDefaultColor);
-    for (auto& r : lines) r.fit(columns);
-    g->rows = std::move(lines);
-    g->top = 0;
-  }
-  for (auto& r : scrollback_.rows) r.fit(columns);
-  const auto old_cols = cols_;
-  rows_ = rows;
-  cols_ = columns;
-  cursor_.row = static_cast<std::uint16_t>(std::min<std::size_t>(cursor_.row - pushed, rows - 1u));
-  cursor_.col = std::min<std::uint16_t>(cursor_.col, columns - 1u);
-  cursor_.pending_wrap = false;
-  for (auto& s : saved_) {
-    if (!s) continue;
-    s->row = std::min<std::uint16_t>(s->row, rows - 1u);
-    s->col = std::min<std::uint16_t>(s->col, columns - 1u);
-  }
-  region_top_ = 0;
-  region_bottom_ = static_cast<std::uint16_t>(rows - 1);
-  default_tab_stops(old_cols);
-  damage_.reset(rows);
-  damage_.mark_all();
-  offset_ = 0;
-  join_.valid = false;
 }
 
 // Reading.
@@ -568,24 +530,37 @@ std::uint16_t Screen::intern(Decoration d) {
   if (auto id = decorations_.find(d)) return *id;
   if (auto id = decorations_.add(d)) return *id;
   if (decorations_.wants_collection()) {
-    collect_decorations();
+    collect_decorations(true);
     if (auto id = decorations_.add(d)) return *id;
+    // The screen's renditions come first: the scrollback's rows give up
+    // theirs (their text stays).
+    if (scrollback_.count > 0) {
+      collect_decorations(false);
+      if (auto id = decorations_.add(d)) return *id;
+    }
   }
   if (d.link.empty()) return 0;
   d.link.clear();
   return intern(std::move(d));
 }
 
-void Screen::collect_decorations() {
+void Screen::collect_decorations(bool with_history) {
   std::vector<bool> used(Decorations::kCapacity);
+  if (!with_history) {
+    for (Row& r : scrollback_.rows) {
+      for (Cell& c : r.cells) c.decoration = 0;
+      for (Cell& c : r.kept) c.decoration = 0;
+    }
+  }
   auto mark = [&](const std::vector<Row>& rows) {
     for (const Row& r : rows) {
       for (const Cell& c : r.cells) used[c.decoration] = true;
+      for (const Cell& c : r.kept) used[c.decoration] = true;
     }
   };
   mark(primary_.rows);
   mark(alternate_.rows);
-  mark(scrollback_.rows);
+  if (with_history) mark(scrollback_.rows);
   used[cursor_.pen.decoration] = true;
   for (const auto& s : saved_) {
     if (s) used[s->pen.decoration] = true;

@@ -19,6 +19,7 @@
 #include "vantok/overlay/child_settings.hpp"
 #include "vantok/overlay/csi_params.hpp"
 #include "vantok/overlay/output_scanner.hpp"
+#include "vantok/overlay/resize_reading.hpp"
 #include "vantok/overlay/saved_mouse.hpp"
 #include "vantok/render/cluster_widths.hpp"
 #include "vantok/render/text.hpp"
@@ -64,9 +65,18 @@ struct Scrollback {
 
   // The newest row, k rows back (0 = newest).
   const Row& from_newest(std::size_t k) const { return rows[(head + count - 1 - k) % capacity]; }
+  Row& from_newest(std::size_t k) { return rows[(head + count - 1 - k) % capacity]; }
   // Swaps `row` into the ring as the newest; `row` gets the recycled oldest.
   void push(Row& row);
   void clear() { head = count = 0; }
+};
+
+// A cursor on a grid being laid out again: its row counts from the oldest
+// scrollback row.
+struct GridCursor {
+  std::size_t row = 0;
+  std::uint16_t col = 0;
+  bool pending_wrap = false;
 };
 
 class Screen {
@@ -109,9 +119,12 @@ class Screen {
   void feed(std::string_view bytes, ScreenEvents* events = nullptr);
   // Lays clusters out from now on as the terminal measured them.
   void set_cluster_widths(const render::ClusterWidths& widths) { widths_ = widths; }
-  // No reflow: columns cut or padded, lines above the cursor pushed out when
-  // rows shrink, blank lines added below when they grow.
-  void resize(std::uint16_t rows, std::uint16_t columns);
+  // Follows a resize as the terminal does (`set_resize_rules`): lines
+  // re-wrapped or cells past the width kept, the cursor's row kept or its
+  // text followed, rows taken back from the scrollback on a taller screen.
+  // The scrollback then keeps at most `history_capacity` rows.
+  void resize(std::uint16_t rows, std::uint16_t columns, std::size_t history_capacity);
+  void set_resize_rules(const ResizeRules& rules) { resize_rules_ = rules; }
 
   std::uint16_t rows() const { return rows_; }
   std::uint16_t columns() const { return cols_; }
@@ -128,6 +141,11 @@ class Screen {
   std::uint16_t mouse_encoding() const { return mouse_encoding_; }
   bool synchronized() const { return synchronized_; }
   std::uint8_t utf8_pending() const { return utf8_pending_; }
+  // The child saved a cursor on the active screen: the terminal's slot is
+  // its own from then on.
+  bool child_saved_cursor() const { return saved_by_child_[alternate_active() ? 1 : 0]; }
+  // A single shift waits for the next character.
+  bool single_shift_pending() const { return single_shift_ != 0; }
 
   std::size_t scrollback_count() const { return scrollback_.count; }
   std::size_t scroll_offset() const { return offset_; }
@@ -143,6 +161,8 @@ class Screen {
 
   // Bytes that redraw view row `y` from its first column, default pen first.
   void dump_row(std::size_t y, std::string& out) const;
+  // Whether view row `y` goes on, soft-wrapped, in the next.
+  bool wraps_into_next(std::size_t y) const;
   // Clear and redraw of the whole view in plain placement, then the child's
   // state.
   void dump_screen(std::string& out) const;
@@ -191,6 +211,8 @@ class Screen {
   void csi_edit(unsigned char final_byte, int n);
   void csi_settings(unsigned char final_byte);
   void osc_dispatch();
+  // With `to_the_edge` its trailing blanks too.
+  void dump_row(std::size_t y, std::string& out, bool to_the_edge) const;
   void set_modes(bool private_modes, bool set);
   void set_private_mode(unsigned mode, bool set);
   void apply_sgr();
@@ -198,7 +220,8 @@ class Screen {
   // The id of `d`, collecting unused ids when the table is full; without the
   // link, or none at all, when it still does not fit.
   std::uint16_t intern(Decoration d);
-  void collect_decorations();
+  // With `with_history` false the scrollback's rows lose their ids first.
+  void collect_decorations(bool with_history);
 
   // Printing.
   void print_ascii(const unsigned char* p, std::size_t n);
@@ -230,7 +253,9 @@ class Screen {
   bool past_shown_half();
   void move_rows(int delta);
   void tab(int count);
-  void save_cursor(std::size_t slot);
+  // `by_child`: the child's own save (DECSC, SCOSC, ?1048), which it may
+  // restore at any later point; the alternate screen's entry is not.
+  void save_cursor(std::size_t slot, bool by_child = true);
   void restore_cursor(std::size_t slot);
   CursorRecord restored_cursor(std::size_t slot) const;
   void switch_screen(bool alternate, bool clear);
@@ -241,6 +266,10 @@ class Screen {
   std::size_t top_limit() const;
   std::size_t bottom_limit() const;
   void default_tab_stops(std::size_t from);
+  // One grid's rows, its scrollback's first, laid out at the new size; the
+  // cursor given is moved with its text.
+  void resize_grid(Grid& grid, Scrollback* history, bool rewrap, GridCursor& cursor, std::uint16_t rows,
+                   std::uint16_t columns);
 
   std::uint16_t rows_;
   std::uint16_t cols_;
@@ -249,6 +278,7 @@ class Screen {
   Grid* active_ = &primary_;
   Scrollback scrollback_;
   std::size_t offset_ = 0;
+  ResizeRules resize_rules_ = resize_rules(ResizeReading::Unknown);
 
   CursorRecord cursor_;
   bool cursor_hidden_ = false;
@@ -261,6 +291,7 @@ class Screen {
   std::uint16_t region_top_ = 0;
   std::uint16_t region_bottom_ = 0;  // inclusive
   std::array<std::optional<CursorRecord>, 2> saved_;
+  std::array<bool, 2> saved_by_child_{};
   std::vector<bool> tab_stops_;
   Decorations decorations_;
 

@@ -8,7 +8,15 @@
 
 namespace vantok::overlay::screen {
 
-void Screen::dump_row(std::size_t y, std::string& out) const {
+void Screen::dump_row(std::size_t y, std::string& out) const { dump_row(y, out, false); }
+
+bool Screen::wraps_into_next(std::size_t y) const {
+  const Row* r = view_row(y);
+  const Row* next = view_row(y + 1);
+  return r != nullptr && next != nullptr && r->wrapped && r->line_size == 0 && next->line_size == 0;
+}
+
+void Screen::dump_row(std::size_t y, std::string& out, bool to_the_edge) const {
   const Row* r = view_row(y);
   if (r == nullptr) return;
   std::size_t end = std::min<std::size_t>(r->cells.size(), cols_);
@@ -18,7 +26,7 @@ void Screen::dump_row(std::size_t y, std::string& out) const {
     render::command::set_line_size(out, static_cast<char>(r->line_size));
     end = std::min<std::size_t>(end, cols_ / 2u);
   }
-  while (end > 0 && r->cells[end - 1].is_blank()) --end;
+  while (!to_the_edge && end > 0 && r->cells[end - 1].is_blank()) --end;
   Pen current;
   std::string_view link;
   for (std::size_t x = 0; x < end; ++x) {
@@ -47,11 +55,19 @@ void Screen::dump_screen(std::string& out) const {
   // back after it, from the model rather than a DECSC the child may own.
   out += kPlainPlacement;
   out += render::command::SGR_RESET;
+  // Every row deleted over the whole screen: blank rows come in, with none
+  // of the old rows' sizes or soft wraps (an erase keeps kitty's), and none
+  // goes to the scrollback, where an erase of the display would copy the
+  // screen (tmux's scroll-on-clear, kitty).
+  render::command::set_scroll_region(out, 0, static_cast<std::uint16_t>(rows_ - 1));
   out += render::command::CURSOR_HOME;
-  out += render::mode_sequence::CLEAR_SCREEN;
+  render::command::csi_number(out, rows_, 'M');
+  // A soft-wrapped row is written to its edge and wraps into the next, so
+  // that the terminal knows the line goes on when it re-wraps it later.
+  render::command::set_private_mode(out, 7, true);
   for (std::size_t y = 0; y < rows_; ++y) {
-    render::command::move_to(out, 0, static_cast<std::uint16_t>(y));
-    dump_row(y, out);
+    if (y == 0 || !wraps_into_next(y - 1)) render::command::move_to(out, 0, static_cast<std::uint16_t>(y));
+    dump_row(y, out, wraps_into_next(y));
   }
   dump_child_state(out);
 }

@@ -50,7 +50,8 @@ class ScreenMirror::MarkKeeper final : public screen::ScreenEvents {
 
 ScreenMirror::ScreenMirror(std::uint16_t rows, std::uint16_t columns, std::uint64_t scrollback_rows, bool alt_session,
                            bool keeps_marks)
-    : screen_(std::make_unique<screen::Screen>(rows, columns, scrollback_rows)),
+    : screen_(std::make_unique<screen::Screen>(rows, columns, scrollback_rows != 0 ? scrollback_rows
+                                                                                    : hidden_history(columns))),
       scrollback_rows_(scrollback_rows),
       alt_session_(alt_session),
       keeps_marks_(keeps_marks) {}
@@ -58,6 +59,10 @@ ScreenMirror::ScreenMirror(std::uint16_t rows, std::uint16_t columns, std::uint6
 ScreenMirror::ScreenMirror(ScreenMirror&&) noexcept = default;
 ScreenMirror& ScreenMirror::operator=(ScreenMirror&&) noexcept = default;
 ScreenMirror::~ScreenMirror() = default;
+
+std::size_t ScreenMirror::hidden_history(std::uint16_t columns) {
+  return std::min<std::size_t>(kMaxCells / columns, kMaxScrollbackRows);
+}
 
 bool ScreenMirror::size_allowed(std::uint16_t rows, std::uint16_t columns) {
   return rows > 0 && columns > 0 && std::size_t{rows} * columns <= kMaxCells;
@@ -92,6 +97,8 @@ void ScreenMirror::feed(std::string_view bytes) { feed_model(bytes); }
 
 void ScreenMirror::set_cluster_widths(const render::ClusterWidths& widths) { screen_->set_cluster_widths(widths); }
 
+void ScreenMirror::set_resize_reading(ResizeReading reading) { screen_->set_resize_rules(resize_rules(reading)); }
+
 void ScreenMirror::feed_preserving_state(std::string_view bytes) {
   const auto before = screen_->state();
   feed_model(bytes);
@@ -101,7 +108,7 @@ void ScreenMirror::feed_preserving_state(std::string_view bytes) {
 bool ScreenMirror::resize(std::uint16_t rows, std::uint16_t columns) {
   if (!size_allowed(rows, columns) || std::uint64_t{columns} * scrollback_rows_ > kMaxCells) return false;
   screen_->set_scroll_offset(0);
-  screen_->resize(rows, columns);
+  screen_->resize(rows, columns, scrollback_rows_ != 0 ? scrollback_rows_ : hidden_history(columns));
   if (keeps_marks_) {
     // A running command keeps an output region from the top; a finished
     // command's region is forgotten.

@@ -667,7 +667,7 @@ void Screen::set_private_mode(unsigned mode, bool set) {
       break;
     case 1049:
       if (set) {
-        save_cursor(0);
+        save_cursor(0, false);
         switch_screen(true, true);
       } else {
         switch_screen(false, false);

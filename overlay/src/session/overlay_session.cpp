@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <memory>
 #include <type_traits>
 #include <utility>
@@ -20,6 +21,7 @@
 #include "vantok/overlay/output_scanner.hpp"
 #include "vantok/overlay/output_splice.hpp"
 #include "vantok/overlay/pty.hpp"
+#include "vantok/overlay/resize_reading.hpp"
 #include "vantok/overlay/restore_guard.hpp"
 #include "vantok/overlay/screen_mirror.hpp"
 #include "vantok/overlay/terminal_input.hpp"
@@ -107,7 +109,10 @@ class Session {
         cols_(cols),
         rows_(rows),
         start_(start),
-        schedule_(start) {
+        schedule_(start),
+        resize_reading_(resize_reading_of(options.cluster_widths, [](const char* name) -> const char* {
+          return std::getenv(name);
+        })) {
     update_guard();
     output_.reserve(OverlaySession::kOutputCapacity);
     child_run_.reserve(kChildRun);
@@ -119,7 +124,7 @@ class Session {
     if (options_.mouse_capture) scrollback_ = ScreenMirror::create(rows_, cols_, options_.alt_screen);
     if (options_.restore) restore_ = ScreenMirror::new_restore(rows_, cols_, 1, 1);
     for (auto* mirror : {&scrollback_, &restore_}) {
-      if (*mirror) (*mirror)->set_cluster_widths(options_.cluster_widths);
+      if (*mirror) lay_out_as_terminal(**mirror);
     }
     // The clear goes to the screen the session draws on.
     scratch_.clear();
@@ -138,6 +143,13 @@ class Session {
   // what scrolls off the top of a full-screen region.
   void keep_user_screen(std::string& out) const {
     for (std::uint16_t row = 0; row < rows_; ++row) render::command::line_feed(out);
+  }
+
+  // The mirrors lay text out, and lay it out again on a resize, as the
+  // terminal does.
+  void lay_out_as_terminal(ScreenMirror& mirror) const {
+    mirror.set_cluster_widths(options_.cluster_widths);
+    mirror.set_resize_reading(resize_reading_);
   }
 
   Session(const Session&) = delete;
@@ -168,13 +180,22 @@ class Session {
   // Past the deadline the overlay draws through the hold; a saved cursor
   // needs a mirror to give the child its state back without DECRC.
   bool hold_passed() const { return schedule_.hold_over() && (!child_cursor_saved() || cursor_model() != nullptr); }
-  // The state a mirror writes back after the overlay's bytes: DECSC would
-  // take the slot a child's DECSC or SCOSC may hold later, and DECRC drops a
-  // pending wrap in tmux and kitty. Without a mirror, nothing: DECSC/DECRC
-  // serve while the child keeps no cursor of its own.
+  // The state a mirror writes back after the overlay's bytes, where DECSC
+  // would take the slot the child's DECSC or SCOSC holds, or DECRC would
+  // drop what it cannot keep (a pending wrap, in tmux and kitty; a pending
+  // single shift). Otherwise nothing: DECSC/DECRC keep the cursor where the
+  // terminal has it, which the mirror may place elsewhere (IL or DL mid-row
+  // in tmux, a BS after a full row, DECCOLM).
   void child_state(std::string& out) const {
     out.clear();
-    if (const ScreenMirror* model = cursor_model(); model != nullptr) model->model().dump_child_state(out);
+    const ScreenMirror* model = cursor_model();
+    if (model == nullptr) return;
+    const auto& s = model->model();
+    if (!child_cursor_saved() && !s.child_saved_cursor() && !s.state().cursor.pending_wrap &&
+        !s.single_shift_pending()) {
+      return;
+    }
+    s.dump_child_state(out);
   }
   // The scrolled-back view enters the alternate screen, which saves the
   // cursor as DECSC does: not over a cursor the child saved.
@@ -330,6 +351,7 @@ class Session {
   std::uint16_t rows_;
   Instant start_;
   SessionSchedule schedule_;
+  ResizeReading resize_reading_;
   // Readable on a window change and on a resume after a stop.
   std::array<int, 2> wake_fds_{-1, -1};
   bool view_shown_ = false;
@@ -364,7 +386,7 @@ std::expected<void, IoError> Session::resize(std::uint16_t cols, std::uint16_t r
   if (!resized) {
     scrollback_.reset();
     if (options_.mouse_capture) scrollback_ = ScreenMirror::create(rows, cols, options_.alt_screen);
-    if (scrollback_) scrollback_->set_cluster_widths(options_.cluster_widths);
+    if (scrollback_) lay_out_as_terminal(*scrollback_);
     if (scrollback_ && scanner_.alternate) scrollback_->feed(render::mode_sequence::ENTER_ALT_SCREEN);
   }
   if (auto r = pty_.resize(winsize{rows, cols, 0, 0}); !r) return r;

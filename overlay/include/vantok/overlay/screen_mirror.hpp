@@ -10,6 +10,7 @@
 #include <string_view>
 #include <utility>
 
+#include "vantok/overlay/resize_reading.hpp"
 #include "vantok/overlay/screen_cell.hpp"
 #include "vantok/render/cluster_widths.hpp"
 #include "vantok/render/geometry.hpp"
@@ -63,8 +64,14 @@ class ScreenMirror {
   render::Rect with_sized_rows(render::Rect area, std::string* narrow = nullptr) const;
   // Whether the shown row `y` is double width or double height.
   bool sized_row(std::uint16_t y) const;
-  // False, changing nothing, for a size beyond the limits.
+  // False, changing nothing, for a size beyond the limits. The screen is
+  // laid out again as the terminal of the resize reading does; the restore
+  // mirror keeps, unseen, the rows a terminal may bring back from its
+  // scrollback.
   bool resize(std::uint16_t rows, std::uint16_t columns);
+  // How the terminal lays its screen out on a resize (default: Unknown,
+  // which loses nothing).
+  void set_resize_reading(ResizeReading reading);
 
   void scroll_to_live();
   // Negative: three rows back into older output; otherwise three toward live.
@@ -108,6 +115,8 @@ class ScreenMirror {
   ScreenMirror(std::uint16_t rows, std::uint16_t columns, std::uint64_t scrollback_rows, bool alt_session,
                bool keeps_marks);
   static bool size_allowed(std::uint16_t rows, std::uint16_t columns);
+  // The rows kept above a restore mirror's screen for a resize to take back.
+  static std::size_t hidden_history(std::uint16_t columns);
   void feed_model(std::string_view bytes);
 
   std::unique_ptr<screen::Screen> screen_;

@@ -1,0 +1,45 @@
+#pragma once
+// What a terminal does to its screen when the window changes size, so that a
+// mirror ends up with what the terminal shows. Terminals differ: tmux and
+// kitty join soft-wrapped lines and wrap them again at the new width (tmux
+// keeps the cursor's row and lets the lines above go to the scrollback,
+// kitty lets the cursor follow its text); xterm does not re-wrap. A mirror
+// that learnt nothing keeps every cell past the width, so a wider window
+// shows them again.
+
+#include <cstdint>
+#include <functional>
+
+#include "vantok/render/cluster_widths.hpp"
+
+namespace vantok::overlay {
+
+enum class ResizeReading : std::uint8_t { Unknown, Tmux, Kitty, Xterm };
+
+struct ResizeRules {
+  // Soft-wrapped lines joined and wrapped again at the new width; otherwise
+  // the cells past the width are kept, unseen, for a wider window.
+  bool rewrap = false;
+  bool rewrap_alternate = false;
+  // A line goes on into a row the child emptied since (tmux ends it there).
+  bool joins_empty_rows = false;
+  // After a re-wrap the cursor stays on its row and the lines its text no
+  // longer fills go to the scrollback; otherwise it follows its text.
+  bool cursor_keeps_row = false;
+  // A taller screen takes rows back from the scrollback.
+  bool pulls_history = false;
+  bool keeps_pending_wrap = false;
+  // The scrolling region outlives a change of the width alone.
+  bool keeps_region_on_width = false;
+
+  friend bool operator==(const ResizeRules&, const ResizeRules&) = default;
+};
+
+ResizeRules resize_rules(ResizeReading reading);
+
+// The reading of the terminal a probe measured `widths` on (its emoji and
+// jamo layout tells these apart), else the one the environment names, else
+// Unknown. `env` looks a variable up: null when unset.
+ResizeReading resize_reading_of(const render::ClusterWidths& widths, const std::function<const char*(const char*)>& env);
+
+}  // namespace vantok::overlay

@@ -1,0 +1,284 @@
+// A new window size, as the terminal lays its screen out again: the rows
+// re-wrapped or cut with their cells kept, the cursor moved with its text,
+// rows given to the scrollback or taken back from it.
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <utility>
+
+#include "screen/screen.hpp"
+#include "vantok/render/panic.hpp"
+
+namespace vantok::overlay::screen {
+namespace {
+
+Row blank_row(std::size_t columns) {
+  Row r;
+  r.clear(columns, kDefaultColor);
+  return r;
+}
+
+// Copies `cell` of `from` into `to` at x, its cluster text with it.
+void copy_cell(const Row& from, const Cell& cell, Row& to, std::size_t x) {
+  Cell c = cell;
+  if (c.is_cluster()) c.ch = to.store_cluster(from.clusters[c.ch & ~kClusterFlag]);
+  to.cells[x] = c;
+  to.touch(x + 1);
+}
+
+// The row at `columns` without re-wrapping: cells past the width move to
+// the kept ones, kept cells come back on a wider row.
+void keep_cells(Row& r, std::size_t columns) {
+  auto& cells = r.cells;
+  if (columns < cells.size()) {
+    std::vector<Cell> cut(cells.begin() + static_cast<std::ptrdiff_t>(columns), cells.end());
+    r.kept.insert(r.kept.begin(), cut.begin(), cut.end());
+    cells.resize(columns);
+    // A wide character cut in half shows as nothing on either width.
+    if (cells.back().is_wide()) cells.back() = Cell::blank(cells.back().bg);
+    r.used = std::min(r.used, columns);
+    return;
+  }
+  std::size_t back = std::min(columns - cells.size(), r.kept.size());
+  if (back > 0 && r.kept[back - 1].is_wide()) --back;
+  const std::size_t from = cells.size();
+  cells.insert(cells.end(), r.kept.begin(), r.kept.begin() + static_cast<std::ptrdiff_t>(back));
+  r.kept.erase(r.kept.begin(), r.kept.begin() + static_cast<std::ptrdiff_t>(back));
+  if (back > 0 && cells[from].is_continuation()) cells[from] = Cell::blank(cells[from].bg);
+  if (back > 0) r.touch(cells.size());
+  cells.resize(columns, Cell::blank());
+}
+
+// The cells a line holds, in order: each row's up to the old width, the
+// last row's without its trailing blanks.
+struct LineCell {
+  const Row* row;
+  Cell cell;
+};
+
+// Re-wraps the rows (oldest first) at `columns`: a line the terminal wrapped
+// is joined and wrapped again. `cursor` and `mark` (a row whose first new row
+// is wanted) move with their text.
+class Rewrap {
+ public:
+  Rewrap(std::size_t old_columns, std::size_t columns, bool pending_at_edge, bool joins_empty_rows)
+      : old_(old_columns), cols_(columns), pending_at_edge_(pending_at_edge), joins_empty_(joins_empty_rows) {}
+
+  std::vector<Row> run(std::vector<Row>& rows, GridCursor& cursor, std::size_t& mark) {
+    const std::size_t cursor_row = cursor.row;
+    const std::size_t mark_row = mark;
+    for (std::size_t s = 0; s < rows.size();) {
+      std::size_t e = s;
+      while (rows[e].wrapped && rows[e].line_size == 0 && e + 1 < rows.size() && rows[e + 1].line_size == 0 &&
+             (joins_empty_ || !empty(rows[e + 1]))) {
+        ++e;
+      }
+      const bool has_cursor = cursor_row >= s && cursor_row <= e;
+      const bool has_mark = mark_row >= s && mark_row <= e;
+      const std::size_t first = out_.size();
+      if (rows[s].line_size != 0) {
+        sized(rows[s], has_cursor ? &cursor : nullptr);
+        if (has_mark) mark = first;
+      } else {
+        mark_offset_ = has_mark ? (mark_row - s) * old_ : SIZE_MAX;
+        line(rows, s, e, has_cursor ? &cursor : nullptr);
+        if (has_mark) mark = mark_row_.value_or(out_.size() - 1);
+      }
+      s = e + 1;
+    }
+    return std::move(out_);
+  }
+
+ private:
+  // A double-size line is not re-wrapped: cut at the width.
+  void sized(Row& r, GridCursor* cursor) {
+    keep_cells(r, cols_);
+    r.kept.clear();
+    r.wrapped = false;
+    if (cursor != nullptr) {
+      cursor->row = out_.size();
+      cursor->col = static_cast<std::uint16_t>(std::min<std::size_t>(cursor->col, cols_ - 1));
+    }
+    out_.push_back(std::move(r));
+  }
+
+  void line(const std::vector<Row>& rows, std::size_t s, std::size_t e, GridCursor* cursor) {
+    const std::size_t cursor_row = cursor != nullptr ? cursor->row : 0;
+    cells_.clear();
+    for (std::size_t y = s; y <= e; ++y) {
+      const Row& r = rows[y];
+      std::size_t n = std::min(old_, r.cells.size());
+      if (y == e) {
+        while (n > 0 && r.cells[n - 1].is_blank()) --n;
+      }
+      for (std::size_t x = 0; x < n; ++x) cells_.push_back({&r, r.cells[x]});
+    }
+    std::size_t offset = SIZE_MAX;
+    if (cursor != nullptr) offset = (cursor_row - s) * old_ + cursor->col + (cursor->pending_wrap ? 1u : 0u);
+    out_.push_back(blank_row(cols_));
+    mark_row_.reset();
+    std::size_t x = 0;
+    bool placed = false;
+    auto place = [&](std::size_t col) {
+      cursor->row = out_.size() - 1;
+      cursor->col = static_cast<std::uint16_t>(col);
+      cursor->pending_wrap = false;
+      placed = true;
+    };
+    for (std::size_t i = 0; i < cells_.size(); ++i) {
+      const LineCell& lc = cells_[i];
+      const bool wide = lc.cell.is_wide() && i + 1 < cells_.size() && cells_[i + 1].cell.is_continuation();
+      const std::size_t width = wide && cols_ >= 2 ? 2 : 1;
+      if (x + width > cols_) {
+        out_.back().wrapped = true;
+        out_.push_back(blank_row(cols_));
+        x = 0;
+      }
+      if (i == offset) place(x);
+      if (i >= mark_offset_ && !mark_row_) mark_row_ = out_.size() - 1;
+      if (lc.cell.is_continuation()) {
+        // Its wide character was placed with it, or is gone.
+        if (i == 0 || !cells_[i - 1].cell.is_wide()) {
+          ++x;
+        }
+        continue;
+      }
+      Row& to = out_.back();
+      if (width == 2) {
+        copy_cell(*lc.row, lc.cell, to, x);
+        copy_cell(*cells_[i + 1].row, cells_[i + 1].cell, to, x + 1);
+        if (i + 1 == offset) place(x + 1);
+        x += 2;
+        ++i;
+      } else {
+        Cell c = lc.cell;
+        if (c.is_wide()) c = Cell::blank(c.bg);
+        copy_cell(*lc.row, c, to, x);
+        ++x;
+      }
+    }
+    if (cursor == nullptr || placed) return;
+    // After the line's text: at its end, or as far past it as the cursor
+    // stood, within the last row.
+    const std::size_t past = offset - cells_.size();
+    if (x >= cols_) {
+      place(cols_ - 1);
+      cursor->pending_wrap = past == 0 && pending_at_edge_;
+      return;
+    }
+    place(std::min(x + past, cols_ - 1));
+  }
+
+  static bool empty(const Row& r) {
+    return std::all_of(r.cells.begin(), r.cells.end(), [](const Cell& c) { return c.is_blank(); });
+  }
+
+  std::size_t old_;
+  std::size_t cols_;
+  bool pending_at_edge_;
+  bool joins_empty_;
+  std::vector<LineCell> cells_;
+  std::vector<Row> out_;
+  // The offset in the line of the row whose first new row is wanted, and
+  // that row once found.
+  std::size_t mark_offset_ = SIZE_MAX;
+  std::optional<std::size_t> mark_row_;
+};
+
+}  // namespace
+
+void Screen::resize_grid(Grid& grid, Scrollback* history, bool rewrap, GridCursor& cursor, std::uint16_t rows,
+                         std::uint16_t columns) {
+  std::vector<Row> all;
+  const std::size_t kept_history = history != nullptr ? history->count : 0;
+  all.reserve(kept_history + rows_);
+  for (std::size_t k = kept_history; k > 0; --k) {
+    all.push_back(std::move(history->from_newest(k - 1)));
+  }
+  for (std::size_t y = 0; y < rows_; ++y) all.push_back(std::move(grid.at(y)));
+  const std::size_t old_row = cursor.row;
+  cursor.row += kept_history;
+  std::size_t screen_top = kept_history;
+  if (rewrap) {
+    Rewrap pass(cols_, columns, resize_rules_.keeps_pending_wrap, resize_rules_.joins_empty_rows);
+    all = pass.run(all, cursor, screen_top);
+  } else {
+    for (auto& r : all) keep_cells(r, columns);
+    // A wrap pending at the last column is pending at the new last one,
+    // over the cell kept there.
+    const bool at_edge = cursor.pending_wrap && cursor.col + 1u == cols_;
+    cursor.col = at_edge ? static_cast<std::uint16_t>(columns - 1)
+                         : std::min<std::uint16_t>(cursor.col, static_cast<std::uint16_t>(columns - 1));
+  }
+  // Where the cursor's row lands on the new screen: kept, or as far down as
+  // its text goes; a taller screen may take rows back from the scrollback.
+  const std::size_t taller = rows > rows_ ? rows - rows_ : 0;
+  const std::size_t base = resize_rules_.cursor_keeps_row || !rewrap ? old_row : cursor.row - screen_top;
+  const std::size_t row =
+      std::min({cursor.row, base + (resize_rules_.pulls_history ? taller : 0), static_cast<std::size_t>(rows - 1)});
+  const std::size_t top = cursor.row - row;
+  cursor.row = row;
+  if (history != nullptr) {
+    history->clear();
+    for (std::size_t y = 0; y < top; ++y) history->push(all[y]);
+  }
+  grid.rows.clear();
+  grid.top = 0;
+  for (std::size_t y = top; y < all.size() && grid.rows.size() < rows; ++y) grid.rows.push_back(std::move(all[y]));
+  while (grid.rows.size() < rows) grid.rows.push_back(blank_row(columns));
+}
+
+void Screen::resize(std::uint16_t rows, std::uint16_t columns, std::size_t history_capacity) {
+  if (rows == 0 || columns == 0) panic("screen of {}x{} cells", rows, columns);
+  const bool width_only = rows == rows_;
+  // The scrollback's rows are laid out again with the primary screen's;
+  // the ring takes the new capacity.
+  std::vector<Row> history;
+  Scrollback ring;
+  ring.capacity = history_capacity;
+  ring.rows.reserve(std::min(history_capacity, scrollback_.count));
+  for (std::size_t k = scrollback_.count; k > 0; --k) {
+    ring.push(scrollback_.from_newest(k - 1));
+  }
+  scrollback_ = std::move(ring);
+
+  // The primary screen's cursor is the one saved on entering the alternate.
+  const bool alternate = alternate_active();
+  auto& primary_saved = saved_[0];
+  GridCursor active{cursor_.row, cursor_.col, cursor_.pending_wrap};
+  GridCursor inactive;
+  if (alternate && primary_saved) inactive = {primary_saved->row, primary_saved->col, primary_saved->pending_wrap};
+  GridCursor& on_primary = alternate ? inactive : active;
+  GridCursor& on_alternate = alternate ? active : inactive;
+  resize_grid(primary_, &scrollback_, resize_rules_.rewrap, on_primary, rows, columns);
+  resize_grid(alternate_, nullptr, resize_rules_.rewrap_alternate, on_alternate, rows, columns);
+
+  const auto old_cols = cols_;
+  rows_ = rows;
+  cols_ = columns;
+  cursor_.row = static_cast<std::uint16_t>(active.row);
+  cursor_.col = active.col;
+  cursor_.pending_wrap = active.pending_wrap && resize_rules_.keeps_pending_wrap;
+  if (alternate && primary_saved) {
+    primary_saved->row = static_cast<std::uint16_t>(inactive.row);
+    primary_saved->col = inactive.col;
+    primary_saved->pending_wrap = inactive.pending_wrap && resize_rules_.keeps_pending_wrap;
+  }
+  for (auto& s : saved_) {
+    if (!s) continue;
+    s->row = std::min<std::uint16_t>(s->row, rows - 1u);
+    s->col = std::min<std::uint16_t>(s->col, columns - 1u);
+  }
+  if (!(width_only && resize_rules_.keeps_region_on_width)) {
+    region_top_ = 0;
+    region_bottom_ = static_cast<std::uint16_t>(rows - 1);
+  }
+  default_tab_stops(old_cols);
+  damage_.reset(rows);
+  damage_.mark_all();
+  offset_ = 0;
+  join_.valid = false;
+}
+
+}  // namespace vantok::overlay::screen

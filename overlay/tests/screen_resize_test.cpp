@@ -1,0 +1,296 @@
+// A resize of the screen model as each terminal lays its screen out again,
+// checked against what tmux, kitty and xterm showed for the same bytes:
+// lines re-wrapped or their cells kept, the cursor's row, the pending wrap,
+// the scrollback given and taken back, the scrolling region and the
+// alternate screen.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "screen/screen.hpp"
+#include "vantok/overlay/resize_reading.hpp"
+
+namespace vantok::overlay::screen {
+namespace {
+
+constexpr std::size_t kHistory = 1000;
+
+// A row with its runs of four or more of one character counted: "A70" is
+// seventy As, "A19Z" nineteen As and a Z.
+std::string runs(const Screen& s, std::size_t y) {
+  std::string text;
+  for (std::size_t x = 0; x < s.columns(); ++x) {
+    auto c = s.cell(y, x);
+    text += c->has_text() ? c->text : " ";
+  }
+  text.erase(text.find_last_not_of(' ') + 1);
+  std::string out;
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t j = i;
+    while (j < text.size() && text[j] == text[i]) ++j;
+    if (j - i >= 4) {
+      out += text[i] + std::to_string(j - i);
+    } else {
+      out += text.substr(i, j - i);
+    }
+    i = j;
+  }
+  return out;
+}
+
+// The scrollback's rows, then the screen's down to its last written row, as
+// "history | screen" with rows joined by spaces.
+std::string layout(Screen& s) {
+  std::string history;
+  const std::size_t kept = s.scrollback_count();
+  for (std::size_t k = kept; k > 0; --k) {
+    s.set_scroll_offset(k);
+    history += (history.empty() ? "" : " ") + runs(s, 0);
+  }
+  s.set_scroll_offset(0);
+  std::vector<std::string> rows;
+  for (std::size_t y = 0; y < s.rows(); ++y) rows.push_back(runs(s, y));
+  while (!rows.empty() && rows.back().empty()) rows.pop_back();
+  std::string screen;
+  for (const auto& r : rows) screen += (screen.empty() ? "" : " ") + (r.empty() ? "-" : r);
+  return history + " | " + screen;
+}
+
+std::string cursor(const Screen& s) {
+  return std::to_string(s.cursor_col()) + "," + std::to_string(s.cursor_row()) +
+         (s.state().cursor.pending_wrap ? " pending" : "");
+}
+
+std::string repeated(char c, std::size_t n) { return std::string(n, c); }
+
+// A 90-column line, a 75-column one, one of exactly 80 and a prompt.
+const std::string kLines = repeated('A', 89) + "Z\r\n" + repeated('B', 74) + "Y\r\n" + repeated('C', 79) + "X\r\n$ ";
+// Eighty columns and no line feed: the cursor waits to wrap.
+const std::string kFull = repeated('C', 79) + "X";
+const std::string kEmptiedRow = repeated('A', 89) + "Z\r\n$ \x1b[2;1H\x1b[K\x1b[3;1H";
+const std::string kThirtyLines = [] {
+  std::string s;
+  for (int i = 1; i <= 30; ++i) s += "L" + std::to_string(i) + "\r\n";
+  return s + "$ ";
+}();
+
+struct Step {
+  std::uint16_t columns;
+  std::uint16_t rows;
+  std::string layout;
+  std::string cursor;
+};
+
+struct ResizeCase {
+  const char* name;
+  ResizeReading reading;
+  std::string bytes;
+  std::vector<Step> steps;
+};
+
+void PrintTo(const ResizeCase& c, std::ostream* os) { *os << c.name; }
+
+class ScreenResize : public ::testing::TestWithParam<ResizeCase> {};
+
+TEST_P(ScreenResize, FollowsTheTerminal) {
+  const ResizeCase& c = GetParam();
+  Screen s(24, 80, kHistory);
+  s.set_resize_rules(resize_rules(c.reading));
+  s.feed(c.bytes);
+  for (const Step& step : c.steps) {
+    s.resize(step.rows, step.columns, kHistory);
+    SCOPED_TRACE(std::to_string(step.columns) + "x" + std::to_string(step.rows));
+    EXPECT_EQ(layout(s), step.layout);
+    EXPECT_EQ(cursor(s), step.cursor);
+  }
+}
+
+const std::string kAt80 = " | A80 A9Z B74Y C79X $";
+
+INSTANTIATE_TEST_SUITE_P(
+    Readings, ScreenResize,
+    ::testing::Values(
+        // tmux keeps the cursor's row: the rows its text no longer fills go
+        // to the scrollback, and come back.
+        ResizeCase{"tmux_80_70_80",
+                   ResizeReading::Tmux,
+                   kLines,
+                   {{70, 24, "A70 A19Z | B70 B4Y C70 C9X $", "2,4"}, {80, 24, kAt80, "2,4"}}},
+        ResizeCase{"tmux_80_40_80",
+                   ResizeReading::Tmux,
+                   kLines,
+                   {{40, 24, "A40 A40 A9Z | B40 B34Y C40 C39X $", "2,4"}, {80, 24, kAt80, "2,4"}}},
+        ResizeCase{"tmux_80_90_80",
+                   ResizeReading::Tmux,
+                   kLines,
+                   {{90, 24, " | A89Z B74Y C79X $", "2,3"}, {80, 24, "A80 | A9Z B74Y C79X $", "2,3"}}},
+        ResizeCase{"tmux_24_20_24",
+                   ResizeReading::Tmux,
+                   kThirtyLines,
+                   {{80, 20, "L1 L2 L3 L4 L5 L6 L7 L8 L9 L10 L11 | L12 L13 L14 L15 L16 L17 L18 L19 L20 L21 L22 L23 "
+                             "L24 L25 L26 L27 L28 L29 L30 $",
+                     "2,19"},
+                    {80, 24, "L1 L2 L3 L4 L5 L6 L7 | L8 L9 L10 L11 L12 L13 L14 L15 L16 L17 L18 L19 L20 L21 L22 L23 "
+                             "L24 L25 L26 L27 L28 L29 L30 $",
+                     "2,23"}}},
+        // A line's second row emptied: tmux ends the line there, kitty
+        // joins it still.
+        ResizeCase{"tmux_emptied_row",
+                   ResizeReading::Tmux,
+                   kEmptiedRow,
+                   {{100, 24, " | A80 - $", "0,2"}}},
+        ResizeCase{"kitty_emptied_row",
+                   ResizeReading::Kitty,
+                   kEmptiedRow,
+                   {{100, 24, " | A80 $", "0,1"}}},
+        ResizeCase{"tmux_pending_wrap",
+                   ResizeReading::Tmux,
+                   kFull,
+                   {{80, 20, " | C79X", "79,0 pending"},
+                    {70, 20, "C70 | C9X", "10,0"},
+                    {90, 20, " | C79X", "80,0"},
+                    {80, 20, " | C79X", "79,0 pending"}}},
+        // kitty lets the cursor follow its text down the screen, takes
+        // nothing back on a taller one and drops the pending wrap.
+        ResizeCase{"kitty_80_70_80",
+                   ResizeReading::Kitty,
+                   kLines,
+                   {{70, 24, " | A70 A19Z B70 B4Y C70 C9X $", "2,6"}, {80, 24, kAt80, "2,4"}}},
+        ResizeCase{"kitty_80_40_80",
+                   ResizeReading::Kitty,
+                   kLines,
+                   {{40, 24, " | A40 A40 A9Z B40 B34Y C40 C39X $", "2,7"}, {80, 24, kAt80, "2,4"}}},
+        ResizeCase{"kitty_80_90_80",
+                   ResizeReading::Kitty,
+                   kLines,
+                   {{90, 24, " | A89Z B74Y C79X $", "2,3"}, {80, 24, kAt80, "2,4"}}},
+        ResizeCase{"kitty_24_20_24",
+                   ResizeReading::Kitty,
+                   kThirtyLines,
+                   {{80, 20, "L1 L2 L3 L4 L5 L6 L7 L8 L9 L10 L11 | L12 L13 L14 L15 L16 L17 L18 L19 L20 L21 L22 L23 "
+                             "L24 L25 L26 L27 L28 L29 L30 $",
+                     "2,19"},
+                    {80, 24, "L1 L2 L3 L4 L5 L6 L7 L8 L9 L10 L11 | L12 L13 L14 L15 L16 L17 L18 L19 L20 L21 L22 "
+                             "L23 L24 L25 L26 L27 L28 L29 L30 $",
+                     "2,19"}}},
+        ResizeCase{"kitty_pending_wrap_lower", ResizeReading::Kitty, kFull, {{80, 20, " | C79X", "79,0"}}},
+        ResizeCase{"kitty_pending_wrap_narrower",
+                   ResizeReading::Kitty,
+                   kFull,
+                   {{70, 24, " | C70 C9X", "10,1"}, {80, 24, " | C79X", "79,0"}}},
+        ResizeCase{"kitty_pending_wrap_wider", ResizeReading::Kitty, kFull, {{90, 24, " | C79X", "80,0"}}},
+        // xterm re-wraps nothing; the cells past a narrower width are kept
+        // and shown again on a wider one.
+        ResizeCase{"xterm_80_70_80",
+                   ResizeReading::Xterm,
+                   kLines,
+                   {{70, 24, " | A70 A9Z B70 C70 $", "2,4"}, {80, 24, kAt80, "2,4"}}},
+        ResizeCase{"xterm_80_40_80",
+                   ResizeReading::Xterm,
+                   kLines,
+                   {{40, 24, " | A40 A9Z B40 C40 $", "2,4"}, {80, 24, kAt80, "2,4"}}},
+        ResizeCase{"xterm_80_90_80",
+                   ResizeReading::Xterm,
+                   kLines,
+                   {{90, 24, kAt80, "2,4"}, {80, 24, kAt80, "2,4"}}},
+        ResizeCase{"xterm_24_20_24",
+                   ResizeReading::Xterm,
+                   kThirtyLines,
+                   {{80, 20, "L1 L2 L3 L4 L5 L6 L7 L8 L9 L10 L11 | L12 L13 L14 L15 L16 L17 L18 L19 L20 L21 L22 L23 "
+                             "L24 L25 L26 L27 L28 L29 L30 $",
+                     "2,19"},
+                    {80, 24, "L1 L2 L3 L4 L5 L6 L7 | L8 L9 L10 L11 L12 L13 L14 L15 L16 L17 L18 L19 L20 L21 L22 L23 "
+                             "L24 L25 L26 L27 L28 L29 L30 $",
+                     "2,23"}}},
+        ResizeCase{"xterm_pending_wrap",
+                   ResizeReading::Xterm,
+                   kFull,
+                   {{80, 20, " | C79X", "79,0 pending"}, {70, 20, " | C70", "69,0 pending"},
+                    {80, 20, " | C79X", "79,0 pending"}}},
+        // Nothing learnt: nothing lost.
+        ResizeCase{"unknown_80_40_80",
+                   ResizeReading::Unknown,
+                   kLines,
+                   {{40, 24, " | A40 A9Z B40 C40 $", "2,4"}, {80, 24, kAt80, "2,4"}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The scrolling region outlives a change of the width alone in tmux; kitty
+// and xterm reset it, and every terminal resets it with the height.
+TEST(ScreenResizeRegion, KeptWhereTheTerminalKeepsIt) {
+  for (const auto& [reading, kept] :
+       std::vector<std::pair<ResizeReading, bool>>{{ResizeReading::Tmux, true},
+                                                  {ResizeReading::Kitty, false},
+                                                  {ResizeReading::Xterm, false}}) {
+    for (const bool taller : {false, true}) {
+      Screen s(24, 80, kHistory);
+      s.set_resize_rules(resize_rules(reading));
+      s.feed("\x1b[H1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\x1b[3;6r");
+      s.resize(taller ? 30 : 24, 70, kHistory);
+      s.feed("\x1b[6;1H\n\n\nZ");
+      SCOPED_TRACE(std::to_string(static_cast<int>(reading)) + (taller ? " taller" : ""));
+      const bool region = kept && !taller;
+      EXPECT_EQ(layout(s), region ? " | 1 2 6 - - Z 7 8" : " | 1 2 3 4 5 6 7 8 Z");
+    }
+  }
+}
+
+// tmux keeps the alternate screen's cells past a narrower width and re-wraps
+// nothing there; kitty re-wraps it as its main screen.
+TEST(ScreenResizeAlternate, AsTheTerminalLaysItOut) {
+  const std::string bytes = "\x1b[?1049h\x1b[H" + repeated('A', 74) + "Z\r\n" + repeated('B', 79) + "Y";
+  for (const auto& [reading, narrow] : std::vector<std::pair<ResizeReading, std::string>>{
+           {ResizeReading::Tmux, " | A70 B70"}, {ResizeReading::Kitty, " | A70 A4Z B70 B9Y"}}) {
+    Screen s(24, 80, kHistory);
+    s.set_resize_rules(resize_rules(reading));
+    s.feed("main\r\n" + bytes);
+    s.resize(24, 70, kHistory);
+    EXPECT_EQ(layout(s), narrow);
+    s.resize(24, 80, kHistory);
+    EXPECT_EQ(layout(s), " | A74Z B79Y");
+    s.feed("\x1b[?1049l");
+    EXPECT_EQ(layout(s), " | main");
+  }
+}
+
+// The reading comes from the terminal's measured layout first, then from
+// the environment.
+TEST(ResizeReadingOf, MeasuredLayoutThenEnvironment) {
+  using render::ClusterKind;
+  using render::ClusterWidths;
+  auto measured = [](std::uint8_t joiner, std::uint8_t jamo) {
+    ClusterWidths w;
+    w.advance[static_cast<std::size_t>(ClusterKind::Joiner)] = joiner;
+    w.advance[static_cast<std::size_t>(ClusterKind::Jamo)] = jamo;
+    return w;
+  };
+  struct Case {
+    ClusterWidths widths;
+    std::map<std::string, std::string> env;
+    ResizeReading reading;
+  };
+  const std::vector<Case> cases = {
+      {measured(2, 2), {{"TERM", "xterm-kitty"}}, ResizeReading::Tmux},
+      {measured(6, 3), {{"TMUX", "/tmp/s,1,0"}}, ResizeReading::Kitty},
+      {measured(6, 2), {{"TMUX", "/tmp/s,1,0"}}, ResizeReading::Xterm},
+      {{}, {{"TMUX", "/tmp/s,1,0"}, {"TERM", "xterm-kitty"}}, ResizeReading::Tmux},
+      {{}, {{"TERM", "xterm-kitty"}}, ResizeReading::Kitty},
+      {{}, {{"KITTY_WINDOW_ID", "1"}}, ResizeReading::Kitty},
+      {{}, {{"XTERM_VERSION", "XTerm(379)"}}, ResizeReading::Xterm},
+      {{}, {{"TMUX", ""}, {"TERM", "xterm-256color"}}, ResizeReading::Unknown},
+  };
+  for (const auto& c : cases) {
+    const auto env = [&](const char* name) -> const char* {
+      auto it = c.env.find(name);
+      return it == c.env.end() ? nullptr : it->second.c_str();
+    };
+    EXPECT_EQ(resize_reading_of(c.widths, env), c.reading);
+  }
+}
+
+}  // namespace
+}  // namespace vantok::overlay::screen
