@@ -19,8 +19,10 @@ constexpr std::string_view kCellSizeLiteral = "[6;";
 bool AttributesReplyWatch::feed(std::uint8_t byte) {
   if (byte == kEsc) {
     state_ = 1;
+    length_ = 1;
     return false;
   }
+  if (++length_ > kReplyBufferLimit) state_ = 0;
   switch (state_) {
     case 1: state_ = byte == '[' ? 2 : 0; return false;
     case 2: state_ = byte == '?' ? 3 : 0; return false;
