@@ -9,6 +9,7 @@
 #include <chrono>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "left_for_the_shell.hpp"
@@ -73,6 +74,41 @@ TEST(SlowTerminalOnPty, NoiseInPlaceOfAnswersNeverReachesTheShell) {
     ASSERT_TRUE(term.wait_for(program.drawn)) << term.output().substr(0, 2000);
     term.type(program.quit);
     ASSERT_TRUE(term.wait_for("</left>")) << "still running after its quit key";
+    EXPECT_EQ(left_for_the_shell(term.output()), "");
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Replies that come behind the quit key, more than one read of the program
+// takes: the program ends on the key, and what it never read is dropped
+// with its end instead of reaching the shell as typed text.
+TEST(SlowTerminalOnPty, RepliesBehindTheQuitKeyNeverReachTheShell) {
+  std::string replies;
+  while (replies.size() < 8 * 1024) replies += "\x1b[?62;22c\x1b_Gi=9;EINVAL\x1b\\\x1b[6;20;10t";
+  const struct {
+    std::vector<std::string> args;
+    std::string_view drawn;
+    std::string quit;
+  } programs[] = {
+      {{"voxel"}, "V O X E L", "q"},
+      {{}, "EXPERIENCES", "q"},
+      {{"jellyfish"}, "\x1b[38;2;", "q"},
+      {{"doctor"}, "VANTOK DOCTOR", "q"},
+      {{"hud", "--", "cat"}, "vantok HUD", "\x1d"},
+  };
+  for (const auto& program : programs) {
+    SCOPED_TRACE(program.args.empty() ? "launcher" : program.args.front());
+    FakeTerminal term(under_a_shell(program.args), {});
+    ASSERT_TRUE(term.started());
+    ASSERT_TRUE(term.wait_for(program.drawn)) << term.output().substr(0, 2000);
+    // Sent beside the reading: the program's last frames must not wait for it.
+    std::thread terminal([&] { term.send(program.quit + replies); });
+    const bool ended = term.wait_for("</left>");
+    terminal.join();
+    ASSERT_TRUE(ended) << "still running after its quit key";
     EXPECT_EQ(left_for_the_shell(term.output()), "");
   }
 }

@@ -58,10 +58,10 @@ class LateTerminal final : public Channel {
     return byte;
   }
 
-  std::expected<std::size_t, IoError> drop() override {
-    std::size_t dropped = 0;
-    for (; !pending_.empty() && pending_.front().first <= now_; ++dropped) pending_.pop_front();
-    return dropped;
+  std::expected<std::string, IoError> read_waiting() override {
+    std::string bytes;
+    for (; !pending_.empty() && pending_.front().first <= now_; pending_.pop_front()) bytes += pending_.front().second;
+    return bytes;
   }
 
   std::chrono::nanoseconds elapsed() const { return now_ - start_; }
@@ -226,6 +226,33 @@ TEST(ProbeExchange, DropsTheNoiseOfATerminalThatIsNotAnswering) {
   EXPECT_EQ(outcome.kept, "");
   EXPECT_EQ(terminal.unread(), "k");
   EXPECT_EQ(terminal.elapsed(), 60ms + kNoisePause);
+}
+
+// Type-ahead beyond the bound (a paste waiting when the program starts) is
+// a flood, not a reply: the exchange still finds the answer behind it, and
+// drops the flood whole, so that neither the application nor the shell reads
+// any of it as keys.
+TEST(ProbeExchange, FindsTheAnswerBehindTypeAheadBeyondTheBound) {
+  std::string arrows;
+  while (arrows.size() < 64 * 1024) arrows += "\x1b[A";
+  const struct {
+    const char* name;
+    std::string typed;
+  } cases[] = {
+      {"one byte over", std::string(kMaxReplyBytes + 1, 'x')},
+      {"5 KB paste", std::string(5 * 1024, 'p')},
+      {"64 KB paste", std::string(64 * 1024, 'p')},
+      {"64 KB of arrow keys", arrows},
+  };
+  for (const auto& c : cases) {
+    LateTerminal terminal(1ms, {{0ns, c.typed}});
+    const Outcome outcome = exchange_with(terminal, 500ms);
+    EXPECT_TRUE(outcome.result) << c.name;
+    EXPECT_TRUE(outcome.kitty) << c.name;
+    EXPECT_EQ(outcome.kept, "") << c.name;
+    EXPECT_EQ(terminal.unread(), "") << c.name;
+    EXPECT_EQ(terminal.elapsed(), 1ms) << c.name;
+  }
 }
 
 TEST(ProbeExchange, PatienceIsWhatTheCallerGives) {

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <string_view>
 
 #include <fmt/format.h>
 
@@ -37,9 +38,12 @@ Result run_headless(const PlotterOptions& o, std::pair<double, double> x_range) 
   return verify_notebook_repl(std::move(*state));
 }
 
+constexpr std::string_view kChooseBackend = "select --backend kitty or --backend sixel for a verified terminal";
+
 // The protocol the terminal answers for: Kitty first, then Sixel when its
 // device attributes advertise it. A terminal that answers for neither, or
-// not at all, is refused.
+// not at all, is refused in words, as is one whose answer the probe could
+// not read.
 std::expected<render::RasterBackend, Error> probed_backend() {
   // Both apps run inline: their start's cursor question goes along.
   const auto kind = render::RasterCapabilities::probe_protocol(
@@ -49,9 +53,10 @@ std::expected<render::RasterBackend, Error> probed_backend() {
   }
   const IoError::Kind why = kind.error().kind();
   if (why == IoError::Kind::Unsupported || why == IoError::Kind::TimedOut) {
-    return std::unexpected(Error::message("select --backend kitty or --backend sixel for a verified terminal"));
+    return std::unexpected(Error::message(std::string(kChooseBackend)));
   }
-  return std::unexpected(Error(kind.error()));
+  return std::unexpected(
+      Error::message(fmt::format("the terminal's graphics could not be probed ({}); {}", kind.error(), kChooseBackend)));
 }
 
 // The graphics the terminal run uses: the protocol given, or the one the
@@ -66,7 +71,7 @@ std::expected<render::RasterSupport, Error> terminal_graphics(const PlotterOptio
   std::optional<render::CellPixels> given;
   if (o.cell_pixels) given = render::CellPixels{o.cell_pixels->first, o.cell_pixels->second};
   auto cell = render::CellPixels::resolve(given);
-  if (!cell) return std::unexpected(Error(std::move(cell.error())));
+  if (!cell) return std::unexpected(Error::message(cell.error().message()));
   return backend == render::RasterBackend::Kitty ? render::RasterSupport::kitty(*cell)
                                                  : render::RasterSupport::sixel(*cell);
 }

@@ -7,6 +7,7 @@
 
 #include "vantok/render/cell_output.hpp"
 #include "vantok/render/log.hpp"
+#include "vantok/render/posix_io.hpp"
 #include "vantok/render/terminal_probe.hpp"
 #include "terminal/held_keyboard_push.hpp"
 
@@ -212,6 +213,7 @@ void TerminalGuard::restore() {
       // Replies still owed (a fence or keyboard query answered late) are read
       // while raw, so none reaches the shell as typed text.
       terminal_->read_owed_replies();
+      drop_unread_input(raw_->fd());
       if (auto r = raw_->restore(); !r) log::error(EVENT_LOOP, "Failed to restore the terminal: {}", r.error());
       raw_.reset();
       continue;

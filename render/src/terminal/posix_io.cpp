@@ -110,4 +110,6 @@ std::expected<void, IoError> set_terminal_attributes(int fd, const termios& attr
   return {};
 }
 
+void drop_unread_input(int fd) noexcept { (void)::tcflush(fd, TCIFLUSH); }
+
 }  // namespace vantok::render

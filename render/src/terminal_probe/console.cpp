@@ -52,12 +52,12 @@ class TerminalChannel final : public probe_exchange::Channel {
     return std::unexpected(IoError::last_os_error());
   }
   // One read, after a wait that saw input: it does not block.
-  std::expected<std::size_t, IoError> drop() override {
+  std::expected<std::string, IoError> read_waiting() override {
     std::array<char, 4096> bytes;
     const ssize_t n = ::read(terminal_.input_fd(), bytes.data(), bytes.size());
-    if (n > 0) return static_cast<std::size_t>(n);
+    if (n > 0) return std::string(bytes.data(), static_cast<std::size_t>(n));
     if (n == 0) return std::unexpected(IoError(IoError::Kind::UnexpectedEof, "terminal input closed during the probe"));
-    if (errno == EINTR || errno == EAGAIN) return 0;
+    if (errno == EINTR || errno == EAGAIN) return std::string();
     return std::unexpected(IoError::last_os_error());
   }
 

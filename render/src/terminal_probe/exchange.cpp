@@ -13,15 +13,15 @@ std::expected<Instant, IoError> deadline_after(Instant now, std::chrono::nanosec
   return now + std::chrono::duration_cast<Duration>(span);
 }
 
-enum class Ending : std::uint8_t { Answered, Deadline, Overlong };
+enum class Ending : std::uint8_t { Answered, Deadline, Flooded };
 
 // Reads until the device attributes reply, `deadline` or `kMaxReplyBytes`,
 // whichever comes first. Input that keeps coming never stretches the deadline.
 std::expected<Ending, IoError> read_until_answered(Channel& channel, Instant deadline,
+                                                   probe_wire::AttributesReplyWatch& end,
                                                    const std::function<void(std::uint8_t)>& feed) {
-  probe_wire::AttributesReplyWatch end;
   for (std::size_t read = 0; channel.now() < deadline;) {
-    if (read == kMaxReplyBytes) return Ending::Overlong;
+    if (read == kMaxReplyBytes) return Ending::Flooded;
     auto ready = channel.wait(deadline);
     if (!ready) return std::unexpected(ready.error());
     if (!*ready) break;
@@ -35,14 +35,25 @@ std::expected<Ending, IoError> read_until_answered(Channel& channel, Instant dea
   return Ending::Deadline;
 }
 
-// Reads and drops what a terminal that is not answering still sends, until
-// it pauses for `kNoisePause` or `until` passes.
-void drop_noise(Channel& channel, Instant until) {
+// Reads a flood in bulk and shows it to `scan` only, until the device
+// attributes reply (true), a pause of `kNoisePause` or `until`. What follows
+// the reply in the last read came after the flood and goes to `rest`.
+bool answered_in_flood(Channel& channel, Instant until, probe_wire::AttributesReplyWatch& end,
+                       const std::function<void(std::uint8_t)>& scan, probe_wire::ReplySeparator& rest) {
   for (Instant now = channel.now(); now < until; now = channel.now()) {
     auto ready = channel.wait(std::min(until, now + std::chrono::duration_cast<Duration>(kNoisePause)));
-    if (!ready || !*ready) return;
-    if (auto dropped = channel.drop(); !dropped) return;
+    if (!ready || !*ready) return false;
+    auto bytes = channel.read_waiting();
+    if (!bytes) return false;
+    for (std::size_t i = 0; i < bytes->size(); ++i) {
+      const auto byte = static_cast<std::uint8_t>((*bytes)[i]);
+      scan(byte);
+      if (!end.feed(byte)) continue;
+      for (++i; i < bytes->size(); ++i) rest.feed(static_cast<std::uint8_t>((*bytes)[i]));
+      return true;
+    }
   }
+  return false;
 }
 
 }  // namespace
@@ -64,22 +75,25 @@ std::expected<void, IoError> run(Channel& channel, std::string_view query, std::
   if (auto sent = channel.write(std::string(query) + std::string(probe_wire::kDeviceAttributesQuery)); !sent) {
     return sent;
   }
-  auto answered = read_until_answered(channel, ends->give_up, [&](std::uint8_t byte) {
+  probe_wire::AttributesReplyWatch end;
+  auto answered = read_until_answered(channel, ends->give_up, end, [&](std::uint8_t byte) {
     rest.feed(byte);
     scan(byte);
   });
   if (!answered) return std::unexpected(answered.error());
   switch (*answered) {
     case Ending::Answered: return {};
-    case Ending::Overlong:
-      if (auto until = deadline_after(channel.now(), patience.drain)) drop_noise(channel, *until);
+    case Ending::Flooded:
+      // None of a flood is taken for keys, not even its start.
       (void)rest.finish();
+      if (answered_in_flood(channel, ends->drained, end, scan, rest)) return {};
       return std::unexpected(
           IoError(IoError::Kind::InvalidData, fmt::format("the terminal's reply exceeds {} bytes", kMaxReplyBytes)));
     case Ending::Deadline: break;
   }
   // Given up: what is still under way is read and dropped, keys among it kept.
-  (void)read_until_answered(channel, ends->drained, [&](std::uint8_t b) { rest.feed(b); });
+  probe_wire::AttributesReplyWatch owed;
+  (void)read_until_answered(channel, ends->drained, owed, [&](std::uint8_t b) { rest.feed(b); });
   return std::unexpected(IoError(IoError::Kind::TimedOut));
 }
 

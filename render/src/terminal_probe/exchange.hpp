@@ -16,6 +16,7 @@
 #include <expected>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "terminal_probe/wire.hpp"
@@ -42,12 +43,14 @@ struct Bounds {
 };
 std::expected<Bounds, IoError> bounds(Instant asked, std::chrono::nanoseconds timeout, Patience patience = {});
 
-// The most reply bytes one exchange reads, and so the most it keeps unparsed:
-// a terminal that sends more without the device attributes reply is not
-// answering the query. What it is still sending is read and dropped until it
-// pauses for `kNoisePause` (at most for `Patience::drain`), and what it sent
-// before is dropped too, so that none of it reaches the application or the
-// shell as keys.
+// The most bytes one exchange keeps unparsed. Beyond them the input is a
+// flood: type-ahead (a paste, keys typed while an earlier command ran) or a
+// terminal that is not answering. Its bytes are no longer kept as keys; they
+// are read in bulk and only scanned for the replies, until the device
+// attributes reply ends the exchange as usual. A flood that pauses for
+// `kNoisePause` (or lasts `Patience::drain` past giving up) without that
+// reply is noise: the exchange fails, and none of what it read reaches the
+// application or the shell as keys.
 inline constexpr std::size_t kMaxReplyBytes = 4096;
 inline constexpr std::chrono::milliseconds kNoisePause{100};
 
@@ -61,16 +64,16 @@ class Channel {
   virtual std::expected<bool, IoError> wait(Instant deadline) = 0;
   // One byte, or nothing when a signal interrupted the read.
   virtual std::expected<std::optional<std::uint8_t>, IoError> read() = 0;
-  // Reads and drops what can be read without waiting: how many bytes.
-  virtual std::expected<std::size_t, IoError> drop() = 0;
+  // What can be read without waiting, in one read (empty after a signal).
+  virtual std::expected<std::string, IoError> read_waiting() = 0;
 };
 
 // Writes `query` and the device attributes query behind it, and feeds every
 // byte read to `scan` and to `rest` until the device attributes reply ends
-// the exchange. Fails with TimedOut when the exchange gave up (after its
-// drain), with InvalidData after `kMaxReplyBytes` bytes without that reply
-// (after dropping what the terminal is still sending, and all it sent),
-// with InvalidInput when `timeout` cannot be added to the clock.
+// the exchange; past `kMaxReplyBytes` bytes only `scan` sees them. Fails
+// with TimedOut when the exchange gave up (after its drain), with
+// InvalidData when a flood held no reply, with InvalidInput when `timeout`
+// cannot be added to the clock.
 std::expected<void, IoError> run(Channel& channel, std::string_view query, std::chrono::nanoseconds timeout,
                                  const std::function<void(std::uint8_t)>& scan, probe_wire::ReplySeparator& rest,
                                  Patience patience = {});

@@ -20,8 +20,10 @@ constexpr std::size_t kReportLiteralSize = 3;
 bool AttributesReplyWatch::feed(std::uint8_t byte) {
   if (byte == kEsc) {
     state_ = 1;
+    length_ = 1;
     return false;
   }
+  if (++length_ > kReplyBufferLimit) state_ = 0;
   switch (state_) {
     case 1: state_ = byte == '[' ? 2 : 0; return false;
     case 2: state_ = byte == '?' ? 3 : 0; return false;

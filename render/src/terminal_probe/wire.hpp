@@ -28,11 +28,13 @@ inline constexpr std::size_t kReplyBufferLimit = 256;
 // and every terminal answers it, after the queries before it.
 class AttributesReplyWatch {
  public:
-  // True when `byte` completes a reply "ESC [ ? {digits and ;} c".
+  // True when `byte` completes a reply "ESC [ ? {digits and ;} c" of at
+  // most `kReplyBufferLimit` bytes: a longer one is noise, not the answer.
   bool feed(std::uint8_t byte);
 
  private:
   std::uint8_t state_ = 0;  // 0 idle, 1 after ESC, 2 after ESC [, 3 in the parameters
+  std::size_t length_ = 0;
 };
 
 // A one-pixel RGB image sent as a query, answered with "ESC_Gi={id};OK" ST.

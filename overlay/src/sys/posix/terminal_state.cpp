@@ -33,6 +33,8 @@ std::expected<void, IoError> TerminalState::enter_raw() const {
 }
 
 void TerminalState::restore() const {
+  // The session's reads are over: what came after them is not the shell's.
+  render::drop_unread_input(input_fd_);
   // Nothing more can be done on the way out, but the shell may be left raw:
   // the log says why.
   if (auto r = render::set_terminal_attributes(input_fd_, attributes_); !r) {

@@ -34,4 +34,8 @@ std::expected<void, IoError> write_until(int fd, std::string_view bytes, Instant
 // tcsetattr(TCSANOW), retried after signals.
 std::expected<void, IoError> set_terminal_attributes(int fd, const termios& attributes);
 
+// Drops what the terminal sent that nobody read: called after an end's last
+// read, so that replies that came too late never reach the shell as keys.
+void drop_unread_input(int fd) noexcept;
+
 }  // namespace vantok::render
