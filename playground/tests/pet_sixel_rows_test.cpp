@@ -142,11 +142,11 @@ TEST(SixelPetRows, NoPictureReachesTheLastRow) {
     PetAtHeight pet(rows);
     std::size_t drawn = 0;
     for (int f = 0; f < 90; ++f) {
-      pet.animation().held = 1;
+      pet.animation().dragged = true;
       pet.animation().drag_col = 10;
       pet.animation().drag_row = rows;
       if (f == 45) {
-        pet.animation().held = 0;
+        pet.animation().dragged = false;
         pet.animation().treat_state = PetAnimation::kTreatFollowing;
         pet.animation().treat_col = 60;
         pet.animation().treat_row = rows;
