@@ -115,6 +115,8 @@ void SettingsTracker::read(std::string_view bytes) {
     } else if (kind == '7' || kind == '8') {
       kind == '7' ? save(screen_) : restore(screen_);
       ++i;
+    } else if (kind >= 0x30 && kind <= 0x7E) {
+      ++i;  // another escape's final: no character
     }
   }
 }
@@ -122,7 +124,7 @@ void SettingsTracker::read(std::string_view bytes) {
 void SettingsTracker::escape(char intermediate, char final_byte) {
   // Designations: G0 to G3 of 94 characters, G1 to G3 of 96.
   const std::string_view designators = "()*+-./";
-  if (const auto g = designators.find(intermediate); g != std::string_view::npos && g != 4) {
+  if (const auto g = designators.find(intermediate); g != std::string_view::npos) {
     charsets_[g < 4 ? g : g - 3] = std::string{intermediate, final_byte};
   }
   if (intermediate == '%') other_charset_ = final_byte != 'G';
