@@ -236,7 +236,10 @@ int run_helper(const fs::path& dir) {
     }
   }
   std::ofstream(dir / "differences") << differences;
-  std::ofstream(dir / "answered") << ask_terminal().size();
+  const auto answers = ask_terminal();
+  std::ofstream(dir / "answered") << answers.size();
+  std::ofstream names(dir / "names");
+  for (const auto& [name, value] : answers) names << name << "\n";
   return 0;
 }
 
@@ -264,8 +267,15 @@ std::string sweep(const std::string& name, const std::string& terminal) {
   terminal_group.wait_until([&] { return fs::exists(dir / "done"); }, 300s, 100ms);
   terminal_group.end();
   std::string out = fs::exists(dir / "done") ? test_support::read_text_file(dir / "differences") : name + " did not run the helper\n";
-  // The terminal answered for its modes and colours at all.
+  // The terminal answered for its modes and colours at all, and xterm for
+  // what it keeps besides them.
   if (std::stoul("0" + test_support::read_text_file(dir / "answered")) < 20) out += name + " answered no query\n";
+  const std::string names = test_support::read_text_file(dir / "names");
+  if (name.starts_with("xterm")) {
+    for (const char* kept : {"DECCIR", "DECRQSS \"p", "DECRQSS \"q", "DECRQSS  q", "DECRQSS $|", "OSC 5;0"}) {
+      if (names.find(std::string(kept) + "\n") == std::string::npos) out += name + " did not answer " + kept + "\n";
+    }
+  }
   fs::remove_all(dir);
   return out;
 }
