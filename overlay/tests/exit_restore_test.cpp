@@ -141,7 +141,7 @@ TEST(ExitRestore, PutsBackWhatTheSessionAndTheChildChanged) {
       // after the child's.
       {{.settings_changed = CursorShape | CursorBlink | SpecialColours,
         .before = answered({}, kStyle, kColours)},
-       "", part + modes + "\x1b[2 q\x1b[?12l" + std::string(kColours) + plain},
+       "", part + modes + "\x1b[?12l\x1b[2 q" + std::string(kColours) + plain},
       {{.settings_changed = TitleModes, .title_pushes = 1, .title_saved = true}, "",
        part + modes + "\x1b[23t\x1b[23;0t\x1b[>0;1;2;3T" + plain},
   };

@@ -134,6 +134,9 @@ std::map<std::string, std::string> ask_terminal() {
   for (std::sregex_iterator it(got.begin(), got.end(), status), end; it != end; ++it) {
     out["DECRQSS " + (*it)[2].str()] = (*it)[1];
   }
+  // Styles 0 and 1 are both the blinking block (ctlseqs); kitty answers
+  // either for it.
+  if (const auto style = out.find("DECRQSS  q"); style != out.end() && style->second == "0") style->second = "1";
   for (std::sregex_iterator it(got.begin(), got.end(), size), end; it != end; ++it) out["CSI 18 t"] = (*it)[1];
   for (std::sregex_iterator it(got.begin(), got.end(), label), end; it != end; ++it) {
     out[(*it)[1] == "l" ? "CSI 21 t" : "CSI 20 t"] = (*it)[2];

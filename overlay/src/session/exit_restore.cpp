@@ -55,12 +55,26 @@ constexpr void append_reset(std::size_t i, const SettingsBefore& before, std::st
   out += before.set.test(i) ? 'h' : 'l';
 }
 
+constexpr std::string_view reset_of_style() {
+  for (const ChildSettingRow& row : kChildSettings) {
+    if (row.name == "CSI SP q") return row.reset;
+  }
+  return {};
+}
+
 // The resets of a phase's rows that need no code of their own.
 constexpr void append_rows(ResetPhase phase, const ChildSettingBits& changed, const SettingsBefore& before,
                            std::string& out) {
+  // A style the terminal did not answer goes back to its own reset before
+  // the blink, which then puts back xterm's steady block; an answered one
+  // after it, as it was.
+  const bool style_first = bool(changed & CursorShape) && before.cursor_style.empty();
   for (std::size_t i = 0; i < kChildSettings.size(); ++i) {
     const ChildSettingRow& row = kChildSettings[i];
     if (row.phase != phase) continue;
+    const ChildSettingBits bit = ChildSettingBits::bit(i);
+    if (style_first && bit == CursorBlink) out += reset_of_style();
+    if (style_first && bit == CursorShape) continue;
     if (row.when == ResetWhen::Always) out += row.reset;
     if (row.when == ResetWhen::IfChanged && changed.test(i)) append_reset(i, before, out);
   }

@@ -229,11 +229,13 @@ inline constexpr std::array kChildSettings = {
     ChildSettingRow{SettingKind::PrivateMode, 1007, "?1007", ResetWhen::IfChanged, ResetPhase::Late, "\x1b[?1007l"},
     ChildSettingRow{SettingKind::PrivateMode, 5, "?5", ResetWhen::IfChanged, ResetPhase::Late, "\x1b[?5l"},
     ChildSettingRow{SettingKind::PrivateMode, 69, "?69", ResetWhen::IfChanged, ResetPhase::Late, "\x1b[?69l"},
-    // The cursor style (DECSCUSR), which in xterm sets the blink (?12)
-    // too: the style the terminal answered at the start (DECRQSS), else
-    // xterm's and kitty's own. Before the blink, which may differ from it.
-    ChildSettingRow{SettingKind::Sequence, 0, "CSI SP q", ResetWhen::IfChanged, ResetPhase::Late, "\x1b[0 q"},
     ChildSettingRow{SettingKind::PrivateMode, 12, "?12", ResetWhen::IfChanged, ResetPhase::Late, "\x1b[?12l"},
+    // The cursor style (DECSCUSR), which sets the blink (?12) too in xterm
+    // and kitty: the style the terminal answered at the start (DECRQSS),
+    // else xterm's and kitty's own. After the blink, which kitty changes
+    // without answering for it (measured: ?12 l turns its blinking block
+    // steady).
+    ChildSettingRow{SettingKind::Sequence, 0, "CSI SP q", ResetWhen::IfChanged, ResetPhase::Late, "\x1b[0 q"},
     // What Alt and Backspace send.
     ChildSettingRow{SettingKind::PrivateMode, 1036, "?1036", ResetWhen::IfChanged, ResetPhase::Late, "\x1b[?1036l"},
     ChildSettingRow{SettingKind::PrivateMode, 1039, "?1039", ResetWhen::IfChanged, ResetPhase::Late, "\x1b[?1039l"},
