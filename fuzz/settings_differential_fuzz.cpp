@@ -1,6 +1,8 @@
 // The session's reading of child output against the tests' readings of two
 // real terminals: whatever xterm's or kitty's reading of the output leaves
-// set, the end's bytes (built from what the output scanner saw) put back.
+// set, the end's bytes (built from what the output scanner saw and what the
+// terminal answered at the start) put back: the modes, G0 to G3 and the
+// shifts, the level, the protection attribute, the size, the colours.
 // The input is a list of tokens, each byte picking one, weighted to what
 // hides settings: ESC, C1 controls in both forms inside and outside
 // sequences, strings, long parameter lists, intermediates and the numbers of
@@ -19,6 +21,7 @@
 #include "vantok/overlay/child_settings.hpp"
 #include "vantok/overlay/exit_restore.hpp"
 #include "vantok/overlay/output_scanner.hpp"
+#include "vantok/render/mode_states.hpp"
 #include "vantok/test_support/settings_tracker.hpp"
 
 namespace {
@@ -28,6 +31,7 @@ using vantok::test_support::Reading;
 using vantok::test_support::SettingsTracker;
 
 constexpr int kColumns = 80;
+constexpr int kRows = 24;
 
 // Fixed tokens; a byte past them is a C1 control or a number of its own.
 constexpr std::array<std::string_view, 64> kTokens = {
@@ -99,6 +103,22 @@ std::vector<std::string> table_findings(const std::vector<std::string>& changed)
   return out;
 }
 
+// What each terminal answered at the start, as measured: xterm 379 (a
+// VT340) its level and black special colours, with a user's steady
+// underline for its cursor (xterm starts a steady block, which the blink's
+// reset would bring back by chance); kitty its blinking block alone.
+constexpr unsigned long kXtermStyle = 4;
+
+SettingsBefore answers_of(Reading reading) {
+  vantok::render::ModeStates states;
+  states.cursor_style = reading == Reading::Xterm ? std::to_string(kXtermStyle) + " q" : "1 q";
+  if (reading == Reading::Xterm) {
+    states.conformance = "63;1\"p";
+    for (std::uint8_t i = 0; i < 5; ++i) states.special_colours.emplace_back(i, "rgb:0000/0000/0000");
+  }
+  return settings_before(states);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -108,18 +128,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   OutputScanner scanner;
   for (std::string_view piece : fuzz_pieces(output, data[0])) scanner.scan(piece);
-  const ExitRestore state{.child_alternate = scanner.alternate,
-                          .screen_unknown = scanner.screen_unknown,
-                          .settings_changed = scanner.settings_at_end(),
-                          .title_pushes = scanner.title_pushes,
-                          .keyboard_pushes = scanner.keyboard_pushes,
-                          .keyboard_screens = scanner.keyboard_screens,
-                          .columns = kColumns};
-  std::string host = output;
-  append_exit_restore(state, "", host);
 
   for (Reading reading : {Reading::Xterm, Reading::Kitty}) {
-    SettingsTracker tracker(reading, kColumns);
+    // The session's start keeps the title on the stack; its end takes it
+    // back, and puts back the size at the start.
+    const ExitRestore state{.child_alternate = scanner.alternate,
+                            .screen_unknown = scanner.screen_unknown,
+                            .settings_changed = scanner.settings_at_end(),
+                            .before = answers_of(reading),
+                            .title_pushes = scanner.title_pushes,
+                            .keyboard_pushes = scanner.keyboard_pushes,
+                            .keyboard_screens = scanner.keyboard_screens,
+                            .columns = kColumns,
+                            .start_columns = kColumns,
+                            .start_rows = kRows,
+                            .title_saved = true};
+    std::string host = std::string(kTitleSave) + output;
+    append_exit_restore(state, "", host);
+    SettingsTracker tracker(reading, kColumns,
+                            {.cursor_style = reading == Reading::Xterm ? kXtermStyle : 0, .rows = kRows});
     tracker.feed(host);
     const std::vector<std::string> left = table_findings(tracker.changed());
     if (!left.empty()) {

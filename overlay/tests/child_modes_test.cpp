@@ -39,8 +39,10 @@ class QuietHandler : public OverlayHandler {};
 TEST(SettingsTracker, ReadsWhatATerminalReads) {
   SettingsTracker t;
   t.feed("\x1b[?0001049;5h\x1b]004;1;red\x07\x1b]11;black\x1b\\\x1b[0003 q");
-  EXPECT_EQ(t.changed(), (std::vector<std::string>{"?5", "?1049", "colour 11", "palette", "cursor shape 3"}));
-  t.feed("\x1b[?47l\x1b[?5l\x1b]104\x1b\\\x1b]111\x07\x1b[ q");
+  // A blinking style sets the blink (?12) too.
+  EXPECT_EQ(t.changed(), (std::vector<std::string>{"?5", "?12", "?1049", "colour 11", "palette", "cursor shape 3"}));
+  // xterm's own style is a steady block (CSI 0 SP q is a blinking one).
+  t.feed("\x1b[?47l\x1b[?5l\x1b]104\x1b\\\x1b]111\x07\x1b[2 q");
   EXPECT_TRUE(t.changed().empty());
   // A cursor restore brings origin mode and the pen back.
   t.feed("\x1b[?6h\x1b[31m\x1b" "7\x1b[?6l\x1b[m\x1b" "8");
@@ -59,11 +61,58 @@ TEST(SettingsTracker, ReadsWhatATerminalReads) {
   t.feed("\x1b[2;4h\x1b[12l\x1b[>1;3m\x1b[>n\x1b]5;0;red\x07\x1b]17;blue\x07\x1b[?1034l");
   EXPECT_EQ(t.changed(), (std::vector<std::string>{"?1034", "ANSI 2", "ANSI 4", "ANSI 12", "modify keys 1 3",
                                                     "modify keys 2 -1", "colour 17", "special colours"}));
-  t.feed("\x1b[2;4l\x1b[12h\x1b[>1m\x1b[>2m\x1b]105\x07\x1b]117\x07\x1b[?1034h");
+  // OSC 105 resets no special colour in xterm 379: written back.
+  t.feed("\x1b]105\x07");
+  EXPECT_EQ(t.changed(), (std::vector<std::string>{"?1034", "ANSI 2", "ANSI 4", "ANSI 12", "modify keys 1 3",
+                                                    "modify keys 2 -1", "colour 17", "special colours"}));
+  t.feed("\x1b[2;4l\x1b[12h\x1b[>1m\x1b[>2m\x1b]5;0;rgb:0000/0000/0000\x07\x1b]117\x07\x1b[?1034h");
   EXPECT_TRUE(t.changed().empty());
   // XTRESTORE brings back what XTSAVE saved.
   t.feed("\x1b[?1049h\x1b[?1049;5s\x1b[?1049l\x1b[?1049;5r");
   EXPECT_EQ(t.changed(), (std::vector<std::string>{"?1049"}));
+}
+
+// What xterm keeps besides its modes, as measured there (DECCIR, DECRQSS,
+// CSI 18 t, the title), and what of it kitty reads.
+TEST(SettingsTracker, ReadsCharsetsLevelSizeAndTitles) {
+  struct Case {
+    std::string bytes;
+    std::vector<std::string> xterm;
+    std::vector<std::string> kitty;
+  };
+  const Case cases[] = {
+      {"\x1b*0\x1bn", {"GL", "G2 or G3"}, {"GL"}},
+      {"\x1b)0\x1b~", {"G0 or G1", "GR"}, {"G0 or G1"}},
+      {"\x1b/A\x1b|", {"G2 or G3", "GR"}, {}},
+      {"\x1b-A", {"G0 or G1"}, {"G0 or G1"}},
+      {"\x1b)0\x1b*0\x1b}\x1bn\x1b)B\x1b*B\x0f", {}, {}},
+      {"\x1bN", {"single shift"}, {}},
+      {"\x1bN\x1b>\x1b=", {"single shift"}, {}},
+      {"\x1bOx", {}, {}},
+      {"\x1b[1\"q\x1b[0\"q", {"protection"}, {}},
+      {"\x1b[1\"q\x1bN\x1b[!p", {}, {}},
+      {"\x1b[62;1\"p", {"level 62"}, {}},
+      {"\x1b[62;1\"p\x1b[63;1\"p", {}, {}},
+      {"\x1b[132$|", {"size"}, {}},
+      {"\x1b[132$|\x1b[80$|", {}, {}},
+      {"\x1b[8;20;60t\x1b[36t", {"size"}, {}},
+      {"\x1b[4;300;400t\x1b[8;24;80t", {}, {}},
+      {"\x1b[>0;1t", {"title modes"}, {}},
+      {"\x1b[>0;1t\x1b[>0;1;2;3T", {}, {}},
+      {"\x1b[5 q\x1b[2 q", {}, {"cursor shape 2"}},
+      {"\x1b[?12h", {"?12", "cursor shape 1"}, {"?12"}},
+      {"\x1b]2;child\x07", {"title"}, {"title"}},
+      {"\x1b[22;0t\x1b]0;child\x07\x1b[23;0t\x1b[23;0t", {}, {}},
+      {"\x1b]5;0;red;4;blue\x07", {"special colours"}, {}},
+  };
+  for (const auto& c : cases) {
+    SettingsTracker xterm(Reading::Xterm, 80, {.titles = true});
+    xterm.feed(c.bytes);
+    EXPECT_EQ(xterm.changed(), c.xterm) << escape_debug(c.bytes);
+    SettingsTracker kitty(Reading::Kitty, 80, {.titles = true});
+    kitty.feed(c.bytes);
+    EXPECT_EQ(kitty.changed(), c.kitty) << escape_debug(c.bytes);
+  }
 }
 
 // An ESC inside an escape sequence or a CSI: xterm reads a new sequence
@@ -175,6 +224,14 @@ std::vector<SettingCase> setting_cases() {
       colour_case("special_colour", "5", "0;rgb:ff/00/ff"),
       colour_case("highlight_colour", "17", "rgb:ff/00/ff;rgb:00/ff/00"),
       {"cursor_shape", "\x1b[5 q", "\x1b[0005 q", "\x1b[" + std::string(300, '0') + "5 q", ""},
+      // What xterm keeps besides its modes: G1 to G3 and the shifts, a
+      // single shift left pending, DECSCA, the level, the size, the title
+      // modes.
+      {"charsets", "\x1b*0\x1bn", "\x1b)0\x1b~", "\x1b+0\x1bo\x1b|\x1b-A", ""},
+      {"single_shift", "\x1bN", "\x8f", "\x1b[1\"q", ""},
+      {"conformance_level", "\x1b[62;1\"p", "\x1b[0061;01\"p", "\x1b[" + std::string(300, '0') + "64;1\"p", ""},
+      {"size", "\x1b[132$|", "\x1b[8;20;60t", "\x1b[36t\x1b[0132$|", ""},
+      {"title_modes", "\x1b[>0;1t", "\x1b[>0003t", "\x1b[>" + repeated("1;", 70) + "0t", ""},
       // Origin mode saved with the cursor, which the end's own cursor save
       // and restore bring back.
       {"origin_mode_saved", "\x1b[?6h\x1b" "7\x1b[?6l", "\x1b[?0006h\x1b[?1048h\x1b[?6l\x1b[?1048l",
@@ -215,6 +272,16 @@ const std::string& bytes_of(const ChildCase& c) {
   return c.setting.plain;
 }
 
+// What xterm 379 answers at the start of the settings that are no modes
+// (measured): level 3, a steady block, every special colour black.
+SettingsBefore xterm_answers() {
+  render::ModeStates states;
+  states.conformance = "63;1\"p";
+  states.cursor_style = "2 q";
+  for (std::uint8_t i = 0; i < 5; ++i) states.special_colours.emplace_back(i, "rgb:0000/0000/0000");
+  return settings_before(states);
+}
+
 // Runs a child that writes `bytes` to its ending; every setting is back at
 // the end in both readings of the host stream.
 void expect_settings_back(const std::string& bytes, Ending ending) {
@@ -225,6 +292,7 @@ void expect_settings_back(const std::string& bytes, Ending ending) {
     QuietHandler handler;
     auto options = OverlayOptions::defaults().with_command({"sh", "-c", script, "sh", bytes});
     options.mouse_capture = true;
+    options.settings_before = xterm_answers();
     return OverlaySession::run(std::move(options), handler);
   });
   ASSERT_TRUE(terminal.started());
@@ -249,7 +317,8 @@ void expect_settings_back(const std::string& bytes, Ending ending) {
   ASSERT_TRUE(terminal.wait_exit().has_value()) << terminal.error();
   ASSERT_TRUE(went_through(terminal.host())) << escape_debug(terminal.host());
   for (Reading reading : kReadings) {
-    SettingsTracker tracker(reading);
+    // The style the session was answered, in both.
+    SettingsTracker tracker(reading, 80, {.cursor_style = 2});
     tracker.feed(terminal.host());
     EXPECT_EQ(tracker.changed(), std::vector<std::string>{})
         << test_support::reading_name(reading) << ": " << escape_debug(terminal.host());

@@ -18,6 +18,18 @@ namespace {
 
 using render::text::escape_debug;
 
+constexpr std::string_view kLevel = "\x1b[63;1\"p";
+constexpr std::string_view kStyle = "\x1b[2 q";
+constexpr std::string_view kColours = "\x1b]5;0;rgb:0000/0000/0000;1;rgb:0000/0000/0000\x1b\\";
+
+SettingsBefore answered(std::string_view level, std::string_view style, std::string_view colours) {
+  SettingsBefore out;
+  out.conformance.append(level);
+  out.cursor_style.append(style);
+  out.special_colours.append(colours);
+  return out;
+}
+
 TEST(ExitRestore, PutsBackWhatTheSessionAndTheChildChanged) {
   const std::string mouse =
       std::string(render::command::END_ANY_STRING) + "\x1b[?2026l\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1006l\x1b[?1016l";
@@ -45,7 +57,7 @@ TEST(ExitRestore, PutsBackWhatTheSessionAndTheChildChanged) {
        part + "\x1b[?1049l" + modes + "\x1b[=0;1u\x1b[>4;0m" + plain},
       {{.settings_changed = every_mode_and_colour}, "",
        mouse + "\x1b[?9l\x1b[?1001l\x1b[?1005l\x1b[?1015l" + focus + modes + "\x1b[?6l" +
-           "\x1b[?1007l\x1b[?5l\x1b[?69l\x1b[?12l\x1b]104\x1b\\\x1b]110\x1b\\\x1b]111\x1b\\\x1b]112\x1b\\\x1b[0 q" +
+           "\x1b[?1007l\x1b[?5l\x1b[?69l\x1b[0 q\x1b[?12l\x1b]104\x1b\\\x1b]110\x1b\\\x1b]111\x1b\\\x1b]112\x1b\\" +
            plain},
       {{.settings_changed = ReverseVideo | CursorColour}, "", part + modes + "\x1b[?5l\x1b]112\x1b\\" + plain},
       {{.fresh_line = true}, "", part + modes + plain + "\r\n"},
@@ -104,6 +116,34 @@ TEST(ExitRestore, PutsBackWhatTheSessionAndTheChildChanged) {
                                                                       modes + plain},
       // The session's own alternate screen gives back the cursor it saved.
       {{.host_alternate = true, .screen_unknown = true}, "", part + "\x1b[?1047h\x1b[?1049l" + modes + plain},
+      // G1 to G3 and GR as xterm starts; the conformance level, a pending
+      // single shift and the protection attribute first, by a soft reset
+      // where the terminal did not answer its level.
+      {{.settings_changed = G1Set | G2Set | G3Set | RightShift}, "",
+       part + pen_modes + "\x1b)B\x1b*B\x1b+B\x1b}" + margins + plain},
+      {{.settings_changed = ConformanceLevel | SingleShift | ProtectionAttribute}, "",
+       part + "\x1b[!p\x1b[0\"q\x1b[!p\x1b[!p" + modes + plain},
+      {{.settings_changed = ConformanceLevel, .before = answered(kLevel, {}, {})}, "",
+       part + "\x1b[63;1\"p" + modes + plain},
+      // The size at the start: DECSCPP's nearer width, then the size.
+      {{.settings_changed = ColumnsPerPage, .columns = 132, .start_columns = 100, .start_rows = 30}, "",
+       part + modes + "\x1b[80$|\x1b[8;30;100t" + plain},
+      // A width DECSCPP cannot put back, not changed: the size alone.
+      {{.settings_changed = ColumnsPerPage, .columns = 100, .start_columns = 100, .start_rows = 30}, "",
+       part + modes + "\x1b[8;30;100t" + plain},
+      {{.settings_changed = ColumnsPerPage, .columns = 132, .start_columns = 132, .start_rows = 43}, "",
+       part + modes + "\x1b[132$|\x1b[8;43;132t" + plain},
+      {{.settings_changed = WindowSize, .start_columns = 80, .start_rows = 24}, "", part + modes + "\x1b[8;24;80t" + plain},
+      {{.settings_changed = ColumnsPerPage}, "", part + modes + "\x1b[80$|" + plain},
+      {{.settings_changed = WindowSize}, "", part + modes + plain},
+      // The cursor style and the special colours as the terminal answered;
+      // the title modes off; the user's title taken back from the stack
+      // after the child's.
+      {{.settings_changed = CursorShape | CursorBlink | SpecialColours,
+        .before = answered({}, kStyle, kColours)},
+       "", part + modes + "\x1b[?12l\x1b[2 q" + std::string(kColours) + plain},
+      {{.settings_changed = TitleModes, .title_pushes = 1, .title_saved = true}, "",
+       part + modes + "\x1b[23t\x1b[23;0t\x1b[>0;1;2;3T" + plain},
   };
   for (const auto& c : cases) {
     std::string out;
@@ -123,8 +163,13 @@ TEST(ExitRestore, TheLongestFitsTheSignalRegistration) {
 
 // Every row of the table has its reset in the end that resets everything.
 TEST(ExitRestore, EveryChildSettingIsPutBack) {
+  // With nothing answered, and with the size at the start known and not.
+  ExitRestore state = kLongestExitRestore;
+  state.before = {};
   std::string out;
-  append_exit_restore(kLongestExitRestore, "", out);
+  append_exit_restore(state, "", out);
+  state.start_columns = state.start_rows = 0;
+  append_exit_restore(state, "", out);
   for (const ChildSettingRow& row : kChildSettings) {
     EXPECT_NE(out.find(row.reset), std::string::npos) << row.name << ": " << escape_debug(out);
   }
@@ -246,6 +291,25 @@ TEST(ChildSettings, AsksEveryModeItCanPutBack) {
   const SettingsBefore before = settings_before(states);
   EXPECT_EQ(before.answered, child_setting("?1034") | child_setting("CSI 12 l"));
   EXPECT_EQ(before.set, child_setting("CSI 12 l"));
+}
+
+// The settings that are no modes come back as the terminal answered them;
+// an answer in another form than the setting's is none, and the row's
+// reset serves.
+TEST(ChildSettings, WritesBackTheAnsweredSettingsThatAreNoModes) {
+  render::ModeStates states;
+  states.conformance = "63;1\"p";
+  states.cursor_style = "2 q";
+  states.special_colours = {{0, "rgb:0000/0000/0000"}, {1, "rgb:0000/0000/0000"}};
+  EXPECT_EQ(settings_before(states), answered(kLevel, kStyle, kColours));
+
+  render::ModeStates odd;
+  odd.conformance = "63;1\x1b[31m\"p";
+  odd.cursor_style = "x q";
+  odd.special_colours = {{0, "rgb:00/00/00"}, {1, "rgb:00\x07"}};
+  EXPECT_EQ(settings_before(odd), SettingsBefore{});
+  odd.special_colours = {{0, std::string(300, '0')}};
+  EXPECT_EQ(settings_before(odd), SettingsBefore{});
 }
 
 }  // namespace

@@ -349,8 +349,8 @@ TEST(OutputScanner, SettingsTheEndPutsBack) {
       // A reset counts as well: the terminal may have had the mode set.
       {"\x1b[?5l\x1b[?9l", ReverseVideo | X10Mouse},
       {"\x1b[?25;1000;1006;2026h", {}},
-      {"\x1b[5 q", CursorShape},
-      {"\x1b[0002 q", CursorShape},
+      {"\x1b[5 q", CursorShape | CursorBlink},
+      {"\x1b[0002 q", CursorShape | CursorBlink},
       {"\x1b[5q\x1b[?5 q", {}},
       {"\x1b]4;1;rgb:ff/00/00\x07", PaletteColours},
       {"\x1b]004;1;red;2;?\x1b\\", PaletteColours},
@@ -380,7 +380,7 @@ TEST(OutputScanner, SettingsTheEndPutsBack) {
       // A string ends at any ESC, which starts the next sequence.
       {"\x1b]0;x\x1b[?5h\x07", ReverseVideo},
       {"\x1bPx\x1b[?12h\x1b\\", CursorBlink},
-      {"\x1b_x\x1b[5 q", CursorShape},
+      {"\x1b_x\x1b[5 q", CursorShape | CursorBlink},
       {"\x1b^x\x1b[>4;2m\x1b\\", ModifiedKeys},
       {"\x1bXx\x1b]11;black\x07", BackgroundColour},
       // An OSC cut by an ESC may have been taken.
@@ -431,7 +431,33 @@ TEST(OutputScanner, SettingsTheEndPutsBack) {
       {"\x1b\x1b]11;black\x07", EveryColour},
       {"\x1b%@", OtherCharacterSet},
       {"\x1b G", EightBitControls},
-      {"\x1b[62;0\"p", EightBitControls},
+      {"\x1b[62;0\"p", EightBitControls | ConformanceLevel},
+      // G1 to G3 in either size, the GR shifts, the single shifts in every
+      // form, DECSCA; LS2 and LS3 and G0 the end puts back always.
+      {"\x1b)0\x1b-A", G1Set},
+      {"\x1b*0\x1b.A", G2Set},
+      {"\x1b+0\x1b/A", G3Set},
+      {"\x1b(%5", G1Set | G2Set | G3Set},
+      {"\x1b~", RightShift},
+      {"\x1b}\x1b|", RightShift},
+      {"\x1bn\x1bo\x1b(0\x0e", {}},
+      {"\x1bN", SingleShift},
+      {"\x1bO", SingleShift},
+      {"\x8e", SingleShift},
+      {"\xc2\x8f", SingleShift},
+      {"\x1b[1\"q", ProtectionAttribute},
+      {"\x1b[61\"p", ConformanceLevel | EightBitControls},
+      // The size: DECSCPP, DECSLPP, in cells and pixels; not the other
+      // window operations, nor a report.
+      {"\x1b[132$|", ColumnsPerPage},
+      {"\x1b[8;20;60t", WindowSize},
+      {"\x1b[36t", WindowSize},
+      {"\x1b[4;400;600t", WindowSize},
+      {"\x1b[18t\x1b[14t\x1b[1t", {}},
+      {"\x1b[" + zeros + "4294967297t", WindowSize},
+      // XTSMTITLE; XTRMTITLE is the reset.
+      {"\x1b[>0;1t", TitleModes},
+      {"\x1b[>0;1T", {}},
       {"\x1b[?2l", Vt52Mode},
       {"\x1b[3g", TabStops},
       {"\x1bH", TabStops},

@@ -41,9 +41,10 @@ using ThreadTerminal = test_support::ThreadTerminal<std::expected<std::uint32_t,
 
 const std::string kModeResets = std::string(render::command::END_ANY_STRING) +
                                 "\x1b[?2026l\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1006l\x1b[?1016l\x1b[?9001l\x1b[?1004l";
-// What a child may leave behind, then the plain rendition.
+// What a child may leave behind, the user's title taken back from the
+// stack the start kept it on, then the plain rendition.
 constexpr std::string_view kLeftBehind =
-    "\x1b[?25h\x1b[?2004l\x1b[?1l\x1b>\x1b[4l\x1b[?7h\x0f\x1b(B\x1b" "7\x1b[r\x1b" "8\x1b[0m";
+    "\x1b[?25h\x1b[?2004l\x1b[?1l\x1b>\x1b[4l\x1b[?7h\x0f\x1b(B\x1b" "7\x1b[r\x1b" "8\x1b[23;0t\x1b[0m";
 // The attributes' restore shows the cursor once more.
 constexpr std::string_view kAttributesRestored = "\x1b[?25h";
 // The primary device attributes request.

@@ -89,7 +89,7 @@ TEST_P(HiddenSettingsHandback, EverySettingIsBackAtTheEnd) {
   }
   ASSERT_EQ(at, bytes.size()) << render::text::escape_debug(out);
   for (const Reading reading : {Reading::Xterm, Reading::Kitty}) {
-    test_support::SettingsTracker tracker(reading, 120);
+    test_support::SettingsTracker tracker(reading, 120, {.rows = 30});
     tracker.feed(out);
     EXPECT_EQ(tracker.changed(), std::vector<std::string>{})
         << test_support::reading_name(reading) << ": " << render::text::escape_debug(out);

@@ -1,9 +1,15 @@
 // A real xterm on a virtual display: a child under `vantok hud` and under
 // `vantok pet` switches every mode xterm reports changeable, every XTMODKEYS
-// resource and every colour, hides an alternate screen behind XTRESTORE, and
-// the session ends in each way; afterwards xterm's own answers (DECRQM,
-// XTQMODKEYS, the OSC colour queries) read as before the session. All runs
-// share one xterm. Skipped when a program is missing.
+// resource and every colour, hides an alternate screen behind XTRESTORE,
+// designates G1 to G3 and shifts them, leaves a single shift pending, sets
+// DECSCA, a cursor style, the special colours, the title modes, the title
+// and icon, the size (DECSCPP, and CSI 8 t where window operations are
+// allowed) and in half the runs the conformance level, and the session ends
+// in each way; afterwards xterm's own answers (DECRQM, XTQMODKEYS, the OSC
+// colour queries, DECCIR, DECRQSS, CSI 18/20/21 t) and its window's title
+// read as before the session. All runs share one xterm, started with its
+// defaults or with window operations allowed. Skipped when a program is
+// missing.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -47,15 +53,29 @@ std::vector<std::string> every_mode() {
   return out;
 }
 
-// The colours asked: some palette entries and 10 to 19. Not the special
-// colours (OSC 5): xterm 379 puts them back (OSC 105) only to the resources
-// that name one, which the test's xterm has not (measured: 105 in any form
-// leaves them as set); they show only once OSC 6 enables them.
+// The colours asked: some palette entries, 10 to 19 and the special colours
+// (OSC 5, which xterm 379 resets only to a resource that names one: the
+// session writes back what it was answered).
 std::vector<std::string> every_colour() {
   std::vector<std::string> out;
   for (int i : {0, 1, 7, 15, 100, 255}) out.push_back(fmt::format("4;{}", i));
   for (int i = 10; i <= 19; ++i) out.push_back(std::to_string(i));
+  for (int i = 0; i <= 4; ++i) out.push_back(fmt::format("5;{}", i));
   return out;
+}
+
+// The window's title as the window manager sees it: xterm reports it
+// (CSI 21 t) only with window operations allowed.
+std::string window_title() {
+  const char* window = std::getenv("WINDOWID");
+  if (window == nullptr) return "(no window)";
+  FILE* pipe = popen(fmt::format("xdotool getwindowname {} 2>/dev/null", window).c_str(), "r");
+  if (pipe == nullptr) return "(no window)";
+  std::string title;
+  char buf[256];
+  while (fgets(buf, sizeof buf, pipe) != nullptr) title += buf;
+  pclose(pipe);
+  return title;
 }
 
 std::string read_until_attributes(int fd) {
@@ -86,6 +106,9 @@ std::map<std::string, std::string> ask_terminal() {
   for (const std::string& m : every_mode()) query += "\x1b[" + m + "$p";
   for (int r : {0, 1, 2, 4}) query += fmt::format("\x1b[?{}m", r);
   for (const std::string& c : every_colour()) query += "\x1b]" + c + ";?\x1b\\";
+  // DECCIR, the size, the title and icon, and the settings DECRQSS reports.
+  query += "\x1b[1$w\x1b[18t\x1b[20t\x1b[21t";
+  for (std::string_view setting : {"\"p", "\"q", " q", "$|", "t"}) query += fmt::format("\x1bP$q{}\x1b\\", setting);
   query += "\x1b[c";
   (void)!write(1, query.data(), query.size());
   const std::string got = read_until_attributes(0);
@@ -102,13 +125,30 @@ std::map<std::string, std::string> ask_terminal() {
   for (std::sregex_iterator it(got.begin(), got.end(), colour), end; it != end; ++it) {
     out["OSC " + (*it)[1].str()] = (*it)[3];
   }
+  // DECCIR past the cursor's row and column: the page, the rendition and
+  // flags, GL, GR, the sets' sizes and G0 to G3.
+  const std::regex cursor("\x1bP1\\$u[0-9]+;[0-9]+;([^\x1b]*)\x1b\\\\"),
+      status("\x1bP1\\$r([^\x1b]*?)(\"p|\"q| q|\\$\\||t)\x1b\\\\"), size("\x1b\\[8;([0-9]+;[0-9]+)t"),
+      label("\x1b\\]([lL])([^\x1b]*)\x1b\\\\");
+  for (std::sregex_iterator it(got.begin(), got.end(), cursor), end; it != end; ++it) out["DECCIR"] = (*it)[1];
+  for (std::sregex_iterator it(got.begin(), got.end(), status), end; it != end; ++it) {
+    out["DECRQSS " + (*it)[2].str()] = (*it)[1];
+  }
+  // Styles 0 and 1 are both the blinking block (ctlseqs); kitty answers
+  // either for it.
+  if (const auto style = out.find("DECRQSS  q"); style != out.end() && style->second == "0") style->second = "1";
+  for (std::sregex_iterator it(got.begin(), got.end(), size), end; it != end; ++it) out["CSI 18 t"] = (*it)[1];
+  for (std::sregex_iterator it(got.begin(), got.end(), label), end; it != end; ++it) {
+    out[(*it)[1] == "l" ? "CSI 21 t" : "CSI 20 t"] = (*it)[2];
+  }
+  out["window title"] = window_title();
   return out;
 }
 
 // What the child writes: XTRESTORE bringing back an alternate screen unseen,
 // every changeable mode the other way, every resource and colour changed,
 // then a title that tells the helper all of it went through.
-std::string child_bytes(const std::map<std::string, std::string>& before, bool keyboard_needed,
+std::string child_bytes(const std::map<std::string, std::string>& before, bool keyboard_needed, bool level,
                         const std::string& marker) {
   std::string out = "\x1b[?1049h\x1b[?1049s\x1b[?1049l\x1b[?1049r";
   // 132 columns switch only while allowed.
@@ -126,6 +166,15 @@ std::string child_bytes(const std::map<std::string, std::string>& before, bool k
   }
   for (int r : {0, 1, 2, 4}) out += fmt::format("\x1b[>{};3m", r);
   for (const std::string& c : every_colour()) out += "\x1b]" + c + ";rgb:12/34/56\x1b\\";
+  // G2 into GL, G1 into GR, G3 of 96 characters, a single shift pending;
+  // DECSCA; a blinking bar; titles reported in hex; 132 columns, and a
+  // size of their own where window operations are allowed.
+  out += "\x1b*0\x1bn\x1b)0\x1b~\x1b/A\x1b[1\"q\x1b[5 q\x1b[>0;1t\x1b]1;child-icon\x07";
+  out += "\x1b[132$|\x1b[8;20;60t";
+  // A level 2 terminal: in half the runs, last, as its soft reset undoes
+  // some of the above.
+  if (level) out += "\x1b[62;1\"p";
+  out += "\x1bN";
   out += "\x1b]2;" + marker + "\x07";
   return out;
 }
@@ -140,7 +189,7 @@ bool window_titled(const std::string& title) {
 std::string one_session(const fs::path& dir, const std::string& overlay, End end, int run) {
   const auto before = ask_terminal();
   const std::string marker = fmt::format("vantok-modes-{}", run);
-  const std::string bytes = child_bytes(before, end == End::QuitKey, marker);
+  const std::string bytes = child_bytes(before, end == End::QuitKey, run % 2 == 1, marker);
   std::ofstream(dir / "bytes") << bytes;
   const std::string tail = end == End::ChildExits ? "" : end == End::ChildKilled ? "; kill -9 $$" : "; sleep 60";
   const std::string script = "cat '" + (dir / "bytes").string() + "'" + tail;
@@ -190,7 +239,10 @@ int run_helper(const fs::path& dir) {
     }
   }
   std::ofstream(dir / "differences") << differences;
-  std::ofstream(dir / "answered") << ask_terminal().size();
+  const auto answers = ask_terminal();
+  std::ofstream(dir / "answered") << answers.size();
+  std::ofstream names(dir / "names");
+  for (const auto& [name, value] : answers) names << name << "\n";
   return 0;
 }
 
@@ -218,18 +270,33 @@ std::string sweep(const std::string& name, const std::string& terminal) {
   terminal_group.wait_until([&] { return fs::exists(dir / "done"); }, 300s, 100ms);
   terminal_group.end();
   std::string out = fs::exists(dir / "done") ? test_support::read_text_file(dir / "differences") : name + " did not run the helper\n";
-  // The terminal answered for its modes and colours at all.
+  // The terminal answered for its modes and colours at all, and xterm for
+  // what it keeps besides them.
   if (std::stoul("0" + test_support::read_text_file(dir / "answered")) < 20) out += name + " answered no query\n";
+  const std::string names = test_support::read_text_file(dir / "names");
+  if (name.starts_with("xterm")) {
+    for (const char* kept : {"DECCIR", "DECRQSS \"p", "DECRQSS \"q", "DECRQSS  q", "DECRQSS $|", "OSC 5;0"}) {
+      if (names.find(std::string(kept) + "\n") == std::string::npos) out += name + " did not answer " + kept + "\n";
+    }
+  }
   fs::remove_all(dir);
   return out;
 }
 
 TEST(RealTerminalModes, XtermReadsAsBeforeAfterEverySession) {
   if (!test_support::have_program("xvfb-run") || !test_support::have_program("xterm") || !test_support::have_program("xdotool")) GTEST_SKIP() << "xvfb-run, xterm or xdotool missing";
-  // Started as the screenshots' xterm is: a VT340 with Sixel and window
-  // operations allowed.
+  // A VT340 with Sixel, as users run it: window operations not allowed.
   EXPECT_EQ(sweep("xterm", "xterm -ti vt340 -geometry 80x24+0+0 -xrm 'XTerm*decTerminalID: vt340' "
-                           "-xrm 'XTerm*numColorRegisters: 256' -xrm 'XTerm*allowWindowOps: true' -e"),
+                           "-xrm 'XTerm*numColorRegisters: 256' -e"),
+            "");
+}
+
+TEST(RealTerminalModes, XtermWithWindowOperationsReadsAsBeforeAfterEverySession) {
+  if (!test_support::have_program("xvfb-run") || !test_support::have_program("xterm") || !test_support::have_program("xdotool")) GTEST_SKIP() << "xvfb-run, xterm or xdotool missing";
+  // As users who allow window operations run it: resizes and the title
+  // reports too.
+  EXPECT_EQ(sweep("xterm-window-ops", "xterm -ti vt340 -geometry 80x24+0+0 -xrm 'XTerm*decTerminalID: vt340' "
+                                      "-xrm 'XTerm*numColorRegisters: 256' -xrm 'XTerm*allowWindowOps: true' -e"),
             "");
 }
 

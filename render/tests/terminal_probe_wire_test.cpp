@@ -198,7 +198,7 @@ TEST(ProbeWire, ModeStateReplies) {
   static constexpr std::array<ModeQuery, 3> kModes = {ModeQuery{1034, false}, ModeQuery{12, true},
                                                       ModeQuery{5, false}};
   const StartQueries asked{.cursor_position = true, .modes = kModes};
-  EXPECT_EQ(start_queries(asked), "\x1b[?1034$p\x1b[12$p\x1b[?5$p\x1b[6n");
+  EXPECT_EQ(start_queries(asked), "\x1b[?1034$p\x1b[12$p\x1b[?5$p" + std::string(kSettingsQuery) + "\x1b[6n");
   StartReplyScanner scanner(asked);
   ReplySeparator separator(1);
   // ?1034 answered twice (the second is no answer), ?7 never asked, SRM
@@ -217,7 +217,40 @@ TEST(ProbeWire, ModeStateReplies) {
   EXPECT_EQ(answers.modes->state({7, false}), ModeState::Unknown);
   EXPECT_EQ(answers.modes->state({12, false}), ModeState::Unknown);
   EXPECT_EQ(separator.finish(), "qz");
+  EXPECT_FALSE(answers.modes->conformance);
+  EXPECT_FALSE(answers.modes->cursor_style);
+  EXPECT_TRUE(answers.modes->special_colours.empty());
   // Not asked: no answers held.
+  StartReplyScanner none({.cursor_position = true});
+  for (char ch : input) none.feed(static_cast<std::uint8_t>(ch));
+  EXPECT_FALSE(none.answers().modes);
+}
+
+// Asked along with the modes: the level and the cursor style (DECRQSS,
+// "1$r" valid, "0$r" not), the special colours (OSC 5, ST or BEL, several
+// in one answer or apart); each kept once, none past its length.
+TEST(ProbeWire, SettingReplies) {
+  static constexpr std::array<ModeQuery, 1> kModes = {ModeQuery{1034, false}};
+  const StartQueries asked{.modes = kModes};
+  StartReplyScanner scanner(asked);
+  ReplySeparator separator;
+  const std::string input =
+      "\x1bP0$r\"p\x1b\\\x1bP1$r63;1\"p\x1b\\k\x1bP1$r62;1\"p\x1b\\\x1bP1$r2 q\x1b\\"
+      "\x1b]5;0;rgb:0000/0000/0000\x1b\\\x1b]5;1;rgb:1111/2222/3333;2;?;3;red\x07"
+      "\x1b]5;0;rgb:ffff/ffff/ffff\x1b\\\x1b]5;4;" + std::string(80, 'f') + "\x1b\\\x1b]5;9;rgb:1/1/1\x07\x1b[?62c";
+  for (char ch : input) {
+    scanner.feed(static_cast<std::uint8_t>(ch));
+    separator.feed(static_cast<std::uint8_t>(ch));
+  }
+  const StartAnswers answers = scanner.answers();
+  ASSERT_TRUE(answers.modes);
+  EXPECT_EQ(answers.modes->conformance, "63;1\"p");
+  EXPECT_EQ(answers.modes->cursor_style, "2 q");
+  using Colours = std::vector<std::pair<std::uint8_t, std::string>>;
+  EXPECT_EQ(answers.modes->special_colours,
+            (Colours{{0, "rgb:0000/0000/0000"}, {1, "rgb:1111/2222/3333"}, {3, "red"}}));
+  EXPECT_EQ(separator.finish(), "k");
+  // Without modes asked, none of it.
   StartReplyScanner none({.cursor_position = true});
   for (char ch : input) none.feed(static_cast<std::uint8_t>(ch));
   EXPECT_FALSE(none.answers().modes);

@@ -1,6 +1,7 @@
 #include "vantok/test_support/settings_tracker.hpp"
 
 #include <algorithm>
+#include <tuple>
 
 namespace vantok::test_support {
 namespace {
@@ -25,8 +26,21 @@ bool starts_set(unsigned long m) {
 
 }  // namespace
 
-SettingsTracker::SettingsTracker(Reading reading, int columns)
-    : reading_(reading), kind_(reading), columns_(columns), tabs_(default_tabs()) {}
+constexpr std::string_view kBlack = "rgb:0000/0000/0000";
+
+SettingsTracker::SettingsTracker(Reading reading, int columns, TrackerStart start)
+    : reading_(reading),
+      kind_(reading),
+      columns_(columns),
+      tabs_(default_tabs()),
+      start_rows_(start.rows),
+      rows_(start.rows),
+      width_(columns),
+      start_style_(start.cursor_style != 0 ? start.cursor_style : reading == Reading::Xterm ? 2 : 1),
+      track_titles_(start.titles) {
+  shape_ = start_style_;
+  special_.fill(std::string(kBlack));
+}
 
 std::set<int> SettingsTracker::default_tabs() const {
   std::set<int> out;
@@ -44,6 +58,9 @@ void SettingsTracker::feed(std::string_view bytes) {
 void SettingsTracker::read(std::string_view bytes) {
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     if (bytes[i] == '\r' && !vt52_) cursor_.column = 0;
+    if (bytes[i] == '\x0e' || bytes[i] == '\x0f') gl_ = bytes[i] == '\x0e' ? 1 : 0;
+    // A character takes a single shift.
+    if (static_cast<unsigned char>(bytes[i]) >= 0x20 && bytes[i] != '\x7f') single_shift_ = false;
     if (bytes[i] != '\x1b' || i + 1 >= bytes.size()) continue;
     const char kind = bytes[i + 1];
     if (vt52_) {
@@ -71,6 +88,13 @@ void SettingsTracker::read(std::string_view bytes) {
       cursor_ = {};
       saved_ = {};
       tabs_ = default_tabs();
+      charsets_ = {"(B", ")B", "*B", "+B"};
+      gl_ = 0;
+      gr_ = 2;
+      single_shift_ = protection_ = false;
+      level_ = 63;
+      title_modes_ = 0;
+      shape_ = start_style_;
       ++i;
     } else if (kind == '[') {
       std::size_t end = i + 2;
@@ -82,14 +106,27 @@ void SettingsTracker::read(std::string_view bytes) {
       const std::size_t end = std::min(bytes.find('\x1b', i + 2), bytes.size());
       osc(bytes.substr(i + 2, end - i - 2));
       i = end + 1;
+    } else if (std::string_view("NOno~}|").find(kind) != std::string_view::npos) {
+      // The single shifts, and the shifts into GL and GR.
+      if (kind == 'N' || kind == 'O') single_shift_ = true;
+      if (kind == 'n' || kind == 'o') gl_ = kind == 'n' ? 2 : 3;
+      if (kind == '~' || kind == '}' || kind == '|') gr_ = kind == '~' ? 1 : kind == '}' ? 2 : 3;
+      ++i;
     } else if (kind == '7' || kind == '8') {
       kind == '7' ? save(screen_) : restore(screen_);
       ++i;
+    } else if (kind >= 0x30 && kind <= 0x7E) {
+      ++i;  // another escape's final: no character
     }
   }
 }
 
 void SettingsTracker::escape(char intermediate, char final_byte) {
+  // Designations: G0 to G3 of 94 characters, G1 to G3 of 96.
+  const std::string_view designators = "()*+-./";
+  if (const auto g = designators.find(intermediate); g != std::string_view::npos) {
+    charsets_[g < 4 ? g : g - 3] = std::string{intermediate, final_byte};
+  }
   if (intermediate == '%') other_charset_ = final_byte != 'G';
   if (intermediate == ' ' && (final_byte == 'F' || final_byte == 'G')) eight_bit_ = final_byte == 'G';
 }
@@ -110,10 +147,14 @@ std::vector<std::string> SettingsTracker::changed() const {
     if (value != 0) out.push_back("modify keys " + std::to_string(resource) + " " + std::to_string(value));
   }
   for (const auto& name : colours_) out.push_back(name);
-  if (shape_ != 0) out.push_back("cursor shape " + std::to_string(shape_));
+  if (shape_ != start_style_) out.push_back("cursor shape " + std::to_string(shape_));
   if (cursor_.origin) out.push_back("origin mode");
   if (cursor_.rendition) out.push_back("rendition");
-  if (titles_ != 0) out.push_back(std::to_string(titles_) + " titles");
+  if (!title_stack_.empty()) out.push_back(std::to_string(title_stack_.size()) + " titles");
+  if (track_titles_ && (!title_.empty() || !icon_.empty())) out.push_back("title");
+  if (charsets_[0] != "(B" || charsets_[1] != ")B") out.push_back("G0 or G1");
+  if (gl_ != 0) out.push_back("GL");
+  if (kind_ == Reading::Xterm) xterm_changes(out);
   for (int screen : {0, 1}) {
     const std::vector<unsigned long>& stack = keyboard_[screen];
     const std::string where = screen == 0 ? " on the primary screen" : " on the alternate screen";
@@ -123,9 +164,62 @@ std::vector<std::string> SettingsTracker::changed() const {
   return out;
 }
 
+void SettingsTracker::xterm_changes(std::vector<std::string>& out) const {
+  if (charsets_[2] != "*B" || charsets_[3] != "+B") out.push_back("G2 or G3");
+  if (gr_ != 2) out.push_back("GR");
+  if (single_shift_) out.push_back("single shift");
+  if (protection_) out.push_back("protection");
+  if (level_ != 63) out.push_back("level " + std::to_string(level_));
+  if (size_unknown_ || rows_ != start_rows_ || width_ != columns_) out.push_back("size");
+  if (title_modes_ != 0) out.push_back("title modes");
+  for (const std::string& colour : special_) {
+    if (colour != kBlack) {
+      out.push_back("special colours");
+      break;
+    }
+  }
+}
+
+// What xterm's soft reset puts back of what is tracked.
+void SettingsTracker::soft_reset() {
+  charsets_ = {"(B", ")B", "*B", "+B"};
+  gl_ = 0;
+  gr_ = 2;
+  single_shift_ = protection_ = false;
+  cursor_.origin = false;
+  cursor_.rendition = false;
+}
+
+// As DECRQSS answers it in xterm: 0 is 1, and the blink is ?12.
+void SettingsTracker::cursor_style(unsigned long style) {
+  shape_ = std::max(style, 1UL);
+  if (kind_ == Reading::Xterm) modes_[12] = shape_ % 2 == 1;
+}
+
+void SettingsTracker::window_op(const std::vector<unsigned long>& n) {
+  const unsigned long op = n.front();
+  if (op == 22 && title_stack_.size() < 10) title_stack_.emplace_back(title_, icon_);
+  if (op == 23 && !title_stack_.empty()) {
+    std::tie(title_, icon_) = title_stack_.back();
+    title_stack_.pop_back();
+  }
+  // xterm's clamp of a number too long: no operation.
+  if (kind_ != Reading::Xterm || op >= 65535) return;
+  const auto arg = [&](std::size_t i) { return i < n.size() ? n[i] : 0; };
+  if (op == 8) {
+    if (arg(1) != 0) rows_ = static_cast<int>(std::min(arg(1), 100000UL));
+    if (arg(2) != 0) width_ = static_cast<int>(std::min(arg(2), 100000UL));
+    if (arg(1) != 0 && arg(2) != 0) size_unknown_ = false;
+  }
+  if (op >= 24) rows_ = static_cast<int>(std::min(op, 100000UL));
+  if (op == 4) size_unknown_ = true;
+}
+
 void SettingsTracker::private_mode(unsigned long m, bool set) {
   // xterm's clamp of a number too long: no mode.
   if (m >= 65535) return;
+  // The blink is the cursor style's in xterm.
+  if (m == 12 && kind_ == Reading::Xterm) shape_ = set ? shape_ - (shape_ % 2 == 0) : shape_ + (shape_ % 2);
   switch (m) {
     case 2:
       // kitty has no VT52 mode.
@@ -173,12 +267,23 @@ void SettingsTracker::control(std::string_view all, char final_byte) {
     if ((params[i] >= 0x3C && params[i] <= 0x3F) || (params[i] >= 0x20 && params[i] <= 0x2F)) return;
   }
   if (!inter.empty()) {
-    if (inter == " " && !private_marker && final_byte == 'q') shape_ = tracker_numbers(params).front();
-    if (inter == "\"" && !private_marker && final_byte == 'p') {
+    if (private_marker) return;
+    const auto n = tracker_numbers(params);
+    if (inter == " " && final_byte == 'q') cursor_style(n.front());
+    if (inter == "\"" && final_byte == 'p') {
       // DECSCL: 8-bit controls unless the second parameter asks for 7.
-      const auto n = tracker_numbers(params);
       eight_bit_ = n[0] >= 62 && (n.size() < 2 || n[1] != 1);
+      if (kind_ == Reading::Xterm && n[0] >= 61 && n[0] <= 65) {
+        level_ = n[0];
+        soft_reset();
+      }
     }
+    if (kind_ != Reading::Xterm) return;
+    if (inter == "!" && final_byte == 'p') soft_reset();
+    // DECSCA: xterm reports it until a soft reset.
+    if (inter == "\"" && final_byte == 'q' && n[0] == 1) protection_ = true;
+    // DECSCPP: 80 or 132 columns.
+    if (inter == "$" && final_byte == '|') width_ = n[0] > 80 ? 132 : 80;
     return;
   }
   if (marker == '?' && (final_byte == 'h' || final_byte == 'l')) {
@@ -208,6 +313,13 @@ void SettingsTracker::control(std::string_view all, char final_byte) {
     } else if (resource(n[0])) {
       modify_keys_[n[0]] = n.size() > 1 ? static_cast<long>(std::min<unsigned long>(n[1], 1000)) : 0;
     }
+  } else if (marker == '>' && (final_byte == 't' || final_byte == 'T') && kind_ == Reading::Xterm) {
+    // XTSMTITLE and XTRMTITLE.
+    for (unsigned long m : tracker_numbers(params.substr(1))) {
+      if (m > 3) continue;
+      if (final_byte == 't') title_modes_ |= 1u << m;
+      if (final_byte == 'T') title_modes_ &= ~(1u << m);
+    }
   } else if (private_marker) {
     return;
   } else if (final_byte == 'h' || final_byte == 'l') {
@@ -236,9 +348,7 @@ void SettingsTracker::control(std::string_view all, char final_byte) {
     const auto n = tracker_numbers(params);
     cursor_.rendition = std::any_of(n.begin(), n.end(), [](unsigned long v) { return v != 0; });
   } else if (final_byte == 't') {
-    const unsigned long op = tracker_numbers(params).front();
-    if (op == 22) titles_ = std::min(titles_ + 1, 10);
-    if (op == 23) titles_ = std::max(titles_ - 1, 0);
+    window_op(tracker_numbers(params));
   } else if (final_byte == 's' || final_byte == 'u') {
     final_byte == 's' ? save(screen_) : restore(screen_);
   }
@@ -251,7 +361,12 @@ void SettingsTracker::osc(std::string_view payload) {
   if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) return;
   const unsigned long number = tracker_numbers(digits).front();
   if (number == 104) colours_.erase("palette");
-  if (number == 105) colours_.erase("special colours");
+  // The title and the icon.
+  if (number <= 2 && semi != std::string_view::npos) {
+    const std::string text(payload.substr(semi + 1));
+    if (number != 1) title_ = text;
+    if (number != 2) icon_ = text;
+  }
   if (number >= 110 && number <= 119) colours_.erase("colour " + std::to_string(number - 100));
   if (semi == std::string_view::npos) return;
   // The fields: index and colour pairs for 4, one colour each from the
@@ -271,7 +386,11 @@ void SettingsTracker::osc(std::string_view payload) {
   for (std::size_t i = 0; i < fields.size(); ++i) {
     const bool sets = colour(fields[i]);
     if (number == 4 && i % 2 == 1 && sets && index(fields[i - 1])) colours_.insert("palette");
-    if (number == 5 && i % 2 == 1 && sets && index(fields[i - 1])) colours_.insert("special colours");
+    // xterm's special colours, by index.
+    if (number == 5 && i % 2 == 1 && sets && index(fields[i - 1]) && kind_ == Reading::Xterm) {
+      const unsigned long k = tracker_numbers(fields[i - 1]).front();
+      if (k < special_.size()) special_[k] = std::string(fields[i]);
+    }
     if (number >= 10 && number + i <= 19 && sets) colours_.insert("colour " + std::to_string(number + i));
   }
 }

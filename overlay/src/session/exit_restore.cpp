@@ -29,10 +29,24 @@ constexpr void append_tab_stops(std::uint16_t columns, std::string& out) {
   out += render::command::RESTORE_CURSOR;
 }
 
+// What the terminal answered of a setting that is no mode, as the bytes
+// that put it back; empty when it gave no answer.
+constexpr std::string_view answered_bytes(const ChildSettingBits& row, const SettingsBefore& before) {
+  if (row == ConformanceLevel) return before.conformance.view();
+  if (row == CursorShape) return before.cursor_style.view();
+  if (row == SpecialColours) return before.special_colours.view();
+  return {};
+}
+
 // A mode the terminal answered for before the session goes back to that
-// answer: its reset with the last byte turned.
+// answer: its reset with the last byte turned. A setting that is no mode
+// goes back to what the terminal answered.
 constexpr void append_reset(std::size_t i, const SettingsBefore& before, std::string& out) {
   const std::string_view reset = kChildSettings[i].reset;
+  if (const std::string_view answered = answered_bytes(ChildSettingBits::bit(i), before); !answered.empty()) {
+    out += answered;
+    return;
+  }
   if (!before.answered.test(i)) {
     out += reset;
     return;
@@ -41,12 +55,26 @@ constexpr void append_reset(std::size_t i, const SettingsBefore& before, std::st
   out += before.set.test(i) ? 'h' : 'l';
 }
 
+constexpr std::string_view reset_of_style() {
+  for (const ChildSettingRow& row : kChildSettings) {
+    if (row.name == "CSI SP q") return row.reset;
+  }
+  return {};
+}
+
 // The resets of a phase's rows that need no code of their own.
 constexpr void append_rows(ResetPhase phase, const ChildSettingBits& changed, const SettingsBefore& before,
                            std::string& out) {
+  // A style the terminal did not answer goes back to its own reset before
+  // the blink, which then puts back xterm's steady block; an answered one
+  // after it, as it was.
+  const bool style_first = bool(changed & CursorShape) && before.cursor_style.empty();
   for (std::size_t i = 0; i < kChildSettings.size(); ++i) {
     const ChildSettingRow& row = kChildSettings[i];
     if (row.phase != phase) continue;
+    const ChildSettingBits bit = ChildSettingBits::bit(i);
+    if (style_first && bit == CursorBlink) out += reset_of_style();
+    if (style_first && bit == CursorShape) continue;
     if (row.when == ResetWhen::Always) out += row.reset;
     if (row.when == ResetWhen::IfChanged && changed.test(i)) append_reset(i, before, out);
   }
@@ -62,7 +90,29 @@ constexpr std::string_view reset_of(const ChildSettingBits& setting) {
 constexpr std::string_view kKeyboardReset = reset_of(KeyboardProtocol);
 constexpr std::string_view kOriginReset = reset_of(OriginMode);
 constexpr std::string_view kTitlePop = reset_of(TitleStack);
-static_assert(!kKeyboardReset.empty() && !kOriginReset.empty() && !kTitlePop.empty());
+constexpr std::string_view kColumnsReset = reset_of(ColumnsPerPage);
+static_assert(!kKeyboardReset.empty() && !kOriginReset.empty() && !kTitlePop.empty() && !kColumnsReset.empty());
+
+// A size the child set back to the one at the start. DECSCPP, which xterm
+// takes without window operations, knows 80 and 132 columns: written where
+// it puts back the width at the start, or where the width changed, as the
+// nearer of the two; then the size itself where window operations are
+// allowed (a terminal already that size stays as it is).
+constexpr void append_size(const ExitRestore& s, std::string& out) {
+  const ChildSettingBits& changed = s.settings_changed;
+  const bool known = s.start_columns != 0 && s.start_rows != 0;
+  if (changed & ColumnsPerPage) {
+    const bool exact = s.start_columns == 80 || s.start_columns == 132;
+    if (!known) {
+      out += kColumnsReset;
+    } else if (exact || s.columns != s.start_columns) {
+      render::command::csi_number(out, "", s.start_columns >= 132 ? 132 : 80, "$|");
+    }
+  }
+  if (known && (changed & (ColumnsPerPage | WindowSize))) {
+    render::command::csi_numbers(out, "8;", s.start_rows, s.start_columns, "t");
+  }
+}
 
 // The end takes off every mode the session sets, in the reverse order of
 // the session's table: the screen with the host's alternate screen, the
@@ -131,6 +181,7 @@ constexpr void append_end(const ExitRestore& s, std::string_view exit_bytes, std
     if (keep_cursor) out += render::command::RESTORE_CURSOR;
   }
   append_rows(ResetPhase::Modes, changed, s.before, out);
+  append_size(s, out);
   // DECRC brings origin mode back, so it goes after; its reset homes the
   // cursor, which goes back where it stood.
   if (!s.host_alternate && (changed & OriginMode)) {
@@ -141,6 +192,7 @@ constexpr void append_end(const ExitRestore& s, std::string_view exit_bytes, std
     }
   }
   for (std::uint8_t i = 0; i < s.title_pushes; ++i) out += kTitlePop;
+  if (s.title_saved) out += kTitleRestore;
   if (!s.host_alternate) append_keyboard_pop(either != 0 ? either : primary, out);
   if (keyboard) out += kKeyboardReset;
   append_rows(ResetPhase::Late, changed, s.before, out);

@@ -140,6 +140,10 @@ void OutputScanner::act(unsigned char b, std::size_t i, OutputSplice* splice) {
   if (ends_sequence(b) && sequence_doubted()) [[unlikely]] before = standing();
   // HTS: a terminal takes it inside a CSI too.
   if (b == ctl::kHts && (state == ScanState::Ground || state == ScanState::Csi)) settings_changed |= TabStops;
+  // SS2 and SS3 likewise: a single shift may stay pending.
+  if ((b == ctl::kSs2 || b == ctl::kSs3) && (state == ScanState::Ground || state == ScanState::Csi)) {
+    settings_changed |= SingleShift;
+  }
   switch (state) {
     case ScanState::Csi: act_in_csi<Cuts>(b, i, splice); break;
     case ScanState::EscapeIntermediate:
@@ -362,7 +366,12 @@ void OutputScanner::dispatch_csi(char final_byte, std::size_t i, OutputSplice* s
       if (inter == 0 && marker == 0) settings_changed |= TabStops;
       return;
     case 'q':
-      if (inter == ' ' && marker == 0) settings_changed |= CursorShape;
+      // DECSCUSR sets the blink too (xterm); DECSCA.
+      if (inter == ' ' && marker == 0) settings_changed |= CursorShape | CursorBlink;
+      if (inter == '"' && marker == 0) settings_changed |= ProtectionAttribute;
+      return;
+    case '|':
+      if (inter == '$' && marker == 0) settings_changed |= ColumnsPerPage;
       return;
     case 'u':
     case 't':
@@ -424,7 +433,7 @@ void OutputScanner::dispatch_csi_p(unsigned char marker, unsigned char inter, st
     if (inter == '$' && marker == '?') splice->cut(i + 1, *this, CutPoint{CutPoint::ModeQuery, 0, std::nullopt, i + 1});
   }
   // DECSCL: a level may come with 8-bit controls.
-  if (inter == '"' && marker == 0) settings_changed |= EightBitControls;
+  if (inter == '"' && marker == 0) settings_changed |= ConformanceLevel | EightBitControls;
 }
 
 // The keyboard protocol, the title stack and the XTMODKEYS resources.
@@ -437,8 +446,13 @@ void OutputScanner::dispatch_keys_and_titles(char final_byte, unsigned char mark
       if (marker == '<' && inter == 0 && !params.unknown(0)) pop_keyboard(params.arg(0, 1));
       return;
     case 't':
-      // An operation too long to keep may be a push.
-      if (marker == 0 && inter == 0) window_op(params.unknown(0) ? 22 : params.arg_or_zero(0));
+      // An operation too long to keep may be a push, or a size.
+      if (marker == 0 && inter == 0) {
+        if (params.unknown(0)) settings_changed |= WindowSize;
+        window_op(params.unknown(0) ? 22 : params.arg_or_zero(0));
+      }
+      // XTSMTITLE.
+      if (marker == '>' && inter == 0) settings_changed |= TitleModes;
       return;
     case 'm':
       // XTMODKEYS; without parameters every resource goes back to its own value.
@@ -613,6 +627,8 @@ void OutputScanner::pop_keyboard(unsigned count) {
 }
 
 void OutputScanner::window_op(unsigned op) {
+  // A size in pixels or in cells, or DECSLPP's lines.
+  if (op == 4 || op == 8 || op >= 24) settings_changed |= WindowSize;
   if (op == 22 && title_pushes < kTitleStack) ++title_pushes;
   if (op == 23 && title_pushes > 0 && !doubts_.string_maybe_open) --title_pushes;
 }
@@ -662,6 +678,14 @@ void OutputScanner::dispatch_escape(unsigned char b) {
   // Any set but UTF-8 itself.
   if (inter == '%' && b != 'G') settings_changed |= OtherCharacterSet;
   if (inter == ' ' && b == 'G') settings_changed |= EightBitControls;
+  // G1 to G3 designated, 94- or 96-character sets; past two
+  // intermediates, any of them.
+  if (inter == ')' || inter == '-' || inter == 0xFF) settings_changed |= G1Set;
+  if (inter == '*' || inter == '.' || inter == 0xFF) settings_changed |= G2Set;
+  if (inter == '+' || inter == '/' || inter == 0xFF) settings_changed |= G3Set;
+  // LS1R, LS2R, LS3R; SS2, SS3.
+  if (inter == 0 && (b == '~' || b == '}' || b == '|')) settings_changed |= RightShift;
+  if (inter == 0 && (b == 'N' || b == 'O')) settings_changed |= SingleShift;
 }
 
 void OutputScanner::read_skipped(unsigned char b, bool skipped, bool ends_csi) {

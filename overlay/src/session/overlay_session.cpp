@@ -108,6 +108,8 @@ class Session {
         draws_over_alternate_(kind == CellPixelsKitty),
         cols_(cols),
         rows_(rows),
+        start_cols_(cols),
+        start_rows_(rows),
         start_(start),
         schedule_(start),
         resize_reading_(resize_reading_of(options.cluster_widths, [](const char* name) -> const char* {
@@ -132,6 +134,9 @@ class Session {
     if (!options_.alt_screen) keep_user_screen(scratch_);
     scratch_ += OutputSplice::kClear;
     append_session_modes_on(own_modes(), SessionModeRows::Others, scratch_);
+    scratch_ += kTitleSave;
+    title_saved_ = true;
+    update_guard();
     writer_.write(scratch_);
     return {};
   }
@@ -258,7 +263,10 @@ class Session {
                      .title_pushes = scanner_.title_pushes,
                      .keyboard_pushes = scanner_.keyboard_pushes,
                      .keyboard_screens = scanner_.keyboard_screens,
-                     .columns = cols_};
+                     .columns = cols_,
+                     .start_columns = start_cols_,
+                     .start_rows = start_rows_,
+                     .title_saved = title_saved_};
     // Only where origin mode's reset must put the cursor back, so that the
     // restore is not rebuilt for every move.
     const ScreenMirror* model = cursor_model();
@@ -349,6 +357,10 @@ class Session {
   bool draws_over_alternate_;
   std::uint16_t cols_;
   std::uint16_t rows_;
+  // The size at the start, which a size the child set goes back to.
+  std::uint16_t start_cols_;
+  std::uint16_t start_rows_;
+  bool title_saved_ = false;
   Instant start_;
   SessionSchedule schedule_;
   ResizeReading resize_reading_;

@@ -158,6 +158,7 @@ std::string start_queries(StartQueries asked) {
   for (const ModeQuery& mode : asked.modes) {
     command::csi_number(query, mode.ansi ? "" : "?", mode.number, "$p");
   }
+  if (!asked.modes.empty()) query += kSettingsQuery;
   if (asked.keyboard_flags) query += kKeyboardFlagsQuery;
   if (asked.cursor_position) query += kCursorPositionQuery;
   if (asked.cluster_widths) {
@@ -196,6 +197,12 @@ std::size_t start_cursor_reports(StartQueries asked) {
 }
 
 void StartReplyScanner::feed(std::uint8_t byte) {
+  // A string ends at its ST's ESC, or at a BEL.
+  if (state_ == 3 && (byte == kEsc || byte == 0x07)) {
+    state_ = 0;
+    end_string();
+    if (byte == 0x07) return;
+  }
   if (byte == kEsc) {
     state_ = 1;
     return;
@@ -203,7 +210,20 @@ void StartReplyScanner::feed(std::uint8_t byte) {
   switch (state_) {
     case 1:
       state_ = byte == '[' ? 2 : 0;
+      // The settings' answers are strings: DCS and OSC.
+      if ((byte == 'P' || byte == ']') && !asked_.modes.empty()) {
+        state_ = 3;
+        string_kind_ = byte;
+      }
       sequence_.clear();
+      return;
+    case 3:
+      // Longer than any answer asked for, or not text: none of them.
+      if (byte < 0x20 || byte >= 0x7F || sequence_.size() == kLongestSettingAnswer) {
+        state_ = 0;
+      } else {
+        sequence_.push_back(static_cast<char>(byte));
+      }
       return;
     case 2:
       if (byte >= 0x40 && byte < 0x7F) {
@@ -288,6 +308,35 @@ void StartReplyScanner::mode_answer(std::string_view s) {
   if (std::ranges::find(asked_.modes, mode) == asked_.modes.end()) return;
   if (modes_.state(mode) != ModeState::Unknown) return;
   modes_.answers.emplace_back(mode, static_cast<ModeState>(state));
+}
+
+// "1$r" and the setting (DECRQSS), or "5;" and pairs of number and colour
+// (OSC 5): kept once each.
+void StartReplyScanner::end_string() {
+  std::string_view s(sequence_);
+  if (string_kind_ == 'P' && s.starts_with("1$r")) {
+    s.remove_prefix(3);
+    if (s.ends_with("\"p") && !modes_.conformance) modes_.conformance = std::string(s);
+    if (s.ends_with(" q") && !modes_.cursor_style) modes_.cursor_style = std::string(s);
+    return;
+  }
+  if (string_kind_ != ']' || !s.starts_with("5;")) return;
+  s.remove_prefix(2);
+  while (!s.empty()) {
+    const std::size_t semicolon = s.find(';');
+    if (semicolon == std::string_view::npos) return;
+    const std::string_view number = s.substr(0, semicolon);
+    s.remove_prefix(semicolon + 1);
+    const std::string_view colour = s.substr(0, s.find(';'));
+    s.remove_prefix(std::min(s.size(), colour.size() + 1));
+    unsigned index = 0;
+    const auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), index);
+    if (number.empty() || ec != std::errc() || ptr != number.data() + number.size()) return;
+    if (index >= kSpecialColours || colour.empty() || colour == "?") continue;
+    auto& colours = modes_.special_colours;
+    const bool known = std::ranges::any_of(colours, [&](const auto& c) { return c.first == index; });
+    if (!known) colours.emplace_back(static_cast<std::uint8_t>(index), std::string(colour));
+  }
 }
 
 StartAnswers StartReplyScanner::answers() const {

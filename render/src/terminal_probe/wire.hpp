@@ -23,6 +23,14 @@ inline constexpr std::string_view kTextAreaQuery = "\x1b[14t";
 inline constexpr std::string_view kCursorPositionQuery = "\x1b[6n";
 inline constexpr std::string_view kKeyboardFlagsQuery = "\x1b[?u";
 inline constexpr std::size_t kReplyBufferLimit = 256;
+// What the start asks along with any mode: the conformance level and the
+// cursor style (DECRQSS), and the special colours (OSC 5, the five xterm
+// knows).
+inline constexpr std::string_view kSettingsQuery =
+    "\x1bP$q\"p\x1b\\\x1bP$q q\x1b\\\x1b]5;0;?;1;?;2;?;3;?;4;?\x1b\\";
+inline constexpr unsigned kSpecialColours = 5;
+// The longest answer to it kept: a colour's is the longest.
+inline constexpr std::size_t kLongestSettingAnswer = 64;
 
 // The end of every exchange: the primary device attributes query goes last,
 // and every terminal answers it, after the queries before it.
@@ -128,10 +136,12 @@ class StartReplyScanner {
   void end(std::uint8_t final_byte);
   void cluster_report(Position at);
   void mode_answer(std::string_view answer);
+  void end_string();
 
   StartQueries asked_;
   std::uint16_t columns_;
-  std::uint8_t state_ = 0;  // 0 idle, 1 after ESC, 2 in a CSI sequence
+  std::uint8_t state_ = 0;  // 0 idle, 1 after ESC, 2 in a CSI sequence, 3 in a string
+  std::uint8_t string_kind_ = 0;  // 'P' or ']'
   std::string sequence_;
   std::size_t reports_ = 0;
   std::optional<Position> cursor_;

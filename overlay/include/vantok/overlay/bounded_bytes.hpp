@@ -14,21 +14,27 @@ class BoundedBytes {
   static constexpr std::size_t capacity = Capacity;
 
   // Appends when there is room; reports whether the byte was kept.
-  bool push(char b) {
+  constexpr bool push(char b) {
     if (size_ == Capacity) return false;
     bytes_[size_++] = b;
     return true;
   }
-  void clear() { size_ = 0; }
-  void pop_back() {
+  constexpr void clear() { size_ = 0; }
+  constexpr void pop_back() {
     if (size_ > 0) --size_;
   }
-  std::size_t size() const { return size_; }
-  bool empty() const { return size_ == 0; }
-  bool full() const { return size_ == Capacity; }
-  std::string_view view() const { return {bytes_.data(), size_}; }
+  constexpr std::size_t size() const { return size_; }
+  constexpr bool empty() const { return size_ == 0; }
+  constexpr bool full() const { return size_ == Capacity; }
+  // Appends `bytes` whole when they fit; else keeps none of them.
+  constexpr bool append(std::string_view bytes) {
+    if (bytes.size() > Capacity - size_) return false;
+    for (char b : bytes) bytes_[size_++] = b;
+    return true;
+  }
+  constexpr std::string_view view() const { return {bytes_.data(), size_}; }
 
-  friend bool operator==(const BoundedBytes& a, const BoundedBytes& b) { return a.view() == b.view(); }
+  friend constexpr bool operator==(const BoundedBytes& a, const BoundedBytes& b) { return a.view() == b.view(); }
 
  private:
   std::array<char, Capacity> bytes_{};

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "vantok/overlay/bounded_bytes.hpp"
 #include "vantok/render/cell_output.hpp"
 #include "vantok/render/mode_sequence.hpp"
 #include "vantok/render/mode_states.hpp"
@@ -162,6 +163,17 @@ inline constexpr std::array kChildSettings = {
     // A cursor saved with the screen: nothing to put back but the cursor.
     ChildSettingRow{SettingKind::PrivateMode, 1048, "?1048", ResetWhen::Own, ResetPhase::Screen, ""},
     ChildSettingRow{SettingKind::Sequence, 0, "CSI > u", ResetWhen::Own, ResetPhase::Late, "\x1b[=0;1u"},
+    // The conformance level (DECSCL, xterm): the level the terminal answered
+    // at the start (DECRQSS), else a soft reset (DECSTR). Either resets much
+    // of what follows, which the rows after it put back: first in its phase.
+    ChildSettingRow{SettingKind::Sequence, 0, "CSI \" p", ResetWhen::IfChanged, ResetPhase::Modes, "\x1b[!p"},
+    // The protection attribute (DECSCA, xterm): CSI 0 " q ends it for what
+    // follows, yet xterm 379 reports it in DECCIR until a soft reset
+    // (measured). A single shift (SS2, SS3) pending at the end would shift
+    // the user's next character; only a character or a soft reset ends it
+    // (measured: DECCIR's flags).
+    ChildSettingRow{SettingKind::Sequence, 0, "CSI \" q", ResetWhen::IfChanged, ResetPhase::Modes, "\x1b[0\"q\x1b[!p"},
+    ChildSettingRow{SettingKind::Sequence, 0, "SS2", ResetWhen::IfChanged, ResetPhase::Modes, "\x1b[!p"},
     // What a child ended by the hot key may have left set.
     ChildSettingRow{SettingKind::PrivateMode, 25, "?25", ResetWhen::Always, ResetPhase::Modes,
                     render::mode_sequence::SHOW_CURSOR, true},
@@ -173,6 +185,14 @@ inline constexpr std::array kChildSettings = {
     ChildSettingRow{SettingKind::PrivateMode, 7, "?7", ResetWhen::Always, ResetPhase::Modes, "\x1b[?7h", true},
     ChildSettingRow{SettingKind::Sequence, 0, "SO", ResetWhen::Always, ResetPhase::Modes, "\x0f"},
     ChildSettingRow{SettingKind::Sequence, 0, "ESC ( 0", ResetWhen::Always, ResetPhase::Modes, "\x1b(B"},
+    // G1 to G3 (94- or 96-character sets designated, xterm) and what GR
+    // holds (LS1R, LS2R, LS3R): back as xterm starts, every set ASCII and G2
+    // in GR (measured: DECCIR answers GL 0, GR 2, "BBBB"). LS2 and LS3 shift
+    // GL, which the SI above puts back.
+    ChildSettingRow{SettingKind::Sequence, 0, "ESC ) 0", ResetWhen::IfChanged, ResetPhase::Modes, "\x1b)B"},
+    ChildSettingRow{SettingKind::Sequence, 0, "ESC * 0", ResetWhen::IfChanged, ResetPhase::Modes, "\x1b*B"},
+    ChildSettingRow{SettingKind::Sequence, 0, "ESC + 0", ResetWhen::IfChanged, ResetPhase::Modes, "\x1b+B"},
+    ChildSettingRow{SettingKind::Sequence, 0, "ESC ~", ResetWhen::IfChanged, ResetPhase::Modes, "\x1b}"},
     // The other ANSI modes (xterm): the keyboard locked (KAM), local echo
     // (SRM, which xterm starts set), a line feed that returns (LNM).
     ChildSettingRow{SettingKind::AnsiMode, 2, "CSI 2 h", ResetWhen::IfChanged, ResetPhase::Modes, "\x1b[2l"},
@@ -187,6 +207,12 @@ inline constexpr std::array kChildSettings = {
     ChildSettingRow{SettingKind::PrivateMode, 3, "?3", ResetWhen::IfChanged, ResetPhase::Modes, "\x1b[?3l", false,
                     false, false, true},
     ChildSettingRow{SettingKind::PrivateMode, 40, "?40", ResetWhen::IfChanged, ResetPhase::Modes, "\x1b[?40l"},
+    // The size a child set (DECSCPP, xterm, also without window operations;
+    // DECSLPP and CSI 8 t, xterm with them): back to the size at the start,
+    // by the end's own code (DECSCPP knows only 80 and 132 columns; CSI 8 t
+    // is written with the size).
+    ChildSettingRow{SettingKind::Sequence, 0, "CSI $ |", ResetWhen::Own, ResetPhase::Modes, "\x1b[80$|"},
+    ChildSettingRow{SettingKind::Sequence, 0, "CSI 8 t", ResetWhen::Own, ResetPhase::Modes, "\x1b[8;"},
     // The margins' reset homes the cursor: saved and restored around it.
     ChildSettingRow{SettingKind::Sequence, 0, "CSI r", ResetWhen::Always, ResetPhase::Modes,
                     "\x1b" "7\x1b[r\x1b" "8"},
@@ -204,6 +230,12 @@ inline constexpr std::array kChildSettings = {
     ChildSettingRow{SettingKind::PrivateMode, 5, "?5", ResetWhen::IfChanged, ResetPhase::Late, "\x1b[?5l"},
     ChildSettingRow{SettingKind::PrivateMode, 69, "?69", ResetWhen::IfChanged, ResetPhase::Late, "\x1b[?69l"},
     ChildSettingRow{SettingKind::PrivateMode, 12, "?12", ResetWhen::IfChanged, ResetPhase::Late, "\x1b[?12l"},
+    // The cursor style (DECSCUSR), which sets the blink (?12) too in xterm
+    // and kitty: the style the terminal answered at the start (DECRQSS),
+    // else xterm's and kitty's own. After the blink, which kitty changes
+    // without answering for it (measured: ?12 l turns its blinking block
+    // steady).
+    ChildSettingRow{SettingKind::Sequence, 0, "CSI SP q", ResetWhen::IfChanged, ResetPhase::Late, "\x1b[0 q"},
     // What Alt and Backspace send.
     ChildSettingRow{SettingKind::PrivateMode, 1036, "?1036", ResetWhen::IfChanged, ResetPhase::Late, "\x1b[?1036l"},
     ChildSettingRow{SettingKind::PrivateMode, 1039, "?1039", ResetWhen::IfChanged, ResetPhase::Late, "\x1b[?1039l"},
@@ -258,7 +290,8 @@ inline constexpr std::array kChildSettings = {
     ChildSettingRow{SettingKind::Colour, 4, "OSC 4", ResetWhen::IfChanged, ResetPhase::Late, "\x1b]104\x1b\\"},
     // xterm 379 resets a special colour only to a resource that names one
     // (measured: with none, OSC 105 in any form leaves the child's colour,
-    // which shows only once OSC 6 enables it): no reset form there.
+    // which shows only once OSC 6 enables it): the colours the terminal
+    // answered at the start are written back, the reset serves the rest.
     ChildSettingRow{SettingKind::Colour, 5, "OSC 5", ResetWhen::IfChanged, ResetPhase::Late, "\x1b]105\x1b\\"},
     ChildSettingRow{SettingKind::Colour, 10, "OSC 10", ResetWhen::IfChanged, ResetPhase::Late, "\x1b]110\x1b\\"},
     ChildSettingRow{SettingKind::Colour, 11, "OSC 11", ResetWhen::IfChanged, ResetPhase::Late, "\x1b]111\x1b\\"},
@@ -270,7 +303,8 @@ inline constexpr std::array kChildSettings = {
     ChildSettingRow{SettingKind::Colour, 17, "OSC 17", ResetWhen::IfChanged, ResetPhase::Late, "\x1b]117\x1b\\"},
     ChildSettingRow{SettingKind::Colour, 18, "OSC 18", ResetWhen::IfChanged, ResetPhase::Late, "\x1b]118\x1b\\"},
     ChildSettingRow{SettingKind::Colour, 19, "OSC 19", ResetWhen::IfChanged, ResetPhase::Late, "\x1b]119\x1b\\"},
-    ChildSettingRow{SettingKind::Sequence, 0, "CSI SP q", ResetWhen::IfChanged, ResetPhase::Late, "\x1b[0 q"},
+    // The title modes (XTSMTITLE, xterm): all off, as xterm starts.
+    ChildSettingRow{SettingKind::Sequence, 0, "CSI > t", ResetWhen::IfChanged, ResetPhase::Late, "\x1b[>0;1;2;3T"},
     // The alternate screen's exit and DECRC bring back a pen the child saved.
     ChildSettingRow{SettingKind::Sequence, 0, "SGR", ResetWhen::Always, ResetPhase::Last, render::command::SGR_RESET},
 };
@@ -474,8 +508,49 @@ inline constexpr auto kAskedModes = [] {
 struct SettingsBefore {
   ChildSettingBits answered{};
   ChildSettingBits set{};
+  // What puts back the settings that are no modes, as the terminal answered
+  // them (DECRQSS, OSC 5); empty where it gave no answer, and the row's
+  // reset serves.
+  BoundedBytes<24> conformance{};
+  BoundedBytes<24> cursor_style{};
+  BoundedBytes<256> special_colours{};
   friend bool operator==(const SettingsBefore&, const SettingsBefore&) = default;
 };
+
+namespace child_settings_detail {
+
+// An answer written back only when it reads as the setting's own form.
+constexpr bool only(std::string_view s, std::string_view allowed) {
+  return !s.empty() && s.find_first_not_of(allowed) == std::string_view::npos;
+}
+
+}  // namespace child_settings_detail
+
+// The answered settings that are no modes, as the bytes that put them back;
+// an answer in another form than the setting's own is none.
+inline void settings_before_answers(const render::ModeStates& states, SettingsBefore& out) {
+  using child_settings_detail::only;
+  if (const auto& level = states.conformance; level && level->ends_with("\"p") &&
+                                               only(level->substr(0, level->size() - 2), "0123456789;")) {
+    out.conformance.append("\x1b[");
+    if (!out.conformance.append(*level)) out.conformance.clear();
+  }
+  if (const auto& style = states.cursor_style;
+      style && style->ends_with(" q") && only(style->substr(0, style->size() - 2), "0123456789")) {
+    out.cursor_style.append("\x1b[");
+    if (!out.cursor_style.append(*style)) out.cursor_style.clear();
+  }
+  if (states.special_colours.empty()) return;
+  BoundedBytes<256>& colours = out.special_colours;
+  bool whole = colours.append("\x1b]5");
+  for (const auto& [index, colour] : states.special_colours) {
+    const bool valid = index <= 9 && only(colour, "rgbiRGBI:/#.0123456789abcdefABCDEF");
+    whole = whole && valid && colours.append(";") && colours.push(static_cast<char>('0' + index)) &&
+            colours.append(";") && colours.append(colour);
+  }
+  whole = whole && colours.append("\x1b\\");
+  if (!whole) colours.clear();
+}
 
 inline SettingsBefore settings_before(const render::ModeStates& states) {
   static constexpr auto kAsked = [] {
@@ -492,6 +567,7 @@ inline SettingsBefore settings_before(const render::ModeStates& states) {
     out.answered |= ChildSettingBits::bit(i);
     if (state == render::ModeState::Set) out.set |= ChildSettingBits::bit(i);
   }
+  settings_before_answers(states, out);
   return out;
 }
 
@@ -517,6 +593,17 @@ inline constexpr ChildSettingBits Vt52Mode = child_setting("?2");
 inline constexpr ChildSettingBits OtherCharacterSet = child_setting("ESC % @");
 inline constexpr ChildSettingBits EightBitControls = child_setting("ESC SP G");
 inline constexpr ChildSettingBits TabStops = child_setting("CSI 3 g");
+inline constexpr ChildSettingBits ConformanceLevel = child_setting("CSI \" p");
+inline constexpr ChildSettingBits ProtectionAttribute = child_setting("CSI \" q");
+inline constexpr ChildSettingBits SingleShift = child_setting("SS2");
+inline constexpr ChildSettingBits G1Set = child_setting("ESC ) 0");
+inline constexpr ChildSettingBits G2Set = child_setting("ESC * 0");
+inline constexpr ChildSettingBits G3Set = child_setting("ESC + 0");
+inline constexpr ChildSettingBits RightShift = child_setting("ESC ~");
+inline constexpr ChildSettingBits ColumnsPerPage = child_setting("CSI $ |");
+inline constexpr ChildSettingBits WindowSize = child_setting("CSI 8 t");
+inline constexpr ChildSettingBits TitleModes = child_setting("CSI > t");
+inline constexpr ChildSettingBits SpecialColours = child_setting("OSC 5");
 // Any of the screens the child may have entered.
 inline constexpr ChildSettingBits AlternateScreen = child_setting("?1049") | child_setting("?1047") | child_setting("?47");
 inline constexpr ChildSettingBits EveryColour = every_child_setting(SettingKind::Colour);

@@ -12,6 +12,12 @@
 
 namespace vantok::overlay {
 
+// The user's title and icon kept on the terminal's title stack while a
+// child may change them (xterm and kitty alike; a pop of an empty stack
+// changes nothing), and taken back.
+inline constexpr std::string_view kTitleSave = "\x1b[22;0t";
+inline constexpr std::string_view kTitleRestore = "\x1b[23;0t";
+
 // What the restore at the end depends on.
 struct ExitRestore {
   // The scrollback view stands on the session's alternate screen.
@@ -37,6 +43,13 @@ struct ExitRestore {
   // The terminal's width, across which the tab stops are put back; 0 when
   // unknown (80 is assumed).
   std::uint16_t columns = 0;
+  // The size at the start, which a size the child set goes back to; 0 when
+  // unknown (DECSCPP's 80 columns serve).
+  std::uint16_t start_columns = 0;
+  std::uint16_t start_rows = 0;
+  // The session kept the user's title and icon on the terminal's title
+  // stack at the start: the end takes them back.
+  bool title_saved = false;
   friend bool operator==(const ExitRestore&, const ExitRestore&) = default;
 };
 
@@ -57,17 +70,32 @@ inline constexpr std::size_t kLongestHandlerExit = 6 * 31;
 
 // The state whose end is the longest: every setting, a full title stack,
 // 255 keyboard entries per screen, the widest cursor position and tab stops.
+// Every answer written back at its longest.
+inline constexpr SettingsBefore kLongestSettingsBefore = [] {
+  SettingsBefore out;
+  while (out.conformance.push('x')) {
+  }
+  while (out.cursor_style.push('x')) {
+  }
+  while (out.special_colours.push('x')) {
+  }
+  return out;
+}();
+
 inline constexpr ExitRestore kLongestExitRestore{.view_shown = true,
                                                  .child_alternate = true,
                                                  .screen_unknown = true,
                                                  .settings_changed = kEveryChildSetting,
-                                                 .before = {},
+                                                 .before = kLongestSettingsBefore,
                                                  .fresh_line = true,
                                                  .title_pushes = OutputScanner::kTitleStack,
                                                  .keyboard_pushes = {255, 255},
                                                  .keyboard_screens = 3,
                                                  .cursor_row = 65535,
                                                  .cursor_column = 65535,
-                                                 .columns = 65535};
+                                                 .columns = 65535,
+                                                 .start_columns = 65535,
+                                                 .start_rows = 65535,
+                                                 .title_saved = true};
 
 }  // namespace vantok::overlay

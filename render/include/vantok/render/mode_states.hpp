@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -23,6 +24,13 @@ enum class ModeState : std::uint8_t { Unknown = 0, Set = 1, Reset = 2, AlwaysSet
 struct ModeStates {
   // In the order answered; a mode answered twice keeps its first answer.
   std::vector<std::pair<ModeQuery, ModeState>> answers;
+  // The settings that are no modes, asked along with any mode: the
+  // conformance level and the cursor style as DECRQSS answers them
+  // ("63;1\"p", "2 q"), and the special colours (OSC 5) by number. Absent
+  // or empty where the terminal gave no valid answer.
+  std::optional<std::string> conformance;
+  std::optional<std::string> cursor_style;
+  std::vector<std::pair<std::uint8_t, std::string>> special_colours;
 
   // Unknown when the terminal did not answer.
   ModeState state(ModeQuery mode) const {

@@ -10,6 +10,17 @@
 // followed through CR, CUF, CUP and the cursor save). A mode xterm starts
 // set (as DECRQM answers with nothing configured) is changed when reset. It
 // knows nothing of the program that wrote the stream.
+//
+// As xterm 379 (a VT340) was measured, in xterm's reading only: G2 and G3
+// with what GL and GR hold (DECCIR: every set ASCII, GL G0, GR G2), a single
+// shift pending until a character, DECSCA's attribute until a soft reset
+// (DECSTR, DECSCL, RIS), the conformance level (63), the size (DECSCPP to 80
+// or 132 columns, DECSLPP, CSI 8 t, a size in pixels unknown), the title
+// modes, the special colours (OSC 105 resets none), and the cursor style
+// with its blink (?12) as DECRQSS answers it. In both: G0 and G1, the title
+// and icon with their stack (a title changed counts with
+// TrackerStart::titles), and the cursor style against the one the
+// terminal started with (kitty: a blinking block).
 
 #include <array>
 #include <map>
@@ -23,9 +34,19 @@
 
 namespace vantok::test_support {
 
+// What the terminal answered before the stream: the cursor style as
+// DECRQSS gives it (0 for the reading's own), the size.
+struct TrackerStart {
+  unsigned long cursor_style = 0;
+  int rows = 24;
+  // A title or icon set counts as changed (where the writer means to put
+  // them back).
+  bool titles = false;
+};
+
 class SettingsTracker {
  public:
-  explicit SettingsTracker(Reading reading = Reading::Xterm, int columns = 80);
+  explicit SettingsTracker(Reading reading = Reading::Xterm, int columns = 80, TrackerStart start = {});
 
   void feed(std::string_view bytes);
 
@@ -49,6 +70,12 @@ class SettingsTracker {
   void osc(std::string_view payload);
   void escape(char intermediate, char final_byte);
   std::set<int> default_tabs() const;
+  // DECSTR, and the soft reset DECSCL makes.
+  void soft_reset();
+  // CSI Ps t: the title stack and the size.
+  void window_op(const std::vector<unsigned long>& n);
+  void cursor_style(unsigned long style);
+  void xterm_changes(std::vector<std::string>& out) const;
 
   TerminalReading reading_;
   Reading kind_;
@@ -57,18 +84,37 @@ class SettingsTracker {
   // What XTSAVE saved, for XTRESTORE.
   std::map<unsigned long, bool> saved_modes_;
   std::set<std::string> colours_;
-  unsigned long shape_ = 0;
+  unsigned long shape_ = 0;  // as DECRQSS answers it
   // XTMODKEYS resource to its value; -1 disabled.
   std::map<unsigned long, long> modify_keys_;
   int screen_ = 0;
   Cursor cursor_;
   std::array<std::optional<Cursor>, 2> saved_;
-  int titles_ = 0;
   int columns_;
   std::set<int> tabs_;
   bool other_charset_ = false;
   bool eight_bit_ = false;
   bool vt52_ = false;
+  // G0 to G3 as designated (the intermediate and the final), what GL and GR
+  // hold, a single shift pending.
+  std::array<std::string, 4> charsets_{"(B", ")B", "*B", "+B"};
+  int gl_ = 0;
+  int gr_ = 2;
+  bool single_shift_ = false;
+  bool protection_ = false;
+  unsigned long level_ = 63;
+  int start_rows_;
+  int rows_;
+  int width_;
+  bool size_unknown_ = false;
+  unsigned title_modes_ = 0;
+  std::array<std::string, 5> special_;
+  unsigned long start_style_;
+  bool track_titles_;
+  // Title and icon, and the stack of both.
+  std::string title_;
+  std::string icon_;
+  std::vector<std::pair<std::string, std::string>> title_stack_;
   // Per screen: the flags below every push first.
   std::array<std::vector<unsigned long>, 2> keyboard_{std::vector<unsigned long>{0}, std::vector<unsigned long>{0}};
 };
