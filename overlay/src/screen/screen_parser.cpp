@@ -97,8 +97,6 @@ void Screen::step(unsigned char b) {
     if (drop_c1_string(b, true)) return;
     keep_osc(b);
     if (state_ == ScanState::Ground) {
-      // As the scanner: kitty drops the CSI it read on there.
-      if (b == ctl::kCsi && skipping_ && kitty_reads_csi_on_) sequence_maybe_text_ = true;
       step_ground(b);
     } else {
       step_sequence(b);
@@ -194,6 +192,12 @@ bool Screen::drop_c1_string(unsigned char b, bool encoded) {
   }
   const bool string = ctl::opens_string(b);
   const bool skipping = skipping_ || state_ == ScanState::Csi;
+  // As the scanner: kitty drops the CSI it read on at such a control,
+  // encoded; a CSI control opens one only here.
+  if (encoded && ctl::leaves_csi(b) && kitty_reads_csi_on_) {
+    kitty_reads_csi_on_ = false;
+    if (b == ctl::kCsi && skipping_ && state_ == ScanState::Ground) sequence_maybe_text_ = true;
+  }
   if (state_ == ScanState::Csi && ctl::leaves_csi(b)) {
     skipping_ = true;
     kitty_reads_csi_on_ = kitty_reads_csi_on_ || (b == ctl::kCsi && encoded && sequence_maybe_text_);
