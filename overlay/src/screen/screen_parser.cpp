@@ -244,6 +244,11 @@ bool Screen::step_c1(unsigned char b) {
 }
 
 void Screen::step_sequence(unsigned char b) {
+  // As the scanner: kitty drops the sequence at a DEL.
+  if (b == 0x7F && (state_ == ScanState::Escape || state_ == ScanState::EscapeIntermediate ||
+                    state_ == ScanState::Csi)) {
+    sequence_maybe_text_ = true;
+  }
   if (b == ctl::kCan || b == ctl::kSub || b == ctl::kSt) {
     // A terminal reads the OSC on past them (kitty through CAN and SUB).
     if (state_ == ScanState::Osc) osc_kept_ = true;

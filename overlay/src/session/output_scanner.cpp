@@ -203,6 +203,11 @@ void OutputScanner::transition(unsigned char b, std::size_t i) {
                          state == ScanState::Csi)) [[unlikely]] {
     doubts_.sequence_maybe_text = !doubts_.sequence_maybe_text;
   }
+  // kitty drops an escape sequence or a CSI at a DEL and reads on as text.
+  if (b == 0x7F && (state == ScanState::Escape || state == ScanState::EscapeIntermediate ||
+                    state == ScanState::Csi)) [[unlikely]] {
+    doubts_.sequence_maybe_text = true;
+  }
   if (b == ctl::kCan || b == ctl::kSub || b == ctl::kSt) return cancel_or_end(b);
   switch (state) {
     case ScanState::IgnoredString:
