@@ -448,6 +448,8 @@ TEST(OutputScanner, SettingsTheEndPutsBack) {
       // kitty drops the CSI it read on at an encoded OSC, so the ESC after
       // it starts a sequence there too, which the second ESC ends.
       {"\x1b[\x9d\xc2\x9d\x1b\x1b_\xc2\x88", TabStops | EveryColour},
+      // A raw CSI control kitty skips inside the CSI it read on.
+      {"\x1b[\xff\x9b\x1b_\xc2\x88", TabStops},
       // kitty drops an escape sequence or a CSI at a DEL.
       {"\x1b\x7f_\xc2\x88", TabStops},
       {"\x1b[\x7f\x1b\x1b_\xc2\x88", TabStops},

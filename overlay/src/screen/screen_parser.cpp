@@ -123,7 +123,7 @@ void Screen::step(unsigned char b) {
   keep_osc(b);
   if (state_ == ScanState::Ground) {
     // As the scanner: kitty skips a raw CSI control.
-    if (b == ctl::kCsi) sequence_maybe_text_ = true;
+    if (b == ctl::kCsi && !(skipping_ && kitty_reads_csi_on_)) sequence_maybe_text_ = true;
     step_ground(b);
   } else {
     step_sequence(b);

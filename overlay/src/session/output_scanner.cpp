@@ -113,8 +113,10 @@ bool OutputScanner::read_c1_or_raw(unsigned char b, bool encoded) {
   }
   if (ends_csi) [[unlikely]] state = ScanState::Ground;
   // A raw CSI control opens a CSI only where 8-bit controls are read; kitty
-  // skips it and reads on outside any sequence.
-  if (raw && b == ctl::kCsi && state == ScanState::Ground) [[unlikely]] doubts_.sequence_maybe_text = true;
+  // skips it and reads on outside any sequence, or in the CSI it reads on.
+  if (raw && b == ctl::kCsi && state == ScanState::Ground && !doubts_.kitty_reads_csi_on) [[unlikely]] {
+    doubts_.sequence_maybe_text = true;
+  }
   // A CSI control that ends kitty's CSI opens one only here.
   if (kitty_csi_ends && b == ctl::kCsi && state == ScanState::Ground && skip_count != 0) [[unlikely]] {
     doubts_.sequence_maybe_text = true;
