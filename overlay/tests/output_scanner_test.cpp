@@ -471,6 +471,14 @@ TEST(OutputScanner, SettingsTheEndPutsBack) {
       {"\x1bX\x9b\x1b\x1b_\xc2\x88", TabStops},
       {"\x9b\x98\x1b\x1b_\xc2\x88", TabStops},
       {"\x1b[\xff\xc2\x9b\x1b[=\x1b_\xc2\x88", TabStops},
+      // kitty drops the CSI it read on at an encoded OSC, so the ESC after
+      // it starts a sequence there too, which the second ESC ends.
+      {"\x1b[\x9d\xc2\x9d\x1b\x1b_\xc2\x88", TabStops | EveryColour},
+      // A raw CSI control kitty skips inside the CSI it read on.
+      {"\x1b[\xff\x9b\x1b_\xc2\x88", TabStops},
+      // kitty drops an escape sequence or a CSI at a DEL.
+      {"\x1b\x7f_\xc2\x88", TabStops},
+      {"\x1b[\x7f\x1b\x1b_\xc2\x88", TabStops},
       // Where both terminals drop the CSI at the control, the APC opens.
       {"\x1b[1\xc2\x9b\x1b_\xc2\x88", {}},
       {"\x1b[?1036;1039;67h", child_setting("?1036") | child_setting("?1039") | child_setting("?67")},

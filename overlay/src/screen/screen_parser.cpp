@@ -97,8 +97,6 @@ void Screen::step(unsigned char b) {
     if (drop_c1_string(b, true)) return;
     keep_osc(b);
     if (state_ == ScanState::Ground) {
-      // As the scanner: kitty drops the CSI it read on there.
-      if (b == ctl::kCsi && skipping_ && kitty_reads_csi_on_) sequence_maybe_text_ = true;
       step_ground(b);
     } else {
       step_sequence(b);
@@ -125,7 +123,7 @@ void Screen::step(unsigned char b) {
   keep_osc(b);
   if (state_ == ScanState::Ground) {
     // As the scanner: kitty skips a raw CSI control.
-    if (b == ctl::kCsi) sequence_maybe_text_ = true;
+    if (b == ctl::kCsi && !(skipping_ && kitty_reads_csi_on_)) sequence_maybe_text_ = true;
     step_ground(b);
   } else {
     step_sequence(b);
@@ -194,6 +192,12 @@ bool Screen::drop_c1_string(unsigned char b, bool encoded) {
   }
   const bool string = ctl::opens_string(b);
   const bool skipping = skipping_ || state_ == ScanState::Csi;
+  // As the scanner: kitty drops the CSI it read on at such a control,
+  // encoded; a CSI control opens one only here.
+  if (encoded && ctl::leaves_csi(b) && kitty_reads_csi_on_) {
+    kitty_reads_csi_on_ = false;
+    if (b == ctl::kCsi && skipping_ && state_ == ScanState::Ground) sequence_maybe_text_ = true;
+  }
   if (state_ == ScanState::Csi && ctl::leaves_csi(b)) {
     skipping_ = true;
     kitty_reads_csi_on_ = kitty_reads_csi_on_ || (b == ctl::kCsi && encoded && sequence_maybe_text_);
@@ -240,6 +244,11 @@ bool Screen::step_c1(unsigned char b) {
 }
 
 void Screen::step_sequence(unsigned char b) {
+  // As the scanner: kitty drops the sequence at a DEL.
+  if (b == 0x7F && (state_ == ScanState::Escape || state_ == ScanState::EscapeIntermediate ||
+                    state_ == ScanState::Csi)) {
+    sequence_maybe_text_ = true;
+  }
   if (b == ctl::kCan || b == ctl::kSub || b == ctl::kSt) {
     // A terminal reads the OSC on past them (kitty through CAN and SUB).
     if (state_ == ScanState::Osc) osc_kept_ = true;

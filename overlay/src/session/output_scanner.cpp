@@ -99,6 +99,10 @@ bool OutputScanner::read_c1_or_raw(unsigned char b, bool encoded) {
   const bool ends_csi = state == ScanState::Csi && (raw || (c1 && ctl::leaves_csi(b)));
   const bool skipping_csi = skip_count != 0 || ends_csi;
   if (skipping_csi) [[unlikely]] read_skipped(b, true, ends_csi);
+  // kitty drops the CSI it read on at such a control, encoded, and stands
+  // outside any sequence: an ESC next starts one there as here.
+  const bool kitty_csi_ends = encoded && ctl::leaves_csi(b) && doubts_.kitty_reads_csi_on;
+  if (kitty_csi_ends) [[unlikely]] doubts_.kitty_reads_csi_on = false;
   // Where kitty read the sequence as text, it skips a raw byte outside any.
   if (ends_csi && (raw ? !doubts_.sequence_maybe_text : b == ctl::kCsi && doubts_.sequence_maybe_text)) [[unlikely]] {
     doubts_.kitty_reads_csi_on = true;
@@ -109,10 +113,12 @@ bool OutputScanner::read_c1_or_raw(unsigned char b, bool encoded) {
   }
   if (ends_csi) [[unlikely]] state = ScanState::Ground;
   // A raw CSI control opens a CSI only where 8-bit controls are read; kitty
-  // skips it and reads on outside any sequence.
-  if (raw && b == ctl::kCsi && state == ScanState::Ground) [[unlikely]] doubts_.sequence_maybe_text = true;
-  // kitty drops the CSI it read on at a CSI control, which opens one here.
-  if (encoded && b == ctl::kCsi && state == ScanState::Ground && skip_count != 0 && doubts_.kitty_reads_csi_on) [[unlikely]] {
+  // skips it and reads on outside any sequence, or in the CSI it reads on.
+  if (raw && b == ctl::kCsi && state == ScanState::Ground && !doubts_.kitty_reads_csi_on) [[unlikely]] {
+    doubts_.sequence_maybe_text = true;
+  }
+  // A CSI control that ends kitty's CSI opens one only here.
+  if (kitty_csi_ends && b == ctl::kCsi && state == ScanState::Ground && skip_count != 0) [[unlikely]] {
     doubts_.sequence_maybe_text = true;
   }
   return ends_csi;
@@ -202,6 +208,11 @@ void OutputScanner::transition(unsigned char b, std::size_t i) {
   if (b == ctl::kEsc && (state == ScanState::Escape || state == ScanState::EscapeIntermediate ||
                          state == ScanState::Csi)) [[unlikely]] {
     doubts_.sequence_maybe_text = !doubts_.sequence_maybe_text;
+  }
+  // kitty drops an escape sequence or a CSI at a DEL and reads on as text.
+  if (b == 0x7F && (state == ScanState::Escape || state == ScanState::EscapeIntermediate ||
+                    state == ScanState::Csi)) [[unlikely]] {
+    doubts_.sequence_maybe_text = true;
   }
   if (b == ctl::kCan || b == ctl::kSub || b == ctl::kSt) return cancel_or_end(b);
   switch (state) {

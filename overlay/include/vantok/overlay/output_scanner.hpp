@@ -103,7 +103,8 @@ struct ScanDoubts {
   // A skipping reading is kitty's: it read the CSI on past a byte that is
   // not UTF-8, or took a CSI control as opening one where it read the
   // sequence as text. At an ESC it drops that CSI and the ESC with it, so a
-  // string introduced next is text there.
+  // string introduced next is text there; at an encoded C1 control that
+  // ends a CSI it drops the CSI alone.
   bool kitty_reads_csi_on = false;
 
   // Back between sequences every terminal reads alike again: the doubts
