@@ -22,6 +22,13 @@ using vantok::playground::left_for_the_shell;
 using vantok::playground::under_a_shell;
 using vantok::test_support::FakeTerminal;
 
+// A program started under a shell: what shows it drew, and its quit key.
+struct ProgramRun {
+  std::vector<std::string> args;
+  std::string_view drawn;
+  std::string quit;
+};
+
 constexpr FakeTerminal::Answers kLateKittyAndSixel{.kitty = true, .sixel = true, .delay = 800ms, .own_time_outs = true};
 
 TEST(SlowTerminalOnPty, DoctorFindsBothProtocolsAndLeavesNoReply) {
@@ -59,11 +66,7 @@ TEST(SlowTerminalOnPty, DrawOnSixelLeavesNoFenceReply) {
 // A terminal that answers every query with 1 MB of random bytes: each
 // program ends on its quit key, and none of the noise reaches the shell.
 TEST(SlowTerminalOnPty, NoiseInPlaceOfAnswersNeverReachesTheShell) {
-  const struct {
-    std::vector<std::string> args;
-    std::string_view drawn;
-    std::string quit;
-  } programs[] = {
+  const ProgramRun programs[] = {
       {{"voxel"}, "V O X E L", "q"},
       {{}, "EXPERIENCES", "q"},
   };
@@ -78,21 +81,13 @@ TEST(SlowTerminalOnPty, NoiseInPlaceOfAnswersNeverReachesTheShell) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 // Replies that come behind the quit key, more than one read of the program
 // takes: the program ends on the key, and what it never read is dropped
 // with its end instead of reaching the shell as typed text.
 TEST(SlowTerminalOnPty, RepliesBehindTheQuitKeyNeverReachTheShell) {
   std::string replies;
   while (replies.size() < 8 * 1024) replies += "\x1b[?62;22c\x1b_Gi=9;EINVAL\x1b\\\x1b[6;20;10t";
-  const struct {
-    std::vector<std::string> args;
-    std::string_view drawn;
-    std::string quit;
-  } programs[] = {
+  const ProgramRun programs[] = {
       {{"voxel"}, "V O X E L", "q"},
       {{}, "EXPERIENCES", "q"},
       {{"jellyfish"}, "\x1b[38;2;", "q"},
