@@ -85,11 +85,15 @@ struct FakeTerminal {
   std::expected<RasterSupport, IoError> sixel = std::unexpected(IoError(IoError::Kind::TimedOut));
   std::expected<RasterSupport, IoError> automatic = std::unexpected(IoError(IoError::Kind::TimedOut));
   std::expected<CellPixels, IoError> cell = std::unexpected(IoError(IoError::Kind::TimedOut));
+  // Advertised although the answer above failed (no cell size).
+  bool kitty_advertised = false, sixel_advertised = false;
   mutable int cell_probes = 0;
 
   GraphicsProbes probes() const {
-    return {[this](render::RasterBackend b, std::chrono::nanoseconds) {
-              return b == render::RasterBackend::Kitty ? kitty : b == render::RasterBackend::Sixel ? sixel : automatic;
+    return {[this](render::RasterBackend b, std::chrono::nanoseconds) -> ProtocolAnswer {
+              if (b == render::RasterBackend::Kitty) return {kitty, kitty.has_value() || kitty_advertised};
+              if (b == render::RasterBackend::Sixel) return {sixel, sixel.has_value() || sixel_advertised};
+              return {automatic, automatic.has_value()};
             },
             [this](std::chrono::nanoseconds) {
               ++cell_probes;
@@ -133,6 +137,44 @@ TEST(ProbeTerminalProfile, OutcomeTable) {
     EXPECT_EQ(p.kitty_timed_out, c.kitty_timed_out) << c.name;
     EXPECT_EQ(p.sixel_timed_out, c.sixel_timed_out) << c.name;
   }
+}
+
+// A terminal that advertises a protocol but tells no cell size: the profile
+// keeps the protocol apart from the protocols it lacks, and draws nothing.
+TEST(ProbeTerminalProfile, AdvertisedWithoutACellSize) {
+  const IoError no_cell(IoError::Kind::Unsupported, "automatic cell pixels are unavailable: none told");
+  struct Case {
+    const char* name;
+    bool kitty_advertised, sixel_advertised;
+    RasterStatus status;
+  };
+  const std::vector<Case> cases = {
+      {"sixel", false, true, RasterStatus::UnicodeOnly},
+      {"kitty", true, false, RasterStatus::UnicodeOnly},
+      {"both", true, true, RasterStatus::UnicodeOnly},
+  };
+  for (const auto& c : cases) {
+    FakeTerminal t;
+    t.kitty = std::unexpected(c.kitty_advertised ? no_cell : kUnsupported);
+    t.sixel = std::unexpected(c.sixel_advertised ? no_cell : kUnsupported);
+    t.kitty_advertised = c.kitty_advertised;
+    t.sixel_advertised = c.sixel_advertised;
+    t.cell = std::unexpected(no_cell);
+    const auto p = probe_terminal_profile(TerminalProfile{}, true, t.probes());
+    EXPECT_EQ(p.raster_status, c.status) << c.name;
+    EXPECT_EQ(p.kitty_without_cell, c.kitty_advertised) << c.name;
+    EXPECT_EQ(p.sixel_without_cell, c.sixel_advertised) << c.name;
+    EXPECT_EQ(p.cell_pixels, std::nullopt) << c.name;
+    EXPECT_EQ(p.preferred_raster, std::nullopt) << c.name;
+    EXPECT_EQ(t.cell_probes, 1) << c.name;
+  }
+  // Found with a cell: advertised, and not "without a cell".
+  FakeTerminal found;
+  found.sixel = RasterSupport::sixel({8, 17});
+  found.kitty = std::unexpected(kUnsupported);
+  const auto p = probe_terminal_profile(TerminalProfile{}, true, found.probes());
+  EXPECT_FALSE(p.sixel_without_cell);
+  EXPECT_EQ(p.raster_status, RasterStatus::Sixel);
 }
 
 TEST(ProbeTerminalProfile, CellPixelsAndPreference) {

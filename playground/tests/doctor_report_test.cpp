@@ -112,6 +112,38 @@ TEST(DoctorReport, GraphicsRowsAfterAProbeGaveUp) {
   }
 }
 
+// A protocol the terminal advertised without a cell size is supported; the
+// missing size is what the report names, and nothing is ready to draw.
+TEST(DoctorReport, AdvertisedWithoutACellSize) {
+  const std::string unknown = "✗ Cell size unknown (no window pixels, no CSI 16 t / 14 t reply)";
+  const std::string needs = "✗ Needs Kitty or Sixel terminal (e.g. Ghostty, Kitty, WezTerm, Windows Terminal 1.22+)";
+  struct Case {
+    const char* name;
+    bool kitty_without_cell, sixel_without_cell, kitty_timed_out;
+    std::string kitty, sixel, raster;
+  };
+  const std::vector<Case> cases = {
+      {"sixel", false, true, false, "✗ Not advertised", "✓ Supported", unknown},
+      {"sixel, kitty gave up", false, true, true, "? Unconfirmed (non-TTY or timed out)", "✓ Supported", unknown},
+      {"kitty", true, false, false, "✓ Supported", "✗ Not advertised", unknown},
+      {"neither", false, false, false, "✗ Not advertised", "✗ Not advertised", needs},
+  };
+  for (const auto& c : cases) {
+    TerminalProfile p = headless();
+    p.raster_status = RasterStatus::UnicodeOnly;
+    p.kitty_without_cell = c.kitty_without_cell;
+    p.sixel_without_cell = c.sixel_without_cell;
+    p.kitty_timed_out = c.kitty_timed_out;
+    const auto lines = lines_of(doctor_report(p));
+    EXPECT_EQ(lines[3], "Cell Pixels    : unavailable") << c.name;
+    EXPECT_EQ(lines[7], "Kitty Graphics : " + c.kitty) << c.name;
+    EXPECT_EQ(lines[8], "Sixel Graphics : " + c.sixel) << c.name;
+    EXPECT_EQ(lines[11], "Raster Status  : " + c.raster) << c.name;
+    EXPECT_EQ(lines[19], "  · vantok pet        (Live Shell Pet · Kitty/Sixel)") << c.name;
+    EXPECT_EQ(lines[20], "  · vantok draw       (2D/3D Math REPL · Kitty/Sixel)") << c.name;
+  }
+}
+
 TEST(TerminalNotes, OrderAndRules) {
   TerminalProfile p = headless();
   EXPECT_TRUE(terminal_notes(p).empty());

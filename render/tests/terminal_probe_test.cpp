@@ -617,9 +617,27 @@ TEST(TerminalProbe, AnswersEachProtocolFromOneExchange) {
     };
     check(answers.kitty, c.kitty, RasterSupport::Kind::Kitty);
     check(answers.sixel, c.sixel, RasterSupport::Kind::Sixel);
+    EXPECT_EQ(answers.kitty_advertised, answers.kitty.has_value()) << c.name;
+    EXPECT_EQ(answers.sixel_advertised, answers.sixel.has_value()) << c.name;
     const std::string sent = fake.received();
     EXPECT_EQ(std::count(sent.begin(), sent.end(), 'c'), 1) << c.name << ": one exchange";
   }
+}
+
+// A terminal that advertises Sixel but tells no cell size anywhere: the
+// protocol is there and unusable, and the doctor can say both.
+TEST(TerminalProbe, AdvertisedWithoutACellSize) {
+  FakeTerminal fake({std::nullopt, kSixelAttributes});
+  fake.set_window(80, 24, 0, 0);
+  const RasterAnswers answers = probe_detail::probe_each(fake.terminal(), std::nullopt, kAnswered);
+  EXPECT_TRUE(answers.sixel_advertised);
+  EXPECT_FALSE(answers.kitty_advertised);
+  ASSERT_FALSE(answers.sixel);
+  EXPECT_EQ(answers.sixel.error().kind(), IoError::Kind::Unsupported);
+  EXPECT_TRUE(answers.sixel.error().message().starts_with("automatic cell pixels are unavailable: "))
+      << answers.sixel.error().message();
+  ASSERT_FALSE(answers.kitty);
+  EXPECT_EQ(answers.kitty.error().message(), "terminal did not advertise Kitty graphics");
 }
 
 TEST(TerminalProbe, RefusesDeadlinesItCannotRepresent) {

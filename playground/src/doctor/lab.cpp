@@ -220,8 +220,8 @@ void DoctorLab::draw_header(render::Chunk& chunk, std::uint16_t w, std::uint16_t
 
   const auto& p = profile_;
   const auto status = p.raster_status;
-  const bool kitty = status == RasterStatus::Kitty || status == RasterStatus::KittyAndSixel;
-  const bool sixel = status == RasterStatus::Sixel || status == RasterStatus::KittyAndSixel;
+  const bool kitty = status == RasterStatus::Kitty || status == RasterStatus::KittyAndSixel || p.kitty_without_cell;
+  const bool sixel = status == RasterStatus::Sixel || status == RasterStatus::KittyAndSixel || p.sixel_without_cell;
   const std::string cell = p.cell_pixels ? fmt::format("{}×{}px", p.cell_pixels->width, p.cell_pixels->height) : "n/a";
   const std::string caps = fmt::format("{} · {}×{} · Cell {} · {} · {} · TrueColor {}{}{}", p.terminal_name, w, h, cell,
                                        protocol_badge("Kitty", kitty, p.kitty_timed_out),

@@ -21,16 +21,20 @@ RasterStatus status_of(Outcome kitty, Outcome sixel) {
 
 TerminalProfile probe_terminal_profile(TerminalProfile p, bool interactive, const GraphicsProbes& probes) {
   if (!interactive) return p;
-  const auto kitty = probes.raster(render::RasterBackend::Kitty, kDoctorProbeTimeout);
+  const ProtocolAnswer kitty_answer = probes.raster(render::RasterBackend::Kitty, kDoctorProbeTimeout);
+  const auto& kitty = kitty_answer.found;
   if (kitty) {
     p.cell_pixels = kitty->cell_pixels;
     p.kitty_raster = *kitty;
   }
-  const auto sixel = probes.raster(render::RasterBackend::Sixel, kDoctorProbeTimeout);
+  const ProtocolAnswer sixel_answer = probes.raster(render::RasterBackend::Sixel, kDoctorProbeTimeout);
+  const auto& sixel = sixel_answer.found;
   if (sixel) {
     if (!p.cell_pixels) p.cell_pixels = sixel->cell_pixels;
     p.sixel_raster = *sixel;
   }
+  p.kitty_without_cell = kitty_answer.advertised && !kitty;
+  p.sixel_without_cell = sixel_answer.advertised && !sixel;
   p.preferred_raster = p.kitty_raster ? p.kitty_raster : p.sixel_raster;
   const Outcome k = outcome_of(kitty);
   const Outcome s = outcome_of(sixel);
@@ -49,7 +53,7 @@ TerminalProfile probe_terminal_profile(TerminalProfile p, bool interactive, cons
 TerminalProfile probe_graphics_support(TerminalProfile p, bool interactive, const GraphicsProbes& probes,
                                        std::chrono::nanoseconds timeout) {
   if (!interactive) return p;
-  const auto found = probes.raster(render::RasterBackend::Auto, timeout);
+  const auto found = probes.raster(render::RasterBackend::Auto, timeout).found;
   if (found) {
     if (found->kind == RasterSupport::Kind::Kitty) {
       p.kitty_raster = *found;

@@ -11,10 +11,17 @@
 
 namespace vantok::playground::doctor {
 
+// One protocol's answer. A terminal may advertise a protocol and tell no
+// cell size: `found` then fails with the cell's error.
+struct ProtocolAnswer {
+  std::expected<RasterSupport, IoError> found;
+  bool advertised = false;
+};
+
 // The terminal queries, injectable so that the outcome rules can be tested
 // without a terminal.
 struct GraphicsProbes {
-  std::function<std::expected<RasterSupport, IoError>(render::RasterBackend, std::chrono::nanoseconds)> raster;
+  std::function<ProtocolAnswer(render::RasterBackend, std::chrono::nanoseconds)> raster;
   std::function<std::expected<CellPixels, IoError>(std::chrono::nanoseconds)> cell_pixels;
 
   // The rendering core's probes; each asks the `start` questions of the

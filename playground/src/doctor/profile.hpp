@@ -45,6 +45,10 @@ struct TerminalProfile {
   // unknown, not missing.
   bool kitty_timed_out = false;
   bool sixel_timed_out = false;
+  // The protocols the terminal advertised while its cell size could not be
+  // learned: there, but no picture can be sized for them.
+  bool kitty_without_cell = false;
+  bool sixel_without_cell = false;
 
   // From the process environment and the terminal's window.
   static TerminalProfile detect();

@@ -24,10 +24,10 @@ struct GraphicsTexts {
 };
 
 constexpr const char* kUnconfirmed = "? Unconfirmed (non-TTY or timed out)";
+constexpr const char* kSupported = "✓ Supported";
 
 GraphicsTexts status_texts(RasterStatus status) {
   constexpr const char* kNotAdvertised = "✗ Not advertised";
-  constexpr const char* kSupported = "✓ Supported";
   constexpr const char* kNeeds = "✗ Needs Kitty or Sixel terminal (e.g. Ghostty, Kitty, WezTerm, Windows Terminal 1.22+)";
   switch (status) {
     case RasterStatus::Unprobed: return {kUnconfirmed, kUnconfirmed, kNeeds, "·"};
@@ -48,6 +48,12 @@ GraphicsTexts graphics_texts(const TerminalProfile& p) {
   if (p.kitty_timed_out && !p.kitty_raster) texts.kitty = kUnconfirmed;
   if (p.sixel_timed_out && !p.sixel_raster) texts.sixel = kUnconfirmed;
   if ((p.kitty_timed_out || p.sixel_timed_out) && !found) texts.status = kUnconfirmed;
+  // An advertised protocol is there; what is missing is the size of a cell.
+  if (p.kitty_without_cell) texts.kitty = kSupported;
+  if (p.sixel_without_cell) texts.sixel = kSupported;
+  if ((p.kitty_without_cell || p.sixel_without_cell) && !found) {
+    texts.status = "✗ Cell size unknown (no window pixels, no CSI 16 t / 14 t reply)";
+  }
   return texts;
 }
 

@@ -32,12 +32,16 @@ GraphicsProbes GraphicsProbes::system(render::StartQueries start) {
   // exchange: the first asks both.
   auto each = std::make_shared<std::optional<render::RasterAnswers>>();
   return {
-      [seam, start, each](render::RasterBackend backend, std::chrono::nanoseconds timeout) {
+      [seam, start, each](render::RasterBackend backend, std::chrono::nanoseconds timeout) -> ProtocolAnswer {
         if (backend == render::RasterBackend::Auto) {
-          return render::RasterCapabilities::probe(backend, std::nullopt, seam.value_or(timeout), start);
+          auto found = render::RasterCapabilities::probe(backend, std::nullopt, seam.value_or(timeout), start);
+          const bool advertised = found.has_value();
+          return {std::move(found), advertised};
         }
         if (!*each) *each = render::probe_each_raster(std::nullopt, seam.value_or(timeout), start);
-        return backend == render::RasterBackend::Kitty ? (*each)->kitty : (*each)->sixel;
+        const render::RasterAnswers& a = **each;
+        return backend == render::RasterBackend::Kitty ? ProtocolAnswer{a.kitty, a.kitty_advertised}
+                                                       : ProtocolAnswer{a.sixel, a.sixel_advertised};
       },
       [seam](std::chrono::nanoseconds timeout) { return render::CellPixels::probe(seam.value_or(timeout)); },
   };

@@ -241,27 +241,38 @@ std::expected<RasterSupport, IoError> probe_raster(const Terminal& terminal, Ras
 
 RasterAnswers probe_each(const Terminal& terminal, std::optional<CellPixels> cell_pixels,
                          std::chrono::nanoseconds timeout, Patience patience, StartQueries start) {
-  auto both = under_lifecycle_lock<GraphicsAnswers>([&]() -> std::expected<GraphicsAnswers, IoError> {
+  // An advertised protocol whose cell could not be learned stays advertised.
+  struct Heard {
+    GraphicsAnswers answers;
+    std::optional<IoError> no_cell;
+  };
+  auto both = under_lifecycle_lock<Heard>([&]() -> std::expected<Heard, IoError> {
     const CellSource source(terminal, cell_pixels);
     auto answers = graphics_exchange(terminal, true, true, source.ask(), timeout, patience, start);
     if (!answers) return std::unexpected(answers.error());
+    Heard heard{*answers, std::nullopt};
     if (answers->kitty || answers->sixel) {
       auto cell = source.cell(answers->cell);
-      if (!cell) return std::unexpected(cell.error());
-      answers->cell.cell = *cell;
+      if (cell) {
+        heard.answers.cell.cell = *cell;
+      } else {
+        heard.no_cell = cell.error();
+      }
     }
-    return answers;
+    return heard;
   });
   if (!both) return {std::unexpected(both.error()), std::unexpected(both.error())};
   const auto answer = [&](bool found, RasterBackend backend) -> std::expected<RasterSupport, IoError> {
     if (found) {
-      return backend == RasterBackend::Kitty ? RasterSupport::kitty(*both->cell.cell)
-                                             : RasterSupport::sixel(*both->cell.cell);
+      if (both->no_cell) return std::unexpected(*both->no_cell);
+      const CellPixels cell = *both->answers.cell.cell;
+      return backend == RasterBackend::Kitty ? RasterSupport::kitty(cell) : RasterSupport::sixel(cell);
     }
-    if (both->gave_up) return std::unexpected(IoError(IoError::Kind::TimedOut));
+    if (both->answers.gave_up) return std::unexpected(IoError(IoError::Kind::TimedOut));
     return std::unexpected(IoError::unsupported(std::string(no_protocol_message(backend))));
   };
-  return {answer(both->kitty, RasterBackend::Kitty), answer(both->sixel, RasterBackend::Sixel)};
+  return {answer(both->answers.kitty, RasterBackend::Kitty), answer(both->answers.sixel, RasterBackend::Sixel),
+          both->answers.kitty, both->answers.sixel};
 }
 
 std::expected<RasterSupport::Kind, IoError> probe_protocol(const Terminal& terminal, RasterBackend backend,

@@ -14,6 +14,10 @@ namespace vantok::render {
 struct RasterAnswers {
   std::expected<RasterSupport, IoError> kitty;
   std::expected<RasterSupport, IoError> sixel;
+  // The terminal said it speaks the protocol, also where its cell size
+  // could not be learned (the answer then fails with that error).
+  bool kitty_advertised = false;
+  bool sixel_advertised = false;
 };
 
 // What `RasterCapabilities::probe` with the Kitty and with the Sixel backend
