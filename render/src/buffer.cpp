@@ -294,11 +294,13 @@ std::vector<std::pair<Position, const RasterFragment*>> Buffer::raster_fragments
   return out;
 }
 
-bool Buffer::sixel_band_overflow(std::uint16_t cell_pixel_height) const {
+bool Buffer::sixel_band_overflow(std::uint16_t cell_pixel_height, std::uint16_t lines_below) const {
   const std::size_t h = cell_pixel_height;
+  const std::size_t rows = height_ - std::min(height_, lines_below);
   auto fits = [&](std::size_t r) {
+    if (r >= rows) return false;
     for (std::size_t k = 0; k <= std::min<std::size_t>(r, 5); ++k) {
-      if (ceil6(h * (k + 1)) <= h * (height_ - r + k)) return true;
+      if (ceil6(h * (k + 1)) <= h * (rows - r + k)) return true;
     }
     return false;
   };

@@ -213,6 +213,14 @@ TEST(Buffer, SixelBandOverflowAndNativeLimits) {
   Buffer three(2, 3);
   ASSERT_TRUE(three.anchor_raster(0, 2, fragment()));
   EXPECT_FALSE(three.sixel_band_overflow(20));
+  // Lines kept free below: the last row takes no band, and the one above
+  // only when its bands end with it.
+  EXPECT_TRUE(three.sixel_band_overflow(18, 1));
+  Buffer middle(2, 3);
+  ASSERT_TRUE(middle.anchor_raster(0, 1, fragment()));
+  EXPECT_FALSE(middle.sixel_band_overflow(18, 1));
+  EXPECT_TRUE(middle.sixel_band_overflow(20, 1));
+  EXPECT_TRUE(middle.sixel_band_overflow(18, 2));
 
   Buffer wide(80, 2);
   ASSERT_TRUE(check_native_raster_limits(wide, 65455, 0, 8, 16));

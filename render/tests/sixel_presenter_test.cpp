@@ -1,5 +1,6 @@
 #include "vantok/render/sixel_presenter.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "raster_fixtures.hpp"
@@ -75,22 +76,50 @@ TEST(SixelPresenter, PolicyMessagesInOrder) {
             "Sixel raster output does not support this visual composition");
 }
 
+// A full screen's tiles are lifted so that their bands end inside it, and
+// above its last line: a picture that reaches the last line scrolls xterm.
 TEST(SixelPresenter, FullscreenLiftsTilesSoBandsNeverScroll) {
-  SixelPresenter presenter(verified(8, 16), true);
-  Buffer buffer(3, 24);
-  ASSERT_TRUE(buffer.set_raster(1, 23, testing::solid_cell(kRed, 8, 16)));
-  auto plan = presenter.prepare(buffer, 0, 0, false, false, false);
-  ASSERT_TRUE(plan);
-  ASSERT_EQ(plan->tiles.size(), 1u);
-  EXPECT_EQ(plan->tiles[0].column, 1);
-  EXPECT_EQ(plan->tiles[0].row, 21);  // two rows higher, 32 transparent pixel rows on top
-  EXPECT_TRUE(text(*plan->tiles[0].bytes).starts_with("\x1bP7;1;0q\"1;1;8;48#224"));
-  EXPECT_EQ(testing::count(text(*plan->tiles[0].bytes), "-"), 7u);  // 48 rows = 8 bands
+  const struct {
+    std::uint16_t cell_height, row;
+    std::optional<std::uint16_t> drawn_from;  // absent: too short
+    std::uint16_t picture_height = 0;
+  } cases[] = {
+      {16, 21, 21, 16},  {16, 22, 20, 48},  {16, 23, std::nullopt}, {17, 21, 21, 17}, {17, 22, 17, 102},
+      {17, 23, std::nullopt}, {18, 22, 22, 18}, {18, 23, std::nullopt}, {2, 21, 19, 6}, {2, 22, std::nullopt},
+  };
+  constexpr std::uint16_t kRows = 24;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "cell height " << c.cell_height << ", row " << c.row);
+    SixelPresenter presenter(verified(8, c.cell_height), true);
+    Buffer buffer(3, kRows);
+    ASSERT_TRUE(buffer.set_raster(1, c.row, testing::solid_cell(kRed, 8, c.cell_height)));
+    auto plan = presenter.prepare(buffer, 0, 0, false, false, false);
+    if (!c.drawn_from) {
+      ASSERT_FALSE(plan);
+      EXPECT_EQ(plan.error().message(),
+                "fullscreen viewport is too short to position a complete Sixel band without scrolling");
+      continue;
+    }
+    ASSERT_TRUE(plan) << plan.error().message();
+    ASSERT_EQ(plan->tiles.size(), 1u);
+    EXPECT_EQ(plan->tiles[0].column, 1);
+    EXPECT_EQ(plan->tiles[0].row, *c.drawn_from);
+    const std::string bytes = text(*plan->tiles[0].bytes);
+    EXPECT_TRUE(bytes.starts_with(fmt::format("\x1bP7;1;0q\"1;1;8;{}#", c.picture_height))) << bytes.substr(0, 20);
+    // Its bands, whole, end above the last line.
+    const unsigned bands = (c.picture_height + 5u) / 6u;
+    EXPECT_EQ(testing::count(bytes, "-"), bands - 1);
+    EXPECT_LE(*c.drawn_from * c.cell_height + bands * 6u, (kRows - 1u) * c.cell_height);
+  }
 
-  Buffer one_row(3, 1);
-  ASSERT_TRUE(one_row.set_raster(0, 0, testing::solid_cell(kRed, 8, 16)));
-  EXPECT_EQ(presenter.prepare(one_row, 0, 0, false, false, false).error().message(),
-            "fullscreen viewport is too short to position a complete Sixel band without scrolling");
+  SixelPresenter presenter(verified(8, 16), true);
+  for (std::uint16_t rows : {1, 2}) {
+    Buffer short_screen(3, rows);
+    ASSERT_TRUE(short_screen.set_raster(0, 0, testing::solid_cell(kRed, 8, 16)));
+    EXPECT_EQ(presenter.prepare(short_screen, 0, 0, false, false, false).error().message(),
+              "fullscreen viewport is too short to position a complete Sixel band without scrolling")
+        << rows;
+  }
 }
 
 // Draws `raster` at (x, 0) over 2 x 1 cells, prepares and commits the frame.

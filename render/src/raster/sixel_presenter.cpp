@@ -21,21 +21,28 @@ constexpr char kCellPixelsMessage[] =
     "native Sixel requires RasterCapabilities.cell_pixels: set Some(CellPixels { width, height }) explicitly or "
     "call CellPixels::probe before starting input";
 
-// Lines the last Sixel band can reach below the content, and at least one:
-// a picture that ends on the screen's last line makes a terminal that
-// scrolls for Sixel (xterm) scroll the screen.
-std::uint16_t inline_padding_lines(std::uint16_t cell_height) {
+// Lines the last Sixel band can reach below a picture, and at least one: a
+// picture that ends on the screen's last line makes a terminal that scrolls
+// for Sixel (xterm) scroll the screen. Inline frames add them below their
+// content; a full screen keeps its last ones free of pictures.
+std::uint16_t padding_lines(std::uint16_t cell_height) {
   const unsigned rest = (6 - cell_height % 6) % 6;
   return static_cast<std::uint16_t>(std::max(1u, (rest + cell_height - 1) / cell_height));
 }
 
+// The rows of a full screen a picture's bands may cover.
+std::uint16_t band_rows(std::uint16_t buffer_height, std::uint16_t cell_height) {
+  return static_cast<std::uint16_t>(buffer_height - std::min(buffer_height, padding_lines(cell_height)));
+}
+
 // The smallest number of rows above `row` an image can start so that all of
-// its bands end inside the buffer; absent when none fits.
-std::optional<std::uint16_t> band_lift(std::uint16_t row, std::uint16_t buffer_height, std::uint16_t cell_height) {
+// its bands end inside the first `rows` rows; absent when none fits.
+std::optional<std::uint16_t> band_lift(std::uint16_t row, std::uint16_t rows, std::uint16_t cell_height) {
+  if (row >= rows) return std::nullopt;
   const std::uint64_t h = cell_height;
   for (std::uint64_t k = 0; k <= std::min<std::uint64_t>(row, 5); ++k) {
     const std::uint64_t bands_end = ((k + 1) * h + 5) / 6 * 6;
-    if (bands_end <= (std::uint64_t{buffer_height} - row + k) * h) return static_cast<std::uint16_t>(k);
+    if (bands_end <= (std::uint64_t{rows} - row + k) * h) return static_cast<std::uint16_t>(k);
   }
   return std::nullopt;
 }
@@ -57,7 +64,8 @@ struct SixelTileEncoder {
   std::expected<void, IoError> add(std::uint16_t column, std::uint16_t row, const RasterFragment& fragment,
                                    std::optional<Rgb> fill) {
     const std::optional<std::uint16_t> fit =
-        inline_mode ? std::optional<std::uint16_t>(0) : band_lift(row, buffer_height, plan.cell_height);
+        inline_mode ? std::optional<std::uint16_t>(0)
+                    : band_lift(row, band_rows(buffer_height, plan.cell_height), plan.cell_height);
     if (!fit) return std::unexpected(IoError::unsupported(kTooShortMessage));
     const std::uint16_t lift = *fit;
     auto bytes = encode_sixel_tile(cache, fragment, plan.cell_width, plan.cell_height,
@@ -156,7 +164,7 @@ std::expected<std::uint16_t, IoError> SixelPresenter::validate_inline(const Buff
   if (!capabilities_.erase_palette_verified) return std::unexpected(IoError::unsupported(kVerifiedMessage));
   auto cell = checked_cell_pixels(capabilities_);
   if (!cell) return std::unexpected(cell.error());
-  return inline_padding_lines(cell->height);
+  return padding_lines(cell->height);
 }
 
 std::expected<void, IoError> SixelPresenter::check_raster_frame(const Buffer& buffer, std::uint16_t origin_column,
@@ -185,7 +193,7 @@ std::expected<void, IoError> SixelPresenter::check_raster_frame(const Buffer& bu
       !limits) {
     return limits;
   }
-  if (!inline_mode && buffer.sixel_band_overflow(cell->height)) {
+  if (!inline_mode && buffer.sixel_band_overflow(cell->height, padding_lines(cell->height))) {
     return std::unexpected(IoError::unsupported(kTooShortMessage));
   }
   return {};
@@ -257,7 +265,7 @@ std::expected<SixelPlan, IoError> SixelPresenter::prepare(const Buffer& buffer, 
   plan.raster_active = plan.anchored || committed_anchored_;
   if (content) {
     plan.change_parameter = CellPixelSize{plan.cell_width, plan.cell_height};
-    if (inline_mode) plan.padding_lines = inline_padding_lines(plan.cell_height);
+    if (inline_mode) plan.padding_lines = padding_lines(plan.cell_height);
   } else if (committed_has_raster_) {
     plan.change_parameter = CellPixelSize{committed_cell_width_, committed_cell_height_};
   }

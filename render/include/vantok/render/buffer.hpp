@@ -148,7 +148,9 @@ class Buffer {
   // Every placed fragment: occupied slots by index, then anchor lists by
   // cell index in insertion order.
   std::vector<std::pair<Position, const RasterFragment*>> raster_fragments() const;
-  bool sixel_band_overflow(std::uint16_t cell_pixel_height) const;
+  // Some fragment cannot be drawn as one Sixel image, lifted by up to five
+  // rows, whose bands end `lines_below` lines above the buffer's end.
+  bool sixel_band_overflow(std::uint16_t cell_pixel_height, std::uint16_t lines_below = 0) const;
   // Sets the composition flag (and dirty) after a composite with raster content.
   void mark_raster_composition();
   // Keeps the first pictures of the frame (slots in row-major order, then
