@@ -332,16 +332,20 @@ TEST(DoctorLabDraw, BadgesFollowTheRasterProtocols) {
     RasterStatus status;
     bool kitty, sixel;
     const char* badges;
+    bool sixel_without_cell = false;
   };
   const Case cases[] = {
       {"none", RasterStatus::UnicodeOnly, false, false, "Kitty ✗ · Sixel ✗"},
       {"Kitty only", RasterStatus::Kitty, true, false, "Kitty ✓ · Sixel ✗"},
       {"Sixel only", RasterStatus::Sixel, false, true, "Kitty ✗ · Sixel ✓"},
       {"both", RasterStatus::KittyAndSixel, true, true, "Kitty ✓ · Sixel ✓"},
+      // Advertised, but no picture can be sized without the cell.
+      {"Sixel without a cell size", RasterStatus::UnicodeOnly, false, false, "Kitty ✗ · Sixel ✓", true},
   };
   for (const Case& c : cases) {
     TerminalProfile p = plain_profile();
     p.raster_status = c.status;
+    p.sixel_without_cell = c.sixel_without_cell;
     if (c.kitty) p.kitty_raster = RasterSupport::kitty({10, 20});
     if (c.sixel) p.sixel_raster = RasterSupport::sixel({10, 20});
     p.preferred_raster = c.kitty ? p.kitty_raster : p.sixel_raster;
