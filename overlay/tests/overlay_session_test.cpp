@@ -505,42 +505,62 @@ TEST(SessionScrollback, OutputWhileScrolledBackIsWrittenInOneUpdate) {
 }
 
 // Offers "<I>" after every tick from the child's "ARM" until the child
-// accepts typed input again.
+// accepts typed input again; the first offer creates `offered`.
 class InjectingHandler : public ScriptedHandler {
  public:
+  explicit InjectingHandler(std::filesystem::path offered) : offered_(std::move(offered)) {}
+
   void on_output(std::string_view bytes, const OverlayFrame&) override {
     if (bytes.find("ARM") != std::string_view::npos) armed_ = true;
   }
   void on_input(std::string_view, render::Instant) override { armed_ = false; }
   std::optional<std::string> take_input() override {
     if (!armed_) return std::nullopt;
+    if (!std::filesystem::exists(offered_)) std::ofstream{offered_};
     return "<I>";
   }
 
  private:
+  std::filesystem::path offered_;
   bool armed_ = false;
 };
 
 TEST(SessionInput, HandlerInputIsDiscardedWhileTypedInputWaits) {
-  const auto flag = std::filesystem::temp_directory_path() / ("vantok-overlay-arm-" + std::to_string(getpid()));
+  const auto dir = std::filesystem::temp_directory_path();
+  const auto arm = dir / ("vantok-overlay-arm-" + std::to_string(getpid()));
+  const auto offered = dir / ("vantok-overlay-offered-" + std::to_string(getpid()));
+  // More than the child's terminal and the session's together hold (about
+  // 20 KiB each): once it is all sent, part of it waits in the session until
+  // the child reads.
+  constexpr std::size_t kTyped = std::size_t{64} << 10;
   SessionTerminal terminal([&] {
-    InjectingHandler handler;
-    // The child reads nothing until armed, then exactly what was typed: a
-    // handler's bytes queued behind it would complete the last read.
+    InjectingHandler handler(offered);
+    // The child reads nothing until the handler has offered its input, then
+    // exactly what was typed: a handler's bytes queued behind it would be
+    // the next byte read, in place of the one typed after.
     return run_checked(command({"sh", "-c",
-                                "stty raw -echo; printf READY; while [ ! -e " + flag.string() +
-                                    " ]; do sleep 0.02; done; printf ARM; sleep 0.5; head -c 20000 >/dev/null; "
-                                    "printf DONE; head -c 1 >/dev/null; printf LEAKED; sleep 30"}),
+                                "stty raw -echo; printf READY; while [ ! -e " + arm.string() +
+                                    " ]; do sleep 0.02; done; printf ARM; while [ ! -e " + offered.string() +
+                                    " ]; do sleep 0.02; done; head -c " + std::to_string(kTyped) +
+                                    " >/dev/null; printf DONE; printf 'NEXT<%s>' \"$(head -c 1)\"; sleep 30"}),
                        handler);
   });
   ASSERT_TRUE(terminal.wait_for("READY"));
   // Typed while the child reads nothing: it waits in the session.
-  terminal.send(std::string(20000, 'a'));
-  std::ofstream{flag};
-  const bool done = terminal.wait_for("DONE");
-  std::filesystem::remove(flag);
+  const bool sent = terminal.send(std::string(kTyped, 'a'));
+  std::ofstream{arm};
+  const bool done = sent && terminal.wait_for("DONE");
+  // The next byte the child reads: the key typed now, not a handler's.
+  if (done) terminal.send("x");
+  const bool next = done && terminal.wait_until([](const std::string& host) {
+    const std::size_t at = host.find("NEXT<");
+    return at != std::string::npos && host.find('>', at) != std::string::npos;
+  });
+  std::filesystem::remove(arm);
+  std::filesystem::remove(offered);
   ASSERT_TRUE(done) << ::testing::PrintToString(terminal.host());
-  EXPECT_FALSE(terminal.wait_for("LEAKED", std::chrono::seconds(1)));
+  ASSERT_TRUE(next) << ::testing::PrintToString(terminal.host());
+  EXPECT_NE(terminal.host().find("NEXT<x>"), std::string::npos) << ::testing::PrintToString(terminal.host());
   terminal.send("\x1d");
   EXPECT_EQ(terminal.wait_exit(), 0) << terminal.error();
 }

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -291,6 +292,21 @@ TEST(PtyWrite, TypedBytesReachTheChildAndResizesItsWindow) {
   EXPECT_EQ(pty->exit_code().value_or(1), 0u);
 }
 
+// Whether process `pid` sits in a write to its standard output (its
+// terminal is full) or has ended: either way it writes nothing until read.
+bool blocked_writing_or_ended(pid_t pid) {
+  std::ifstream syscall("/proc/" + std::to_string(pid) + "/syscall");
+  long number = -1;
+  std::string fd;
+  syscall >> number >> fd;
+  if (number == SYS_write && fd == "0x1") return true;
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const std::size_t name_end = line.rfind(')');
+  return name_end == std::string::npos || line.compare(name_end, 3, ") Z") == 0;
+}
+
 // More output than the pseudo terminal buffers, read slowly: the child
 // blocks, ends while much is still unread, and nothing is lost.
 TEST(PtyRead, SlowReaderGetsEveryByte) {
@@ -300,11 +316,16 @@ TEST(PtyRead, SlowReaderGetsEveryByte) {
   std::ofstream(path, std::ios::binary) << content;
   auto pty = start("cat", {path.string()});
   ASSERT_TRUE(pty.has_value());
-  int reads = 0;
+  // Every read waits until the writer has filled the terminal again.
+  int unblocked = 0;
   const Transcript transcript = drain(*pty, {}, [&] {
-    // Slow on purpose: the writer is to fill the terminal and block meanwhile.
-    if (reads++ < 20) std::this_thread::sleep_for(5ms);
+    const auto give_up = std::chrono::steady_clock::now() + 10s;
+    while (!blocked_writing_or_ended(pty->pid()) && std::chrono::steady_clock::now() < give_up) {
+      std::this_thread::sleep_for(1ms);
+    }
+    if (!blocked_writing_or_ended(pty->pid())) ++unblocked;
   });
+  EXPECT_EQ(unblocked, 0) << "the writer never filled the terminal";
   std::filesystem::remove(path);
   EXPECT_EQ(transcript.output.size(), content.size());
   EXPECT_TRUE(transcript.output == content) << "the output differs from the file";

@@ -27,7 +27,8 @@ struct PetRun {
   int status;
   const char* printed;  // shown on the screen at the end; empty for none
   // The first whale image's cursor position and the bytes that open it;
-  // empty when the run ends before the whale is drawn.
+  // empty when the run ends before the whale is drawn. A run with a whale
+  // reads a line, typed once the whale is there.
   const char* whale_at;
   const char* whale_image;
 };
@@ -61,6 +62,12 @@ TEST_P(PetOnPty, CommandRunsUnderThePetAndTheTerminalIsRestored) {
   FakeTerminal term({VANTOK_EXECUTABLE, "pet", "--lang", "en", "--features", "", "--", "sh", "-c", run.script},
                     run.answers);
   ASSERT_TRUE(term.started());
+  if (*run.whale_at != '\0') {
+    // The command waits for a line: it is typed once the whale is drawn.
+    ASSERT_TRUE(term.wait_for(run.whale_image)) << term.output();
+    if (run.answers.kitty) ASSERT_TRUE(term.wait_for("\x1b_Ga=p,")) << term.output();
+    term.send("\r");
+  }
   EXPECT_EQ(term.wait_exit(), run.status) << term.output();
 
   const std::string& out = term.output();
@@ -117,10 +124,10 @@ TEST_P(PetOnPty, CommandRunsUnderThePetAndTheTerminalIsRestored) {
 // 30 - 10 = 20 (0-based), so it is drawn at row 21, column 100.
 INSTANTIATE_TEST_SUITE_P(
     Runs, PetOnPty,
-    ::testing::Values(PetRun{"KittyHello", {.kitty = true, .sixel = true}, "printf hello; sleep 1", 0, "hello",
+    ::testing::Values(PetRun{"KittyHello", {.kitty = true, .sixel = true}, "printf hello; read line", 0, "hello",
                            "\x1b[21;100H", "\x1b_Ga=t,f=32,t=d,o=z,i="},
                     // A Sixel whale stays above the last row.
-                    PetRun{"SixelHello", {.kitty = false, .sixel = true}, "printf hello; sleep 1", 0, "hello",
+                    PetRun{"SixelHello", {.kitty = false, .sixel = true}, "printf hello; read line", 0, "hello",
                            "\x1b[20;100H", "\x1bP7;1;0q\"1;1;192;192"},
                     PetRun{"ExitCode", {.kitty = true, .sixel = true}, "exit 3", 3, "", "", ""},
                     // A line typed while the pet probed the terminal reaches the command.

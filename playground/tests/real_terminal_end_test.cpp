@@ -38,15 +38,19 @@ class RealKittyEnd : public ::testing::Test {
     for (int pass = 0; pass < 100 && fs::exists(dir_, error); ++pass) fs::remove_all(dir_, error);
   }
 
-  // Runs `child` under `vantok hud` in kitty, then the shell shows in hex
-  // what input it finds waiting ("LEFT<...>") and prints its next output;
-  // the screen's text once that output shows, or the last one read.
-  std::string screen_after_end(std::string_view child) {
+  // Runs a child under `vantok hud` in kitty that prints "SHOWN", then
+  // `bytes`, and ends once the test has read "SHOWN" on the screen (the
+  // session runs); then the shell shows in hex what input it finds waiting
+  // ("LEFT<...>") and prints its next output. The screen's text once that
+  // output shows, or the last one read.
+  std::string screen_after_end(std::string_view bytes) {
     const fs::path script = dir_ / "run.sh";
+    const fs::path seen = dir_ / "seen";
     std::ofstream(script) << fmt::format(
-        "'{}' hud -- sh -c \"{}\"\nstty -icanon -echo min 0 time 10; printf 'LEFT<'; od -An -tx1 | tr -d ' \\n'; "
+        "'{}' hud -- sh -c \"printf SHOWN; {}; while [ ! -e '{}' ]; do sleep 0.05; done\"\n"
+        "stty -icanon -echo min 0 time 10; printf 'LEFT<'; od -An -tx1 | tr -d ' \\n'; "
         "printf '>\\n'\necho AFTER-END\nsleep 60\n",
-        VANTOK_EXECUTABLE, child);
+        VANTOK_EXECUTABLE, bytes, seen.string());
     const fs::path socket = dir_ / "kitty.sock";
     const std::string command = fmt::format(
         "TMPDIR='{}' exec xvfb-run -a -n {} -s '-screen 0 1024x768x24' kitty --config NONE -o "
@@ -62,6 +66,7 @@ class RealKittyEnd : public ::testing::Test {
         [&] {
           if (!fs::exists(socket) || std::system(read.c_str()) != 0) return false;
           text = test_support::read_text_file(screen);
+          if (text.find("SHOWN") != std::string::npos && !fs::exists(seen)) std::ofstream{seen};
           return text.find("AFTER-END") != std::string::npos;
         },
         90s, 200ms);
@@ -73,19 +78,19 @@ class RealKittyEnd : public ::testing::Test {
 };
 
 TEST_F(RealKittyEnd, TheShellsOutputShowsAfterAChildLeftATitleOpen) {
-  const std::string text = screen_after_end("printf '\\033]0;a title never ended'; sleep 1");
+  const std::string text = screen_after_end("printf '\\033]0;a title never ended'");
   EXPECT_NE(text.find("AFTER-END"), std::string::npos) << text;
 }
 
 TEST_F(RealKittyEnd, TheShellsOutputShowsAfterAChildLeftAGraphicsCommandOpen) {
-  const std::string text = screen_after_end("printf '\\033_Ga=q,i=9;AAAA'; sleep 1");
+  const std::string text = screen_after_end("printf '\\033_Ga=q,i=9;AAAA'");
   EXPECT_NE(text.find("AFTER-END"), std::string::npos) << text;
 }
 
 // Cut off in its terminator, the query is carried out once the end closes
 // it, and kitty answers: the session reads the answer, not the shell.
 TEST_F(RealKittyEnd, TheShellReadsNothingKittyAnsweredToAQueryTheChildLeftOpen) {
-  const std::string text = screen_after_end("printf '\\033_Ga=q,i=9;AAAA\\033'; sleep 1");
+  const std::string text = screen_after_end("printf '\\033_Ga=q,i=9;AAAA\\033'");
   EXPECT_NE(text.find("LEFT<>"), std::string::npos) << text;
   EXPECT_NE(text.find("AFTER-END"), std::string::npos) << text;
 }

@@ -5,6 +5,7 @@
 // the top. xterm prints its screen (its print action, bound to a key) to a
 // file. Skipped when a program is missing.
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -44,11 +45,16 @@ class RealXtermPet : public ::testing::TestWithParam<int> {
   std::vector<std::string> screen_while_the_pet_roams(int rows) {
     const fs::path printed = dir_ / "screen.txt";
     const fs::path script = dir_ / "run.sh";
-    // The print key is pressed once the whale has been at the bottom a while.
+    const fs::path read = dir_ / "read";
+    // The print key is pressed once the whale has roamed a while: real time
+    // on purpose, as the pet moves on its own clock and every frame of the
+    // span is one the screen must not scroll under. The command lives until
+    // the test has read the printed screen.
     std::ofstream(script) << fmt::format(
-        "(sleep 10; xdotool mousemove 20 20 key ctrl+shift+F12; sleep 2; touch '{}') &\n"
-        "'{}' pet --lang en --features roam -- sh -c 'seq 1 16; sleep 14'\nsleep 60\n",
-        (dir_ / "printed").string(), VANTOK_EXECUTABLE);
+        "(sleep 10; xdotool mousemove 20 20 key ctrl+shift+F12) &\n"
+        "'{}' pet --lang en --features roam -- sh -c 'seq 1 16; while [ ! -e {} ]; do sleep 0.1; done'\n"
+        "sleep 60\n",
+        VANTOK_EXECUTABLE, read.string());
     const std::string command = fmt::format(
         "TMPDIR='{}' exec xvfb-run -a -n {} -s '-screen 0 1280x1024x24' xterm -ti vt340 -geometry 80x{}+0+0 "
         "-xrm 'XTerm*decTerminalID: vt340' -xrm 'XTerm*numColorRegisters: 256' -fa 'DejaVu Sans Mono' -fs 10 "
@@ -56,7 +62,13 @@ class RealXtermPet : public ::testing::TestWithParam<int> {
         "-xrm 'XTerm*VT100.translations: #override Ctrl Shift<Key>F12: print()' -e sh '{}' >/dev/null 2>&1",
         (dir_ / "tmp").string(), 100 + (getpid() + rows) % 800, rows, printed.string(), script.string());
     test_support::TerminalGroup terminal(command);
-    terminal.wait_until([&] { return fs::exists(dir_ / "printed"); }, 90s, 200ms);
+    // xterm prints every row of the screen, each ending its line.
+    const auto whole = [&] {
+      const std::string text = test_support::read_text_file(printed);
+      return std::count(text.begin(), text.end(), '\n') >= rows;
+    };
+    terminal.wait_until(whole, 90s, 200ms);
+    std::ofstream{read};
     terminal.end();
     std::vector<std::string> lines;
     std::istringstream text(test_support::read_text_file(printed));

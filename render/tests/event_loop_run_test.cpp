@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <thread>
@@ -344,23 +345,28 @@ TEST(LoopRun, WakeHandleReplacesTheFrameTimer) {
         Recorder app;
         app.wake = WakeHandle::create();
         std::thread waker;
+        std::atomic<bool> woken = false;
+        bool second_after_wake = false;
         app.on_update = [&](Recorder& r) -> RenderResult<bool> {
           if (r.updates == 1) {
-            waker = std::thread([handle = *r.wake] {
+            waker = std::thread([handle = *r.wake, &woken] {
               // Real time on purpose: the frame timer, had it stayed, would run many cycles meanwhile.
               std::this_thread::sleep_for(200ms);
+              woken = true;
               handle.wake();
             });
           }
+          if (r.updates == 2) second_after_wake = woken;
           return false;
         };
         app.quit = [](Recorder& r) { return r.updates == 2; };
         auto ran = fullscreen().fps(100).build_event_loop(std::move(app)).run();
         waker.join();
-        return fmt::format("{} updates {}", outcome(ran), ran->updates);
+        return fmt::format("{} updates {} {} the wake", outcome(ran), ran->updates,
+                           second_after_wake ? "after" : "before");
       },
       {});
-  EXPECT_EQ(report, "ok updates 2") << "the frame limit of 100 would have given many more cycles";
+  EXPECT_EQ(report, "ok updates 2 after the wake") << "the frame limit of 100 would have cycled before the wake";
 }
 
 }  // namespace

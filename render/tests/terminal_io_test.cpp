@@ -407,6 +407,15 @@ TEST(Terminal, KeyboardQueryWaitsForItsClosingReply) {
 }
 
 
+// Whether thread `tid` of this process sleeps in a poll: its wait for input
+// has begun.
+bool sleeps_in_poll(pid_t tid) {
+  std::ifstream wchan("/proc/self/task/" + std::to_string(tid) + "/wchan");
+  std::string where;
+  wchan >> where;
+  return where.find("poll") != std::string::npos;
+}
+
 // A query that stopped waiting leaves its device attributes reply owed: when
 // it comes while the terminal is read, it is a reply, not keys; when it has
 // not come by the time the terminal is handed back, it is waited for.
@@ -425,9 +434,14 @@ TEST(Terminal, AReplyLaterThanItsQueryIsNeverLeftAsKeys) {
       read_owed(terminal);
       EXPECT_TRUE(terminal.events().empty());
     } else {
+      // The reply comes once the hand-back waits for it.
+      const pid_t reader = gettid();
       std::jthread answer([&] {
-        // Late on purpose: the reply is to come while the hand-back already waits for it.
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!sleeps_in_poll(reader) && std::chrono::steady_clock::now() < deadline) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_TRUE(sleeps_in_poll(reader)) << "the hand-back never waited";
         (void)!write(pty.master, late.data(), late.size());
       });
       terminal.read_owed_replies();
@@ -729,12 +743,13 @@ TEST_F(Guard, AReplyLaterThanTheKeyboardQueryIsReadBeforeHandingBack) {
   std::atomic<bool> entered = false;
   std::jthread late([&] {
     pty_.read_until("\x1b[c");
-    while (!entered) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    entered.wait(false);
     (void)!write(pty_.master, "\x1b[?62;4;22c", 12);
   });
   terminal_.set_patience({std::chrono::milliseconds(0), std::chrono::seconds(30)});
   auto guard = TerminalGuard::enter(terminal_, {.raw_mode = true, .keyboard_enhancement = true});
   entered = true;
+  entered.notify_one();
   ASSERT_TRUE(guard.has_value());
   EXPECT_EQ(terminal_.owed_replies(), 1u);
   guard->restore();

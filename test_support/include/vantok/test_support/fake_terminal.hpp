@@ -153,6 +153,11 @@ class FakeTerminal : public PtyProgram {
   // more, until the program's side is gone or the terminal is destroyed.
   void write_queued() {
     constexpr std::size_t kPiece = 512;
+    // Real time on purpose: a person's key comes apart from a held key's
+    // repeats, and the gap is what lets the program read it alone. Nothing
+    // says the program has read the repeats sent before: FIONREAD on its side
+    // counts the bytes its line discipline holds, and reads 0 while more
+    // still wait in the pseudo terminal's buffer in front of it.
     constexpr auto kKeyPause = std::chrono::milliseconds(100);
     std::unique_lock lock(queue_mutex_);
     while (true) {
