@@ -54,6 +54,7 @@ TEST(OverlayHandler, EveryOperationDefaultsToNothing) {
   OverlayFrame frame;
   EXPECT_TRUE(h.on_start(OverlayStart{}).has_value());
   h.exit_sequence(out);
+  EXPECT_FALSE(h.take_exit_change(out));
   h.clear(frame, out);
   EXPECT_TRUE(h.tick(frame, out).has_value());
   EXPECT_TRUE(out.empty());

@@ -348,6 +348,7 @@ class Session {
   std::vector<SyncPatch> patches_;
   std::string clear_bytes_;
   std::string tick_bytes_;
+  std::string signal_exit_;
   std::string scratch_;
   std::string composed_;
   std::string child_run_;
@@ -488,6 +489,9 @@ std::expected<void, IoError> Session::process_output(bool periodic, bool due, bo
                      ((!scanner_.alternate || damage_pending_) && output_.size() < OverlaySession::kOutputCapacity));
   if (tick) {
     if (auto r = app_.tick(frame(now), tick_bytes_); !r) return r;
+    // Pictures the tick sent are deleted on a signal's way out too.
+    signal_exit_.clear();
+    if (app_.take_exit_change(signal_exit_)) guard_.signal_exit(signal_exit_);
     narrow_under_drawing(tick_bytes_);
     if (auto typed = app_.take_input(); typed && pending_input_.empty() && router_.pending().empty()) {
       append_input(*typed);

@@ -26,6 +26,12 @@ void RestoreGuard::update(const ExitRestore& next) {
   rebuild();
 }
 
+void RestoreGuard::signal_exit(std::string_view exit_bytes) {
+  if (exit_bytes.size() > kLongestHandlerExit || exit_bytes == exit_bytes_) return;
+  exit_bytes_.assign(exit_bytes);
+  rebuild();
+}
+
 void RestoreGuard::end_with(std::string exit_bytes) { end_exit_bytes_ = std::move(exit_bytes); }
 
 void RestoreGuard::rebuild() {

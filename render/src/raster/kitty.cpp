@@ -99,6 +99,10 @@ void append_kitty_delete_at_depth(std::vector<std::uint8_t>& out, std::int32_t z
   append_format(out, "\x1b_Ga=d,d=Z,z={},q=2\x1b\\", z);
 }
 
+void append_kitty_delete_range(std::vector<std::uint8_t>& out, std::uint32_t first, std::uint32_t last) {
+  append_format(out, "\x1b_Ga=d,d=R,x={},y={},q=2\x1b\\", first, last);
+}
+
 void append_kitty_delete_placement(std::vector<std::uint8_t>& out, std::uint32_t id, std::uint32_t placement) {
   append_format(out, "\x1b_Ga=d,d=i,i={},p={},q=2\x1b\\", id, placement);
 }

@@ -65,8 +65,9 @@ void append_exit_restore(const ExitRestore& state, std::string_view exit_bytes, 
 // The tab stops are put back up to this column; a wider terminal keeps none
 // past it. It bounds the longest end, which the signal registration holds.
 inline constexpr std::uint16_t kTabStopColumns = 512;
-// The longest exit bytes a handler may have (six image deletions).
-inline constexpr std::size_t kLongestHandlerExit = 6 * 31;
+// The longest exit bytes a handler may have (six image deletions and one
+// of a range of ids).
+inline constexpr std::size_t kLongestHandlerExit = 6 * 31 + 42;
 
 // The state whose end is the longest: every setting, a full title stack,
 // 255 keyboard entries per screen, the widest cursor position and tab stops.

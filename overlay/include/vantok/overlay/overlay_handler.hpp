@@ -27,6 +27,11 @@ class OverlayHandler {
   // Asked again at a normal end, where what the handler left since may take
   // more bytes than a signal's way out can hold.
   virtual void exit_sequence(std::string& /*out*/) {}
+  // Asked after every tick: true, with new bytes in `out`, when what a
+  // signal's way out must write changed since the start (pictures sent
+  // since, to be deleted). They stand in for `exit_sequence`'s bytes there
+  // and hold at most kLongestHandlerExit bytes, whatever was sent.
+  virtual bool take_exit_change(std::string& /*out*/) { return false; }
   virtual void on_resize() {}
   // The whole overlay must be drawn again.
   virtual void invalidate() {}

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "vantok/overlay/exit_restore.hpp"
 #include "vantok/overlay/terminal_state.hpp"
@@ -25,8 +26,11 @@ class RestoreGuard {
 
   // What the end depends on changed: the bytes a signal would write follow.
   void update(const ExitRestore& next);
+  // The handler's exit bytes a signal writes from now on; longer ones than
+  // kLongestHandlerExit are refused, the ones before staying.
+  void signal_exit(std::string_view exit_bytes);
   // A normal end: the handler's exit bytes as they stand now. A signal
-  // still writes the ones the guard was made with, which fit its bound.
+  // still writes the ones the guard has for it, which fit its bound.
   void end_with(std::string exit_bytes);
   const std::string& bytes() const { return bytes_; }
 

@@ -66,6 +66,8 @@ std::expected<std::vector<WhaleImages::Kept>::iterator, IoError> WhaleImages::en
     } else {
       auto next = next_id_();
       if (!next) return std::unexpected(next.error());
+      lowest_ = lowest_ == 0 ? *next : std::min(lowest_, *next);
+      highest_ = std::max(highest_, *next);
       // Packed first: on an error nothing is written and nothing is deleted.
       std::vector<std::uint8_t> picture;
       if (auto written = render::write_kitty_compressed_image(picture, *next, size, size, rgba, {}); !written) {
@@ -156,6 +158,11 @@ void WhaleImages::forget() {
 void WhaleImages::destroy(std::vector<std::uint8_t>& out) const {
   render::append_kitty_delete_at_depth(out, kWhaleZ);
   for (const Kept& kept : kept_) render::append_kitty_delete_image(out, kept.id);
+}
+
+void WhaleImages::destroy_bounded(std::vector<std::uint8_t>& out) const {
+  render::append_kitty_delete_at_depth(out, kWhaleZ);
+  if (highest_ != 0) render::append_kitty_delete_range(out, lowest_, highest_);
 }
 
 std::expected<PetKittyImages, IoError> PetKittyImages::create() {

@@ -67,6 +67,14 @@ class WhaleImages {
   // so far: at the start, the way out a signal takes; at a normal end, all
   // the terminal still holds.
   void destroy(std::vector<std::uint8_t>& out) const;
+  // The same for a signal's way out, in bytes that do not grow with the
+  // pictures: the placement's delete, then one delete of the range of ids
+  // every picture so far was sent under. kitty 0.26.5 drops the range, but
+  // its delete of the placement frees every picture left without one.
+  void destroy_bounded(std::vector<std::uint8_t>& out) const;
+  // The lowest and highest id a picture was sent under; 0 and 0 before the
+  // first. `destroy_bounded` changes with it.
+  std::pair<std::uint32_t, std::uint32_t> id_span() const { return {lowest_, highest_}; }
 
  private:
   struct Kept {
@@ -89,6 +97,8 @@ class WhaleImages {
   NextId next_id_;
   std::vector<Kept> kept_;
   std::size_t kept_bytes_ = 0;
+  std::uint32_t lowest_ = 0;  // every id taken so far lies from here
+  std::uint32_t highest_ = 0;  // to here, freed pictures' ones too
   std::uint32_t shown_ = 0;  // the id placed last; 0 before the first show
   std::uint64_t shows_ = 0;
 };

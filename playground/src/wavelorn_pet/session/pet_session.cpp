@@ -80,6 +80,18 @@ void PetSession::exit_sequence(std::string& out) {
   }
 }
 
+bool PetSession::take_exit_change(std::string& out) {
+  const auto& images = s_->pet.kitty_images();
+  if (!images || images->whale.id_span() == signalled_span_) return false;
+  signalled_span_ = images->whale.id_span();
+  append_kitty(out, [&](std::vector<std::uint8_t>& bytes) {
+    images->whale.destroy_bounded(bytes);
+    images->treat.destroy(bytes);
+    images->overlay.destroy(bytes);
+  });
+  return true;
+}
+
 void PetSession::drop_target() {
   Pet& pet = s_->pet;
   pet.bite_flag = 0;

@@ -51,6 +51,7 @@ class PetSession final : public overlay::OverlayHandler {
 
   std::expected<void, IoError> on_start(const overlay::OverlayStart& start) override;
   void exit_sequence(std::string& out) override;
+  bool take_exit_change(std::string& out) override;
   void on_resize() override;
   void invalidate() override {
     s_->pet.repaint = true;
@@ -83,6 +84,8 @@ class PetSession final : public overlay::OverlayHandler {
 
   PetSessionState* s_;
   render::Instant last_now_{};
+  // The whale's ids the signal's way out deletes so far.
+  std::pair<std::uint32_t, std::uint32_t> signalled_span_{};
   // A deadline let the resting whale sleep through frames since its last
   // tick.
   bool slept_ = false;

@@ -62,6 +62,10 @@ void append_kitty_delete_image(std::vector<std::uint8_t>& out, std::uint32_t id)
 // "ESC_Ga=d,d=Z,z={},q=2ST": the placements at depth z, and the images they
 // leave without one.
 void append_kitty_delete_at_depth(std::vector<std::uint8_t>& out, std::int32_t z);
+// "ESC_Ga=d,d=R,x={},y={},q=2ST": every image whose id lies from `first` to
+// `last`, with its placements: one command, however many images. kitty
+// 0.26.5 knows no range and drops the command whole.
+void append_kitty_delete_range(std::vector<std::uint8_t>& out, std::uint32_t first, std::uint32_t last);
 // "ESC_Ga=d,d=i,i={},p={},q=2ST": one placement.
 void append_kitty_delete_placement(std::vector<std::uint8_t>& out, std::uint32_t id, std::uint32_t placement);
 // "ESC_Ga=t,f=32,t=d,o=z,i={},s={},v={},": the header of a packed transmission.

@@ -11,8 +11,12 @@
 //   placements.
 // DECSTR, ED 0 and 1, line erases and edits, scrolling, DECALN, a screen
 // switch and back, and a resize keep them; each screen keeps its own.
+// A delete of a range of ids (`d=r`, `d=R`) it does not know: it drops the
+// command whole, and its upper-case delete at a depth (`d=Z`) still frees
+// every picture left without a placement.
 
 #include <cctype>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -59,6 +63,12 @@ class KittyPictureDrops {
   State state_ = State::Ground;
   std::string params_;
 };
+
+// Which deletes a model follows: kitty 0.26.5's, as measured (above), or
+// the protocol's own, which no terminal at hand follows: an upper-case
+// delete frees only the pictures it names or took the last placement of,
+// and `d=R` names the ids from `x` to `y`.
+enum class KittyDeletes : std::uint8_t { Kitty0265, Protocol };
 
 // A delete (`a=d`) whose `d` frees every picture left without a placement.
 inline bool kitty_delete_frees_unplaced(std::string_view what) {

@@ -3,8 +3,9 @@
 // placements (`a=p`, `a=T`) and Sixel images, each at the cursor where it
 // arrived and over the cells it covers, moving up with the text as the
 // screen scrolls. A picture pushed off the top is gone. Kitty pictures are
-// kept and dropped as kitty keeps them (kitty_keeping.hpp): a placement of
-// an id the terminal no longer holds shows nothing. Kitty transmissions
+// kept and dropped as kitty keeps them (kitty_keeping.hpp), or as the
+// protocol has it when asked (`KittyDeletes`): a placement of an id the
+// terminal no longer holds shows nothing. Kitty transmissions
 // (`a=t`, `a=T`, in chunks) keep their pixels by image id, inflated when
 // they say o=z. The text model never sees the graphics commands.
 //
@@ -42,6 +43,7 @@ struct PlacedPicture {
   std::uint32_t image = 0;      // Kitty's image id, 0 for Sixel
   std::uint32_t placement = 0;  // Kitty's placement number
   std::vector<bool> erased = {};  // a Sixel picture's cells an erase cleared, row by row
+  long long z = 0;                // a Kitty placement's depth
 };
 
 // A Kitty image's pixels as sent: 4 bytes a pixel (f=32) or 3 (f=24); empty
@@ -55,8 +57,14 @@ struct KittyImagePixels {
 class PictureScreen {
  public:
   // `cell_width` × `cell_height` pixels a cell, for Sixel's size.
-  PictureScreen(int rows, int columns, int cell_width, int cell_height)
-      : screen_(rows, columns), rows_(rows), columns_(columns), cell_width_(cell_width), cell_height_(cell_height) {
+  PictureScreen(int rows, int columns, int cell_width, int cell_height,
+                KittyDeletes deletes = KittyDeletes::Kitty0265)
+      : screen_(rows, columns),
+        rows_(rows),
+        columns_(columns),
+        cell_width_(cell_width),
+        cell_height_(cell_height),
+        deletes_(deletes) {
     static const VTermScreenCallbacks callbacks = [] {
       VTermScreenCallbacks c{};
       c.sb_pushline = &pushed;
@@ -259,23 +267,43 @@ class PictureScreen {
       const auto [row, column] = screen_.cursor();
       const std::uint32_t placement = number(keys, 'p');
       std::erase_if(pictures_, [&](const PlacedPicture& p) { return p.image == image && p.placement == placement; });
+      const long long z = keys.contains('z') ? std::stoll(keys.at('z')) : 0;
       pictures_.push_back({row, column, static_cast<int>(number(keys, 'r')), static_cast<int>(number(keys, 'c')),
-                           image, placement});
+                           image, placement, {}, z});
     } else if (action == "d") {
-      const std::string what = keys.contains('d') ? keys.at('d') : "a";
-      const std::uint32_t placement = number(keys, 'p');
-      std::erase_if(pictures_, [&](const PlacedPicture& p) {
-        if (what == "i" || what == "I") return p.image == image && (placement == 0 || p.placement == placement);
-        return what == "a" || what == "A";
-      });
-      if (what == "I") images_.erase(image);
-      if (what == "A") images_.clear();
-      if (kitty_delete_frees_unplaced(what)) {
-        std::erase_if(kept_, [&](std::uint32_t id) {
-          return std::ranges::none_of(pictures_, [&](const PlacedPicture& p) { return p.image == id; });
-        });
-      }
+      kitty_delete(keys);
     }
+  }
+
+  void kitty_delete(const std::map<char, std::string>& keys) {
+    const std::string what = keys.contains('d') ? keys.at('d') : "a";
+    const bool range = what == "r" || what == "R";
+    if (range && deletes_ == KittyDeletes::Kitty0265) return;  // dropped whole
+    const std::uint32_t image = number(keys, 'i');
+    const std::uint32_t placement = number(keys, 'p');
+    const auto named = [&](std::uint32_t id) {
+      if (what == "i" || what == "I") return id == image;
+      return range && id >= number(keys, 'x') && id <= number(keys, 'y');
+    };
+    std::set<std::uint32_t> touched;
+    std::erase_if(pictures_, [&](const PlacedPicture& p) {
+      bool taken = what == "a" || what == "A";
+      if (what == "i" || what == "I") taken = p.image == image && (placement == 0 || p.placement == placement);
+      if (what == "z" || what == "Z") taken = p.image != 0 && keys.contains('z') && p.z == std::stoll(keys.at('z'));
+      if (range) taken = p.image != 0 && named(p.image);
+      if (taken) touched.insert(p.image);
+      return taken;
+    });
+    if (what == "I") images_.erase(image);
+    if (what == "A") images_.clear();
+    if (!kitty_delete_frees_unplaced(what)) return;
+    const auto unplaced = [&](std::uint32_t id) {
+      return std::ranges::none_of(pictures_, [&](const PlacedPicture& p) { return p.image == id; });
+    };
+    std::erase_if(kept_, [&](std::uint32_t id) {
+      if (!unplaced(id)) return false;
+      return deletes_ == KittyDeletes::Kitty0265 || named(id) || touched.contains(id);
+    });
   }
 
   void finish_transmission() {
@@ -299,10 +327,13 @@ class PictureScreen {
   void sixel_image(std::string_view command) {
     const std::size_t q = command.find('q');
     if (q == std::string_view::npos || command.substr(q + 1, 1) != "\"") return;
+    // Another string (a settings query, `P$q`) is no picture.
+    if (command.substr(0, q).find_first_not_of("0123456789;") != std::string_view::npos) return;
     std::vector<int> values;
     std::string_view rest = command.substr(q + 2);
     for (int k = 0; k < 4; ++k) {
       const std::size_t stop = rest.find_first_not_of("0123456789");
+      if (stop == 0) return;
       values.push_back(std::stoi(std::string(rest.substr(0, stop))));
       if (stop == std::string_view::npos || rest[stop] != ';') break;
       rest = rest.substr(stop + 1);
@@ -331,6 +362,7 @@ class PictureScreen {
   std::optional<std::pair<std::map<char, std::string>, std::string>> sending_;  // a chunked transmission
   int transmissions_ = 0;
   std::set<std::uint32_t> kept_;
+  KittyDeletes deletes_;
   KittyPictureDrops drops_;
   int scrolled_ = 0;
   bool keeps_scrollback_ = false;
