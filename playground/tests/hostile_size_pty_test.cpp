@@ -1,16 +1,19 @@
 // Every experience started on a pseudo terminal of a size no real terminal
 // has: 65535 x 65535 cells, and no cells at all. Each either runs clamped
 // to the largest window it draws and quits on its key, or refuses with a
-// clear error; none grows past a few hundred megabytes, and the terminal's
-// modes are restored either way.
+// clear error; none addresses a cell past that window or grows past a few
+// tens of megabytes, and the terminal's modes are restored either way.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <charconv>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "every_experience.hpp"
+#include "vantok/render/terminal.hpp"
 #include "vantok/test_support/pty_program.hpp"
 
 namespace vantok::playground {
@@ -63,6 +66,8 @@ struct SizedRun {
   std::vector<std::string> args;
   std::string_view drawn;  // shows once the experience runs
   std::string_view quit;
+  // The overlays over the shell keep the real size: the shell's lines are laid out in it.
+  bool real_size = false;
 };
 
 constexpr std::vector<SizedRun> sized_runs() {
@@ -73,8 +78,8 @@ constexpr std::vector<SizedRun> sized_runs() {
     {"desk", {"desk"}, "Esc exit", "\x03"},
     // Without cells the overlays have nothing to draw and only pass the
     // shell through: their session has begun once it tracks the mouse.
-    {"hud", {"hud"}, "\x1b[?1003h", "\x1d"},
-    {"pet", {"pet"}, "\x1b[?1003h", "\x1d"},
+    {"hud", {"hud"}, "\x1b[?1003h", "\x1d", true},
+    {"pet", {"pet"}, "\x1b[?1003h", "\x1d", true},
     {"notebook", {"draw", "--backend", "kitty", "--cell-pixels", "8x16"}, "In[1]", "\x1b"},
     {"jellyfish", {"jellyfish"}, "\x1b[38;2;", "q"},
     {"doctor", {"doctor"}, "VANTOK DOCTOR", "q"},
@@ -84,7 +89,24 @@ constexpr std::vector<SizedRun> sized_runs() {
 static_assert(every_experience::Covered<every_experience::first_missing(sized_runs(), {"watch"})>::value);
 const std::vector<SizedRun> kSizedRuns = sized_runs();
 
-constexpr long kMemoryBoundKiB = 300 * 1024;
+constexpr long kMemoryBoundKiB = 40 * 1024;
+
+// The farthest row and column (1-based) any cursor position `CSI row ; column H`
+// in `out` names.
+render::Size farthest_cursor_position(std::string_view out) {
+  render::Size farthest;
+  for (std::size_t at = out.find("\x1b["); at != std::string_view::npos; at = out.find("\x1b[", at + 2)) {
+    std::uint16_t row = 0, column = 0;
+    const char* p = out.data() + at + 2;
+    const char* end = out.data() + out.size();
+    auto r = std::from_chars(p, end, row);
+    if (r.ec != std::errc() || r.ptr == end || *r.ptr != ';') continue;
+    auto c = std::from_chars(r.ptr + 1, end, column);
+    if (c.ec != std::errc() || c.ptr == end || *c.ptr != 'H') continue;
+    farthest = {std::max(farthest.width, column), std::max(farthest.height, row)};
+  }
+  return farthest;
+}
 
 TEST(HostileSizeOnPty, EveryExperienceRunsClampedOrRefusesAndRestoresTheTerminal) {
   const struct {
@@ -114,6 +136,11 @@ TEST(HostileSizeOnPty, EveryExperienceRunsClampedOrRefusesAndRestoresTheTerminal
       EXPECT_LT(*term.peak_kib(), kMemoryBoundKiB);
 #endif
       EXPECT_TRUE(term.modes_restored());
+      if (!e.real_size) {
+        const render::Size farthest = farthest_cursor_position(term.output());
+        EXPECT_LE(farthest.width, render::kMaxTerminalSize.width);
+        EXPECT_LE(farthest.height, render::kMaxTerminalSize.height);
+      }
     }
   }
 }

@@ -9,6 +9,8 @@
 
 #include <vantok/tui/whole_pieces.hpp>
 
+#include "common/monochrome_dot.hpp"
+
 namespace vantok::playground::clockwork {
 namespace {
 
@@ -183,9 +185,14 @@ void ClockworkDemo::plot_raster(std::uint16_t width, std::uint16_t rows) {
           sum.b += row[dx].b;
         }
       }
-      const render::Color colour =
-          render::Color::rgb(channel_byte(sum.r, count), channel_byte(sum.g, count), channel_byte(sum.b, count));
-      canvas.plot_int(static_cast<std::int32_t>(c), static_cast<std::int32_t>(dots_y - 1 - r), colour);
+      const auto x = static_cast<std::int32_t>(c);
+      const auto y = static_cast<std::int32_t>(dots_y - 1 - r);
+      if (monochrome) {
+        if (monochrome_dot_lit(sum.r / count, sum.g / count, sum.b / count, c, r)) canvas.plot_int(x, y);
+        continue;
+      }
+      canvas.plot_int(x, y,
+                      render::Color::rgb(channel_byte(sum.r, count), channel_byte(sum.g, count), channel_byte(sum.b, count)));
     }
   }
 }

@@ -41,6 +41,8 @@ class ClockworkDemo final : public render::Application {
   bool paused = false;
   bool clean = false;
   bool quit = false;
+  // Dots lit by brightness, without colours, for a terminal told to write none.
+  bool monochrome = false;
 
   // Switches the paint mode (half blocks or braille) and starts a fresh
   // canvas in it.

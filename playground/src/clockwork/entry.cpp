@@ -9,6 +9,7 @@
 #include "clockwork/export.hpp"
 #include "common/number_arg.hpp"
 #include "common/terminal.hpp"
+#include "vantok/render/cell_output.hpp"
 #include "vantok/render/event_loop.hpp"
 #include "vantok/render/render_builder.hpp"
 #include "vantok/render/terminal.hpp"
@@ -18,6 +19,7 @@ namespace {
 
 Result run_interactive(ClockworkDemo demo) {
   if (Result guard = require_interactive_terminal(); !guard) return guard;
+  demo.monochrome = !render::colors_enabled();
   auto size = render::Terminal::standard().window_size();
   if (!size) return std::unexpected(Error(std::move(size.error())));
   render::RenderBuilder builder;

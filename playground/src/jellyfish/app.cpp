@@ -4,6 +4,8 @@
 #include <cmath>
 #include <variant>
 
+#include "common/monochrome_dot.hpp"
+
 namespace vantok::playground::jellyfish {
 namespace {
 
@@ -54,14 +56,19 @@ render::RenderResult<render::Size> JellyfishApp::draw(render::Chunk& chunk) {
     const ColorF* upper = &sea.pixels[2 * r * pixels_x];
     const ColorF* lower = upper + pixels_x;
     for (std::size_t c = 0; c < width; ++c) {
-      std::array<std::uint8_t, 3> rgb{};
+      std::array<float, 3> average{};
       for (std::size_t k = 0; k < 3; ++k) {
-        const float average = 0.25f * upper[2 * c][k] + 0.25f * upper[2 * c + 1][k] + 0.25f * lower[2 * c][k] +
-                              0.25f * lower[2 * c + 1][k];
-        rgb[k] = channel_byte(average);
+        average[k] = 0.25f * upper[2 * c][k] + 0.25f * upper[2 * c + 1][k] + 0.25f * lower[2 * c][k] +
+                     0.25f * lower[2 * c + 1][k];
       }
-      canvas.plot_int(static_cast<std::int32_t>(c), static_cast<std::int32_t>(dot_rows - 1 - r),
-                      render::Color::rgb(rgb[0], rgb[1], rgb[2]));
+      const auto x = static_cast<std::int32_t>(c);
+      const auto y = static_cast<std::int32_t>(dot_rows - 1 - r);
+      if (monochrome) {
+        if (monochrome_dot_lit(average[0], average[1], average[2], c, r)) canvas.plot_int(x, y);
+        continue;
+      }
+      canvas.plot_int(x, y,
+                      render::Color::rgb(channel_byte(average[0]), channel_byte(average[1]), channel_byte(average[2])));
     }
   }
   if (auto drawn = canvas.render(chunk); !drawn) return std::unexpected(drawn.error());

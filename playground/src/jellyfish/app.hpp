@@ -24,6 +24,8 @@ class JellyfishApp final : public render::Application {
   canvas::Canvas canvas{canvas::PaintMode::HalfBlock};
   double time = 0.0;  // scene seconds
   bool quit = false;
+  // Dots lit by brightness, without colours, for a terminal told to write none.
+  bool monochrome = false;
 
   render::RenderResult<void> dispatch_event(std::span<const render::Event> batch) override;
   // Advances scene time by the time since the last update, at most 0.1 s.

@@ -9,6 +9,7 @@
 #include "jellyfish/app.hpp"
 #include "jellyfish/export.hpp"
 #include "common/terminal.hpp"
+#include "vantok/render/cell_output.hpp"
 #include "vantok/render/event_loop.hpp"
 #include "vantok/render/render_builder.hpp"
 #include "vantok/render/terminal.hpp"
@@ -32,7 +33,9 @@ Result run_jellyfish(const std::vector<std::string>& args) {
       .raw_mode(true)
       .hide_cursor(true)
       .mouse_capture(false);
-  auto ran = builder.build_event_loop(JellyfishApp()).run();
+  JellyfishApp app;
+  app.monochrome = !render::colors_enabled();
+  auto ran = builder.build_event_loop(std::move(app)).run();
   if (!ran) return std::unexpected(Error(std::move(ran.error())));
   // The prompt comes back on a fresh line.
   std::fputs("\n", stdout);

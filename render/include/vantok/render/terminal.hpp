@@ -23,12 +23,13 @@
 
 namespace vantok::render {
 
-// The largest window we draw: beyond real screens (an 8K display in a 5-pixel
-// font), yet a bound on every buffer and picture allocated from a size the
-// terminal reports, so that the most demanding experience stays within a
-// few hundred megabytes. A larger window is drawn in its top-left area of
-// this size.
-inline constexpr Size kMaxTerminalSize{1536, 512};
+// The largest window we draw: a full 4K screen in an 8 x 14-pixel font, yet
+// a bound on every buffer and picture allocated from a size the terminal
+// reports, so that the most demanding experience (a full-screen picture
+// ray-cast or rasterised per cell) stays within a few tens of megabytes and
+// draws a frame quickly enough to answer its keys. A larger window is drawn
+// in its top-left area of this size.
+inline constexpr Size kMaxTerminalSize{512, 160};
 
 // A window in cells and in pixels; the pixels are zero where the terminal
 // does not tell them.

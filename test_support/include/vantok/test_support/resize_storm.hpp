@@ -71,6 +71,7 @@ struct StormOutcome {
   std::optional<int> status;  // absent: still running long after its key
   double quit_seconds = -1;   // from the key to the end
   bool modes_restored = false;
+  std::optional<long> peak_kib;  // the program's largest resident set, once ended
   std::string output;
 };
 
@@ -96,6 +97,7 @@ inline StormOutcome run_storm(const StormProgram& program, const std::vector<win
   outcome.status = term.wait_exit();
   if (outcome.status) outcome.quit_seconds = std::chrono::duration<double>(Clock::now() - key).count();
   outcome.modes_restored = term.modes_restored();
+  outcome.peak_kib = term.peak_kib();
   outcome.output = term.output();
   return outcome;
 }
