@@ -266,23 +266,34 @@ void RasterFragment::write_image_rgba(std::uint64_t x0, std::uint64_t y0, std::u
 
   const auto* mask = raster.mask();
   const auto& pixels = raster.pixels();
-  auto push_background = [&] { out.insert(out.end(), {background.r, background.g, background.b, 255}); };
+  // Written through a pointer: a per-pixel insert costs a call for 4 bytes.
+  const std::size_t start = out.size();
+  out.resize(start + static_cast<std::size_t>(width * height * 4));
+  std::uint8_t* dst = out.data() + start;
+  const auto put = [&dst](std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
+    dst[0] = r;
+    dst[1] = g;
+    dst[2] = b;
+    dst[3] = a;
+    dst += 4;
+  };
+  const auto put_background = [&] { put(background.r, background.g, background.b, 255); };
   for (const auto& sy : ys) {
     if (!sy || *sy >= h) {
-      for (std::size_t x = 0; x < width; ++x) push_background();
+      for (std::size_t x = 0; x < width; ++x) put_background();
       continue;
     }
     for (const auto& sx : xs) {
       if (!sx || *sx >= w) {
-        push_background();
+        put_background();
         continue;
       }
       std::size_t index = static_cast<std::size_t>(*sy * w + *sx);
       if (mask && (*mask)[index] == 0) {
-        out.insert(out.end(), {0, 0, 0, 0});
+        put(0, 0, 0, 0);
       } else {
         const Rgb& c = pixels[index];
-        out.insert(out.end(), {c.r, c.g, c.b, 255});
+        put(c.r, c.g, c.b, 255);
       }
     }
   }
