@@ -8,7 +8,7 @@
 // second, 0.2 % of a core and no bytes); the lab animating on a Sixel
 // terminal is measured at its frame rate, and beside it the lab and the
 // plotter's grid on both protocols (Kitty should cost no more bytes a second
-// than Sixel). The idle pet (no features: the
+// than Sixel, and at most 1.5 times its CPU). The idle pet (no features: the
 // whale rests and blinks) is held to at most 30 wake-ups a minute and 0.05 %
 // of a core, over a whole minute; its only bytes are the blinks: placements
 // under Kitty, pictures under Sixel. The pet as a user starts it (every
@@ -151,6 +151,7 @@ class Terminal {
   std::size_t bytes = 0;
   std::size_t sixel_images = 0;
   std::size_t kitty_images = 0;
+  std::size_t frames = 0;
 
  private:
   // Counts what arrived and answers the queries in it; `tail_` keeps the end
@@ -168,6 +169,7 @@ class Terminal {
     };
     sixel_images += count("\x1bP");
     kitty_images += count("\x1b_Ga=t");
+    frames += count("\x1b[?2026h");
     std::size_t keep = text.size() > 15 ? text.size() - 15 : 0;
     answer_kitty_queries(text, old, keep, graphics_ == Graphics::Kitty, [&](const std::string& answer) { send(answer); });
     // After the graphics answers: the device attributes end the exchange.
@@ -213,18 +215,25 @@ void measure(benchmark::State& state, const Scene& scene) {
       }
     }
     term.drain_for(scene.settle);
-    const std::size_t bytes = term.bytes, images = term.sixel_images, kitty_images = term.kitty_images;
+    const std::size_t bytes = term.bytes, images = term.sixel_images, kitty_images = term.kitty_images,
+                      frames = term.frames;
     const Sample before = sample(term.pid());
     term.drain_for(scene.window);
     const Sample after = sample(term.pid());
     const double seconds = std::chrono::duration<double>(after.at - before.at).count();
     const double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
-    state.counters["cpu_percent"] = 100.0 * static_cast<double>(after.cpu_ticks - before.cpu_ticks) / ticks / seconds;
+    const double cpu_seconds = static_cast<double>(after.cpu_ticks - before.cpu_ticks) / ticks;
+    state.counters["cpu_percent"] = 100.0 * cpu_seconds / seconds;
     state.counters["wakeups_per_second"] = static_cast<double>(after.wakeups - before.wakeups) / seconds;
     state.counters["wakeups_per_minute"] = 60.0 * static_cast<double>(after.wakeups - before.wakeups) / seconds;
     state.counters["bytes_per_second"] = static_cast<double>(term.bytes - bytes) / seconds;
     state.counters["sixel_images_per_second"] = static_cast<double>(term.sixel_images - images) / seconds;
     state.counters["kitty_images_per_second"] = static_cast<double>(term.kitty_images - kitty_images) / seconds;
+    if (const auto drawn = static_cast<double>(term.frames - frames); drawn > 0) {
+      state.counters["frames_per_second"] = drawn / seconds;
+      state.counters["bytes_per_frame"] = static_cast<double>(term.bytes - bytes) / drawn;
+      state.counters["cpu_ms_per_frame"] = 1000.0 * cpu_seconds / drawn;
+    }
   }
 }
 

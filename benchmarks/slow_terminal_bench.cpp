@@ -74,7 +74,7 @@ constexpr std::vector<Program> program_list() {
        "Sixel Graphics : ✓ Supported", "", 2},
       {"doctor", {"doctor"}, "VANTOK DOCTOR", "Kitty ✓", "Sixel ✓", "q", 2},
       {"pet", {"pet", "--lang", "en", "--features", "", "--", "sh", "-c", "sleep 1"}, "\x1b[21;100H",
-       "\x1b_Ga=t,f=32", "\x1bP7;1;0q", "", 1, true},
+       "\x1b_Ga=t,f=100", "\x1bP7;1;0q", "", 1, true},
       {"draw", {"draw", "--expr", "sin(x)"}, "In[", "\x1b_Ga=t,", "\x1bP", "\x1b", 2, true},
       {"draw --grid", {"draw", "--grid"}, "Panel 4", "\x1b_Ga=t,", "\x1bP", "\x1b", 2, true},
       {"launcher", {}, "EXPERIENCES", "Kitty ready", "Sixel ready", "q", 1},

@@ -7,5 +7,6 @@ namespace vantok::playground {
 
 using test_support::base64_decoded;
 using test_support::inflated;
+using test_support::png_decoded;
 
 }  // namespace vantok::playground

@@ -199,6 +199,7 @@ class ShownScreen {
     int width = 0;
     int height = 0;
     bool zlib = false;  // o=z
+    bool png = false;   // f=100
     std::string data;
   };
   struct Placement {
@@ -283,7 +284,7 @@ class ShownScreen {
       if (action == "t") {
         loading_ = static_cast<std::uint32_t>(number("i"));
         std::erase_if(placements_, [&](const Placement& p) { return p.id == *loading_; });
-        images_[*loading_] = {static_cast<int>(number("s")), static_cast<int>(number("v")), k["o"] == "z", {}};
+        images_[*loading_] = {static_cast<int>(number("s")), static_cast<int>(number("v")), k["o"] == "z", k["f"] == "100", {}};
       }
       if (semi != std::string_view::npos) images_[*loading_].data.append(body.substr(semi + 1));
       if (number("m") == 0) loading_.reset();
@@ -313,10 +314,19 @@ class ShownScreen {
       if (p.z != z || image == images_.end()) continue;
       const std::size_t size = static_cast<std::size_t>(image->second.width) * image->second.height * 4;
       std::vector<std::uint8_t> pixels = base64_decoded(image->second.data);
+      int width = image->second.width, height = image->second.height;
       if (image->second.zlib) pixels = inflated(pixels, size).value_or(std::vector<std::uint8_t>{});
-      if (pixels.size() != size) return std::nullopt;
-      return ShownImage{(p.col - 1) * kClickCellW + p.x, (p.row - 1) * kClickCellH + p.y, image->second.width,
-                        image->second.height, std::move(pixels)};
+      if (image->second.png) {
+        const auto picture = png_decoded(pixels);
+        if (!picture) return std::nullopt;
+        width = static_cast<int>(picture->width);
+        height = static_cast<int>(picture->height);
+        pixels = picture->rgba;
+      } else if (pixels.size() != size) {
+        return std::nullopt;
+      }
+      return ShownImage{(p.col - 1) * kClickCellW + p.x, (p.row - 1) * kClickCellH + p.y, width, height,
+                        std::move(pixels)};
     }
     return std::nullopt;
   }

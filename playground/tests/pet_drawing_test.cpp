@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kitty_payload.hpp"
 #include "vantok/render/chunk.hpp"
 #include "wavelorn_pet/pet/box_text.hpp"
 #include "wavelorn_pet/pet/fish.hpp"
@@ -185,9 +186,19 @@ TEST(RenderBox, TextAtTheBoxAndKittyOverItsCells) {
   render::KittyImage overlay(5, 6);
   std::string kitty;
   ASSERT_TRUE(render_box_kitty(menu, test_font(), overlay, kitty));
-  EXPECT_TRUE(kitty.starts_with(fmt::format("\x1b[{};{}H\x1b_Ga=t,f=32,t=d,o=z,i=6,s={},v={},", menu.y + 1,
-                                            menu.x + 1, menu.width * 8, menu.height * 16)))
-      << kitty.substr(0, 80);
+  const std::string header = fmt::format("\x1b[{};{}H\x1b_Ga=t,f=100,t=d,i=6,", menu.y + 1, menu.x + 1);
+  ASSERT_TRUE(kitty.starts_with(header)) << kitty.substr(0, 80);
+  // The box's picture: 8 x 16 pixels a cell, read from the PNG file's header
+  // in the first chunk.
+  const std::size_t data = kitty.find(';', header.size()) + 1;
+  const std::vector<std::uint8_t> file = base64_decoded(kitty.substr(data, kitty.find("\x1b\\", data) - data));
+  ASSERT_GE(file.size(), 24u);
+  const auto big_endian = [&](std::size_t at) {
+    return (std::uint32_t{file[at]} << 24) | (std::uint32_t{file[at + 1]} << 16) | (std::uint32_t{file[at + 2]} << 8) |
+           file[at + 3];
+  };
+  EXPECT_EQ(big_endian(16), menu.width * 8u);
+  EXPECT_EQ(big_endian(20), menu.height * 16u);
   EXPECT_NE(kitty.find(fmt::format("z=1000002,c={},r={},", menu.width, menu.height)), std::string::npos);
   // The box shown before loses its placement only: a delete that frees data
   // would free the whale's kept pictures with it.

@@ -86,7 +86,7 @@ class KittyStore {
     };
     const std::string action = keys.contains("a") ? keys["a"] : "";
     if (action == "t") {
-      loading_ = Loading{number("i"), number("s"), number("v"), keys["o"], {}};
+      loading_ = Loading{number("i"), keys["f"], {}};
       ++sent[loading_->id];
     }
     if (action == "t" || (action.empty() && loading_)) {
@@ -109,23 +109,24 @@ class KittyStore {
     const Loading done = std::move(*loading_);
     loading_.reset();
     if (done.id <= 10) return;  // the treat's or the box's
-    EXPECT_EQ(done.compression, "z") << "picture " << done.id << " not packed";
-    const auto rgba = inflated(base64_decoded(done.base64), std::size_t{done.width} * done.height * 4);
-    ASSERT_TRUE(rgba) << "picture " << done.id << " does not inflate to " << done.width << " x " << done.height;
+    EXPECT_EQ(done.format, "100") << "picture " << done.id << " not packed";
+    const auto picture = png_decoded(base64_decoded(done.base64));
+    ASSERT_TRUE(picture) << "picture " << done.id << " is not a PNG file";
+    const std::vector<std::uint8_t>* rgba = &picture->rgba;
     // A single pixel sent over a kept picture frees it.
-    if (done.width == 1 && done.height == 1) {
+    if (picture->width == 1 && picture->height == 1) {
       EXPECT_NE(whale, done.id) << "the shown picture freed";
       freed += pictures.erase(done.id);
       return;
     }
     ++sent_contents[std::hash<std::string_view>{}(
         std::string_view(reinterpret_cast<const char*>(rgba->data()), rgba->size()))];
-    pictures[done.id] = {done.width, done.height, *rgba};
+    pictures[done.id] = {picture->width, picture->height, *rgba};
   }
 
   struct Loading {
-    std::uint32_t id, width, height;
-    std::string compression;
+    std::uint32_t id;
+    std::string format;
     std::string base64;
   };
   std::optional<Loading> loading_;

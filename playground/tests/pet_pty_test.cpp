@@ -84,13 +84,13 @@ TEST_P(PetOnPty, CommandRunsUnderThePetAndTheTerminalIsRestored) {
   EXPECT_TRUE(modes.c_lflag & ICANON);
   EXPECT_TRUE(modes.c_lflag & ECHO);
   if (run.answers.kitty) {
-    EXPECT_NE(out.find("\x1b_Ga=t,f=32,t=d,o=z,"), std::string::npos) << "the whale is a packed Kitty image";
+    EXPECT_NE(out.find("\x1b_Ga=t,f=100,t=d,"), std::string::npos) << "the whale is a packed Kitty image";
     // The end deletes the whale at its depth, and both ids of the treat and
     // of the box.
     static const std::regex kDeletes("\x1b_Ga=d,d=Z,z=1000000,q=2\x1b\\\\(\x1b_Ga=d,d=I,i=[0-9]+,q=2\x1b\\\\){4}");
     EXPECT_TRUE(std::regex_search(out, kDeletes));
     // Every picture sent is deleted at the end, none left with the terminal.
-    static const std::regex kSent("\x1b_Ga=t,f=32,t=d,o=z,i=([0-9]+),");
+    static const std::regex kSent("\x1b_Ga=t,f=100,t=d,i=([0-9]+),");
     const std::size_t end = out.rfind("\x1b_Ga=d,d=Z,z=1000000,");
     ASSERT_NE(end, std::string::npos);
     for (auto it = std::sregex_iterator(out.begin(), out.end(), kSent); it != std::sregex_iterator(); ++it) {
@@ -125,7 +125,7 @@ TEST_P(PetOnPty, CommandRunsUnderThePetAndTheTerminalIsRestored) {
 INSTANTIATE_TEST_SUITE_P(
     Runs, PetOnPty,
     ::testing::Values(PetRun{"KittyHello", {.kitty = true, .sixel = true}, "printf hello; read line", 0, "hello",
-                           "\x1b[21;100H", "\x1b_Ga=t,f=32,t=d,o=z,i="},
+                           "\x1b[21;100H", "\x1b_Ga=t,f=100,t=d,i="},
                     // A Sixel whale stays above the last row.
                     PetRun{"SixelHello", {.kitty = false, .sixel = true}, "printf hello; read line", 0, "hello",
                            "\x1b[20;100H", "\x1bP7;1;0q\"1;1;192;192"},

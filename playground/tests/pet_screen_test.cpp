@@ -93,7 +93,7 @@ TEST(PetUpdate, AnUnchangedRestingFrameWritesNothing) {
   Pet pet = kitty_pet({});
   std::string out;
   ASSERT_TRUE(pet.update(0, 80, 24, 8, 16, kT0, out));
-  EXPECT_NE(out.find("a=t,f=32"), std::string::npos) << "the first frame uploads";
+  EXPECT_NE(out.find("a=t,f=100"), std::string::npos) << "the first frame uploads";
   out.clear();
   ASSERT_TRUE(pet.update(1, 80, 24, 8, 16, kT0, out));
   EXPECT_EQ(out, "");

@@ -1,5 +1,5 @@
-// Kitty frames as a terminal receives them: every picture arrives packed and
-// inflates to the pixels it shows; a picture the terminal holds is placed
+// Kitty frames as a terminal receives them: every picture arrives as a PNG
+// file of the pixels it shows; a picture the terminal holds is placed
 // again, not sent; after a resize everything is sent again.
 
 #include <cstdint>
@@ -78,11 +78,11 @@ struct KittyTerminal {
   }
 };
 
-TEST(KittyFrames, PicturesArrivePackedAndInflateToTheirPixels) {
+TEST(KittyFrames, PicturesArriveAsPngFilesOfTheirPixels) {
   KittyTerminal terminal;
   const Raster first = gradient(4 * kFrameCell.width, 3 * kFrameCell.height, 40);
   const std::string bytes = terminal.frame(first, 2, 1, 4, 3);
-  EXPECT_EQ(testing::count(bytes, "\x1b_Ga=t,f=32,t=d,o=z,"), 1u) << bytes;
+  EXPECT_EQ(testing::count(bytes, "\x1b_Ga=t,f=100,t=d,"), 1u) << bytes;
   EXPECT_EQ(testing::count(bytes, "\x1b_Ga=t,"), 1u);
   EXPECT_EQ(terminal.shown_at(1, 2), rgba_of(first));
 

@@ -82,41 +82,76 @@ TEST(KittyTransmission, LimitsAreCheckedBeforeAnythingIsAppended) {
   EXPECT_EQ(almost_full.size(), kKittyMaxBytes - 10);
 }
 
-std::vector<std::uint8_t> unb64(std::string_view text) {
-  constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::vector<std::uint8_t> out;
-  std::uint32_t bits = 0;
-  int count = 0;
-  for (const char c : text) {
-    const std::size_t v = kAlphabet.find(c);
-    if (v == std::string_view::npos) continue;
-    bits = (bits << 6) | static_cast<std::uint32_t>(v);
-    if ((count += 6) >= 8) out.push_back(static_cast<std::uint8_t>(bits >> (count -= 8)));
+// The rows of a PNG file as its IDAT chunks carry them: one filter byte,
+// then the row's filtered bytes.
+std::vector<std::uint8_t> png_rows(const std::vector<std::uint8_t>& file, std::size_t size) {
+  std::vector<std::uint8_t> packed;
+  for (std::size_t at = 8; at + 12 <= file.size();) {
+    const std::size_t length =
+        (std::size_t{file[at]} << 24) | (std::size_t{file[at + 1]} << 16) | (std::size_t{file[at + 2]} << 8) | file[at + 3];
+    if (std::string_view(reinterpret_cast<const char*>(file.data() + at + 4), 4) == "IDAT") {
+      packed.insert(packed.end(), file.begin() + static_cast<std::ptrdiff_t>(at + 8),
+                    file.begin() + static_cast<std::ptrdiff_t>(at + 8 + length));
+    }
+    at += 12 + length;
   }
-  return out;
+  return test_support::inflated(packed, size).value_or(std::vector<std::uint8_t>{});
 }
 
-// The header says o=z, the chunks carry one zlib stream that inflates to
-// the pixels, and a picture of one colour takes a fraction of its size.
-TEST(KittyTransmission, ACompressedImageInflatesToItsPixels) {
-  std::vector<std::uint8_t> rgba(64 * 48 * 4);
-  for (std::size_t i = 0; i < rgba.size(); ++i) rgba[i] = static_cast<std::uint8_t>(i / 4 % 64 < 32 ? 200 : i % 7);
-  std::vector<std::uint8_t> out;
-  ASSERT_TRUE(write_kitty_compressed_image(out, 9, 64, 48, rgba, "T"));
-  const std::string written = text(out);
-  constexpr std::string_view kHeader = "\x1b_Ga=t,f=32,t=d,o=z,i=9,s=64,v=48,q=2,m=0;";
-  ASSERT_TRUE(written.starts_with(kHeader)) << written.substr(0, 60);
-  ASSERT_TRUE(written.ends_with("\x1b\\T"));
-  const std::vector<std::uint8_t> packed =
-      unb64(std::string_view(written).substr(kHeader.size(), written.size() - kHeader.size() - 3));
-  EXPECT_LT(packed.size(), rgba.size() / 10);
-  std::vector<std::uint8_t> pixels(rgba.size());
-  uLongf length = static_cast<uLongf>(pixels.size());
-  ASSERT_EQ(uncompress(pixels.data(), &length, packed.data(), static_cast<uLong>(packed.size())), Z_OK);
-  EXPECT_EQ(length, rgba.size());
-  EXPECT_EQ(pixels, rgba);
+// The one transmission in `written`: the PNG file its chunks carry.
+std::vector<std::uint8_t> sent_file(std::string_view written, std::string_view header) {
+  std::string base64;
+  for (std::size_t at = header.size(); at < written.size();) {
+    const std::size_t end = written.find("\x1b\\", at);
+    if (end == std::string_view::npos) break;
+    const std::string_view chunk = written.substr(at, end - at);
+    const std::size_t semicolon = chunk.find(';');
+    base64 += semicolon == std::string_view::npos ? chunk : chunk.substr(semicolon + 1);
+    at = written.substr(end + 2).starts_with("\x1b_G") ? end + 5 : written.size();
+  }
+  return test_support::base64_decoded(base64);
+}
+
+// A picture goes out as a PNG file (f=100) that decodes to its pixels: with
+// its alpha when some pixel is not opaque, as RGB when all are; smooth rows
+// are filtered (their filter byte is not 0) and pack to a fraction of the
+// pixels.
+TEST(KittyTransmission, APictureIsAPngFileOfItsPixels) {
+  struct Case {
+    std::string_view name;
+    bool opaque;
+    std::uint8_t colour_type;  // PNG: 2 RGB, 6 RGBA
+  } cases[] = {{"translucent", false, 6}, {"opaque", true, 2}};
+  for (const Case& c : cases) {
+    std::vector<std::uint8_t> rgba(64 * 48 * 4);
+    for (std::size_t i = 0; i < rgba.size(); ++i) {
+      const std::size_t x = i / 4 % 64, y = i / 4 / 64;
+      rgba[i] = i % 4 == 3 ? static_cast<std::uint8_t>(c.opaque ? 255 : 100 + y)
+                           : static_cast<std::uint8_t>(x * 3 + y * (i % 4) + 7);
+    }
+    std::vector<std::uint8_t> out;
+    ASSERT_TRUE(write_kitty_compressed_image(out, 9, 64, 48, rgba, "T")) << c.name;
+    const std::string written = text(out);
+    constexpr std::string_view kHeader = "\x1b_Ga=t,f=100,t=d,i=9,q=2,m=";
+    ASSERT_TRUE(written.starts_with(kHeader)) << c.name << written.substr(0, 60);
+    ASSERT_TRUE(written.ends_with("\x1b\\T")) << c.name;
+    const std::vector<std::uint8_t> file = sent_file(std::string_view(written).substr(0, written.size() - 1), kHeader);
+    EXPECT_LT(file.size(), rgba.size() / 8) << c.name;
+    const auto picture = test_support::png_decoded(file);
+    ASSERT_TRUE(picture) << c.name;
+    EXPECT_EQ(picture->width, 64u);
+    EXPECT_EQ(picture->height, 48u);
+    EXPECT_EQ(picture->rgba, rgba) << c.name;
+    ASSERT_GT(file.size(), 25u);
+    EXPECT_EQ(file[25], c.colour_type) << c.name;
+    const std::size_t stride = 64 * (c.opaque ? 3 : 4) + 1;
+    const std::vector<std::uint8_t> rows = png_rows(file, stride * 48);
+    ASSERT_EQ(rows.size(), stride * 48) << c.name;
+    for (std::size_t y = 0; y < 48; ++y) EXPECT_NE(rows[y * stride], 0) << c.name << ": row " << y << " unfiltered";
+  }
 
   std::vector<std::uint8_t> untouched = {'x'};
+  const std::vector<std::uint8_t> rgba(64 * 48 * 4);
   EXPECT_FALSE(write_kitty_compressed_image(untouched, 9, 64, 47, rgba, "T")) << "the wrong height";
   EXPECT_FALSE(write_kitty_compressed_image(untouched, 9, 0, 0, {}, "T")) << "an empty image";
   EXPECT_EQ(untouched, std::vector<std::uint8_t>{'x'});
@@ -128,14 +163,15 @@ TEST(KittyImage, PresentsOneFrameAsThreeCommands) {
   const std::uint8_t pixel[4] = {255, 0, 0, 255};
   ASSERT_TRUE(image.present(out, 1, 1, pixel, 5));
   const std::string frame = text(out);
-  constexpr std::string_view kStart = "\x1b_Ga=t,f=32,t=d,o=z,i=22,s=1,v=1,q=2,m=0;";
+  constexpr std::string_view kStart = "\x1b_Ga=t,f=100,t=d,i=22,q=2,m=0;";
   constexpr std::string_view kEnd =
       "\x1b\\\x1b_Ga=p,i=22,p=1,z=5,X=0,Y=0,C=1,q=2\x1b\\\x1b_Ga=d,d=i,i=11,p=1,q=2\x1b\\";
   ASSERT_TRUE(frame.starts_with(kStart)) << frame;
   ASSERT_TRUE(frame.ends_with(kEnd)) << frame;
   const auto packed = std::string_view(frame).substr(kStart.size(), frame.size() - kStart.size() - kEnd.size());
-  EXPECT_EQ(test_support::inflated(test_support::base64_decoded(packed), 4),
-            (std::vector<std::uint8_t>{255, 0, 0, 255}));
+  const auto picture = test_support::png_decoded(test_support::base64_decoded(packed));
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->rgba, (std::vector<std::uint8_t>{255, 0, 0, 255}));
   EXPECT_EQ(image.id(), 22u);
 
   out.clear();

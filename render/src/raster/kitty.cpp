@@ -107,8 +107,8 @@ void append_kitty_delete_placement(std::vector<std::uint8_t>& out, std::uint32_t
   append_format(out, "\x1b_Ga=d,d=i,i={},p={},q=2\x1b\\", id, placement);
 }
 
-std::string format_kitty_transmit_header(std::uint32_t id, std::uint32_t width, std::uint32_t height) {
-  return fmt::format("\x1b_Ga=t,f=32,t=d,o=z,i={},s={},v={},", id, width, height);
+std::string format_kitty_transmit_header(std::uint32_t id) {
+  return fmt::format("\x1b_Ga=t,f=100,t=d,i={},", id);
 }
 
 void append_kitty_frame_placement(std::vector<std::uint8_t>& out, const KittyFramePlacement& p) {

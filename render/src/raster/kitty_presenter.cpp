@@ -81,16 +81,25 @@ std::expected<void, IoError> check_kitty_frame(const Buffer& buffer, bool has_ra
   return check_native_raster_limits(buffer, column_origin, row_origin, cell.width, cell.height);
 }
 
-// Cuts every raster cell's picture into tiles of at most 512 pixels a side.
+// The cells of a tile along one axis: as many as keep its picture within 512
+// pixels, at least one.
+std::uint16_t cells_per_tile(std::uint16_t cells, std::uint64_t image) {
+  return static_cast<std::uint16_t>(std::clamp<std::uint64_t>(512 * std::uint64_t{cells} / image, 1, 0xFFFF));
+}
+
+// Cuts every raster cell's picture into tiles of at most 512 pixels a side
+// of the picture sent (the raster's own scale, which kitty stretches to the
+// cells).
 KittyTiling collect_kitty_tiles(const Buffer& buffer, CellPixels cell) {
-  const std::uint16_t tile_columns = std::max(1, 512 / std::max<int>(cell.width, 1));
-  const std::uint16_t tile_rows = std::max(1, 512 / std::max<int>(cell.height, 1));
   KittyTiling tiling;
   std::vector<Tile>& tiles = tiling.tiles;
   std::vector<Group>& groups = tiling.groups;
   std::unordered_map<KittyTileKey, std::size_t, KittyTileKeyHash> tile_index;
   std::map<std::tuple<std::size_t, std::int32_t, std::int32_t, std::uint64_t>, std::size_t> group_index;
   const auto visit = [&](std::uint16_t x, std::uint16_t y, const RasterFragment& f, std::uint64_t layer) {
+    const RasterFragment::ImageSize image = f.image_size(cell.width, cell.height);
+    const std::uint16_t tile_columns = cells_per_tile(f.grid_columns, image.width);
+    const std::uint16_t tile_rows = cells_per_tile(f.grid_rows, image.height);
     const auto tile_column = static_cast<std::uint16_t>(f.column / tile_columns * tile_columns);
     const auto tile_row = static_cast<std::uint16_t>(f.row / tile_rows * tile_rows);
     const KittyTileKey key{RasterPlacement::of(f), tile_column, tile_row,
@@ -128,13 +137,37 @@ struct KittyHeld {
   bool reuse;
 };
 
+// Where cells [first, first + count) of an area of `cells` fall in a picture
+// of `image` pixels across it: every cell gets whole pixels, and neighbours
+// share none.
+struct ImageSpan {
+  std::uint64_t start;
+  std::uint64_t length;
+};
+ImageSpan image_span(std::uint64_t first, std::uint64_t count, std::uint64_t cells, std::uint64_t image) {
+  const std::uint64_t start = first * image / cells;
+  return {start, (first + count) * image / cells - start};
+}
+
+// The part of the area's picture a tile holds.
+struct TileImage {
+  RasterFragment::ImageSize area;
+  ImageSpan x, y;
+};
+TileImage tile_image(const Tile& tile, CellPixels cell) {
+  const RasterFragment& f = *tile.fragment;
+  const RasterFragment::ImageSize area = f.image_size(cell.width, cell.height);
+  return {area, image_span(tile.key.tile_column, tile.key.tile_columns, f.grid_columns, area.width),
+          image_span(tile.key.tile_row, tile.key.tile_rows, f.grid_rows, area.height)};
+}
+
 // The tile's pixels, hashed for the search among the held pictures.
 std::expected<KittyPicture, IoError> kitty_tile_picture(const Tile& tile, CellPixels cell) {
-  KittyPicture picture{std::uint32_t{tile.key.tile_columns} * cell.width,
-                       std::uint32_t{tile.key.tile_rows} * cell.height, 0, {}};
+  const TileImage image = tile_image(tile, cell);
+  KittyPicture picture{static_cast<std::uint32_t>(image.x.length), static_cast<std::uint32_t>(image.y.length), 0, {}};
   try {
-    tile.fragment->write_rgba(tile.key.tile_column, tile.key.tile_row, tile.key.tile_columns, tile.key.tile_rows,
-                              cell.width, cell.height, picture.rgba);
+    tile.fragment->write_image_rgba(image.x.start, image.y.start, image.x.length, image.y.length, image.area,
+                                    cell.width, cell.height, picture.rgba);
   } catch (const std::bad_alloc&) {
     return std::unexpected(IoError(IoError::Kind::OutOfMemory, "could not sample a Kitty tile"));
   }
@@ -164,7 +197,8 @@ std::expected<void, IoError> assign_kitty_image_ids(const std::vector<Tile>& til
   std::uint64_t surface_bytes = 0;
   for (const Tile& tile : tiles) {
     const KittyTileKey& key = tile.key;
-    surface_bytes += std::uint64_t{key.tile_columns} * cell.width * key.tile_rows * cell.height * 4;
+    const TileImage image = tile_image(tile, cell);
+    surface_bytes += image.x.length * image.y.length * 4;
     if (surface_bytes > kKittyMaxBytes) {
       return std::unexpected(IoError::unsupported("Kitty resident RGBA surfaces exceed 32 MiB"));
     }
@@ -188,15 +222,26 @@ std::expected<void, IoError> assign_kitty_image_ids(const std::vector<Tile>& til
   return {};
 }
 
+// A placement to make: its cells, and the part of its tile's picture that
+// kitty stretches over them.
+struct NewPlacement {
+  KittyPlacementKey key;
+  std::uint32_t x, y, width, height;  // picture pixels
+};
+
 // Each group's cells as rectangles: the placements the terminal has already
 // keep their numbers in `next_placements`, the others are returned.
-std::vector<KittyPlacementKey> place_kitty_groups(KittyTiling& tiling, std::uint16_t column_origin,
-                                                  std::uint16_t row_origin, const KittyResidentMap& next_resident,
-                                                  const KittyPlacementMap& previous_placements,
-                                                  KittyPlacementMap& next_placements) {
-  std::vector<KittyPlacementKey> new_placements;
+
+std::vector<NewPlacement> place_kitty_groups(KittyTiling& tiling, CellPixels cell, std::uint16_t column_origin,
+                                             std::uint16_t row_origin, const KittyResidentMap& next_resident,
+                                             const KittyPlacementMap& previous_placements,
+                                             KittyPlacementMap& next_placements) {
+  std::vector<NewPlacement> new_placements;
   for (Group& group : tiling.groups) {
     const KittyTileKey& key = tiling.tiles[group.tile].key;
+    const TileImage image = tile_image(tiling.tiles[group.tile], cell);
+    const std::uint16_t grid_columns = tiling.tiles[group.tile].fragment->grid_columns;
+    const std::uint16_t grid_rows = tiling.tiles[group.tile].fragment->grid_rows;
     const auto id_entry = next_resident.find(key);
     if (id_entry == next_resident.end()) panic("no entry found for key");
     for (const Rectangle& rect : merge_rectangles(group.cells)) {
@@ -212,7 +257,13 @@ std::vector<KittyPlacementKey> place_kitty_groups(KittyTiling& tiling, std::uint
       if (const auto kept = previous_placements.find(placement); kept != previous_placements.end()) {
         next_placements.emplace(placement, kept->second);
       } else {
-        new_placements.push_back(placement);
+        const ImageSpan x = image_span(std::uint64_t{key.tile_column} + placement.source_column, rect.columns,
+                                       grid_columns, image.area.width);
+        const ImageSpan y = image_span(std::uint64_t{key.tile_row} + placement.source_row, rect.rows, grid_rows,
+                                       image.area.height);
+        new_placements.push_back({placement, static_cast<std::uint32_t>(x.start - image.x.start),
+                                  static_cast<std::uint32_t>(y.start - image.y.start),
+                                  static_cast<std::uint32_t>(x.length), static_cast<std::uint32_t>(y.length)});
       }
     }
   }
@@ -272,8 +323,8 @@ std::expected<void, IoError> write_kitty_uploads(const KittyPictureMap& pictures
 
 // Places the new rectangles, each under the first number its image does not
 // use yet, and records them in the plan.
-void write_kitty_placements(const std::vector<KittyPlacementKey>& new_placements,
-                            const KittyPlacementMap& previous_placements, CellPixels cell, bool inline_mode,
+void write_kitty_placements(const std::vector<NewPlacement>& new_placements,
+                            const KittyPlacementMap& previous_placements, bool inline_mode,
                             std::uint16_t viewport_rows, KittyPlan& plan) {
   if (new_placements.empty()) return;
   if (!inline_mode) append_bytes(plan.output, command::SAVE_CURSOR);
@@ -282,7 +333,7 @@ void write_kitty_placements(const std::vector<KittyPlacementKey>& new_placements
   std::set<std::pair<std::uint32_t, std::uint32_t>> in_use;
   for (const auto& [key, number] : previous_placements) in_use.emplace(key.image_id, number);
   for (const auto& [key, number] : plan.next_placements) in_use.emplace(key.image_id, number);
-  for (const KittyPlacementKey& placement : new_placements) {
+  for (const auto& [placement, x, y, width, height] : new_placements) {
     std::uint32_t number = 1;
     while (in_use.contains({placement.image_id, number})) ++number;
     in_use.emplace(placement.image_id, number);
@@ -295,11 +346,8 @@ void write_kitty_placements(const std::vector<KittyPlacementKey>& new_placements
       append_format(plan.output, "\x1b[{};{}H", std::uint32_t{placement.screen_row} + 1,
                     std::uint32_t{placement.screen_column} + 1);
     }
-    append_kitty_frame_placement(
-        plan.output, {placement.image_id, number, std::uint32_t{placement.source_column} * cell.width,
-                      std::uint32_t{placement.source_row} * cell.height, std::uint32_t{placement.columns} * cell.width,
-                      std::uint32_t{placement.rows} * cell.height, placement.columns, placement.rows,
-                      placement.layer + 1});
+    append_kitty_frame_placement(plan.output, {placement.image_id, number, x, y, width, height, placement.columns,
+                                               placement.rows, placement.layer + 1});
     plan.next_placements.emplace(placement, number);
   }
   append_bytes(plan.output, command::RESTORE_CURSOR);
@@ -348,14 +396,14 @@ std::expected<KittyPlan, IoError> KittyPresenter::prepare(const Buffer& buffer, 
   if (auto assigned = assign_kitty_image_ids(tiling.tiles, cell, held, plan); !assigned) {
     return std::unexpected(assigned.error());
   }
-  const std::vector<KittyPlacementKey> new_placements = place_kitty_groups(
-      tiling, column_origin, row_origin, plan.next_resident, previous_placements, plan.next_placements);
+  const std::vector<NewPlacement> new_placements = place_kitty_groups(
+      tiling, cell, column_origin, row_origin, plan.next_resident, previous_placements, plan.next_placements);
   const KittyDeletions deletions = find_kitty_deletions(previous_resident, previous_placements, plan);
 
   if (auto sent = write_kitty_uploads(plan.sent_pictures, plan.output); !sent) {
     return std::unexpected(sent.error());
   }
-  write_kitty_placements(new_placements, previous_placements, cell, inline_mode, viewport_rows, plan);
+  write_kitty_placements(new_placements, previous_placements, inline_mode, viewport_rows, plan);
   for (const auto& [id, number] : deletions.placements) append_kitty_delete_placement(plan.output, id, number);
   for (const std::uint32_t id : deletions.images) append_kitty_delete_image(plan.output, id);
   if (plan.output.size() > kKittyMaxBytes) {

@@ -228,44 +228,72 @@ void RasterFragment::sample_cell(std::uint16_t cw, std::uint16_t ch, std::span<s
 
 void RasterFragment::write_rgba(std::uint16_t column0, std::uint16_t row0, std::uint16_t columns, std::uint16_t rows,
                                 std::uint16_t cw, std::uint16_t ch, std::vector<std::uint8_t>& out) const {
-  const std::size_t width = std::size_t{columns} * cw, height = std::size_t{rows} * ch;
-  if (width == 0 || height == 0) return;
+  write_image_rgba(std::uint64_t{column0} * cw, std::uint64_t{row0} * ch, std::uint64_t{columns} * cw,
+                   std::uint64_t{rows} * ch,
+                   {std::uint64_t{grid_columns} * cw, std::uint64_t{grid_rows} * ch}, cw, ch, out);
+}
+
+RasterFragment::ImageSize RasterFragment::image_size(std::uint16_t cw, std::uint16_t ch) const {
+  const Placement p(*this, cw, ch);
+  const auto axis = [](std::uint64_t target, std::uint64_t scaled, std::uint64_t extent, std::uint64_t cells) {
+    if (scaled <= extent) return target;
+    return std::min(target, std::max(cells, (target * extent + scaled - 1) / scaled));
+  };
+  return {axis(p.tw, p.sw, raster.width(), grid_columns), axis(p.th, p.sh, raster.height(), grid_rows)};
+}
+
+void RasterFragment::write_image_rgba(std::uint64_t x0, std::uint64_t y0, std::uint64_t width, std::uint64_t height,
+                                      ImageSize size, std::uint16_t cw, std::uint16_t ch,
+                                      std::vector<std::uint8_t>& out) const {
+  if (width == 0 || height == 0 || size.width == 0 || size.height == 0) return;
   out.reserve(out.size() + width * height * 4);
   Placement p(*this, cw, ch);
   const std::uint64_t w = raster.width(), h = raster.height();
 
-  // Source coordinate per output column and row, computed once.
-  auto table = [&](std::size_t n, std::uint64_t start, std::uint64_t target, std::uint64_t crop, std::uint64_t off,
-                   std::uint64_t scaled, std::uint64_t extent) {
+  // Source coordinate per output column and row, computed once: image pixel
+  // i shows the terminal pixel at its centre, itself at the area's size.
+  auto table = [&](std::uint64_t n, std::uint64_t start, std::uint64_t image, std::uint64_t target,
+                   std::uint64_t crop, std::uint64_t off, std::uint64_t scaled, std::uint64_t extent) {
     std::vector<std::optional<std::uint64_t>> t(n);
-    for (std::size_t i = 0; i < n; ++i) {
-      std::uint64_t pos = start + i;
+    for (std::uint64_t i = 0; i < n; ++i) {
+      const std::uint64_t pos = ((start + i) * 2 + 1) * target / (2 * image);
       if (pos < target) t[i] = Placement::source(pos, crop, off, scaled, extent);
     }
     return t;
   };
-  auto xs = table(width, std::uint64_t{column0} * cw, p.tw, p.crop_x, p.off_x, p.sw, w);
-  auto ys = table(height, std::uint64_t{row0} * ch, p.th, p.crop_y, p.off_y, p.sh, h);
+  auto xs = table(width, x0, size.width, p.tw, p.crop_x, p.off_x, p.sw, w);
+  auto ys = table(height, y0, size.height, p.th, p.crop_y, p.off_y, p.sh, h);
 
   const auto* mask = raster.mask();
   const auto& pixels = raster.pixels();
-  auto push_background = [&] { out.insert(out.end(), {background.r, background.g, background.b, 255}); };
+  // Written through a pointer: a per-pixel insert costs a call for 4 bytes.
+  const std::size_t start = out.size();
+  out.resize(start + static_cast<std::size_t>(width * height * 4));
+  std::uint8_t* dst = out.data() + start;
+  const auto put = [&dst](std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
+    dst[0] = r;
+    dst[1] = g;
+    dst[2] = b;
+    dst[3] = a;
+    dst += 4;
+  };
+  const auto put_background = [&] { put(background.r, background.g, background.b, 255); };
   for (const auto& sy : ys) {
     if (!sy || *sy >= h) {
-      for (std::size_t x = 0; x < width; ++x) push_background();
+      for (std::size_t x = 0; x < width; ++x) put_background();
       continue;
     }
     for (const auto& sx : xs) {
       if (!sx || *sx >= w) {
-        push_background();
+        put_background();
         continue;
       }
       std::size_t index = static_cast<std::size_t>(*sy * w + *sx);
       if (mask && (*mask)[index] == 0) {
-        out.insert(out.end(), {0, 0, 0, 0});
+        put(0, 0, 0, 0);
       } else {
         const Rgb& c = pixels[index];
-        out.insert(out.end(), {c.r, c.g, c.b, 255});
+        put(c.r, c.g, c.b, 255);
       }
     }
   }

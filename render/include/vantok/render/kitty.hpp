@@ -43,12 +43,13 @@ std::expected<void, IoError> write_kitty_transmission(std::vector<std::uint8_t>&
                                                       std::span<const std::uint8_t> data,
                                                       std::string_view trailer);
 
-// Image `id` from `rgba` (width x height pixels of 4 bytes) packed with
-// zlib, "ESC_Ga=t,f=32,t=d,o=z,i={},s={},v={}," and its chunks, then trailer:
-// a few KB where the raw pixels take a hundred. Every picture this program
-// sends goes out this way (the protocol's plain form is o unset): the bytes
-// on the wire, not the terminal's inflating, are what a frame costs over a
-// remote link. On error nothing is appended.
+// Image `id` from `rgba` (width x height pixels of 4 bytes) as a PNG file,
+// "ESC_Ga=t,f=100,t=d,i={}," and its chunks, then trailer: a few KB where
+// the raw pixels take a hundred; an opaque picture goes without its alpha.
+// Every picture this program sends goes out this way: the bytes on the wire,
+// not the terminal's unpacking, are what a frame costs over a remote link,
+// and only a PNG's rows may be filtered before they are packed (raw pixels
+// packed with o=z may not). On error nothing is appended.
 std::expected<void, IoError> write_kitty_compressed_image(std::vector<std::uint8_t>& out, std::uint32_t id,
                                                           std::uint16_t width, std::uint16_t height,
                                                           std::span<const std::uint8_t> rgba,
@@ -68,8 +69,9 @@ void append_kitty_delete_at_depth(std::vector<std::uint8_t>& out, std::int32_t z
 void append_kitty_delete_range(std::vector<std::uint8_t>& out, std::uint32_t first, std::uint32_t last);
 // "ESC_Ga=d,d=i,i={},p={},q=2ST": one placement.
 void append_kitty_delete_placement(std::vector<std::uint8_t>& out, std::uint32_t id, std::uint32_t placement);
-// "ESC_Ga=t,f=32,t=d,o=z,i={},s={},v={},": the header of a packed transmission.
-std::string format_kitty_transmit_header(std::uint32_t id, std::uint32_t width, std::uint32_t height);
+// "ESC_Ga=t,f=100,t=d,i={},": the header of a PNG transmission (the file
+// gives the size).
+std::string format_kitty_transmit_header(std::uint32_t id);
 // "ESC_Ga=p,i={},p={},x={},y={},w={},h={},c={},r={},z={},C=1,q=2ST"
 struct KittyFramePlacement {
   std::uint32_t id;

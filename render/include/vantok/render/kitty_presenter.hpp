@@ -1,10 +1,11 @@
 #pragma once
 // The Kitty variant of the raster presenter: turns the raster cells of a
 // buffer into Kitty images and placements, and keeps the terminal's image
-// store in step with the frames at the lowest cost: pixels go out packed
-// with zlib (o=z), a tile whose pixels the terminal already holds is only
-// placed, and after a frame that left the terminal's store in doubt every
-// tile is sent again.
+// store in step with the frames at the lowest cost: a picture goes out at
+// the raster's own scale as a PNG and kitty stretches it to its cells
+// (c=, r=), a tile whose pixels the terminal already holds is only placed,
+// and after a frame that left the terminal's store in doubt every tile is
+// sent again.
 
 #include <cstdint>
 #include <expected>

@@ -106,6 +106,21 @@ struct RasterFragment {
   void write_rgba(std::uint16_t column0, std::uint16_t row0, std::uint16_t columns, std::uint16_t rows,
                   std::uint16_t cell_width, std::uint16_t cell_height, std::vector<std::uint8_t>& out) const;
 
+  // The whole area as a picture at the raster's own scale, for a terminal
+  // that scales pictures to cells itself: on an axis where the fit enlarges
+  // the raster, as many pixels as the raster shows across the area (at least
+  // one a cell); elsewhere the area's terminal pixels.
+  struct ImageSize {
+    std::uint64_t width = 0;
+    std::uint64_t height = 0;
+  };
+  ImageSize image_size(std::uint16_t cell_width, std::uint16_t cell_height) const;
+  // Appends the RGBA pixels [x0, x0 + width) x [y0, y0 + height) of the
+  // area's picture at `size` (each pixel shows the terminal pixel at its
+  // centre); `write_rgba` is the case of the area's terminal pixels.
+  void write_image_rgba(std::uint64_t x0, std::uint64_t y0, std::uint64_t width, std::uint64_t height, ImageSize size,
+                        std::uint16_t cell_width, std::uint16_t cell_height, std::vector<std::uint8_t>& out) const;
+
   // Same raster state (identity and version) and the same placement.
   friend bool operator==(const RasterFragment& a, const RasterFragment& b) {
     return a.raster.identity() == b.raster.identity() && a.raster.version() == b.raster.version() &&

@@ -1,8 +1,10 @@
 #pragma once
 // A Kitty transmission's payload as the terminal reads it: the Base64 of its
-// chunks decoded, then inflated when the header says o=z. Callers link zlib
-// (render does).
+// chunks decoded, then inflated when the header says o=z, or read as a PNG
+// file when it says f=100. Callers link zlib and libpng (render's and the
+// playground's tests do).
 
+#include <png.h>
 #include <zlib.h>
 
 #include <cstdint>
@@ -43,6 +45,26 @@ inline std::optional<std::vector<std::uint8_t>> inflated(const std::vector<std::
   }
   out.resize(size);
   return out;
+}
+
+// A PNG file's pixels, 4 bytes (R, G, B, A) a pixel; none when it is not a
+// whole PNG file.
+struct DecodedPicture {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::vector<std::uint8_t> rgba;
+};
+inline std::optional<DecodedPicture> png_decoded(const std::vector<std::uint8_t>& file) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_memory(&image, file.data(), file.size()) == 0) return std::nullopt;
+  image.format = PNG_FORMAT_RGBA;
+  std::vector<std::uint8_t> rgba(PNG_IMAGE_SIZE(image));
+  if (png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr) == 0) {
+    png_image_free(&image);
+    return std::nullopt;
+  }
+  return DecodedPicture{image.width, image.height, std::move(rgba)};
 }
 
 }  // namespace vantok::test_support

@@ -7,7 +7,8 @@
 // protocol has it when asked (`KittyDeletes`): a placement of an id the
 // terminal no longer holds shows nothing. Kitty transmissions
 // (`a=t`, `a=T`, in chunks) keep their pixels by image id, inflated when
-// they say o=z. The text model never sees the graphics commands.
+// they say o=z, read from the PNG file when they say f=100. The text model
+// never sees the graphics commands.
 //
 // Sixel pixels go as xterm lets them go: an erase (EL, ED, ECH) takes them
 // from the cells it clears, only up to the screen's right edge; pixels
@@ -46,8 +47,8 @@ struct PlacedPicture {
   long long z = 0;                // a Kitty placement's depth
 };
 
-// A Kitty image's pixels as sent: 4 bytes a pixel (f=32) or 3 (f=24); empty
-// when the payload did not decode to its stated size.
+// A Kitty image's pixels as sent: 4 bytes a pixel (f=32 and PNG files) or 3
+// (f=24); empty when the payload did not decode to its stated size.
 struct KittyImagePixels {
   int width = 0;
   int height = 0;
@@ -313,7 +314,11 @@ class PictureScreen {
     const std::size_t size =
         std::size_t(pixels.width) * std::size_t(pixels.height) * (number(keys, 'f') == 24 ? 3 : 4);
     std::vector<std::uint8_t> data = base64_decoded(base64);
-    if (keys.contains('o') && keys.at('o') == "z") {
+    if (number(keys, 'f') == 100) {
+      if (auto picture = png_decoded(data)) {
+        pixels = {static_cast<int>(picture->width), static_cast<int>(picture->height), std::move(picture->rgba)};
+      }
+    } else if (keys.contains('o') && keys.at('o') == "z") {
       pixels.bytes = inflated(data, size).value_or(std::vector<std::uint8_t>{});
     } else if (data.size() == size) {
       pixels.bytes = std::move(data);
