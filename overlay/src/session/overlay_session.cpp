@@ -432,7 +432,8 @@ std::expected<void, IoError> Session::process_output(bool periodic, bool due, bo
   const bool mouse_before = scanner_.mouse_mode != 0;
   filtered_.clear();
   const FilterResult result =
-      filter_output(scanner_, output_, options_.mouse_capture, draws_over_alternate_, filtered_, patches_, options_.alt_screen);
+      filter_output(scanner_, output_, options_.mouse_capture, draws_over_alternate_, filtered_, patches_,
+                    options_.alt_screen, options_.session_modes_answered);
   if (result.bell) app_.on_bell();
   if (!result.replies.empty()) append_input(result.replies);
   schedule_.child_holding(child_holds(), now);
@@ -801,7 +802,10 @@ std::expected<std::uint32_t, IoError> OverlaySession::run(OverlayOptions options
     if (widths && options.learn_cluster_widths) options.cluster_widths = *widths;
   }
   if (options.learn_settings) {
-    if (auto states = render::ModeStates::take()) options.settings_before = settings_before(*states);
+    if (auto states = render::ModeStates::take()) {
+      options.settings_before = settings_before(*states);
+      options.session_modes_answered = session_modes_answered(*states);
+    }
   }
   if (auto managed = render::begin_managed_input(); !managed) return std::unexpected(managed.error());
   ManagedInput managed;
