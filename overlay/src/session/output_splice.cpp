@@ -13,6 +13,9 @@ void OutputSplice::copy_to(std::size_t at) {
 void OutputSplice::finish() { copy_to(chunk.size()); }
 
 void OutputSplice::cut(std::size_t at, const OutputScanner& scanner, CutPoint point) {
+  // A terminal in VT52 mode reads no CSI: the child's goes as it came, and
+  // one of the session's would print as text.
+  if (scanner.vt52 && (point.kind == CutPoint::MouseModes || point.kind == CutPoint::ModeQuery)) return;
   switch (point.kind) {
     case CutPoint::Clear:
       copy_to(at);
