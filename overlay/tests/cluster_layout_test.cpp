@@ -6,6 +6,7 @@
 
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -127,6 +128,7 @@ TEST(ClusterLayout, UnsampledClustersAdvanceAsEachTerminalDid) {
       {"vowel jamo alone", "\u1161", 0, 1, 0},
       {"vowel and final jamo alone", "\u1161\u11A8", 0, 2, 0},
       {"final jamo after a syllable", "\uAC00\u11A8", 2, 3, 2},
+      {"vowel and final jamo after a space", " \u1161\u11A8", 1, 3, 1},
   };
   for (const Case& c : cases) {
     for (const auto& [terminal, widths, advance] :
@@ -160,6 +162,20 @@ TEST(ClusterLayout, RepaintWritesTheRowAsTheTerminalHasIt) {
   std::string out;
   ScreenMirror::repaint_row(&m, 1, 1, 20, out);
   EXPECT_EQ(out, "\x1b[1;1H\x1b[20X\x1b[1;1H\x1b[0m\u2764\uFE0F\x1b[1;3H0123456789");
+}
+
+// A vowel and a final jamo after a space: xterm and tmux draw them in the
+// space's cell (measured), and the repaint writes them there again.
+TEST(ClusterLayout, RepaintWritesAJamoDrawnInASpacesCell) {
+  for (const auto& [terminal, widths] : {std::pair{"xterm", kXterm}, std::pair{"tmux", kTmux}}) {
+    auto m = ScreenMirror::create(2, 20, false).value();
+    m.set_cluster_widths(widths);
+    m.feed("ab \u1161\u11A8cd");
+    EXPECT_EQ(m.cell(0, 2)->text, " \u1161\u11A8") << terminal;
+    std::string out;
+    ScreenMirror::repaint_row(&m, 1, 1, 20, out);
+    EXPECT_EQ(out, "\x1b[1;1H\x1b[20X\x1b[1;1H\x1b[0mab \u1161\u11A8cd") << terminal;
+  }
 }
 
 }  // namespace

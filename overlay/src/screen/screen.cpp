@@ -143,8 +143,11 @@ void Screen::print(char32_t c) {
   }
   const auto width = widths_.char_width(c);
   if (width == 0) {
-    // Nothing to join and nothing to show.
-    join_.valid = false;
+    // The terminals draw a character of no width in the cell before, the
+    // one just printed (measured: a vowel or final jamo after a space in
+    // xterm and tmux): a repaint writes it there again. With none, it
+    // shows nothing.
+    if (join_.valid) return join(c);
     return;
   }
   put(c, static_cast<unsigned>(std::min<std::size_t>(width, 2)));
@@ -197,10 +200,11 @@ void Screen::join(char32_t c) {
   damage_.mark(join_.row, join_.col, Damage::kWholeRow);
   std::string text;
   r.append_text(cell, text);
-  const std::size_t before = text.size();
+  // A printed space is kept as no text: the character joins a space.
+  if (text.empty()) text = " ";
   render::text::append_utf8(text, c);
   previous_ = c;
-  if (text.size() > kClusterCapacity || before == 0) return;
+  if (text.size() > kClusterCapacity) return;
   join_.ascii = false;
   const auto width = widths_.width(text);
   if (cell.is_cluster()) {
