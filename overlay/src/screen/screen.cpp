@@ -150,7 +150,10 @@ void Screen::print(char32_t c) {
     if (join_.valid) return join(c);
     return;
   }
-  put(c, static_cast<unsigned>(std::min<std::size_t>(width, 2)));
+  // A flag's first half stands alone until a second joins it: as wide as
+  // the terminal draws it alone (the flag itself takes two either way).
+  const bool regional = c >= 0x1F1E6 && c <= 0x1F1FF;
+  put(c, regional && lone_regional_wide_ ? 2u : static_cast<unsigned>(std::min<std::size_t>(width, 2)));
 }
 
 void Screen::put(char32_t c, unsigned width) {
@@ -389,6 +392,9 @@ void Screen::tab(int count) {
   // A forward tab at the last column keeps a pending wrap, as xterm and tmux
   // do: the next character still starts the next line.
   if (count > 0 && cursor_.pending_wrap) return;
+  // A tab back keeps it where the terminal does (xterm): the next character
+  // still starts the next line.
+  const bool keep_wrap = count < 0 && cursor_.pending_wrap && back_tab_keeps_wrap_;
   const int cols = static_cast<int>(row_width(row(cursor_.row)));
   int x = cursor_.col;
   for (; count > 0; --count) {
@@ -408,7 +414,7 @@ void Screen::tab(int count) {
     }
   }
   cursor_.col = static_cast<std::uint16_t>(x);
-  cursor_.pending_wrap = false;
+  cursor_.pending_wrap = keep_wrap;
 }
 
 void Screen::save_cursor(std::size_t slot, bool by_child) {
