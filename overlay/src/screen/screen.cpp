@@ -204,7 +204,7 @@ void Screen::join(char32_t c) {
   std::string text;
   r.append_text(cell, text);
   // A printed space is kept as no text: the character joins a space.
-  if (text.empty()) text = " ";
+  if (text.empty()) text.push_back(' ');
   render::text::append_utf8(text, c);
   previous_ = c;
   if (text.size() > kClusterCapacity) return;
