@@ -6,10 +6,12 @@
 
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "vantok/overlay/resize_reading.hpp"
 #include "vantok/overlay/screen_mirror.hpp"
 #include "vantok/render/cluster_widths.hpp"
 
@@ -127,6 +129,7 @@ TEST(ClusterLayout, UnsampledClustersAdvanceAsEachTerminalDid) {
       {"vowel jamo alone", "\u1161", 0, 1, 0},
       {"vowel and final jamo alone", "\u1161\u11A8", 0, 2, 0},
       {"final jamo after a syllable", "\uAC00\u11A8", 2, 3, 2},
+      {"vowel and final jamo after a space", " \u1161\u11A8", 1, 3, 1},
   };
   for (const Case& c : cases) {
     for (const auto& [terminal, widths, advance] :
@@ -160,6 +163,46 @@ TEST(ClusterLayout, RepaintWritesTheRowAsTheTerminalHasIt) {
   std::string out;
   ScreenMirror::repaint_row(&m, 1, 1, 20, out);
   EXPECT_EQ(out, "\x1b[1;1H\x1b[20X\x1b[1;1H\x1b[0m\u2764\uFE0F\x1b[1;3H0123456789");
+}
+
+// A vowel and a final jamo after a space: xterm and tmux draw them in the
+// space's cell (measured), and the repaint writes them there again.
+TEST(ClusterLayout, RepaintWritesAJamoDrawnInASpacesCell) {
+  for (const auto& [terminal, widths] : {std::pair{"xterm", kXterm}, std::pair{"tmux", kTmux}}) {
+    auto m = ScreenMirror::create(2, 20, false).value();
+    m.set_cluster_widths(widths);
+    m.feed("ab \u1161\u11A8cd");
+    EXPECT_EQ(m.cell(0, 2)->text, " \u1161\u11A8") << terminal;
+    std::string out;
+    ScreenMirror::repaint_row(&m, 1, 1, 20, out);
+    EXPECT_EQ(out, "\x1b[1;1H\x1b[20X\x1b[1;1H\x1b[0mab \u1161\u11A8cd") << terminal;
+  }
+}
+
+// A regional indicator alone: kitty draws it in two columns, xterm and tmux
+// in one; a pair is a flag of two in each (measured). The terminal's
+// reading, told from the same samples, lays it out.
+TEST(ClusterLayout, ALoneRegionalIndicatorIsAsWideAsTheTerminalDrawsIt) {
+  const std::string lone = "\U0001F1E6", pair = "\U0001F1E6\U0001F1E7";
+  struct Case {
+    const char* terminal;
+    ClusterWidths widths;
+    ResizeReading reading;
+    std::uint16_t lone_bar, pair_bar;  // the column of the bar after each
+  };
+  const Case cases[] = {{"xterm", kXterm, ResizeReading::Xterm, 1, 2},
+                        {"kitty", kKitty, ResizeReading::Kitty, 2, 2},
+                        {"tmux", kTmux, ResizeReading::Tmux, 1, 2}};
+  for (const Case& c : cases) {
+    auto m = ScreenMirror::create(4, 20, false).value();
+    m.set_cluster_widths(c.widths);
+    m.set_resize_reading(c.reading);
+    m.feed(lone + "|\r\n" + pair + "|\r\n" + lone + "x" + lone);
+    EXPECT_EQ(m.cell(0, c.lone_bar)->text, "|") << c.terminal;
+    EXPECT_EQ(m.cell(1, c.pair_bar)->text, "|") << c.terminal;
+    EXPECT_EQ(m.cell(2, c.lone_bar)->text, "x") << c.terminal;
+    EXPECT_EQ(m.cursor_column(), 2 * c.lone_bar + 1) << c.terminal;
+  }
 }
 
 }  // namespace

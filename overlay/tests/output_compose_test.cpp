@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "vantok/render/text.hpp"
 
 namespace vantok::overlay {
@@ -149,6 +151,55 @@ TEST(OutputCompose, TheSessionAnswersQueriesForTheModesItOwns) {
     }
     EXPECT_EQ(escape_debug(host), escape_debug(c.host)) << what;
     EXPECT_EQ(escape_debug(replies), escape_debug(c.replies)) << what;
+  }
+}
+
+// Where the terminal answers no query for a mode (tmux 3.3a none, kitty
+// 0.26.5 some, as measured), the session does not answer in its place: the
+// query goes on to the terminal, as without the session. What it answers
+// for is learnt from the terminal's answers at the start.
+TEST(OutputCompose, TheSessionAnswersOnlyQueriesTheTerminalAnswers) {
+  using render::ModeState;
+  const auto answers = [](std::vector<std::pair<std::uint16_t, ModeState>> modes) {
+    render::ModeStates states;
+    for (const auto& [mode, state] : modes) states.answers.push_back({{mode, false}, state});
+    return session_modes_answered(states);
+  };
+  struct Case {
+    const char* terminal;
+    SessionModeBits answered;
+    bool host_alternate;
+    std::string host, replies;
+  };
+  const std::string queries = "\x1b[?1000$p\x1b[?1006$p\x1b[?1015$p\x1b[?9$p\x1b[?1049$p\x1b[?47$p";
+  const Case cases[] = {
+      {"tmux", answers({}), true, queries, ""},
+      {"kitty",
+       answers({{9, ModeState::Unknown}, {1000, ModeState::Reset}, {1006, ModeState::Reset}, {1015, ModeState::Unknown},
+                {47, ModeState::Unknown}, {1049, ModeState::Reset}}),
+       true, "\x1b[?1015$p\x1b[?9$p\x1b[?47$p", "\x1b[?1000;2$y\x1b[?1006;2$y\x1b[?1049;2$y"},
+      {"xterm",
+       answers({{9, ModeState::Reset}, {1000, ModeState::Reset}, {1006, ModeState::Reset}, {1015, ModeState::Reset},
+                {47, ModeState::Reset}, {1049, ModeState::Reset}}),
+       true, "", "\x1b[?1000;2$y\x1b[?1006;2$y\x1b[?1015;2$y\x1b[?9;2$y\x1b[?1049;2$y\x1b[?47;2$y"},
+      // Nothing learnt: every one, as the session keeps them.
+      {"unknown", kEverySessionMode, false, "\x1b[?1049$p\x1b[?47$p",
+       "\x1b[?1000;2$y\x1b[?1006;2$y\x1b[?1015;2$y\x1b[?9;2$y"},
+  };
+  for (const Case& c : cases) {
+    OutputScanner scanner;
+    std::string output = queries, filtered;
+    std::vector<SyncPatch> patches;
+    const FilterResult r = filter_output(scanner, output, true, false, filtered, patches, c.host_alternate, c.answered);
+    EXPECT_EQ(escape_debug(filtered), escape_debug(c.host)) << c.terminal;
+    EXPECT_EQ(escape_debug(r.replies), escape_debug(c.replies)) << c.terminal;
+  }
+}
+
+// The start asks the terminal for each of the session's own modes, once.
+TEST(OutputCompose, TheStartAsksForTheSessionsOwnModes) {
+  for (const std::uint16_t mode : kSessionAnsweredModes) {
+    EXPECT_EQ(std::ranges::count(kAskedModes, render::ModeQuery{mode, false}), 1) << mode;
   }
 }
 

@@ -661,5 +661,63 @@ TEST(OutputSplice, PendingClearWaitsForASafeBoundary) {
   EXPECT_FALSE(s.clear_pending[1]);
 }
 
+// VT52 mode as xterm reads it (measured): entered with CSI ? 2 l, left only
+// with ESC <; there ESC and one byte is a sequence (ESC [ too) and ESC Y
+// takes the next two bytes whatever they are. A terminal without it (kitty,
+// tmux) never enters it.
+TEST(OutputScanner, FollowsVt52ModeWhereTheTerminalHasIt) {
+  struct Case {
+    std::vector<std::string> chunks;
+    bool vt52;
+  };
+  const Case cases[] = {
+      {{"\x1b[?2l"}, true},
+      {{"\x1b[?1;2l"}, true},
+      {{"\x1b[?2lA\x1b<B"}, false},
+      {{"\x1b[?2l\x1b", "<"}, false},
+      // A CSI is no sequence there: its parameters and final are text.
+      {{"\x1b[?2l\x1b[?2h"}, true},
+      {{"\x1b[?2l\x1b[<"}, true},
+      {{"\x1b[?2l\x1b" "c"}, true},
+      // ESC Y's row and column, an ESC, a CR or a '<' among them.
+      {{"\x1b[?2l\x1bY\x1b<"}, true},
+      {{"\x1b[?2l\x1bY", "\x1b", "<"}, true},
+      {{"\x1b[?2l\x1bY%\r\x1b<"}, false},
+      {{"\x1b[?2l\x1bY<<\x1b<"}, false},
+      {{"\x1b[?2l\x1bY\x7f%Z\x1b<"}, false},
+      // A control inside an escape acts; the escape reads on.
+      {{"\x1b[?2l\x1b\r<"}, false},
+      {{"\x1b[?2l\x1b\x1b<"}, false},
+      {{"\x1b[?2h"}, false},
+  };
+  for (const Case& c : cases) {
+    std::string what;
+    for (const bool exists : {true, false}) {
+      OutputScanner s;
+      s.vt52_exists = exists;
+      for (const std::string& chunk : c.chunks) {
+        s.scan(chunk);
+        what += escape_debug(chunk) + " | ";
+      }
+      EXPECT_EQ(s.vt52, c.vt52 && exists) << what;
+    }
+  }
+}
+
+// A clear the session owes would print as text in VT52 mode: it waits for
+// the mode's end.
+TEST(OutputScanner, APendingClearWaitsForVt52ModesEnd) {
+  OutputScanner s;
+  s.scan("\x1b[?2l");
+  s.clear_pending[0] = true;
+  OutputSplice sp;
+  const std::string chunk = "ab\x1b<c";
+  sp.chunk = chunk;
+  s.scan_with_cuts(chunk, sp);
+  sp.finish();
+  EXPECT_EQ(sp.clear_points, std::vector<std::size_t>{4});
+  EXPECT_FALSE(s.vt52);
+}
+
 }  // namespace
 }  // namespace vantok::overlay

@@ -819,6 +819,64 @@ TEST(SessionOutput, WhatMayDropTheOverlaysImagesAsksForAWholeRedraw) {
   EXPECT_EQ(*result, 0u);
 }
 
+// A child in VT52 mode, where the session's sequences would print as text:
+// in a terminal that has the mode (xterm, or one not told apart) the session
+// writes nothing of its own from CSI ? 2 l to ESC <, then draws again; in
+// one without it (kitty) it draws on.
+struct Vt52Case {
+  const char* terminal;
+  std::uint8_t joiner, jamo;  // the layout a probe tells the terminal by
+  bool vt52;
+};
+
+class SessionVt52 : public ::testing::TestWithParam<Vt52Case> {};
+
+TEST_P(SessionVt52, NothingIsDrawnWhileTheChildHasTheTerminalInVt52Mode) {
+  const Vt52Case& c = GetParam();
+  const char* const steps[] = {"A\\033[?2lB", "C\\033Y<<D", "\\033<E"};
+  std::string script = "stty -echo; printf READY";
+  for (std::size_t i = 0; i < std::size(steps); ++i) script += fmt::format("; read x; printf '{}<{}>'", steps[i], i);
+  script += "; read x";
+  render::ManualClock clock;
+  ScriptedHandler handler;
+  handler.draw = "<T>";
+  ThreadTerminal terminal([&] {
+    auto options = command({"sh", "-c", script});
+    options.clock = std::make_shared<const render::ManualClock>(clock);
+    options.cluster_widths.advance[static_cast<std::size_t>(render::ClusterKind::Joiner)] = c.joiner;
+    options.cluster_widths.advance[static_cast<std::size_t>(render::ClusterKind::Jamo)] = c.jamo;
+    return run_checked(std::move(options), handler);
+  });
+  bool shown = terminal.wait_for("READY");
+  for (std::size_t i = 0; i < std::size(steps) && shown; ++i) {
+    clock.advance(kInterval);
+    terminal.send("\r");
+    shown = terminal.wait_for(fmt::format("<{}>", i));
+  }
+  // Drawn again once the mode is left.
+  shown = shown && terminal.wait_until([](const std::string& host) {
+    const std::size_t left = host.find("E<2>");
+    return left != std::string::npos && host.find(kDrawn, left) != std::string::npos;
+  });
+  terminal.send("\r\x1d");
+  const auto result = terminal.wait_exit();
+  ASSERT_TRUE(shown) << ::testing::PrintToString(terminal.host());
+  const std::string host = terminal.host();
+  const std::size_t entered = host.find("B<0>"), left = host.find("\x1b<E<2>");
+  ASSERT_LT(entered, left);
+  const std::string between = host.substr(entered, left - entered);
+  EXPECT_EQ(between.find("<T>") == std::string::npos, c.vt52) << ::testing::PrintToString(between);
+  if (c.vt52) {
+    EXPECT_EQ(between, "B<0>C\x1bY<<D<1>");
+  }
+  ASSERT_TRUE(result.has_value());
+  EXPECT_EQ(*result, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, SessionVt52,
+                         ::testing::Values(Vt52Case{"xterm", 6, 2, true}, Vt52Case{"kitty", 6, 3, false}),
+                         [](const auto& info) { return std::string(info.param.terminal); });
+
 // Writes `bytes` to `fd` until all went or `deadline`; false on the deadline.
 bool send_until(int fd, std::string_view bytes, std::chrono::steady_clock::time_point deadline) {
   while (!bytes.empty()) {

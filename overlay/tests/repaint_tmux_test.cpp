@@ -193,6 +193,9 @@ const std::string kInsertLineMidRow = kEraseBox + "\\033[8;1Hline8\\033[8;5H\\03
 const std::string kDeleteLineMidRow = kEraseBox + "\\033[8;1Hline8\\r\\nline9\\033[8;5H\\033[M";
 const std::string kBackspaceAfterAFullRow = kEraseBox + full_row(12) + "\\b";
 const std::string kColumnMode = kEraseBox + "\\033[5;5Hxx\\033[?3h";
+// A vowel and a final jamo after a space, which tmux draws in the space's
+// cell.
+constexpr const char* kJamoAfterASpace = "\\033[5;1Hab \\341\\205\\241\\341\\206\\250cd";
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, RepaintTmux,
@@ -219,7 +222,9 @@ INSTANTIATE_TEST_SUITE_P(
                       RepaintCase{"delete_line_mid_row_redrawn", kDeleteLineMidRow, "Q-here", Repaint::Redrawn, true},
                       RepaintCase{"backspace_after_a_full_row_redrawn", kBackspaceAfterAFullRow, "Q-here",
                                   Repaint::Redrawn, true},
-                      RepaintCase{"column_mode_redrawn", kColumnMode, "Q-here", Repaint::Redrawn}),
+                      RepaintCase{"column_mode_redrawn", kColumnMode, "Q-here", Repaint::Redrawn},
+                      RepaintCase{"jamo_after_a_space_resumed", kJamoAfterASpace, "\\r\\nnext", Repaint::Resume,
+                                  false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "screen/screen.hpp"
+#include "vantok/overlay/screen_mirror.hpp"
 #include "vantok/render/text.hpp"
 
 namespace vantok::overlay::screen {
@@ -299,6 +300,39 @@ TEST(ScreenModel, Dumps) {
   std::string wrapped;
   w.dump_screen(wrapped);
   EXPECT_NE(wrapped.find("\x1b[?7h\x1b[1;1Habcdef\x1b[3;1Hx"), std::string::npos) << escape_debug(wrapped);
+}
+
+// CBT at a pending wrap, after a row filled to its 80th column: every
+// terminal goes back to column 73, xterm keeps the wrap (the next character
+// starts the next row), tmux and kitty drop it (measured). A mirror writing
+// the child's state back makes that cursor again.
+TEST(ScreenModel, ABackTabKeepsAPendingWrapWhereTheTerminalDoes) {
+  struct Case {
+    const char* name;
+    ResizeReading reading;
+    int row, col;  // where the next character lands
+  };
+  const Case cases[] = {{"xterm", ResizeReading::Xterm, 1, 0},
+                        {"unknown", ResizeReading::Unknown, 0, 72},
+                        {"tmux", ResizeReading::Tmux, 0, 72},
+                        {"kitty", ResizeReading::Kitty, 0, 72}};
+  const std::string full_row(80, '0');
+  for (const Case& c : cases) {
+    auto child = ScreenMirror::create(4, 80, false).value();
+    child.set_resize_reading(c.reading);
+    child.feed(full_row + "\x1b[Z");
+    EXPECT_EQ(child.cursor_column(), 72) << c.name;
+    std::string state;
+    child.model().dump_child_state(state);
+    // The child's state written over the same screen, the cursor elsewhere.
+    auto terminal = ScreenMirror::create(4, 80, false).value();
+    terminal.set_resize_reading(c.reading);
+    terminal.feed(full_row + "\x1b[3;5H" + state);
+    for (ScreenMirror* m : {&child, &terminal}) {
+      m->feed("X");
+      EXPECT_EQ(m->cell(static_cast<std::uint16_t>(c.row), static_cast<std::uint16_t>(c.col))->text, "X") << c.name;
+    }
+  }
 }
 
 }  // namespace

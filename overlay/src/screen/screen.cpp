@@ -143,11 +143,17 @@ void Screen::print(char32_t c) {
   }
   const auto width = widths_.char_width(c);
   if (width == 0) {
-    // Nothing to join and nothing to show.
-    join_.valid = false;
+    // The terminals draw a character of no width in the cell before, the
+    // one just printed (measured: a vowel or final jamo after a space in
+    // xterm and tmux): a repaint writes it there again. With none, it
+    // shows nothing.
+    if (join_.valid) return join(c);
     return;
   }
-  put(c, static_cast<unsigned>(std::min<std::size_t>(width, 2)));
+  // A flag's first half stands alone until a second joins it: as wide as
+  // the terminal draws it alone (the flag itself takes two either way).
+  const bool regional = c >= 0x1F1E6 && c <= 0x1F1FF;
+  put(c, regional && lone_regional_wide_ ? 2u : static_cast<unsigned>(std::min<std::size_t>(width, 2)));
 }
 
 void Screen::put(char32_t c, unsigned width) {
@@ -197,10 +203,11 @@ void Screen::join(char32_t c) {
   damage_.mark(join_.row, join_.col, Damage::kWholeRow);
   std::string text;
   r.append_text(cell, text);
-  const std::size_t before = text.size();
+  // A printed space is kept as no text: the character joins a space.
+  if (text.empty()) text.push_back(' ');
   render::text::append_utf8(text, c);
   previous_ = c;
-  if (text.size() > kClusterCapacity || before == 0) return;
+  if (text.size() > kClusterCapacity) return;
   join_.ascii = false;
   const auto width = widths_.width(text);
   if (cell.is_cluster()) {
@@ -385,6 +392,9 @@ void Screen::tab(int count) {
   // A forward tab at the last column keeps a pending wrap, as xterm and tmux
   // do: the next character still starts the next line.
   if (count > 0 && cursor_.pending_wrap) return;
+  // A tab back keeps it where the terminal does (xterm): the next character
+  // still starts the next line.
+  const bool keep_wrap = count < 0 && cursor_.pending_wrap && back_tab_keeps_wrap_;
   const int cols = static_cast<int>(row_width(row(cursor_.row)));
   int x = cursor_.col;
   for (; count > 0; --count) {
@@ -404,7 +414,7 @@ void Screen::tab(int count) {
     }
   }
   cursor_.col = static_cast<std::uint16_t>(x);
-  cursor_.pending_wrap = false;
+  cursor_.pending_wrap = keep_wrap;
 }
 
 void Screen::save_cursor(std::size_t slot, bool by_child) {

@@ -125,6 +125,12 @@ class Screen {
   // The scrollback then keeps at most `history_capacity` rows.
   void resize(std::uint16_t rows, std::uint16_t columns, std::size_t history_capacity);
   void set_resize_rules(const ResizeRules& rules) { resize_rules_ = rules; }
+  // Whether a tab back (CBT) keeps a pending wrap, as xterm does; tmux and
+  // kitty drop it.
+  void set_back_tab_keeps_wrap(bool keeps) { back_tab_keeps_wrap_ = keeps; }
+  // Whether a regional indicator with no second one to make a flag takes
+  // two columns, as kitty draws it; xterm and tmux give it one.
+  void set_lone_regional_wide(bool wide) { lone_regional_wide_ = wide; }
 
   std::uint16_t rows() const { return rows_; }
   std::uint16_t columns() const { return cols_; }
@@ -171,6 +177,9 @@ class Screen {
   // autowrap, the cursor's visibility and the pen, as the child left them.
   // Unlike DECRC it leaves the child's saved cursor alone.
   void dump_child_state(std::string& out) const;
+  // The tab backs (CBT) from `last` that land on `col`; none when `col` is
+  // `last` or no tab stop.
+  std::size_t tabs_back_to(std::size_t col, std::size_t last) const;
   void dump_cursor_state(std::string& out) const;
   void dump_attributes(std::string& out) const;
 
@@ -279,6 +288,8 @@ class Screen {
   Scrollback scrollback_;
   std::size_t offset_ = 0;
   ResizeRules resize_rules_ = resize_rules(ResizeReading::Unknown);
+  bool back_tab_keeps_wrap_ = false;
+  bool lone_regional_wide_ = false;
 
   CursorRecord cursor_;
   bool cursor_hidden_ = false;

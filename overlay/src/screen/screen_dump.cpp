@@ -77,6 +77,14 @@ void Screen::dump_child_state(std::string& out) const {
   dump_attributes(out);
 }
 
+std::size_t Screen::tabs_back_to(std::size_t col, std::size_t last) const {
+  if (col >= last || (col > 0 && !tab_stops_[col])) return 0;
+  // Each lands on the tab stop before, or on the first column.
+  std::size_t n = col == 0 ? 1 : 0;
+  for (std::size_t x = std::max<std::size_t>(col, 1); x < last; ++x) n += tab_stops_[x];
+  return n;
+}
+
 void Screen::dump_cursor_state(std::string& out) const {
   // The region and origin mode first: setting either homes the cursor. The
   // region may be gone from the terminal (a resume resets it) or still be
@@ -87,6 +95,10 @@ void Screen::dump_cursor_state(std::string& out) const {
   if (cursor_.origin) render::command::set_private_mode(out, 6, true);
   std::size_t col = cursor_.col;
   const Row* r = cursor_.pending_wrap ? &active_->at(cursor_.row) : nullptr;
+  // One a tab back kept short of the last column (xterm) is made there and
+  // taken back by as many tab stops.
+  const std::size_t back_tabs = r != nullptr ? tabs_back_to(col, row_width(*r) - 1) : 0;
+  if (back_tabs > 0) col = row_width(*r) - 1;
   // A pending wrap is made again by printing the last cell once more, while
   // the character set is still ASCII and insert mode off.
   if (r != nullptr && col > 0 && col < r->cells.size() && r->cells[col].is_continuation()) --col;
@@ -103,6 +115,7 @@ void Screen::dump_cursor_state(std::string& out) const {
     }
     if (!d.link.empty()) append_link(out, {});
   }
+  if (back_tabs > 0) render::command::csi_number(out, static_cast<std::uint32_t>(back_tabs), 'Z');
   // Plain placement left every set ASCII.
   for (std::size_t g = 0; g < cursor_.charsets.size(); ++g) {
     const Designation& d = cursor_.charsets[g];

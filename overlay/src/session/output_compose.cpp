@@ -6,7 +6,8 @@
 namespace vantok::overlay {
 
 FilterResult filter_output(OutputScanner& scanner, std::string& output, bool capture, bool force,
-                           std::string& filtered, std::vector<SyncPatch>& patches, bool host_alternate) {
+                           std::string& filtered, std::vector<SyncPatch>& patches, bool host_alternate,
+                           SessionModeBits answered_modes) {
   patches.clear();
   OutputSplice splice;
   splice.output = std::move(filtered);
@@ -15,6 +16,7 @@ FilterResult filter_output(OutputScanner& scanner, std::string& output, bool cap
   splice.capture = capture;
   splice.force = force;
   splice.host_alternate = host_alternate;
+  splice.answered_modes = answered_modes;
   splice.child_mouse_active = scanner.mouse_mode != 0 || scanner.alternate;
   FilterResult result;
   result.bell = scanner.scan_with_cuts(output, splice);

@@ -31,7 +31,8 @@ bool OutputScanner::scan_with_cuts(std::string_view chunk, OutputSplice& splice)
 template <bool Cuts>
 void OutputScanner::check_pending_clear(std::size_t at, OutputSplice* splice) {
   auto& pending = clear_pending[alternate];
-  if (!pending || !between_sequences()) return;
+  // VT52 mode would print the clear: it waits for the mode's end.
+  if (!pending || !between_sequences() || vt52) return;
   pending = false;
   content_moved = true;
   screen_cleared = true;
@@ -48,8 +49,9 @@ bool OutputScanner::scan_chunk(std::string_view chunk, OutputSplice* splice) {
     const auto b = static_cast<unsigned char>(chunk[i]);
     // Back between sequences, every terminal reads alike again.
     if (state == ScanState::Ground) doubts_.back_between_sequences();
+    if (vt52) [[unlikely]] step_vt52(b);
     check_pending_clear<Cuts>(i, splice);
-    if (b >= 0x20 && b < 0x7F && between_sequences() && skip_count == 0) {
+    if (b >= 0x20 && b < 0x7F && between_sequences() && skip_count == 0 && !vt52) {
       // Plain text changes nothing; skip the run.
       i = render::text::printable_ascii_end(chunk, i + 1) - 1;
       continue;
@@ -666,8 +668,10 @@ bool OutputScanner::apply_private_mode(unsigned mode, bool set) {
     case 1: application_cursor_keys = set; return false;
     case 2:
       // A terminal with VT52 mode reads no switch or reset but ESC < from
-      // here on, one without reads them all: either screen.
+      // here on, one without reads them all: either screen. A set is read
+      // only outside VT52 mode, where it changes nothing.
       if (!set) screen_unknown = true;
+      if (!set && vt52_exists) vt52 = true;
       return false;
     case 2026: synchronized = set; return false;
     default: break;
@@ -681,6 +685,29 @@ bool OutputScanner::apply_private_mode(unsigned mode, bool set) {
     return true;
   }
   return false;
+}
+
+// xterm in VT52 mode (measured): ESC and any byte is a sequence (ESC [ too,
+// its parameters then text); ESC Y takes the next two bytes as the row and
+// the column, whatever they are (an ESC, a CR, a DEL). ESC < leaves.
+void OutputScanner::step_vt52(unsigned char b) {
+  if (vt52_cursor_ && vt52_owed_ > 0) {
+    --vt52_owed_;
+    return;
+  }
+  if (b == ctl::kEsc) {
+    vt52_owed_ = 1;
+    vt52_cursor_ = false;
+    return;
+  }
+  // A control inside an escape acts and the escape reads on.
+  if (vt52_owed_ == 0 || b < 0x20) return;
+  vt52_owed_ = 0;
+  if (b == '<') vt52 = false;
+  if (b == 'Y') {
+    vt52_owed_ = 2;
+    vt52_cursor_ = true;
+  }
 }
 
 void OutputScanner::dispatch_escape(unsigned char b) {

@@ -13,6 +13,9 @@ void OutputSplice::copy_to(std::size_t at) {
 void OutputSplice::finish() { copy_to(chunk.size()); }
 
 void OutputSplice::cut(std::size_t at, const OutputScanner& scanner, CutPoint point) {
+  // A terminal in VT52 mode reads no CSI: the child's goes as it came, and
+  // one of the session's would print as text.
+  if (scanner.vt52 && (point.kind == CutPoint::MouseModes || point.kind == CutPoint::ModeQuery)) return;
   switch (point.kind) {
     case CutPoint::Clear:
       copy_to(at);
@@ -62,11 +65,12 @@ void OutputSplice::answer_mode_query(std::size_t at, const OutputScanner& scanne
   // A terminal reads the first parameter only.
   if (params.size() == 0 || !params.params()[0].present || params.params()[0].sub || params.unknown(0)) return;
   const unsigned mode = params.params()[0].value;
-  const bool screen = host_alternate && session_option_covers(SessionModeOption::AltScreen, mode);
-  const bool mouse = capture && session_option_covers(SessionModeOption::MouseCapture, mode);
-  // One that cut a sequence or string short stays the terminal's: taking
-  // it out would join what stood around it.
-  if ((!screen && !mouse) || !scanner.sequence_from_ground) return;
+  const SessionModeBits screen = host_alternate ? session_option_covers(SessionModeOption::AltScreen, mode) : 0;
+  const SessionModeBits mouse = capture ? session_option_covers(SessionModeOption::MouseCapture, mode) : 0;
+  // One the terminal itself answers for no other way than a query it does
+  // not know (tmux, kitty for some) goes on to it, as does one that cut a
+  // sequence or string short: taking it out would join what stood around it.
+  if (((screen | mouse) & answered_modes) == 0 || !scanner.sequence_from_ground) return;
   const bool set = screen ? scanner.alternate : scanner.mouse_mode == mode || scanner.mouse_encoding == mode;
   if (scanner.sequence_in_chunk) {
     std::size_t start = scanner.sequence_start;

@@ -86,6 +86,12 @@ std::unique_ptr<render::OutputSink> host_sink(HostSink*& host) {
   return sink;
 }
 
+// Of the terminals a probe tells apart only xterm has a VT52 mode (kitty and
+// tmux do not know ?2 and print ESC Y's row and column); another may.
+bool has_vt52_mode(ResizeReading terminal) {
+  return terminal == ResizeReading::Xterm || terminal == ResizeReading::Unknown;
+}
+
 bool ignorable(const IoError& e) {
   return e.kind() == IoError::Kind::Interrupted || e.kind() == IoError::Kind::WouldBlock;
 }
@@ -115,6 +121,7 @@ class Session {
         resize_reading_(resize_reading_of(options.cluster_widths, [](const char* name) -> const char* {
           return std::getenv(name);
         })) {
+    scanner_.vt52_exists = has_vt52_mode(resize_reading_);
     update_guard();
     output_.reserve(OverlaySession::kOutputCapacity);
     child_run_.reserve(kChildRun);
@@ -175,8 +182,11 @@ class Session {
     append_session_modes_on(own_modes(), SessionModeRows::Every, scratch_);
     writer_.write(scratch_);
   }
+  // The overlay may write its own bytes: not in VT52 mode, which would
+  // print them as text.
   bool quiet() const {
-    return scanner_.between_sequences() && !scanner_.kitty_chunking && (!child_holds() || hold_passed());
+    return scanner_.between_sequences() && !scanner_.kitty_chunking && !scanner_.vt52 &&
+           (!child_holds() || hold_passed());
   }
   bool child_cursor_saved() const { return scanner_.cursor_saved[scanner_.alternate ? 1 : 0]; }
   // A cursor the child saved or an update it opened: the overlay waits for
@@ -431,9 +441,11 @@ std::expected<void, IoError> Session::process_output(bool periodic, bool due, bo
   const bool sync_before = scanner_.synchronized;
   const bool alternate_before = scanner_.alternate;
   const bool mouse_before = scanner_.mouse_mode != 0;
+  const bool vt52_before = scanner_.vt52;
   filtered_.clear();
   const FilterResult result =
-      filter_output(scanner_, output_, options_.mouse_capture, draws_over_alternate_, filtered_, patches_, options_.alt_screen);
+      filter_output(scanner_, output_, options_.mouse_capture, draws_over_alternate_, filtered_, patches_,
+                    options_.alt_screen, options_.session_modes_answered);
   if (result.bell) app_.on_bell();
   if (!result.replies.empty()) append_input(result.replies);
   schedule_.child_holding(child_holds(), now);
@@ -458,7 +470,9 @@ std::expected<void, IoError> Session::process_output(bool periodic, bool due, bo
   // A reset (or a graphics deletion), a screen switch and an erase of the
   // display or the scrollback may each drop what the overlay left with the
   // terminal: images it keeps there to place again.
-  if (scanner_.reset_seen || scanner_.screen_switched || scanner_.pictures_dropped) app_.invalidate();
+  // So may VT52 mode, where the mirrors lose the cursor (ESC Y): drawn
+  // whole once it ends.
+  if (scanner_.reset_seen || scanner_.screen_switched || scanner_.pictures_dropped || vt52_before) app_.invalidate();
   if (alternate_before && (scanner_.reset_seen || scanner_.content_moved)) {
     if (!scanner_.reset_seen) app_.on_damage();
     damage_pending_ = true;
@@ -805,7 +819,10 @@ std::expected<std::uint32_t, IoError> OverlaySession::run(OverlayOptions options
     if (widths && options.learn_cluster_widths) options.cluster_widths = *widths;
   }
   if (options.learn_settings) {
-    if (auto states = render::ModeStates::take()) options.settings_before = settings_before(*states);
+    if (auto states = render::ModeStates::take()) {
+      options.settings_before = settings_before(*states);
+      options.session_modes_answered = session_modes_answered(*states);
+    }
   }
   if (auto managed = render::begin_managed_input(); !managed) return std::unexpected(managed.error());
   ManagedInput managed;

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "vantok/overlay/child_settings.hpp"
 #include "vantok/render/mode_sequence.hpp"
 
 namespace vantok::overlay {
@@ -56,15 +57,16 @@ constexpr bool session_mode_taken(const SessionModeRow& row, SessionModeOptions 
 // A mode whose state the terminal keeps for the session while the option is
 // on: every screen mode reports the one screen shown, and the session
 // rewrites every mouse mode and report encoding. A child asking for such a
-// mode is answered by the session with what the child left.
-constexpr bool session_option_covers(SessionModeOption option, unsigned mode) {
-  switch (option) {
-    case SessionModeOption::AltScreen: return mode == 47 || mode == 1047 || mode == 1049;
-    case SessionModeOption::MouseCapture:
-      return mode == 9 || (mode >= 1000 && mode <= 1003) || mode == 1005 || mode == 1006 || mode == 1015 ||
-             mode == 1016;
+// mode is answered by the session with what the child left. The bit of the
+// mode in `SessionModeBits`, none for another mode.
+constexpr SessionModeBits session_option_covers(SessionModeOption option, unsigned mode) {
+  const bool screen = option == SessionModeOption::AltScreen;
+  for (std::size_t i = 0; i < kSessionAnsweredModes.size(); ++i) {
+    if (kSessionAnsweredModes[i] == mode && (i < kSessionScreenModeCount) == screen) {
+      return static_cast<SessionModeBits>(1u << i);
+    }
   }
-  return false;
+  return 0;
 }
 
 inline void append_session_modes_on(SessionModeOptions options, SessionModeRows rows, std::string& out) {

@@ -493,15 +493,46 @@ constexpr ChildSettingBits child_setting_of_modify_keys(unsigned resource) {
   return row < 0 ? ChildSettingBits{} : ChildSettingBits::bit(static_cast<std::size_t>(row));
 }
 
-// The modes the start asks the terminal for (DECRQM), in the table's order.
+// The private modes a session keeps set for itself on the terminal (its
+// alternate screen; the mouse modes and encodings under mouse capture) and
+// answers a child's query for in the terminal's place: the screens first.
+inline constexpr std::array<std::uint16_t, 12> kSessionAnsweredModes = {47,   1047, 1049, 9,    1000, 1001,
+                                                                       1002, 1003, 1005, 1006, 1015, 1016};
+inline constexpr std::size_t kSessionScreenModeCount = 3;
+
+namespace child_settings_detail {
+
+constexpr bool asked_in_table(std::uint16_t mode) {
+  return std::ranges::any_of(kChildSettings, [mode](const ChildSettingRow& row) {
+    return is_asked(row) && row.kind == SettingKind::PrivateMode && row.number == mode;
+  });
+}
+
+consteval std::size_t asked_besides_table() {
+  return static_cast<std::size_t>(std::ranges::count_if(kSessionAnsweredModes, [](std::uint16_t m) { return !asked_in_table(m); }));
+}
+
+}  // namespace child_settings_detail
+
+// The modes the start asks the terminal for (DECRQM): the table's, in its
+// order, then the session's own, so that the session answers a child only
+// for those the terminal itself answers for.
 inline constexpr auto kAskedModes = [] {
-  std::array<render::ModeQuery, child_settings_detail::asked_count()> out{};
+  std::array<render::ModeQuery, child_settings_detail::asked_count() + child_settings_detail::asked_besides_table()>
+      out{};
   std::size_t n = 0;
   for (const auto& row : kChildSettings) {
     if (child_settings_detail::is_asked(row)) out[n++] = {row.number, row.kind == SettingKind::AnsiMode};
   }
+  for (const std::uint16_t mode : kSessionAnsweredModes) {
+    if (!child_settings_detail::asked_in_table(mode)) out[n++] = {mode, false};
+  }
   return out;
 }();
+
+// A bit per mode of `kSessionAnsweredModes`, in its order.
+using SessionModeBits = std::uint16_t;
+inline constexpr SessionModeBits kEverySessionMode = (1u << kSessionAnsweredModes.size()) - 1u;
 
 // What the terminal said before the session of the modes asked: the rows it
 // answered with a state that can change, and of those the ones set.
@@ -568,6 +599,19 @@ inline SettingsBefore settings_before(const render::ModeStates& states) {
     if (state == render::ModeState::Set) out.set |= ChildSettingBits::bit(i);
   }
   settings_before_answers(states, out);
+  return out;
+}
+
+// Of the session's own modes, those the terminal answered a query for with a
+// state (tmux 3.3a answers none; kitty 0.26.5 answers ?9, ?47, ?1001, ?1015
+// and ?1047 as not recognised).
+inline SessionModeBits session_modes_answered(const render::ModeStates& states) {
+  SessionModeBits out = 0;
+  for (std::size_t i = 0; i < kSessionAnsweredModes.size(); ++i) {
+    if (states.state({kSessionAnsweredModes[i], false}) != render::ModeState::Unknown) {
+      out |= static_cast<SessionModeBits>(1u << i);
+    }
+  }
   return out;
 }
 

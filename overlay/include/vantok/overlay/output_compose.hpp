@@ -24,9 +24,11 @@ struct FilterResult {
 
 // Scans `output` into `filtered` with the session's cuts; inserts the clears
 // it made into `output` as well, so the mirrors see what the host sees.
-// `host_alternate`: the session shows its own alternate screen.
+// `host_alternate`: the session shows its own alternate screen;
+// `answered_modes`: the session's own modes it answers a child's query for.
 FilterResult filter_output(OutputScanner& scanner, std::string& output, bool capture, bool force,
-                           std::string& filtered, std::vector<SyncPatch>& patches, bool host_alternate = false);
+                           std::string& filtered, std::vector<SyncPatch>& patches, bool host_alternate = false,
+                           SessionModeBits answered_modes = kEverySessionMode);
 
 // The overlay's bytes, drawn from a saved cursor with the child's character
 // set, origin mode and insert mode out of the way; nothing for no bytes.

@@ -159,6 +159,13 @@ struct OutputScanner {
   // A private-mode list held a number too long to keep, or VT52 mode may
   // have hidden later switches: the child may have switched screens unseen.
   bool screen_unknown = false;
+  // The terminal has a VT52 mode (xterm; kitty and tmux ignore CSI ? 2 l),
+  // which `vt52` follows; set by the session from what it learnt.
+  bool vt52_exists = true;
+  // The child put the terminal in VT52 mode (CSI ? 2 l) and has not left it
+  // (ESC <, the one way out): there ESC and one byte, or ESC Y and two, are
+  // the only sequences, and the overlay's own would print as text.
+  bool vt52 = false;
   // A bit per screen (1 primary, 2 alternate) whose keyboard protocol stack
   // or flags the child changed.
   std::uint8_t keyboard_screens = 0;
@@ -287,6 +294,12 @@ struct OutputScanner {
   bool restore_private_modes();
   template <bool Cuts>
   void cut_mouse_modes(std::size_t i, OutputSplice* splice);
+
+  // VT52's own reading, beside the scanner's: the bytes its escape still
+  // takes (an escape's final, or ESC Y's row and column).
+  void step_vt52(unsigned char b);
+  std::uint8_t vt52_owed_ = 0;
+  bool vt52_cursor_ = false;
 
   ScanDoubts doubts_;
 };

@@ -39,6 +39,9 @@ struct OutputSplice {
   bool force = false;
   // The session shows its own alternate screen.
   bool host_alternate = false;
+  // The session's own modes the terminal answers a query for: the session
+  // answers a child's query in its place only for those.
+  SessionModeBits answered_modes = kEverySessionMode;
   // Read and written: the child had mouse tracking or the alternate screen at
   // the last mouse-mode cut.
   bool child_mouse_active = false;

@@ -51,6 +51,11 @@ struct OverlayOptions {
   // just before (StartQueries::modes with kAskedModes); a mode it did not
   // answer for gets its reset from the table.
   SettingsBefore settings_before{};
+  // The session's own modes (kSessionAnsweredModes) it answers a child's
+  // query for, as the terminal would have: with `learn_settings`, those the
+  // terminal answered in the same exchange; a query for another goes on to
+  // the terminal.
+  SessionModeBits session_modes_answered = kEverySessionMode;
   bool learn_settings = false;
   // Every instant of the session and its frames; a manual clock lets a check
   // decide when intervals have passed. Never null.

@@ -70,7 +70,9 @@ class ScreenMirror {
   // scrollback.
   bool resize(std::uint16_t rows, std::uint16_t columns);
   // How the terminal lays its screen out on a resize (default: Unknown,
-  // which loses nothing).
+  // which loses nothing), and what else the reading tells of it: whether a
+  // tab back keeps a pending wrap (xterm) and a regional indicator
+  // alone takes two columns (kitty).
   void set_resize_reading(ResizeReading reading);
 
   void scroll_to_live();
