@@ -336,14 +336,15 @@ void Screen::scroll_span(std::size_t top, std::size_t bottom, std::size_t n, boo
   for (std::size_t k = 0; k < count; ++k) {
     const std::size_t y = up ? top + k : bottom - k;
     Row& dst = row(y);
+    const std::size_t stop = std::min(end, dst.cells.size());
     if (k + n < count) {
       const Row& src = row(up ? y + n : y - n);
-      for (std::size_t x = left; x < end; ++x) copy_cell(dst, x, src, x);
+      for (std::size_t x = left; x < stop; ++x) dst.cells[x] = Cell::blank();
+      for (std::size_t x = left; x < std::min(stop, src.cells.size()); ++x) copy_cell(dst, x, src, x);
     } else {
-      std::fill(dst.cells.begin() + static_cast<std::ptrdiff_t>(left), dst.cells.begin() + static_cast<std::ptrdiff_t>(end),
-                blank);
+      for (std::size_t x = left; x < stop; ++x) dst.cells[x] = blank;
     }
-    dst.touch(end);
+    dst.touch(stop);
   }
 }
 
