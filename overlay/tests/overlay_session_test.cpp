@@ -376,7 +376,7 @@ TEST(SessionEnd, TheChildRunsWithTheCallersTimerSlack) {
 // The handler's drawing "<T>" as the session frames it: in plain placement,
 // between DECSC and DECRC, which keep the cursor where the terminal has it
 // (the child saved none, and no wrap pends).
-constexpr std::string_view kDrawn = "\x1b" "7\x0f\x1b(B\x1b)B\x1b*B\x1b+B\x1b[?6l\x1b[4l\x1b[?69l\x1b[0\"q<T>\x1b" "8";
+constexpr std::string_view kDrawn = "\x1b" "7\x0f\x1b(B\x1b)B\x1b*B\x1b+B\x1b[?6l\x1b[4l\x1b[?69l<T>\x1b" "8";
 
 struct ComposeCase {
   const char* name;

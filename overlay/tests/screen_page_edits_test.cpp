@@ -249,6 +249,28 @@ TEST(ScreenPageEdits, AsXtermMakesThem) {
   }
 }
 
+// xterm spares protected cells only after a DECSCA (any of its values), and
+// no longer after a soft reset: measured on a blank screen, the first row.
+TEST(ScreenPageEdits, ProtectionHoldsFromADecscaToAReset) {
+  struct Mode {
+    const char* name;
+    const char* bytes;
+    std::string_view first_row;
+  };
+  const Mode cases[] = {
+      {"soft_reset", "\x1b[1\"qPROT\x1b[0\"q\x1b[!p\x1b[?2J", ""},
+      {"margins_between", "\x1b[1\"qPROT\x1b[0\"q\x1b[?69h\x1b[5;15s\x1b[?69l\x1b[?2J", "PROT"},
+      {"decsca_0_after_the_reset", "\x1b[1\"qPROT\x1b[0\"q\x1b[!p\x1b[0\"q\x1b[?2J", "PROT"},
+      {"decsera_after_the_reset", "\x1b[1\"qPROT\x1b[0\"q\x1b[!p\x1b[1;1;8;20${", ""},
+      {"decsca_2_after_the_reset", "\x1b[1\"qPROT\x1b[0\"q\x1b[!p\x1b[2\"q\x1b[?2J", "PROT"},
+  };
+  for (const Mode& c : cases) {
+    Screen s(kRows, kCols, 0);
+    s.feed(c.bytes);
+    EXPECT_EQ(text(s, 0), c.first_row) << c.name;
+  }
+}
+
 // The same bytes where the terminal makes none of them, as tmux 3.3a and
 // kitty 0.26.5 showed them (kitty's selective erases erase as ED and EL),
 // and in xterm as a VT340.
@@ -313,7 +335,7 @@ TEST(ScreenPageEdits, ScreenRepaintKeepsThem) {
     // The terminal as the overlay's drawing and the child left it.
     Screen terminal(kRows, kCols, 0);
     terminal.feed(filled() + c.bytes);
-    terminal.feed(std::string(Screen::kPlainPlacement) + "\x1b[H\x1b[2J\x1b[1\"q" + dump);
+    terminal.feed(std::string(Screen::kPlainPlacement) + "\x1b[H\x1b[2J" + dump);
     child.feed(kAfter);
     terminal.feed(kAfter);
     for (std::size_t y = 0; y < kRows; ++y) EXPECT_EQ(text(terminal, y), text(child, y)) << c.name << " row " << y + 1;
@@ -322,20 +344,20 @@ TEST(ScreenPageEdits, ScreenRepaintKeepsThem) {
   }
 }
 
-// A repaint of an area over protected cells writes them protected, and
-// leaves what follows unprotected.
+// A repaint of an area over protected cells, as the overlay writes it
+// (between DECSC and DECRC, the screen erased first), writes them
+// protected, and what the child writes after protected as its pen says.
 TEST(ScreenPageEdits, AreaRepaintKeepsProtection) {
   for (const Case& c : kXterm) {
     auto mirror = ScreenMirror::new_restore(kRows, kCols, 1, 1);
     mirror->feed(filled() + c.bytes);
-    std::string painted(Screen::kPlainPlacement);
+    std::string painted = "\x1b" "7" + std::string(Screen::kPlainPlacement) + "\x1b[H\x1b[2J";
     ScreenMirror::repaint_area(render::Rect{0, 0, kCols, kRows}, kCols, kRows, &*mirror, painted);
-    painted += "\x1b[1;1Hz";
+    painted += "\x1b" "8";
     auto terminal = ScreenMirror::new_restore(kRows, kCols, 1, 1);
+    terminal->feed(filled() + c.bytes);
     terminal->feed(painted);
-    mirror->feed(std::string(Screen::kPlainPlacement) + "\x1b[1;1Hz");
-    mirror->feed("\x1b[?2J");
-    terminal->feed("\x1b[?2J");
+    for (auto* m : {&*mirror, &*terminal}) m->feed("\x1b[1;1Hz\x1b[?2J");
     for (std::size_t y = 0; y < kRows; ++y) {
       EXPECT_EQ(text(terminal->model(), y), text(mirror->model(), y)) << c.name << " row " << y + 1;
     }

@@ -36,12 +36,14 @@ inline constexpr std::string_view kInsertOff = child_setting_reset("CSI 4 h");
 // Text wraps at the screen's edge, not a right margin, and IL and DL take
 // whole rows; the reset drops the margins too.
 inline constexpr std::string_view kMarginsOff = child_setting_reset("?69");
-// What is written is not protected from a selective erase.
-inline constexpr std::string_view kUnprotected = "\x1b[0\"q";
 }  // namespace plain_placement
 
-// What a repaint writes before a protected cell, kUnprotected after it.
+// What a repaint writes before a protected cell, and after it. Either makes
+// xterm's selective erases spare protected cells from then on, which only
+// a soft or full reset ends: written only where the child's own DECSCA did
+// that already.
 inline constexpr std::string_view kProtected = "\x1b[1\"q";
+inline constexpr std::string_view kUnprotected = "\x1b[0\"q";
 
 // What a screen tells its owner while it processes bytes.
 class ScreenEvents {
@@ -93,13 +95,12 @@ class Screen {
   static constexpr std::size_t kOscCapacity = 2048;
   static constexpr std::size_t kClusterCapacity = 64;
   // G0 shifted in and every set ASCII (a single shift the child left then
-  // picks ASCII too), origin and insert modes off, no left and right margins,
-  // nothing protected: text lands where a CUP on the whole screen puts it, as
-  // it is.
+  // picks ASCII too), origin and insert modes off, no left and right margins:
+  // text lands where a CUP on the whole screen puts it, as it is.
   static constexpr std::string_view kPlainPlacement =
       render::mode_sequence::Joined<plain_placement::kShiftIn, plain_placement::kAsciiG0, plain_placement::kAsciiG1ToG3,
                                     plain_placement::kOriginOff, plain_placement::kInsertOff,
-                                    plain_placement::kMarginsOff, plain_placement::kUnprotected>::view;
+                                    plain_placement::kMarginsOff>::view;
 
   // A character set designated into one of G0 to G3: the intermediate that
   // names the slot and the set's final byte.
@@ -145,6 +146,10 @@ class Screen {
   // Left and right margins are on (DECLRMM): CSI s sets them, and the
   // overlay's plain placement takes them off.
   bool left_right_margins() const { return lr_mode_; }
+  // A DECSCA came since the last reset: the selective erases spare
+  // protected cells. The pen protects what is written.
+  bool protection_on() const { return protect_mode_; }
+  bool pen_protects() const { return cursor_.protect; }
 
   std::uint16_t rows() const { return rows_; }
   std::uint16_t columns() const { return cols_; }
@@ -357,6 +362,7 @@ class Screen {
   std::uint16_t region_top_ = 0;
   std::uint16_t region_bottom_ = 0;  // inclusive
   bool lr_mode_ = false;
+  bool protect_mode_ = false;
   std::uint16_t margin_left_ = 0;
   std::uint16_t margin_right_ = 0;  // inclusive
   std::array<std::optional<CursorRecord>, 2> saved_;

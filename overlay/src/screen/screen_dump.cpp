@@ -31,13 +31,15 @@ void Screen::dump_row(std::size_t y, std::string& out, bool to_the_edge) const {
   while (!to_the_edge && end > 0 && r->cells[end - 1].is_blank()) --end;
   Pen current;
   std::string_view link;
+  // Text the child's pen would protect is written unprotected.
   bool shielded = false;
+  if (cursor_.protect) out += kUnprotected;
   for (std::size_t x = 0; x < end; ++x) {
     const Cell& c = r->cells[x];
     if (c.is_continuation() && x > 0 && r->cells[x - 1].is_wide()) continue;
-    if (c.is_protected() != shielded) {
+    if ((c.is_protected() && protect_mode_) != shielded) {
       shielded = !shielded;
-      out += shielded ? kProtected : plain_placement::kUnprotected;
+      out += shielded ? kProtected : kUnprotected;
     }
     if (c.pen() != current) {
       current = c.pen();
@@ -54,7 +56,7 @@ void Screen::dump_row(std::size_t y, std::string& out, bool to_the_edge) const {
   }
   if (!current.is_default()) out += render::command::SGR_RESET;
   if (!link.empty()) append_link(out, {});
-  if (shielded) out += plain_placement::kUnprotected;
+  if (shielded) out += kUnprotected;
 }
 
 void Screen::dump_screen(std::string& out) const {
@@ -112,13 +114,14 @@ void Screen::dump_cursor_state(std::string& out) const {
     const Decoration& d = decoration(c.pen().decoration);
     append_style(out, c.pen(), d);
     if (!d.link.empty()) append_link(out, d.link);
-    if (c.is_protected()) out += kProtected;
+    const bool shielded = c.is_protected() && protect_mode_;
+    if (shielded) out += kProtected;
     if (c.ch == 0) {
       out += ' ';
     } else {
       r->append_sent(c, out);
     }
-    if (c.is_protected()) out += plain_placement::kUnprotected;
+    if (shielded) out += kUnprotected;
     if (!d.link.empty()) append_link(out, {});
   }
   // Plain placement left every set ASCII.

@@ -205,7 +205,9 @@ void ScreenMirror::repaint_row(const ScreenMirror* mirror, std::uint16_t column,
   std::optional<screen::Pen> last;
   std::string_view link;
   std::optional<std::size_t> expected;
+  // Text the child's pen would protect is written unprotected.
   bool shielded = false;
+  if (s.pen_protects()) out += screen::kUnprotected;
   const screen::Row* r = s.view_row(y);
   while (c < end) {
     const screen::Cell* cell = s.view_cell(y, c);
@@ -214,9 +216,9 @@ void ScreenMirror::repaint_row(const ScreenMirror* mirror, std::uint16_t column,
     if (!cell->is_blank()) {
       if (expected != c) render::command::move_to(out, static_cast<std::uint16_t>(c), static_cast<std::uint16_t>(row - 1));
       // A protected cell stays protected from the child's selective erases.
-      if (cell->is_protected() != shielded) {
+      if ((cell->is_protected() && s.protection_on()) != shielded) {
         shielded = !shielded;
-        out += shielded ? screen::kProtected : screen::plain_placement::kUnprotected;
+        out += shielded ? screen::kProtected : screen::kUnprotected;
       }
       if (last != cell->pen()) {
         last = cell->pen();
@@ -236,7 +238,7 @@ void ScreenMirror::repaint_row(const ScreenMirror* mirror, std::uint16_t column,
   }
   if (last && !last->is_default()) out += render::command::SGR_RESET;
   if (!link.empty()) screen::append_link(out, {});
-  if (shielded) out += screen::plain_placement::kUnprotected;
+  if (shielded) out += screen::kUnprotected;
 }
 
 std::optional<ScreenCell> ScreenMirror::cell(std::uint16_t row, std::uint16_t column) const {

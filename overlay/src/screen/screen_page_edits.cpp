@@ -27,8 +27,12 @@ void Screen::csi_page_edit(unsigned char f) {
   if (marker != 0) return;
   if (inter == '"' && f == 'q') {
     // DECSCA: 1 protects, 0 and 2 do not; any other value changes nothing.
+    // Any of them makes the selective erases spare protected cells.
     const unsigned kind = arg_or_zero(0);
-    if (edit_rules_.protection && params_.size() <= 1 && kind <= 2) cursor_.protect = kind == 1;
+    if (edit_rules_.protection && params_.size() <= 1 && kind <= 2) {
+      cursor_.protect = kind == 1;
+      protect_mode_ = true;
+    }
     return;
   }
   if (inter != '$' || !edit_rules_.rectangles) return;
@@ -49,7 +53,8 @@ void Screen::csi_page_edit(unsigned char f) {
       const auto area = area_arg(0);
       if (!area) return;
       const Cell fill = f == 'z' ? Cell{0, p.fg, p.bg, p.attrs, 0, p.decoration} : Cell::blank();
-      for (std::size_t y = area->top; y <= area->bottom; ++y) fill_span(y, area->left, area->right + 1, fill, f == '{');
+      const bool spare = f == '{' && protect_mode_;
+      for (std::size_t y = area->top; y <= area->bottom; ++y) fill_span(y, area->left, area->right + 1, fill, spare);
       return;
     }
     case 'v':  // DECCRA; the pages are one
@@ -116,15 +121,16 @@ void Screen::selective_erase(unsigned char f) {
   if (edit_rules_.selective_erase == SelectiveErase::Ignored || kind > 2) return;
   // A terminal that protects nothing erases as ED and EL do.
   if (edit_rules_.selective_erase == SelectiveErase::ErasesAll) return csi_erase(f, 1);
+  const bool spare = protect_mode_;
   const Cell blank = Cell::blank(cursor_.pen.bg);
   const std::size_t y = cursor_.row;
   const std::size_t x = cursor_.col;
   const auto rows = [&](std::size_t from, std::size_t to) {
-    for (std::size_t r = from; r < to; ++r) fill_span(r, 0, cols_, blank, true);
+    for (std::size_t r = from; r < to; ++r) fill_span(r, 0, cols_, blank, spare);
   };
-  if (kind == 0) fill_span(y, x, cols_, blank, true);
-  if (kind == 1) fill_span(y, 0, x + 1, blank, true);
-  if (kind == 2) fill_span(y, 0, cols_, blank, true);
+  if (kind == 0) fill_span(y, x, cols_, blank, spare);
+  if (kind == 1) fill_span(y, 0, x + 1, blank, spare);
+  if (kind == 2) fill_span(y, 0, cols_, blank, spare);
   if (f == 'J' && kind == 0) rows(y + 1, rows_);
   if (f == 'J' && kind == 1) rows(0, y);
   if (f == 'J' && kind == 2) rows(0, rows_);
