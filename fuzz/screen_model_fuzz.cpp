@@ -49,7 +49,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto new_rows = static_cast<std::uint16_t>(1 + (data[3] & 15) % 12);
   const auto new_cols = static_cast<std::uint16_t>(1 + (data[3] >> 4) * 3);
   // Each terminal's way of laying the screen out again, there and back.
-  whole.set_resize_rules(vantok::overlay::resize_rules(static_cast<vantok::overlay::ResizeReading>(data[2] >> 6)));
+  const auto reading = static_cast<vantok::overlay::ResizeReading>(data[2] >> 6);
+  whole.set_resize_rules(vantok::overlay::resize_rules(reading));
+  // And its page edits, for what is fed after.
+  whole.set_edit_rules(vantok::overlay::edit_rules(reading));
   whole.resize(new_rows, new_cols, 6);
   check_cursor(whole);
   whole.feed(bytes.substr(0, 64));

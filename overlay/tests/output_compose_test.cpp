@@ -11,7 +11,7 @@ namespace {
 
 using render::text::escape_debug;
 
-const std::string kSave = "\x1b" "7\x0f\x1b(B\x1b)B\x1b*B\x1b+B\x1b[?6l\x1b[4l";
+const std::string kSave = "\x1b" "7\x0f\x1b(B\x1b)B\x1b*B\x1b+B\x1b[?6l\x1b[4l\x1b[?69l";
 const std::string kBack = "\x1b" "8";
 
 TEST(OutputCompose, WriteOverlayKeepsTheChildsModesAway) {
@@ -28,10 +28,10 @@ TEST(OutputCompose, WriteOverlayKeepsTheChildsModesAway) {
 TEST(OutputCompose, WithTheChildsStateNoCursorIsSaved) {
   std::string out;
   write_overlay("X", true, out, "<state>");
-  EXPECT_EQ(out, "\x0f\x1b(B\x1b)B\x1b*B\x1b+B\x1b[?6l\x1b[4lX<state>");
+  EXPECT_EQ(out, "\x0f\x1b(B\x1b)B\x1b*B\x1b+B\x1b[?6l\x1b[4l\x1b[?69lX<state>");
   out.clear();
   compose_output("C", "out", {}, "T", ComposeMode::Wrapped, {}, out, {"<before>", "<after>"});
-  EXPECT_EQ(out, "\x1b[?2026h\x0f\x1b(B\x1b)B\x1b*B\x1b+B\x1b[?6l\x1b[4lC<before>out\x0f\x1b(B\x1b)B\x1b*B\x1b+B\x1b[?6l\x1b[4lT<after>\x1b[?2026l");
+  EXPECT_EQ(out, "\x1b[?2026h\x0f\x1b(B\x1b)B\x1b*B\x1b+B\x1b[?6l\x1b[4l\x1b[?69lC<before>out\x0f\x1b(B\x1b)B\x1b*B\x1b+B\x1b[?6l\x1b[4l\x1b[?69lT<after>\x1b[?2026l");
 }
 
 TEST(OutputCompose, WritePatchedReplacesTheChildsSyncEnds) {

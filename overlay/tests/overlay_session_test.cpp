@@ -376,7 +376,7 @@ TEST(SessionEnd, TheChildRunsWithTheCallersTimerSlack) {
 // The handler's drawing "<T>" as the session frames it: in plain placement,
 // between DECSC and DECRC, which keep the cursor where the terminal has it
 // (the child saved none, and no wrap pends).
-constexpr std::string_view kDrawn = "\x1b" "7\x0f\x1b(B\x1b)B\x1b*B\x1b+B\x1b[?6l\x1b[4l<T>\x1b" "8";
+constexpr std::string_view kDrawn = "\x1b" "7\x0f\x1b(B\x1b)B\x1b*B\x1b+B\x1b[?6l\x1b[4l\x1b[?69l<T>\x1b" "8";
 
 struct ComposeCase {
   const char* name;
@@ -416,6 +416,27 @@ INSTANTIATE_TEST_SUITE_P(
         ComposeCase{"unpatched_sync_end", "READY\\033[?2026habc\\033[?20", "26l",
                     "26l\x1b[?2026h" + std::string(kDrawn) + "\x1b[?2026l"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Plain placement takes the child's left and right margins off for the
+// drawing (text would wrap at them); the mirror puts them back after it, as
+// DECRC cannot.
+TEST(SessionCompose, PutsTheChildsMarginsBackAfterTheDrawing) {
+  SessionTerminal terminal([&] {
+    ScriptedHandler handler;
+    handler.draw = "<T>";
+    return run_checked(
+        command({"sh", "-c", "stty -echo; printf '\\033[?69h\\033[5;15sREADY'; read x; printf 'abc'; read x"}),
+        handler);
+  });
+  ASSERT_TRUE(terminal.wait_for("READY")) << ::testing::PrintToString(terminal.host());
+  terminal.send("\r");
+  ASSERT_TRUE(terminal.wait_until([](const std::string& host) {
+    const std::size_t drawn = host.find("<T>", host.find("abc"));
+    return drawn != std::string::npos && host.find("\x1b[?69h\x1b[5;15s", drawn) != std::string::npos;
+  })) << ::testing::PrintToString(terminal.host());
+  terminal.send("\x1d");
+  EXPECT_EQ(terminal.wait_exit(), 0) << terminal.error();
+}
 
 // A child asks for a mode the session keeps on the terminal for itself; the
 // child prints, in hex, the 11 bytes it is answered. The query's second part

@@ -94,7 +94,7 @@ TEST(ScreenMirror, SyncHostViewPaintsTheScrolledBackRows) {
   m.sync_host_view(out, nullptr);
   // In plain placement: the child's character sets and origin mode hold on
   // the alternate screen too.
-  EXPECT_EQ(out, "\x1b[?1049h\x1b[?25l\x0f\x1b(B\x1b)B\x1b*B\x1b+B\x1b[?6l\x1b[4l\x1b[0m\x1b[2J\x1b[1;1H\x1b[0ma\x1b[2;1H\x1b[0mb"
+  EXPECT_EQ(out, "\x1b[?1049h\x1b[?25l\x0f\x1b(B\x1b)B\x1b*B\x1b+B\x1b[?6l\x1b[4l\x1b[?69l\x1b[0m\x1b[2J\x1b[1;1H\x1b[0ma\x1b[2;1H\x1b[0mb"
                  "\x1b[3;1H\x1b[0mc");
   EXPECT_EQ(m.shown_offset(), 2u);
   EXPECT_FALSE(m.view_changed());
@@ -104,7 +104,7 @@ TEST(ScreenMirror, SyncHostViewPaintsTheScrolledBackRows) {
   m.wheel_scroll(-1);
   out.clear();
   m.sync_host_view(out, nullptr);
-  EXPECT_TRUE(out.starts_with("\x1b[?25l\x0f\x1b(B\x1b)B\x1b*B\x1b+B\x1b[?6l\x1b[4l\x1b[0m\x1b[2J\x1b[1;1H\x1b[0m")) << escape_debug(out);
+  EXPECT_TRUE(out.starts_with("\x1b[?25l\x0f\x1b(B\x1b)B\x1b*B\x1b+B\x1b[?6l\x1b[4l\x1b[?69l\x1b[0m\x1b[2J\x1b[1;1H\x1b[0m")) << escape_debug(out);
 
   m.scroll_to_live();
   out.clear();
@@ -135,7 +135,7 @@ TEST(ScreenMirror, AltSessionRestoresFromTheRestoreMirror) {
   m.sync_host_view(out, &r);
   // Plain placement, the rows, then the child's region, cursor and pen.
   const std::string live =
-      "\x1b[?25l\x0f\x1b(B\x1b)B\x1b*B\x1b+B\x1b[?6l\x1b[4l\x1b[0m\x1b[1;2r\x1b[H\x1b[2M"
+      "\x1b[?25l\x0f\x1b(B\x1b)B\x1b*B\x1b+B\x1b[?6l\x1b[4l\x1b[?69l\x1b[0m\x1b[1;2r\x1b[H\x1b[2M"
       "\x1b[?7h\x1b[1;1H2\x1b[2;1H3"
       "\x1b[1;2r\x1b[2;2H\x1b[?25h\x1b[m\x1b[0;38;5;1m";
   EXPECT_EQ(out, live);

@@ -23,14 +23,15 @@ CellColor unpack_color(PackedColor c) {
   }
 }
 
-void Row::put_ascii(std::size_t x, const unsigned char* text, std::size_t n, const Pen& pen) {
+void Row::put_ascii(std::size_t x, const unsigned char* text, std::size_t n, const Pen& pen, std::uint8_t flags) {
   Cell* out = cells.data() + x;
   if constexpr (std::endian::native == std::endian::little && offsetof(Cell, fg) == 4 && offsetof(Cell, bg) == 8 &&
                 offsetof(Cell, attrs) == 12 && offsetof(Cell, flags) == 13 && offsetof(Cell, decoration) == 14) {
     // A cell as two words, only the first of which changes along the run:
     // two stores a cell instead of one for each field.
     const std::uint64_t colour = std::uint64_t{pen.fg} << 32;
-    const std::uint64_t rest = pen.bg | std::uint64_t{pen.attrs} << 32 | std::uint64_t{pen.decoration} << 48;
+    const std::uint64_t rest =
+        pen.bg | std::uint64_t{pen.attrs} << 32 | std::uint64_t{flags} << 40 | std::uint64_t{pen.decoration} << 48;
     auto* bytes = reinterpret_cast<unsigned char*>(out);
     for (std::size_t i = 0; i < n; ++i) {
       const std::uint64_t first = colour | (text[i] == ' ' ? 0u : text[i]);
@@ -39,7 +40,7 @@ void Row::put_ascii(std::size_t x, const unsigned char* text, std::size_t n, con
     }
   } else {
     for (std::size_t i = 0; i < n; ++i) {
-      out[i] = Cell{text[i] == ' ' ? 0u : text[i], pen.fg, pen.bg, pen.attrs, 0, pen.decoration};
+      out[i] = Cell{text[i] == ' ' ? 0u : text[i], pen.fg, pen.bg, pen.attrs, flags, pen.decoration};
     }
   }
 }

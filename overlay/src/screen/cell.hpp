@@ -50,7 +50,8 @@ struct Cell {
   // Shifted: `ch` is a 7-bit character a child sent through a line-drawing
   // G2 or G3, which only some terminals draw as lines; it is sent back the
   // same way, so each terminal draws it as it did.
-  enum Flags : std::uint8_t { Wide = 1, Continuation = 2, Shifted = 4 };
+  // Protected: a selective erase spares it (DECSCA).
+  enum Flags : std::uint8_t { Wide = 1, Continuation = 2, Shifted = 4, Protected = 8 };
 
   char32_t ch = 0;  // 0: no text
   PackedColor fg = kDefaultColor;
@@ -65,6 +66,7 @@ struct Cell {
   bool is_continuation() const { return flags & Continuation; }
   bool is_cluster() const { return ch & kClusterFlag; }
   bool is_shifted() const { return flags & Shifted; }
+  bool is_protected() const { return flags & Protected; }
   // No text and nothing that shows: the erase of a repaint covers it.
   bool is_blank() const {
     return ch == 0 && fg == kDefaultColor && bg == kDefaultColor && attrs == 0 && decoration == 0;
@@ -101,8 +103,9 @@ struct Row {
     wrapped = false;
     kept.clear();
   }
-  // Writes printable ASCII from column x on in one pen, a space as no text.
-  void put_ascii(std::size_t x, const unsigned char* text, std::size_t n, const Pen& pen);
+  // Writes printable ASCII from column x on in one pen, a space as no text,
+  // each cell with `flags`.
+  void put_ascii(std::size_t x, const unsigned char* text, std::size_t n, const Pen& pen, std::uint8_t flags = 0);
   // Appends the cell's text (nothing for a blank cell) as UTF-8.
   void append_text(const Cell& cell, std::string& out) const;
   // The same as the terminal is to get it: a shifted cell through a

@@ -43,6 +43,7 @@ Screen::Screen(std::uint16_t rows, std::uint16_t columns, std::size_t scrollback
   alternate_ = make_grid(rows, columns);
   scrollback_.capacity = scrollback_capacity;
   region_bottom_ = static_cast<std::uint16_t>(rows - 1);
+  reset_left_right_margins();
   default_tab_stops(0);
   damage_.reset(rows);
 }
@@ -95,19 +96,19 @@ void Screen::print_ascii(const unsigned char* p, std::size_t n) {
     }
     Row& r = row(cursor_.row);
     const std::size_t x = cursor_.col;
-    const std::size_t cols = row_width(r);
+    const std::size_t cols = line_end(r);
     const std::size_t k = std::min<std::size_t>(static_cast<std::size_t>(end - at), cols - x);
     Cell* cells = r.cells.data();
     // Cells past `used` are blank: a row just scrolled in is not read, only
     // written, so its stores need not wait for the clear before them.
     if (x < r.used && cells[x].is_continuation() && x > 0) cells[x - 1] = Cell::blank(cells[x - 1].bg);
-    if (x + k - 1 < r.used && cells[x + k - 1].is_wide() && x + k < cols) {
+    if (x + k - 1 < r.used && cells[x + k - 1].is_wide() && x + k < row_width(r)) {
       cells[x + k] = Cell::blank(cells[x + k].bg);
     }
     r.touch(x + k);
     damage_.mark(cursor_.row, x, x + k);
     // A space is stored as no text: the erase of a repaint covers it.
-    r.put_ascii(x, at, k, pen);
+    r.put_ascii(x, at, k, pen, cursor_.protect ? Cell::Protected : 0);
     at += k;
     const std::size_t last = x + k - 1;
     join_ = {true, true, cursor_.row, static_cast<std::uint16_t>(last)};
@@ -162,7 +163,7 @@ void Screen::put(char32_t c, unsigned width) {
     join_.valid = false;
     return;
   }
-  const std::size_t cols = row_width(row(cursor_.row));
+  const std::size_t cols = line_end(row(cursor_.row));
   if (width == 2 && cursor_.col + 2u > cols) {
     if (cols < 2) {
       join_.valid = false;
@@ -181,11 +182,15 @@ void Screen::put(char32_t c, unsigned width) {
   // the rest of the row counts.
   damage_.mark(cursor_.row, cursor_.col, c < 0x80 ? cursor_.col + width : Damage::kWholeRow);
   const Pen& p = cursor_.pen;
+  const std::uint8_t shielded = cursor_.protect ? Cell::Protected : 0;
   r.touch(cursor_.col + width);
   r.cells[cursor_.col] =
-      Cell{c == ' ' ? 0 : c, p.fg, p.bg, p.attrs, static_cast<std::uint8_t>((width == 2 ? Cell::Wide : 0) | put_flags_),
-           p.decoration};
-  if (width == 2) r.cells[cursor_.col + 1u] = Cell{0, p.fg, p.bg, p.attrs, Cell::Continuation, p.decoration};
+      Cell{c == ' ' ? 0 : c, p.fg, p.bg, p.attrs,
+           static_cast<std::uint8_t>((width == 2 ? Cell::Wide : 0) | put_flags_ | shielded), p.decoration};
+  if (width == 2) {
+    r.cells[cursor_.col + 1u] =
+        Cell{0, p.fg, p.bg, p.attrs, static_cast<std::uint8_t>(Cell::Continuation | shielded), p.decoration};
+  }
   join_ = {true, c < 0x80, cursor_.row, cursor_.col};
   last_char_ = c;
   previous_ = c;
@@ -221,10 +226,12 @@ void Screen::join(char32_t c) {
   if (width == 1 && cell.is_wide()) return narrow(r, cell);
   if (width >= 2 && !cell.is_wide() && right_after) {
     clear_overlap(r, cursor_.col, 1);
-    cell.flags = Cell::Wide;
+    const std::uint8_t shielded = cell.flags & Cell::Protected;
+    cell.flags = static_cast<std::uint8_t>(Cell::Wide | shielded);
     r.touch(cursor_.col + 1u);
-    r.cells[cursor_.col] = Cell{0, cell.fg, cell.bg, cell.attrs, Cell::Continuation, cell.decoration};
-    if (cursor_.col + 1u < row_width(r)) {
+    r.cells[cursor_.col] = Cell{0, cell.fg, cell.bg, cell.attrs, static_cast<std::uint8_t>(Cell::Continuation | shielded),
+                                cell.decoration};
+    if (cursor_.col + 1u < line_end(r)) {
       ++cursor_.col;
     } else {
       cursor_.pending_wrap = autowrap_;
@@ -240,7 +247,7 @@ void Screen::narrow(Row& r, Cell& cell) {
                            ((cursor_.col == x + 2u && !cursor_.pending_wrap) ||
                             (cursor_.col == x + 1u && cursor_.pending_wrap && x + 2u == row_width(r)));
   if (!right_after) return;
-  cell.flags = 0;
+  cell.flags &= Cell::Protected;
   r.cells[x + 1] = Cell::blank(r.cells[x + 1].bg);
   cursor_.col = static_cast<std::uint16_t>(x + 1);
   cursor_.pending_wrap = false;
@@ -261,14 +268,15 @@ void Screen::clear_overlap(Row& r, std::size_t x, unsigned width) {
 void Screen::wrap() {
   row(cursor_.row).wrapped = true;
   cursor_.pending_wrap = false;
-  cursor_.col = 0;
+  cursor_.col = static_cast<std::uint16_t>(line_start());
   line_feed();
 }
 
 void Screen::line_feed() {
   cursor_.pending_wrap = false;
   if (cursor_.row == region_bottom_) {
-    scroll_up(region_top_, region_bottom_, 1, region_top_ == 0);
+    // Outside the left and right margins nothing scrolls.
+    if (within_margins(cursor_.col)) scroll_up(region_top_, region_bottom_, 1, region_top_ == 0);
   } else if (cursor_.row + 1u < rows_) {
     ++cursor_.row;
   }
@@ -277,13 +285,14 @@ void Screen::line_feed() {
 void Screen::reverse_index() {
   cursor_.pending_wrap = false;
   if (cursor_.row == region_top_) {
-    scroll_down(region_top_, region_bottom_, 1);
+    if (within_margins(cursor_.col)) scroll_down(region_top_, region_bottom_, 1);
   } else if (cursor_.row > 0) {
     --cursor_.row;
   }
 }
 
 void Screen::scroll_up(std::size_t top, std::size_t bottom, std::size_t n, bool off_top) {
+  if (margins_narrow()) return scroll_span(top, bottom, n, true);
   n = std::min(n, bottom - top + 1);
   const bool keep = off_top && active_ == &primary_;
   const bool whole = top == 0 && bottom + 1u == rows_;
@@ -303,6 +312,7 @@ void Screen::scroll_up(std::size_t top, std::size_t bottom, std::size_t n, bool 
 }
 
 void Screen::scroll_down(std::size_t top, std::size_t bottom, std::size_t n) {
+  if (margins_narrow()) return scroll_span(top, bottom, n, false);
   n = std::min(n, bottom - top + 1);
   const bool whole = top == 0 && bottom + 1u == rows_;
   const PackedColor bg = cursor_.pen.bg;
@@ -315,6 +325,59 @@ void Screen::scroll_down(std::size_t top, std::size_t bottom, std::size_t n) {
     }
     active_->at(top).clear(cols_, bg);
   }
+}
+
+void Screen::scroll_span(std::size_t top, std::size_t bottom, std::size_t n, bool up) {
+  const std::size_t count = bottom - top + 1;
+  n = std::min(n, count);
+  if (n == 0) return;
+  const std::size_t left = margin_left_;
+  const std::size_t end = std::min<std::size_t>(margin_right_ + 1u, cols_);
+  const Cell blank = Cell::blank(cursor_.pen.bg);
+  damage_.mark_rows(top, bottom + 1);
+  // A wide character across a margin does not move in halves.
+  for (std::size_t y = top; y <= bottom; ++y) {
+    cut_wide(row(y), left);
+    cut_wide(row(y), end);
+  }
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::size_t y = up ? top + k : bottom - k;
+    Row& dst = row(y);
+    const std::size_t stop = std::min(end, dst.cells.size());
+    if (k + n < count) {
+      const Row& src = row(up ? y + n : y - n);
+      for (std::size_t x = left; x < stop; ++x) dst.cells[x] = Cell::blank();
+      for (std::size_t x = left; x < std::min(stop, src.cells.size()); ++x) copy_cell(dst, x, src, x);
+    } else {
+      for (std::size_t x = left; x < stop; ++x) dst.cells[x] = blank;
+    }
+    dst.touch(stop);
+  }
+}
+
+void Screen::cut_wide(Row& r, std::size_t x) {
+  if (x == 0 || x >= r.cells.size()) return;
+  if (r.cells[x - 1].is_wide()) r.cells[x - 1] = Cell::blank(r.cells[x - 1].bg);
+  if (r.cells[x].is_continuation()) r.cells[x] = Cell::blank(r.cells[x].bg);
+}
+
+void Screen::copy_cell(Row& dst, std::size_t dx, const Row& src, std::size_t sx) {
+  Cell c = src.cells[sx];
+  if (c.is_cluster()) c.ch = dst.store_cluster(src.clusters[c.ch & ~kClusterFlag]);
+  dst.cells[dx] = c;
+}
+
+void Screen::fill_span(std::size_t y, std::size_t from, std::size_t to, const Cell& fill, bool spare_protected) {
+  Row& r = row(y);
+  to = std::min(to, r.cells.size());
+  if (from >= to) return;
+  damage_.mark(y, from, to);
+  for (std::size_t x = from; x < to; ++x) {
+    if (!(spare_protected && r.cells[x].is_protected())) r.cells[x] = fill;
+  }
+  if (!fill.is_blank() || fill.flags != 0) r.touch(to);
+  cut_wide(r, from);
+  cut_wide(r, to);
 }
 
 void Screen::erase_cells(Row& r, std::size_t from, std::size_t to) {
@@ -337,18 +400,22 @@ void Screen::erase_rows(std::size_t from, std::size_t to) {
 void Screen::insert_cells(std::size_t n) {
   Row& r = row(cursor_.row);
   const std::size_t x = cursor_.col;
-  n = std::min<std::size_t>(n, cols_ - x);
+  // Cells move up to the right margin from inside it.
+  const std::size_t end = lr_mode_ && x <= margin_right_ ? margin_right_ + 1u : cols_;
+  n = std::min<std::size_t>(n, end - x);
   damage_.mark(cursor_.row, x, Damage::kWholeRow);
   // A wide character split by the insertion goes as a whole.
   if (r.cells[x].is_continuation()) {
     if (x > 0) r.cells[x - 1] = Cell::blank(r.cells[x - 1].bg);
     r.cells[x] = Cell::blank(r.cells[x].bg);
   }
-  r.touch(cols_);
+  cut_wide(r, end);
+  r.touch(end);
   auto first = r.cells.begin() + static_cast<std::ptrdiff_t>(x);
-  std::rotate(first, r.cells.end() - static_cast<std::ptrdiff_t>(n), r.cells.end());
+  const auto last = r.cells.begin() + static_cast<std::ptrdiff_t>(end);
+  std::rotate(first, last - static_cast<std::ptrdiff_t>(n), last);
   std::fill(first, first + static_cast<std::ptrdiff_t>(n), Cell::blank(cursor_.pen.bg));
-  if (r.cells[cols_ - 1u].is_wide()) r.cells[cols_ - 1u] = Cell::blank(r.cells[cols_ - 1u].bg);
+  if (r.cells[end - 1u].is_wide()) r.cells[end - 1u] = Cell::blank(r.cells[end - 1u].bg);
   if (r.cells[x].is_continuation()) r.cells[x] = Cell::blank(r.cells[x].bg);
   cursor_.pending_wrap = false;
 }
@@ -356,13 +423,16 @@ void Screen::insert_cells(std::size_t n) {
 void Screen::delete_cells(std::size_t n) {
   Row& r = row(cursor_.row);
   const std::size_t x = cursor_.col;
-  n = std::min<std::size_t>(n, cols_ - x);
+  const std::size_t end = lr_mode_ && x <= margin_right_ ? margin_right_ + 1u : cols_;
+  n = std::min<std::size_t>(n, end - x);
   damage_.mark(cursor_.row, x, Damage::kWholeRow);
   if (r.cells[x].is_continuation() && x > 0) r.cells[x - 1] = Cell::blank(r.cells[x - 1].bg);
+  cut_wide(r, end);
   auto first = r.cells.begin() + static_cast<std::ptrdiff_t>(x);
-  if (cursor_.pen.bg != kDefaultColor) r.touch(cols_);
-  std::rotate(first, first + static_cast<std::ptrdiff_t>(n), r.cells.end());
-  std::fill(r.cells.end() - static_cast<std::ptrdiff_t>(n), r.cells.end(), Cell::blank(cursor_.pen.bg));
+  const auto last = r.cells.begin() + static_cast<std::ptrdiff_t>(end);
+  if (cursor_.pen.bg != kDefaultColor || end < cols_) r.touch(end);
+  std::rotate(first, first + static_cast<std::ptrdiff_t>(n), last);
+  std::fill(last - static_cast<std::ptrdiff_t>(n), last, Cell::blank(cursor_.pen.bg));
   if (r.cells[x].is_continuation()) r.cells[x] = Cell::blank(r.cells[x].bg);
   cursor_.pending_wrap = false;
 }
@@ -395,7 +465,7 @@ void Screen::tab(int count) {
   // A tab back keeps it where the terminal does (xterm): the next character
   // still starts the next line.
   const bool keep_wrap = count < 0 && cursor_.pending_wrap && back_tab_keeps_wrap_;
-  const int cols = static_cast<int>(row_width(row(cursor_.row)));
+  const int cols = static_cast<int>(line_end(row(cursor_.row)));
   int x = cursor_.col;
   for (; count > 0; --count) {
     do ++x;
@@ -462,6 +532,10 @@ void Screen::reset_modes() {
   cursor_hidden_ = false;
   region_top_ = 0;
   region_bottom_ = static_cast<std::uint16_t>(rows_ - 1);
+  lr_mode_ = false;
+  reset_left_right_margins();
+  cursor_.protect = false;
+  protect_mode_ = false;
   saved_ = {};
   saved_by_child_ = {};
 }
@@ -493,6 +567,7 @@ void Screen::alignment_fill() {
   }
   region_top_ = 0;
   region_bottom_ = static_cast<std::uint16_t>(rows_ - 1);
+  reset_left_right_margins();
   move_to(0, 0);
 }
 

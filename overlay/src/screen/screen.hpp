@@ -18,6 +18,7 @@
 #include "vantok/overlay/bounded_bytes.hpp"
 #include "vantok/overlay/child_settings.hpp"
 #include "vantok/overlay/csi_params.hpp"
+#include "vantok/overlay/edit_rules.hpp"
 #include "vantok/overlay/output_scanner.hpp"
 #include "vantok/overlay/resize_reading.hpp"
 #include "vantok/overlay/saved_mouse.hpp"
@@ -32,7 +33,17 @@ inline constexpr std::string_view kAsciiG0 = child_setting_reset("ESC ( 0");
 inline constexpr std::string_view kAsciiG1ToG3 = render::command::ASCII_G1_TO_G3;
 inline constexpr std::string_view kOriginOff = child_setting_reset("?6");
 inline constexpr std::string_view kInsertOff = child_setting_reset("CSI 4 h");
+// Text wraps at the screen's edge, not a right margin, and IL and DL take
+// whole rows; the reset drops the margins too.
+inline constexpr std::string_view kMarginsOff = child_setting_reset("?69");
 }  // namespace plain_placement
+
+// What a repaint writes before a protected cell, and after it. Either makes
+// xterm's selective erases spare protected cells from then on, which only
+// a soft or full reset ends: written only where the child's own DECSCA did
+// that already.
+inline constexpr std::string_view kProtected = "\x1b[1\"q";
+inline constexpr std::string_view kUnprotected = "\x1b[0\"q";
 
 // What a screen tells its owner while it processes bytes.
 class ScreenEvents {
@@ -84,11 +95,12 @@ class Screen {
   static constexpr std::size_t kOscCapacity = 2048;
   static constexpr std::size_t kClusterCapacity = 64;
   // G0 shifted in and every set ASCII (a single shift the child left then
-  // picks ASCII too), origin and insert modes off: text lands where a CUP on
-  // the whole screen puts it, as it is.
+  // picks ASCII too), origin and insert modes off, no left and right margins:
+  // text lands where a CUP on the whole screen puts it, as it is.
   static constexpr std::string_view kPlainPlacement =
       render::mode_sequence::Joined<plain_placement::kShiftIn, plain_placement::kAsciiG0, plain_placement::kAsciiG1ToG3,
-                                    plain_placement::kOriginOff, plain_placement::kInsertOff>::view;
+                                    plain_placement::kOriginOff, plain_placement::kInsertOff,
+                                    plain_placement::kMarginsOff>::view;
 
   // A character set designated into one of G0 to G3: the intermediate that
   // names the slot and the set's final byte.
@@ -112,6 +124,9 @@ class Screen {
     std::array<Designation, 4> charsets = kAsciiSets;  // G0 to G3
     std::uint8_t gl = 0;                                // the set 7-bit text comes from
     std::uint8_t gr = 2;                                // the set 8-bit text comes from
+    // Text written is protected from a selective erase (DECSCA), which
+    // DECSC saves and SGR leaves alone.
+    bool protect = false;
   };
 
   Screen(std::uint16_t rows, std::uint16_t columns, std::size_t scrollback_capacity);
@@ -131,6 +146,16 @@ class Screen {
   // Whether a regional indicator with no second one to make a flag takes
   // two columns, as kitty draws it; xterm and tmux give it one.
   void set_lone_regional_wide(bool wide) { lone_regional_wide_ = wide; }
+  // Follows the page edits the terminal acts on (margins, rectangles,
+  // protection), and no others.
+  void set_edit_rules(const EditRules& rules) { edit_rules_ = rules; }
+  // Left and right margins are on (DECLRMM): CSI s sets them, and the
+  // overlay's plain placement takes them off.
+  bool left_right_margins() const { return lr_mode_; }
+  // A DECSCA came since the last reset: the selective erases spare
+  // protected cells. The pen protects what is written.
+  bool protection_on() const { return protect_mode_; }
+  bool pen_protects() const { return cursor_.protect; }
 
   std::uint16_t rows() const { return rows_; }
   std::uint16_t columns() const { return cols_; }
@@ -219,6 +244,19 @@ class Screen {
   void csi_erase(unsigned char final_byte, int n);
   void csi_edit(unsigned char final_byte, int n);
   void csi_settings(unsigned char final_byte);
+  // The rectangle edits (DECFRA, DECERA, DECSERA, DECCRA), the selective
+  // erases and the protection attribute.
+  void csi_page_edit(unsigned char final_byte);
+  void selective_erase(unsigned char final_byte);
+  void set_left_right_margins();
+  // A rectangle of the screen, inclusive, as the rectangle edits give it
+  // from parameter `first` on: relative to the margins under origin mode
+  // and cut to them, else to the screen; none when empty.
+  struct Area {
+    std::size_t top, left, bottom, right;
+  };
+  std::optional<Area> area_arg(std::size_t first) const;
+  void copy_area(const Area& from);
   void osc_dispatch();
   // With `to_the_edge` its trailing blanks too.
   void dump_row(std::size_t y, std::string& out, bool to_the_edge) const;
@@ -252,7 +290,39 @@ class Screen {
   void reverse_index();
   void scroll_up(std::size_t top, std::size_t bottom, std::size_t n, bool off_top);
   void scroll_down(std::size_t top, std::size_t bottom, std::size_t n);
+  // Rows move within the left and right margins only: what scrolls off
+  // leaves no line in the scrollback.
+  void scroll_span(std::size_t top, std::size_t bottom, std::size_t n, bool up);
+  // The columns the margins leave to text and edits, inclusive; the whole
+  // row without them.
+  std::size_t margin_left() const { return lr_mode_ ? margin_left_ : 0; }
+  std::size_t margin_right() const { return lr_mode_ ? margin_right_ : cols_ - 1u; }
+  bool margins_narrow() const { return lr_mode_ && (margin_left_ != 0 || margin_right_ + 1u != cols_); }
+  bool within_margins(std::size_t col) const { return col >= margin_left() && col <= margin_right(); }
+  // Past the last column text takes from the cursor on: the right margin
+  // from inside it, else the row's edge.
+  std::size_t line_end(const Row& r) const {
+    const std::size_t width = row_width(r);
+    return lr_mode_ && cursor_.col <= margin_right_ ? std::min<std::size_t>(margin_right_ + 1u, width) : width;
+  }
+  // Where a carriage return goes: the left margin, from left of it the
+  // row's start.
+  std::size_t line_start() const { return lr_mode_ && cursor_.col >= margin_left_ ? margin_left_ : 0; }
+  void reset_left_right_margins() {
+    margin_left_ = 0;
+    margin_right_ = static_cast<std::uint16_t>(cols_ - 1);
+  }
+
   void erase_cells(Row& row, std::size_t from, std::size_t to);
+  // Columns [from, to) of row y become `fill`, protected cells kept with
+  // `spare_protected`; a wide character cut at either end loses its other
+  // half.
+  void fill_span(std::size_t y, std::size_t from, std::size_t to, const Cell& fill, bool spare_protected);
+  // A wide character across the line between columns x - 1 and x, or a
+  // half of one left there, becomes blank.
+  static void cut_wide(Row& row, std::size_t x);
+  // Cell `sx` of `src` into cell `dx` of `dst`, its cluster with it.
+  static void copy_cell(Row& dst, std::size_t dx, const Row& src, std::size_t sx);
   void erase_rows(std::size_t from, std::size_t to);
   void insert_cells(std::size_t n);
   void delete_cells(std::size_t n);
@@ -290,6 +360,7 @@ class Screen {
   ResizeRules resize_rules_ = resize_rules(ResizeReading::Unknown);
   bool back_tab_keeps_wrap_ = false;
   bool lone_regional_wide_ = false;
+  EditRules edit_rules_ = edit_rules(ResizeReading::Unknown);
 
   CursorRecord cursor_;
   bool cursor_hidden_ = false;
@@ -301,6 +372,10 @@ class Screen {
   bool insert_ = false;
   std::uint16_t region_top_ = 0;
   std::uint16_t region_bottom_ = 0;  // inclusive
+  bool lr_mode_ = false;
+  bool protect_mode_ = false;
+  std::uint16_t margin_left_ = 0;
+  std::uint16_t margin_right_ = 0;  // inclusive
   std::array<std::optional<CursorRecord>, 2> saved_;
   std::array<bool, 2> saved_by_child_{};
   std::vector<bool> tab_stops_;

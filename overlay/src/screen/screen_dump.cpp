@@ -1,6 +1,8 @@
 // The formatted dumps of the screen model: bytes that reproduce what it holds
 // on another terminal.
 
+#include <fmt/format.h>
+
 #include "screen/screen.hpp"
 #include "screen/style_sgr.hpp"
 #include "vantok/render/cell_output.hpp"
@@ -29,9 +31,16 @@ void Screen::dump_row(std::size_t y, std::string& out, bool to_the_edge) const {
   while (!to_the_edge && end > 0 && r->cells[end - 1].is_blank()) --end;
   Pen current;
   std::string_view link;
+  // Text the child's pen would protect is written unprotected.
+  bool shielded = false;
+  if (cursor_.protect) out += kUnprotected;
   for (std::size_t x = 0; x < end; ++x) {
     const Cell& c = r->cells[x];
     if (c.is_continuation() && x > 0 && r->cells[x - 1].is_wide()) continue;
+    if ((c.is_protected() && protect_mode_) != shielded) {
+      shielded = !shielded;
+      out += shielded ? kProtected : kUnprotected;
+    }
     if (c.pen() != current) {
       current = c.pen();
       const Decoration& d = decoration(current.decoration);
@@ -47,6 +56,7 @@ void Screen::dump_row(std::size_t y, std::string& out, bool to_the_edge) const {
   }
   if (!current.is_default()) out += render::command::SGR_RESET;
   if (!link.empty()) append_link(out, {});
+  if (shielded) out += kUnprotected;
 }
 
 void Screen::dump_screen(std::string& out) const {
@@ -91,7 +101,14 @@ void Screen::dump_cursor_state(std::string& out) const {
   // there after a resize.
   render::command::set_scroll_region(out, static_cast<std::uint16_t>(region_top_),
                                      static_cast<std::uint16_t>(region_bottom_));
+  // Plain placement took the left and right margins off; setting them homes
+  // the cursor too.
+  if (lr_mode_) {
+    render::command::set_private_mode(out, 69, true);
+    if (margins_narrow()) fmt::format_to(std::back_inserter(out), "\x1b[{};{}s", margin_left_ + 1, margin_right_ + 1);
+  }
   const std::size_t top = cursor_.origin ? region_top_ : 0;
+  const std::size_t left = cursor_.origin ? margin_left() : 0;
   if (cursor_.origin) render::command::set_private_mode(out, 6, true);
   std::size_t col = cursor_.col;
   const Row* r = cursor_.pending_wrap ? &active_->at(cursor_.row) : nullptr;
@@ -102,17 +119,21 @@ void Screen::dump_cursor_state(std::string& out) const {
   // A pending wrap is made again by printing the last cell once more, while
   // the character set is still ASCII and insert mode off.
   if (r != nullptr && col > 0 && col < r->cells.size() && r->cells[col].is_continuation()) --col;
-  render::command::move_to(out, static_cast<std::uint16_t>(col), static_cast<std::uint16_t>(cursor_.row - top));
+  render::command::move_to(out, static_cast<std::uint16_t>(col - std::min(col, left)),
+                           static_cast<std::uint16_t>(cursor_.row - top));
   if (r != nullptr && col < r->cells.size()) {
     const Cell& c = r->cells[col];
     const Decoration& d = decoration(c.pen().decoration);
     append_style(out, c.pen(), d);
     if (!d.link.empty()) append_link(out, d.link);
+    const bool shielded = c.is_protected() && protect_mode_;
+    if (shielded) out += kProtected;
     if (c.ch == 0) {
       out += ' ';
     } else {
       r->append_sent(c, out);
     }
+    if (shielded) out += kUnprotected;
     if (!d.link.empty()) append_link(out, {});
   }
   if (back_tabs > 0) render::command::csi_number(out, static_cast<std::uint32_t>(back_tabs), 'Z');
@@ -133,6 +154,7 @@ void Screen::dump_cursor_state(std::string& out) const {
 
 void Screen::dump_attributes(std::string& out) const {
   out += render::command::SGR_RESET_SHORT;
+  if (cursor_.protect) out += kProtected;
   if (cursor_.pen.is_default()) return;
   const Decoration& d = decoration(cursor_.pen.decoration);
   append_style(out, cursor_.pen, d);

@@ -108,6 +108,8 @@ void ScreenMirror::set_resize_reading(ResizeReading reading) {
   screen_->set_lone_regional_wide(reading == ResizeReading::Kitty);
 }
 
+void ScreenMirror::set_edit_rules(const EditRules& rules) { screen_->set_edit_rules(rules); }
+
 void ScreenMirror::feed_preserving_state(std::string_view bytes) {
   const auto before = screen_->state();
   feed_model(bytes);
@@ -212,6 +214,9 @@ void ScreenMirror::repaint_row(const ScreenMirror* mirror, std::uint16_t column,
   std::optional<screen::Pen> last;
   std::string_view link;
   std::optional<std::size_t> expected;
+  // Text the child's pen would protect is written unprotected.
+  bool shielded = false;
+  if (s.pen_protects()) out += screen::kUnprotected;
   const screen::Row* r = s.view_row(y);
   while (c < end) {
     const screen::Cell* cell = s.view_cell(y, c);
@@ -219,6 +224,11 @@ void ScreenMirror::repaint_row(const ScreenMirror* mirror, std::uint16_t column,
     const std::size_t next = render::cells::cap(c + (cell->is_wide() ? 2 : 1));
     if (!cell->is_blank()) {
       if (expected != c) render::command::move_to(out, static_cast<std::uint16_t>(c), static_cast<std::uint16_t>(row - 1));
+      // A protected cell stays protected from the child's selective erases.
+      if ((cell->is_protected() && s.protection_on()) != shielded) {
+        shielded = !shielded;
+        out += shielded ? screen::kProtected : screen::kUnprotected;
+      }
       if (last != cell->pen()) {
         last = cell->pen();
         const screen::Decoration& d = s.decoration(last->decoration);
@@ -237,6 +247,7 @@ void ScreenMirror::repaint_row(const ScreenMirror* mirror, std::uint16_t column,
   }
   if (last && !last->is_default()) out += render::command::SGR_RESET;
   if (!link.empty()) screen::append_link(out, {});
+  if (shielded) out += screen::kUnprotected;
 }
 
 std::optional<ScreenCell> ScreenMirror::cell(std::uint16_t row, std::uint16_t column) const {
@@ -248,6 +259,7 @@ std::uint16_t ScreenMirror::cursor_row() const { return screen_->cursor_row(); }
 std::uint16_t ScreenMirror::cursor_column() const { return screen_->cursor_col(); }
 bool ScreenMirror::cursor_hidden() const { return screen_->cursor_hidden(); }
 bool ScreenMirror::alternate_active() const { return screen_->alternate_active(); }
+bool ScreenMirror::left_right_margins() const { return screen_->left_right_margins(); }
 std::uint64_t ScreenMirror::scroll_offset() const { return screen_->scroll_offset(); }
 
 void ScreenMirror::reset_damage() { screen_->reset_damage(); }

@@ -233,7 +233,7 @@ bool Screen::step_c1(unsigned char b) {
   switch (b) {
     case ctl::kInd: line_feed(); break;
     case ctl::kNel:
-      cursor_.col = 0;
+      cursor_.col = static_cast<std::uint16_t>(line_start());
       line_feed();
       break;
     case ctl::kHts: tab_stops_[cursor_.col] = true; break;
@@ -340,7 +340,8 @@ void Screen::execute_c0(unsigned char b) {
   last_char_ = 0;
   switch (b) {
     case 0x08:
-      if (cursor_.col > 0) --cursor_.col;
+      // Not past the left margin from inside it.
+      if (cursor_.col > line_start()) --cursor_.col;
       cursor_.pending_wrap = false;
       break;
     case 0x09: tab(1); break;
@@ -348,7 +349,7 @@ void Screen::execute_c0(unsigned char b) {
     case 0x0B:
     case 0x0C: line_feed(); break;
     case 0x0D:
-      cursor_.col = 0;
+      cursor_.col = static_cast<std::uint16_t>(line_start());
       cursor_.pending_wrap = false;
       break;
     case 0x0E: cursor_.gl = 1; break;
@@ -384,7 +385,7 @@ void Screen::esc_dispatch(unsigned char f) {
     case '8': restore_cursor(alternate_active()); break;
     case 'D': line_feed(); break;
     case 'E':
-      cursor_.col = 0;
+      cursor_.col = static_cast<std::uint16_t>(line_start());
       line_feed();
       break;
     case 'M': reverse_index(); break;
@@ -497,6 +498,7 @@ void Screen::csi_marked(unsigned char f) {
     return;
   }
   if (inter == 0 && marker == '?' && (f == 'h' || f == 'l')) set_modes(true, f == 'h');
+  csi_page_edit(f);
   if (inter == 0 && marker == '?' && f == 's') saved_mouse_.save(params_, mouse_mode_, mouse_encoding_);
   if (inter == 0 && marker == '?' && f == 'r') saved_mouse_.restore(params_, mouse_mode_, mouse_encoding_);
 }
@@ -506,16 +508,24 @@ void Screen::csi_move(unsigned char f, int n) {
   const int here_row = cursor_.row;
   const int here_col = cursor_.col;
   const int origin_top = cursor_.origin ? region_top_ : 0;
+  // Under origin mode columns count from the left margin and stop at the
+  // right one.
+  const int origin_left = cursor_.origin ? static_cast<int>(margin_left()) : 0;
+  const auto column = [&](int c) {
+    return cursor_.origin ? std::min(c + origin_left, static_cast<int>(margin_right())) : c;
+  };
   switch (f) {
     case 'A': move_rows(-n); break;
     case 'B':
     case 'e': move_rows(n); break;
-    // A forward move stops at the last column the line shows, HPR does not.
+    // A forward move stops at the last column the line shows (or the right
+    // margin, from inside it), HPR does not; a backward one at the left
+    // margin from inside it.
     case 'C':
-      move_to(here_row, std::min(here_col + n, static_cast<int>(row_width(row(cursor_.row))) - 1));
+      move_to(here_row, std::min(here_col + n, static_cast<int>(line_end(row(cursor_.row))) - 1));
       break;
     case 'a': move_to(here_row, here_col + n); break;
-    case 'D': move_to(here_row, here_col - n); break;
+    case 'D': move_to(here_row, std::max(here_col - n, static_cast<int>(line_start()))); break;
     case 'E':
       move_rows(n);
       cursor_.col = 0;
@@ -525,12 +535,12 @@ void Screen::csi_move(unsigned char f, int n) {
       cursor_.col = 0;
       break;
     case 'G':
-    case '`': move_to(here_row, n - 1); break;
+    case '`': move_to(here_row, column(n - 1)); break;
     case 'H':
     case 'f': {
       int r = static_cast<int>(arg(0, 1)) - 1 + origin_top;
       if (cursor_.origin) r = std::min(r, static_cast<int>(region_bottom_));
-      move_to(r, static_cast<int>(arg(1, 1)) - 1);
+      move_to(r, column(static_cast<int>(arg(1, 1)) - 1));
       break;
     }
     case 'I': tab(n); break;
@@ -588,17 +598,22 @@ void Screen::csi_erase(unsigned char f, int n) {
 // scrolling.
 void Screen::csi_edit(unsigned char f, int n) {
   switch (f) {
-    case '@': insert_cells(n); break;
-    case 'P': delete_cells(n); break;
+    // Outside the left and right margins they do nothing.
+    case '@':
+      if (within_margins(cursor_.col)) insert_cells(n);
+      break;
+    case 'P':
+      if (within_margins(cursor_.col)) delete_cells(n);
+      break;
     case 'L':
     case 'M':
-      if (cursor_.row < region_top_ || cursor_.row > region_bottom_) break;
+      if (cursor_.row < region_top_ || cursor_.row > region_bottom_ || !within_margins(cursor_.col)) break;
       if (f == 'L') {
         scroll_down(cursor_.row, region_bottom_, n);
       } else {
         scroll_up(cursor_.row, region_bottom_, n, false);
       }
-      cursor_.col = 0;
+      cursor_.col = static_cast<std::uint16_t>(margin_left());
       cursor_.pending_wrap = false;
       break;
     case 'S': scroll_up(region_top_, region_bottom_, n, region_top_ == 0); break;
@@ -623,11 +638,18 @@ void Screen::csi_settings(unsigned char f) {
       if (top < bottom) {
         region_top_ = static_cast<std::uint16_t>(top - 1);
         region_bottom_ = static_cast<std::uint16_t>(bottom - 1);
-        move_to(cursor_.origin ? region_top_ : 0, 0);
+        move_to(cursor_.origin ? region_top_ : 0, cursor_.origin ? static_cast<int>(margin_left()) : 0);
       }
       break;
     }
-    case 's': save_cursor(alternate_active()); break;
+    // With left and right margins on, CSI s sets them (DECSLRM).
+    case 's':
+      if (lr_mode_) {
+        set_left_right_margins();
+      } else {
+        save_cursor(alternate_active());
+      }
+      break;
     case 'u': restore_cursor(alternate_active()); break;
     default: break;
   }
@@ -651,7 +673,13 @@ void Screen::set_private_mode(unsigned mode, bool set) {
   switch (mode) {
     case 6:
       cursor_.origin = set;
-      move_to(set ? region_top_ : 0, 0);
+      move_to(set ? region_top_ : 0, set ? static_cast<int>(margin_left()) : 0);
+      break;
+    case 69:
+      // Leaving the mode drops the margins.
+      if (!edit_rules_.margins) break;
+      lr_mode_ = set;
+      if (!set) reset_left_right_margins();
       break;
     case 7:
       autowrap_ = set;

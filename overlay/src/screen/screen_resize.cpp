@@ -274,6 +274,8 @@ void Screen::resize(std::uint16_t rows, std::uint16_t columns, std::size_t histo
     region_top_ = 0;
     region_bottom_ = static_cast<std::uint16_t>(rows - 1);
   }
+  // The left and right margins fit the old width only.
+  reset_left_right_margins();
   default_tab_stops(old_cols);
   damage_.reset(rows);
   damage_.mark_all();

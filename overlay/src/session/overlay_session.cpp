@@ -162,6 +162,7 @@ class Session {
   void lay_out_as_terminal(ScreenMirror& mirror) const {
     mirror.set_cluster_widths(options_.cluster_widths);
     mirror.set_resize_reading(resize_reading_);
+    mirror.set_edit_rules(edit_rules(resize_reading_, options_.settings_before.conformance.view()));
   }
 
   Session(const Session&) = delete;
@@ -198,7 +199,7 @@ class Session {
   // The state a mirror writes back after the overlay's bytes, where DECSC
   // would take the slot the child's DECSC or SCOSC holds, or DECRC would
   // drop what it cannot keep (a pending wrap, in tmux and kitty; a pending
-  // single shift). Otherwise nothing: DECSC/DECRC keep the cursor where the
+  // single shift; the left and right margins plain placement took off). Otherwise nothing: DECSC/DECRC keep the cursor where the
   // terminal has it, which the mirror may place elsewhere (IL or DL mid-row
   // in tmux, a BS after a full row, DECCOLM).
   void child_state(std::string& out) const {
@@ -207,7 +208,7 @@ class Session {
     if (model == nullptr) return;
     const auto& s = model->model();
     if (!child_cursor_saved() && !s.child_saved_cursor() && !s.state().cursor.pending_wrap &&
-        !s.single_shift_pending()) {
+        !s.single_shift_pending() && !s.left_right_margins()) {
       return;
     }
     s.dump_child_state(out);

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <utility>
 
+#include "vantok/overlay/edit_rules.hpp"
 #include "vantok/overlay/resize_reading.hpp"
 #include "vantok/overlay/screen_cell.hpp"
 #include "vantok/render/cluster_widths.hpp"
@@ -74,6 +75,12 @@ class ScreenMirror {
   // tab back keeps a pending wrap (xterm) and a regional indicator
   // alone takes two columns (kitty).
   void set_resize_reading(ResizeReading reading);
+  // Which page edits (margins, rectangles, protection) the terminal makes
+  // (default: xterm's).
+  void set_edit_rules(const EditRules& rules);
+  // Left and right margins are on: the overlay's plain placement takes them
+  // off, and only a mirror puts them back.
+  bool left_right_margins() const;
 
   void scroll_to_live();
   // Negative: three rows back into older output; otherwise three toward live.

@@ -1,0 +1,37 @@
+#pragma once
+// Which of the VT420's page edits a terminal acts on, so that a mirror
+// following it changes what the terminal changes. xterm (at its default
+// level, VT420) has left and right margins (DECLRMM, DECSLRM), the rectangle
+// edits (DECFRA, DECERA, DECSERA, DECCRA) and the protection attribute
+// (DECSCA) that the selective erases (DECSED, DECSEL, DECSERA) spare; tmux
+// has none of them and ignores the selective erases; kitty has none of them
+// but erases as ED and EL do at a selective erase.
+
+#include <cstdint>
+#include <string_view>
+
+#include "vantok/overlay/resize_reading.hpp"
+
+namespace vantok::overlay {
+
+// What a selective erase (CSI ? J, CSI ? K) does.
+enum class SelectiveErase : std::uint8_t { Ignored, ErasesAll, SparesProtected };
+
+struct EditRules {
+  bool margins = true;
+  bool rectangles = true;
+  bool protection = true;
+  SelectiveErase selective_erase = SelectiveErase::SparesProtected;
+
+  friend bool operator==(const EditRules&, const EditRules&) = default;
+};
+
+// The rules of the terminal `reading` names. `conformance` is the terminal's
+// answer to the conformance level query ("64;1\"p"), empty when none came:
+// xterm below level 4 (a VT340 or VT220 identity) has no margins and no
+// rectangles. A terminal known by nothing gets xterm's: a child sends these
+// only to a terminal that told it it has them, and sparing protected cells
+// loses nothing.
+EditRules edit_rules(ResizeReading reading, std::string_view conformance = {});
+
+}  // namespace vantok::overlay

@@ -1,0 +1,32 @@
+#include "vantok/overlay/edit_rules.hpp"
+
+namespace vantok::overlay {
+namespace {
+
+// The level of an answer "6N;...\"p" (possibly with the CSI before it), 0
+// for none.
+unsigned conformance_level(std::string_view answer) {
+  if (answer.starts_with("\x1b[")) answer.remove_prefix(2);
+  if (answer.size() < 2 || answer[0] != '6' || answer[1] < '1' || answer[1] > '9') return 0;
+  if (answer.size() > 2 && answer[2] != ';' && answer[2] != '"') return 0;
+  return static_cast<unsigned>(answer[1] - '0');
+}
+
+}  // namespace
+
+EditRules edit_rules(ResizeReading reading, std::string_view conformance) {
+  switch (reading) {
+    case ResizeReading::Tmux:
+      return {.margins = false, .rectangles = false, .protection = false, .selective_erase = SelectiveErase::Ignored};
+    case ResizeReading::Kitty:
+      return {.margins = false, .rectangles = false, .protection = false, .selective_erase = SelectiveErase::ErasesAll};
+    case ResizeReading::Xterm:
+    case ResizeReading::Unknown: break;
+  }
+  const unsigned level = conformance_level(conformance);
+  const bool vt420 = level == 0 || level >= 4;
+  return {.margins = vt420, .rectangles = vt420, .protection = true,
+          .selective_erase = SelectiveErase::SparesProtected};
+}
+
+}  // namespace vantok::overlay

@@ -1,0 +1,140 @@
+// The VT420's page edits as xterm makes them, where the terminal followed
+// makes them: left and right margins, the rectangle edits, the protection
+// attribute and the selective erases that spare what it protects.
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "screen/screen.hpp"
+
+namespace vantok::overlay::screen {
+
+void Screen::set_left_right_margins() {
+  const unsigned left = arg(0, 1);
+  const unsigned right = std::min<unsigned>(arg(1, cols_), cols_);
+  // A margin of one column, or the right one left of the left one: ignored.
+  if (left >= right) return;
+  margin_left_ = static_cast<std::uint16_t>(left - 1);
+  margin_right_ = static_cast<std::uint16_t>(right - 1);
+  move_to(cursor_.origin ? region_top_ : 0, cursor_.origin ? margin_left_ : 0);
+}
+
+void Screen::csi_page_edit(unsigned char f) {
+  const unsigned char marker = params_.marker();
+  const unsigned char inter = params_.intermediate();
+  if (marker == '?' && inter == 0 && (f == 'J' || f == 'K')) return selective_erase(f);
+  if (marker != 0) return;
+  if (inter == '"' && f == 'q') {
+    // DECSCA: 1 protects, 0 and 2 do not; any other value changes nothing.
+    // Any of them makes the selective erases spare protected cells.
+    const unsigned kind = arg_or_zero(0);
+    if (edit_rules_.protection && params_.size() <= 1 && kind <= 2) {
+      cursor_.protect = kind == 1;
+      protect_mode_ = true;
+    }
+    return;
+  }
+  if (inter != '$' || !edit_rules_.rectangles) return;
+  const Pen& p = cursor_.pen;
+  switch (f) {
+    case 'x': {  // DECFRA: a character of one column, in the pen, protected as the pen is
+      const char32_t c = arg_or_zero(0);
+      const bool text = (c >= 0x20 && c < 0x7F) || (c >= 0xA0 && (c < 0xD800 || c > 0xDFFF) && widths_.char_width(c) == 1);
+      const auto area = area_arg(1);
+      if (!text || !area) return;
+      const Cell fill{c == ' ' ? 0 : c, p.fg, p.bg, p.attrs,
+                      static_cast<std::uint8_t>(cursor_.protect ? Cell::Protected : 0), p.decoration};
+      for (std::size_t y = area->top; y <= area->bottom; ++y) fill_span(y, area->left, area->right + 1, fill, false);
+      return;
+    }
+    case 'z':    // DECERA: blanks in the pen, protected cells too
+    case '{': {  // DECSERA: plain blanks, protected cells spared
+      const auto area = area_arg(0);
+      if (!area) return;
+      const Cell fill = f == 'z' ? Cell{0, p.fg, p.bg, p.attrs, 0, p.decoration} : Cell::blank();
+      const bool spare = f == '{' && protect_mode_;
+      for (std::size_t y = area->top; y <= area->bottom; ++y) fill_span(y, area->left, area->right + 1, fill, spare);
+      return;
+    }
+    case 'v':  // DECCRA; the pages are one
+      if (const auto area = area_arg(0)) copy_area(*area);
+      return;
+    default: return;
+  }
+}
+
+std::optional<Screen::Area> Screen::area_arg(std::size_t first) const {
+  const bool origin = cursor_.origin;
+  const std::size_t top0 = origin ? region_top_ : 0;
+  const std::size_t left0 = origin ? margin_left() : 0;
+  const std::size_t bottom_max = origin ? region_bottom_ : rows_ - 1u;
+  const std::size_t right_max = origin ? margin_right() : cols_ - 1u;
+  Area a{top0 + arg(first, 1) - 1, left0 + arg(first + 1, 1) - 1,
+         std::min<std::size_t>(top0 + arg(first + 2, 0xFFFF) - 1, bottom_max),
+         std::min<std::size_t>(left0 + arg(first + 3, 0xFFFF) - 1, right_max)};
+  if (a.top > a.bottom || a.left > a.right) return std::nullopt;
+  return a;
+}
+
+void Screen::copy_area(const Area& from) {
+  const bool origin = cursor_.origin;
+  const std::size_t top = (origin ? region_top_ : 0) + arg(5, 1) - 1;
+  const std::size_t left = (origin ? margin_left() : 0) + arg(6, 1) - 1;
+  const std::size_t bottom_max = origin ? region_bottom_ : rows_ - 1u;
+  const std::size_t right_max = origin ? margin_right() : cols_ - 1u;
+  if (top > bottom_max || left > right_max) return;
+  const std::size_t height = std::min(from.bottom - from.top, bottom_max - top) + 1;
+  const std::size_t width = std::min(from.right - from.left, right_max - left) + 1;
+  // Read whole before anything is written: the areas may overlap.
+  std::vector<Cell> cells(height * width);
+  std::vector<std::string> clusters;
+  for (std::size_t i = 0; i < height; ++i) {
+    const Row& r = row(from.top + i);
+    for (std::size_t j = 0; j < width; ++j) {
+      const std::size_t x = from.left + j;
+      Cell c = x < r.cells.size() ? r.cells[x] : Cell::blank();
+      if (c.is_cluster()) {
+        clusters.push_back(r.clusters[c.ch & ~kClusterFlag]);
+        c.ch = kClusterFlag | static_cast<char32_t>(clusters.size() - 1);
+      }
+      cells[i * width + j] = c;
+    }
+  }
+  for (std::size_t i = 0; i < height; ++i) {
+    Row& r = row(top + i);
+    const std::size_t end = std::min(left + width, r.cells.size());
+    damage_.mark(top + i, left, end);
+    for (std::size_t x = left; x < end; ++x) {
+      Cell c = cells[i * width + (x - left)];
+      if (c.is_cluster()) c.ch = r.store_cluster(clusters[c.ch & ~kClusterFlag]);
+      r.cells[x] = c;
+    }
+    r.touch(end);
+    cut_wide(r, left);
+    cut_wide(r, end);
+  }
+}
+
+void Screen::selective_erase(unsigned char f) {
+  const unsigned kind = arg_or_zero(0);
+  if (edit_rules_.selective_erase == SelectiveErase::Ignored || kind > 2) return;
+  // A terminal that protects nothing erases as ED and EL do.
+  if (edit_rules_.selective_erase == SelectiveErase::ErasesAll) return csi_erase(f, 1);
+  const bool spare = protect_mode_;
+  const Cell blank = Cell::blank(cursor_.pen.bg);
+  const std::size_t y = cursor_.row;
+  const std::size_t x = cursor_.col;
+  const auto rows = [&](std::size_t from, std::size_t to) {
+    for (std::size_t r = from; r < to; ++r) fill_span(r, 0, cols_, blank, spare);
+  };
+  if (kind == 0) fill_span(y, x, cols_, blank, spare);
+  if (kind == 1) fill_span(y, 0, x + 1, blank, spare);
+  if (kind == 2) fill_span(y, 0, cols_, blank, spare);
+  if (f == 'J' && kind == 0) rows(y + 1, rows_);
+  if (f == 'J' && kind == 1) rows(0, y);
+  if (f == 'J' && kind == 2) rows(0, rows_);
+  cursor_.pending_wrap = false;
+}
+
+}  // namespace vantok::overlay::screen

@@ -1,0 +1,368 @@
+// The VT420's page edits in the screen model, checked against what xterm 379
+// (at its default level, VT420) showed for the same bytes on a 20x8 screen
+// filled with one row per letter: left and right margins, the rectangle
+// edits, the protection attribute with the selective erases. tmux and kitty
+// make none of them, and the model following either makes none either. A
+// repaint from the model gives the terminal the same cells, protection and
+// margins.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "screen/screen.hpp"
+#include "vantok/overlay/edit_rules.hpp"
+#include "vantok/overlay/screen_mirror.hpp"
+#include "vantok/render/text.hpp"
+
+namespace vantok::overlay::screen {
+namespace {
+
+using render::text::escape_debug;
+
+constexpr std::uint16_t kRows = 8;
+constexpr std::uint16_t kCols = 20;
+
+// Row y holds its letter, then 1 to 9 and a to i.
+std::string filled() {
+  std::string out;
+  for (int y = 0; y < kRows; ++y) {
+    out += "\x1b[" + std::to_string(y + 1) + ";1H";
+    out += static_cast<char>('A' + y);
+    out += "123456789abcdefghi";
+  }
+  return out;
+}
+
+// A row's text, a blank cell as a space, trailing blanks dropped.
+std::string text(const Screen& s, std::size_t y) {
+  std::string out;
+  for (std::size_t x = 0; x < s.columns(); ++x) {
+    const auto c = s.cell(y, x);
+    if (c->continuation) continue;
+    out += c->has_text() ? c->text : " ";
+  }
+  out.erase(out.find_last_not_of(' ') + 1);
+  return out;
+}
+
+struct Case {
+  const char* name;
+  const char* bytes;  // after the fill
+  std::array<std::string_view, kRows> rows;
+  int cursor_row;  // 0-based, on the screen
+  int cursor_col;
+};
+
+// Measured in xterm: the screen printed through its printer command (MC),
+// the cursor by CPR.
+const Case kXterm[] = {
+    {"m01_home", "\x1b[4;9H\x1b[?69h\x1b[5;15s",
+     {"A123456789abcdefghi", "B123456789abcdefghi", "C123456789abcdefghi", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 0, 0},
+    {"m02_wrap_in", "\x1b[?69h\x1b[5;15s\x1b[2;10HXXXXXXXXXX",
+     {"A123456789abcdefghi", "B12345678XXXXXXfghi", "C123XXXX89abcdefghi", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 2, 8},
+    {"m03_wrap_out", "\x1b[?69h\x1b[5;15s\x1b[2;17HXXXXXXX",
+     {"A123456789abcdefghi", "B123456789abcdefXXXX", "C123XXX789abcdefghi", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 2, 7},
+    {"m04_IL", "\x1b[?69h\x1b[5;15s\x1b[3;7H\x1b[2L",
+     {"A123456789abcdefghi", "B123456789abcdefghi", "C123           fghi", "D123           fghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 2, 4},
+    {"m04b_IL_out", "\x1b[?69h\x1b[5;15s\x1b[3;2H\x1b[2L",
+     {"A123456789abcdefghi", "B123456789abcdefghi", "C123456789abcdefghi", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 2, 1},
+    {"m05_DL", "\x1b[?69h\x1b[5;15s\x1b[3;7H\x1b[2M",
+     {"A123456789abcdefghi", "B123456789abcdefghi", "C123456789abcdefghi", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123           fghi", "H123           fghi"}, 2, 4},
+    {"m06_ICH", "\x1b[?69h\x1b[5;15s\x1b[3;7H\x1b[3@",
+     {"A123456789abcdefghi", "B123456789abcdefghi", "C12345   6789abfghi", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 2, 6},
+    {"m06b_ICH_out", "\x1b[?69h\x1b[5;15s\x1b[3;17H\x1b[2@",
+     {"A123456789abcdefghi", "B123456789abcdefghi", "C123456789abcdefghi", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 2, 16},
+    {"m07_DCH", "\x1b[?69h\x1b[5;15s\x1b[3;7H\x1b[3P",
+     {"A123456789abcdefghi", "B123456789abcdefghi", "C123459abcde   fghi", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 2, 6},
+    {"m07b_DCH_out", "\x1b[?69h\x1b[5;15s\x1b[3;2H\x1b[2P",
+     {"A123456789abcdefghi", "B123456789abcdefghi", "C123456789abcdefghi", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 2, 1},
+    {"m08_ECH", "\x1b[?69h\x1b[5;15s\x1b[3;13H\x1b[6X",
+     {"A123456789abcdefghi", "B123456789abcdefghi", "C123456789ab      i", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 2, 12},
+    {"m09_SU", "\x1b[?69h\x1b[5;15s\x1b[3;6r\x1b[2S",
+     {"A123456789abcdefghi", "B123456789abcdefghi", "C123456789abcdefghi", "D123456789abcdefghi", "E123           fghi", "F123           fghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 0, 0},
+    {"m09b_SD", "\x1b[?69h\x1b[5;15s\x1b[3;6r\x1b[2T",
+     {"A123456789abcdefghi", "B123456789abcdefghi", "C123           fghi", "D123           fghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 0, 0},
+    {"m10_LF", "\x1b[?69h\x1b[5;15s\x1b[3;6r\x1b[6;7H\x0a\x0aZ",
+     {"A123456789abcdefghi", "B123456789abcdefghi", "C123456789abcdefghi", "D123456789abcdefghi", "E123           fghi", "F123  Z        fghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 5, 7},
+    {"m11_LF_out", "\x1b[?69h\x1b[5;15s\x1b[3;6r\x1b[6;2H\x0a\x0aZ",
+     {"A123456789abcdefghi", "B123456789abcdefghi", "C123456789abcdefghi", "D123456789abcdefghi", "E123456789abcdefghi", "FZ23456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 5, 2},
+    {"m12_CR_in", "\x1b[?69h\x1b[5;15s\x1b[3;9H\x0dZ",
+     {"A123456789abcdefghi", "B123456789abcdefghi", "C123Z56789abcdefghi", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 2, 5},
+    {"m12b_CR_out", "\x1b[?69h\x1b[5;15s\x1b[3;3H\x0dZ",
+     {"A123456789abcdefghi", "B123456789abcdefghi", "Z123456789abcdefghi", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 2, 1},
+    {"m13_DECOM", "\x1b[?69h\x1b[5;15s\x1b[3;6r\x1b[?6h\x1b[1;1HZ\x1b[9;30HY",
+     {"A123456789abcdefghi", "B123456789abcdefghi", "C123Z56789abcdefghi", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdYfghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 5, 14},
+    {"m14_EL", "\x1b[?69h\x1b[5;15s\x1b[3;7H\x1b[K\x1b[4;7H\x1b[1K\x1b[5;7H\x1b[2K",
+     {"A123456789abcdefghi", "B123456789abcdefghi", "C12345", "       789abcdefghi", "", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 4, 6},
+    {"m14b_ED", "\x1b[?69h\x1b[5;15s\x1b[6;7H\x1b[J",
+     {"A123456789abcdefghi", "B123456789abcdefghi", "C123456789abcdefghi", "D123456789abcdefghi", "E123456789abcdefghi", "F12345", "", ""}, 5, 6},
+    {"m15_CUF", "\x1b[?69h\x1b[5;15s\x1b[3;7H\x1b[20CZ\x1b[4;7H\x1b[20DY",
+     {"A123456789abcdefghi", "B123456789abcdefghi", "C123456789abcdZfghi", "D123Y56789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 3, 5},
+    {"m15b_CUF_out", "\x1b[?69h\x1b[5;15s\x1b[3;17H\x1b[20CZ\x1b[4;3H\x1b[20DY",
+     {"A123456789abcdefghi", "B123456789abcdefghi", "C123456789abcdefghiZ", "Y123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 3, 1},
+    {"m16_BS", "\x1b[?69h\x1b[5;15s\x1b[3;5H\x08Z",
+     {"A123456789abcdefghi", "B123456789abcdefghi", "C123Z56789abcdefghi", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 2, 5},
+    {"m17_TAB", "\x1b[?69h\x1b[5;15s\x1b[3;7H\x09\x09\x09Z",
+     {"A123456789abcdefghi", "B123456789abcdefghi", "C123456789abcdZfghi", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 2, 14},
+    {"m18_RI", "\x1b[?69h\x1b[5;15s\x1b[3;6r\x1b[3;7H\x1bMZ",
+     {"A123456789abcdefghi", "B123456789abcdefghi", "C123  Z        fghi", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 2, 7},
+    {"m19_reset69", "\x1b[?69h\x1b[5;15s\x1b[?69l\x1b[?69h\x1b[2;10HXXXXXXXXXX",
+     {"A123456789abcdefghi", "B12345678XXXXXXXXXX", "C123456789abcdefghi", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 1, 19},
+    {"m20_CSIs", "\x1b[?69h\x1b[5;15s\x1b[s\x1b[2;10HXXXXXXXXXX",
+     {"A123456789abcdefghi", "B12345678XXXXXXXXXX", "C123456789abcdefghi", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 1, 19},
+    {"m21_DECSTR", "\x1b[?69h\x1b[5;15s\x1b[!p\x1b[2;10HXXXXXXXXXX",
+     {"A123456789abcdefghi", "B12345678XXXXXXXXXX", "C123456789abcdefghi", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 1, 19},
+    {"m23_NEL", "\x1b[?69h\x1b[5;15s\x1b[3;9H\x1b" "EZ",
+     {"A123456789abcdefghi", "B123456789abcdefghi", "C123456789abcdefghi", "D123Z56789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 3, 5},
+    {"m25_bad", "\x1b[?69h\x1b[15;5s\x1b[2;10HXXXXXXXXXX",
+     {"A123456789abcdefghi", "B12345678XXXXXXXXXX", "C123456789abcdefghi", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 1, 19},
+    {"m26_no69", "\x1b[5;15s\x1b[2;10HXXXXXXXXXX\x1b[u",
+     {"A123456789abcdefghi", "B12345678XXXXXXXXXX", "C123456789abcdefghi", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 7, 19},
+    {"m27_wide", "\x1b[?69h\x1b[5;15s\x1b[2;14H\u4e2d\u4e2d",
+     {"A123456789abcdefghi", "B123456789abc\u4e2dfghi", "C123\u4e2d6789abcdefghi", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 2, 6},
+    {"m28_nowrap", "\x1b[?69h\x1b[5;15s\x1b[?7l\x1b[2;10HXXXXXXXXXX",
+     {"A123456789abcdefghi", "B12345678XXXXXXfghi", "C123456789abcdefghi", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 1, 14},
+    {"m29_IRM", "\x1b[?69h\x1b[5;15s\x1b[4h\x1b[3;7HZZ",
+     {"A123456789abcdefghi", "B123456789abcdefghi", "C12345ZZ6789abcfghi", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 2, 8},
+    {"m30_DECSC", "\x1b[?69h\x1b[5;15s\x1b[3;9H\x1b" "7\x1b[?69l\x1b[?69h\x1b" "8Z",
+     {"A123456789abcdefghi", "B123456789abcdefghi", "C1234567Z9abcdefghi", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 2, 9},
+    {"m31_IND", "\x1b[?69h\x1b[5;15s\x1b[3;6r\x1b[6;7H\x1b" "D\x1b" "DZ",
+     {"A123456789abcdefghi", "B123456789abcdefghi", "C123456789abcdefghi", "D123456789abcdefghi", "E123           fghi", "F123  Z        fghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 5, 7},
+    {"m32_pendwrap", "\x1b[?69h\x1b[5;15s\x1b[2;5HXXXXXXXXXXX",
+     {"A123456789abcdefghi", "B123XXXXXXXXXXXfghi", "C123456789abcdefghi", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 1, 14},
+    {"m33_slrm_only_left", "\x1b[?69h\x1b[5s\x1b[2;10HXXXXXXXXXXXXXXX",
+     {"A123456789abcdefghi", "B12345678XXXXXXXXXXX", "C123XXXX89abcdefghi", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 2, 8},
+    {"m34_wrapscroll", "\x1b[?69h\x1b[5;15s\x1b[3;6r\x1b[6;10HXXXXXXXXXXXX",
+     {"A123456789abcdefghi", "B123456789abcdefghi", "C123456789abcdefghi", "D123456789abcdefghi", "E12345678XXXXXXfghi", "F123XXXXXX     fghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 5, 10},
+    {"m35_DL_out", "\x1b[?69h\x1b[5;15s\x1b[3;2H\x1b[2M",
+     {"A123456789abcdefghi", "B123456789abcdefghi", "C123456789abcdefghi", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 2, 1},
+    {"m36_CUP_outside", "\x1b[?69h\x1b[5;15s\x1b[3;18HXXXX",
+     {"A123456789abcdefghi", "B123456789abcdefghi", "C123456789abcdefgXXX", "D123X56789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 3, 5},
+    {"m38_decaln", "\x1b[?69h\x1b[5;15s\x1b#8\x1b[2;10HXXXXXXXXXX",
+     {"EEEEEEEEEEEEEEEEEEEE", "EEEEEEEEEXXXXXXXXXXE", "EEEEEEEEEEEEEEEEEEEE", "EEEEEEEEEEEEEEEEEEEE", "EEEEEEEEEEEEEEEEEEEE", "EEEEEEEEEEEEEEEEEEEE", "EEEEEEEEEEEEEEEEEEEE", "EEEEEEEEEEEEEEEEEEEE"}, 1, 19},
+    {"p01_DECSEL2", "\x1b[2;5H\x1b[1\"qPPP\x1b[0\"qUUU\x1b[3;1H\x1b[1\"qpp\x1b[0\"q\x1b[3;18H\x1b[1\"qpp\x1b[0\"q\x1b[2;1H\x1b[?2K\x1b[3;1H\x1b[?2K",
+     {"A123456789abcdefghi", "    PPP", "pp               pp", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 2, 0},
+    {"p01b_DECSEL0", "\x1b[2;5H\x1b[1\"qPPP\x1b[0\"qUUU\x1b[3;1H\x1b[1\"qpp\x1b[0\"q\x1b[3;18H\x1b[1\"qpp\x1b[0\"q\x1b[2;6H\x1b[?K",
+     {"A123456789abcdefghi", "B123PPP", "pp23456789abcdefgpp", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 1, 5},
+    {"p01c_DECSEL1", "\x1b[2;5H\x1b[1\"qPPP\x1b[0\"qUUU\x1b[3;1H\x1b[1\"qpp\x1b[0\"q\x1b[3;18H\x1b[1\"qpp\x1b[0\"q\x1b[2;10H\x1b[?1K",
+     {"A123456789abcdefghi", "    PPP   abcdefghi", "pp23456789abcdefgpp", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 1, 9},
+    {"p02_EL2", "\x1b[2;5H\x1b[1\"qPPP\x1b[0\"qUUU\x1b[3;1H\x1b[1\"qpp\x1b[0\"q\x1b[3;18H\x1b[1\"qpp\x1b[0\"q\x1b[2;1H\x1b[2K",
+     {"A123456789abcdefghi", "", "pp23456789abcdefgpp", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 1, 0},
+    {"p03_DECSED2", "\x1b[2;5H\x1b[1\"qPPP\x1b[0\"qUUU\x1b[3;1H\x1b[1\"qpp\x1b[0\"q\x1b[3;18H\x1b[1\"qpp\x1b[0\"q\x1b[?2J",
+     {"", "    PPP", "pp               pp", "", "", "", "", ""}, 2, 19},
+    {"p03b_DECSED0", "\x1b[2;5H\x1b[1\"qPPP\x1b[0\"qUUU\x1b[3;1H\x1b[1\"qpp\x1b[0\"q\x1b[3;18H\x1b[1\"qpp\x1b[0\"q\x1b[2;6H\x1b[?J",
+     {"A123456789abcdefghi", "B123PPP", "pp               pp", "", "", "", "", ""}, 1, 5},
+    {"p04_ED2", "\x1b[2;5H\x1b[1\"qPPP\x1b[0\"qUUU\x1b[3;1H\x1b[1\"qpp\x1b[0\"q\x1b[3;18H\x1b[1\"qpp\x1b[0\"q\x1b[2J",
+     {"", "", "", "", "", "", "", ""}, 2, 19},
+    {"p05_ECH", "\x1b[2;5H\x1b[1\"qPPP\x1b[0\"qUUU\x1b[3;1H\x1b[1\"qpp\x1b[0\"q\x1b[3;18H\x1b[1\"qpp\x1b[0\"q\x1b[2;1H\x1b[12X",
+     {"A123456789abcdefghi", "            cdefghi", "pp23456789abcdefgpp", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 1, 0},
+    {"p06_DECSERA", "\x1b[2;5H\x1b[1\"qPPP\x1b[0\"qUUU\x1b[3;1H\x1b[1\"qpp\x1b[0\"q\x1b[3;18H\x1b[1\"qpp\x1b[0\"q\x1b[1;1;4;20${",
+     {"", "    PPP", "pp               pp", "", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 2, 19},
+    {"p07_DECERA", "\x1b[2;5H\x1b[1\"qPPP\x1b[0\"qUUU\x1b[3;1H\x1b[1\"qpp\x1b[0\"q\x1b[3;18H\x1b[1\"qpp\x1b[0\"q\x1b[1;1;4;20$z",
+     {"", "", "", "", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 2, 19},
+    {"p08_DECFRA", "\x1b[2;5H\x1b[1\"qPPP\x1b[0\"qUUU\x1b[3;1H\x1b[1\"qpp\x1b[0\"q\x1b[3;18H\x1b[1\"qpp\x1b[0\"q\x1b[90;1;1;4;20$x",
+     {"ZZZZZZZZZZZZZZZZZZZZ", "ZZZZZZZZZZZZZZZZZZZZ", "ZZZZZZZZZZZZZZZZZZZZ", "ZZZZZZZZZZZZZZZZZZZZ", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 2, 19},
+    {"p09_ICH", "\x1b[2;5H\x1b[1\"qPPP\x1b[0\"qUUU\x1b[3;1H\x1b[1\"qpp\x1b[0\"q\x1b[3;18H\x1b[1\"qpp\x1b[0\"q\x1b[2;2H\x1b[2@\x1b[?2K",
+     {"A123456789abcdefghi", "      PPP", "pp23456789abcdefgpp", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 1, 1},
+    {"p10_overwrite", "\x1b[2;5H\x1b[1\"qPPP\x1b[0\"qUUU\x1b[3;1H\x1b[1\"qpp\x1b[0\"q\x1b[3;18H\x1b[1\"qpp\x1b[0\"q\x1b[2;5Hq\x1b[?2K",
+     {"A123456789abcdefghi", "     PP", "pp23456789abcdefgpp", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 1, 5},
+    {"p11_SGR0", "\x1b[2;5H\x1b[1\"q\x1b[0mPPP\x1b[?2K",
+     {"A123456789abcdefghi", "    PPP", "C123456789abcdefghi", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 1, 7},
+    {"p12_DECSC", "\x1b[2;5H\x1b[1\"q\x1b" "7\x1b[0\"q\x1b" "8PPP\x1b[?2K",
+     {"A123456789abcdefghi", "    PPP", "C123456789abcdefghi", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 1, 7},
+    {"p13_DECSTR", "\x1b[2;5H\x1b[1\"q\x1b[!pPPP\x1b[?2K",
+     {"A123456789abcdefghi", "", "C123456789abcdefghi", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 1, 7},
+    {"p16_scroll", "\x1b[2;5H\x1b[1\"qPPP\x1b[0\"qUUU\x1b[3;1H\x1b[1\"qpp\x1b[0\"q\x1b[3;18H\x1b[1\"qpp\x1b[0\"q\x1b[1;1H\x1b[L\x1b[?2J",
+     {"", "", "    PPP", "pp               pp", "", "", "", ""}, 0, 0},
+    {"p17_DECSCA2", "\x1b[2;5H\x1b[1\"q\x1b[2\"qPPP\x1b[?2K",
+     {"A123456789abcdefghi", "", "C123456789abcdefghi", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 1, 7},
+    {"p18_DECSCAempty", "\x1b[2;5H\x1b[1\"q\x1b[\"qPPP\x1b[?2K",
+     {"A123456789abcdefghi", "", "C123456789abcdefghi", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 1, 7},
+    {"p19_wide", "\x1b[2;5H\x1b[1\"q\u4e2d\x1b[0\"q\x1b[2;6H\x1b[?1K",
+     {"A123456789abcdefghi", "    \u4e2d6789abcdefghi", "C123456789abcdefghi", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 1, 5},
+    {"p20_REP", "\x1b[2;5H\x1b[1\"qP\x1b[3b\x1b[0\"q\x1b[?2K",
+     {"A123456789abcdefghi", "    PPPP", "C123456789abcdefghi", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 1, 8},
+    {"p21_DL", "\x1b[2;5H\x1b[1\"qPPP\x1b[0\"qUUU\x1b[3;1H\x1b[1\"qpp\x1b[0\"q\x1b[3;18H\x1b[1\"qpp\x1b[0\"q\x1b[1;1H\x1b[M\x1b[?2J",
+     {"    PPP", "pp               pp", "", "", "", "", "", ""}, 0, 0},
+    {"p22_1049", "\x1b[2;5H\x1b[1\"q\x1b[?1049hPP\x1b[?2K\x1b[?1049l\x1b[2;5HQQ\x1b[?2K",
+     {"A123456789abcdefghi", "    QQ", "C123456789abcdefghi", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 1, 6},
+    {"r01_DECFRA", "\x1b[1;31m\x1b[90;2;3;4;8$x",
+     {"A123456789abcdefghi", "B1ZZZZZZ89abcdefghi", "C1ZZZZZZ89abcdefghi", "D1ZZZZZZ89abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 7, 19},
+    {"r02_DECERA", "\x1b[44m\x1b[2;3;4;8$z",
+     {"A123456789abcdefghi", "B1      89abcdefghi", "C1      89abcdefghi", "D1      89abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 7, 19},
+    {"r04_DECCRA", "\x1b[1;1;2;5;1;5;10;1$v",
+     {"A123456789abcdefghi", "B123456789abcdefghi", "C123456789abcdefghi", "D123456789abcdefghi", "E12345678A1234efghi", "F12345678B1234efghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 7, 19},
+    {"r05_DECCRA_ovl", "\x1b[1;1;4;10;1;2;3;1$v",
+     {"A123456789abcdefghi", "B1A123456789cdefghi", "C1B123456789cdefghi", "D1C123456789cdefghi", "E1D123456789cdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 7, 19},
+    {"r05b_DECCRA_ovl_up", "\x1b[3;3;6;10;1;1;1;1$v",
+     {"2345678989abcdefghi", "2345678989abcdefghi", "2345678989abcdefghi", "2345678989abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 7, 19},
+    {"r06_DECOM", "\x1b[?69h\x1b[5;15s\x1b[3;6r\x1b[?6h\x1b[90;1;1;20;20$x",
+     {"A123456789abcdefghi", "B123456789abcdefghi", "C123ZZZZZZZZZZZfghi", "D123ZZZZZZZZZZZfghi", "E123ZZZZZZZZZZZfghi", "F123ZZZZZZZZZZZfghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 2, 4},
+    {"r06b_nOM_margins", "\x1b[?69h\x1b[5;15s\x1b[3;6r\x1b[90;1;1;20;20$x",
+     {"ZZZZZZZZZZZZZZZZZZZZ", "ZZZZZZZZZZZZZZZZZZZZ", "ZZZZZZZZZZZZZZZZZZZZ", "ZZZZZZZZZZZZZZZZZZZZ", "ZZZZZZZZZZZZZZZZZZZZ", "ZZZZZZZZZZZZZZZZZZZZ", "ZZZZZZZZZZZZZZZZZZZZ", "ZZZZZZZZZZZZZZZZZZZZ"}, 0, 0},
+    {"r07_DECERA_noparam", "\x1b[$z",
+     {"", "", "", "", "", "", "", ""}, 7, 19},
+    {"r08_clamp", "\x1b[90;6;6;100;100$x",
+     {"A123456789abcdefghi", "B123456789abcdefghi", "C123456789abcdefghi", "D123456789abcdefghi", "E123456789abcdefghi", "F1234ZZZZZZZZZZZZZZZ", "G1234ZZZZZZZZZZZZZZZ", "H1234ZZZZZZZZZZZZZZZ"}, 7, 19},
+    {"r09_badchar", "\x1b[300;1;1;2;2$x\x1b[31;3;3;4;4$x\x1b[127;5;5;6;6$x\x1b[160;7;7;8;8$x",
+     {"\u012c\u012c23456789abcdefghi", "\u012c\u012c23456789abcdefghi", "C123456789abcdefghi", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G12345\u00a0\u00a089abcdefghi", "H12345\u00a0\u00a089abcdefghi"}, 7, 19},
+    {"r10_wide", "\x1b[2;5H\u4e2d\u4e2d\x1b[90;1;6;3;7$x",
+     {"A1234ZZ789abcdefghi", "B123 ZZ 89abcdefghi", "C1234ZZ789abcdefghi", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 1, 8},
+    {"r11_pages", "\x1b[1;1;2;5;2;5;10;1$v\x1b[1;1;2;5;1;7;10;2$v",
+     {"A123456789abcdefghi", "B123456789abcdefghi", "C123456789abcdefghi", "D123456789abcdefghi", "E12345678A1234efghi", "F12345678B1234efghi", "G12345678A1234efghi", "H12345678B1234efghi"}, 7, 19},
+    {"r12_DECFRA_prot", "\x1b[1\"q\x1b[90;2;3;4;8$x\x1b[0\"q\x1b[?2J",
+     {"", "  ZZZZZZ", "  ZZZZZZ", "  ZZZZZZ", "", "", "", ""}, 7, 19},
+    {"r14_dw", "\x1b[2;1H\x1b#6\x1b[90;1;1;4;20$x",
+     {"ZZZZZZZZZZZZZZZZZZZZ", "ZZZZZZZZZZZZZZZZZZZZ", "ZZZZZZZZZZZZZZZZZZZZ", "ZZZZZZZZZZZZZZZZZZZZ", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 1, 0},
+    {"r16_cursor", "\x1b[5;5H\x1b[90;1;1;8;20$x",
+     {"ZZZZZZZZZZZZZZZZZZZZ", "ZZZZZZZZZZZZZZZZZZZZ", "ZZZZZZZZZZZZZZZZZZZZ", "ZZZZZZZZZZZZZZZZZZZZ", "ZZZZZZZZZZZZZZZZZZZZ", "ZZZZZZZZZZZZZZZZZZZZ", "ZZZZZZZZZZZZZZZZZZZZ", "ZZZZZZZZZZZZZZZZZZZZ"}, 4, 4},
+    {"r17_DECCRA_defaults", "\x1b[;;;;;5;10$v",
+     {"A123456789abcdefghi", "B123456789abcdefghi", "C123456789abcdefghi", "D123456789abcdefghi", "E12345678A123456789a", "F12345678B123456789a", "G12345678C123456789a", "H12345678D123456789a"}, 7, 19},
+    {"r18_topbottom_swap", "\x1b[90;4;4;2;8$x\x1b[90;6;8;7;3$x",
+     {"A123456789abcdefghi", "B123456789abcdefghi", "C123456789abcdefghi", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 7, 19},
+    {"r19_zero", "\x1b[90;0;0;2;2$x",
+     {"ZZ23456789abcdefghi", "ZZ23456789abcdefghi", "C123456789abcdefghi", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 7, 19},
+    {"r20_DECCRA_clip", "\x1b[1;1;3;10;1;7;15;1$v",
+     {"A123456789abcdefghi", "B123456789abcdefghi", "C123456789abcdefghi", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdA12345", "H123456789abcdB12345"}, 7, 19},
+    {"r21_DECSERA_noprot", "\x1b[2;3;4;8${",
+     {"A123456789abcdefghi", "B1      89abcdefghi", "C1      89abcdefghi", "D1      89abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 7, 19},
+    {"r22_DECFRA_space", "\x1b[32;2;3;4;8$x\x1b[1;44m\x1b[32;6;3;7;8$x",
+     {"A123456789abcdefghi", "B1      89abcdefghi", "C1      89abcdefghi", "D1      89abcdefghi", "E123456789abcdefghi", "F1      89abcdefghi", "G1      89abcdefghi", "H123456789abcdefghi"}, 7, 19},
+    {"r23_DECFRA_G0", "\x1b(0\x1b[113;2;3;4;8$x",
+     {"A123456789abcdefghi", "B1qqqqqq89abcdefghi", "C1qqqqqq89abcdefghi", "D1qqqqqq89abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 7, 19},
+};
+
+void expect_rows(const Screen& s, const std::array<std::string_view, kRows>& rows, const std::string& what) {
+  for (std::size_t y = 0; y < kRows; ++y) EXPECT_EQ(text(s, y), rows[y]) << what << " row " << y + 1;
+}
+
+TEST(ScreenPageEdits, AsXtermMakesThem) {
+  for (const Case& c : kXterm) {
+    Screen s(kRows, kCols, 0);
+    s.set_edit_rules(edit_rules(ResizeReading::Xterm, "64;1\"p"));
+    s.feed(filled() + c.bytes);
+    expect_rows(s, c.rows, c.name);
+    EXPECT_EQ((std::pair<int, int>{s.cursor_row(), s.cursor_col()}), (std::pair{c.cursor_row, c.cursor_col})) << c.name;
+  }
+}
+
+// xterm spares protected cells only after a DECSCA (any of its values), and
+// no longer after a soft reset: measured on a blank screen, the first row.
+TEST(ScreenPageEdits, ProtectionHoldsFromADecscaToAReset) {
+  struct Mode {
+    const char* name;
+    const char* bytes;
+    std::string_view first_row;
+  };
+  const Mode cases[] = {
+      {"soft_reset", "\x1b[1\"qPROT\x1b[0\"q\x1b[!p\x1b[?2J", ""},
+      {"margins_between", "\x1b[1\"qPROT\x1b[0\"q\x1b[?69h\x1b[5;15s\x1b[?69l\x1b[?2J", "PROT"},
+      {"decsca_0_after_the_reset", "\x1b[1\"qPROT\x1b[0\"q\x1b[!p\x1b[0\"q\x1b[?2J", "PROT"},
+      {"decsera_after_the_reset", "\x1b[1\"qPROT\x1b[0\"q\x1b[!p\x1b[1;1;8;20${", ""},
+      {"decsca_2_after_the_reset", "\x1b[1\"qPROT\x1b[0\"q\x1b[!p\x1b[2\"q\x1b[?2J", "PROT"},
+  };
+  for (const Mode& c : cases) {
+    Screen s(kRows, kCols, 0);
+    s.feed(c.bytes);
+    EXPECT_EQ(text(s, 0), c.first_row) << c.name;
+  }
+}
+
+// The same bytes where the terminal makes none of them, as tmux 3.3a and
+// kitty 0.26.5 showed them (kitty's selective erases erase as ED and EL),
+// and in xterm as a VT340.
+TEST(ScreenPageEdits, AsTerminalsWithoutThemShowThem) {
+  struct Without {
+    const char* name;
+    EditRules rules;
+    const char* bytes;
+    std::array<std::string_view, kRows> rows;
+  };
+  const EditRules tmux = edit_rules(ResizeReading::Tmux);
+  const EditRules kitty = edit_rules(ResizeReading::Kitty);
+  const EditRules vt340 = edit_rules(ResizeReading::Xterm, "\x1b[63;1\"p");
+  constexpr std::string_view kFill[] = {"A123456789abcdefghi", "B123456789abcdefghi", "C123456789abcdefghi",
+                                        "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi",
+                                        "G123456789abcdefghi", "H123456789abcdefghi"};
+  const char* margins = "\x1b[?69h\x1b[5;15s\x1b[2;10HXXXXXXXXXX\x1b[3;7H\x1b[2L";
+  const char* protection = "\x1b[2;5H\x1b[1\"qPPP\x1b[0\"qUUU\x1b[2;1H\x1b[?2K\x1b[4;3H\x1b[?J";
+  const char* rectangles = "\x1b[90;2;3;4;8$x\x1b[5;1;6;5$z\x1b[1;1;2;5;1;7;10;1$v";
+  const Without cases[] = {
+      {"tmux margins", tmux, margins,
+       {kFill[0], "B12345678XXXXXXXXXX", "", "", "C123456789abcdefghi", "D123456789abcdefghi", "E123456789abcdefghi",
+        "F123456789abcdefghi"}},
+      {"kitty margins", kitty, margins,
+       {kFill[0], "B12345678XXXXXXXXXX", "", "", "C123456789abcdefghi", "D123456789abcdefghi", "E123456789abcdefghi",
+        "F123456789abcdefghi"}},
+      {"vt340 margins", vt340, margins,
+       {kFill[0], "B12345678XXXXXXXXXX", "", "", "C123456789abcdefghi", "D123456789abcdefghi", "E123456789abcdefghi",
+        "F123456789abcdefghi"}},
+      {"tmux protection", tmux, protection,
+       {kFill[0], "B123PPPUUUabcdefghi", kFill[2], kFill[3], kFill[4], kFill[5], kFill[6], kFill[7]}},
+      {"kitty protection", kitty, protection, {kFill[0], "", kFill[2], "D1", "", "", "", ""}},
+      {"vt340 protection", vt340, protection, {kFill[0], "    PPP", kFill[2], "D1", "", "", "", ""}},
+      {"tmux rectangles", tmux, rectangles, {kFill[0], kFill[1], kFill[2], kFill[3], kFill[4], kFill[5], kFill[6], kFill[7]}},
+      {"kitty rectangles", kitty, rectangles,
+       {kFill[0], kFill[1], kFill[2], kFill[3], kFill[4], kFill[5], kFill[6], kFill[7]}},
+      {"vt340 rectangles", vt340, rectangles,
+       {kFill[0], kFill[1], kFill[2], kFill[3], kFill[4], kFill[5], kFill[6], kFill[7]}},
+  };
+  for (const Without& c : cases) {
+    Screen s(kRows, kCols, 0);
+    s.set_edit_rules(c.rules);
+    s.feed(filled() + c.bytes);
+    expect_rows(s, c.rows, c.name);
+  }
+}
+
+// What the child does next, after a repaint: a selective erase (protection),
+// text past the right margin, lines inserted and scrolled within the
+// margins, origin mode.
+constexpr std::string_view kAfter =
+    "\x1b[?2J\x1b[3;10HYYYYYYYYYYYY\x1b[2L\x1b[S\x1b[?6h\x1b[1;1HO\x1b[?6l\x1b[?1KQ";
+
+// The whole screen written back (as after a resize) and then the child's
+// next bytes give the cells the child's own bytes gave.
+TEST(ScreenPageEdits, ScreenRepaintKeepsThem) {
+  for (const Case& c : kXterm) {
+    Screen child(kRows, kCols, 0);
+    child.feed(filled() + c.bytes);
+    std::string dump;
+    child.dump_screen(dump);
+    // The terminal as the overlay's drawing and the child left it.
+    Screen terminal(kRows, kCols, 0);
+    terminal.feed(filled() + c.bytes);
+    terminal.feed(std::string(Screen::kPlainPlacement) + "\x1b[H\x1b[2J" + dump);
+    child.feed(kAfter);
+    terminal.feed(kAfter);
+    for (std::size_t y = 0; y < kRows; ++y) EXPECT_EQ(text(terminal, y), text(child, y)) << c.name << " row " << y + 1;
+    EXPECT_EQ((std::pair{terminal.cursor_row(), terminal.cursor_col()}), (std::pair{child.cursor_row(), child.cursor_col()}))
+        << c.name;
+  }
+}
+
+// A repaint of an area over protected cells, as the overlay writes it
+// (between DECSC and DECRC, the screen erased first), writes them
+// protected, and what the child writes after protected as its pen says.
+TEST(ScreenPageEdits, AreaRepaintKeepsProtection) {
+  for (const Case& c : kXterm) {
+    auto mirror = ScreenMirror::new_restore(kRows, kCols, 1, 1);
+    mirror->feed(filled() + c.bytes);
+    std::string painted = "\x1b" "7" + std::string(Screen::kPlainPlacement) + "\x1b[H\x1b[2J";
+    ScreenMirror::repaint_area(render::Rect{0, 0, kCols, kRows}, kCols, kRows, &*mirror, painted);
+    painted += "\x1b" "8";
+    auto terminal = ScreenMirror::new_restore(kRows, kCols, 1, 1);
+    terminal->feed(filled() + c.bytes);
+    terminal->feed(painted);
+    for (auto* m : {&*mirror, &*terminal}) m->feed("\x1b[1;1Hz\x1b[?2J");
+    for (std::size_t y = 0; y < kRows; ++y) {
+      EXPECT_EQ(text(terminal->model(), y), text(mirror->model(), y)) << c.name << " row " << y + 1;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vantok::overlay::screen
