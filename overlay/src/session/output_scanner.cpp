@@ -239,7 +239,7 @@ void OutputScanner::enter(ScanState s) {
 }
 
 void OutputScanner::begin_sequence(ScanState s, std::size_t i) {
-  sequence_from_ground = between_sequences();
+  sequence_from_ground = between_sequences() && skip_count == 0;
   enter(s);
   sequence_start = i;
   sequence_in_chunk = true;
