@@ -130,6 +130,8 @@ TEST(OutputCompose, TheSessionAnswersQueriesForTheModesItOwns) {
       {true, false, {"\x1b[?1\x1b[?1006$p006$p"}, "\x1b[?1\x1b[?1006$p006$p", ""},
       {true, false, {"\x1bPq\x1b[?1006$p\x1b\\"}, "\x1bPq\x1b[?1006$p\x1b\\", ""},
       {true, false, {"\x1bPq\x1b\\\x1b[?1006$p"}, "\x1bPq\x1b\\", "\x1b[?1006;2$y"},
+      // Likewise inside the CSI a terminal reads on past a byte it skipped.
+      {true, false, {"\x1b[\xab\x9b?1000$p"}, "\x1b[\xab\x9b?1000$p", ""},
       // Not the session's: passed on untouched.
       {true, false, {"\x1b[?2004$p\x1b[1006$p\x1b[?1049$p\x1b[?1004$p"}, "\x1b[?2004$p\x1b[1006$p\x1b[?1049$p\x1b[?1004$p", ""},
       {false, false, {"\x1b[?1006$p"}, "\x1b[?1006$p", ""},

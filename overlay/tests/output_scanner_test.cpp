@@ -476,9 +476,11 @@ TEST(OutputScanner, SettingsTheEndPutsBack) {
       {"\x1b[\x9d\xc2\x9d\x1b\x1b_\xc2\x88", TabStops | EveryColour},
       // A raw CSI control kitty skips inside the CSI it read on.
       {"\x1b[\xff\x9b\x1b_\xc2\x88", TabStops},
-      // kitty drops an escape sequence or a CSI at a DEL.
+      // kitty drops an escape sequence or a CSI at a DEL, also the CSI it
+      // read on past a byte that is not UTF-8.
       {"\x1b\x7f_\xc2\x88", TabStops},
       {"\x1b[\x7f\x1b\x1b_\xc2\x88", TabStops},
+      {"\x1b[\xff\x7f\x1b\x1b_\xc2\x88", TabStops},
       // Where both terminals drop the CSI at the control, the APC opens.
       {"\x1b[1\xc2\x9b\x1b_\xc2\x88", {}},
       {"\x1b[?1036;1039;67h", child_setting("?1036") | child_setting("?1039") | child_setting("?67")},

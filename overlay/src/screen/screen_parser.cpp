@@ -188,6 +188,8 @@ bool Screen::drop_c1_string(unsigned char b, bool encoded) {
       }
       skipping_ = kitty_reads_csi_on_ = false;
     }
+    // As the scanner: kitty drops the CSI it read on at a DEL.
+    if (b == 0x7F) kitty_reads_csi_on_ = false;
     return false;
   }
   const bool string = ctl::opens_string(b);

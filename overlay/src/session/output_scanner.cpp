@@ -81,7 +81,8 @@ bool OutputScanner::read_c1_or_raw(unsigned char b, bool encoded) {
       if (b == ctl::kEsc) doubts_.sequence_after_skip = true;
       if (b == ctl::kEsc && doubts_.kitty_reads_csi_on && state == ScanState::Ground) doubts_.sequence_maybe_text = true;
       read_skipped(b, false, false);
-      if (skip_count == 0) doubts_.kitty_reads_csi_on = false;
+      // kitty drops the CSI it read on at a DEL too, where xterm reads on.
+      if (skip_count == 0 || b == 0x7F) doubts_.kitty_reads_csi_on = false;
     }
     return false;
   }
@@ -240,7 +241,7 @@ void OutputScanner::enter(ScanState s) {
 }
 
 void OutputScanner::begin_sequence(ScanState s, std::size_t i) {
-  sequence_from_ground = between_sequences();
+  sequence_from_ground = between_sequences() && skip_count == 0;
   enter(s);
   sequence_start = i;
   sequence_in_chunk = true;

@@ -186,8 +186,9 @@ struct OutputScanner {
   // Where the sequence being read began, and whether in the current chunk.
   std::size_t sequence_start = 0;
   bool sequence_in_chunk = false;
-  // The sequence being read began between sequences: taken out whole, it
-  // leaves its neighbours as they were.
+  // The sequence being read began between sequences, outside any CSI a
+  // skipping reading reads on: taken out whole, it leaves its neighbours as
+  // they were.
   bool sequence_from_ground = false;
 
   // Between sequences and characters: nothing is half read, nor a string a
