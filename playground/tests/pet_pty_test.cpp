@@ -65,7 +65,9 @@ TEST_P(PetOnPty, CommandRunsUnderThePetAndTheTerminalIsRestored) {
   if (*run.whale_at != '\0') {
     // The command waits for a line: it is typed once the whale is drawn.
     ASSERT_TRUE(term.wait_for(run.whale_image)) << term.output();
-    if (run.answers.kitty) ASSERT_TRUE(term.wait_for("\x1b_Ga=p,")) << term.output();
+    if (run.answers.kitty) {
+      ASSERT_TRUE(term.wait_for("\x1b_Ga=p,")) << term.output();
+    }
     term.send("\r");
   }
   EXPECT_EQ(term.wait_exit(), run.status) << term.output();
