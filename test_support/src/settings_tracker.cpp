@@ -57,6 +57,11 @@ void SettingsTracker::feed(std::string_view bytes) {
 // Plain sequences only: every one whole, every string closed by ESC \.
 void SettingsTracker::read(std::string_view bytes) {
   for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (tek_) {
+      // The reading hands on the ESC's ETX as a control of its own.
+      if (bytes[i] == '\x03') tek_ = false;
+      continue;
+    }
     if (bytes[i] == '\r' && !vt52_) cursor_.column = 0;
     if (bytes[i] == '\x0e' || bytes[i] == '\x0f') gl_ = bytes[i] == '\x0e' ? 1 : 0;
     // A character takes a single shift.
@@ -134,6 +139,7 @@ void SettingsTracker::escape(char intermediate, char final_byte) {
 std::vector<std::string> SettingsTracker::changed() const {
   std::vector<std::string> out;
   if (vt52_) out.push_back("VT52 mode");
+  if (tek_) out.push_back("Tektronix mode");
   if (other_charset_) out.push_back("character set");
   if (eight_bit_) out.push_back("8-bit controls");
   if (tabs_ != default_tabs()) out.push_back("tab stops");
@@ -224,6 +230,10 @@ void SettingsTracker::private_mode(unsigned long m, bool set) {
     case 2:
       // kitty has no VT52 mode.
       if (kind_ == Reading::Xterm) vt52_ = !set;
+      return;
+    case 38:
+      // Nor a Tektronix window.
+      if (kind_ == Reading::Xterm) tek_ = set;
       return;
     case 6: cursor_.origin = set; return;
     case 1048: set ? save(screen_) : restore(screen_); return;

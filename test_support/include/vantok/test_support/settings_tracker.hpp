@@ -95,6 +95,8 @@ class SettingsTracker {
   bool other_charset_ = false;
   bool eight_bit_ = false;
   bool vt52_ = false;
+  // xterm's Tektronix window: it reads nothing but ESC ETX, which leaves it.
+  bool tek_ = false;
   // G0 to G3 as designated (the intermediate and the final), what GL and GR
   // hold, a single shift pending.
   std::array<std::string, 4> charsets_{"(B", ")B", "*B", "+B"};

@@ -110,7 +110,7 @@ class TerminalState {
   }
 
  private:
-  enum class Scan { Ground, Escape, Csi, String, StringEscape, Apc, ApcEscape };
+  enum class Scan { Ground, Escape, Csi, String, StringEscape, Apc, ApcEscape, Request, RequestEscape };
 
   // The private modes libvterm answers a request for.
   static constexpr int kReported[] = {1, 5, 6, 7, 12, 25, 69, 1000, 1002, 1003, 1004, 1005, 1006, 1015, 2004};
@@ -136,6 +136,7 @@ class TerminalState {
   void scan(char c, std::string& passed) {
     if ((c == '\x18' || c == '\x1a') && scan_ != Scan::Ground) {
       if (scan_ == Scan::Escape) passed += '\x1b';
+      if (scan_ == Scan::Request || scan_ == Scan::RequestEscape) passed += request_;
       scan_ = Scan::Ground;
       passed += c;
       return;
@@ -174,6 +175,24 @@ class TerminalState {
           return;
         }
         break;
+      case Scan::Request:
+        if (c == '\x1b') {
+          scan_ = Scan::RequestEscape;
+          return;
+        }
+        request_ += c;
+        if (c == '\x07') end_request(passed);
+        return;
+      case Scan::RequestEscape:
+        if (c == '\\') {
+          request_ += "\x1b\\";
+          end_request(passed);
+          return;
+        }
+        // An escape that ends the string all the same.
+        end_request(passed);
+        escape(c, passed);
+        return;
       case Scan::Apc:
         if (c == '\x1b') scan_ = Scan::ApcEscape;
         return;
@@ -194,11 +213,24 @@ class TerminalState {
     if (c == '[') {
       scan_ = Scan::Csi;
       csi_.clear();
-    } else if (c == ']' || c == 'P' || c == '^' || c == 'X') {
+    } else if (c == 'P') {
+      scan_ = Scan::Request;
+      request_ = "\x1bP";
+      return;
+    } else if (c == ']' || c == '^' || c == 'X') {
       scan_ = Scan::String;
     }
     passed += '\x1b';
     passed += c;
+  }
+
+  // A status request (DECRQSS) stays from libvterm: for a setting it does not
+  // know (DECSCL, a window report) its answer reads a format argument it was
+  // never given. The terminal's answers come from the fake terminal anyway.
+  void end_request(std::string& passed) {
+    scan_ = Scan::Ground;
+    if (!std::string_view(request_).starts_with("\x1bP$q")) passed += request_;
+    request_.clear();
   }
 
   static std::vector<std::uint32_t> numbers(std::string_view s) {
@@ -275,6 +307,7 @@ class TerminalState {
   std::string replies_;
   Scan scan_ = Scan::Ground;
   std::string csi_;
+  std::string request_;  // a DCS held until it shows whether it is a status request
   // The modes xterm 379 and kitty start set (DECRQM with nothing configured),
   // and the switching of screens, which xterm allows from the start.
   std::map<int, bool> private_modes_{{8, true},    {35, true},   {1010, true}, {1034, true},
