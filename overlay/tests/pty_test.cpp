@@ -292,19 +292,22 @@ TEST(PtyWrite, TypedBytesReachTheChildAndResizesItsWindow) {
   EXPECT_EQ(pty->exit_code().value_or(1), 0u);
 }
 
-// Whether process `pid` sits in a write to its standard output (its
+// Whether process `pid` sleeps in a write to its standard output (its
 // terminal is full) or has ended: either way it writes nothing until read.
+// A write that is only under way shows the same system call, so the
+// process must be asleep in it too.
 bool blocked_writing_or_ended(pid_t pid) {
-  std::ifstream syscall("/proc/" + std::to_string(pid) + "/syscall");
-  long number = -1;
-  std::string fd;
-  syscall >> number >> fd;
-  if (number == SYS_write && fd == "0x1") return true;
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
   std::string line;
   std::getline(stat, line);
   const std::size_t name_end = line.rfind(')');
-  return name_end == std::string::npos || line.compare(name_end, 3, ") Z") == 0;
+  if (name_end == std::string::npos || line.compare(name_end, 3, ") Z") == 0) return true;
+  if (line.compare(name_end, 3, ") S") != 0) return false;
+  std::ifstream syscall("/proc/" + std::to_string(pid) + "/syscall");
+  long number = -1;
+  std::string fd;
+  syscall >> number >> fd;
+  return number == SYS_write && fd == "0x1";
 }
 
 // More output than the pseudo terminal buffers, read slowly: the child
@@ -320,10 +323,13 @@ TEST(PtyRead, SlowReaderGetsEveryByte) {
   int unblocked = 0;
   const Transcript transcript = drain(*pty, {}, [&] {
     const auto give_up = std::chrono::steady_clock::now() + 10s;
-    while (!blocked_writing_or_ended(pty->pid()) && std::chrono::steady_clock::now() < give_up) {
+    while (!blocked_writing_or_ended(pty->pid())) {
+      if (std::chrono::steady_clock::now() >= give_up) {
+        ++unblocked;
+        return;
+      }
       std::this_thread::sleep_for(1ms);
     }
-    if (!blocked_writing_or_ended(pty->pid())) ++unblocked;
   });
   EXPECT_EQ(unblocked, 0) << "the writer never filled the terminal";
   std::filesystem::remove(path);
