@@ -4,6 +4,7 @@
 
 #include <vterm.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -26,9 +27,19 @@ class VtScreen {
   void enable_alternate_screen() { vterm_screen_enable_altscreen(screen_, 1); }
   // A terminal reads a character split across two reads as one; the model
   // does not, so the unfinished end of a UTF-8 sequence waits for the rest.
+  // A status request (DECRQSS) never reaches libvterm: for a setting it does
+  // not know (DECSCL, a window report) its answer reads a format argument it
+  // was never given. One not ended yet waits for its end.
   void feed(std::string_view bytes) {
     held_.append(bytes);
-    const std::size_t whole = held_.size() - unfinished_utf8_tail(held_);
+    constexpr std::string_view kRequest = "\x1bP$q";
+    for (std::size_t at; (at = held_.find(kRequest)) != std::string::npos;) {
+      const std::size_t end = held_.find("\x1b\\", at + kRequest.size());
+      if (end == std::string::npos) break;
+      held_.erase(at, end + 2 - at);
+    }
+    std::size_t whole = held_.size() - unfinished_utf8_tail(held_);
+    if (const std::size_t open = held_.find(kRequest); open != std::string::npos) whole = std::min(whole, open);
     vterm_input_write(vt_.get(), held_.data(), whole);
     held_.erase(0, whole);
   }
