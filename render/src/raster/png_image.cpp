@@ -98,6 +98,7 @@ class RowDeflater {
     stream_.opaque = Z_NULL;
     status_ = deflateInit(&stream_, kLevel);
     if (status_ != Z_OK) return;
+    initialised_ = true;
     capacity_ = deflateBound(&stream_, static_cast<uLong>(total));
     out_ = std::make_unique_for_overwrite<std::uint8_t[]>(capacity_);
     stream_.next_out = out_.get();
@@ -106,7 +107,9 @@ class RowDeflater {
   RowDeflater(const RowDeflater&) = delete;
   RowDeflater& operator=(const RowDeflater&) = delete;
   ~RowDeflater() {
-    if (status_ != Z_STREAM_ERROR) deflateEnd(&stream_);
+    // Whatever deflate later reported, a stream that was set up holds
+    // zlib's state until it is ended.
+    if (initialised_) deflateEnd(&stream_);
   }
 
   bool ok() const { return status_ == Z_OK; }
@@ -131,6 +134,7 @@ class RowDeflater {
  private:
   z_stream stream_{};
   int status_ = Z_STREAM_ERROR;
+  bool initialised_ = false;
   std::size_t capacity_ = 0;
   std::unique_ptr<std::uint8_t[]> out_;
 };
