@@ -1,4 +1,4 @@
-// The VT420's page edits in the screen model, checked against what xterm 379
+// The VT420's page edits and VT52 mode in the screen model, checked against what xterm 379
 // (at its default level, VT420) showed for the same bytes on a 20x8 screen
 // filled with one row per letter: left and right margins, the rectangle
 // edits, the protection attribute with the selective erases. tmux and kitty
@@ -233,6 +233,81 @@ const Case kXterm[] = {
      {"A123456789abcdefghi", "B1      89abcdefghi", "C1      89abcdefghi", "D1      89abcdefghi", "E123456789abcdefghi", "F1      89abcdefghi", "G1      89abcdefghi", "H123456789abcdefghi"}, 7, 19},
     {"r23_DECFRA_G0", "\x1b(0\x1b[113;2;3;4;8$x",
      {"A123456789abcdefghi", "B1qqqqqq89abcdefghi", "C1qqqqqq89abcdefghi", "D1qqqqqq89abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 7, 19},
+    // VT52 mode, printed after ESC <.
+    {"v01_Y", "\x1b[?2l\x1bY\"%Z\x1b<",
+     {"A123456789abcdefghi", "B123456789abcdefghi", "C1234Z6789abcdefghi", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 2, 6},
+    {"v02_Y_far", "\x1b[?2l\x1bY\x7f\x7fZ\x1bY!\x7fY\x08\x08\x08\x08\x08\x08\x08\x08\x08\x08\x08\x08\x08\x08\x08\x08\x08\x08\x08\x08\x08\x08\x08\x08\x08\x08\x08\x08\x08\x08\x08\x08\x08\x08\x08\x08\x08\x08\x08\x08\x08\x08\x08\x08\x08\x08\x08\x08\x08\x08\x08\x08\x08\x08\x08\x08\x08\x08\x08\x08\x08\x08Q\x1b<",
+     {"A123456789abcdefghi", "B123456789abcdefgQi", "C123456789abcdefghi", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 1, 18},
+    {"v03_Y_ctl", "\x1b[3;5H\x1b[?2l\x1bY\x0d#Z\x1b<",
+     {"A12Z456789abcdefghi", "B123456789abcdefghi", "C123456789abcdefghi", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 0, 4},
+    {"v04_ABCD", "\x1b[?2l\x1bY##\x1b" "A\x1b" "AZ\x1b" "B\x1b" "B\x1b" "B\x1b" "CY\x1b" "D\x1b" "D\x1b" "DX\x1b<",
+     {"A123456789abcdefghi", "B12Z456789abcdefghi", "C123456789abcdefghi", "D123456789abcdefghi", "E12X4Y6789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 4, 4},
+    {"v05_edges", "\x1b[?2l\x1bY  \x1b" "A\x1b" "DZ\x1bY'3\x1b" "B\x1b" "C\x1b" "CY\x1b" "D\x1b" "D\x1b" "D\x1b" "D\x1b" "DQ\x1b<",
+     {"Z123456789abcdefghi", "B123456789abcdefghi", "C123456789abcdefghi", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefgQi"}, 7, 18},
+    {"v06_H", "\x1b[?2l\x1b[4;4H\x1bHZ\x1b<",
+     {"Z123456789abcdefghi", "B123456789abcdefghi", "C123456789abcdefghi", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi4"}, 0, 1},
+    {"v07_J", "\x1b[?2l\x1bY#$\x1bJ\x1b<",
+     {"A123456789abcdefghi", "B123456789abcdefghi", "C123456789abcdefghi", "D123", "", "", "", ""}, 3, 4},
+    {"v08_K", "\x1b[?2l\x1bY#$\x1bK\x1b<",
+     {"A123456789abcdefghi", "B123456789abcdefghi", "C123456789abcdefghi", "D123", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 3, 4},
+    {"v09_I_mid", "\x1b[?2l\x1bY#$\x1bIZ\x1b<",
+     {"A123456789abcdefghi", "B123456789abcdefghi", "C123Z56789abcdefghi", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 2, 5},
+    {"v10_I_top", "\x1b[?2l\x1bY $\x1bIZ\x1b<",
+     {"    Z", "A123456789abcdefghi", "B123456789abcdefghi", "C123456789abcdefghi", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi"}, 0, 5},
+    {"v11_FG", "\x1b[?2l\x1bY#$\x1b" "Faqx\x1bGaqx\x1b<",
+     {"A123456789abcdefghi", "B123456789abcdefghi", "C123456789abcdefghi", "D123\u25ae\u23bc\u2084aqxabcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 3, 10},
+    {"v12_csi_text", "\x1b[?2l\x1bY#$\x1b[2;3HZ\x1b<",
+     {"A123456789abcdefghi", "B123456789abcdefghi", "C123456789abcdefghi", "D1232;3HZ9abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 3, 9},
+    {"v13_wrap", "\x1b[?2l\x1bY#1XYZW\x1b" "D\x1b" "D\x1b" "D\x1b" "DQ\x1b<",
+     {"A123456789abcdefghi", "B123456789abcdefghi", "C123456789abcdefghi", "D123456789abcdefgQYZ", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 3, 18},
+    {"v14_region", "\x1b[3;5r\x1b[?2l\x1bY$$\x0a\x0aZ\x1bY\x22$\x1bI\x1bIY\x1b<",
+     {"A123Y56789abcdefghi", "B123456789abcdefghi", "C123456789abcdefghi", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123Z56789abcdefghi", "H123456789abcdefghi"}, 0, 5},
+    {"v15_origin", "\x1b[3;5r\x1b[?6h\x1b[?2l\x1bY  Z\x1bY''Y\x1b<",
+     {"Z123456789abcdefghi", "B123456789abcdefghi", "C123456789abcdefghi", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456Y89abcdefghi"}, 7, 8},
+    {"v16_ctl", "\x1b[?2l\x1bY#$\x08\x08Z\x09Y\x0dX\x0aW\x1b<",
+     {"A123456789abcdefghi", "B123456789abcdefghi", "C123456789abcdefghi", "X1Z34567Y9abcdefghi", "EW23456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 4, 2},
+    {"v17_esc_other", "\x1b[?2l\x1bY#$\x1b" "cZ\x1b" "7\x1bY$$\x1b" "8Y\x1bMX\x1b" "DW\x1b" "EV\x1b<",
+     {"A123456789abcdefghi", "B123456789abcdefghi", "C123456789abcdefghi", "D123Z56789abcdefghi", "E123YWV789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 4, 7},
+    {"v18_F_leave", "\x1b[?2l\x1bY#$\x1b" "F\x1b<q\x1b[?2l\x1bY$$q\x1b<",
+     {"A123456789abcdefghi", "B123456789abcdefghi", "C123456789abcdefghi", "D123q56789abcdefghi", "E123q56789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 4, 5},
+    {"v19_Y_esc", "\x1b[?2l\x1bY\x1b#Z\x1b<",
+     {"A12Z456789abcdefghi", "B123456789abcdefghi", "C123456789abcdefghi", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 0, 4},
+    {"v20_margins", "\x1b[?69h\x1b[5;15s\x1b[?2l\x1bY\"0XXXXXXXX\x0dZ\x1b<",
+     {"A123456789abcdefghi", "B123456789abcdefghi", "Z123456789abcdefXXXX", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 2, 1},
+    {"v21_Y_zero_col", "\x1b[?2l\x1bY$\x1fZ\x1b<",
+     {"A123456789abcdefghi", "B123456789abcdefghi", "C123456789abcdefghi", "D123456789abcdefghi", "Z123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 4, 1},
+    {"v22_B_bottom", "\x1b[?2l\x1bY'$\x1b" "B\x1b" "BZ\x0aY\x1b<",
+     {"B123456789abcdefghi", "C123456789abcdefghi", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123Z56789abcdefghi", "     Y"}, 7, 6},
+    {"v23_insert", "\x1b[4h\x1b[?2l\x1bY#$ZZ\x1b<",
+     {"A123456789abcdefghi", "B123456789abcdefghi", "C123456789abcdefghi", "D123ZZ6789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 3, 6},
+    {"v24_pendwrap", "\x1b[?2l\x1bY#3Z\x1b" "AY\x08\x08\x08Q\x1b<",
+     {"A123456789abcdefghi", "B123456789abcdefghi", "C123456789abcdefghQ", "D123456789abcdefghiZ", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 2, 19},
+    {"v25_so", "\x1b(B\x1b)0\x1b[?2l\x1bY#$\x0eq\x0fq\x1b<",
+     {"A123456789abcdefghi", "B123456789abcdefghi", "C123456789abcdefghi", "D123qq6789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 3, 6},
+    {"v26_G_before", "\x1b(0\x1b[?2l\x1bY#$q\x1bGq\x1b<",
+     {"A123456789abcdefghi", "B123456789abcdefghi", "C123456789abcdefghi", "D123qq6789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 3, 6},
+    {"w01_region_after", "\x1b[3;5r\x1b[?2l\x1b<\x1b[5;1H\x0a\x0aZ",
+     {"A123456789abcdefghi", "B123456789abcdefghi", "C123456789abcdefghi", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "Z123456789abcdefghi", "H123456789abcdefghi"}, 6, 1},
+    {"w02_origin_after", "\x1b[3;5r\x1b[?6h\x1b[?2l\x1b<\x1b[1;1HZ",
+     {"Z123456789abcdefghi", "B123456789abcdefghi", "C123456789abcdefghi", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 0, 1},
+    {"w03_margins_after", "\x1b[?69h\x1b[5;15s\x1b[?2l\x1b<\x1b[2;10HXXXXXXXXXX",
+     {"A123456789abcdefghi", "B12345678XXXXXXXXXX", "C123456789abcdefghi", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 1, 19},
+    {"w04_insert_after", "\x1b[4h\x1b[?2l\x1b<\x1b[3;5HZZ",
+     {"A123456789abcdefghi", "B123456789abcdefghi", "C123ZZ456789abcdefgh", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 2, 6},
+    {"w05_g0_after", "\x1b(0\x1b[?2l\x1b<\x1b[3;5Hq",
+     {"A123456789abcdefghi", "B123456789abcdefghi", "C123\u250056789abcdefghi", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 2, 5},
+    {"w06_so_after", "\x1b)0\x0e\x1b[?2l\x1b<\x1b[3;5Hq",
+     {"A123456789abcdefghi", "B123456789abcdefghi", "C123\u250056789abcdefghi", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 2, 5},
+    {"g01_graphics", "\x1b[?2l\x1bY# \x1b" "F^_`abcdefghijklm\x1bY$ nopqrstuvwxyz{|}~\x1b<",
+     {"A123456789abcdefghi", "B123456789abcdefghi", "C123456789abcdefghi", "^  \u25ae\u215f   \u00b0\u00b1\u2192\u2026\u00f7\u2193\u23ba\u23baghi", "\u23bb\u23bb\u23bc\u23bc\u23bd\u23bd\u2080\u2081\u2082\u2083\u2084\u2085\u2086\u2087\u2088\u2089\u00b6hi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 4, 17},
+    {"w10_mode_keeps_cursor", "\x1b[4;6H\x1b[?2lZ\x1b<Y",
+     {"A123456789abcdefghi", "B123456789abcdefghi", "C123456789abcdefghi", "D1234ZY789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 3, 7},
+    {"w11_pendwrap_enter", "\x1b[3;20HZ\x1b[?2lY\x08Q\x08\x1b<",
+     {"A123456789abcdefghi", "B123456789abcdefghi", "C123456789abcdefghiQ", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 2, 19},
+    {"w12_lf_in_region_region_after", "\x1b[3;5r\x1b[?2l\x1bY&$Q\x1b<\x1b[5;1H\x0a\x0aZ",
+     {"A123456789abcdefghi", "B123456789abcdefghi", "C123456789abcdefghi", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "Z123Q56789abcdefghi", "H123456789abcdefghi"}, 6, 1},
+    {"w13_protect", "\x1b[1\"q\x1b[?2l\x1bY\"\"PP\x1b<\x1b[0\"q\x1b[?2K",
+     {"A123456789abcdefghi", "B123456789abcdefghi", "", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 2, 4},
 };
 
 void expect_rows(const Screen& s, const std::array<std::string_view, kRows>& rows, const std::string& what) {
@@ -290,6 +365,7 @@ TEST(ScreenPageEdits, AsTerminalsWithoutThemShowThem) {
   const char* margins = "\x1b[?69h\x1b[5;15s\x1b[2;10HXXXXXXXXXX\x1b[3;7H\x1b[2L";
   const char* protection = "\x1b[2;5H\x1b[1\"qPPP\x1b[0\"qUUU\x1b[2;1H\x1b[?2K\x1b[4;3H\x1b[?J";
   const char* rectangles = "\x1b[90;2;3;4;8$x\x1b[5;1;6;5$z\x1b[1;1;2;5;1;7;10;1$v";
+  const char* vt52 = "\x1b[3;5H\x1b[?2l\x1bY\"%Z\x1b" "A\x1b" "B\x1b" "Fq\x1bH\x1bIx\x1bJ\x1bK\x1b<y";
   const Without cases[] = {
       {"tmux margins", tmux, margins,
        {kFill[0], "B12345678XXXXXXXXXX", "", "", "C123456789abcdefghi", "D123456789abcdefghi", "E123456789abcdefghi",
@@ -309,6 +385,7 @@ TEST(ScreenPageEdits, AsTerminalsWithoutThemShowThem) {
        {kFill[0], kFill[1], kFill[2], kFill[3], kFill[4], kFill[5], kFill[6], kFill[7]}},
       {"vt340 rectangles", vt340, rectangles,
        {kFill[0], kFill[1], kFill[2], kFill[3], kFill[4], kFill[5], kFill[6], kFill[7]}},
+      {"tmux vt52", tmux, vt52, {kFill[0], kFill[1], "C123\"%Zqxyabcdefghi", kFill[3], kFill[4], kFill[5], kFill[6], kFill[7]}},
   };
   for (const Without& c : cases) {
     Screen s(kRows, kCols, 0);

@@ -17,16 +17,18 @@ unsigned conformance_level(std::string_view answer) {
 EditRules edit_rules(ResizeReading reading, std::string_view conformance) {
   switch (reading) {
     case ResizeReading::Tmux:
-      return {.margins = false, .rectangles = false, .protection = false, .selective_erase = SelectiveErase::Ignored};
+      return {.margins = false, .rectangles = false, .protection = false, .selective_erase = SelectiveErase::Ignored,
+              .vt52 = false};
     case ResizeReading::Kitty:
-      return {.margins = false, .rectangles = false, .protection = false, .selective_erase = SelectiveErase::ErasesAll};
+      return {.margins = false, .rectangles = false, .protection = false, .selective_erase = SelectiveErase::ErasesAll,
+              .vt52 = false};
     case ResizeReading::Xterm:
     case ResizeReading::Unknown: break;
   }
   const unsigned level = conformance_level(conformance);
   const bool vt420 = level == 0 || level >= 4;
   return {.margins = vt420, .rectangles = vt420, .protection = true,
-          .selective_erase = SelectiveErase::SparesProtected};
+          .selective_erase = SelectiveErase::SparesProtected, .vt52 = true};
 }
 
 }  // namespace vantok::overlay

@@ -177,6 +177,8 @@ class Screen {
   bool child_saved_cursor() const { return saved_by_child_[alternate_active() ? 1 : 0]; }
   // A single shift waits for the next character.
   bool single_shift_pending() const { return single_shift_ != 0; }
+  // The terminal is in VT52 mode (CSI ? 2 l where it has one, until ESC <).
+  bool vt52() const { return vt52_; }
 
   std::size_t scrollback_count() const { return scrollback_.count; }
   std::size_t scroll_offset() const { return offset_; }
@@ -258,6 +260,14 @@ class Screen {
   std::optional<Area> area_arg(std::size_t first) const;
   void copy_area(const Area& from);
   void osc_dispatch();
+  // VT52 mode as xterm has it: ESC and one byte, ESC Y and two, the C0
+  // controls and text, on a line of 80 columns whatever the screen's width.
+  void enter_vt52();
+  void vt52_step(unsigned char b);
+  void vt52_escape(unsigned char f);
+  void vt52_print(char32_t c);
+  // The cursor on the grid at the VT52 column, the last one past the edge.
+  void vt52_place();
   // With `to_the_edge` its trailing blanks too.
   void dump_row(std::size_t y, std::string& out, bool to_the_edge) const;
   void set_modes(bool private_modes, bool set);
@@ -399,6 +409,17 @@ class Screen {
   std::uint8_t single_shift_ = 0;
   // Flags the next cell put gets besides its width.
   std::uint8_t put_flags_ = 0;
+
+  // VT52 mode: the bytes its escape still takes (ESC Y's two), its graphics
+  // set (ESC F), the cursor's column, which may pass the screen's edge
+  // where it is narrower than a VT52's line (text there shows nowhere).
+  static constexpr std::uint16_t kVt52Columns = 80;
+  bool vt52_ = false;
+  bool vt52_graphics_ = false;
+  bool vt52_cursor_ = false;
+  std::uint8_t vt52_owed_ = 0;
+  unsigned char vt52_row_ = 0;
+  std::uint16_t vt52_col_ = 0;
 
   ScanState state_ = ScanState::Ground;
   std::uint8_t utf8_pending_ = 0;

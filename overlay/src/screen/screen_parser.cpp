@@ -51,7 +51,7 @@ void Screen::feed(std::string_view bytes, ScreenEvents* events) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t n = bytes.size();
   for (std::size_t i = 0; i < n;) {
-    if (state_ == ScanState::Ground && utf8_pending_ == 0) {
+    if (state_ == ScanState::Ground && utf8_pending_ == 0 && !vt52_) {
       const std::size_t j = render::text::printable_ascii_end(bytes, i);
       if (j > i) {
         // A final byte in the run ends any reading still inside a CSI.
@@ -82,6 +82,7 @@ void Screen::enter(ScanState s) {
 }
 
 void Screen::step(unsigned char b) {
+  if (vt52_) [[unlikely]] return vt52_step(b);
   if (state_ == ScanState::Ground) sequence_maybe_text_ = false;
   // UTF-8, as the scanner reads it.
   const std::uint8_t owed = utf8_pending_;
@@ -697,6 +698,10 @@ void Screen::set_private_mode(unsigned mode, bool set) {
     case 1006:
     case 1015:
     case 1016: mouse_encoding_ = set ? static_cast<std::uint16_t>(mode) : 0; break;
+    case 2:
+      // Set, it is read only outside VT52 mode, where it changes nothing.
+      if (!set && edit_rules_.vt52) enter_vt52();
+      break;
     case 2026: synchronized_ = set; break;
     case 47: switch_screen(set, false); break;
     case 1047:

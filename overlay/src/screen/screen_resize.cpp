@@ -281,6 +281,10 @@ void Screen::resize(std::uint16_t rows, std::uint16_t columns, std::size_t histo
   damage_.mark_all();
   offset_ = 0;
   join_.valid = false;
+  if (vt52_) {
+    region_bottom_ = static_cast<std::uint16_t>(rows - 1);
+    vt52_place();
+  }
 }
 
 }  // namespace vantok::overlay::screen

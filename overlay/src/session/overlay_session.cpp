@@ -86,12 +86,6 @@ std::unique_ptr<render::OutputSink> host_sink(HostSink*& host) {
   return sink;
 }
 
-// Of the terminals a probe tells apart only xterm has a VT52 mode (kitty and
-// tmux do not know ?2 and print ESC Y's row and column); another may.
-bool has_vt52_mode(ResizeReading terminal) {
-  return terminal == ResizeReading::Xterm || terminal == ResizeReading::Unknown;
-}
-
 bool ignorable(const IoError& e) {
   return e.kind() == IoError::Kind::Interrupted || e.kind() == IoError::Kind::WouldBlock;
 }
@@ -121,7 +115,9 @@ class Session {
         resize_reading_(resize_reading_of(options.cluster_widths, [](const char* name) -> const char* {
           return std::getenv(name);
         })) {
-    scanner_.vt52_exists = has_vt52_mode(resize_reading_);
+    // Of the terminals a probe tells apart only xterm has a VT52 mode (kitty
+    // and tmux do not know ?2 and print ESC Y's row and column); another may.
+    scanner_.vt52_exists = edit_rules(resize_reading_).vt52;
     update_guard();
     output_.reserve(OverlaySession::kOutputCapacity);
     child_run_.reserve(kChildRun);

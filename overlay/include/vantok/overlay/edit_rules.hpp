@@ -5,7 +5,8 @@
 // edits (DECFRA, DECERA, DECSERA, DECCRA) and the protection attribute
 // (DECSCA) that the selective erases (DECSED, DECSEL, DECSERA) spare; tmux
 // has none of them and ignores the selective erases; kitty has none of them
-// but erases as ED and EL do at a selective erase.
+// but erases as ED and EL do at a selective erase. xterm also has the VT52
+// mode, which tmux and kitty ignore.
 
 #include <cstdint>
 #include <string_view>
@@ -22,6 +23,9 @@ struct EditRules {
   bool rectangles = true;
   bool protection = true;
   SelectiveErase selective_erase = SelectiveErase::SparesProtected;
+  // CSI ? 2 l enters VT52 mode, left by ESC <, whose sequences move the
+  // cursor and erase.
+  bool vt52 = true;
 
   friend bool operator==(const EditRules&, const EditRules&) = default;
 };
