@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "screen/screen.hpp"
 #include "vantok/overlay/output_splice.hpp"
+#include "vantok/overlay/screen_mirror.hpp"
 #include "vantok/render/text.hpp"
 
 namespace vantok::overlay {
@@ -148,6 +150,31 @@ TEST(OutputScanner, SavedCursorPerScreen) {
   EXPECT_EQ(s.cursor_saved, (std::array<bool, 2>{false, true}));
   s.scan("\x1b[?1049h");  // a new alternate screen has no saved cursor
   EXPECT_EQ(s.cursor_saved, (std::array<bool, 2>{false, false}));
+}
+
+// With left and right margins on, CSI s sets them (DECSLRM) and saves no
+// cursor: nothing holds the overlay back, and the mirror has no cursor of the
+// child's in DECSC's slot either. Without, it saves the cursor in that slot.
+TEST(OutputScanner, MarginsAreNoSavedCursor) {
+  struct Case {
+    const char* bytes;
+    bool mirror_saved;
+  };
+  const Case cases[] = {
+      {"\x1b[?69h\x1b[5;15s", false},
+      {"\x1b[?69h\x1b[s", false},
+      {"\x1b[?69h\x1b[?69l\x1b[s", true},
+      {"\x1b[s", true},
+  };
+  for (const Case& c : cases) {
+    OutputScanner s;
+    s.scan(c.bytes);
+    EXPECT_EQ(s.cursor_saved, (std::array<bool, 2>{false, false})) << escape_debug(c.bytes);
+    EXPECT_TRUE(s.idle_at_prompt()) << escape_debug(c.bytes);
+    auto mirror = ScreenMirror::create(8, 20, false);
+    mirror->feed(c.bytes);
+    EXPECT_EQ(mirror->model().child_saved_cursor(), c.mirror_saved) << escape_debug(c.bytes);
+  }
 }
 
 // A string ended at an ESC, a CAN or a SUB may still be open in a terminal

@@ -346,6 +346,42 @@ TEST(ScreenPageEdits, ProtectionHoldsFromADecscaToAReset) {
   }
 }
 
+// xterm drops the scrolling region and the left and right margins on any
+// resize, of the width or the height alone too (measured from 20x8, the
+// screen printed and the cursor reported after the bytes that follow).
+TEST(ScreenPageEdits, ResizeDropsMarginsAsXtermDoes) {
+  struct Resize {
+    const char* name;
+    std::uint16_t rows, cols;
+    const char* before;
+    const char* after;
+    std::array<std::string_view, 3> first_rows;
+    std::pair<int, int> cursor;
+  };
+  const Resize cases[] = {
+      {"region_30x10", 10, 30, "\x1b[3;5r", "\x1b[5;1H\n\nZ",
+       {"A123456789abcdefghi", "B123456789abcdefghi", "C123456789abcdefghi"}, {6, 1}},
+      {"margins_30x10", 10, 30, "\x1b[?69h\x1b[5;15s", "\x1b[2;10HXXXXXXXXXXXX",
+       {"A123456789abcdefghi", "B12345678XXXXXXXXXXXX", "C123456789abcdefghi"}, {1, 21}},
+      {"margins_30x8", 8, 30, "\x1b[?69h\x1b[5;15s", "\x1b[2;10HXXXXXXXXXXXX",
+       {"A123456789abcdefghi", "B12345678XXXXXXXXXXXX", "C123456789abcdefghi"}, {1, 21}},
+      {"margins_20x10", 10, 20, "\x1b[?69h\x1b[5;15s", "\x1b[2;10HXXXXXXXXXXXX",
+       {"A123456789abcdefghi", "B12345678XXXXXXXXXXX", "X123456789abcdefghi"}, {2, 1}},
+      {"origin_30x10", 10, 30, "\x1b[3;5r\x1b[?69h\x1b[5;15s\x1b[?6h", "\x1b[1;1HZ",
+       {"Z123456789abcdefghi", "B123456789abcdefghi", "C123456789abcdefghi"}, {0, 1}},
+  };
+  for (const Resize& c : cases) {
+    Screen s(kRows, kCols, 0);
+    s.set_edit_rules(edit_rules(ResizeReading::Xterm));
+    s.set_resize_rules(resize_rules(ResizeReading::Xterm));
+    s.feed(filled() + c.before);
+    s.resize(c.rows, c.cols, 0);
+    s.feed(c.after);
+    for (std::size_t y = 0; y < c.first_rows.size(); ++y) EXPECT_EQ(text(s, y), c.first_rows[y]) << c.name;
+    EXPECT_EQ((std::pair<int, int>{s.cursor_row(), s.cursor_col()}), c.cursor) << c.name;
+  }
+}
+
 // The same bytes where the terminal makes none of them, as tmux 3.3a and
 // kitty 0.26.5 showed them (kitty's selective erases erase as ED and EL),
 // and in xterm as a VT340.
