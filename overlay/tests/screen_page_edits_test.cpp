@@ -233,6 +233,67 @@ const Case kXterm[] = {
      {"A123456789abcdefghi", "B1      89abcdefghi", "C1      89abcdefghi", "D1      89abcdefghi", "E123456789abcdefghi", "F1      89abcdefghi", "G1      89abcdefghi", "H123456789abcdefghi"}, 7, 19},
     {"r23_DECFRA_G0", "\x1b(0\x1b[113;2;3;4;8$x",
      {"A123456789abcdefghi", "B1qqqqqq89abcdefghi", "C1qqqqqq89abcdefghi", "D1qqqqqq89abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 7, 19},
+    // Columns inserted, deleted and scrolled sideways.
+    {"c01_DECIC", "\x1b[3;6r\x1b[?69h\x1b[5;15s\x1b[4;7H\x1b[2'}",
+     {"A123456789abcdefghi", "B123456789abcdefghi", "C12345  6789abcfghi", "D12345  6789abcfghi", "E12345  6789abcfghi", "F12345  6789abcfghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 3, 6},
+    {"c02_DECIC_whole", "\x1b[4;7H\x1b[2'}",
+     {"A12345  6789abcdefgh", "B12345  6789abcdefgh", "C12345  6789abcdefgh", "D12345  6789abcdefgh", "E12345  6789abcdefgh", "F12345  6789abcdefgh", "G12345  6789abcdefgh", "H12345  6789abcdefgh"}, 3, 6},
+    {"c03_DECIC_out_region", "\x1b[3;6r\x1b[7;7H\x1b[2'}",
+     {"A123456789abcdefghi", "B123456789abcdefghi", "C123456789abcdefghi", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 6, 6},
+    {"c04_DECIC_out_margins", "\x1b[?69h\x1b[5;15s\x1b[4;2H\x1b[2'}",
+     {"A123456789abcdefghi", "B123456789abcdefghi", "C123456789abcdefghi", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 3, 1},
+    {"c05_DECDC", "\x1b[3;6r\x1b[?69h\x1b[5;15s\x1b[4;7H\x1b[2'~",
+     {"A123456789abcdefghi", "B123456789abcdefghi", "C1234589abcde  fghi", "D1234589abcde  fghi", "E1234589abcde  fghi", "F1234589abcde  fghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 3, 6},
+    {"c06_DECDC_whole", "\x1b[4;7H\x1b[3'~",
+     {"A123459abcdefghi", "B123459abcdefghi", "C123459abcdefghi", "D123459abcdefghi", "E123459abcdefghi", "F123459abcdefghi", "G123459abcdefghi", "H123459abcdefghi"}, 3, 6},
+    {"c07_DECIC_big", "\x1b[4;7H\x1b[30'}",
+     {"A12345", "B12345", "C12345", "D12345", "E12345", "F12345", "G12345", "H12345"}, 3, 6},
+    {"c08_DECBI_left", "\x1b[?69h\x1b[5;15s\x1b[3;6r\x1b[4;5H\x1b" "6Z",
+     {"A123456789abcdefghi", "B123456789abcdefghi", "C123 456789abcdfghi", "D123Z456789abcdfghi", "E123 456789abcdfghi", "F123 456789abcdfghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 3, 5},
+    {"c09_DECBI_mid", "\x1b[4;7H\x1b" "6Z",
+     {"A123456789abcdefghi", "B123456789abcdefghi", "C123456789abcdefghi", "D1234Z6789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 3, 6},
+    {"c10_DECBI_col0", "\x1b[4;1H\x1b" "6Z",
+     {" A123456789abcdefghi", " B123456789abcdefghi", " C123456789abcdefghi", "ZD123456789abcdefghi", " E123456789abcdefghi", " F123456789abcdefghi", " G123456789abcdefghi", " H123456789abcdefghi"}, 3, 1},
+    {"c11_DECFI_right", "\x1b[?69h\x1b[5;15s\x1b[3;6r\x1b[4;15H\x1b" "9Z",
+     {"A123456789abcdefghi", "B123456789abcdefghi", "C12356789abcde fghi", "D12356789abcdeZfghi", "E12356789abcde fghi", "F12356789abcde fghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 3, 14},
+    {"c12_DECFI_edge", "\x1b[4;20H\x1b" "9Z",
+     {"123456789abcdefghi", "123456789abcdefghi", "123456789abcdefghi", "123456789abcdefghi Z", "123456789abcdefghi", "123456789abcdefghi", "123456789abcdefghi", "123456789abcdefghi"}, 3, 19},
+    {"c13_SL", "\x1b[3;6r\x1b[?69h\x1b[5;15s\x1b[8;1H\x1b[2 @",
+     {"A123456789abcdefghi", "B123456789abcdefghi", "C123456789abcdefghi", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 7, 0},
+    {"c14_SR", "\x1b[3;6r\x1b[?69h\x1b[5;15s\x1b[8;1H\x1b[2 A",
+     {"A123456789abcdefghi", "B123456789abcdefghi", "C123456789abcdefghi", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 7, 0},
+    {"c15_SL_whole", "\x1b[4;7H\x1b[3 @",
+     {"3456789abcdefghi", "3456789abcdefghi", "3456789abcdefghi", "3456789abcdefghi", "3456789abcdefghi", "3456789abcdefghi", "3456789abcdefghi", "3456789abcdefghi"}, 3, 6},
+    {"c16_SR_whole", "\x1b[4;7H\x1b[3 A",
+     {"   A123456789abcdefg", "   B123456789abcdefg", "   C123456789abcdefg", "   D123456789abcdefg", "   E123456789abcdefg", "   F123456789abcdefg", "   G123456789abcdefg", "   H123456789abcdefg"}, 3, 6},
+    {"c17_DECIC_wide", "\x1b[2;5H\xe4\xb8\xad\xe4\xb8\xad\x1b[2;6H\x1b['}",
+     {"A1234 56789abcdefghi", "B123   \u4e2d89abcdefghi", "C1234 56789abcdefghi", "D1234 56789abcdefghi", "E1234 56789abcdefghi", "F1234 56789abcdefghi", "G1234 56789abcdefghi", "H1234 56789abcdefghi"}, 1, 5},
+    {"c18_DECDC_default", "\x1b[4;7H\x1b['~",
+     {"A12345789abcdefghi", "B12345789abcdefghi", "C12345789abcdefghi", "D12345789abcdefghi", "E12345789abcdefghi", "F12345789abcdefghi", "G12345789abcdefghi", "H12345789abcdefghi"}, 3, 6},
+    {"c19_DECIC_pendwrap", "\x1b[4;20HZ\x1b['}Y",
+     {"A123456789abcdefghi", "B123456789abcdefghi", "C123456789abcdefghi", "D123456789abcdefghi", "Y123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 4, 1},
+    {"c20_DECFI_mid", "\x1b[4;7H\x1b" "9Z",
+     {"A123456789abcdefghi", "B123456789abcdefghi", "C123456789abcdefghi", "D123456Z89abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 3, 8},
+    {"c21_DECBI_out_region", "\x1b[3;6r\x1b[8;1H\x1b" "6Z",
+     {"A123456789abcdefghi", "B123456789abcdefghi", "C123456789abcdefghi", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "Z123456789abcdefghi"}, 7, 1},
+    {"c22_DECFI_out_margin", "\x1b[?69h\x1b[5;15s\x1b[4;18H\x1b" "9\x1b" "9\x1b" "9Z",
+     {"A123456789abcdefghi", "B123456789abcdefghi", "C123456789abcdefghi", "D123456789abcdefghiZ", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 3, 19},
+    {"c23_SL_big", "\x1b[30 @",
+     {"", "", "", "", "", "", "", ""}, 7, 19},
+    {"c24_DECDC_origin", "\x1b[3;6r\x1b[?69h\x1b[5;15s\x1b[?6h\x1b[2;3H\x1b[2'~",
+     {"A123456789abcdefghi", "B123456789abcdefghi", "C1234589abcde  fghi", "D1234589abcde  fghi", "E1234589abcde  fghi", "F1234589abcde  fghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 3, 6},
+    {"c25_SL_protect", "\x1b[2;5H\x1b[1\"qPP\x1b[0\"q\x1b[2 @\x1b[?2J",
+     {"", "  PP", "", "", "", "", "", ""}, 1, 6},
+    {"c26_DECIC_cursor", "\x1b[4;7H\x1b[2'}Z",
+     {"A12345  6789abcdefgh", "B12345  6789abcdefgh", "C12345  6789abcdefgh", "D12345Z 6789abcdefgh", "E12345  6789abcdefgh", "F12345  6789abcdefgh", "G12345  6789abcdefgh", "H12345  6789abcdefgh"}, 3, 7},
+    {"c27_SL_region", "\x1b[3;6r\x1b[?69h\x1b[5;15s\x1b[4;7H\x1b[2 @",
+     {"A123456789abcdefghi", "B123456789abcdefghi", "C1236789abcde  fghi", "D1236789abcde  fghi", "E1236789abcde  fghi", "F1236789abcde  fghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 3, 6},
+    {"c28_SR_region", "\x1b[3;6r\x1b[?69h\x1b[5;15s\x1b[4;7H\x1b[2 A",
+     {"A123456789abcdefghi", "B123456789abcdefghi", "C123  456789abcfghi", "D123  456789abcfghi", "E123  456789abcfghi", "F123  456789abcfghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 3, 6},
+    {"c29_SL_region_only", "\x1b[3;6r\x1b[4;7H\x1b[2 @",
+     {"A123456789abcdefghi", "B123456789abcdefghi", "23456789abcdefghi", "23456789abcdefghi", "23456789abcdefghi", "23456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 3, 6},
+    {"c30_SR_out_margins", "\x1b[?69h\x1b[5;15s\x1b[4;2H\x1b[2 A",
+     {"A123456789abcdefghi", "B123456789abcdefghi", "C123456789abcdefghi", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 3, 1},
     // VT52 mode, printed after ESC <.
     {"v01_Y", "\x1b[?2l\x1bY\"%Z\x1b<",
      {"A123456789abcdefghi", "B123456789abcdefghi", "C1234Z6789abcdefghi", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 2, 6},
@@ -310,6 +371,57 @@ const Case kXterm[] = {
      {"A123456789abcdefghi", "B123456789abcdefghi", "", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 2, 4},
 };
 
+// The column edits and sideways scrolls in xterm as a VT340 (level 3): no
+// DECIC, DECDC, DECBI or DECFI, but SL and SR.
+const Case kVt340[] = {
+    {"c02_DECIC_whole", "\x1b[4;7H\x1b[2'}",
+     {"A123456789abcdefghi", "B123456789abcdefghi", "C123456789abcdefghi", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 3, 6},
+    {"c04_DECIC_out_margins", "\x1b[?69h\x1b[5;15s\x1b[4;2H\x1b[2'}",
+     {"A123456789abcdefghi", "B123456789abcdefghi", "C123456789abcdefghi", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 3, 1},
+    {"c06_DECDC_whole", "\x1b[4;7H\x1b[3'~",
+     {"A123456789abcdefghi", "B123456789abcdefghi", "C123456789abcdefghi", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 3, 6},
+    {"c07_DECIC_big", "\x1b[4;7H\x1b[30'}",
+     {"A123456789abcdefghi", "B123456789abcdefghi", "C123456789abcdefghi", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 3, 6},
+    {"c09_DECBI_mid", "\x1b[4;7H\x1b" "6Z",
+     {"A123456789abcdefghi", "B123456789abcdefghi", "C123456789abcdefghi", "D12345Z789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 3, 7},
+    {"c10_DECBI_col0", "\x1b[4;1H\x1b" "6Z",
+     {"A123456789abcdefghi", "B123456789abcdefghi", "C123456789abcdefghi", "Z123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 3, 1},
+    {"c12_DECFI_edge", "\x1b[4;20H\x1b" "9Z",
+     {"A123456789abcdefghi", "B123456789abcdefghi", "C123456789abcdefghi", "D123456789abcdefghiZ", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 3, 19},
+    {"c13_SL", "\x1b[3;6r\x1b[?69h\x1b[5;15s\x1b[8;1H\x1b[2 @",
+     {"A123456789abcdefghi", "B123456789abcdefghi", "C123456789abcdefghi", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 7, 0},
+    {"c14_SR", "\x1b[3;6r\x1b[?69h\x1b[5;15s\x1b[8;1H\x1b[2 A",
+     {"A123456789abcdefghi", "B123456789abcdefghi", "C123456789abcdefghi", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 7, 0},
+    {"c15_SL_whole", "\x1b[4;7H\x1b[3 @",
+     {"3456789abcdefghi", "3456789abcdefghi", "3456789abcdefghi", "3456789abcdefghi", "3456789abcdefghi", "3456789abcdefghi", "3456789abcdefghi", "3456789abcdefghi"}, 3, 6},
+    {"c16_SR_whole", "\x1b[4;7H\x1b[3 A",
+     {"   A123456789abcdefg", "   B123456789abcdefg", "   C123456789abcdefg", "   D123456789abcdefg", "   E123456789abcdefg", "   F123456789abcdefg", "   G123456789abcdefg", "   H123456789abcdefg"}, 3, 6},
+    {"c17_DECIC_wide", "\x1b[2;5H\xe4\xb8\xad\xe4\xb8\xad\x1b[2;6H\x1b['}",
+     {"A123456789abcdefghi", "B123\u4e2d\u4e2d89abcdefghi", "C123456789abcdefghi", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 1, 5},
+    {"c18_DECDC_default", "\x1b[4;7H\x1b['~",
+     {"A123456789abcdefghi", "B123456789abcdefghi", "C123456789abcdefghi", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 3, 6},
+    {"c19_DECIC_pendwrap", "\x1b[4;20HZ\x1b['}Y",
+     {"A123456789abcdefghi", "B123456789abcdefghi", "C123456789abcdefghi", "D123456789abcdefghiZ", "Y123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 4, 1},
+    {"c20_DECFI_mid", "\x1b[4;7H\x1b" "9Z",
+     {"A123456789abcdefghi", "B123456789abcdefghi", "C123456789abcdefghi", "D12345Z789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 3, 7},
+    {"c22_DECFI_out_margin", "\x1b[?69h\x1b[5;15s\x1b[4;18H\x1b" "9\x1b" "9\x1b" "9Z",
+     {"A123456789abcdefghi", "B123456789abcdefghi", "C123456789abcdefghi", "D123456789abcdefgZi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 3, 18},
+    {"c23_SL_big", "\x1b[30 @",
+     {"", "", "", "", "", "", "", ""}, 7, 19},
+    {"c25_SL_protect", "\x1b[2;5H\x1b[1\"qPP\x1b[0\"q\x1b[2 @\x1b[?2J",
+     {"", "  PP", "", "", "", "", "", ""}, 1, 6},
+    {"c26_DECIC_cursor", "\x1b[4;7H\x1b[2'}Z",
+     {"A123456789abcdefghi", "B123456789abcdefghi", "C123456789abcdefghi", "D12345Z789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 3, 7},
+    {"c27_SL_region", "\x1b[3;6r\x1b[?69h\x1b[5;15s\x1b[4;7H\x1b[2 @",
+     {"A123456789abcdefghi", "B123456789abcdefghi", "23456789abcdefghi", "23456789abcdefghi", "23456789abcdefghi", "23456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 3, 6},
+    {"c28_SR_region", "\x1b[3;6r\x1b[?69h\x1b[5;15s\x1b[4;7H\x1b[2 A",
+     {"A123456789abcdefghi", "B123456789abcdefghi", "  C123456789abcdefgh", "  D123456789abcdefgh", "  E123456789abcdefgh", "  F123456789abcdefgh", "G123456789abcdefghi", "H123456789abcdefghi"}, 3, 6},
+    {"c29_SL_region_only", "\x1b[3;6r\x1b[4;7H\x1b[2 @",
+     {"A123456789abcdefghi", "B123456789abcdefghi", "23456789abcdefghi", "23456789abcdefghi", "23456789abcdefghi", "23456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 3, 6},
+    {"c30_SR_out_margins", "\x1b[?69h\x1b[5;15s\x1b[4;2H\x1b[2 A",
+     {"  A123456789abcdefgh", "  B123456789abcdefgh", "  C123456789abcdefgh", "  D123456789abcdefgh", "  E123456789abcdefgh", "  F123456789abcdefgh", "  G123456789abcdefgh", "  H123456789abcdefgh"}, 3, 1},
+};
+
 void expect_rows(const Screen& s, const std::array<std::string_view, kRows>& rows, const std::string& what) {
   for (std::size_t y = 0; y < kRows; ++y) EXPECT_EQ(text(s, y), rows[y]) << what << " row " << y + 1;
 }
@@ -318,6 +430,16 @@ TEST(ScreenPageEdits, AsXtermMakesThem) {
   for (const Case& c : kXterm) {
     Screen s(kRows, kCols, 0);
     s.set_edit_rules(edit_rules(ResizeReading::Xterm, "64;1\"p"));
+    s.feed(filled() + c.bytes);
+    expect_rows(s, c.rows, c.name);
+    EXPECT_EQ((std::pair<int, int>{s.cursor_row(), s.cursor_col()}), (std::pair{c.cursor_row, c.cursor_col})) << c.name;
+  }
+}
+
+TEST(ScreenPageEdits, AsXtermBelowVt420MakesThem) {
+  for (const Case& c : kVt340) {
+    Screen s(kRows, kCols, 0);
+    s.set_edit_rules(edit_rules(ResizeReading::Xterm, "63;1\"p"));
     s.feed(filled() + c.bytes);
     expect_rows(s, c.rows, c.name);
     EXPECT_EQ((std::pair<int, int>{s.cursor_row(), s.cursor_col()}), (std::pair{c.cursor_row, c.cursor_col})) << c.name;
@@ -401,6 +523,8 @@ TEST(ScreenPageEdits, AsTerminalsWithoutThemShowThem) {
   const char* margins = "\x1b[?69h\x1b[5;15s\x1b[2;10HXXXXXXXXXX\x1b[3;7H\x1b[2L";
   const char* protection = "\x1b[2;5H\x1b[1\"qPPP\x1b[0\"qUUU\x1b[2;1H\x1b[?2K\x1b[4;3H\x1b[?J";
   const char* rectangles = "\x1b[90;2;3;4;8$x\x1b[5;1;6;5$z\x1b[1;1;2;5;1;7;10;1$v";
+  const char* columns = "\x1b[2;7H\x1b[2'}\x1b[3;7H\x1b[2'~\x1b[4;7H\x1b[2 @\x1b[5;7H\x1b[2 A\x1b[6;1H\x1b" "6Z"
+                        "\x1b[7;20H\x1b" "9Y\x1b[8;7H\x1b" "6X";
   const char* vt52 = "\x1b[3;5H\x1b[?2l\x1bY\"%Z\x1b" "A\x1b" "B\x1b" "Fq\x1bH\x1bIx\x1bJ\x1bK\x1b<y";
   const Without cases[] = {
       {"tmux margins", tmux, margins,
@@ -421,6 +545,10 @@ TEST(ScreenPageEdits, AsTerminalsWithoutThemShowThem) {
        {kFill[0], kFill[1], kFill[2], kFill[3], kFill[4], kFill[5], kFill[6], kFill[7]}},
       {"vt340 rectangles", vt340, rectangles,
        {kFill[0], kFill[1], kFill[2], kFill[3], kFill[4], kFill[5], kFill[6], kFill[7]}},
+      {"tmux columns", tmux, columns,
+       {kFill[0], kFill[1], kFill[2], kFill[3], kFill[4], "Z123456789abcdefghi", "G123456789abcdefghiY", "H12345X789abcdefghi"}},
+      {"kitty columns", kitty, columns,
+       {kFill[0], kFill[1], kFill[2], kFill[3], kFill[4], "Z123456789abcdefghi", "G123456789abcdefghiY", "H12345X789abcdefghi"}},
       {"tmux vt52", tmux, vt52, {kFill[0], kFill[1], "C123\"%Zqxyabcdefghi", kFill[3], kFill[4], kFill[5], kFill[6], kFill[7]}},
   };
   for (const Without& c : cases) {

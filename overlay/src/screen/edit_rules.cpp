@@ -18,17 +18,18 @@ EditRules edit_rules(ResizeReading reading, std::string_view conformance) {
   switch (reading) {
     case ResizeReading::Tmux:
       return {.margins = false, .rectangles = false, .protection = false, .selective_erase = SelectiveErase::Ignored,
-              .vt52 = false};
+              .column_edits = false, .side_scrolls = false, .vt52 = false};
     case ResizeReading::Kitty:
       return {.margins = false, .rectangles = false, .protection = false, .selective_erase = SelectiveErase::ErasesAll,
-              .vt52 = false};
+              .column_edits = false, .side_scrolls = false, .vt52 = false};
     case ResizeReading::Xterm:
     case ResizeReading::Unknown: break;
   }
   const unsigned level = conformance_level(conformance);
   const bool vt420 = level == 0 || level >= 4;
   return {.margins = vt420, .rectangles = vt420, .protection = true,
-          .selective_erase = SelectiveErase::SparesProtected, .vt52 = true};
+          .selective_erase = SelectiveErase::SparesProtected, .column_edits = vt420, .side_scrolls = true,
+          .vt52 = true};
 }
 
 }  // namespace vantok::overlay

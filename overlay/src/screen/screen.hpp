@@ -251,6 +251,14 @@ class Screen {
   void csi_page_edit(unsigned char final_byte);
   void selective_erase(unsigned char final_byte);
   void set_left_right_margins();
+  // DECIC, DECDC, SL and SR; DECBI and DECFI.
+  void csi_column_edit(unsigned char final_byte);
+  void back_index();
+  void forward_index();
+  // Columns [at, end) of the scrolling region's rows move `n` to the right
+  // (blanks come in at `at`, what passes `end` is lost) or to the left
+  // (blanks come in before `end`).
+  void shift_columns(std::size_t at, std::size_t end, std::size_t n, bool right);
   // A rectangle of the screen, inclusive, as the rectangle edits give it
   // from parameter `first` on: relative to the margins under origin mode
   // and cut to them, else to the screen; none when empty.

@@ -23,6 +23,7 @@ void Screen::set_left_right_margins() {
 void Screen::csi_page_edit(unsigned char f) {
   const unsigned char marker = params_.marker();
   const unsigned char inter = params_.intermediate();
+  if (marker == 0 && (inter == '\'' || inter == ' ')) return csi_column_edit(f);
   if (marker == '?' && inter == 0 && (f == 'J' || f == 'K')) return selective_erase(f);
   if (marker != 0) return;
   if (inter == '"' && f == 'q') {
@@ -61,6 +62,68 @@ void Screen::csi_page_edit(unsigned char f) {
       if (const auto area = area_arg(0)) copy_area(*area);
       return;
     default: return;
+  }
+}
+
+// As xterm: only with the cursor in the scrolling region and within the
+// margins; the cursor stays, a pending wrap too.
+void Screen::csi_column_edit(unsigned char f) {
+  const bool column = params_.intermediate() == '\'' && (f == '}' || f == '~');
+  const bool side = params_.intermediate() == ' ' && (f == '@' || f == 'A');
+  if (!(column && edit_rules_.column_edits) && !(side && edit_rules_.side_scrolls)) return;
+  if (!in_region() || !within_margins(cursor_.col)) return;
+  const std::size_t n = arg(0, 1);
+  const std::size_t end = margin_right() + 1u;
+  if (column) return shift_columns(cursor_.col, end, n, f == '}');
+  shift_columns(margin_left(), end, n, f == 'A');
+}
+
+// At the left margin DECBI scrolls the region's columns right, from inside
+// the region; elsewhere it moves the cursor left, stopping at the screen's
+// edge. DECFI is its mirror image.
+void Screen::back_index() {
+  if (!edit_rules_.column_edits) return;
+  cursor_.pending_wrap = false;
+  if (cursor_.col == margin_left()) {
+    if (in_region()) shift_columns(margin_left(), margin_right() + 1u, 1, true);
+  } else if (cursor_.col > 0) {
+    --cursor_.col;
+  }
+}
+
+void Screen::forward_index() {
+  if (!edit_rules_.column_edits) return;
+  cursor_.pending_wrap = false;
+  if (cursor_.col == margin_right()) {
+    if (in_region()) shift_columns(margin_left(), margin_right() + 1u, 1, false);
+  } else if (cursor_.col + 1u < cols_) {
+    ++cursor_.col;
+  }
+}
+
+void Screen::shift_columns(std::size_t at, std::size_t end, std::size_t n, bool right) {
+  n = std::min(n, end - at);
+  const Cell blank = Cell::blank(cursor_.pen.bg);
+  for (std::size_t y = region_top_; y <= region_bottom_; ++y) {
+    Row& r = row(y);
+    // A wide character across either edge goes as a whole.
+    cut_wide(r, at);
+    cut_wide(r, end);
+    r.touch(end);
+    damage_.mark(y, at, end);
+    const auto first = r.cells.begin() + static_cast<std::ptrdiff_t>(at);
+    const auto last = r.cells.begin() + static_cast<std::ptrdiff_t>(end);
+    const auto k = static_cast<std::ptrdiff_t>(n);
+    if (right) {
+      std::rotate(first, last - k, last);
+      std::fill(first, first + k, blank);
+      // Half a wide character pushed past the edge.
+      if (r.cells[end - 1u].is_wide()) r.cells[end - 1u] = Cell::blank(r.cells[end - 1u].bg);
+    } else {
+      std::rotate(first, first + k, last);
+      std::fill(last - k, last, blank);
+      if (r.cells[at].is_continuation()) r.cells[at] = Cell::blank(r.cells[at].bg);
+    }
   }
 }
 

@@ -17,7 +17,7 @@ constexpr char32_t kReplacement = 0xFFFD;
 // the keypad modes, ST, the character set shifts and designations, the
 // control transmission.
 bool keeps_cells_esc(unsigned char intermediate, unsigned char f) {
-  const std::string_view kept = intermediate == 0 ? "78DEMHc=>\\NOno|}~" : "()*+-./ ";
+  const std::string_view kept = intermediate == 0 ? "7869DEMHc=>\\NOno|}~" : "()*+-./ ";
   return kept.find(static_cast<char>(intermediate == 0 ? f : intermediate)) != std::string_view::npos;
 }
 
@@ -29,7 +29,8 @@ bool keeps_cells_marked(unsigned char marker, unsigned char intermediate, unsign
   if (intermediate == 0) return f != 'J' && f != 'K' && f != 'r';
   if (marker != 0) return intermediate == '$' && f == 'p';
   switch (intermediate) {
-    case ' ': return f == 'q' || f == 't' || f == 'u';
+    case ' ': return f == 'q' || f == 't' || f == 'u' || f == '@' || f == 'A';
+    case '\'': return f == '}' || f == '~';
     case '$': return f == 'p' || f == 'w';
     case '"': return f == 'q';
     case '!': return f == 'p';
@@ -392,6 +393,8 @@ void Screen::esc_dispatch(unsigned char f) {
       line_feed();
       break;
     case 'M': reverse_index(); break;
+    case '6': back_index(); break;
+    case '9': forward_index(); break;
     case 'H': tab_stops_[cursor_.col] = true; break;
     case 'c': full_reset(); break;
     case 'n': cursor_.gl = 2; break;

@@ -5,8 +5,9 @@
 // edits (DECFRA, DECERA, DECSERA, DECCRA) and the protection attribute
 // (DECSCA) that the selective erases (DECSED, DECSEL, DECSERA) spare; tmux
 // has none of them and ignores the selective erases; kitty has none of them
-// but erases as ED and EL do at a selective erase. xterm also has the VT52
-// mode, which tmux and kitty ignore.
+// but erases as ED and EL do at a selective erase. xterm also has the VT420's
+// column edits (DECIC, DECDC, DECBI, DECFI), the sideways scrolls (SL, SR, at
+// every level) and the VT52 mode, which tmux and kitty ignore.
 
 #include <cstdint>
 #include <string_view>
@@ -23,6 +24,12 @@ struct EditRules {
   bool rectangles = true;
   bool protection = true;
   SelectiveErase selective_erase = SelectiveErase::SparesProtected;
+  // Columns inserted and deleted in the scrolling region within the margins
+  // (DECIC, DECDC), and by the back and forward index at a margin (DECBI,
+  // DECFI), which elsewhere move the cursor.
+  bool column_edits = true;
+  // The region scrolled sideways within the margins (SL, SR).
+  bool side_scrolls = true;
   // CSI ? 2 l enters VT52 mode, left by ESC <, whose sequences move the
   // cursor and erase.
   bool vt52 = true;
