@@ -473,6 +473,7 @@ TEST(OutputScanner, SettingsTheEndPutsBack) {
       {"\x8e", SingleShift},
       {"\xc2\x8f", SingleShift},
       {"\x1b[1\"q", ProtectionAttribute},
+      {"\x1bVP\x1bW", ProtectionAttribute},
       {"\x1b[61\"p", ConformanceLevel | EightBitControls},
       // The size: DECSCPP, DECSLPP, in cells and pixels; not the other
       // window operations, nor a report.

@@ -233,6 +233,55 @@ const Case kXterm[] = {
      {"A123456789abcdefghi", "B1      89abcdefghi", "C1      89abcdefghi", "D1      89abcdefghi", "E123456789abcdefghi", "F1      89abcdefghi", "G1      89abcdefghi", "H123456789abcdefghi"}, 7, 19},
     {"r23_DECFRA_G0", "\x1b(0\x1b[113;2;3;4;8$x",
      {"A123456789abcdefghi", "B1qqqqqq89abcdefghi", "C1qqqqqq89abcdefghi", "D1qqqqqq89abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 7, 19},
+    // The protected area (SPA, EPA): spared by ED, EL and ECH too, not by DECSERA.
+    {"s01_EL2", "\x1b[2;5H\x1bVPPP\x1bWUUU\x1b[2;1H\x1b[2K",
+     {"A123456789abcdefghi", "    PPP", "C123456789abcdefghi", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 1, 0},
+    {"s02_ED2", "\x1b[2;5H\x1bVPPP\x1bWUUU\x1b[2J",
+     {"", "    PPP", "", "", "", "", "", ""}, 1, 10},
+    {"s03_ECH", "\x1b[2;5H\x1bVPPP\x1bWUUU\x1b[2;1H\x1b[12X",
+     {"A123456789abcdefghi", "    PPP     cdefghi", "C123456789abcdefghi", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 1, 0},
+    {"s04_DECSEL", "\x1b[2;5H\x1bVPPP\x1bWUUU\x1b[2;1H\x1b[?2K",
+     {"A123456789abcdefghi", "    PPP", "C123456789abcdefghi", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 1, 0},
+    {"s05_DECSED", "\x1b[2;5H\x1bVPPP\x1bWUUU\x1b[?2J",
+     {"", "    PPP", "", "", "", "", "", ""}, 1, 10},
+    {"s06_DECERA", "\x1b[2;5H\x1bVPPP\x1bWUUU\x1b[1;1;4;20$z",
+     {"", "", "", "", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 1, 10},
+    {"s07_DECSERA", "\x1b[2;5H\x1bVPPP\x1bWUUU\x1b[1;1;4;20${",
+     {"", "", "", "", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 1, 10},
+    {"s08_ICH_EL", "\x1b[2;5H\x1bVPPP\x1bWUUU\x1b[2;2H\x1b[2@\x1b[2K",
+     {"A123456789abcdefghi", "      PPP", "C123456789abcdefghi", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 1, 1},
+    {"s09_DECSCA0", "\x1b[2;5H\x1bVPP\x1b[0\"qQQ\x1bWUUU\x1b[2J",
+     {"", "", "", "", "", "", "", ""}, 1, 11},
+    {"s10_DECSTR", "\x1b[2;5H\x1bVPPP\x1b[!pQQQ\x1b[2J",
+     {"", "", "", "", "", "", "", ""}, 1, 10},
+    {"s11_mixed", "\x1b[2;5H\x1bVPPP\x1bW\x1b[3;5H\x1b[1\"qDDD\x1b[0\"q\x1b[2J",
+     {"", "", "", "", "", "", "", ""}, 2, 7},
+    {"s12_SGR0", "\x1b[2;5H\x1bVPP\x1b[0mQQ\x1bWUUU\x1b[2J",
+     {"", "    PPQQ", "", "", "", "", "", ""}, 1, 11},
+    {"s13_IL", "\x1b[2;5H\x1bVPPP\x1bW\x1b[1;1H\x1b[L\x1b[2J",
+     {"", "", "    PPP", "", "", "", "", ""}, 0, 0},
+    {"s14_overwrite", "\x1b[2;5H\x1bVPPP\x1bW\x1b[2;5Hq\x1b[2J",
+     {"", "     PP", "", "", "", "", "", ""}, 1, 5},
+    {"s15_EL0", "\x1b[2;5H\x1bVPPP\x1bWUUU\x1b[2;6H\x1b[K",
+     {"A123456789abcdefghi", "B123PPP", "C123456789abcdefghi", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 1, 5},
+    {"s16_ED1", "\x1b[2;5H\x1bVPPP\x1bWUUU\x1b[3;3H\x1b[1J",
+     {"", "    PPP", "   3456789abcdefghi", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 2, 2},
+    {"s17_DCH", "\x1b[2;5H\x1bVPPP\x1bWUUU\x1b[2;2H\x1b[2P",
+     {"A123456789abcdefghi", "B3PPPUUUabcdefghi", "C123456789abcdefghi", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 1, 1},
+    {"s18_DECFRA", "\x1b[2;5H\x1bVPPP\x1bW\x1b[90;1;1;4;20$x",
+     {"ZZZZZZZZZZZZZZZZZZZZ", "ZZZZZZZZZZZZZZZZZZZZ", "ZZZZZZZZZZZZZZZZZZZZ", "ZZZZZZZZZZZZZZZZZZZZ", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 1, 7},
+    {"s19_EL1", "\x1b[2;5H\x1bVPPP\x1bWUUU\x1b[2;10H\x1b[1K",
+     {"A123456789abcdefghi", "    PPP   abcdefghi", "C123456789abcdefghi", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 1, 9},
+    {"s20_after_ESCW_decsca", "\x1b[2;5H\x1bVPPP\x1bW\x1b[1\"q\x1b[0\"q\x1b[2J",
+     {"", "", "", "", "", "", "", ""}, 1, 7},
+    {"s21_RIS_no", "\x1b[2;5H\x1bVPPP\x1bW\x1b[?2J",
+     {"", "    PPP", "", "", "", "", "", ""}, 1, 7},
+    {"s22_ED3", "\x1b[2;5H\x1bVPPP\x1bW\x1b[3J",
+     {"A123456789abcdefghi", "B123PPP789abcdefghi", "C123456789abcdefghi", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 1, 7},
+    {"s23_EL_cursor", "\x1b[2;5H\x1bVPPP\x1bWUUU\x1b[2;1H\x1b[2KZ",
+     {"A123456789abcdefghi", "Z   PPP", "C123456789abcdefghi", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 1, 1},
+    {"s24_DECALN", "\x1b[2;5H\x1bVPPP\x1bW\x1b#8",
+     {"EEEEEEEEEEEEEEEEEEEE", "EEEEEEEEEEEEEEEEEEEE", "EEEEEEEEEEEEEEEEEEEE", "EEEEEEEEEEEEEEEEEEEE", "EEEEEEEEEEEEEEEEEEEE", "EEEEEEEEEEEEEEEEEEEE", "EEEEEEEEEEEEEEEEEEEE", "EEEEEEEEEEEEEEEEEEEE"}, 0, 0},
     // Columns inserted, deleted and scrolled sideways.
     {"c01_DECIC", "\x1b[3;6r\x1b[?69h\x1b[5;15s\x1b[4;7H\x1b[2'}",
      {"A123456789abcdefghi", "B123456789abcdefghi", "C12345  6789abcfghi", "D12345  6789abcfghi", "E12345  6789abcfghi", "F12345  6789abcfghi", "G123456789abcdefghi", "H123456789abcdefghi"}, 3, 6},
@@ -523,6 +572,7 @@ TEST(ScreenPageEdits, AsTerminalsWithoutThemShowThem) {
   const char* margins = "\x1b[?69h\x1b[5;15s\x1b[2;10HXXXXXXXXXX\x1b[3;7H\x1b[2L";
   const char* protection = "\x1b[2;5H\x1b[1\"qPPP\x1b[0\"qUUU\x1b[2;1H\x1b[?2K\x1b[4;3H\x1b[?J";
   const char* rectangles = "\x1b[90;2;3;4;8$x\x1b[5;1;6;5$z\x1b[1;1;2;5;1;7;10;1$v";
+  const char* area = "\x1b[2;5H\x1bVPPP\x1bWUUU\x1b[2;1H\x1b[2K\x1b[3;5H\x1bVPPP\x1bWUUU\x1b[3;1H\x1b[?2K";
   const char* columns = "\x1b[2;7H\x1b[2'}\x1b[3;7H\x1b[2'~\x1b[4;7H\x1b[2 @\x1b[5;7H\x1b[2 A\x1b[6;1H\x1b" "6Z"
                         "\x1b[7;20H\x1b" "9Y\x1b[8;7H\x1b" "6X";
   const char* vt52 = "\x1b[3;5H\x1b[?2l\x1bY\"%Z\x1b" "A\x1b" "B\x1b" "Fq\x1bH\x1bIx\x1bJ\x1bK\x1b<y";
@@ -545,6 +595,8 @@ TEST(ScreenPageEdits, AsTerminalsWithoutThemShowThem) {
        {kFill[0], kFill[1], kFill[2], kFill[3], kFill[4], kFill[5], kFill[6], kFill[7]}},
       {"vt340 rectangles", vt340, rectangles,
        {kFill[0], kFill[1], kFill[2], kFill[3], kFill[4], kFill[5], kFill[6], kFill[7]}},
+      {"tmux area", tmux, area, {kFill[0], "", "C123PPPUUUabcdefghi", kFill[3], kFill[4], kFill[5], kFill[6], kFill[7]}},
+      {"vt340 area", vt340, area, {kFill[0], "    PPP", "    PPP", kFill[3], kFill[4], kFill[5], kFill[6], kFill[7]}},
       {"tmux columns", tmux, columns,
        {kFill[0], kFill[1], kFill[2], kFill[3], kFill[4], "Z123456789abcdefghi", "G123456789abcdefghiY", "H12345X789abcdefghi"}},
       {"kitty columns", kitty, columns,
@@ -580,6 +632,9 @@ TEST(ScreenPageEdits, ScreenRepaintKeepsThem) {
     child.feed(kAfter);
     terminal.feed(kAfter);
     for (std::size_t y = 0; y < kRows; ++y) EXPECT_EQ(text(terminal, y), text(child, y)) << c.name << " row " << y + 1;
+    child.feed("\x1b[4;1HZ\x1b[2J");
+    terminal.feed("\x1b[4;1HZ\x1b[2J");
+    for (std::size_t y = 0; y < kRows; ++y) EXPECT_EQ(text(terminal, y), text(child, y)) << c.name << " row " << y + 1;
     EXPECT_EQ((std::pair{terminal.cursor_row(), terminal.cursor_col()}), (std::pair{child.cursor_row(), child.cursor_col()}))
         << c.name;
   }
@@ -598,9 +653,13 @@ TEST(ScreenPageEdits, AreaRepaintKeepsProtection) {
     auto terminal = ScreenMirror::new_restore(kRows, kCols, 1, 1);
     terminal->feed(filled() + c.bytes);
     terminal->feed(painted);
-    for (auto* m : {&*mirror, &*terminal}) m->feed("\x1b[1;1Hz\x1b[?2J");
-    for (std::size_t y = 0; y < kRows; ++y) {
-      EXPECT_EQ(text(terminal->model(), y), text(mirror->model(), y)) << c.name << " row " << y + 1;
+    // A selective erase, then a plain one (which a protected area's cells
+    // survive).
+    for (const char* next : {"\x1b[1;1Hz\x1b[?2J", "\x1b[3;1HZ\x1b[2J"}) {
+      for (auto* m : {&*mirror, &*terminal}) m->feed(next);
+      for (std::size_t y = 0; y < kRows; ++y) {
+        EXPECT_EQ(text(terminal->model(), y), text(mirror->model(), y)) << c.name << " row " << y + 1;
+      }
     }
   }
 }

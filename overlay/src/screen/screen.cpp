@@ -535,7 +535,7 @@ void Screen::reset_modes() {
   lr_mode_ = false;
   reset_left_right_margins();
   cursor_.protect = false;
-  protect_mode_ = false;
+  protect_mode_ = Protection::Off;
   saved_ = {};
   saved_by_child_ = {};
 }

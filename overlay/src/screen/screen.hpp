@@ -44,6 +44,10 @@ inline constexpr std::string_view kMarginsOff = child_setting_reset("?69");
 // that already.
 inline constexpr std::string_view kProtected = "\x1b[1\"q";
 inline constexpr std::string_view kUnprotected = "\x1b[0\"q";
+// The same where the child's SPA made every erase but the rectangle ones
+// spare protected cells: a DECSCA would end that.
+inline constexpr std::string_view kAreaProtected = "\x1bV";
+inline constexpr std::string_view kAreaUnprotected = "\x1bW";
 
 // What a screen tells its owner while it processes bytes.
 class ScreenEvents {
@@ -154,8 +158,14 @@ class Screen {
   bool left_right_margins() const { return lr_mode_; }
   // A DECSCA came since the last reset: the selective erases spare
   // protected cells. The pen protects what is written.
-  bool protection_on() const { return protect_mode_; }
+  bool protection_on() const { return protect_mode_ != Protection::Off; }
   bool pen_protects() const { return cursor_.protect; }
+  // What starts and ends writing protected cells, as the child's own
+  // sequences left the terminal sparing them.
+  std::string_view protect_bytes() const { return protect_mode_ == Protection::Area ? kAreaProtected : kProtected; }
+  std::string_view unprotect_bytes() const {
+    return protect_mode_ == Protection::Area ? kAreaUnprotected : kUnprotected;
+  }
 
   std::uint16_t rows() const { return rows_; }
   std::uint16_t columns() const { return cols_; }
@@ -250,6 +260,8 @@ class Screen {
   // erases and the protection attribute.
   void csi_page_edit(unsigned char final_byte);
   void selective_erase(unsigned char final_byte);
+  // ED or EL of `kind` (0 to 2), protected cells spared with `spare`.
+  void erase_sparing(unsigned char final_byte, unsigned kind, bool spare);
   void set_left_right_margins();
   // DECIC, DECDC, SL and SR; DECBI and DECFI.
   void csi_column_edit(unsigned char final_byte);
@@ -391,7 +403,11 @@ class Screen {
   std::uint16_t region_top_ = 0;
   std::uint16_t region_bottom_ = 0;  // inclusive
   bool lr_mode_ = false;
-  bool protect_mode_ = false;
+  // Which erases spare protected cells, as xterm has it: none; from a DECSCA
+  // on, the selective ones (DECSED, DECSEL, DECSERA); from an SPA on, those
+  // and ED, EL and ECH, but not DECSERA.
+  enum class Protection : std::uint8_t { Off, Selective, Area };
+  Protection protect_mode_ = Protection::Off;
   std::uint16_t margin_left_ = 0;
   std::uint16_t margin_right_ = 0;  // inclusive
   std::array<std::optional<CursorRecord>, 2> saved_;

@@ -33,13 +33,13 @@ void Screen::dump_row(std::size_t y, std::string& out, bool to_the_edge) const {
   std::string_view link;
   // Text the child's pen would protect is written unprotected.
   bool shielded = false;
-  if (cursor_.protect) out += kUnprotected;
+  if (cursor_.protect) out += unprotect_bytes();
   for (std::size_t x = 0; x < end; ++x) {
     const Cell& c = r->cells[x];
     if (c.is_continuation() && x > 0 && r->cells[x - 1].is_wide()) continue;
-    if ((c.is_protected() && protect_mode_) != shielded) {
+    if ((c.is_protected() && protection_on()) != shielded) {
       shielded = !shielded;
-      out += shielded ? kProtected : kUnprotected;
+      out += shielded ? protect_bytes() : unprotect_bytes();
     }
     if (c.pen() != current) {
       current = c.pen();
@@ -56,7 +56,7 @@ void Screen::dump_row(std::size_t y, std::string& out, bool to_the_edge) const {
   }
   if (!current.is_default()) out += render::command::SGR_RESET;
   if (!link.empty()) append_link(out, {});
-  if (shielded) out += kUnprotected;
+  if (shielded) out += unprotect_bytes();
 }
 
 void Screen::dump_screen(std::string& out) const {
@@ -126,14 +126,14 @@ void Screen::dump_cursor_state(std::string& out) const {
     const Decoration& d = decoration(c.pen().decoration);
     append_style(out, c.pen(), d);
     if (!d.link.empty()) append_link(out, d.link);
-    const bool shielded = c.is_protected() && protect_mode_;
-    if (shielded) out += kProtected;
+    const bool shielded = c.is_protected() && protection_on();
+    if (shielded) out += protect_bytes();
     if (c.ch == 0) {
       out += ' ';
     } else {
       r->append_sent(c, out);
     }
-    if (shielded) out += kUnprotected;
+    if (shielded) out += unprotect_bytes();
     if (!d.link.empty()) append_link(out, {});
   }
   if (back_tabs > 0) render::command::csi_number(out, static_cast<std::uint32_t>(back_tabs), 'Z');
@@ -154,7 +154,7 @@ void Screen::dump_cursor_state(std::string& out) const {
 
 void Screen::dump_attributes(std::string& out) const {
   out += render::command::SGR_RESET_SHORT;
-  if (cursor_.protect) out += kProtected;
+  if (cursor_.protect) out += protect_bytes();
   if (cursor_.pen.is_default()) return;
   const Decoration& d = decoration(cursor_.pen.decoration);
   append_style(out, cursor_.pen, d);

@@ -216,7 +216,7 @@ void ScreenMirror::repaint_row(const ScreenMirror* mirror, std::uint16_t column,
   std::optional<std::size_t> expected;
   // Text the child's pen would protect is written unprotected.
   bool shielded = false;
-  if (s.pen_protects()) out += screen::kUnprotected;
+  if (s.pen_protects()) out += s.unprotect_bytes();
   const screen::Row* r = s.view_row(y);
   while (c < end) {
     const screen::Cell* cell = s.view_cell(y, c);
@@ -227,7 +227,7 @@ void ScreenMirror::repaint_row(const ScreenMirror* mirror, std::uint16_t column,
       // A protected cell stays protected from the child's selective erases.
       if ((cell->is_protected() && s.protection_on()) != shielded) {
         shielded = !shielded;
-        out += shielded ? screen::kProtected : screen::kUnprotected;
+        out += shielded ? s.protect_bytes() : s.unprotect_bytes();
       }
       if (last != cell->pen()) {
         last = cell->pen();
@@ -247,7 +247,7 @@ void ScreenMirror::repaint_row(const ScreenMirror* mirror, std::uint16_t column,
   }
   if (last && !last->is_default()) out += render::command::SGR_RESET;
   if (!link.empty()) screen::append_link(out, {});
-  if (shielded) out += screen::kUnprotected;
+  if (shielded) out += s.unprotect_bytes();
 }
 
 std::optional<ScreenCell> ScreenMirror::cell(std::uint16_t row, std::uint16_t column) const {

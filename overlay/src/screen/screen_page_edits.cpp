@@ -32,7 +32,7 @@ void Screen::csi_page_edit(unsigned char f) {
     const unsigned kind = arg_or_zero(0);
     if (edit_rules_.protection && params_.size() <= 1 && kind <= 2) {
       cursor_.protect = kind == 1;
-      protect_mode_ = true;
+      protect_mode_ = Protection::Selective;
     }
     return;
   }
@@ -54,7 +54,7 @@ void Screen::csi_page_edit(unsigned char f) {
       const auto area = area_arg(0);
       if (!area) return;
       const Cell fill = f == 'z' ? Cell{0, p.fg, p.bg, p.attrs, 0, p.decoration} : Cell::blank();
-      const bool spare = f == '{' && protect_mode_;
+      const bool spare = f == '{' && protect_mode_ == Protection::Selective;
       for (std::size_t y = area->top; y <= area->bottom; ++y) fill_span(y, area->left, area->right + 1, fill, spare);
       return;
     }
@@ -184,7 +184,10 @@ void Screen::selective_erase(unsigned char f) {
   if (edit_rules_.selective_erase == SelectiveErase::Ignored || kind > 2) return;
   // A terminal that protects nothing erases as ED and EL do.
   if (edit_rules_.selective_erase == SelectiveErase::ErasesAll) return csi_erase(f, 1);
-  const bool spare = protect_mode_;
+  erase_sparing(f, kind, protect_mode_ != Protection::Off);
+}
+
+void Screen::erase_sparing(unsigned char f, unsigned kind, bool spare) {
   const Cell blank = Cell::blank(cursor_.pen.bg);
   const std::size_t y = cursor_.row;
   const std::size_t x = cursor_.col;

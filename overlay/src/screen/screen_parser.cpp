@@ -15,9 +15,9 @@ constexpr char32_t kReplacement = 0xFFFD;
 
 // Escape sequences the model follows or that leave every cell where it is:
 // the keypad modes, ST, the character set shifts and designations, the
-// control transmission.
+// control transmission, the protected area's start and end.
 bool keeps_cells_esc(unsigned char intermediate, unsigned char f) {
-  const std::string_view kept = intermediate == 0 ? "7869DEMHc=>\\NOno|}~" : "()*+-./ ";
+  const std::string_view kept = intermediate == 0 ? "7869DEMHVWc=>\\NOno|}~" : "()*+-./ ";
   return kept.find(static_cast<char>(intermediate == 0 ? f : intermediate)) != std::string_view::npos;
 }
 
@@ -393,6 +393,16 @@ void Screen::esc_dispatch(unsigned char f) {
       line_feed();
       break;
     case 'M': reverse_index(); break;
+    // SPA, EPA: protection as DECSCA gives it, spared by more erases.
+    case 'V':
+      if (edit_rules_.protection) {
+        cursor_.protect = true;
+        protect_mode_ = Protection::Area;
+      }
+      break;
+    case 'W':
+      if (edit_rules_.protection) cursor_.protect = false;
+      break;
     case '6': back_index(); break;
     case '9': forward_index(); break;
     case 'H': tab_stops_[cursor_.col] = true; break;
@@ -561,8 +571,18 @@ void Screen::csi_move(unsigned char f, int n) {
   }
 }
 
-// Erasing in the display, in the line and of characters.
+// Erasing in the display, in the line and of characters; after an SPA,
+// protected cells are spared.
 void Screen::csi_erase(unsigned char f, int n) {
+  if (protect_mode_ == Protection::Area && (f == 'J' || f == 'K') && arg_or_zero(0) <= 2) {
+    return erase_sparing(f, arg_or_zero(0), true);
+  }
+  if (protect_mode_ == Protection::Area && f == 'X') {
+    fill_span(cursor_.row, cursor_.col, std::min<std::size_t>(cols_, cursor_.col + std::size_t(n)),
+              Cell::blank(cursor_.pen.bg), true);
+    cursor_.pending_wrap = false;
+    return;
+  }
   switch (f) {
     case 'J':
       switch (arg_or_zero(0)) {

@@ -725,6 +725,8 @@ void OutputScanner::dispatch_escape(unsigned char b) {
   // LS1R, LS2R, LS3R; SS2, SS3.
   if (inter == 0 && (b == '~' || b == '}' || b == '|')) settings_changed |= RightShift;
   if (inter == 0 && (b == 'N' || b == 'O')) settings_changed |= SingleShift;
+  // SPA: protection as DECSCA's, which the same reset ends.
+  if (inter == 0 && b == 'V') settings_changed |= ProtectionAttribute;
 }
 
 void OutputScanner::read_skipped(unsigned char b, bool skipped, bool ends_csi) {
