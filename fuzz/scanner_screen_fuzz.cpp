@@ -1,9 +1,10 @@
 // The output scanner and the screen model on any child output, in any
 // pieces: after every piece they agree on the parser state, the alternate
 // screen, the mouse modes and synchronized output. Where the terminal has a
-// VT52 mode (the first byte's top bit) they agree on it; the model follows
-// VT52's reading alone there, the scanner its own beside it, so out of it
-// they agree on the parser state only.
+// VT52 mode (the first byte's top bit) the model is in it only where the
+// scanner is (which also reads on past a byte that is not UTF-8 in a CSI);
+// the model follows VT52's reading alone there, the scanner its own beside
+// it, so out of it they agree on the parser state only.
 
 #include <cstddef>
 #include <cstdint>
@@ -26,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::string_view piece : fuzz_pieces(bytes, data[0])) {
     scanner.scan(piece);
     model.feed(piece);
-    FUZZ_CHECK(scanner.vt52 == model.vt52());
+    FUZZ_CHECK(scanner.vt52 || !model.vt52());
     if (model.vt52()) continue;
     FUZZ_CHECK(scanner.state == model.parser_state());
     FUZZ_CHECK(scanner.utf8_pending == model.utf8_pending());
