@@ -64,6 +64,13 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"erase_line_start", "\x1b[2;6H\x1b[1K", false},
         DamageCase{"erase_characters_short", "\x1b[2;3H\x1b[5X", false},
         DamageCase{"tab_left_of_box", "\x1b[2;1H\tx", false},
+        // Column edits, sideways scrolls and renditions changed in an area
+        // below it, a protected area's erase.
+        DamageCase{"insert_columns_below", "\x1b[6;10r\x1b[7;3H\x1b[2'}", false},
+        DamageCase{"scroll_left_below", "\x1b[6;10r\x1b[7;3H\x1b[2 @", false},
+        DamageCase{"back_and_forward_index", "\x1b" "6\x1b" "9", false},
+        DamageCase{"renditions_below", "\x1b[6;1;9;20;7$r", false},
+        DamageCase{"protected_area_erase", "\x1bVx\x1bW\x1b[K", false},
 
         // Into the box.
         DamageCase{"write_into_box", "\x1b[2;15Hx", true},
@@ -76,6 +83,9 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"erase_line", "\x1b[2;1H\x1b[K", true},
         DamageCase{"erase_whole_line", "\x1b[3;1H\x1b[2K", true},
         DamageCase{"erase_characters_into_box", "\x1b[2;3H\x1b[12X", true},
+        DamageCase{"delete_column_through_box", "\x1b[2;3H\x1b['~", true},
+        DamageCase{"renditions_over_box", "\x1b[1;13;2;14;1$r", true},
+        DamageCase{"renditions_along_the_text_into_box", "\x1b[1;1;2;2;1$r", true},
         DamageCase{"delete_character_shifts_box_row", "\x1b[2;3H\x1b[P", true},
         DamageCase{"insert_character_shifts_box_row", "\x1b[2;3H\x1b[@", true},
         DamageCase{"insert_line_on_box_row", "\x1b[3;1H\x1b[L", true},

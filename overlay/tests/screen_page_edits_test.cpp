@@ -495,6 +495,76 @@ TEST(ScreenPageEdits, AsXtermBelowVt420MakesThem) {
   }
 }
 
+// A row as xterm prints it with its renditions: each character with any of
+// the VT420's renditions after its SGR, the others plain.
+std::string rendered(const Screen& s, std::size_t y) {
+  std::string out;
+  std::size_t end = text(s, y).empty() ? 0 : s.columns();
+  while (end > 0 && !s.cell(y, end - 1)->has_text()) --end;
+  for (std::size_t x = 0; x < end; ++x) {
+    const auto c = s.cell(y, x);
+    if (c->continuation) continue;
+    std::string sgr;
+    const std::uint8_t attrs = s.view_cell(y, x)->attrs;
+    for (const auto& [on, code] : {std::pair{Bold, "1"}, {Underline, "4"}, {Blink, "5"}, {Inverse, "7"}}) {
+      if ((attrs & on) != 0) sgr = sgr + ";" + code;
+    }
+    if (!sgr.empty()) out += "\x1b[0" + sgr + "m";
+    out += c->has_text() ? c->text : " ";
+  }
+  return out;
+}
+
+// DECCARA and DECRARA along the text or in the rectangle (DECSACE), as
+// xterm printed the screen with its renditions.
+TEST(ScreenPageEdits, RenditionsInAnAreaAsXtermChangesThem) {
+  struct Renditions {
+    const char* name;
+    const char* bytes;
+    std::array<std::string_view, kRows> rows;
+  };
+  const Renditions cases[] = {
+    {"a01_stream", "\x1b[2;5;4;8;1$r",
+     {"A123456789abcdefghi", "B123\x1b[0;1m4\x1b[0;1m5\x1b[0;1m6\x1b[0;1m7\x1b[0;1m8\x1b[0;1m9\x1b[0;1ma\x1b[0;1mb\x1b[0;1mc\x1b[0;1md\x1b[0;1me\x1b[0;1mf\x1b[0;1mg\x1b[0;1mh\x1b[0;1mi", "\x1b[0;1mC\x1b[0;1m1\x1b[0;1m2\x1b[0;1m3\x1b[0;1m4\x1b[0;1m5\x1b[0;1m6\x1b[0;1m7\x1b[0;1m8\x1b[0;1m9\x1b[0;1ma\x1b[0;1mb\x1b[0;1mc\x1b[0;1md\x1b[0;1me\x1b[0;1mf\x1b[0;1mg\x1b[0;1mh\x1b[0;1mi", "\x1b[0;1mD\x1b[0;1m1\x1b[0;1m2\x1b[0;1m3\x1b[0;1m4\x1b[0;1m5\x1b[0;1m6\x1b[0;1m789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}},
+    {"a02_rect", "\x1b[2*x\x1b[2;5;4;8;1$r",
+     {"A123456789abcdefghi", "B123\x1b[0;1m4\x1b[0;1m5\x1b[0;1m6\x1b[0;1m789abcdefghi", "C123\x1b[0;1m4\x1b[0;1m5\x1b[0;1m6\x1b[0;1m789abcdefghi", "D123\x1b[0;1m4\x1b[0;1m5\x1b[0;1m6\x1b[0;1m789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}},
+    {"a03_multi", "\x1b[2*x\x1b[2;5;4;8;1;4;5;7$r",
+     {"A123456789abcdefghi", "B123\x1b[0;1;4;5;7m4\x1b[0;1;4;5;7m5\x1b[0;1;4;5;7m6\x1b[0;1;4;5;7m789abcdefghi", "C123\x1b[0;1;4;5;7m4\x1b[0;1;4;5;7m5\x1b[0;1;4;5;7m6\x1b[0;1;4;5;7m789abcdefghi", "D123\x1b[0;1;4;5;7m4\x1b[0;1;4;5;7m5\x1b[0;1;4;5;7m6\x1b[0;1;4;5;7m789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}},
+    {"a04_zero", "\x1b[2;1H\x1b[1;4mB123456789abcdefghi\x1b[3;1HC123456789abcdefghi\x1b[m\x1b[2*x\x1b[2;5;3;8;0$r",
+     {"A123456789abcdefghi", "\x1b[0;1;4mB\x1b[0;1;4m1\x1b[0;1;4m2\x1b[0;1;4m34567\x1b[0;1;4m8\x1b[0;1;4m9\x1b[0;1;4ma\x1b[0;1;4mb\x1b[0;1;4mc\x1b[0;1;4md\x1b[0;1;4me\x1b[0;1;4mf\x1b[0;1;4mg\x1b[0;1;4mh\x1b[0;1;4mi", "\x1b[0;1;4mC\x1b[0;1;4m1\x1b[0;1;4m2\x1b[0;1;4m34567\x1b[0;1;4m8\x1b[0;1;4m9\x1b[0;1;4ma\x1b[0;1;4mb\x1b[0;1;4mc\x1b[0;1;4md\x1b[0;1;4me\x1b[0;1;4mf\x1b[0;1;4mg\x1b[0;1;4mh\x1b[0;1;4mi", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}},
+    {"a05_off", "\x1b[2;1H\x1b[1;4;5;7mB123456789abcdefghi\x1b[m\x1b[2*x\x1b[2;5;2;8;22;27$r",
+     {"A123456789abcdefghi", "\x1b[0;1;4;5;7mB\x1b[0;1;4;5;7m1\x1b[0;1;4;5;7m2\x1b[0;1;4;5;7m3\x1b[0;4;5m4\x1b[0;4;5m5\x1b[0;4;5m6\x1b[0;4;5m7\x1b[0;1;4;5;7m8\x1b[0;1;4;5;7m9\x1b[0;1;4;5;7ma\x1b[0;1;4;5;7mb\x1b[0;1;4;5;7mc\x1b[0;1;4;5;7md\x1b[0;1;4;5;7me\x1b[0;1;4;5;7mf\x1b[0;1;4;5;7mg\x1b[0;1;4;5;7mh\x1b[0;1;4;5;7mi", "C123456789abcdefghi", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}},
+    {"a06_rev", "\x1b[2;1H\x1b[7mB1234\x1b[m\x1b[2*x\x1b[2;3;2;8;7$t",
+     {"A123456789abcdefghi", "\x1b[0;7mB\x1b[0;7m1234\x1b[0;7m5\x1b[0;7m6\x1b[0;7m789abcdefghi", "C123456789abcdefghi", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}},
+    {"a07_rev_bold", "\x1b[2;1H\x1b[1mB1234\x1b[m\x1b[2;3;2;8;1;4$t",
+     {"A123456789abcdefghi", "\x1b[0;1mB\x1b[0;1m1\x1b[0;4m2\x1b[0;4m3\x1b[0;4m4\x1b[0;1;4m5\x1b[0;1;4m6\x1b[0;1;4m789abcdefghi", "C123456789abcdefghi", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}},
+    {"a09_origin", "\x1b[3;6r\x1b[?69h\x1b[5;15s\x1b[?6h\x1b[2*x\x1b[1;1;2;3;7$r",
+     {"A123456789abcdefghi", "B123456789abcdefghi", "C123\x1b[0;7m4\x1b[0;7m5\x1b[0;7m6789abcdefghi", "D123\x1b[0;7m4\x1b[0;7m5\x1b[0;7m6789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}},
+    {"a11_stream1", "\x1b[1*x\x1b[2;15;3;3;4$r",
+     {"A123456789abcdefghi", "B123456789abcdefghi", "C123456789abcdefghi", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}},
+    {"a12_default", "\x1b[2*x\x1b[;;;;7$r",
+     {"\x1b[0;7mA\x1b[0;7m1\x1b[0;7m2\x1b[0;7m3\x1b[0;7m4\x1b[0;7m5\x1b[0;7m6\x1b[0;7m7\x1b[0;7m8\x1b[0;7m9\x1b[0;7ma\x1b[0;7mb\x1b[0;7mc\x1b[0;7md\x1b[0;7me\x1b[0;7mf\x1b[0;7mg\x1b[0;7mh\x1b[0;7mi", "\x1b[0;7mB\x1b[0;7m1\x1b[0;7m2\x1b[0;7m3\x1b[0;7m4\x1b[0;7m5\x1b[0;7m6\x1b[0;7m7\x1b[0;7m8\x1b[0;7m9\x1b[0;7ma\x1b[0;7mb\x1b[0;7mc\x1b[0;7md\x1b[0;7me\x1b[0;7mf\x1b[0;7mg\x1b[0;7mh\x1b[0;7mi", "\x1b[0;7mC\x1b[0;7m1\x1b[0;7m2\x1b[0;7m3\x1b[0;7m4\x1b[0;7m5\x1b[0;7m6\x1b[0;7m7\x1b[0;7m8\x1b[0;7m9\x1b[0;7ma\x1b[0;7mb\x1b[0;7mc\x1b[0;7md\x1b[0;7me\x1b[0;7mf\x1b[0;7mg\x1b[0;7mh\x1b[0;7mi", "\x1b[0;7mD\x1b[0;7m1\x1b[0;7m2\x1b[0;7m3\x1b[0;7m4\x1b[0;7m5\x1b[0;7m6\x1b[0;7m7\x1b[0;7m8\x1b[0;7m9\x1b[0;7ma\x1b[0;7mb\x1b[0;7mc\x1b[0;7md\x1b[0;7me\x1b[0;7mf\x1b[0;7mg\x1b[0;7mh\x1b[0;7mi", "\x1b[0;7mE\x1b[0;7m1\x1b[0;7m2\x1b[0;7m3\x1b[0;7m4\x1b[0;7m5\x1b[0;7m6\x1b[0;7m7\x1b[0;7m8\x1b[0;7m9\x1b[0;7ma\x1b[0;7mb\x1b[0;7mc\x1b[0;7md\x1b[0;7me\x1b[0;7mf\x1b[0;7mg\x1b[0;7mh\x1b[0;7mi", "\x1b[0;7mF\x1b[0;7m1\x1b[0;7m2\x1b[0;7m3\x1b[0;7m4\x1b[0;7m5\x1b[0;7m6\x1b[0;7m7\x1b[0;7m8\x1b[0;7m9\x1b[0;7ma\x1b[0;7mb\x1b[0;7mc\x1b[0;7md\x1b[0;7me\x1b[0;7mf\x1b[0;7mg\x1b[0;7mh\x1b[0;7mi", "\x1b[0;7mG\x1b[0;7m1\x1b[0;7m2\x1b[0;7m3\x1b[0;7m4\x1b[0;7m5\x1b[0;7m6\x1b[0;7m7\x1b[0;7m8\x1b[0;7m9\x1b[0;7ma\x1b[0;7mb\x1b[0;7mc\x1b[0;7md\x1b[0;7me\x1b[0;7mf\x1b[0;7mg\x1b[0;7mh\x1b[0;7mi", "\x1b[0;7mH\x1b[0;7m1\x1b[0;7m2\x1b[0;7m3\x1b[0;7m4\x1b[0;7m5\x1b[0;7m6\x1b[0;7m7\x1b[0;7m8\x1b[0;7m9\x1b[0;7ma\x1b[0;7mb\x1b[0;7mc\x1b[0;7md\x1b[0;7me\x1b[0;7mf\x1b[0;7mg\x1b[0;7mh\x1b[0;7mi"}},
+    {"a13_rev_stream", "\x1b[0*x\x1b[7;18;8;2;7$t",
+     {"A123456789abcdefghi", "B123456789abcdefghi", "C123456789abcdefghi", "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}},
+    {"a14_decstr", "\x1b[2*x\x1b[!p\x1b[2;5;4;8;1$r",
+     {"A123456789abcdefghi", "B123\x1b[0;1m4\x1b[0;1m5\x1b[0;1m6\x1b[0;1m789abcdefghi", "C123\x1b[0;1m4\x1b[0;1m5\x1b[0;1m6\x1b[0;1m789abcdefghi", "D123\x1b[0;1m4\x1b[0;1m5\x1b[0;1m6\x1b[0;1m789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}},
+    {"a15_decsc", "\x1b[2*x\x1b" "7\x1b[0*x\x1b" "8\x1b[2;5;4;8;1$r",
+     {"A123456789abcdefghi", "B123\x1b[0;1m4\x1b[0;1m5\x1b[0;1m6\x1b[0;1m7\x1b[0;1m8\x1b[0;1m9\x1b[0;1ma\x1b[0;1mb\x1b[0;1mc\x1b[0;1md\x1b[0;1me\x1b[0;1mf\x1b[0;1mg\x1b[0;1mh\x1b[0;1mi", "\x1b[0;1mC\x1b[0;1m1\x1b[0;1m2\x1b[0;1m3\x1b[0;1m4\x1b[0;1m5\x1b[0;1m6\x1b[0;1m7\x1b[0;1m8\x1b[0;1m9\x1b[0;1ma\x1b[0;1mb\x1b[0;1mc\x1b[0;1md\x1b[0;1me\x1b[0;1mf\x1b[0;1mg\x1b[0;1mh\x1b[0;1mi", "\x1b[0;1mD\x1b[0;1m1\x1b[0;1m2\x1b[0;1m3\x1b[0;1m4\x1b[0;1m5\x1b[0;1m6\x1b[0;1m789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi", "G123456789abcdefghi", "H123456789abcdefghi"}},
+  };
+  for (const Renditions& c : cases) {
+    Screen s(kRows, kCols, 0);
+    s.set_edit_rules(edit_rules(ResizeReading::Xterm, "64;1\"p"));
+    s.feed(filled() + c.bytes);
+    for (std::size_t y = 0; y < kRows; ++y) EXPECT_EQ(rendered(s, y), c.rows[y]) << c.name << " row " << y + 1;
+    // Written back, the renditions are the same.
+    std::string dump;
+    s.dump_screen(dump);
+    Screen terminal(kRows, kCols, 0);
+    terminal.feed(dump);
+    for (std::size_t y = 0; y < kRows; ++y) EXPECT_EQ(rendered(terminal, y), c.rows[y]) << c.name << " repainted row " << y + 1;
+  }
+}
+
 // xterm spares protected cells only after a DECSCA (any of its values), and
 // no longer after a soft reset: measured on a blank screen, the first row.
 TEST(ScreenPageEdits, ProtectionHoldsFromADecscaToAReset) {

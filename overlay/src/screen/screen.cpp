@@ -543,6 +543,8 @@ void Screen::reset_modes() {
 void Screen::full_reset() {
   damage_.mark_all();
   reset_modes();
+  // A soft reset keeps it (measured).
+  attributes_by_rectangle_ = false;
   mouse_mode_ = mouse_encoding_ = 0;
   saved_mouse_.reset();
   synchronized_ = false;

@@ -279,6 +279,10 @@ class Screen {
   };
   std::optional<Area> area_arg(std::size_t first) const;
   void copy_area(const Area& from);
+  // DECCARA (or, `reverse`, DECRARA): the renditions from parameter 4 on
+  // set, cleared or reversed in the area, or along the text from its first
+  // corner to its last (DECSACE).
+  void change_renditions(const Area& area, bool reverse);
   void osc_dispatch();
   // VT52 mode as xterm has it: ESC and one byte, ESC Y and two, the C0
   // controls and text, on a line of 80 columns whatever the screen's width.
@@ -408,6 +412,9 @@ class Screen {
   // and ED, EL and ECH, but not DECSERA.
   enum class Protection : std::uint8_t { Off, Selective, Area };
   Protection protect_mode_ = Protection::Off;
+  // DECSACE: DECCARA and DECRARA take the rectangle rather than the text
+  // stream between its corners.
+  bool attributes_by_rectangle_ = false;
   std::uint16_t margin_left_ = 0;
   std::uint16_t margin_right_ = 0;  // inclusive
   std::array<std::optional<CursorRecord>, 2> saved_;

@@ -36,7 +36,14 @@ void Screen::csi_page_edit(unsigned char f) {
     }
     return;
   }
-  if (inter != '$' || !edit_rules_.rectangles) return;
+  if (inter == '*' && f == 'x') {
+    if (edit_rules_.rectangles) attributes_by_rectangle_ = arg_or_zero(0) == 2;
+    return;
+  }
+  if (inter != '$') return;
+  // A terminal not followed here may still change renditions.
+  if (!edit_rules_.rectangles && (f == 'r' || f == 't')) damage_.mark_all();
+  if (!edit_rules_.rectangles) return;
   const Pen& p = cursor_.pen;
   switch (f) {
     case 'x': {  // DECFRA: a character of one column, in the pen, protected as the pen is
@@ -60,6 +67,10 @@ void Screen::csi_page_edit(unsigned char f) {
     }
     case 'v':  // DECCRA; the pages are one
       if (const auto area = area_arg(0)) copy_area(*area);
+      return;
+    case 'r':  // DECCARA
+    case 't':  // DECRARA
+      if (const auto area = area_arg(0)) change_renditions(*area, f == 't');
       return;
     default: return;
   }
@@ -138,6 +149,53 @@ std::optional<Screen::Area> Screen::area_arg(std::size_t first) const {
          std::min<std::size_t>(left0 + arg(first + 3, 0xFFFF) - 1, right_max)};
   if (a.top > a.bottom || a.left > a.right) return std::nullopt;
   return a;
+}
+
+// Only the VT420's renditions: bold, underline, blink, inverse (none given
+// stands for 0, all of them).
+void Screen::change_renditions(const Area& a, bool reverse) {
+  constexpr std::uint8_t kAll = Bold | Underline | Blink | Inverse;
+  std::uint8_t set = 0, clear = 0, flip = 0;
+  const auto rendition = [](unsigned v) -> std::uint8_t {
+    switch (v) {
+      case 1: return Bold;
+      case 4: return Underline;
+      case 5: return Blink;
+      case 7: return Inverse;
+      default: return 0;
+    }
+  };
+  for (std::size_t i = 4; i < std::max<std::size_t>(params_.size(), 5); ++i) {
+    const unsigned v = arg_or_zero(i);
+    if (reverse) {
+      flip ^= v == 0 ? kAll : rendition(v);
+    } else if (v == 0) {
+      set = 0;
+      clear = kAll;
+    } else if (const std::uint8_t on = rendition(v)) {
+      set |= on;
+      clear &= static_cast<std::uint8_t>(~on);
+    } else if (const std::uint8_t off = v == 22 ? Bold : v > 22 ? rendition(v - 20) : 0; off != 0) {
+      clear |= off;
+      set &= static_cast<std::uint8_t>(~off);
+    }
+  }
+  // Along the text, rows between the corners go from edge to edge (the
+  // margins' under origin mode).
+  const std::size_t left0 = cursor_.origin ? margin_left() : 0;
+  const std::size_t right_max = cursor_.origin ? margin_right() : cols_ - 1u;
+  for (std::size_t y = a.top; y <= a.bottom; ++y) {
+    const bool stream = !attributes_by_rectangle_;
+    const std::size_t from = stream && y != a.top ? left0 : a.left;
+    const std::size_t to = (stream && y != a.bottom ? right_max : a.right) + 1;
+    Row& r = row(y);
+    r.touch(to);
+    damage_.mark(y, from, to);
+    for (std::size_t x = from; x < to; ++x) {
+      Cell& c = r.cells[x];
+      c.attrs = static_cast<std::uint8_t>(((c.attrs & ~clear) | set) ^ flip);
+    }
+  }
 }
 
 void Screen::copy_area(const Area& from) {

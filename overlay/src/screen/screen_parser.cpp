@@ -23,7 +23,8 @@ bool keeps_cells_esc(unsigned char intermediate, unsigned char f) {
 
 // Control sequences with a marker or an intermediate that leave every cell
 // where it is: reports, keyboard and title modes, the cursor style, the
-// protection attribute, the rendition stack. The selective erases and a
+// protection attribute, the rendition stack; or whose cells the model marks
+// itself: the renditions changed in an area, the column edits. The selective erases and a
 // restore of private modes do not; nor the rectangle and column edits.
 bool keeps_cells_marked(unsigned char marker, unsigned char intermediate, unsigned char f) {
   if (intermediate == 0) return f != 'J' && f != 'K' && f != 'r';
@@ -31,7 +32,7 @@ bool keeps_cells_marked(unsigned char marker, unsigned char intermediate, unsign
   switch (intermediate) {
     case ' ': return f == 'q' || f == 't' || f == 'u' || f == '@' || f == 'A';
     case '\'': return f == '}' || f == '~';
-    case '$': return f == 'p' || f == 'w';
+    case '$': return f == 'p' || f == 'w' || f == 'r' || f == 't';
     case '"': return f == 'q';
     case '!': return f == 'p';
     case '*': return f == 'x';
