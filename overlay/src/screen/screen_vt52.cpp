@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <array>
+#include <string_view>
+#include <utility>
 
 #include "control_bytes.hpp"
 #include "screen/screen.hpp"
