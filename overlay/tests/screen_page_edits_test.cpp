@@ -565,6 +565,20 @@ TEST(ScreenPageEdits, RenditionsInAnAreaAsXtermChangesThem) {
   }
 }
 
+// A single shift waits through VT52 mode, whose text takes no set: xterm drew
+// the q after ESC < from the line-drawing G2 (the model keeps it shifted).
+TEST(ScreenPageEdits, Vt52TextLeavesASingleShiftWaiting) {
+  Screen s(kRows, kCols, 0);
+  s.set_edit_rules(edit_rules(ResizeReading::Xterm, "64;1\"p"));
+  s.feed(filled() + "\x1b*0\x1bN\x1b[?2l\x1bY\"\"q\x1b<");
+  EXPECT_TRUE(s.single_shift_pending());
+  s.feed("q");
+  EXPECT_FALSE(s.single_shift_pending());
+  EXPECT_EQ(text(s, 2), "C1qq456789abcdefghi");
+  EXPECT_FALSE(s.view_cell(2, 2)->is_shifted());
+  EXPECT_TRUE(s.view_cell(2, 3)->is_shifted());
+}
+
 // xterm spares protected cells only after a DECSCA (any of its values), and
 // no longer after a soft reset: measured on a blank screen, the first row.
 TEST(ScreenPageEdits, ProtectionHoldsFromADecscaToAReset) {
