@@ -1,6 +1,6 @@
 #pragma once
-// A picture as a PNG file: each row filtered (None, Sub or Up, the one whose
-// bytes sum least as signed values) before one zlib stream packs them.
+// A picture as a PNG file: each row filtered (Sub: each byte less the one a
+// pixel to its left) before one zlib stream packs them.
 // Filtered rows are what lets deflate pack smooth pictures: a gradient's
 // bytes all differ, its differences repeat.
 
