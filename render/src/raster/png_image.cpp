@@ -9,10 +9,13 @@
 namespace vantok::render::png {
 namespace {
 
-// Lazy matching (level 4 and up) is what finds the runs a filtered gradient
-// repeats; level 4 packs a turning picture a quarter smaller than level 1
-// for a fraction more time.
-constexpr int kLevel = 4;
+// Deflate's fast matcher (levels 1 to 3), made to remember every string of
+// a match up to 16 bytes, follow 24 earlier strings of the same hash and
+// stop at 128 bytes: the runs a filtered gradient repeats are then found, a
+// turning picture packs a fifth smaller than at level 1, as small as at
+// level 4 (lazy matching), in 15 to 45 % less time than level 4.
+constexpr int kLevel = 3;
+constexpr int kInsertUpTo = 16, kNiceLength = 128, kChain = 24;
 
 // PNG's Sub filter: each byte less the same channel of the pixel to its
 // left. Every row takes it: on the turning pictures the lab and the plotter
@@ -98,15 +101,18 @@ class Encoder {
 
  private:
   // A fresh stream: the one kept is reset, and set up anew only when it
-  // cannot be (or never was).
+  // cannot be (or never was). A reset restores the level's matching
+  // settings, so they are tuned after each.
   int start() {
-    if (ready_ && deflateReset(&stream_) == Z_OK) return Z_OK;
-    if (ready_) deflateEnd(&stream_);
-    ready_ = false;
-    stream_ = {};
-    const int result = deflateInit(&stream_, kLevel);
-    ready_ = result == Z_OK;
-    return result;
+    if (!ready_ || deflateReset(&stream_) != Z_OK) {
+      if (ready_) deflateEnd(&stream_);
+      stream_ = {};
+      const int result = deflateInit(&stream_, kLevel);
+      ready_ = result == Z_OK;
+      if (!ready_) return result;
+    }
+    // The first value (good_length) matters to the lazy matcher only.
+    return deflateTune(&stream_, 4, kInsertUpTo, kNiceLength, kChain);
   }
 
   // The output holds deflateBound's bytes, so the input is always taken whole.
