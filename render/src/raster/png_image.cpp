@@ -16,6 +16,9 @@ namespace {
 // level 4 (lazy matching), in 15 to 45 % less time than level 4.
 constexpr int kLevel = 3;
 constexpr int kInsertUpTo = 16, kNiceLength = 128, kChain = 24;
+// Half of zlib's default hash table and symbol buffer: as small, a little
+// faster, and less to clear for every picture.
+constexpr int kMemLevel = 7;
 
 // PNG's Sub filter: each byte less the same channel of the pixel to its
 // left. Every row takes it: on the turning pictures the lab and the plotter
@@ -24,13 +27,15 @@ constexpr int kInsertUpTo = 16, kNiceLength = 128, kChain = 24;
 constexpr std::uint8_t kSub = 1;
 
 // Writes the filter byte, then row `source` (of `width` pixels of 4 bytes)
-// Sub-filtered, `bpp` bytes a pixel.
-void filter_row(const std::uint8_t* source, std::size_t width, std::size_t bpp, std::uint8_t* out) {
+// Sub-filtered, kBpp bytes a pixel.
+template <std::size_t kBpp>
+void filter_row(const std::uint8_t* source, std::size_t width, std::uint8_t* out) {
   *out++ = kSub;
-  for (std::size_t c = 0; c < bpp; ++c) out[c] = source[c];
+  for (std::size_t c = 0; c < kBpp; ++c) out[c] = source[c];
   for (std::size_t x = 1; x < width; ++x) {
-    for (std::size_t c = 0; c < bpp; ++c) {
-      out[x * bpp + c] = static_cast<std::uint8_t>(source[x * 4 + c] - source[x * 4 - 4 + c]);
+#pragma GCC unroll 4
+    for (std::size_t c = 0; c < kBpp; ++c) {
+      out[x * kBpp + c] = static_cast<std::uint8_t>(source[x * 4 + c] - source[x * 4 - 4 + c]);
     }
   }
 }
@@ -79,7 +84,12 @@ class Encoder {
     stream_.avail_out = static_cast<uInt>(bound);
     int status = Z_OK;
     for (std::uint32_t y = 0; y < height && status == Z_OK; ++y) {
-      filter_row(rgba.data() + std::size_t{y} * width * 4, width, bpp, filtered_.data());
+      const std::uint8_t* source = rgba.data() + std::size_t{y} * width * 4;
+      if (opaque) {
+        filter_row<3>(source, width, filtered_.data());
+      } else {
+        filter_row<4>(source, width, filtered_.data());
+      }
       status = feed(filtered_, y + 1 == height);
     }
     if (status != Z_OK) return std::unexpected(zlib_error(status));
@@ -107,7 +117,7 @@ class Encoder {
     if (!ready_ || deflateReset(&stream_) != Z_OK) {
       if (ready_) deflateEnd(&stream_);
       stream_ = {};
-      const int result = deflateInit(&stream_, kLevel);
+      const int result = deflateInit2(&stream_, kLevel, Z_DEFLATED, 15, kMemLevel, Z_DEFAULT_STRATEGY);
       ready_ = result == Z_OK;
       if (!ready_) return result;
     }
