@@ -16,8 +16,8 @@ namespace {
 // level 4 (lazy matching), in 15 to 45 % less time than level 4.
 constexpr int kLevel = 3;
 constexpr int kInsertUpTo = 16, kNiceLength = 128, kChain = 24;
-// Half of zlib's default hash table and symbol buffer: as small, a little
-// faster, and less to clear for every picture.
+// Half of zlib's default hash table and symbol buffer: pictures pack as
+// small, a little faster, with less to clear for each.
 constexpr int kMemLevel = 7;
 
 // PNG's Sub filter: each byte less the same channel of the pixel to its
