@@ -2,7 +2,7 @@
 // frames and bytes (the goal is nothing), and what one frame forced while
 // paused (a key that changes nothing) sends through the Kitty and the Sixel
 // presenters (the goal is nothing too: the raster is unchanged); and what
-// the lab animating on a Sixel terminal costs.
+// the lab animating costs on a Sixel and on a Kitty terminal.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -136,6 +136,39 @@ void BM_AnimatingLabSixel(benchmark::State& state) {
   state.counters["core_percent"] = 100.0 * busy / seconds;
 }
 BENCHMARK(BM_AnimatingLabSixel)->Iterations(90)->Unit(benchmark::kMillisecond);
+
+// The same lab on a Kitty terminal, one frame per iteration: its turning
+// picture goes out packed each frame. Counters per second: frames drawn,
+// bytes, and the share of a core the updates, drawing and packing took.
+void BM_AnimatingLabKitty(benchmark::State& state) {
+  KittyPresenter presenter;
+  DoctorLab lab(lab_profile(), RasterSupport::kitty(kCell));
+  Buffer buffer(160, DoctorLab::VIEWPORT_ROWS);
+  std::size_t renders = 0, bytes = 0, frames = 0;
+  auto now = Instant{} + std::chrono::hours(1);
+  const auto wake = [&](Instant at) {
+    if (!lab.update(at).value_or(false)) return;
+    ++renders;
+    buffer.swap_frames();
+    Chunk chunk(buffer);
+    (void)lab.draw(chunk);
+    bytes += kitty_frame(presenter, buffer);
+  };
+  wake(now);
+  renders = bytes = 0;
+  const auto start = vantok::render::SystemClock{}.now();
+  for (auto _ : state) {
+    ++frames;
+    now += std::chrono::microseconds(1'000'000 / 30);
+    wake(now);
+  }
+  const double busy = std::chrono::duration<double>(vantok::render::SystemClock{}.now() - start).count();
+  const double seconds = static_cast<double>(frames) / kLabFps;
+  state.counters["renders_per_second"] = static_cast<double>(renders) / seconds;
+  state.counters["bytes_per_second"] = static_cast<double>(bytes) / seconds;
+  state.counters["core_percent"] = 100.0 * busy / seconds;
+}
+BENCHMARK(BM_AnimatingLabKitty)->Iterations(90)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 #include <string>
+#include <thread>
 
 #include <zlib.h>
 
@@ -155,6 +156,56 @@ TEST(KittyTransmission, APictureIsAPngFileOfItsPixels) {
   EXPECT_FALSE(write_kitty_compressed_image(untouched, 9, 64, 47, rgba, "T")) << "the wrong height";
   EXPECT_FALSE(write_kitty_compressed_image(untouched, 9, 0, 0, {}, "T")) << "an empty image";
   EXPECT_EQ(untouched, std::vector<std::uint8_t>{'x'});
+}
+
+// A thread keeps its deflate state from picture to picture: each picture,
+// whatever came before it on that thread (other sizes, with and without
+// alpha, a refused one), goes out as the bytes a thread that sends nothing
+// else makes of it, and decodes to its pixels.
+TEST(KittyTransmission, AKeptEncoderSendsWhatAFreshOneSends) {
+  struct Picture {
+    std::uint16_t width, height;
+    bool opaque;
+  };
+  const Picture pictures[] = {{64, 48, true}, {3, 200, false}, {0, 0, true}, {300, 7, true}, {1, 1, false},
+                              {64, 48, true}, {127, 33, false}};
+  const auto pixels = [](const Picture& p) {
+    std::vector<std::uint8_t> rgba(std::size_t{p.width} * p.height * 4);
+    for (std::size_t i = 0; i < rgba.size(); ++i) {
+      const std::size_t x = i / 4 % p.width, y = i / 4 / p.width;
+      rgba[i] = i % 4 == 3 ? static_cast<std::uint8_t>(p.opaque ? 255 : 40 + x % 200)
+                           : static_cast<std::uint8_t>((x * x + y * 5 + i % 4 * 60) ^ (y * x % 7));
+    }
+    return rgba;
+  };
+  const auto sent = [&](const Picture& p) -> std::optional<std::vector<std::uint8_t>> {
+    std::vector<std::uint8_t> out;
+    // The refused picture: its pixels do not match its size.
+    const std::vector<std::uint8_t> rgba = p.width == 0 ? std::vector<std::uint8_t>(12) : pixels(p);
+    if (!write_kitty_compressed_image(out, 5, p.width == 0 ? 2 : p.width, p.height == 0 ? 2 : p.height, rgba, "")) {
+      return std::nullopt;
+    }
+    return out;
+  };
+  std::vector<std::optional<std::vector<std::uint8_t>>> kept;
+  std::thread([&] {
+    for (const Picture& p : pictures) kept.push_back(sent(p));
+  }).join();
+  ASSERT_EQ(kept.size(), std::size(pictures));
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    const Picture& p = pictures[i];
+    std::optional<std::vector<std::uint8_t>> fresh;
+    std::thread([&] { fresh = sent(p); }).join();
+    ASSERT_EQ(kept[i].has_value(), p.width != 0) << "picture " << i;
+    ASSERT_EQ(fresh.has_value(), p.width != 0) << "picture " << i;
+    if (!fresh) continue;
+    EXPECT_EQ(*kept[i], *fresh) << "picture " << i;
+    constexpr std::string_view kHeader = "\x1b_Ga=t,f=100,t=d,i=5,q=2,m=";
+    const auto picture = test_support::png_decoded(sent_file(text(*kept[i]), kHeader));
+    ASSERT_TRUE(picture) << "picture " << i;
+    EXPECT_EQ(picture->width, p.width) << "picture " << i;
+    EXPECT_EQ(picture->rgba, pixels(p)) << "picture " << i;
+  }
 }
 
 TEST(KittyImage, PresentsOneFrameAsThreeCommands) {

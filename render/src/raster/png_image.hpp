@@ -1,6 +1,6 @@
 #pragma once
-// A picture as a PNG file: each row filtered (None, Sub, Up or Paeth, the one
-// whose bytes sum least as signed values) before one zlib stream packs them.
+// A picture as a PNG file: each row filtered (Sub: each byte less the one a
+// pixel to its left) before one zlib stream packs them.
 // Filtered rows are what lets deflate pack smooth pictures: a gradient's
 // bytes all differ, its differences repeat.
 
@@ -15,7 +15,9 @@ namespace vantok::render::png {
 
 // `rgba` holds width x height pixels of 4 bytes, row-major. A picture whose
 // every pixel is opaque is written without its alpha (colour type RGB).
-std::expected<std::vector<std::uint8_t>, IoError> encode(std::span<const std::uint8_t> rgba, std::uint32_t width,
-                                                          std::uint32_t height);
+// `file` becomes the PNG file; its memory is reused. Each thread keeps its
+// own deflate state from picture to picture.
+std::expected<void, IoError> encode(std::span<const std::uint8_t> rgba, std::uint32_t width, std::uint32_t height,
+                                    std::vector<std::uint8_t>& file);
 
 }  // namespace vantok::render::png

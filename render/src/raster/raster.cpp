@@ -252,17 +252,22 @@ void RasterFragment::write_image_rgba(std::uint64_t x0, std::uint64_t y0, std::u
 
   // Source coordinate per output column and row, computed once: image pixel
   // i shows the terminal pixel at its centre, itself at the area's size.
+  // kBackground where the background shows instead.
+  constexpr std::uint64_t kBackground = std::numeric_limits<std::uint64_t>::max();
   auto table = [&](std::uint64_t n, std::uint64_t start, std::uint64_t image, std::uint64_t target,
                    std::uint64_t crop, std::uint64_t off, std::uint64_t scaled, std::uint64_t extent) {
-    std::vector<std::optional<std::uint64_t>> t(n);
+    std::vector<std::uint64_t> t(n, kBackground);
     for (std::uint64_t i = 0; i < n; ++i) {
       const std::uint64_t pos = ((start + i) * 2 + 1) * target / (2 * image);
-      if (pos < target) t[i] = Placement::source(pos, crop, off, scaled, extent);
+      if (pos >= target) continue;
+      if (const auto source = Placement::source(pos, crop, off, scaled, extent); source && *source < extent) {
+        t[i] = *source;
+      }
     }
     return t;
   };
-  auto xs = table(width, x0, size.width, p.tw, p.crop_x, p.off_x, p.sw, w);
-  auto ys = table(height, y0, size.height, p.th, p.crop_y, p.off_y, p.sh, h);
+  const auto xs = table(width, x0, size.width, p.tw, p.crop_x, p.off_x, p.sw, w);
+  const auto ys = table(height, y0, size.height, p.th, p.crop_y, p.off_y, p.sh, h);
 
   const auto* mask = raster.mask();
   const auto& pixels = raster.pixels();
@@ -278,22 +283,20 @@ void RasterFragment::write_image_rgba(std::uint64_t x0, std::uint64_t y0, std::u
     dst += 4;
   };
   const auto put_background = [&] { put(background.r, background.g, background.b, 255); };
-  for (const auto& sy : ys) {
-    if (!sy || *sy >= h) {
+  for (const std::uint64_t sy : ys) {
+    if (sy == kBackground) {
       for (std::size_t x = 0; x < width; ++x) put_background();
       continue;
     }
-    for (const auto& sx : xs) {
-      if (!sx || *sx >= w) {
+    const Rgb* line = pixels.data() + sy * w;
+    const std::uint8_t* line_mask = mask ? mask->data() + sy * w : nullptr;
+    for (const std::uint64_t sx : xs) {
+      if (sx == kBackground) {
         put_background();
-        continue;
-      }
-      std::size_t index = static_cast<std::size_t>(*sy * w + *sx);
-      if (mask && (*mask)[index] == 0) {
+      } else if (line_mask && line_mask[sx] == 0) {
         put(0, 0, 0, 0);
       } else {
-        const Rgb& c = pixels[index];
-        put(c.r, c.g, c.b, 255);
+        put(line[sx].r, line[sx].g, line[sx].b, 255);
       }
     }
   }

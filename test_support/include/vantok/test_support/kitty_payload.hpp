@@ -1,8 +1,8 @@
 #pragma once
 // A Kitty transmission's payload as the terminal reads it: the Base64 of its
 // chunks decoded, then inflated when the header says o=z, or read as a PNG
-// file when it says f=100. Callers link zlib and libpng (render's and the
-// playground's tests do).
+// file when it says f=100. Callers link libpng (render's and the
+// playground's tests do); the test support brings zlib.
 
 #include <png.h>
 #include <zlib.h>
