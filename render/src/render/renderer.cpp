@@ -503,11 +503,13 @@ void RendererCore::unpark() {
   command::carriage_return(writer_);
   command::sgr_reset(writer_);
   // The cursor's line apart: an erase below from the screen's first cell
-  // would make tmux push the whole screen into its scrollback.
+  // would make tmux push the whole screen into its scrollback. On the last
+  // line the move down stays put, hence the saved position.
   command::erase_line(writer_);
+  command::save_cursor(writer_);
   command::next_line(writer_, 1);
   command::erase_below(writer_);
-  command::previous_line(writer_, 1);
+  command::restore_cursor(writer_);
   viewport_.prev = 0;
   viewport_.below = 0;
   viewport_.stale_above = 0;
