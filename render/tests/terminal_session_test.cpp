@@ -235,9 +235,11 @@ TEST(PtyRun, SignalEndsAnInlineRunOnAFreshLine) {
   const int status = session.finish();
   ASSERT_TRUE(WIFSIGNALED(status));
   // The terminal's own output processing may add a carriage return. The
-  // cursor waits on the frame's first line: down past its other lines first.
+  // cursor waits on the frame's first line: down past its other lines
+  // first, the frame marked as kept.
   const std::string& out = session.output();
-  EXPECT_TRUE(std::regex_search(out, std::regex("\x1b\\[\\?1004l\x1b\\[\\?2004l\x1b\\[\\?25h(\x1b\\[[0-9]+E)?\r")))
+  EXPECT_TRUE(std::regex_search(
+      out, std::regex("\x1b\\[\\?1004l\x1b\\[\\?2004l\x1b\\[\\?25h((\x1b\\[[0-9]+E)?\x1b\\]133;C\x1b\\\\)?\r")))
       << out;
   EXPECT_TRUE(ends_with(out, "\n"));
   EXPECT_TRUE(session.mode_restored());

@@ -527,7 +527,7 @@ RenderResult<void> EventLoopCore::cycles(RendererCore& renderer, Application& ap
       // The shell writes below the frame while the program is stopped.
       renderer.leave_inline_frame();
       renderer.writer().flush();
-      guard.set_inline_lines_below_cursor(0);
+      guard.set_inline_lines_below_cursor(std::nullopt);
       stop_on_suspend_keys(batch);
     }
     fence_.answered(input.take_device_replies());
@@ -562,7 +562,7 @@ RenderResult<void> EventLoopCore::cycles(RendererCore& renderer, Application& ap
     cycle.needs_render = cycle.needs_render || (inline_ && reserve_last_line_) || changed_by_dispatch ||
                          changed_by_update || renderer.buffer().dirty();
     // The frame goes back down before it draws.
-    guard.set_inline_lines_below_cursor(0);
+    guard.set_inline_lines_below_cursor(std::nullopt);
     if (auto presented = present(cycle, renderer, app, terminal, commit, was_committed); !presented) {
       return presented;
     }

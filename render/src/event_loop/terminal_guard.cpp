@@ -188,14 +188,17 @@ void TerminalGuard::arm_signal_restore() {
     if (holds(row->mode)) bytes += row->off;
   }
   if (inline_viewport_) {
-    if (inline_lines_below_cursor_ != 0) command::next_line(bytes, inline_lines_below_cursor_);
+    if (inline_lines_below_cursor_) {
+      if (*inline_lines_below_cursor_ != 0) command::next_line(bytes, *inline_lines_below_cursor_);
+      command::mark_kept_lines(bytes);
+    }
     bytes += "\r\n";
   }
   // Raw mode was entered on the input side, which need not be the output.
   signal_restore_.set(bytes, raw_ ? &raw_->saved() : nullptr, raw_ ? raw_->fd() : -1);
 }
 
-void TerminalGuard::set_inline_lines_below_cursor(std::uint16_t lines) {
+void TerminalGuard::set_inline_lines_below_cursor(std::optional<std::uint16_t> lines) {
   if (!inline_viewport_ || lines == inline_lines_below_cursor_) return;
   inline_lines_below_cursor_ = lines;
   arm_signal_restore();

@@ -358,6 +358,7 @@ IoResult RendererCore::commit() {
   unpark();
   uncertain_ = true;
   for (std::uint32_t k = 0; k <= viewport_.below && writer_.ok(); ++k) command::new_line(writer_);
+  if (park_between_frames_) command::mark_kept_lines(writer_);
   writer_.flush();
   if (!writer_.ok()) return std::unexpected(take_write_error());
 
@@ -395,6 +396,7 @@ IoResult RendererCore::erase_inline_viewport() {
   command::sgr_reset(writer_);
   command::move_to(writer_, 0, origin_row_);
   command::erase_below(writer_);
+  if (park_between_frames_) command::mark_kept_lines(writer_);
   writer_.flush();
   if (!writer_.ok()) return std::unexpected(take_write_error());
   return {};
@@ -476,11 +478,18 @@ bool RendererCore::park(std::uint16_t lines) {
   if (!park_between_frames_ || append_newline_ || lines == 0) return false;
   command::carriage_return(writer_);
   if (lines > 1) command::previous_line(writer_, static_cast<std::uint16_t>(lines - 1));
+  command::mark_redrawn_lines(writer_);
   return true;
 }
 
 void RendererCore::leave_inline_frame() {
   if (!viewport_.parked) return;
+  down_to_last_line();
+  // The frame is kept as it stands: a resize no longer erases it.
+  command::mark_kept_lines(writer_);
+}
+
+void RendererCore::down_to_last_line() {
   viewport_.parked = false;
   viewport_.resized_while_parked = false;
   if (viewport_.prev > 1) command::next_line(writer_, static_cast<std::uint16_t>(viewport_.prev - 1));
@@ -495,7 +504,7 @@ void RendererCore::unpark() {
     viewport_.down_after_resize = 0;
   }
   if (!viewport_.resized_while_parked) {
-    leave_inline_frame();
+    if (viewport_.parked) down_to_last_line();
     return;
   }
   viewport_.parked = false;

@@ -90,9 +90,11 @@ class RendererCore {
   // Back to the last frame's last line, where the end of a run or a stop
   // leaves the shell below the frame. Nothing is flushed.
   void leave_inline_frame();
-  // Lines of the last frame below the cursor while it waits on the first.
-  std::uint16_t lines_below_parked_cursor() const {
-    return viewport_.parked && viewport_.prev > 1 ? static_cast<std::uint16_t>(viewport_.prev - 1) : 0;
+  // Lines of the last frame below the cursor while it waits on the first;
+  // none while it does not wait there.
+  std::optional<std::uint16_t> lines_below_parked_cursor() const {
+    if (!viewport_.parked) return std::nullopt;
+    return viewport_.prev > 1 ? static_cast<std::uint16_t>(viewport_.prev - 1) : 0;
   }
 
   // The frame writers, each starting from a fresh SGR state. They neither
@@ -148,6 +150,7 @@ class RendererCore {
   IoResult fail_frame(bool tile_failed);
   void erase_stale_lines();
   void unpark();
+  void down_to_last_line();
   bool park(std::uint16_t lines);
   IoError take_write_error();
   std::optional<Changes> changes_for(const RasterPlan& plan) const;

@@ -66,8 +66,9 @@ class TerminalGuard {
   void restore();
 
   // Inline: the frame's lines below the cursor while it waits on the
-  // frame's first line; a signal moves past them before it ends the line.
-  void set_inline_lines_below_cursor(std::uint16_t lines);
+  // frame's first line (none while it does not); a signal moves past them
+  // and marks the frame as kept before it ends the line.
+  void set_inline_lines_below_cursor(std::optional<std::uint16_t> lines);
 
   bool cursor_hidden() const { return holds(GuardedMode::HiddenCursor); }
   bool mouse_capture() const { return holds(GuardedMode::Mouse); }
@@ -100,7 +101,7 @@ class TerminalGuard {
   std::uint8_t held_ = 0;
   bool key_releases_ = false;
   bool inline_viewport_ = false;
-  std::uint16_t inline_lines_below_cursor_ = 0;
+  std::optional<std::uint16_t> inline_lines_below_cursor_;
 };
 
 }  // namespace vantok::render
