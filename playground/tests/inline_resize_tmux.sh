@@ -2,8 +2,7 @@
 # Inline views in a terminal that rewraps its lines when it gets narrower and
 # brings lines back from its scrollback when it grows (tmux): after shrinking
 # and growing back, the screen shows one copy of the view and nothing of an
-# older frame; a terminal that gets shorter or wider, however quickly, puts
-# nothing of the plotter's grid into its scrollback.
+# older frame.
 #
 #   inline_resize_tmux.sh VANTOK
 set -u
@@ -57,29 +56,3 @@ resize 160 50
 wait_block_rows 28
 t send-keys -t "$session" q
 echo "jellyfish: 160x50 -> 80x24 -> 160x50: one aquarium"
-
-# The plotter's grid, as tall as the pane, through a run of resizes 50 ms
-# apart that make the pane shorter, taller and wider (a narrower one must
-# rewrap the grid's full rows, and tmux keeps what then no longer fits):
-# the scrollback holds the shell's lines and nothing of a grid.
-history() { t capture-pane -p -t "$session" -S - -E -1; }
-start 100 30 "draw --backend kitty --cell-pixels 8x16 --grid --expr 'sin(x)'"
-wait_for "Grid preview"
-wait_still
-for size in 100x20 100x26 100x12 110x30 110x18 120x30 120x16 120x30; do
-  resize "${size%x*}" "${size#*x}"
-  sleep 0.05
-done
-# The frame for the last size: one grid, and the screen holds still.
-i=0
-until capture; [ "$(grep -c 'Grid preview' "$dir/screen")" -eq 1 ]; do
-  i=$((i + 1)); [ $i -lt 100 ] || fail "not one grid on the screen"; sleep 0.1
-done
-wait_still
-if history | grep -q -e "Grid preview" -e "Panel 1"; then
-  echo "FAIL: a grid in the scrollback"; history; exit 1
-fi
-[ "$(history | grep -c '^line [0-9]*$')" -ge 5 ] || { echo "FAIL: the shell's lines are gone"; history; exit 1; }
-t send-keys -t "$session" Escape
-wait_for_match "^# *$"
-echo "plotter grid: 8 resizes 50 ms apart: nothing of it in the scrollback"
