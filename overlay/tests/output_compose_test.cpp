@@ -132,6 +132,8 @@ TEST(OutputCompose, TheSessionAnswersQueriesForTheModesItOwns) {
       {true, false, {"\x1bPq\x1b\\\x1b[?1006$p"}, "\x1bPq\x1b\\", "\x1b[?1006;2$y"},
       // Likewise inside the CSI a terminal reads on past a byte it skipped.
       {true, false, {"\x1b[\xab\x9b?1000$p"}, "\x1b[\xab\x9b?1000$p", ""},
+      // Or at the ESC that ends that CSI there.
+      {true, false, {"\x1b[\xff\x1b[?1000$pz"}, "\x1b[\xff\x1b[?1000$pz", ""},
       // Not the session's: passed on untouched.
       {true, false, {"\x1b[?2004$p\x1b[1006$p\x1b[?1049$p\x1b[?1004$p"}, "\x1b[?2004$p\x1b[1006$p\x1b[?1049$p\x1b[?1004$p", ""},
       {false, false, {"\x1b[?1006$p"}, "\x1b[?1006$p", ""},

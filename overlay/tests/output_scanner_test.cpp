@@ -235,7 +235,8 @@ TEST(OutputScanner, InsertAndKeyboardModes) {
   EXPECT_EQ(t.settings_changed & keyboard, keyboard);
 }
 
-// XTRESTORE of a screen mode may switch screens unseen; of others, not.
+// XTRESTORE of a screen mode may switch screens unseen, and so may what
+// follows a Tektronix window; other modes, not.
 TEST(OutputScanner, RestoredModesMayBringBackAScreen) {
   const std::pair<std::string, bool> cases[] = {
       {"\x1b[?1049h\x1b[?1049s\x1b[?1049l\x1b[?1049r", true},
@@ -245,6 +246,9 @@ TEST(OutputScanner, RestoredModesMayBringBackAScreen) {
       {"\x1b[?1049s\x1b[?5;1036r", false},
       {"\x1b[1049r", false},
       {"\x1b[33568h", true},
+      // xterm's Tektronix window hides what follows it.
+      {"\x1b[?1049;38h\x1b" "c", true},
+      {"\x1b[?38l", false},
   };
   for (const auto& [bytes, unknown] : cases) {
     OutputScanner s;

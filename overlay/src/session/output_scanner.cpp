@@ -241,7 +241,9 @@ void OutputScanner::enter(ScanState s) {
 }
 
 void OutputScanner::begin_sequence(ScanState s, std::size_t i) {
-  sequence_from_ground = between_sequences() && skip_count == 0;
+  // Nor at an ESC that ends the CSI a terminal reads on: taken out, the
+  // ESC would leave that CSI open to join what follows.
+  sequence_from_ground = between_sequences() && skip_count == 0 && !doubts_.sequence_after_skip;
   enter(s);
   sequence_start = i;
   sequence_in_chunk = true;
@@ -673,6 +675,11 @@ bool OutputScanner::apply_private_mode(unsigned mode, bool set) {
       // only outside VT52 mode, where it changes nothing.
       if (!set) screen_unknown = true;
       if (!set && vt52_exists) vt52 = true;
+      return false;
+    case 38:
+      // xterm's Tektronix window reads nothing but ESC ETX: a switch or a
+      // reset written there never reaches the VT screen. Either screen.
+      if (set) screen_unknown = true;
       return false;
     case 2026: synchronized = set; return false;
     default: break;

@@ -187,8 +187,8 @@ struct OutputScanner {
   std::size_t sequence_start = 0;
   bool sequence_in_chunk = false;
   // The sequence being read began between sequences, outside any CSI a
-  // skipping reading reads on: taken out whole, it leaves its neighbours as
-  // they were.
+  // skipping reading reads on and not at the ESC that ends one: taken out
+  // whole, it leaves its neighbours as they were.
   bool sequence_from_ground = false;
 
   // Between sequences and characters: nothing is half read, nor a string a
