@@ -2,7 +2,8 @@
 # Inline views in a terminal that rewraps its lines when it gets narrower and
 # brings lines back from its scrollback when it grows (tmux): after shrinking
 # and growing back, the screen shows one copy of the view and nothing of an
-# older frame.
+# older frame; a terminal that gets shorter, taller or wider while the
+# plotter's grid waits puts nothing of the grid into its scrollback.
 #
 #   inline_resize_tmux.sh VANTOK
 set -u
@@ -56,3 +57,40 @@ resize 160 50
 wait_block_rows 28
 t send-keys -t "$session" q
 echo "jellyfish: 160x50 -> 80x24 -> 160x50: one aquarium"
+
+# The plotter's grid, as tall as the pane, through a run of resizes that make
+# the pane shorter, taller and wider (a narrower one must rewrap the grid's
+# full rows, and tmux keeps what then no longer fits), each as soon as the
+# frame for the last one is written: the scrollback holds the shell's lines
+# and nothing of a grid. (A resize that lands while a frame is being written
+# meets its cursor below the frame's first line; tmux rewraps before the
+# program hears of it.)
+history() { t capture-pane -p -t "$session" -S - -E -1; }
+written() { wc -c <"$dir/out"; }
+# Waits for the program to write after a resize, then for 0.3 s of quiet.
+wait_redrawn() {
+  i=0
+  until [ "$(written)" -gt "$1" ]; do
+    i=$((i + 1)); [ $i -lt 600 ] || fail "no frame after a resize"; sleep 0.05
+  done
+  size=$(written)
+  until sleep 0.3; [ "$(written)" -eq "$size" ]; do size=$(written); done
+}
+start 100 30 "draw --backend kitty --cell-pixels 8x16 --grid --expr 'sin(x)'"
+wait_for "Grid preview"
+wait_still
+: >"$dir/out"
+t pipe-pane -t "$session" -o "cat >>'$dir/out'"
+for size in 100x20 100x26 100x12 110x30 110x18 120x30 120x16 120x30; do
+  before=$(written)
+  resize "${size%x*}" "${size#*x}"
+  wait_redrawn "$before"
+done
+[ "$(screen | grep -c 'Grid preview')" -eq 1 ] || fail "not one grid on the screen"
+if history | grep -q -e "Grid preview" -e "Panel 1"; then
+  echo "FAIL: a grid in the scrollback"; history; exit 1
+fi
+[ "$(history | grep -c '^line [0-9]*$')" -ge 5 ] || { echo "FAIL: the shell's lines are gone"; history; exit 1; }
+t send-keys -t "$session" Escape
+wait_for_match "^# *$"
+echo "plotter grid: 8 resizes, each after the last one's frame: nothing of it in the scrollback"

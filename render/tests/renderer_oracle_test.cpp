@@ -345,6 +345,70 @@ TEST(RendererOracle, InlineResizeErasesWhatIsLeftOfTheLastFrame) {
   }
 }
 
+// Between frames the cursor waits on the frame's first line. A terminal
+// that gets shorter as tmux does (the lines under the cursor go first, then
+// the top ones into the scrollback) keeps every frame line out of its
+// scrollback; the next frame erases from the cursor down and is drawn from
+// there. The shell's lines above stay, on screen or in the scrollback.
+TEST(RendererOracle, ParkedInlineFrameLeavesNothingInTheScrollbackWhenTheTerminalShrinks) {
+  struct Case {
+    const char* name;
+    std::uint16_t lines;  // of the frame, before and at most after
+    std::uint16_t before, after;
+  };
+  const Case cases[] = {
+      {"a frame down to the last line, half as tall", 8, 12, 6},
+      {"a short frame, a little shorter", 3, 12, 8},
+      {"a frame of one line", 1, 12, 5},
+      {"down to one line", 8, 12, 1},
+  };
+  constexpr std::uint16_t kWidth = 20;
+  constexpr int kShell = 4;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string bytes;
+    auto renderer =
+        RenderBuilder().size(kWidth, c.lines).inline_mode(true).build_render(Filled{}, TerminalWriter(bytes));
+    renderer.set_park_between_frames(true);
+    renderer.set_terminal_height(c.before);
+    renderer.set_origin(0, kShell);
+    VtScreen screen(c.before, kWidth);
+    screen.keep_scrollback();
+    for (int i = 1; i <= kShell; ++i) screen.feed(fmt::format("#{}\r\n", i));
+    ASSERT_TRUE(renderer.render());
+    screen.feed(bytes);
+    ASSERT_EQ(screen.cursor(), (std::pair<int, int>{kShell, 0})) << testing::readable(bytes);
+
+    // tmux: the lines under the cursor go, then the model drops blank ones.
+    if (screen.cursor().first + 1 < c.before) screen.feed("\x1b" "7\x1b[1E\x1b[J\x1b" "8");
+    screen.resize(c.after, kWidth);
+    ASSERT_TRUE(screen.scrollback_text().empty() || screen.scrollback_text().front() == "#1");
+    renderer.note_inline_resize(kWidth, c.before, kWidth, c.after);
+    renderer.set_terminal_height(c.after);
+    renderer.set_prev_lines(std::min(renderer.prev_lines(), c.after));
+    const std::uint16_t lines = std::min(c.lines, c.after);
+    renderer.buffer().resize(kWidth, lines);
+    renderer.buffer().drop_previous_frame();
+    renderer.set_lines(lines);
+    bytes.clear();
+    ASSERT_TRUE(renderer.render());
+    screen.feed(bytes);
+
+    const std::string where = testing::readable(bytes);
+    std::vector<std::string> lines_seen = screen.scrollback_text();
+    for (int row = 0; row < c.after; ++row) lines_seen.push_back(screen.row_text(row));
+    for (const std::string& line : screen.scrollback_text()) {
+      EXPECT_EQ(line.find('F'), std::string::npos) << where << ": '" << line << "' in the scrollback";
+    }
+    // The shell's lines in order, then the frame whole, then nothing.
+    std::vector<std::string> expected;
+    for (int i = 1; i <= kShell; ++i) expected.push_back(fmt::format("#{}", i));
+    for (int i = 0; i < lines; ++i) expected.push_back(std::string(kWidth, 'F'));
+    while (!lines_seen.empty() && lines_seen.back().empty()) lines_seen.pop_back();
+    EXPECT_EQ(lines_seen, expected) << where;
+  }
+}
+
 // The bytes but Kitty's graphics commands, which the VT model would print.
 std::string without_kitty_commands(std::string_view bytes) {
   std::string text;

@@ -20,6 +20,7 @@
 #include <string>
 #include <thread>
 #include <optional>
+#include <regex>
 #include <vector>
 
 #include "vantok/render/event_loop.hpp"
@@ -233,9 +234,13 @@ TEST(PtyRun, SignalEndsAnInlineRunOnAFreshLine) {
   kill(session.pid(), SIGTERM);
   const int status = session.finish();
   ASSERT_TRUE(WIFSIGNALED(status));
-  // The terminal's own output processing may add a carriage return.
+  // The terminal's own output processing may add a carriage return. The
+  // cursor waits on the frame's first line: down past its other lines
+  // first, the frame marked as kept.
   const std::string& out = session.output();
-  EXPECT_NE(out.find("\x1b[?1004l\x1b[?2004l\x1b[?25h\r"), std::string::npos);
+  EXPECT_TRUE(std::regex_search(
+      out, std::regex("\x1b\\[\\?1004l\x1b\\[\\?2004l\x1b\\[\\?25h((\x1b\\[[0-9]+E)?\x1b\\]133;C\x1b\\\\)?\r")))
+      << out;
   EXPECT_TRUE(ends_with(out, "\n"));
   EXPECT_TRUE(session.mode_restored());
 }

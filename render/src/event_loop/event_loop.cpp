@@ -283,6 +283,7 @@ RenderResult<void> EventLoopCore::run(RendererCore& renderer, Application& app, 
   terminal.set_clock(clock_);
   RasterPresenter& presenter = renderer.presenter();
   presenter.set_alt_screen(modes_.alt_screen);
+  renderer.set_park_between_frames(inline_);
   // What the start asks goes out in one exchange: the automatic presenter's
   // probe, else one of its own, unless a probe just before the loop asked it.
   if (auto resolved = presenter.resolve(renderer.inline_mode(), renderer.append_newline(), start_queries_);
@@ -326,6 +327,9 @@ RenderResult<void> EventLoopCore::run(RendererCore& renderer, Application& app, 
   if (outcome && inline_ && erase_inline_on_exit_) {
     if (auto erased = renderer.erase_inline_viewport(); !erased) outcome = std::unexpected(Io{erased.error()});
   }
+  // The shell's prompt goes below the frame.
+  renderer.leave_inline_frame();
+  renderer.set_park_between_frames(false);
   // Nothing of a frame may follow the restore, whose pen reset it would undo.
   renderer.writer().flush();
   if (auto error = renderer.writer().take_error()) log::warn(DIAGNOSTICS, "Error writing the last frame: {}", *error);
@@ -519,7 +523,13 @@ RenderResult<void> EventLoopCore::cycles(RendererCore& renderer, Application& ap
       cycle.paste_deadline.reset();
     }
     cycle.escape_pending = input.deadline().has_value();
-    if (guard.raw_mode()) stop_on_suspend_keys(batch);
+    if (guard.raw_mode() && std::ranges::any_of(batch, is_suspend_key)) {
+      // The shell writes below the frame while the program is stopped.
+      renderer.leave_inline_frame();
+      renderer.writer().flush();
+      guard.set_inline_lines_below_cursor(std::nullopt);
+      stop_on_suspend_keys(batch);
+    }
     fence_.answered(input.take_device_replies());
     if (SignalRestore::take_resumed()) {
       fence_.forget();
@@ -551,9 +561,12 @@ RenderResult<void> EventLoopCore::cycles(RendererCore& renderer, Application& ap
     }
     cycle.needs_render = cycle.needs_render || (inline_ && reserve_last_line_) || changed_by_dispatch ||
                          changed_by_update || renderer.buffer().dirty();
+    // The frame goes back down before it draws.
+    guard.set_inline_lines_below_cursor(std::nullopt);
     if (auto presented = present(cycle, renderer, app, terminal, commit, was_committed); !presented) {
       return presented;
     }
+    guard.set_inline_lines_below_cursor(renderer.lines_below_parked_cursor());
     if (cycle.stop_requested && cycle.pending.empty() && !cycle.just_committed) return {};
     if (cycle.interval) cycle.next_frame = next_frame_deadline(cycle.next_frame, woken, clock_->now(), *cycle.interval);
     cycle.first = false;

@@ -74,7 +74,8 @@ TerminalGuard::TerminalGuard(TerminalGuard&& other) noexcept
       raw_(std::exchange(other.raw_, std::nullopt)),
       held_(std::exchange(other.held_, 0)),
       key_releases_(std::exchange(other.key_releases_, false)),
-      inline_viewport_(other.inline_viewport_) {}
+      inline_viewport_(other.inline_viewport_),
+      inline_lines_below_cursor_(other.inline_lines_below_cursor_) {}
 
 bool TerminalGuard::holds(GuardedMode mode) const {
   return mode == GuardedMode::Raw ? raw_.has_value() : (held_ & bit(mode)) != 0;
@@ -186,9 +187,21 @@ void TerminalGuard::arm_signal_restore() {
   for (const ModeBytes* row : LEAVING) {
     if (holds(row->mode)) bytes += row->off;
   }
-  if (inline_viewport_) bytes += "\r\n";
+  if (inline_viewport_) {
+    if (inline_lines_below_cursor_) {
+      if (*inline_lines_below_cursor_ != 0) command::next_line(bytes, *inline_lines_below_cursor_);
+      command::mark_kept_lines(bytes);
+    }
+    bytes += "\r\n";
+  }
   // Raw mode was entered on the input side, which need not be the output.
   signal_restore_.set(bytes, raw_ ? &raw_->saved() : nullptr, raw_ ? raw_->fd() : -1);
+}
+
+void TerminalGuard::set_inline_lines_below_cursor(std::optional<std::uint16_t> lines) {
+  if (!inline_viewport_ || lines == inline_lines_below_cursor_) return;
+  inline_lines_below_cursor_ = lines;
+  arm_signal_restore();
 }
 
 void TerminalGuard::read_key_releases() {

@@ -42,6 +42,8 @@ RendererCore::RendererCore(const RenderBuilder& builder, TerminalWriter writer)
 IoResult RendererCore::render() {
   log::debug(kRenderTarget, "render start: mode={}, size={}x{}", inline_ ? "inline" : "fullscreen", buffer_.width(),
              buffer_.height());
+  // Goes out with the frame's bytes; the plan needs to know what the screen holds.
+  unpark();
   std::expected<RasterPlan, IoError> plan = draw_and_plan();
   if (!plan) {
     buffer_.clear();
@@ -130,8 +132,10 @@ IoResult RendererCore::plain_frame(RasterPlan plan) {
     render_diff(false);
   }
   if (append_newline_) command::line_feed(writer_);
+  const bool parking = inline_ && park(viewport_.lines);
   writer_.flush();
   if (!writer_.ok()) return fail_frame(false);
+  viewport_.parked = parking;
   uncertain_ = false;
   buffer_.swap_frames();
   presenter_.commit(std::move(plan));
@@ -167,6 +171,7 @@ IoResult RendererCore::raster_frame(RasterPlan plan, bool unfinished) {
     viewport_.prev = viewport_.lines;
     viewport_.below = plan.padding_lines();
     viewport_.saved_cursor.reset();
+    viewport_.parked = parking_;
   } else {
     if (!inline_ && plan.erase()) {
       command::erase_screen(writer_);
@@ -291,6 +296,7 @@ void RendererCore::write_inline_raster_frame(const RasterPlan& plan, bool& tile_
   const std::uint16_t drawn = std::max<std::uint16_t>(viewport_.lines, 1);
   if (reserved > drawn) command::previous_line(writer_, static_cast<std::uint16_t>(reserved - drawn));
   if (append_newline_) command::line_feed(writer_);
+  parking_ = park(drawn);
   command::end_synchronized_update(writer_);
   writer_.flush();
 }
@@ -349,8 +355,10 @@ IoResult RendererCore::commit() {
   if (uncertain_ || presenter_.has_unfinished_output()) {
     return std::unexpected(IoError(IoError::Kind::Other, "cannot commit an uncertain frame"));
   }
+  unpark();
   uncertain_ = true;
   for (std::uint32_t k = 0; k <= viewport_.below && writer_.ok(); ++k) command::new_line(writer_);
+  if (park_between_frames_) command::mark_kept_lines(writer_);
   writer_.flush();
   if (!writer_.ok()) return std::unexpected(take_write_error());
 
@@ -370,19 +378,25 @@ IoResult RendererCore::commit() {
 
 IoResult RendererCore::follow_inline_viewport() {
   if (!inline_ || viewport_.lines == 0) return {};
+  unpark();
   command::new_line(writer_);
   command::previous_line(writer_, 1);
+  const bool parking = park(viewport_.prev);
   writer_.flush();
   if (!writer_.ok()) return std::unexpected(take_write_error());
+  viewport_.parked = parking;
   return {};
 }
 
 IoResult RendererCore::erase_inline_viewport() {
   if (!inline_) return {};
+  viewport_.parked = false;
+  viewport_.resized_while_parked = false;
   // Erased cells take the pen's background.
   command::sgr_reset(writer_);
   command::move_to(writer_, 0, origin_row_);
   command::erase_below(writer_);
+  if (park_between_frames_) command::mark_kept_lines(writer_);
   writer_.flush();
   if (!writer_.ok()) return std::unexpected(take_write_error());
   return {};
@@ -397,6 +411,24 @@ void RendererCore::note_inline_resize(std::uint16_t old_width, std::uint16_t old
                                       std::uint16_t height) {
   if (!inline_ || viewport_.prev == 0) return;
   const std::uint32_t split = width != 0 && width < old_width ? (std::uint32_t{old_width} + width - 1) / width : 1;
+  if (viewport_.parked) {
+    const bool comes_back = height > old_height && viewport_.stale_in_scrollback != 0;
+    if (split == 1 && !comes_back) {
+      // The cursor stayed on the frame's first line, or on the screen's
+      // first when the terminal pushed that line into its scrollback:
+      // erasing from there down leaves nothing of the frame on screen.
+      viewport_.resized_while_parked = true;
+      return;
+    }
+    // A narrower terminal that rewraps may have taken the frame's last bytes
+    // only after it rewrapped, the cursor then ending inside the frame, and
+    // older frame lines it pushed into its scrollback come back above the
+    // frame when it grows: from the frame's last line, as if the cursor had
+    // stayed there, the lines above are erased as far as they could reach.
+    viewport_.parked = false;
+    viewport_.resized_while_parked = false;
+    viewport_.down_after_resize = Rect::saturate(std::uint32_t{viewport_.prev} * split - 1);
+  }
   std::uint32_t above = std::uint32_t{viewport_.prev} * split;
   if (height > old_height) {
     // What comes back lands above the screen's old top line.
@@ -438,6 +470,60 @@ void RendererCore::erase_stale_lines() {
   }
   viewport_.stale_above = 0;
   viewport_.stale_below = false;
+}
+
+// Up to the first of the `lines` lines of the frame just written, the
+// cursor standing on the last; nothing is flushed. Whether it went.
+bool RendererCore::park(std::uint16_t lines) {
+  if (!park_between_frames_ || append_newline_ || lines == 0) return false;
+  command::carriage_return(writer_);
+  if (lines > 1) command::previous_line(writer_, static_cast<std::uint16_t>(lines - 1));
+  command::mark_redrawn_lines(writer_);
+  return true;
+}
+
+void RendererCore::leave_inline_frame() {
+  if (!viewport_.parked) return;
+  down_to_last_line();
+  // The frame is kept as it stands: a resize no longer erases it.
+  command::mark_kept_lines(writer_);
+}
+
+void RendererCore::down_to_last_line() {
+  viewport_.parked = false;
+  viewport_.resized_while_parked = false;
+  if (viewport_.prev > 1) command::next_line(writer_, static_cast<std::uint16_t>(viewport_.prev - 1));
+}
+
+// Before any output of a parked renderer: back down to the frame's last
+// line, or, after a resize, the frame erased and the viewport drawn anew
+// from the cursor's line, scrolling the terminal where it needs room.
+void RendererCore::unpark() {
+  if (viewport_.down_after_resize != 0) {
+    command::next_line(writer_, viewport_.down_after_resize);
+    viewport_.down_after_resize = 0;
+  }
+  if (!viewport_.resized_while_parked) {
+    if (viewport_.parked) down_to_last_line();
+    return;
+  }
+  viewport_.parked = false;
+  viewport_.resized_while_parked = false;
+  command::carriage_return(writer_);
+  command::sgr_reset(writer_);
+  // The cursor's line apart: an erase below from the screen's first cell
+  // would make tmux push the whole screen into its scrollback. On the last
+  // line the move down stays put, hence the saved position.
+  command::erase_line(writer_);
+  command::save_cursor(writer_);
+  command::next_line(writer_, 1);
+  command::erase_below(writer_);
+  command::restore_cursor(writer_);
+  viewport_.prev = 0;
+  viewport_.below = 0;
+  viewport_.stale_above = 0;
+  viewport_.stale_below = false;
+  buffer_.drop_previous_frame();
 }
 
 IoResult RendererCore::forget_screen() {

@@ -97,6 +97,14 @@ template <CommandSink Out>
 constexpr void erase_line(Out& out) { append_bytes(out, "\x1b[2K"); }
 template <CommandSink Out>
 constexpr void erase_screen(Out& out) { append_bytes(out, mode_sequence::CLEAR_SCREEN); }
+// OSC 133;A ST: a prompt starts on the cursor's line. A terminal that knows
+// it erases from that line down when it is resized, for its owner to draw
+// again, instead of rewrapping the lines or pushing them into its scrollback.
+template <CommandSink Out>
+constexpr void mark_redrawn_lines(Out& out) { append_bytes(out, "\x1b]133;A\x1b\\"); }
+// OSC 133;C ST: output starts on the cursor's line; the lines above stay.
+template <CommandSink Out>
+constexpr void mark_kept_lines(Out& out) { append_bytes(out, "\x1b]133;C\x1b\\"); }
 // ESC[J: from the cursor to the end of the screen.
 template <CommandSink Out>
 constexpr void erase_below(Out& out) { append_bytes(out, "\x1b[J"); }

@@ -33,6 +33,12 @@ struct InlineViewport {
   bool stale_below = false;
   // Lines of older frames the terminal may have pushed into its scrollback.
   std::uint32_t stale_in_scrollback = 0;
+  // The cursor waits on the last frame's first line instead of its last;
+  // a resize came meanwhile.
+  bool parked = false;
+  bool resized_while_parked = false;
+  // Lines down to the last line of a parked frame that a narrower terminal rewrapped.
+  std::uint16_t down_after_resize = 0;
 
   // Nothing on the screen is known any more; this frame's size stays.
   void forget_screen() { *this = InlineViewport{.lines = lines, .deferred = deferred}; }
@@ -72,6 +78,24 @@ class RendererCore {
   // the next frame erases them first.
   void note_inline_resize(std::uint16_t old_width, std::uint16_t old_height, std::uint16_t width,
                           std::uint16_t height);
+  // Inline: every frame ends with the cursor on its first line instead of
+  // its last, in the frame's own write. A terminal that gets shorter drops
+  // the lines below its cursor (tmux) instead of pushing the ones above it
+  // into its scrollback, and one that rewraps keeps the cursor on the line
+  // it stood on; the next output after a resize erases from there down and
+  // draws the frame anew, so that no older frame is left behind. Every
+  // output goes back down first; so does `leave_inline_frame`. The event
+  // loop turns it on; a renderer driven by hand leaves the cursor below.
+  void set_park_between_frames(bool park) { park_between_frames_ = park; }
+  // Back to the last frame's last line, where the end of a run or a stop
+  // leaves the shell below the frame. Nothing is flushed.
+  void leave_inline_frame();
+  // Lines of the last frame below the cursor while it waits on the first;
+  // none while it does not wait there.
+  std::optional<std::uint16_t> lines_below_parked_cursor() const {
+    if (!viewport_.parked) return std::nullopt;
+    return viewport_.prev > 1 ? static_cast<std::uint16_t>(viewport_.prev - 1) : 0;
+  }
 
   // The frame writers, each starting from a fresh SGR state. They neither
   // reset the SGR state at their end nor flush.
@@ -125,6 +149,9 @@ class RendererCore {
   void return_to_saved_cursor();
   IoResult fail_frame(bool tile_failed);
   void erase_stale_lines();
+  void unpark();
+  void down_to_last_line();
+  bool park(std::uint16_t lines);
   IoError take_write_error();
   std::optional<Changes> changes_for(const RasterPlan& plan) const;
 
@@ -138,6 +165,8 @@ class RendererCore {
   bool clear_ = false;
   bool append_newline_ = false;
   bool inline_ = false;
+  bool park_between_frames_ = false;
+  bool parking_ = false;  // the inline raster frame being written ends parked
   bool uncertain_ = false;
   bool colors_ = colors_enabled();
 };

@@ -65,6 +65,11 @@ class TerminalGuard {
   // run. Later calls do nothing.
   void restore();
 
+  // Inline: the frame's lines below the cursor while it waits on the
+  // frame's first line (none while it does not); a signal moves past them
+  // and marks the frame as kept before it ends the line.
+  void set_inline_lines_below_cursor(std::optional<std::uint16_t> lines);
+
   bool cursor_hidden() const { return holds(GuardedMode::HiddenCursor); }
   bool mouse_capture() const { return holds(GuardedMode::Mouse); }
   bool raw_mode() const { return holds(GuardedMode::Raw); }
@@ -96,6 +101,7 @@ class TerminalGuard {
   std::uint8_t held_ = 0;
   bool key_releases_ = false;
   bool inline_viewport_ = false;
+  std::optional<std::uint16_t> inline_lines_below_cursor_;
 };
 
 }  // namespace vantok::render
