@@ -506,6 +506,10 @@ TEST(OutputScanner, SettingsTheEndPutsBack) {
       // kitty drops the CSI it read on at an encoded OSC, so the ESC after
       // it starts a sequence there too, which the second ESC ends.
       {"\x1b[\x9d\xc2\x9d\x1b\x1b_\xc2\x88", TabStops | EveryColour},
+      // kitty opens a DCS at its UTF-8 control where it read the CSI as
+      // text, and ends it at the ESC that starts a CSI here; the second ESC
+      // ends that CSI there and starts nothing.
+      {"\x1b\x1b[\xc2\x90\xc2\x9b\x1b[\x1b_\xc2\x88", TabStops},
       // A raw CSI control kitty skips inside the CSI it read on.
       {"\x1b[\xff\x9b\x1b_\xc2\x88", TabStops},
       // kitty drops an escape sequence or a CSI at a DEL, also the CSI it

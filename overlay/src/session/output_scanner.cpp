@@ -112,6 +112,7 @@ bool OutputScanner::read_c1_or_raw(unsigned char b, bool encoded) {
   }
   if (c1 && (ctl::may_open_nothing(b, encoded) || (skipping_csi && ctl::opens_string(b))) && !in_string(state)) {
     open_nothing(b);
+    doubts_.maybe_open_dcs = encoded && b == ctl::kDcs;
     return true;
   }
   if (ends_csi) [[unlikely]] state = ScanState::Ground;
@@ -208,8 +209,14 @@ void OutputScanner::transition(unsigned char b, std::size_t i) {
   // not ST, which one drops raw and another reads as text encoded, nor CAN
   // and SUB, which kitty reads on through.
   if (b == ctl::kBel && doubts_.maybe_open_osc) doubts_.string_maybe_open = false;
-  if (b == ctl::kEsc && (state == ScanState::Escape || state == ScanState::EscapeIntermediate ||
-                         state == ScanState::Csi)) [[unlikely]] {
+  const bool in_sequence =
+      state == ScanState::Escape || state == ScanState::EscapeIntermediate || state == ScanState::Csi;
+  if (b == ctl::kEsc && doubts_.string_maybe_open && doubts_.maybe_open_dcs &&
+      (in_sequence || state == ScanState::Ground)) [[unlikely]] {
+    // kitty ends the DCS it held and starts an escape sequence, as here.
+    doubts_.string_maybe_open = doubts_.maybe_open_dcs = false;
+    doubts_.sequence_maybe_text = false;
+  } else if (b == ctl::kEsc && in_sequence) [[unlikely]] {
     doubts_.sequence_maybe_text = !doubts_.sequence_maybe_text;
   }
   // kitty drops an escape sequence or a CSI at a DEL and reads on as text.
@@ -259,6 +266,7 @@ void OutputScanner::enter_csi(std::size_t i) {
 // the string open acts on nothing in it.
 void OutputScanner::end_string_at_escape(std::size_t i) {
   doubts_.maybe_open_osc = state == ScanState::Osc;
+  doubts_.maybe_open_dcs = false;
   doubts_.string_maybe_open = true;
   begin_sequence(ScanState::Escape, i);
 }
@@ -281,12 +289,14 @@ void OutputScanner::cancel_or_end(unsigned char b) {
   }
   if (b == ctl::kSt && string) {
     doubts_.maybe_open_osc = state == ScanState::Osc;
+    doubts_.maybe_open_dcs = false;
     doubts_.string_maybe_open = true;
   }
   if (b != ctl::kSt && string) {
     // kitty reads the string on, an OSC's colour with it.
     if (state == ScanState::Osc) keep_open_osc();
     doubts_.maybe_open_osc = state == ScanState::Osc && (!doubts_.string_maybe_open || doubts_.maybe_open_osc);
+    doubts_.maybe_open_dcs = false;
     doubts_.string_maybe_open = true;
   }
   // After the ESC that ends a DCS, kitty reads on and takes the next byte
@@ -592,14 +602,14 @@ void OutputScanner::keep_osc(unsigned char b) {
                            state == ScanState::KittyApc)) {
       state = ScanState::Ground;
       doubts_.string_maybe_open = true;
-      doubts_.maybe_open_osc = false;
+      doubts_.maybe_open_osc = doubts_.maybe_open_dcs = false;
     }
     // The sequence its own reading is in the middle of is text to that
     // terminal: what it does may not be done.
     if (b == ctl::kBel && (state == ScanState::Escape || state == ScanState::EscapeIntermediate ||
                            state == ScanState::Csi)) {
       doubts_.string_maybe_open = true;
-      doubts_.maybe_open_osc = false;
+      doubts_.maybe_open_osc = doubts_.maybe_open_dcs = false;
     }
   } else if (b == ctl::kSt || b == ctl::kEsc) {
     // Ends it in one terminal, not in another.

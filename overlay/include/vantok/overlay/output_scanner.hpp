@@ -94,6 +94,9 @@ struct ScanDoubts {
   bool string_maybe_open = false;
   // That string is an OSC, which a BEL ends.
   bool maybe_open_osc = false;
+  // That string is a DCS opened by its UTF-8 control (kitty), which an ESC
+  // ends there, to start an escape sequence as here.
+  bool maybe_open_dcs = false;
   // An OSC ended at an ESC that a terminal keeps, dropping the ESC and
   // reading on to a terminator (`OutputScanner::kept_osc`).
   bool osc_kept = false;
