@@ -73,8 +73,10 @@ wait_redrawn() {
   until [ "$(written)" -gt "$1" ]; do
     i=$((i + 1)); [ $i -lt 600 ] || fail "no frame after a resize"; sleep 0.05
   done
-  size=$(written)
-  until sleep 0.3; [ "$(written)" -eq "$size" ]; do size=$(written); done
+  size=$(written) i=0
+  until sleep 0.3; [ "$(written)" -eq "$size" ]; do
+    i=$((i + 1)); [ $i -lt 100 ] || fail "the frame never stopped coming"; size=$(written)
+  done
 }
 start 100 30 "draw --backend kitty --cell-pixels 8x16 --grid --expr 'sin(x)'"
 wait_for "Grid preview"

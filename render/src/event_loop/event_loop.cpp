@@ -561,8 +561,9 @@ RenderResult<void> EventLoopCore::cycles(RendererCore& renderer, Application& ap
     }
     cycle.needs_render = cycle.needs_render || (inline_ && reserve_last_line_) || changed_by_dispatch ||
                          changed_by_update || renderer.buffer().dirty();
-    // The frame goes back down before it draws.
-    guard.set_inline_lines_below_cursor(std::nullopt);
+    // The frame goes back down before it draws; a cycle that draws nothing
+    // leaves the signal path as it was.
+    if (cycle.needs_render || commit) guard.set_inline_lines_below_cursor(std::nullopt);
     if (auto presented = present(cycle, renderer, app, terminal, commit, was_committed); !presented) {
       return presented;
     }
