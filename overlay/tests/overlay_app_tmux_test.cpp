@@ -5,17 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include "support/overlay_app.hpp"
 #include "vantok/test_support/tmux_server.hpp"
 
 namespace {
 
+using vantok::overlay::testing::kApp;
+using vantok::overlay::testing::kBox;
 using vantok::test_support::lines_of;
 using vantok::test_support::ModeRecord;
 using vantok::test_support::sgr_mouse;
 using vantok::test_support::TmuxServer;
-
-const std::string kApp = VANTOK_OVERLAY_APP;
-constexpr const char* kBox = "| ov |";
 
 void trim_right(std::string& line) {
   while (!line.empty() && line.back() == ' ') line.pop_back();

@@ -877,7 +877,7 @@ TEST_P(SessionVt52, NothingIsDrawnWhileTheChildHasTheTerminalInVt52Mode) {
   // Drawn again once the mode is left.
   shown = shown && terminal.wait_until([](const std::string& host) {
     const std::size_t left = host.find("E<2>");
-    return left != std::string::npos && host.find(kDrawn, left) != std::string::npos;
+    return left != std::string::npos && host.find("<T>", left) != std::string::npos;
   });
   terminal.send("\r\x1d");
   const auto result = terminal.wait_exit();

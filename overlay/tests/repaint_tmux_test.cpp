@@ -18,21 +18,22 @@
 #include <gtest/gtest.h>
 
 #include "vantok/test_support/styled_capture.hpp"
+#include "support/overlay_app.hpp"
 #include "vantok/test_support/tmux_server.hpp"
 
 namespace vantok::overlay {
 namespace {
 
+using testing::kApp;
+using testing::kBox;
+using testing::kBoxWidth;
+using testing::kBoxRows;
 using test_support::CapturedRow;
 using test_support::CellStyle;
 using test_support::lines_of;
 using test_support::parse_capture;
 using test_support::TmuxServer;
 
-const std::string kApp = VANTOK_OVERLAY_APP;
-constexpr const char* kBox = "| ov |";
-constexpr std::size_t kBoxWidth = 6;
-constexpr std::size_t kBoxRows = 3;
 
 // Redrawn: the box only, after the setup erased it.
 enum class Repaint { Resize, Resume, Redrawn };

@@ -79,6 +79,18 @@ const std::string kThirtyLines = [] {
   return s + "$ ";
 }();
 
+// A line of 85 columns whose second row alone is left on the screen.
+const std::string kTwentyTwo = [] {
+  std::string s;
+  for (int i = 1; i <= 22; ++i) s += (i > 1 ? " L" : "L") + std::to_string(i);
+  return s;
+}();
+const std::string kCutLine = [] {
+  std::string s = std::string(85, 'X') + "\r\n";
+  for (int i = 1; i <= 22; ++i) s += "L" + std::to_string(i) + "\r\n";
+  return s + "$ ";
+}();
+
 struct Step {
   std::uint16_t columns;
   std::uint16_t rows;
@@ -179,6 +191,16 @@ INSTANTIATE_TEST_SUITE_P(
                              "L23 L24 L25 L26 L27 L28 L29 L30 $",
                      "2,19"}}},
         ResizeCase{"kitty_pending_wrap_lower", ResizeReading::Kitty, kFull, {{80, 20, " | C79X", "79,0"}}},
+        // kitty lays its scrollback and its screen out apart: a line that
+        // goes on from the one into the other stays cut there (measured).
+        ResizeCase{"kitty_line_cut_by_the_scrollback",
+                   ResizeReading::Kitty,
+                   kCutLine,
+                   {{100, 24, "X80 | X5 " + kTwentyTwo + " $", "2,23"}, {70, 24, "X70 X10 | X5 " + kTwentyTwo + " $", "2,23"}}},
+        ResizeCase{"tmux_line_cut_by_the_scrollback",
+                   ResizeReading::Tmux,
+                   kCutLine,
+                   {{100, 24, " | X85 " + kTwentyTwo + " $", "2,23"}}},
         ResizeCase{"kitty_pending_wrap_narrower",
                    ResizeReading::Kitty,
                    kFull,

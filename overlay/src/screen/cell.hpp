@@ -75,6 +75,10 @@ struct Cell {
 
 static_assert(std::is_trivially_copyable_v<Cell> && sizeof(Cell) == 16);
 
+// A shell-integration mark kitty keeps on a line (OSC 133): a prompt (A,
+// also a secondary one) or the start of a command's output (C).
+enum class PromptMark : std::uint8_t { None, Prompt, Output };
+
 struct Row {
   std::vector<Cell> cells;
   std::vector<std::string> clusters;
@@ -88,6 +92,9 @@ struct Row {
   bool wrapped = false;
   // Cells a narrower window cut off the row, kept for a wider one.
   std::vector<Cell> kept;
+  // Goes with the line; an erase of the whole line drops it, one of its
+  // cells does not (kitty, measured).
+  PromptMark prompt = PromptMark::None;
 
   void touch(std::size_t end) { used = std::max(used, std::min(end, cells.size())); }
   void clear(std::size_t columns, PackedColor bg) {
@@ -102,6 +109,7 @@ struct Row {
     line_size = 0;
     wrapped = false;
     kept.clear();
+    prompt = PromptMark::None;
   }
   // Writes printable ASCII from column x on in one pen, a space as no text,
   // each cell with `flags`.

@@ -18,10 +18,12 @@ ResizeRules resize_rules(ResizeReading reading) {
       return {.rewrap = true,
               .rewrap_alternate = true,
               .joins_empty_rows = true,
+              .splits_at_scrollback = true,
               .cursor_keeps_row = false,
               .pulls_history = false,
               .keeps_pending_wrap = false,
-              .keeps_region_on_width = false};
+              .keeps_region_on_width = false,
+              .blanks_from_prompt = true};
     case ResizeReading::Xterm:
     case ResizeReading::Unknown:
       break;

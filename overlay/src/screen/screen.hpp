@@ -207,8 +207,20 @@ class Screen {
   // Whether view row `y` goes on, soft-wrapped, in the next.
   bool wraps_into_next(std::size_t y) const;
   // Clear and redraw of the whole view in plain placement, then the child's
-  // state.
-  void dump_screen(std::string& out) const;
+  // state. With `pushed`, the newest that many scrollback rows go first and
+  // scroll off the top into the terminal's scrollback.
+  void dump_screen(std::string& out, std::size_t pushed = 0) const;
+  // The overlay marked the top row as a prompt (kitty blanks from it down
+  // on a resize, so that nothing under a drawing rewraps into its
+  // scrollback).
+  void mark_top_row() { primary_.at(0).prompt = PromptMark::Prompt; }
+  // Rows a resize moved into the scrollback that a terminal which blanked
+  // them holds nowhere: a repaint owes them to its scrollback.
+  std::size_t history_owed() const { return std::min(history_owed_, scrollback_.count); }
+  // A repaint deleted every row and drew them again: their marks are gone.
+  void repainted();
+  // The child asked kitty for no redraw after a resize: it blanks nothing.
+  bool prompt_redraw_off() const { return prompt_redraw_off_; }
   // After bytes written in plain placement: the scrolling region, origin
   // mode, the cursor (its pending wrap too), G0 and the shift, insert mode,
   // autowrap, the cursor's visibility and the pen, as the child left them.
@@ -284,6 +296,7 @@ class Screen {
   // corner to its last (DECSACE).
   void change_renditions(const Area& area, bool reverse);
   void osc_dispatch();
+  void prompt_mark(std::string_view mark);
   // VT52 mode as xterm has it: ESC and one byte, ESC Y and two, the C0
   // controls and text, on a line of 80 columns whatever the screen's width.
   void enter_vt52();
@@ -294,6 +307,9 @@ class Screen {
   void vt52_place();
   // With `to_the_edge` its trailing blanks too.
   void dump_row(std::size_t y, std::string& out, bool to_the_edge) const;
+  void dump_row(const Row& r, std::string& out, bool to_the_edge) const;
+  void dump_pushed(std::size_t pushed, std::string& out) const;
+  static bool wraps_on(const Row& r, const Row& next);
   void set_modes(bool private_modes, bool set);
   void set_private_mode(unsigned mode, bool set);
   void apply_sgr();
@@ -380,9 +396,14 @@ class Screen {
   std::size_t bottom_limit() const;
   void default_tab_stops(std::size_t from);
   // One grid's rows, its scrollback's first, laid out at the new size; the
-  // cursor given is moved with its text.
-  void resize_grid(Grid& grid, Scrollback* history, bool rewrap, GridCursor& cursor, std::uint16_t rows,
-                   std::uint16_t columns);
+  // cursor given is moved with its text. With `blank_from`, the terminal
+  // blanked the grid from that row (or, with rows owed, the whole grid)
+  // before it laid the rest out: the rows owed to its scrollback then.
+  std::size_t resize_grid(Grid& grid, Scrollback* history, bool rewrap, GridCursor& cursor, std::uint16_t rows,
+                          std::uint16_t columns, std::optional<std::size_t> blank_from = std::nullopt);
+  // The primary row a resize blanks from: the first prompt mark above the
+  // cursor, with no output mark met before it.
+  std::optional<std::size_t> blanked_on_resize() const;
 
   std::uint16_t rows_;
   std::uint16_t cols_;
@@ -391,6 +412,8 @@ class Screen {
   Grid* active_ = &primary_;
   Scrollback scrollback_;
   std::size_t offset_ = 0;
+  std::size_t history_owed_ = 0;
+  bool prompt_redraw_off_ = false;
   ResizeRules resize_rules_ = resize_rules(ResizeReading::Unknown);
   bool back_tab_keeps_wrap_ = false;
   bool lone_regional_wide_ = false;

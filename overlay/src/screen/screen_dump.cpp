@@ -15,12 +15,15 @@ void Screen::dump_row(std::size_t y, std::string& out) const { dump_row(y, out, 
 bool Screen::wraps_into_next(std::size_t y) const {
   const Row* r = view_row(y);
   const Row* next = view_row(y + 1);
-  return r != nullptr && next != nullptr && r->wrapped && r->line_size == 0 && next->line_size == 0;
+  return r != nullptr && next != nullptr && wraps_on(*r, *next);
 }
 
 void Screen::dump_row(std::size_t y, std::string& out, bool to_the_edge) const {
-  const Row* r = view_row(y);
-  if (r == nullptr) return;
+  if (const Row* r = view_row(y)) dump_row(*r, out, to_the_edge);
+}
+
+void Screen::dump_row(const Row& row, std::string& out, bool to_the_edge) const {
+  const Row* r = &row;
   std::size_t end = std::min<std::size_t>(r->cells.size(), cols_);
   // A double-size line shows half the columns; a cell past them would land
   // on its last one.
@@ -59,7 +62,7 @@ void Screen::dump_row(std::size_t y, std::string& out, bool to_the_edge) const {
   if (shielded) out += unprotect_bytes();
 }
 
-void Screen::dump_screen(std::string& out) const {
+void Screen::dump_screen(std::string& out, std::size_t pushed) const {
   out += render::mode_sequence::HIDE_CURSOR;
   // Text is placed on absolute rows in the ASCII set; the child's modes come
   // back after it, from the model rather than a DECSC the child may own.
@@ -75,11 +78,38 @@ void Screen::dump_screen(std::string& out) const {
   // A soft-wrapped row is written to its edge and wraps into the next, so
   // that the terminal knows the line goes on when it re-wraps it later.
   render::command::set_private_mode(out, 7, true);
-  for (std::size_t y = 0; y < rows_; ++y) {
-    if (y == 0 || !wraps_into_next(y - 1)) render::command::move_to(out, 0, static_cast<std::uint16_t>(y));
-    dump_row(y, out, wraps_into_next(y));
+  pushed = std::min(pushed, scrollback_.count);
+  if (pushed > 0 && offset_ == 0 && !alternate_active()) {
+    dump_pushed(pushed, out);
+  } else {
+    for (std::size_t y = 0; y < rows_; ++y) {
+      if (y == 0 || !wraps_into_next(y - 1)) render::command::move_to(out, 0, static_cast<std::uint16_t>(y));
+      dump_row(y, out, wraps_into_next(y));
+    }
   }
   dump_child_state(out);
+}
+
+// The newest `pushed` scrollback rows, then the screen's, one after the
+// other from the top: a line feed on the last row scrolls the first ones
+// off into the terminal's scrollback, soft wraps and all.
+void Screen::dump_pushed(std::size_t pushed, std::string& out) const {
+  const auto at = [&](std::size_t i) -> const Row& {
+    return i < pushed ? scrollback_.from_newest(pushed - 1 - i) : primary_.at(i - pushed);
+  };
+  const std::size_t total = pushed + rows_;
+  for (std::size_t i = 0; i < total; ++i) {
+    const bool wraps = i + 1 < total && wraps_on(at(i), at(i + 1));
+    dump_row(at(i), out, wraps);
+    if (i + 1 < total && !wraps) out += "\r\n";
+  }
+}
+
+bool Screen::wraps_on(const Row& r, const Row& next) { return r.wrapped && r.line_size == 0 && next.line_size == 0; }
+
+void Screen::repainted() {
+  history_owed_ = 0;
+  for (std::size_t y = 0; y < rows_; ++y) primary_.at(y).prompt = PromptMark::None;
 }
 
 void Screen::dump_child_state(std::string& out) const {

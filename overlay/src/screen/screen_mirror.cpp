@@ -110,6 +110,17 @@ void ScreenMirror::set_resize_reading(ResizeReading reading) {
 
 void ScreenMirror::set_edit_rules(const EditRules& rules) { screen_->set_edit_rules(rules); }
 
+void ScreenMirror::mark_top_row() { screen_->mark_top_row(); }
+
+void ScreenMirror::repaint(std::string& out) {
+  screen_->dump_screen(out, screen_->history_owed());
+  screen_->repainted();
+}
+
+void ScreenMirror::repainted() { screen_->repainted(); }
+
+bool ScreenMirror::prompt_redraw_off() const { return screen_->prompt_redraw_off(); }
+
 void ScreenMirror::feed_preserving_state(std::string_view bytes) {
   const auto before = screen_->state();
   feed_model(bytes);

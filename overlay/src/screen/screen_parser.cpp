@@ -422,7 +422,17 @@ void Screen::esc_dispatch(unsigned char f) {
 void Screen::osc_dispatch() {
   const std::string_view payload = osc_.view();
   if (payload.starts_with("8;")) set_link(payload.substr(2), osc_overflow_);
+  if (payload.starts_with("133;") && !osc_overflow_) prompt_mark(payload.substr(4));
   if (events_ != nullptr && !osc_overflow_) events_->on_osc(payload);
+}
+
+// OSC 133 as kitty reads it: A marks the cursor's line as a prompt, C as
+// the start of output. A shell that asks for no redraw turns kitty's
+// blanking on a resize off, for every line.
+void Screen::prompt_mark(std::string_view mark) {
+  const char kind = mark.empty() ? '\0' : mark.front();
+  if (kind == 'A' || kind == 'C') row(cursor_.row).prompt = kind == 'A' ? PromptMark::Prompt : PromptMark::Output;
+  if (mark.find("redraw=0") != std::string_view::npos) prompt_redraw_off_ = true;
 }
 
 // OSC 8 "params;URI": text from here on links to URI, none for an empty

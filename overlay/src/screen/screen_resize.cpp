@@ -3,6 +3,7 @@
 // rows given to the scrollback or taken back from it.
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -57,33 +58,48 @@ struct LineCell {
   Cell cell;
 };
 
+// Rows whose first new row a re-wrap is to find.
+using RowMarks = std::array<std::size_t, 3>;
+
 // Re-wraps the rows (oldest first) at `columns`: a line the terminal wrapped
-// is joined and wrapped again. `cursor` and `mark` (a row whose first new row
-// is wanted) move with their text.
+// is joined and wrapped again. `cursor` and `marks` (rows whose first new
+// rows are wanted) move with their text.
 class Rewrap {
  public:
-  Rewrap(std::size_t old_columns, std::size_t columns, bool pending_at_edge, bool joins_empty_rows)
-      : old_(old_columns), cols_(columns), pending_at_edge_(pending_at_edge), joins_empty_(joins_empty_rows) {}
+  // `split`: the first row a line may not go on into (none: SIZE_MAX).
+  Rewrap(std::size_t old_columns, std::size_t columns, bool pending_at_edge, bool joins_empty_rows,
+         std::size_t split = SIZE_MAX)
+      : old_(old_columns),
+        cols_(columns),
+        pending_at_edge_(pending_at_edge),
+        joins_empty_(joins_empty_rows),
+        split_(split) {}
 
-  std::vector<Row> run(std::vector<Row>& rows, GridCursor& cursor, std::size_t& mark) {
+  std::vector<Row> run(std::vector<Row>& rows, GridCursor& cursor, RowMarks& marks) {
     const std::size_t cursor_row = cursor.row;
-    const std::size_t mark_row = mark;
+    const RowMarks old = marks;
     for (std::size_t s = 0; s < rows.size();) {
       std::size_t e = s;
-      while (rows[e].wrapped && rows[e].line_size == 0 && e + 1 < rows.size() && rows[e + 1].line_size == 0 &&
-             (joins_empty_ || !empty(rows[e + 1]))) {
+      while (rows[e].wrapped && rows[e].line_size == 0 && e + 1 < rows.size() && e + 1 != split_ &&
+             rows[e + 1].line_size == 0 && (joins_empty_ || !empty(rows[e + 1]))) {
         ++e;
       }
       const bool has_cursor = cursor_row >= s && cursor_row <= e;
-      const bool has_mark = mark_row >= s && mark_row <= e;
+      const auto has_mark = [&](std::size_t k) { return old[k] >= s && old[k] <= e; };
       const std::size_t first = out_.size();
       if (rows[s].line_size != 0) {
         sized(rows[s], has_cursor ? &cursor : nullptr);
-        if (has_mark) mark = first;
+        for (std::size_t k = 0; k < marks.size(); ++k) {
+          if (has_mark(k)) marks[k] = first;
+        }
       } else {
-        mark_offset_ = has_mark ? (mark_row - s) * old_ : SIZE_MAX;
+        for (std::size_t k = 0; k < marks.size(); ++k) mark_offset_[k] = has_mark(k) ? (old[k] - s) * old_ : SIZE_MAX;
         line(rows, s, e, has_cursor ? &cursor : nullptr);
-        if (has_mark) mark = mark_row_.value_or(out_.size() - 1);
+        // Cut at the split, the line still goes on there.
+        if (e + 1 == split_) out_.back().wrapped = rows[e].wrapped;
+        for (std::size_t k = 0; k < marks.size(); ++k) {
+          if (has_mark(k)) marks[k] = mark_row_[k].value_or(out_.size() - 1);
+        }
       }
       s = e + 1;
     }
@@ -117,7 +133,7 @@ class Rewrap {
     std::size_t offset = SIZE_MAX;
     if (cursor != nullptr) offset = (cursor_row - s) * old_ + cursor->col + (cursor->pending_wrap ? 1u : 0u);
     out_.push_back(blank_row(cols_));
-    mark_row_.reset();
+    mark_row_ = {};
     std::size_t x = 0;
     bool placed = false;
     auto place = [&](std::size_t col) {
@@ -136,7 +152,9 @@ class Rewrap {
         x = 0;
       }
       if (i == offset) place(x);
-      if (i >= mark_offset_ && !mark_row_) mark_row_ = out_.size() - 1;
+      for (std::size_t k = 0; k < mark_row_.size(); ++k) {
+        if (i >= mark_offset_[k] && !mark_row_[k]) mark_row_[k] = out_.size() - 1;
+      }
       if (lc.cell.is_continuation()) {
         // Its wide character was placed with it, or is gone.
         if (i == 0 || !cells_[i - 1].cell.is_wide()) {
@@ -178,18 +196,19 @@ class Rewrap {
   std::size_t cols_;
   bool pending_at_edge_;
   bool joins_empty_;
+  std::size_t split_;
   std::vector<LineCell> cells_;
   std::vector<Row> out_;
-  // The offset in the line of the row whose first new row is wanted, and
+  // The offset in the line of each row whose first new row is wanted, and
   // that row once found.
-  std::size_t mark_offset_ = SIZE_MAX;
-  std::optional<std::size_t> mark_row_;
+  std::array<std::size_t, std::tuple_size_v<RowMarks>> mark_offset_{};
+  std::array<std::optional<std::size_t>, std::tuple_size_v<RowMarks>> mark_row_{};
 };
 
 }  // namespace
 
-void Screen::resize_grid(Grid& grid, Scrollback* history, bool rewrap, GridCursor& cursor, std::uint16_t rows,
-                         std::uint16_t columns) {
+std::size_t Screen::resize_grid(Grid& grid, Scrollback* history, bool rewrap, GridCursor& cursor,
+                                std::uint16_t rows, std::uint16_t columns, std::optional<std::size_t> blank_from) {
   std::vector<Row> all;
   const std::size_t kept_history = history != nullptr ? history->count : 0;
   all.reserve(kept_history + rows_);
@@ -199,10 +218,15 @@ void Screen::resize_grid(Grid& grid, Scrollback* history, bool rewrap, GridCurso
   for (std::size_t y = 0; y < rows_; ++y) all.push_back(std::move(grid.at(y)));
   const std::size_t old_row = cursor.row;
   cursor.row += kept_history;
-  std::size_t screen_top = kept_history;
+  // The old screen's top; the first row the terminal's scrollback lacks
+  // (rows owed by an earlier resize come before it); the first it blanked.
+  const std::size_t owed = blank_from && history != nullptr ? std::min(history_owed_, kept_history) : 0;
+  RowMarks marks{kept_history, kept_history - owed, owed > 0 ? kept_history - owed : kept_history + blank_from.value_or(0)};
+  std::size_t& screen_top = marks[0];
   if (rewrap) {
-    Rewrap pass(cols_, columns, resize_rules_.keeps_pending_wrap, resize_rules_.joins_empty_rows);
-    all = pass.run(all, cursor, screen_top);
+    Rewrap pass(cols_, columns, resize_rules_.keeps_pending_wrap, resize_rules_.joins_empty_rows,
+                resize_rules_.splits_at_scrollback && history != nullptr ? kept_history : SIZE_MAX);
+    all = pass.run(all, cursor, marks);
   } else {
     for (auto& r : all) keep_cells(r, columns);
     // A wrap pending at the last column is pending at the new last one,
@@ -227,6 +251,27 @@ void Screen::resize_grid(Grid& grid, Scrollback* history, bool rewrap, GridCurso
   grid.top = 0;
   for (std::size_t y = top; y < all.size() && grid.rows.size() < rows; ++y) grid.rows.push_back(std::move(all[y]));
   while (grid.rows.size() < rows) grid.rows.push_back(blank_row(columns));
+  if (!blank_from || !rewrap) return 0;
+  // The terminal laid out what it had not blanked, and the blank rows down
+  // to its cursor, which stays on its row: what went off its screen then
+  // went to its scrollback, blank rows too (measured in kitty). Of the rows
+  // the mirror gave its own scrollback before `top`, those the terminal's
+  // lacks are owed.
+  const std::size_t blank = marks[2];
+  const std::size_t cursor_at = blank + (old_row > *blank_from ? old_row - *blank_from : 0);
+  const std::size_t kept = std::max(marks[1], cursor_at - std::min<std::size_t>(cursor_at, rows - 1u));
+  const std::size_t held = std::min(kept, blank);
+  return top > held ? top - held : 0;
+}
+
+std::optional<std::size_t> Screen::blanked_on_resize() const {
+  if (!resize_rules_.blanks_from_prompt || prompt_redraw_off_ || alternate_active()) return std::nullopt;
+  for (std::size_t y = cursor_.row + 1u; y > 0; --y) {
+    const PromptMark mark = primary_.at(y - 1).prompt;
+    if (mark == PromptMark::Prompt) return y - 1;
+    if (mark == PromptMark::Output) return std::nullopt;
+  }
+  return std::nullopt;
 }
 
 void Screen::resize(std::uint16_t rows, std::uint16_t columns, std::size_t history_capacity) {
@@ -251,7 +296,9 @@ void Screen::resize(std::uint16_t rows, std::uint16_t columns, std::size_t histo
   if (alternate && primary_saved) inactive = {primary_saved->row, primary_saved->col, primary_saved->pending_wrap};
   GridCursor& on_primary = alternate ? inactive : active;
   GridCursor& on_alternate = alternate ? active : inactive;
-  resize_grid(primary_, &scrollback_, resize_rules_.rewrap, on_primary, rows, columns);
+  // Rows still owed stand for a screen the terminal blanked whole.
+  const auto blank = history_owed_ > 0 ? std::optional<std::size_t>(0) : blanked_on_resize();
+  history_owed_ = resize_grid(primary_, &scrollback_, resize_rules_.rewrap, on_primary, rows, columns, blank);
   resize_grid(alternate_, nullptr, resize_rules_.rewrap_alternate, on_alternate, rows, columns);
 
   const auto old_cols = cols_;

@@ -199,6 +199,7 @@ constexpr void append_end(const ExitRestore& s, std::string_view exit_bytes, std
   if (changed & TabStops) append_tab_stops(s.columns, out);
   append_rows(ResetPhase::Last, changed, s.before, out);
   if (s.fresh_line) out += "\r\n";
+  if (s.prompts_marked) render::command::mark_kept_lines(out);
 }
 
 // The longest end and the handler's longest bytes fit the signal

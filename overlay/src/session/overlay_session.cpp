@@ -238,12 +238,38 @@ class Session {
   ScreenMirror* cursor_model() { return restore_ ? &*restore_ : (scrollback_ ? &*scrollback_ : nullptr); }
   const ScreenMirror* cursor_model() const { return restore_ ? &*restore_ : (scrollback_ ? &*scrollback_ : nullptr); }
   // The child's screen put back from `source` as a whole.
-  void repaint_screen(const ScreenMirror& source) {
+  void repaint_screen(ScreenMirror& source) {
     scratch_.assign(render::command::BEGIN_SYNCHRONIZED_UPDATE);
-    source.model().dump_screen(scratch_);
+    source.repaint(scratch_);
+    for (auto* mirror : {&scrollback_, &restore_}) {
+      if (*mirror && &**mirror != &source) (*mirror)->repainted();
+    }
     scratch_ += render::command::END_SYNCHRONIZED_UPDATE;
     writer_.write(scratch_);
     repaint_owed_ = false;
+  }
+  // On a resize kitty lays out the lines above the first prompt mark over
+  // the cursor and blanks the rest, before anyone hears of the new size.
+  // With the top row marked, no line under the drawing rewraps into its
+  // scrollback: the repaint draws the screen and writes there the rows the
+  // mirror let go. A secondary prompt is no stop for kitty's jumps between
+  // the shell's prompts.
+  bool marks_top_row() const {
+    const ScreenMirror* model = cursor_model();
+    return resize_reading_ == ResizeReading::Kitty && !options_.alt_screen && !scanner_.alternate &&
+           model != nullptr && !model->prompt_redraw_off();
+  }
+  void mark_top_row(std::string& bytes) {
+    if (bytes.empty() || !marks_top_row()) return;
+    render::command::move_to(bytes, 0, 0);
+    render::command::mark_redrawn_lines(bytes);
+    for (auto* mirror : {&scrollback_, &restore_}) {
+      if (*mirror) (*mirror)->mark_top_row();
+    }
+    if (!prompts_marked_) {
+      prompts_marked_ = true;
+      update_guard();
+    }
   }
   // Only the child's hold keeps the overlay back: a repaint can wait for
   // its end or deadline, with the mirror intact.
@@ -253,7 +279,7 @@ class Session {
   // The repaint a new size or a resume owes, once the child's hold ended or
   // lasted its time; the overlay draws again after it.
   void repaint_if_owed() {
-    const ScreenMirror* source = cursor_model();
+    ScreenMirror* source = cursor_model();
     if (!repaint_owed_ || !quiet() || source == nullptr) return;
     repaint_screen(*source);
     app_.invalidate();
@@ -273,7 +299,8 @@ class Session {
                      .columns = cols_,
                      .start_columns = start_cols_,
                      .start_rows = start_rows_,
-                     .title_saved = title_saved_};
+                     .title_saved = title_saved_,
+                     .prompts_marked = prompts_marked_};
     // Only where origin mode's reset must put the cursor back, so that the
     // restore is not rebuilt for every move.
     const ScreenMirror* model = cursor_model();
@@ -379,6 +406,9 @@ class Session {
   bool damage_pending_ = false;
   // A new size or a resume came while the child held the overlay back.
   bool repaint_owed_ = false;
+  // The overlay left prompt marks on the screen: the end stops kitty's
+  // search for them.
+  bool prompts_marked_ = false;
   // The child's state written back around the overlay's bytes, before and
   // after a batch of its output.
   std::string state_before_;
@@ -414,7 +444,7 @@ std::expected<void, IoError> Session::resize(std::uint16_t cols, std::uint16_t r
   if (restore_ && !restore_->resize(rows, cols)) restore_.reset();
   // A pseudo terminal repaints nothing after a resize: put the child's screen
   // back from a mirror rather than clearing what the user sees.
-  const ScreenMirror* source = restore_ ? &*restore_ : (scrollback_ ? &*scrollback_ : nullptr);
+  ScreenMirror* source = restore_ ? &*restore_ : (scrollback_ ? &*scrollback_ : nullptr);
   if (quiet() && source != nullptr) {
     repaint_screen(*source);
   } else if (held_between_sequences() && source != nullptr) {
@@ -504,6 +534,7 @@ std::expected<void, IoError> Session::process_output(bool periodic, bool due, bo
     signal_exit_.clear();
     if (app_.take_exit_change(signal_exit_)) guard_.signal_exit(signal_exit_);
     narrow_under_drawing(tick_bytes_);
+    mark_top_row(tick_bytes_);
     if (auto typed = app_.take_input(); typed && pending_input_.empty() && router_.pending().empty()) {
       append_input(*typed);
     }
@@ -600,7 +631,7 @@ void Session::pass_typed(std::string_view typed, Instant now) {
 std::expected<void, IoError> Session::resumed() {
   // Back from a stop: the signal restore put the terminal back for the shell.
   if (auto raw = state_.enter_raw(); !raw) return raw;
-  const ScreenMirror* source = restore_ptr();
+  ScreenMirror* source = restore_ ? &*restore_ : nullptr;
   // Output the terminal had not taken yet was cut by the restore and would
   // now land outside the modes; the repaint below shows its effect instead.
   if (source != nullptr && quiet()) host_->drop_held();

@@ -50,6 +50,9 @@ struct ExitRestore {
   // The session kept the user's title and icon on the terminal's title
   // stack at the start: the end takes them back.
   bool title_saved = false;
+  // The session marked lines as prompts, which kitty would blank from on a
+  // later resize: the end's line is marked as output, which stops its search.
+  bool prompts_marked = false;
   friend bool operator==(const ExitRestore&, const ExitRestore&) = default;
 };
 
@@ -97,6 +100,7 @@ inline constexpr ExitRestore kLongestExitRestore{.view_shown = true,
                                                  .columns = 65535,
                                                  .start_columns = 65535,
                                                  .start_rows = 65535,
-                                                 .title_saved = true};
+                                                 .title_saved = true,
+                                                 .prompts_marked = true};
 
 }  // namespace vantok::overlay

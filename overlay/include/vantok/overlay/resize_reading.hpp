@@ -23,6 +23,9 @@ struct ResizeRules {
   bool rewrap_alternate = false;
   // A line goes on into a row the child emptied since (tmux ends it there).
   bool joins_empty_rows = false;
+  // The scrollback and the screen are laid out apart: a line that goes on
+  // from the one into the other stays cut there (kitty).
+  bool splits_at_scrollback = false;
   // After a re-wrap the cursor stays on its row and the lines its text no
   // longer fills go to the scrollback; otherwise it follows its text.
   bool cursor_keeps_row = false;
@@ -31,6 +34,10 @@ struct ResizeRules {
   bool keeps_pending_wrap = false;
   // The scrolling region outlives a change of the width alone.
   bool keeps_region_on_width = false;
+  // Before laying the primary screen out again, the lines from the first
+  // prompt mark above the cursor down are blanked, for the shell to draw
+  // again; an output mark met first stops the search.
+  bool blanks_from_prompt = false;
 
   friend bool operator==(const ResizeRules&, const ResizeRules&) = default;
 };

@@ -81,6 +81,17 @@ class ScreenMirror {
   // Left and right margins are on: the overlay's plain placement takes them
   // off, and only a mirror puts them back.
   bool left_right_margins() const;
+  // The overlay marked the primary screen's top row as a prompt (kitty
+  // blanks from it down on a resize).
+  void mark_top_row();
+  // The whole screen drawn again from the top (`Screen::dump_screen`), with
+  // the rows a resize owes the terminal's scrollback first; its marks are
+  // gone then.
+  void repaint(std::string& out);
+  // Another mirror repainted the screen.
+  void repainted();
+  // The child turned kitty's blanking on a resize off.
+  bool prompt_redraw_off() const;
 
   void scroll_to_live();
   // Negative: three rows back into older output; otherwise three toward live.

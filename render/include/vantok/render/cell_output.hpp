@@ -97,11 +97,13 @@ template <CommandSink Out>
 constexpr void erase_line(Out& out) { append_bytes(out, "\x1b[2K"); }
 template <CommandSink Out>
 constexpr void erase_screen(Out& out) { append_bytes(out, mode_sequence::CLEAR_SCREEN); }
-// OSC 133;A ST: a prompt starts on the cursor's line. A terminal that knows
-// it erases from that line down when it is resized, for its owner to draw
-// again, instead of rewrapping the lines or pushing them into its scrollback.
+// OSC 133;A;k=s ST: a prompt goes on on the cursor's line. A terminal that
+// knows it erases from that line down when it is resized, for its owner to
+// draw again, instead of rewrapping the lines or pushing them into its
+// scrollback. As a secondary prompt it is no stop for kitty's jumps from
+// prompt to prompt and no end of a command's output (measured).
 template <CommandSink Out>
-constexpr void mark_redrawn_lines(Out& out) { append_bytes(out, "\x1b]133;A\x1b\\"); }
+constexpr void mark_redrawn_lines(Out& out) { append_bytes(out, "\x1b]133;A;k=s\x1b\\"); }
 // OSC 133;C ST: output starts on the cursor's line; the lines above stay.
 template <CommandSink Out>
 constexpr void mark_kept_lines(Out& out) { append_bytes(out, "\x1b]133;C\x1b\\"); }
