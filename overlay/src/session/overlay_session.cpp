@@ -426,6 +426,8 @@ std::expected<void, IoError> Session::check_size(Instant) {
 }
 
 std::expected<void, IoError> Session::resize(std::uint16_t cols, std::uint16_t rows) {
+  // kitty blanks from a prompt mark only on the primary screen it shows.
+  const bool blanks = !options_.alt_screen && !view_shown_;
   bool resized = false;
   if (scrollback_) {
     restore_view();
@@ -442,6 +444,11 @@ std::expected<void, IoError> Session::resize(std::uint16_t cols, std::uint16_t r
   if (auto r = pty_.resize(winsize{rows, cols, 0, 0}); !r) return r;
   if (auto cell = measured_cell()) cell_ = *cell;
   if (restore_ && !restore_->resize(rows, cols)) restore_.reset();
+  if (!blanks) {
+    for (auto* mirror : {&scrollback_, &restore_}) {
+      if (*mirror) (*mirror)->repainted();
+    }
+  }
   // A pseudo terminal repaints nothing after a resize: put the child's screen
   // back from a mirror rather than clearing what the user sees.
   ScreenMirror* source = restore_ ? &*restore_ : (scrollback_ ? &*scrollback_ : nullptr);
