@@ -217,7 +217,8 @@ class Screen {
   // Rows a resize moved into the scrollback that a terminal which blanked
   // them holds nowhere: a repaint owes them to its scrollback.
   std::size_t history_owed() const { return std::min(history_owed_, scrollback_.count); }
-  // A repaint deleted every row and drew them again: their marks are gone.
+  // A repaint deleted every row of the primary screen and drew them again:
+  // their marks are gone, and so is what it owed.
   void repainted();
   // The child asked kitty for no redraw after a resize: it blanks nothing.
   bool prompt_redraw_off() const { return prompt_redraw_off_; }

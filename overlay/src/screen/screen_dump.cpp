@@ -108,6 +108,8 @@ void Screen::dump_pushed(std::size_t pushed, std::string& out) const {
 bool Screen::wraps_on(const Row& r, const Row& next) { return r.wrapped && r.line_size == 0 && next.line_size == 0; }
 
 void Screen::repainted() {
+  // A repaint of the alternate screen leaves the primary one as it was.
+  if (alternate_active()) return;
   history_owed_ = 0;
   for (std::size_t y = 0; y < rows_; ++y) primary_.at(y).prompt = PromptMark::None;
 }

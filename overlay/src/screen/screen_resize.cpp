@@ -221,7 +221,8 @@ std::size_t Screen::resize_grid(Grid& grid, Scrollback* history, bool rewrap, Gr
   // The old screen's top; the first row the terminal's scrollback lacks
   // (rows owed by an earlier resize come before it); the first it blanked.
   const std::size_t owed = blank_from && history != nullptr ? std::min(history_owed_, kept_history) : 0;
-  RowMarks marks{kept_history, kept_history - owed, owed > 0 ? kept_history - owed : kept_history + blank_from.value_or(0)};
+  RowMarks marks{kept_history, kept_history - owed,
+                 owed > 0 ? kept_history - owed : kept_history + blank_from.value_or(0)};
   std::size_t& screen_top = marks[0];
   if (rewrap) {
     Rewrap pass(cols_, columns, resize_rules_.keeps_pending_wrap, resize_rules_.joins_empty_rows,
