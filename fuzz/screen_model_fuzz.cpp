@@ -53,6 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   whole.set_resize_rules(vantok::overlay::resize_rules(reading));
   // And its page edits, for what is fed after.
   whole.set_edit_rules(vantok::overlay::edit_rules(reading));
+  // The overlay's own prompt mark, which kitty blanks from on a resize.
+  if (data[0] & 0x80) whole.mark_top_row();
   whole.resize(new_rows, new_cols, 6);
   check_cursor(whole);
   whole.feed(bytes.substr(0, 64));
@@ -60,6 +62,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   whole.resize(rows, cols, 6);
   check_cursor(whole);
   FUZZ_CHECK(whole.scrollback_count() <= 6);
+  FUZZ_CHECK(whole.history_owed() <= whole.scrollback_count());
   dump(whole, whole.scrollback_count());
+  // The repaint of a blanked screen, owed rows first.
+  std::string repaint;
+  whole.dump_screen(repaint, whole.history_owed());
+  whole.repainted();
+  FUZZ_CHECK(whole.history_owed() == 0 || whole.alternate_active());
   return 0;
 }
