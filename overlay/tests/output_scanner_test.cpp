@@ -510,6 +510,12 @@ TEST(OutputScanner, SettingsTheEndPutsBack) {
       // text, and ends it at the ESC that starts a CSI here; the second ESC
       // ends that CSI there and starts nothing.
       {"\x1b\x1b[\xc2\x90\xc2\x9b\x1b[\x1b_\xc2\x88", TabStops},
+      // Inside the CSI it reads like this one, kitty drops the CSI at the
+      // DCS control and opens nothing: the CSI control opens one there as
+      // here, whose ESC it drops.
+      {"\x1b[\xc2\x90\xc2\x9b\x1b_\xc2\x88", TabStops},
+      {"\x1b[\xc2\x90x\xc2\x9b\x1b_\xc2\x88", TabStops},
+      {"\x1b[\xc2\x90\xc2\x9b\x1b\x1b_\xc2\x88", {}},
       // A raw CSI control kitty skips inside the CSI it read on.
       {"\x1b[\xff\x9b\x1b_\xc2\x88", TabStops},
       // kitty drops an escape sequence or a CSI at a DEL, also the CSI it

@@ -100,6 +100,8 @@ bool OutputScanner::read_c1_or_raw(unsigned char b, bool encoded) {
   // UTF-8, ends a CSI (one terminal drops the CSI there); a terminal that
   // skips it reads the CSI on, in a skipping reading.
   const bool ends_csi = state == ScanState::Csi && (raw || (c1 && ctl::leaves_csi(b)));
+  // kitty reads a CSI here: the scanner's own, or one it reads on.
+  const bool kitty_in_csi = (state == ScanState::Csi && !doubts_.sequence_maybe_text) || doubts_.kitty_reads_csi_on;
   const bool skipping_csi = skip_count != 0 || ends_csi;
   if (skipping_csi) [[unlikely]] read_skipped(b, true, ends_csi);
   // kitty drops the CSI it read on at such a control, encoded, and stands
@@ -112,7 +114,9 @@ bool OutputScanner::read_c1_or_raw(unsigned char b, bool encoded) {
   }
   if (c1 && (ctl::may_open_nothing(b, encoded) || (skipping_csi && ctl::opens_string(b))) && !in_string(state)) {
     open_nothing(b);
-    doubts_.maybe_open_dcs = encoded && b == ctl::kDcs;
+    // kitty opens a DCS at its encoded control, but inside a CSI it drops
+    // the CSI there and opens nothing.
+    doubts_.maybe_open_dcs = encoded && b == ctl::kDcs && !kitty_in_csi;
     return true;
   }
   if (ends_csi) [[unlikely]] state = ScanState::Ground;
