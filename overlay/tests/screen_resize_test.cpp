@@ -79,6 +79,21 @@ const std::string kThirtyLines = [] {
   return s + "$ ";
 }();
 
+// Thirty rows of the full 80 columns, "L01" and 77 ws, and a prompt.
+const std::string kThirtyWide = [] {
+  std::string s;
+  for (int i = 1; i <= 30; ++i) s += (i < 10 ? "L0" : "L") + std::to_string(i) + std::string(77, 'w') + "\r\n";
+  return s + "$ ";
+}();
+// Rows `from` to `to` of kThirtyWide as `runs` reads them, with `ws` ws left.
+std::string wide_rows(int from, int to, int ws) {
+  std::string out;
+  for (int i = from; i <= to; ++i) {
+    out += (out.empty() ? "" : " ") + std::string(i < 10 ? "L0" : "L") + std::to_string(i) + "w" + std::to_string(ws);
+  }
+  return out;
+}
+
 // A line of 85 columns whose second row alone is left on the screen.
 const std::string kTwentyTwo = [] {
   std::string s;
@@ -207,16 +222,24 @@ INSTANTIATE_TEST_SUITE_P(
                    kFull,
                    {{70, 24, " | C70 C9X", "10,1"}, {80, 24, " | C79X", "79,0"}}},
         ResizeCase{"kitty_pending_wrap_wider", ResizeReading::Kitty, kFull, {{90, 24, " | C79X", "80,0"}}},
-        // xterm re-wraps nothing; the cells past a narrower width are kept
-        // and shown again on a wider one.
+        // xterm re-wraps nothing, and its window made narrower loses the
+        // cells past the width (measured: 80 columns, 40 and back show 40).
         ResizeCase{"xterm_80_70_80",
                    ResizeReading::Xterm,
                    kLines,
-                   {{70, 24, " | A70 A9Z B70 C70 $", "2,4"}, {80, 24, kAt80, "2,4"}}},
+                   {{70, 24, " | A70 A9Z B70 C70 $", "2,4"}, {80, 24, " | A70 A9Z B70 C70 $", "2,4"}}},
         ResizeCase{"xterm_80_40_80",
                    ResizeReading::Xterm,
                    kLines,
-                   {{40, 24, " | A40 A9Z B40 C40 $", "2,4"}, {80, 24, kAt80, "2,4"}}},
+                   {{40, 24, " | A40 A9Z B40 C40 $", "2,4"}, {80, 24, " | A40 A9Z B40 C40 $", "2,4"}}},
+        // Rows the resize pushes into the saved lines keep their cells, and
+        // come back whole on a taller window; the screen's are cut.
+        ResizeCase{"xterm_80x24_40x20_80x24",
+                   ResizeReading::Xterm,
+                   kThirtyWide,
+                   {{40, 20, wide_rows(1, 11, 37) + " | " + wide_rows(12, 30, 37) + " $", "2,19"},
+                    {80, 24, wide_rows(1, 7, 77) + " | " + wide_rows(8, 11, 77) + " " + wide_rows(12, 30, 37) + " $",
+                     "2,23"}}},
         ResizeCase{"xterm_80_90_80",
                    ResizeReading::Xterm,
                    kLines,
@@ -234,7 +257,7 @@ INSTANTIATE_TEST_SUITE_P(
                    ResizeReading::Xterm,
                    kFull,
                    {{80, 20, " | C79X", "79,0 pending"}, {70, 20, " | C70", "69,0 pending"},
-                    {80, 20, " | C79X", "79,0 pending"}}},
+                    {80, 20, " | C70", "79,0 pending"}}},
         // Nothing learnt: nothing lost.
         ResizeCase{"unknown_80_40_80",
                    ResizeReading::Unknown,
@@ -277,6 +300,29 @@ TEST(ScreenResizeAlternate, AsTheTerminalLaysItOut) {
     EXPECT_EQ(layout(s), " | A74Z B79Y");
     s.feed("\x1b[?1049l");
     EXPECT_EQ(layout(s), " | main");
+  }
+}
+
+// xterm keeps the rows a lower window pushes off its alternate screen and
+// gives them back on a taller one, through a screen switch and an erase of
+// the display; an erase of the scrollback drops them (measured: 24 rows,
+// the cursor on the last, 20 and back).
+TEST(ScreenResizeAlternate, XtermGivesBackWhatALowerWindowPushedOff) {
+  std::string rows;
+  for (int i = 1; i <= 24; ++i) rows += "r" + std::to_string(i) + (i < 24 ? "\r\n" : "");
+  const std::string all = "r1 r2 r3 r4 r5 r6 r7 r8 r9 r10 r11 r12 r13 r14 r15 r16 r17 r18 r19 r20 r21 r22 r23 r24";
+  const std::string lower = "r5 r6 r7 r8 r9 r10 r11 r12 r13 r14 r15 r16 r17 r18 r19 r20 r21 r22 r23 r24";
+  for (const auto& [between, back] : std::vector<std::pair<std::string, std::string>>{
+           {"", all}, {"\x1b[?1049l\x1b[?1049h", "r1 r2 r3 r4"}, {"\x1b[2J", "r1 r2 r3 r4"}, {"\x1b[3J", lower}}) {
+    Screen s(24, 80, kHistory);
+    s.set_resize_rules(resize_rules(ResizeReading::Xterm));
+    s.feed("\x1b[?1049h\x1b[H" + rows);
+    s.resize(20, 80, kHistory);
+    EXPECT_EQ(layout(s), " | " + lower);
+    s.feed(between);
+    s.resize(24, 80, kHistory);
+    SCOPED_TRACE(between);
+    EXPECT_EQ(layout(s), " | " + back);
   }
 }
 

@@ -25,6 +25,15 @@ ResizeRules resize_rules(ResizeReading reading) {
               .keeps_region_on_width = false,
               .blanks_from_prompt = true};
     case ResizeReading::Xterm:
+      return {.rewrap = false,
+              .rewrap_alternate = false,
+              .joins_empty_rows = false,
+              .cursor_keeps_row = false,
+              .pulls_history = true,
+              .keeps_pending_wrap = true,
+              .keeps_region_on_width = false,
+              .cuts_screen_cells = true,
+              .alternate_keeps_pushed = true};
     case ResizeReading::Unknown:
       break;
   }

@@ -412,6 +412,9 @@ class Screen {
   Grid alternate_;
   Grid* active_ = &primary_;
   Scrollback scrollback_;
+  // Rows a lower window pushed off the alternate screen's top, where the
+  // terminal keeps them for a taller one (`alternate_keeps_pushed`).
+  Scrollback alternate_pushed_;
   std::size_t offset_ = 0;
   std::size_t history_owed_ = 0;
   bool prompt_redraw_off_ = false;

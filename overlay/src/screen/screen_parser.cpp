@@ -608,6 +608,7 @@ void Screen::csi_erase(unsigned char f, int n) {
         case 2: erase_rows(0, rows_); break;
         case 3:
           scrollback_.clear();
+          alternate_pushed_.clear();
           offset_ = 0;
           break;
         default: break;

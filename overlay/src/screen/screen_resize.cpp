@@ -14,6 +14,15 @@
 namespace vantok::overlay::screen {
 namespace {
 
+// The ring's rows, oldest first, in a ring of `capacity`.
+Scrollback with_capacity(Scrollback& from, std::size_t capacity) {
+  Scrollback ring;
+  ring.capacity = capacity;
+  ring.rows.reserve(std::min(capacity, from.count));
+  for (std::size_t k = from.count; k > 0; --k) ring.push(from.from_newest(k - 1));
+  return ring;
+}
+
 Row blank_row(std::size_t columns) {
   Row r;
   r.clear(columns, kDefaultColor);
@@ -250,7 +259,10 @@ std::size_t Screen::resize_grid(Grid& grid, Scrollback* history, bool rewrap, Gr
   }
   grid.rows.clear();
   grid.top = 0;
-  for (std::size_t y = top; y < all.size() && grid.rows.size() < rows; ++y) grid.rows.push_back(std::move(all[y]));
+  for (std::size_t y = top; y < all.size() && grid.rows.size() < rows; ++y) {
+    if (resize_rules_.cuts_screen_cells) all[y].kept.clear();
+    grid.rows.push_back(std::move(all[y]));
+  }
   while (grid.rows.size() < rows) grid.rows.push_back(blank_row(columns));
   if (!blank_from || !rewrap) return 0;
   // The terminal laid out what it had not blanked, and the blank rows down
@@ -280,14 +292,8 @@ void Screen::resize(std::uint16_t rows, std::uint16_t columns, std::size_t histo
   const bool width_only = rows == rows_;
   // The scrollback's rows are laid out again with the primary screen's;
   // the ring takes the new capacity.
-  std::vector<Row> history;
-  Scrollback ring;
-  ring.capacity = history_capacity;
-  ring.rows.reserve(std::min(history_capacity, scrollback_.count));
-  for (std::size_t k = scrollback_.count; k > 0; --k) {
-    ring.push(scrollback_.from_newest(k - 1));
-  }
-  scrollback_ = std::move(ring);
+  scrollback_ = with_capacity(scrollback_, history_capacity);
+  alternate_pushed_ = with_capacity(alternate_pushed_, resize_rules_.alternate_keeps_pushed ? history_capacity : 0);
 
   // The primary screen's cursor is the one saved on entering the alternate.
   const bool alternate = alternate_active();
@@ -300,7 +306,8 @@ void Screen::resize(std::uint16_t rows, std::uint16_t columns, std::size_t histo
   // Rows still owed stand for a screen the terminal blanked whole.
   const auto blank = history_owed_ > 0 ? std::optional<std::size_t>(0) : blanked_on_resize();
   history_owed_ = resize_grid(primary_, &scrollback_, resize_rules_.rewrap, on_primary, rows, columns, blank);
-  resize_grid(alternate_, nullptr, resize_rules_.rewrap_alternate, on_alternate, rows, columns);
+  resize_grid(alternate_, resize_rules_.alternate_keeps_pushed ? &alternate_pushed_ : nullptr,
+              resize_rules_.rewrap_alternate, on_alternate, rows, columns);
 
   const auto old_cols = cols_;
   rows_ = rows;

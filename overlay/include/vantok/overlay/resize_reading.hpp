@@ -34,6 +34,14 @@ struct ResizeRules {
   bool keeps_pending_wrap = false;
   // The scrolling region outlives a change of the width alone.
   bool keeps_region_on_width = false;
+  // A narrower screen loses the cells past its width; rows off the screen
+  // (the scrollback, and those the resize itself pushes there) keep theirs
+  // for a wider one (xterm resized by its window, measured).
+  bool cuts_screen_cells = false;
+  // The alternate screen keeps the rows a lower window pushes off its top,
+  // and a taller one takes them back, as the primary screen's scrollback
+  // does; an erase of the scrollback (CSI 3 J) drops them (xterm, measured).
+  bool alternate_keeps_pushed = false;
   // Before laying the primary screen out again, the lines from the first
   // prompt mark above the cursor down are blanked, for the shell to draw
   // again; an output mark met first stops the search.
