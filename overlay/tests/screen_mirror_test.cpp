@@ -135,7 +135,7 @@ TEST(ScreenMirror, AltSessionRestoresFromTheRestoreMirror) {
   m.sync_host_view(out, &r);
   // Plain placement, the rows, then the child's region, cursor and pen.
   const std::string live =
-      "\x1b[?25l\x0f\x1b(B\x1b)B\x1b*B\x1b+B\x1b[?6l\x1b[4l\x1b[?69l\x1b[0m\x1b[1;2r\x1b[H\x1b[2M"
+      "\x1b[?25l\x0f\x1b(B\x1b)B\x1b*B\x1b+B\x1b[?6l\x1b[4l\x1b[?69l\x1b[0m\x1b[1;2r\x1b[H\x1b[2L"
       "\x1b[?7h\x1b[1;1H2\x1b[2;1H3"
       "\x1b[1;2r\x1b[2;2H\x1b[?25h\x1b[m\x1b[0;38;5;1m";
   EXPECT_EQ(out, live);

@@ -289,7 +289,7 @@ TEST(ScreenModel, Dumps) {
   EXPECT_EQ(attrs, "\x1b[m\x1b[0;3m");
   std::string full;
   s.dump_screen(full);
-  EXPECT_EQ(full, "\x1b[?25l\x0f\x1b(B\x1b)B\x1b*B\x1b+B\x1b[?6l\x1b[4l\x1b[?69l\x1b[0m\x1b[1;2r\x1b[H\x1b[2M"
+  EXPECT_EQ(full, "\x1b[?25l\x0f\x1b(B\x1b)B\x1b*B\x1b+B\x1b[?6l\x1b[4l\x1b[?69l\x1b[0m\x1b[1;2r\x1b[H\x1b[2L"
                   "\x1b[?7h\x1b[1;1H" + row + "\x1b[2;1H\u4E00" + state + attrs);
   // Nothing that would copy the screen into the scrollback.
   EXPECT_EQ(full.find("\x1b[2J"), std::string::npos);

@@ -40,33 +40,6 @@ void PrintTo(const KittyResizeCase& c, std::ostream* os) { *os << c.name; }
 // The child's line n: 90 columns, numbered.
 std::string child_line(int n) { return fmt::format("L{:02} {:086}", n, n); }
 
-std::vector<std::string> split_lines(const std::string& text, char separator = '\n') {
-  std::vector<std::string> lines;
-  std::string line;
-  for (char c : text) {
-    if (c == separator) {
-      lines.push_back(line);
-      line.clear();
-    } else {
-      line += c;
-    }
-  }
-  if (!line.empty()) lines.push_back(line);
-  return lines;
-}
-
-// Columns of a UTF-8 row of single-width text.
-std::size_t columns_of(const std::string& row) {
-  std::size_t n = 0;
-  for (unsigned char c : row) n += (c & 0xc0) != 0x80;
-  return n;
-}
-
-bool has_box(const std::string& line) {
-  return line.find("\u256d") != std::string::npos || line.find("\u2502") != std::string::npos ||
-         line.find("\u2570") != std::string::npos;
-}
-
 class RealKittyResize : public ::testing::TestWithParam<KittyResizeCase> {
  protected:
   void SetUp() override {
@@ -96,15 +69,15 @@ class RealKittyResize : public ::testing::TestWithParam<KittyResizeCase> {
   bool drawn_at(KittySize size) const {
     const std::string text = kitty("get-text --add-wrap-markers");
     std::vector<std::string> rows;
-    for (const std::string& line : split_lines(text)) {
-      for (const std::string& row : split_lines(line, '\r')) rows.push_back(row);
+    for (const std::string& line : test_support::split_lines(text)) {
+      for (const std::string& row : test_support::split_lines(line, '\r')) rows.push_back(row);
     }
     for (const std::string& row : rows) {
       if (row.find("vantok HUD") == std::string::npos) continue;
       const std::size_t end = row.find_last_not_of(' ');
       const std::string drawn = row.substr(0, end + 1);
-      return drawn.ends_with("\u256e") && columns_of(drawn) <= static_cast<std::size_t>(size.columns) &&
-             columns_of(drawn) > static_cast<std::size_t>(size.columns) - 10 &&
+      return drawn.ends_with("\u256e") && test_support::columns_of(drawn) <= static_cast<std::size_t>(size.columns) &&
+             test_support::columns_of(drawn) > static_cast<std::size_t>(size.columns) - 10 &&
              rows.size() >= static_cast<std::size_t>(size.rows) - 1;
     }
     return false;
@@ -137,11 +110,11 @@ TEST_P(RealKittyResize, TheScrollbackHoldsTheChildsLinesWithoutTheBox) {
   terminal.end();
   ASSERT_TRUE(drawn) << all;
 
-  const std::vector<std::string> lines = split_lines(all);
+  const std::vector<std::string> lines = test_support::split_lines(all);
   std::size_t next = 1;
   for (const std::string& line : lines) {
     if (next > static_cast<std::size_t>(c.whole_lines)) break;
-    EXPECT_FALSE(has_box(line)) << line;
+    EXPECT_FALSE(test_support::has_box(line)) << line;
     if (line.starts_with(fmt::format("L{:02} ", next))) {
       EXPECT_EQ(line.substr(0, line.find_last_not_of(' ') + 1), child_line(static_cast<int>(next)));
       ++next;

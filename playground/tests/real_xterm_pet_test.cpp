@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -70,23 +69,7 @@ class RealXtermPet : public ::testing::TestWithParam<int> {
     terminal.wait_until(whole, 90s, 200ms);
     std::ofstream{read};
     terminal.end();
-    std::vector<std::string> lines;
-    std::istringstream text(test_support::read_text_file(printed));
-    for (std::string line; std::getline(text, line);) {
-      // Each line comes with its line attribute and renditions.
-      std::string plain;
-      for (std::size_t i = 0; i < line.size(); ++i) {
-        if (line[i] == '\x1b') {
-          while (i + 1 < line.size() && !(line[i + 1] >= '@' && line[i + 1] <= '~' && line[i + 1] != '[')) ++i;
-          ++i;
-        } else if (line[i] != '\r') {
-          plain += line[i];
-        }
-      }
-      const auto end = plain.find_last_not_of(' ');
-      lines.push_back(end == std::string::npos ? "" : plain.substr(0, end + 1));
-    }
-    return lines;
+    return test_support::xterm_printed_lines(test_support::read_text_file(printed));
   }
 
   const fs::path dir_ = fs::temp_directory_path() / fmt::format("vantok-xterm-pet-{}", getpid());

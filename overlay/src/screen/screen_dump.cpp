@@ -68,13 +68,15 @@ void Screen::dump_screen(std::string& out, std::size_t pushed) const {
   // back after it, from the model rather than a DECSC the child may own.
   out += kPlainPlacement;
   out += render::command::SGR_RESET;
-  // Every row deleted over the whole screen: blank rows come in, with none
-  // of the old rows' sizes or soft wraps (an erase keeps kitty's), and none
-  // goes to the scrollback, where an erase of the display would copy the
-  // screen (tmux's scroll-on-clear, kitty).
+  // A blank row inserted above every row of the whole screen: blank rows
+  // come in, with none of the old rows' sizes or soft wraps (an erase keeps
+  // kitty's), and the old ones leave at the bottom, where no terminal keeps
+  // them. An erase of the display would copy the screen into the scrollback
+  // (tmux's scroll-on-clear, kitty), and so would deleting the rows from the
+  // top in xterm (measured: a whole screen in its saved lines).
   render::command::set_scroll_region(out, 0, static_cast<std::uint16_t>(rows_ - 1));
   out += render::command::CURSOR_HOME;
-  render::command::csi_number(out, rows_, 'M');
+  render::command::csi_number(out, rows_, 'L');
   // A soft-wrapped row is written to its edge and wraps into the next, so
   // that the terminal knows the line goes on when it re-wraps it later.
   render::command::set_private_mode(out, 7, true);

@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace vantok::test_support {
 
@@ -69,6 +70,56 @@ inline std::string read_text_file(const std::filesystem::path& path) {
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+inline std::vector<std::string> split_lines(const std::string& text, char separator = '\n') {
+  std::vector<std::string> lines;
+  std::string line;
+  for (char c : text) {
+    if (c == separator) {
+      lines.push_back(line);
+      line.clear();
+    } else {
+      line += c;
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+// What xterm's printer gets, a line a row, as plain text: each line comes
+// with its line attribute and renditions, which are dropped, and without the
+// blanks that end it.
+inline std::vector<std::string> xterm_printed_lines(const std::string& printed) {
+  std::vector<std::string> lines;
+  for (const std::string& line : split_lines(printed)) {
+    std::string plain;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      if (line[i] == '\x1b') {
+        while (i + 1 < line.size() && !(line[i + 1] >= '@' && line[i + 1] <= '~' && line[i + 1] != '[')) ++i;
+        ++i;
+      } else if (line[i] != '\r') {
+        plain += line[i];
+      }
+    }
+    const auto end = plain.find_last_not_of(' ');
+    lines.push_back(end == std::string::npos ? "" : plain.substr(0, end + 1));
+  }
+  return lines;
+}
+
+// Columns of a UTF-8 row of single-width text.
+inline std::size_t columns_of(const std::string& row) {
+  std::size_t n = 0;
+  for (unsigned char c : row) n += (c & 0xc0) != 0x80;
+  return n;
+}
+
+// A piece of a rounded box: its top left corner, a side or its bottom left
+// corner.
+inline bool has_box(const std::string& line) {
+  return line.find("\u256d") != std::string::npos || line.find("\u2502") != std::string::npos ||
+         line.find("\u2570") != std::string::npos;
 }
 
 }  // namespace vantok::test_support
