@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "screen/screen.hpp"
+#include "vantok/overlay/edit_rules.hpp"
 #include "vantok/overlay/resize_reading.hpp"
 
 namespace vantok::overlay::screen {
@@ -323,6 +324,35 @@ TEST(ScreenResizeAlternate, XtermGivesBackWhatALowerWindowPushedOff) {
     s.resize(24, 80, kHistory);
     SCOPED_TRACE(between);
     EXPECT_EQ(layout(s), " | " + back);
+  }
+}
+
+// Where CSI ? 40 h allows it, xterm's CSI ? 3 h makes the screen 132 columns
+// wide at once, clears it and homes the cursor; CSI ? 3 l at 80 columns still
+// clears. Text that follows at once is laid out at the new width, before the
+// session hears of it (measured: 100 Xs on one row, `stty size` 24 132).
+TEST(ScreenColumnMode, XtermSwitchesTheWidthWhereAllowed) {
+  const std::string hundred = repeated('X', 100);
+  struct Case {
+    ResizeReading reading;
+    std::string bytes;
+    std::uint16_t columns;
+    std::string layout;
+  };
+  for (const Case& c : std::vector<Case>{
+           {ResizeReading::Xterm, "1\r\n2\x1b[?40h\x1b[?3h" + hundred, 132, " | X100"},
+           {ResizeReading::Xterm, "1\r\n2\x1b[?40h\x1b[?3h\x1b[?3l" + hundred, 80, " | X80 X20"},
+           {ResizeReading::Xterm, "1\r\n2\x1b[?40h\x1b[?3l" + hundred, 80, " | X80 X20"},
+           {ResizeReading::Xterm, "1\r\n2\x1b[?40h\x1b[?40l\x1b[?3h" + hundred, 80, " | 1 2X79 X21"},
+           {ResizeReading::Kitty, "1\r\n2\x1b[?40h\x1b[?3h" + hundred, 80, " | 1 2X79 X21"},
+           {ResizeReading::Tmux, "1\r\n2\x1b[?40h\x1b[?3h" + hundred, 80, " | 1 2X79 X21"}}) {
+    Screen s(24, 80, kHistory);
+    s.set_resize_rules(resize_rules(c.reading));
+    s.set_edit_rules(edit_rules(c.reading, ""));
+    s.feed(c.bytes);
+    SCOPED_TRACE(c.bytes.substr(0, 30));
+    EXPECT_EQ(s.columns(), c.columns);
+    EXPECT_EQ(layout(s), c.layout);
   }
 }
 

@@ -29,7 +29,7 @@ EditRules edit_rules(ResizeReading reading, std::string_view conformance) {
   const bool vt420 = level == 0 || level >= 4;
   return {.margins = vt420, .rectangles = vt420, .protection = true,
           .selective_erase = SelectiveErase::SparesProtected, .column_edits = vt420, .side_scrolls = true,
-          .vt52 = true};
+          .vt52 = true, .column_mode = reading == ResizeReading::Xterm};
 }
 
 }  // namespace vantok::overlay

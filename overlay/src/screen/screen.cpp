@@ -545,6 +545,7 @@ void Screen::full_reset() {
   reset_modes();
   // A soft reset keeps it (measured).
   attributes_by_rectangle_ = false;
+  column_mode_allowed_ = false;
   mouse_mode_ = mouse_encoding_ = 0;
   saved_mouse_.reset();
   synchronized_ = false;

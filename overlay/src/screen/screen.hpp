@@ -391,6 +391,8 @@ class Screen {
   void switch_screen(bool alternate, bool clear);
   void reset_modes();
   void full_reset();
+  // CSI ? 3 where it changes the width: 132 columns or 80.
+  void set_column_mode(bool wide);
   void alignment_fill();
   bool in_region() const;
   std::size_t top_limit() const;
@@ -442,6 +444,8 @@ class Screen {
   // DECSACE: DECCARA and DECRARA take the rectangle rather than the text
   // stream between its corners.
   bool attributes_by_rectangle_ = false;
+  // CSI ? 40: CSI ? 3 may change the width (`EditRules::column_mode`).
+  bool column_mode_allowed_ = false;
   std::uint16_t margin_left_ = 0;
   std::uint16_t margin_right_ = 0;  // inclusive
   std::array<std::optional<CursorRecord>, 2> saved_;

@@ -738,6 +738,10 @@ void Screen::set_private_mode(unsigned mode, bool set) {
       if (!set && edit_rules_.vt52) enter_vt52();
       break;
     case 2026: synchronized_ = set; break;
+    case 40: column_mode_allowed_ = set; break;
+    case 3:
+      if (edit_rules_.column_mode && column_mode_allowed_) set_column_mode(set);
+      break;
     case 47: switch_screen(set, false); break;
     case 1047:
       // Leaving clears the alternate screen, so the next entry starts blank.

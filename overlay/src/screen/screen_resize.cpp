@@ -277,6 +277,19 @@ std::size_t Screen::resize_grid(Grid& grid, Scrollback* history, bool rewrap, Gr
   return top > held ? top - held : 0;
 }
 
+void Screen::set_column_mode(bool wide) {
+  const std::uint16_t columns = wide ? 132 : 80;
+  if (columns != cols_) resize(rows_, columns, scrollback_.capacity);
+  // Cleared and homed at the same width too (measured).
+  erase_rows(0, rows_);
+  region_top_ = 0;
+  region_bottom_ = static_cast<std::uint16_t>(rows_ - 1);
+  reset_left_right_margins();
+  cursor_.row = 0;
+  cursor_.col = 0;
+  cursor_.pending_wrap = false;
+}
+
 std::optional<std::size_t> Screen::blanked_on_resize() const {
   if (!resize_rules_.blanks_from_prompt || prompt_redraw_off_ || alternate_active()) return std::nullopt;
   for (std::size_t y = cursor_.row + 1u; y > 0; --y) {

@@ -33,6 +33,11 @@ struct EditRules {
   // CSI ? 2 l enters VT52 mode, left by ESC <, whose sequences move the
   // cursor and erase.
   bool vt52 = true;
+  // CSI ? 3 h and l, where CSI ? 40 h allows them, make the screen 132 and
+  // 80 columns wide at once, clear it and home the cursor (xterm resizes its
+  // window: the new size reaches the session only after the child's next
+  // bytes may have been laid out).
+  bool column_mode = false;
 
   friend bool operator==(const EditRules&, const EditRules&) = default;
 };
