@@ -291,8 +291,18 @@ TEST(ScreenModel, Dumps) {
   s.dump_screen(full);
   EXPECT_EQ(full, "\x1b[?25l\x0f\x1b(B\x1b)B\x1b*B\x1b+B\x1b[?6l\x1b[4l\x1b[?69l\x1b[0m\x1b[1;2r\x1b[H\x1b[2L"
                   "\x1b[?7h\x1b[1;1H" + row + "\x1b[2;1H\u4E00" + state + attrs);
-  // Nothing that would copy the screen into the scrollback.
+  // Nothing that would copy the screen into the scrollback, but where the
+  // terminal's erase of the display copies nothing (xterm): there it takes
+  // off the pictures rows inserted leave standing.
   EXPECT_EQ(full.find("\x1b[2J"), std::string::npos);
+  for (const auto& [reading, erases] : {std::pair{ResizeReading::Xterm, true}, std::pair{ResizeReading::Kitty, false},
+                                        std::pair{ResizeReading::Tmux, false}}) {
+    Screen r(2, 6, 0);
+    r.set_resize_rules(resize_rules(reading));
+    std::string repaint;
+    r.dump_screen(repaint);
+    EXPECT_EQ(repaint.find("\x1b[0m\x1b[2J\x1b[1;2r\x1b[H\x1b[2L") != std::string::npos, erases) << escape_debug(repaint);
+  }
   // A soft-wrapped row goes out to its edge and on into the next, with no
   // move between: the terminal keeps the line joined.
   Screen w(3, 4, 0);

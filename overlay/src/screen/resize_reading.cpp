@@ -33,7 +33,8 @@ ResizeRules resize_rules(ResizeReading reading) {
               .keeps_pending_wrap = true,
               .keeps_region_on_width = false,
               .cuts_screen_cells = true,
-              .alternate_keeps_pushed = true};
+              .alternate_keeps_pushed = true,
+              .erase_keeps_scrollback = true};
     case ResizeReading::Unknown:
       break;
   }

@@ -73,7 +73,9 @@ void Screen::dump_screen(std::string& out, std::size_t pushed) const {
   // kitty's), and the old ones leave at the bottom, where no terminal keeps
   // them. An erase of the display would copy the screen into the scrollback
   // (tmux's scroll-on-clear, kitty), and so would deleting the rows from the
-  // top in xterm (measured: a whole screen in its saved lines).
+  // top in xterm (measured: a whole screen in its saved lines); xterm's
+  // erase copies nothing, and there only it takes the pictures off.
+  if (resize_rules_.erase_keeps_scrollback) out += render::mode_sequence::CLEAR_SCREEN;
   render::command::set_scroll_region(out, 0, static_cast<std::uint16_t>(rows_ - 1));
   out += render::command::CURSOR_HOME;
   render::command::csi_number(out, rows_, 'L');

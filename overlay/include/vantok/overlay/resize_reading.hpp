@@ -42,6 +42,12 @@ struct ResizeRules {
   // and a taller one takes them back, as the primary screen's scrollback
   // does; an erase of the scrollback (CSI 3 J) drops them (xterm, measured).
   bool alternate_keeps_pushed = false;
+  // An erase of the display (ED 2) copies nothing into the scrollback, so a
+  // repaint may begin with one: in xterm it is the one erase that takes a
+  // Sixel picture off wherever the terminal has moved it, which rows
+  // inserted, deleted or erased one by one after a resize leave standing
+  // (measured).
+  bool erase_keeps_scrollback = false;
   // Before laying the primary screen out again, the lines from the first
   // prompt mark above the cursor down are blanked, for the shell to draw
   // again; an output mark met first stops the search.
