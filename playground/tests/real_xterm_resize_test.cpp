@@ -1,14 +1,16 @@
-// `hud` in a real xterm as users run it (its default resources: no window
-// operations), the window resized by the X server as a window manager
-// resizes it, then the HUD left: xterm's record of every page, its saved
+// The overlays in a real xterm as users run it (its default resources: no
+// window operations), the window resized by the X server as a window manager
+// resizes it, then left. Under `hud`, xterm's record of every page, its saved
 // lines included (`CSI ? 11 i`), holds each of the child's lines once and no
-// piece of the box. The screen is read while the HUD runs through xterm's
-// print action, bound to a key. Skipped when a program is missing.
+// piece of the box; under `pet`, a screenshot of the window shows nothing
+// coloured. The screen is read while an overlay runs through xterm's print
+// action, bound to a key. Skipped when a program is missing.
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -48,18 +50,53 @@ constexpr int kCellWidth = 8;
 constexpr int kCellHeight = 17;
 constexpr int kBorder = 4;
 
-class RealXtermResize : public ::testing::TestWithParam<XtermResizeCase> {
+// A virtual display of its own, with xterm on it running a script.
+class RealXterm : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* program : {"Xvfb", "xterm", "xdotool"}) {
+    for (const char* program : {"Xvfb", "xterm", "xdotool", "xwd"}) {
       if (!test_support::have_program(program)) GTEST_SKIP() << program << " missing";
     }
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
   void TearDown() override {
+    terminal_.reset();
+    server_.reset();
     std::error_code error;
     for (int pass = 0; pass < 100 && fs::exists(dir_, error); ++pass) fs::remove_all(dir_, error);
+  }
+
+  // xterm at `size` running `script`; whether its window came up.
+  bool start(XtermSize size, const std::string& script) {
+    const fs::path display = dir_ / "display";
+    server_.emplace(fmt::format("exec Xvfb -displayfd 3 -nolisten tcp -screen 0 1920x1200x24 3>'{}' >/dev/null 2>&1",
+                                display.string()));
+    if (!server_->wait_until([&] { return test_support::read_text_file(display).ends_with("\n"); }, 30s, 50ms)) {
+      return false;
+    }
+    display_ = test_support::read_text_file(display);
+    display_.pop_back();
+    const fs::path file = dir_ / "run.sh";
+    std::ofstream(file) << script;
+    terminal_.emplace(fmt::format(
+        "DISPLAY=:{} exec xterm -ti vt340 -geometry {}x{}+0+0 -xrm 'XTerm*decTerminalID: vt340' "
+        "-xrm 'XTerm*numColorRegisters: 256' -fa 'DejaVu Sans Mono' -fs 10 "
+        "-xrm 'XTerm*printerCommand: cat > {}' -xrm 'XTerm*printerAutoClose: true' "
+        "-xrm 'XTerm*VT100.translations: #override Ctrl Shift<Key>F12: print()' -e sh '{}' >/dev/null 2>&1",
+        display_, size.columns, size.rows, printed_.string(), file.string()));
+    if (!terminal_->wait_until([&] { return !xdotool("search --onlyvisible --class xterm").empty(); }, 60s, 100ms)) {
+      return false;
+    }
+    window_ = xdotool("search --onlyvisible --class xterm");
+    window_ = window_.substr(0, window_.find('\n'));
+    return true;
+  }
+
+  // Polls `done` while xterm runs; generous, as a loaded machine may be slow.
+  template <typename Done>
+  bool wait_until(Done done, std::chrono::milliseconds patience = 30s) {
+    return terminal_->wait_until(done, patience, 200ms);
   }
 
   std::string xdotool(const std::string& arguments) const {
@@ -80,15 +117,64 @@ class RealXtermResize : public ::testing::TestWithParam<XtermResizeCase> {
       std::this_thread::sleep_for(50ms);
       lines = test_support::xterm_printed_lines(test_support::read_text_file(printed_));
     }
+    last_screen_.clear();
+    for (const std::string& row : lines) last_screen_ += row + "\n";
     return lines;
   }
 
+  void resize(XtermSize size) {
+    xdotool(fmt::format("windowsize {} {} {}", window_, size.columns * kCellWidth + kBorder,
+                        size.rows * kCellHeight + kBorder));
+  }
+
+  // The window's pixels from `from_row` (a row of cells) down that are
+  // coloured, not black, white or a grey between: the pet's picture.
+  std::size_t coloured_pixels(int from_row = 0) const {
+    const fs::path shot = dir_ / "shot.xwd";
+    if (std::system(fmt::format("xwd -display :{} -id {} -silent >'{}' 2>/dev/null", display_, window_,
+                                shot.string())
+                        .c_str()) != 0) {
+      return 0;
+    }
+    const std::string xwd = test_support::read_text_file(shot);
+    const auto word = [&](std::size_t k) {
+      const auto* b = reinterpret_cast<const unsigned char*>(xwd.data()) + 4 * k;
+      return std::uint32_t{b[0]} << 24 | std::uint32_t{b[1]} << 16 | std::uint32_t{b[2]} << 8 | b[3];
+    };
+    if (xwd.size() < 100) return 0;
+    // The header (big-endian words), the colour map, then ZPixmap rows of
+    // 32-bit pixels in the server's byte order.
+    const std::uint32_t header = word(0), height = word(5), bits = word(11), line = word(12), colours = word(19);
+    const bool msb = word(7) != 0;
+    const std::size_t first = header + 12u * colours;
+    if (bits != 32 || xwd.size() < first + std::size_t{line} * height) return 0;
+    std::size_t count = 0;
+    for (std::uint32_t y = static_cast<std::uint32_t>(from_row * kCellHeight); y < height; ++y) {
+      for (std::uint32_t x = 0; x + 4 <= line; x += 4) {
+        const auto* p = reinterpret_cast<const unsigned char*>(xwd.data()) + first + std::size_t{y} * line + x;
+        const int r = msb ? p[1] : p[2], g = msb ? p[2] : p[1], b = msb ? p[3] : p[0];
+        count += std::max({r, g, b}) - std::min({r, g, b}) > 60;
+      }
+    }
+    return count;
+  }
+
+  const fs::path dir_ = fs::temp_directory_path() / fmt::format("vantok-real-xterm-{}", getpid());
+  const fs::path printed_ = dir_ / "printed.txt";
+  std::optional<test_support::TerminalGroup> server_;
+  std::optional<test_support::TerminalGroup> terminal_;
+  std::string display_;
+  std::string window_;
+  // What the last print of the screen showed.
+  std::string last_screen_;
+};
+
+class RealXtermResize : public RealXterm, public ::testing::WithParamInterface<XtermResizeCase> {
+ protected:
   // The box stands drawn at the window's size: its top right corner within
   // the last ten of `size.columns`, on a screen of `size.rows` rows.
   bool drawn_at(XtermSize size) {
     const std::vector<std::string> rows = printed_screen();
-    last_screen_.clear();
-    for (const std::string& row : rows) last_screen_ += row + "\n";
     if (rows.size() != static_cast<std::size_t>(size.rows)) return false;
     for (const std::string& row : rows) {
       if (row.find("vantok HUD") == std::string::npos) continue;
@@ -99,69 +185,29 @@ class RealXtermResize : public ::testing::TestWithParam<XtermResizeCase> {
     }
     return false;
   }
-
-  void resize(XtermSize size) {
-    xdotool(fmt::format("windowsize {} {} {}", window_, size.columns * kCellWidth + kBorder,
-                        size.rows * kCellHeight + kBorder));
-  }
-
-  const fs::path dir_ = fs::temp_directory_path() / fmt::format("vantok-xterm-resize-{}", getpid());
-  const fs::path printed_ = dir_ / "printed.txt";
-  std::string display_;
-  std::string window_;
-  // What the last print of the screen showed.
-  std::string last_screen_;
 };
 
 TEST_P(RealXtermResize, SavedLinesHoldEachLineOnceAndNoBox) {
   const XtermResizeCase& c = GetParam();
-  const fs::path display = dir_ / "display";
-  test_support::TerminalGroup server(fmt::format(
-      "exec Xvfb -displayfd 3 -nolisten tcp -screen 0 1920x1200x24 3>'{}' >/dev/null 2>&1", display.string()));
-  ASSERT_TRUE(server.wait_until([&] { return test_support::read_text_file(display).ends_with("\n"); }, 30s, 50ms));
-  display_ = test_support::read_text_file(display);
-  display_.pop_back();
-
   const fs::path done = dir_ / "done";
-  const fs::path script = dir_ / "run.sh";
   // After the HUD the script prints every page with the saved lines: the
   // mark before it tells that print from the ones taken while it ran.
-  std::ofstream(script) << fmt::format(
-      "'{}' hud -- sh -c \"i=1; while [ \\$i -le {} ]; do printf 'L%02d %0{}d\\r\\n' \\$i \\$i; i=\\$((i+1)); done; "
-      "while [ ! -e '{}' ]; do sleep 0.1; done\"\n"
-      "printf 'left\\r\\n\\033[?11i'\nsleep 60\n",
-      VANTOK_EXECUTABLE, c.lines, c.width - 4, done.string());
-  test_support::TerminalGroup terminal(fmt::format(
-      "DISPLAY=:{} exec xterm -ti vt340 -geometry {}x{}+0+0 -xrm 'XTerm*decTerminalID: vt340' "
-      "-fa 'DejaVu Sans Mono' -fs 10 -xrm 'XTerm*printerCommand: cat > {}' -xrm 'XTerm*printerAutoClose: true' "
-      "-xrm 'XTerm*VT100.translations: #override Ctrl Shift<Key>F12: print()' -e sh '{}' >'{}' 2>&1",
-      display_, c.start.columns, c.start.rows, printed_.string(), script.string(), (dir_ / "xterm.log").string()));
-  ASSERT_TRUE(terminal.wait_until(
-      [&] {
-        window_ = xdotool("search --onlyvisible --class xterm");
-        return !window_.empty();
-      },
-      60s, 100ms))
-      << test_support::read_text_file(dir_ / "xterm.log");
-  window_ = window_.substr(0, window_.find('\n'));
-
-  // Generous: a loaded machine may be slow to start a terminal.
-  bool drawn = terminal.wait_until([&] { return drawn_at(c.start); }, 60s, 200ms);
+  ASSERT_TRUE(start(c.start, fmt::format("'{}' hud -- sh -c \"i=1; while [ \\$i -le {} ]; do printf 'L%02d %0{}d\\r\\n' "
+                                         "\\$i \\$i; i=\\$((i+1)); done; while [ ! -e '{}' ]; do sleep 0.1; done\"\n"
+                                         "printf 'left\\r\\n\\033[?11i'\nsleep 60\n",
+                                         VANTOK_EXECUTABLE, c.lines, c.width - 4, done.string())));
+  bool drawn = wait_until([&] { return drawn_at(c.start); }, 60s);
   for (const XtermSize& size : c.sizes) {
     if (!drawn) break;
     resize(size);
-    drawn = terminal.wait_until([&] { return drawn_at(size); }, 30s, 200ms);
+    drawn = wait_until([&] { return drawn_at(size); });
   }
   std::ofstream{done};
   std::vector<std::string> all;
-  terminal.wait_until(
-      [&] {
-        all = test_support::xterm_printed_lines(test_support::read_text_file(printed_));
-        return std::ranges::find(all, "left") != all.end();
-      },
-      30s, 100ms);
-  terminal.end();
-  server.end();
+  wait_until([&] {
+    all = test_support::xterm_printed_lines(test_support::read_text_file(printed_));
+    return std::ranges::find(all, "left") != all.end();
+  });
   ASSERT_TRUE(drawn) << "the box was never drawn at the new size; the screen:\n" << last_screen_;
 
   std::string record;
@@ -183,6 +229,44 @@ INSTANTIATE_TEST_SUITE_P(
                       XtermResizeCase{"taller", {100, 30}, {{100, 36}}, 20, 8},
                       XtermResizeCase{"forty_wide_lines_narrower_and_back", {100, 30}, {{70, 30}, {100, 30}}, 40, 90}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace vantok::playground
+
+namespace vantok::playground {
+namespace {
+
+struct PetRaise {
+  const char* name;
+  XtermSize start;
+  XtermSize raised;
+};
+
+void PrintTo(const PetRaise& c, std::ostream* os) { *os << c.name; }
+
+class RealXtermPetRaise : public RealXterm, public ::testing::WithParamInterface<PetRaise> {};
+
+// A taller window pulls saved lines back and moves the pet's picture down
+// with them: once she stands drawn at the new height and the pet is left,
+// nothing of her may be left on the screen.
+TEST_P(RealXtermPetRaise, NoPictureIsLeftAfterLeaving) {
+  const PetRaise& c = GetParam();
+  const fs::path left = dir_ / "left";
+  ASSERT_TRUE(start(c.start, fmt::format("seq 1 60\n'{}' pet --lang en --features ''\ntouch '{}'\nsleep 60\n",
+                                         VANTOK_EXECUTABLE, left.string())));
+  ASSERT_TRUE(wait_until([&] { return coloured_pixels() > 0; }, 60s)) << "the pet was never drawn";
+  resize(c.raised);
+  // Drawn again below the old screen's last row: the repaint came first.
+  ASSERT_TRUE(wait_until([&] { return coloured_pixels(c.start.rows) > 0; })) << "the pet was never drawn again";
+  xdotool("mousemove 20 20 key ctrl+bracketright");
+  ASSERT_TRUE(wait_until([&] { return fs::exists(left); })) << "the pet did not end";
+  EXPECT_EQ(coloured_pixels(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Xterm, RealXtermPetRaise,
+                         ::testing::Values(PetRaise{"taller", {100, 30}, {100, 36}},
+                                           PetRaise{"ten_rows_taller", {80, 30}, {80, 40}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace vantok::playground
