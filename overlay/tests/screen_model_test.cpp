@@ -301,7 +301,8 @@ TEST(ScreenModel, Dumps) {
     r.set_resize_rules(resize_rules(reading));
     std::string repaint;
     r.dump_screen(repaint);
-    EXPECT_EQ(repaint.find("\x1b[0m\x1b[2J\x1b[1;2r\x1b[H\x1b[2L") != std::string::npos, erases) << escape_debug(repaint);
+    EXPECT_EQ(repaint.find("\x1b[0m\x1b[2J\x1b[1;2r\x1b[H\x1b[2L") != std::string::npos, erases)
+        << escape_debug(repaint);
   }
   // A soft-wrapped row goes out to its edge and on into the next, with no
   // move between: the terminal keeps the line joined.

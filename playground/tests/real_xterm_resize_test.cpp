@@ -40,6 +40,8 @@ struct XtermResizeCase {
   int lines;
   // Columns of each child line: "L01 " and zeros.
   int width;
+  // The first lines made double width (ESC # 6).
+  int double_width = 0;
 };
 
 void PrintTo(const XtermResizeCase& c, std::ostream* os) { *os << c.name; }
@@ -67,11 +69,13 @@ class RealXterm : public ::testing::Test {
     for (int pass = 0; pass < 100 && fs::exists(dir_, error); ++pass) fs::remove_all(dir_, error);
   }
 
-  // xterm at `size` running `script`; whether its window came up.
+  // xterm at `size` running `script`; whether its window came up. The
+  // server is not reset as its last client leaves (a probe's), which would
+  // turn away the client connecting right then.
   bool start(XtermSize size, const std::string& script) {
     const fs::path display = dir_ / "display";
-    server_.emplace(fmt::format("exec Xvfb -displayfd 3 -nolisten tcp -screen 0 1920x1200x24 3>'{}' >/dev/null 2>&1",
-                                display.string()));
+    server_.emplace(fmt::format(
+        "exec Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 1920x1200x24 3>'{}' >/dev/null 2>&1", display.string()));
     if (!server_->wait_until([&] { return test_support::read_text_file(display).ends_with("\n"); }, 30s, 50ms)) {
       return false;
     }
@@ -83,8 +87,8 @@ class RealXterm : public ::testing::Test {
         "DISPLAY=:{} exec xterm -ti vt340 -geometry {}x{}+0+0 -xrm 'XTerm*decTerminalID: vt340' "
         "-xrm 'XTerm*numColorRegisters: 256' -fa 'DejaVu Sans Mono' -fs 10 "
         "-xrm 'XTerm*printerCommand: cat > {}' -xrm 'XTerm*printerAutoClose: true' "
-        "-xrm 'XTerm*VT100.translations: #override Ctrl Shift<Key>F12: print()' -e sh '{}' >/dev/null 2>&1",
-        display_, size.columns, size.rows, printed_.string(), file.string()));
+        "-xrm 'XTerm*VT100.translations: #override Ctrl Shift<Key>F12: print()' -e sh '{}' >'{}' 2>&1",
+        display_, size.columns, size.rows, printed_.string(), file.string(), log_.string()));
     if (!terminal_->wait_until([&] { return !xdotool("search --onlyvisible --class xterm").empty(); }, 60s, 100ms)) {
       return false;
     }
@@ -161,6 +165,8 @@ class RealXterm : public ::testing::Test {
 
   const fs::path dir_ = fs::temp_directory_path() / fmt::format("vantok-real-xterm-{}", getpid());
   const fs::path printed_ = dir_ / "printed.txt";
+  // What xterm said on its way, for a start that failed.
+  const fs::path log_ = dir_ / "xterm.log";
   std::optional<test_support::TerminalGroup> server_;
   std::optional<test_support::TerminalGroup> terminal_;
   std::string display_;
@@ -192,10 +198,12 @@ TEST_P(RealXtermResize, SavedLinesHoldEachLineOnceAndNoBox) {
   const fs::path done = dir_ / "done";
   // After the HUD the script prints every page with the saved lines: the
   // mark before it tells that print from the ones taken while it ran.
-  ASSERT_TRUE(start(c.start, fmt::format("'{}' hud -- sh -c \"i=1; while [ \\$i -le {} ]; do printf 'L%02d %0{}d\\r\\n' "
+  ASSERT_TRUE(start(c.start, fmt::format("'{}' hud -- sh -c \"i=1; while [ \\$i -le {} ]; do "
+                                         "[ \\$i -le {} ] && printf '\\033#6'; printf 'L%02d %0{}d\\r\\n' "
                                          "\\$i \\$i; i=\\$((i+1)); done; while [ ! -e '{}' ]; do sleep 0.1; done\"\n"
                                          "printf 'left\\r\\n\\033[?11i'\nsleep 60\n",
-                                         VANTOK_EXECUTABLE, c.lines, c.width - 4, done.string())));
+                                         VANTOK_EXECUTABLE, c.lines, c.double_width, c.width - 4, done.string())))
+      << test_support::read_text_file(log_);
   bool drawn = wait_until([&] { return drawn_at(c.start); }, 60s);
   for (const XtermSize& size : c.sizes) {
     if (!drawn) break;
@@ -227,7 +235,10 @@ INSTANTIATE_TEST_SUITE_P(
                       XtermResizeCase{"wider", {100, 30}, {{110, 30}}, 20, 8},
                       XtermResizeCase{"lower", {100, 30}, {{100, 24}}, 20, 8},
                       XtermResizeCase{"taller", {100, 30}, {{100, 36}}, 20, 8},
-                      XtermResizeCase{"forty_wide_lines_narrower_and_back", {100, 30}, {{70, 30}, {100, 30}}, 40, 90}),
+                      XtermResizeCase{"forty_wide_lines_narrower_and_back", {100, 30}, {{70, 30}, {100, 30}}, 40, 90},
+                      // The box moves over double-width rows: drawn there,
+                      // it would run past their half into the next row.
+                      XtermResizeCase{"double_width_rows_narrower_and_back", {80, 24}, {{70, 24}, {80, 24}}, 16, 8, 8}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
@@ -253,7 +264,8 @@ TEST_P(RealXtermPetRaise, NoPictureIsLeftAfterLeaving) {
   const PetRaise& c = GetParam();
   const fs::path left = dir_ / "left";
   ASSERT_TRUE(start(c.start, fmt::format("seq 1 60\n'{}' pet --lang en --features ''\ntouch '{}'\nsleep 60\n",
-                                         VANTOK_EXECUTABLE, left.string())));
+                                         VANTOK_EXECUTABLE, left.string())))
+      << test_support::read_text_file(log_);
   ASSERT_TRUE(wait_until([&] { return coloured_pixels() > 0; }, 60s)) << "the pet was never drawn";
   resize(c.raised);
   // Drawn again below the old screen's last row: the repaint came first.

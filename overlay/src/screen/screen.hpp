@@ -204,6 +204,9 @@ class Screen {
 
   // Bytes that redraw view row `y` from its first column, default pen first.
   void dump_row(std::size_t y, std::string& out) const;
+  // A double-size row as it shows made single width: the half of its
+  // cells it showed, at their own columns.
+  void dump_row_single_width(std::size_t y, std::string& out) const;
   // Whether view row `y` goes on, soft-wrapped, in the next.
   bool wraps_into_next(std::size_t y) const;
   // Clear and redraw of the whole view in plain placement, then the child's

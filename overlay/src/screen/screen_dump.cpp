@@ -12,6 +12,15 @@ namespace vantok::overlay::screen {
 
 void Screen::dump_row(std::size_t y, std::string& out) const { dump_row(y, out, false); }
 
+void Screen::dump_row_single_width(std::size_t y, std::string& out) const {
+  const Row* r = view_row(y);
+  if (r == nullptr) return;
+  Row single = *r;
+  single.line_size = 0;
+  if (single.cells.size() > cols_ / 2u) single.cells.resize(cols_ / 2u);
+  dump_row(single, out, false);
+}
+
 bool Screen::wraps_into_next(std::size_t y) const {
   const Row* r = view_row(y);
   const Row* next = view_row(y + 1);

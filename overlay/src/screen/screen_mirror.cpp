@@ -209,8 +209,13 @@ void ScreenMirror::repaint_row(const ScreenMirror* mirror, std::uint16_t column,
   if (const screen::Row* sized = mirror != nullptr && row != 0 ? mirror->screen_->view_row(row - 1u) : nullptr;
       sized != nullptr && sized->line_size != 0) {
     render::command::move_to(out, 0, static_cast<std::uint16_t>(row - 1));
+    if (mirror->sized_rows_narrow_) render::command::set_line_size(out, '5');
     render::command::erase_line(out);
-    mirror->screen_->dump_row(row - 1u, out);
+    if (mirror->sized_rows_narrow_) {
+      mirror->screen_->dump_row_single_width(row - 1u, out);
+    } else {
+      mirror->screen_->dump_row(row - 1u, out);
+    }
     return;
   }
   render::command::move_to(out, static_cast<std::uint16_t>(column - 1), static_cast<std::uint16_t>(row - 1));

@@ -220,14 +220,31 @@ class Session {
   }
   const ScreenMirror* restore_ptr() const { return restore_ ? &*restore_ : nullptr; }
   // The double-size rows under the drawing go single width first, or xterm
-  // would draw it at other columns; its clear repaints them whole.
-  void narrow_under_drawing(std::string& bytes) const {
-    const ScreenMirror* model = cursor_model();
+  // would draw it at other columns, and past a row's half into the next
+  // row; its clear repaints them whole. A tick that moves the drawing takes
+  // it off its old place first, writing those rows back single width, as
+  // the new place may cover them: rows it left are written back whole once
+  // it has drawn (`before`: where it stood). A handler that does not say
+  // where it draws keeps the rows it leaves whole itself.
+  std::expected<void, IoError> tick_over_sized_rows(Instant now, std::string& bytes) {
+    ScreenMirror* model = cursor_model();
+    const auto before = app_.drawn_area();
+    if (model != nullptr && before) model->set_sized_rows_narrow(true);
+    auto ticked = app_.tick(frame(now), bytes);
+    if (model != nullptr) model->set_sized_rows_narrow(false);
+    if (!ticked || bytes.empty() || model == nullptr) return ticked;
     const auto area = app_.drawn_area();
-    if (bytes.empty() || model == nullptr || !area) return;
-    std::string narrow;
-    model->with_sized_rows(*area, &narrow);
-    bytes.insert(0, narrow);
+    if (area) {
+      std::string narrow;
+      model->with_sized_rows(*area, &narrow);
+      bytes.insert(0, narrow);
+    }
+    if (!before) return ticked;
+    for (std::uint16_t y = before->y; y < before->bottom() && y < rows_; ++y) {
+      if (!model->sized_row(y) || (area && y >= area->y && y < area->bottom())) continue;
+      ScreenMirror::repaint_row(model, 1, static_cast<std::uint16_t>(y + 1), cols_, bytes);
+    }
+    return ticked;
   }
   void write_overlay_bytes(std::string_view bytes) {
     scratch_.clear();
@@ -536,11 +553,10 @@ std::expected<void, IoError> Session::process_output(bool periodic, bool due, bo
                     (periodic || (due && output_.empty()) ||
                      ((!scanner_.alternate || damage_pending_) && output_.size() < OverlaySession::kOutputCapacity));
   if (tick) {
-    if (auto r = app_.tick(frame(now), tick_bytes_); !r) return r;
+    if (auto r = tick_over_sized_rows(now, tick_bytes_); !r) return r;
     // Pictures the tick sent are deleted on a signal's way out too.
     signal_exit_.clear();
     if (app_.take_exit_change(signal_exit_)) guard_.signal_exit(signal_exit_);
-    narrow_under_drawing(tick_bytes_);
     mark_top_row(tick_bytes_);
     if (auto typed = app_.take_input(); typed && pending_input_.empty() && router_.pending().empty()) {
       append_input(*typed);

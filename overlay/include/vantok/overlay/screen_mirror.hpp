@@ -65,6 +65,10 @@ class ScreenMirror {
   render::Rect with_sized_rows(render::Rect area, std::string* narrow = nullptr) const;
   // Whether the shown row `y` is double width or double height.
   bool sized_row(std::uint16_t y) const;
+  // While on, a repaint of part of a double-size row writes the row single
+  // width, as it shows once a drawing over it made it so: while the overlay
+  // draws, it may take itself off rows that its new place covers.
+  void set_sized_rows_narrow(bool on) { sized_rows_narrow_ = on; }
   // False, changing nothing, for a size beyond the limits. The screen is
   // laid out again as the terminal of the resize reading does; the restore
   // mirror keeps, unseen, the rows a terminal may bring back from its
@@ -143,6 +147,7 @@ class ScreenMirror {
   std::uint64_t scrollback_rows_ = 0;
   std::uint64_t shown_offset_ = 0;
   bool alt_session_ = false;
+  bool sized_rows_narrow_ = false;
   CommandMarks marks_;
   bool keeps_marks_ = false;
 };
