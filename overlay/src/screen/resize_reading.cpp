@@ -5,6 +5,15 @@
 namespace vantok::overlay {
 
 ResizeRules resize_rules(ResizeReading reading) {
+  // Nothing re-wrapped and nothing dropped: what a narrower window hides, a
+  // wider one shows again.
+  constexpr ResizeRules kKeepsEverything{.rewrap = false,
+                                         .rewrap_alternate = false,
+                                         .joins_empty_rows = false,
+                                         .cursor_keeps_row = false,
+                                         .pulls_history = true,
+                                         .keeps_pending_wrap = true,
+                                         .keeps_region_on_width = false};
   switch (reading) {
     case ResizeReading::Tmux:
       return {.rewrap = true,
@@ -24,29 +33,16 @@ ResizeRules resize_rules(ResizeReading reading) {
               .keeps_pending_wrap = false,
               .keeps_region_on_width = false,
               .blanks_from_prompt = true};
-    case ResizeReading::Xterm:
-      return {.rewrap = false,
-              .rewrap_alternate = false,
-              .joins_empty_rows = false,
-              .cursor_keeps_row = false,
-              .pulls_history = true,
-              .keeps_pending_wrap = true,
-              .keeps_region_on_width = false,
-              .cuts_screen_cells = true,
-              .alternate_keeps_pushed = true,
-              .erase_keeps_scrollback = true};
-    case ResizeReading::Unknown:
-      break;
+    case ResizeReading::Xterm: {
+      ResizeRules rules = kKeepsEverything;
+      rules.cuts_screen_cells = true;
+      rules.alternate_keeps_pushed = true;
+      rules.erase_keeps_scrollback = true;
+      return rules;
+    }
+    case ResizeReading::Unknown: break;
   }
-  // Nothing re-wrapped and nothing dropped: what a narrower window hides, a
-  // wider one shows again.
-  return {.rewrap = false,
-          .rewrap_alternate = false,
-          .joins_empty_rows = false,
-          .cursor_keeps_row = false,
-          .pulls_history = true,
-          .keeps_pending_wrap = true,
-          .keeps_region_on_width = false};
+  return kKeepsEverything;
 }
 
 ResizeReading resize_reading_of(const render::ClusterWidths& widths,
