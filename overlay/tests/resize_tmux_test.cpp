@@ -116,6 +116,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ResizeCase{"half_and_back", kLines + "READY", "", {{40, 24}, {80, 24}}},
                       ResizeCase{"wider_and_back", kLines + "READY", "", {{90, 24}, {80, 24}}},
                       ResizeCase{"lower_and_back", kThirtyLines + "READY", "", {{80, 20}, {80, 24}}},
+                      // The erase scrolled the screen into tmux's history,
+                      // from where a taller window takes nothing back.
+                      ResizeCase{"taller_after_an_erase", kThirtyLines + "\\033[2JREADY", "", {{80, 30}, {80, 24}}},
                       // The wrap still pends after a resize: the next text
                       // starts the next row.
                       ResizeCase{"pending_wrap", "READY" + repeated('C', 74) + "X", "Q",

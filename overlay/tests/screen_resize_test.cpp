@@ -9,6 +9,7 @@
 #include <map>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -324,6 +325,26 @@ TEST(ScreenResizeAlternate, XtermGivesBackWhatALowerWindowPushedOff) {
     s.resize(24, 80, kHistory);
     SCOPED_TRACE(between);
     EXPECT_EQ(layout(s), " | " + back);
+  }
+}
+
+// tmux scrolls its screen, down to the last row written, into its history
+// on an erase of the display, and a taller window then takes back only rows
+// scrolled there since (measured: `seq 1 30`, ED 2, 24 rows to 30: the
+// history holds 31 rows and the cursor stays on row 24; with nothing erased
+// six rows come back).
+TEST(ScreenResizeTmux, AnEraseOfTheDisplayScrollsIntoHistoryForGood) {
+  std::string seq;
+  for (int i = 1; i <= 30; ++i) seq += std::to_string(i) + "\r\n";
+  for (const auto& [bytes, history, cursor_row] : std::vector<std::tuple<std::string, std::size_t, std::uint16_t>>{
+           {seq + "X", 1, 29}, {seq + "X\x1b[2J", 31, 23}, {seq + "X\x1b[2J\r\n\r\n", 31, 25}}) {
+    Screen s(24, 80, kHistory);
+    s.set_resize_rules(resize_rules(ResizeReading::Tmux));
+    s.feed(bytes);
+    s.resize(30, 80, kHistory);
+    SCOPED_TRACE(cursor_row);
+    EXPECT_EQ(s.scrollback_count(), history);
+    EXPECT_EQ(s.cursor_row(), cursor_row);
   }
 }
 

@@ -301,7 +301,10 @@ void Screen::scroll_up(std::size_t top, std::size_t bottom, std::size_t n, bool 
   for (std::size_t k = 0; k < n; ++k) {
     if (off_top && events_ != nullptr) events_->on_scroll_off(alternate_active());
     Row& leaving = active_->at(top);
-    if (keep) scrollback_.push(leaving);
+    if (keep) {
+      scrollback_.push(leaving);
+      if (pullable_ != SIZE_MAX) ++pullable_;
+    }
     if (whole) {
       active_->top = (active_->top + 1) % rows_;
     } else {

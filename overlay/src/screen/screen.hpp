@@ -396,6 +396,9 @@ class Screen {
   void full_reset();
   // CSI ? 3 where it changes the width: 132 columns or 80.
   void set_column_mode(bool wide);
+  // ED 2 where the terminal scrolls the screen into its scrollback first:
+  // the rows down to the last one written.
+  void scroll_into_history();
   void alignment_fill();
   bool in_region() const;
   std::size_t top_limit() const;
@@ -420,6 +423,10 @@ class Screen {
   // Rows a lower window pushed off the alternate screen's top, where the
   // terminal keeps them for a taller one (`alternate_keeps_pushed`).
   Scrollback alternate_pushed_;
+  // The newest scrollback rows a taller screen may take back: all of them,
+  // but where an erase of the display scrolled the screen there
+  // (`erase_scrolls_into_history`), those scrolled off since.
+  std::size_t pullable_ = SIZE_MAX;
   std::size_t offset_ = 0;
   std::size_t history_owed_ = 0;
   bool prompt_redraw_off_ = false;

@@ -605,10 +605,14 @@ void Screen::csi_erase(unsigned char f, int n) {
           erase_rows(0, cursor_.row);
           erase_cells(row(cursor_.row), 0, cursor_.col + 1u);
           break;
-        case 2: erase_rows(0, rows_); break;
+        case 2:
+          if (resize_rules_.erase_scrolls_into_history && !alternate_active()) scroll_into_history();
+          erase_rows(0, rows_);
+          break;
         case 3:
           scrollback_.clear();
           alternate_pushed_.clear();
+          if (pullable_ != SIZE_MAX) pullable_ = 0;
           offset_ = 0;
           break;
         default: break;

@@ -247,16 +247,23 @@ std::size_t Screen::resize_grid(Grid& grid, Scrollback* history, bool rewrap, Gr
   }
   // Where the cursor's row lands on the new screen: kept, or as far down as
   // its text goes; a taller screen may take rows back from the scrollback.
-  const std::size_t taller = rows > rows_ ? rows - rows_ : 0;
+  const bool scrollback = history == &scrollback_;
+  const std::size_t taller = std::min<std::size_t>(rows > rows_ ? rows - rows_ : 0, scrollback ? pullable_ : SIZE_MAX);
   const std::size_t base = resize_rules_.cursor_keeps_row || !rewrap ? old_row : cursor.row - screen_top;
   const std::size_t row =
       std::min({cursor.row, base + (resize_rules_.pulls_history ? taller : 0), static_cast<std::size_t>(rows - 1)});
   const std::size_t top = cursor.row - row;
   cursor.row = row;
+  // Rows this resize pushed to the scrollback may come back; those it took
+  // back no longer can.
+  if (scrollback && pullable_ != SIZE_MAX) {
+    pullable_ = top >= screen_top ? pullable_ + (top - screen_top) : pullable_ - std::min(pullable_, screen_top - top);
+  }
   if (history != nullptr) {
     history->clear();
     for (std::size_t y = 0; y < top; ++y) history->push(all[y]);
   }
+  if (scrollback && pullable_ != SIZE_MAX) pullable_ = std::min(pullable_, scrollback_.count);
   grid.rows.clear();
   grid.top = 0;
   for (std::size_t y = top; y < all.size() && grid.rows.size() < rows; ++y) {
@@ -275,6 +282,18 @@ std::size_t Screen::resize_grid(Grid& grid, Scrollback* history, bool rewrap, Gr
   const std::size_t kept = std::max(marks[1], cursor_at - std::min<std::size_t>(cursor_at, rows - 1u));
   const std::size_t held = std::min(kept, blank);
   return top > held ? top - held : 0;
+}
+
+void Screen::scroll_into_history() {
+  std::size_t last = rows_;
+  while (last > 0 && std::ranges::all_of(primary_.at(last - 1).cells, [](const Cell& c) { return c.is_blank(); })) {
+    --last;
+  }
+  for (std::size_t y = 0; y < last; ++y) {
+    Row copy = primary_.at(y);
+    scrollback_.push(copy);
+  }
+  pullable_ = 0;
 }
 
 void Screen::set_column_mode(bool wide) {

@@ -31,6 +31,11 @@ struct ResizeRules {
   bool cursor_keeps_row = false;
   // A taller screen takes rows back from the scrollback.
   bool pulls_history = false;
+  // An erase of the display (ED 2) scrolls the primary screen's rows down
+  // to the last one written into the scrollback, and a taller screen then
+  // takes back only rows scrolled there since (tmux's scroll-on-clear,
+  // measured).
+  bool erase_scrolls_into_history = false;
   bool keeps_pending_wrap = false;
   // The scrolling region outlives a change of the width alone.
   bool keeps_region_on_width = false;
