@@ -388,6 +388,11 @@ TEST(OutputScanner, SettingsTheEndPutsBack) {
       {"\x1b]4;1;?;2;?\x07", {}},
       {"\x1b]10;#ffffff\x9c", ForegroundColour},
       {"\x1b]11;?\x07", {}},
+      // Text that is not ASCII before or after the question mark: no query
+      // to a terminal that decodes it, which may take it for a colour.
+      {"\x1b]11;\xc3\xa9?\x07", BackgroundColour},
+      {"\x1b]11;\xff\xcd\xff?\x18\x1b\\", BackgroundColour},
+      {"\x1b]11;?\xc3\xa9\x07", BackgroundColour},
       {"\x1b]011;black\x07", BackgroundColour},
       {"\x1b]10;?;blue;red\x07", BackgroundColour | CursorColour},
       {"\x1b]12;" + std::string(3000, 'x') + "\x07", CursorColour},

@@ -323,6 +323,8 @@ void OutputScanner::step_string(unsigned char b, std::size_t i) {
     // a C1 control: what is left may be a colour. The rest of UTF-8 is
     // no part of a number or a colour that counts.
     osc.push(b);
+  } else if (osc_string && b >= 0x80) {
+    osc.push_beyond_ascii();
   }
 }
 
@@ -901,6 +903,12 @@ void OscColourReader::push(unsigned char b) {
   }
   if (length_ < 0xFFFF) ++length_;
   query_ = length_ == 1 && b == '?';
+}
+
+void OscColourReader::push_beyond_ascii() {
+  if (in_number_ || !numbered_) return;
+  if (length_ < 0xFFFF) ++length_;
+  query_ = false;
 }
 
 void OscColourReader::close_field() {

@@ -62,6 +62,9 @@ class OscColourReader {
 
   void clear() { *this = OscColourReader{}; }
   void push(unsigned char b);
+  // A byte past ASCII: no part of a number or a colour that counts, but a
+  // terminal that decodes it reads a field holding it as no query.
+  void push_beyond_ascii();
   // The string ended: the settings it changed.
   ChildSettingBits finish();
 
