@@ -137,13 +137,14 @@ TEST(ExitRestore, PutsBackWhatTheSessionAndTheChildChanged) {
       {{.settings_changed = ColumnsPerPage}, "", part + modes + "\x1b[80$|" + plain},
       {{.settings_changed = WindowSize}, "", part + modes + plain},
       // The cursor style and the special colours as the terminal answered;
-      // the title modes off; the user's title taken back from the stack
-      // after the child's.
+      // the title modes off before the user's title is taken back from the
+      // stack after the child's: xterm reads a popped title in hex while
+      // titles are set in hex.
       {{.settings_changed = CursorShape | CursorBlink | SpecialColours,
         .before = answered({}, kStyle, kColours)},
        "", part + modes + "\x1b[?12l\x1b[2 q" + std::string(kColours) + plain},
       {{.settings_changed = TitleModes, .title_pushes = 1, .title_saved = true}, "",
-       part + modes + "\x1b[23t\x1b[23;0t\x1b[>0;1;2;3T" + plain},
+       part + modes + "\x1b[>0;1;2;3T\x1b[23t\x1b[23;0t" + plain},
   };
   for (const auto& c : cases) {
     std::string out;

@@ -46,12 +46,11 @@ class RealKittyResize : public ::testing::TestWithParam<KittyResizeCase> {
     if (!test_support::have_program("xvfb-run") || !test_support::have_program("kitty")) {
       GTEST_SKIP() << "xvfb-run or kitty missing";
     }
-    fs::remove_all(dir_);
+    test_support::remove_run_directory(dir_);
     fs::create_directories(dir_ / "tmp");
   }
   void TearDown() override {
-    std::error_code error;
-    for (int pass = 0; pass < 100 && fs::exists(dir_, error); ++pass) fs::remove_all(dir_, error);
+    test_support::remove_run_directory(dir_);
   }
 
   std::string kitty(const std::string& command) const {

@@ -29,13 +29,11 @@ class RealKittyEnd : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!test_support::have_program("xvfb-run") || !test_support::have_program("kitty")) GTEST_SKIP() << "xvfb-run or kitty missing";
-    fs::remove_all(dir_);
+    test_support::remove_run_directory(dir_);
     fs::create_directories(dir_ / "tmp");
   }
   void TearDown() override {
-    std::error_code error;
-    // The virtual display's helpers may still be removing their files.
-    for (int pass = 0; pass < 100 && fs::exists(dir_, error); ++pass) fs::remove_all(dir_, error);
+    test_support::remove_run_directory(dir_);
   }
 
   // Runs a child under `vantok hud` in kitty that prints "SHOWN", then

@@ -145,6 +145,12 @@ std::map<std::string, std::string> ask_terminal() {
   return out;
 }
 
+std::string in_hex(const std::string& text) {
+  std::string out;
+  for (unsigned char c : text) out += fmt::format("{:02X}", c);
+  return out;
+}
+
 // What the child writes: XTRESTORE bringing back an alternate screen unseen,
 // every changeable mode the other way, every resource and colour changed,
 // then a title that tells the helper all of it went through.
@@ -175,14 +181,17 @@ std::string child_bytes(const std::map<std::string, std::string>& before, bool k
   // some of the above.
   if (level) out += "\x1b[62;1\"p";
   out += "\x1bN";
-  out += "\x1b]2;" + marker + "\x07";
+  // Titles are set in hex now where the terminal reads them so.
+  out += "\x1b]2;" + in_hex(marker) + "\x07";
   return out;
 }
 
 enum class End { ChildExits, ChildKilled, QuitKey, Terminated, HungUp };
 
+// The title as xterm reads it after `CSI > 0 t`, or as a terminal without
+// hex titles shows it.
 bool window_titled(const std::string& title) {
-  return std::system(fmt::format("xdotool search --name '^{}$' >/dev/null 2>&1", title).c_str()) == 0;
+  return std::system(fmt::format("xdotool search --name '^({}|{})$' >/dev/null 2>&1", title, in_hex(title)).c_str()) == 0;
 }
 
 // One session in this terminal; what differs afterwards, one line each.
@@ -260,7 +269,7 @@ const bool kHelperRan = [] {
 // sweep did not run.
 std::string sweep(const std::string& name, const std::string& terminal) {
   const fs::path dir = fs::temp_directory_path() / fmt::format("vantok-modes-{}-{}", name, getpid());
-  fs::remove_all(dir);
+  test_support::remove_run_directory(dir);
   fs::create_directories(dir / "tmp");
   const std::string command =
       fmt::format("{}='{}' TMPDIR='{}' exec xvfb-run -a -n {} -s '-screen 0 1280x800x24' {} '{}' >/dev/null 2>&1",
@@ -279,7 +288,7 @@ std::string sweep(const std::string& name, const std::string& terminal) {
       if (names.find(std::string(kept) + "\n") == std::string::npos) out += name + " did not answer " + kept + "\n";
     }
   }
-  fs::remove_all(dir);
+  test_support::remove_run_directory(dir);
   return out;
 }
 

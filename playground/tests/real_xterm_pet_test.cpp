@@ -31,12 +31,11 @@ class RealXtermPet : public ::testing::TestWithParam<int> {
         !test_support::have_program("xdotool")) {
       GTEST_SKIP() << "xvfb-run, xterm or xdotool missing";
     }
-    fs::remove_all(dir_);
+    test_support::remove_run_directory(dir_);
     fs::create_directories(dir_ / "tmp");
   }
   void TearDown() override {
-    std::error_code error;
-    for (int pass = 0; pass < 100 && fs::exists(dir_, error); ++pass) fs::remove_all(dir_, error);
+    test_support::remove_run_directory(dir_);
   }
 
   // The screen's lines as xterm printed them while the pet roamed in a

@@ -59,14 +59,13 @@ class RealXterm : public ::testing::Test {
     for (const char* program : {"Xvfb", "xterm", "xdotool", "xwd"}) {
       if (!test_support::have_program(program)) GTEST_SKIP() << program << " missing";
     }
-    fs::remove_all(dir_);
+    test_support::remove_run_directory(dir_);
     fs::create_directories(dir_);
   }
   void TearDown() override {
     terminal_.reset();
     server_.reset();
-    std::error_code error;
-    for (int pass = 0; pass < 100 && fs::exists(dir_, error); ++pass) fs::remove_all(dir_, error);
+    test_support::remove_run_directory(dir_);
   }
 
   // xterm at `size` running `script`; whether its window came up. The

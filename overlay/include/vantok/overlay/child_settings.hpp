@@ -303,8 +303,10 @@ inline constexpr std::array kChildSettings = {
     ChildSettingRow{SettingKind::Colour, 17, "OSC 17", ResetWhen::IfChanged, ResetPhase::Late, "\x1b]117\x1b\\"},
     ChildSettingRow{SettingKind::Colour, 18, "OSC 18", ResetWhen::IfChanged, ResetPhase::Late, "\x1b]118\x1b\\"},
     ChildSettingRow{SettingKind::Colour, 19, "OSC 19", ResetWhen::IfChanged, ResetPhase::Late, "\x1b]119\x1b\\"},
-    // The title modes (XTSMTITLE, xterm): all off, as xterm starts.
-    ChildSettingRow{SettingKind::Sequence, 0, "CSI > t", ResetWhen::IfChanged, ResetPhase::Late, "\x1b[>0;1;2;3T"},
+    // The title modes (XTSMTITLE, xterm): all off, as xterm starts; before
+    // the title stack is popped, as xterm reads a popped title in hex while
+    // titles are set in hex, and keeps the child's.
+    ChildSettingRow{SettingKind::Sequence, 0, "CSI > t", ResetWhen::IfChanged, ResetPhase::Modes, "\x1b[>0;1;2;3T"},
     // The alternate screen's exit and DECRC bring back a pen the child saved.
     ChildSettingRow{SettingKind::Sequence, 0, "SGR", ResetWhen::Always, ResetPhase::Last, render::command::SGR_RESET},
 };

@@ -65,6 +65,13 @@ inline bool have_program(const std::string& program) {
   return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
 }
 
+// Removes a terminal run's directory; the virtual display's helpers may
+// still be removing their own files in it.
+inline void remove_run_directory(const std::filesystem::path& dir) {
+  std::error_code error;
+  for (int pass = 0; pass < 100 && std::filesystem::exists(dir, error); ++pass) std::filesystem::remove_all(dir, error);
+}
+
 inline std::string read_text_file(const std::filesystem::path& path) {
   std::ifstream in(path);
   std::stringstream text;
