@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
   OutputScanner scanner;
   screen::Screen model(5, 12, 4);
-  EditRules rules = edit_rules(ResizeReading::Unknown);
+  EditRules rules = edit_rules(TerminalKind::Unknown);
   rules.vt52 = scanner.vt52_exists = (data[0] & 0x80) != 0;
   model.set_edit_rules(rules);
   for (std::string_view piece : fuzz_pieces(bytes, data[0])) {

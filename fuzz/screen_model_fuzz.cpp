@@ -49,7 +49,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto new_rows = static_cast<std::uint16_t>(1 + (data[3] & 15) % 12);
   const auto new_cols = static_cast<std::uint16_t>(1 + (data[3] >> 4) * 3);
   // Each terminal's way of laying the screen out again, there and back.
-  const auto reading = static_cast<vantok::overlay::ResizeReading>(data[2] >> 6);
+  using vantok::overlay::TerminalKind;
+  constexpr unsigned kKinds = static_cast<unsigned>(TerminalKind::Count);
+  static_assert(kKinds <= 4, "two bits pick the terminal kind: take another one for more kinds");
+  const auto reading = static_cast<TerminalKind>((data[2] >> 6) % kKinds);
   whole.set_resize_rules(vantok::overlay::resize_rules(reading));
   // And its page edits, for what is fed after.
   whole.set_edit_rules(vantok::overlay::edit_rules(reading));

@@ -187,16 +187,16 @@ TEST(ClusterLayout, ALoneRegionalIndicatorIsAsWideAsTheTerminalDrawsIt) {
   struct Case {
     const char* terminal;
     ClusterWidths widths;
-    ResizeReading reading;
+    TerminalKind reading;
     std::uint16_t lone_bar, pair_bar;  // the column of the bar after each
   };
-  const Case cases[] = {{"xterm", kXterm, ResizeReading::Xterm, 1, 2},
-                        {"kitty", kKitty, ResizeReading::Kitty, 2, 2},
-                        {"tmux", kTmux, ResizeReading::Tmux, 1, 2}};
+  const Case cases[] = {{"xterm", kXterm, TerminalKind::Xterm, 1, 2},
+                        {"kitty", kKitty, TerminalKind::Kitty, 2, 2},
+                        {"tmux", kTmux, TerminalKind::Tmux, 1, 2}};
   for (const Case& c : cases) {
     auto m = ScreenMirror::create(4, 20, false).value();
     m.set_cluster_widths(c.widths);
-    m.set_resize_reading(c.reading);
+    m.set_terminal_kind(c.reading);
     m.feed(lone + "|\r\n" + pair + "|\r\n" + lone + "x" + lone);
     EXPECT_EQ(m.cell(0, c.lone_bar)->text, "|") << c.terminal;
     EXPECT_EQ(m.cell(1, c.pair_bar)->text, "|") << c.terminal;

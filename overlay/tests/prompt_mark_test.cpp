@@ -33,7 +33,7 @@ constexpr std::string_view kFourRows = "h1\r\naaaaaaaa\r\nbbbbbbbb\r\ncccccccc\r
 
 Screen kitty_screen() {
   Screen s(4, 10, kHistory);
-  s.set_resize_rules(resize_rules(ResizeReading::Kitty));
+  s.set_resize_rules(resize_rules(TerminalKind::Kitty));
   s.feed(kFourRows);
   return s;
 }

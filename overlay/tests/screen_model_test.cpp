@@ -295,8 +295,8 @@ TEST(ScreenModel, Dumps) {
   // terminal's erase of the display copies nothing (xterm): there it takes
   // off the pictures rows inserted leave standing.
   EXPECT_EQ(full.find("\x1b[2J"), std::string::npos);
-  for (const auto& [reading, erases] : {std::pair{ResizeReading::Xterm, true}, std::pair{ResizeReading::Kitty, false},
-                                        std::pair{ResizeReading::Tmux, false}}) {
+  for (const auto& [reading, erases] : {std::pair{TerminalKind::Xterm, true}, std::pair{TerminalKind::Kitty, false},
+                                        std::pair{TerminalKind::Tmux, false}}) {
     Screen r(2, 6, 0);
     r.set_resize_rules(resize_rules(reading));
     std::string repaint;
@@ -320,24 +320,24 @@ TEST(ScreenModel, Dumps) {
 TEST(ScreenModel, ABackTabKeepsAPendingWrapWhereTheTerminalDoes) {
   struct Case {
     const char* name;
-    ResizeReading reading;
+    TerminalKind reading;
     int row, col;  // where the next character lands
   };
-  const Case cases[] = {{"xterm", ResizeReading::Xterm, 1, 0},
-                        {"unknown", ResizeReading::Unknown, 0, 72},
-                        {"tmux", ResizeReading::Tmux, 0, 72},
-                        {"kitty", ResizeReading::Kitty, 0, 72}};
+  const Case cases[] = {{"xterm", TerminalKind::Xterm, 1, 0},
+                        {"unknown", TerminalKind::Unknown, 0, 72},
+                        {"tmux", TerminalKind::Tmux, 0, 72},
+                        {"kitty", TerminalKind::Kitty, 0, 72}};
   const std::string full_row(80, '0');
   for (const Case& c : cases) {
     auto child = ScreenMirror::create(4, 80, false).value();
-    child.set_resize_reading(c.reading);
+    child.set_terminal_kind(c.reading);
     child.feed(full_row + "\x1b[Z");
     EXPECT_EQ(child.cursor_column(), 72) << c.name;
     std::string state;
     child.model().dump_child_state(state);
     // The child's state written over the same screen, the cursor elsewhere.
     auto terminal = ScreenMirror::create(4, 80, false).value();
-    terminal.set_resize_reading(c.reading);
+    terminal.set_terminal_kind(c.reading);
     terminal.feed(full_row + "\x1b[3;5H" + state);
     for (ScreenMirror* m : {&child, &terminal}) {
       m->feed("X");

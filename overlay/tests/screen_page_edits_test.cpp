@@ -478,7 +478,7 @@ void expect_rows(const Screen& s, const std::array<std::string_view, kRows>& row
 TEST(ScreenPageEdits, AsXtermMakesThem) {
   for (const Case& c : kXterm) {
     Screen s(kRows, kCols, 0);
-    s.set_edit_rules(edit_rules(ResizeReading::Xterm, "64;1\"p"));
+    s.set_edit_rules(edit_rules(TerminalKind::Xterm, "64;1\"p"));
     s.feed(filled() + c.bytes);
     expect_rows(s, c.rows, c.name);
     EXPECT_EQ((std::pair<int, int>{s.cursor_row(), s.cursor_col()}), (std::pair{c.cursor_row, c.cursor_col})) << c.name;
@@ -488,7 +488,7 @@ TEST(ScreenPageEdits, AsXtermMakesThem) {
 TEST(ScreenPageEdits, AsXtermBelowVt420MakesThem) {
   for (const Case& c : kVt340) {
     Screen s(kRows, kCols, 0);
-    s.set_edit_rules(edit_rules(ResizeReading::Xterm, "63;1\"p"));
+    s.set_edit_rules(edit_rules(TerminalKind::Xterm, "63;1\"p"));
     s.feed(filled() + c.bytes);
     expect_rows(s, c.rows, c.name);
     EXPECT_EQ((std::pair<int, int>{s.cursor_row(), s.cursor_col()}), (std::pair{c.cursor_row, c.cursor_col})) << c.name;
@@ -553,7 +553,7 @@ TEST(ScreenPageEdits, RenditionsInAnAreaAsXtermChangesThem) {
   };
   for (const Renditions& c : cases) {
     Screen s(kRows, kCols, 0);
-    s.set_edit_rules(edit_rules(ResizeReading::Xterm, "64;1\"p"));
+    s.set_edit_rules(edit_rules(TerminalKind::Xterm, "64;1\"p"));
     s.feed(filled() + c.bytes);
     for (std::size_t y = 0; y < kRows; ++y) EXPECT_EQ(rendered(s, y), c.rows[y]) << c.name << " row " << y + 1;
     // Written back, the renditions are the same.
@@ -569,7 +569,7 @@ TEST(ScreenPageEdits, RenditionsInAnAreaAsXtermChangesThem) {
 // the q after ESC < from the line-drawing G2 (the model keeps it shifted).
 TEST(ScreenPageEdits, Vt52TextLeavesASingleShiftWaiting) {
   Screen s(kRows, kCols, 0);
-  s.set_edit_rules(edit_rules(ResizeReading::Xterm, "64;1\"p"));
+  s.set_edit_rules(edit_rules(TerminalKind::Xterm, "64;1\"p"));
   s.feed(filled() + "\x1b*0\x1bN\x1b[?2l\x1bY\"\"q\x1b<");
   EXPECT_TRUE(s.single_shift_pending());
   s.feed("q");
@@ -627,8 +627,8 @@ TEST(ScreenPageEdits, ResizeDropsMarginsAsXtermDoes) {
   };
   for (const Resize& c : cases) {
     Screen s(kRows, kCols, 0);
-    s.set_edit_rules(edit_rules(ResizeReading::Xterm));
-    s.set_resize_rules(resize_rules(ResizeReading::Xterm));
+    s.set_edit_rules(edit_rules(TerminalKind::Xterm));
+    s.set_resize_rules(resize_rules(TerminalKind::Xterm));
     s.feed(filled() + c.before);
     s.resize(c.rows, c.cols, 0);
     s.feed(c.after);
@@ -647,9 +647,9 @@ TEST(ScreenPageEdits, AsTerminalsWithoutThemShowThem) {
     const char* bytes;
     std::array<std::string_view, kRows> rows;
   };
-  const EditRules tmux = edit_rules(ResizeReading::Tmux);
-  const EditRules kitty = edit_rules(ResizeReading::Kitty);
-  const EditRules vt340 = edit_rules(ResizeReading::Xterm, "\x1b[63;1\"p");
+  const EditRules tmux = edit_rules(TerminalKind::Tmux);
+  const EditRules kitty = edit_rules(TerminalKind::Kitty);
+  const EditRules vt340 = edit_rules(TerminalKind::Xterm, "\x1b[63;1\"p");
   constexpr std::string_view kFill[] = {"A123456789abcdefghi", "B123456789abcdefghi", "C123456789abcdefghi",
                                         "D123456789abcdefghi", "E123456789abcdefghi", "F123456789abcdefghi",
                                         "G123456789abcdefghi", "H123456789abcdefghi"};

@@ -117,7 +117,7 @@ struct Step {
 
 struct ResizeCase {
   const char* name;
-  ResizeReading reading;
+  TerminalKind reading;
   std::string bytes;
   std::vector<Step> steps;
 };
@@ -147,19 +147,19 @@ INSTANTIATE_TEST_SUITE_P(
         // tmux keeps the cursor's row: the rows its text no longer fills go
         // to the scrollback, and come back.
         ResizeCase{"tmux_80_70_80",
-                   ResizeReading::Tmux,
+                   TerminalKind::Tmux,
                    kLines,
                    {{70, 24, "A70 A19Z | B70 B4Y C70 C9X $", "2,4"}, {80, 24, kAt80, "2,4"}}},
         ResizeCase{"tmux_80_40_80",
-                   ResizeReading::Tmux,
+                   TerminalKind::Tmux,
                    kLines,
                    {{40, 24, "A40 A40 A9Z | B40 B34Y C40 C39X $", "2,4"}, {80, 24, kAt80, "2,4"}}},
         ResizeCase{"tmux_80_90_80",
-                   ResizeReading::Tmux,
+                   TerminalKind::Tmux,
                    kLines,
                    {{90, 24, " | A89Z B74Y C79X $", "2,3"}, {80, 24, "A80 | A9Z B74Y C79X $", "2,3"}}},
         ResizeCase{"tmux_24_20_24",
-                   ResizeReading::Tmux,
+                   TerminalKind::Tmux,
                    kThirtyLines,
                    {{80, 20, "L1 L2 L3 L4 L5 L6 L7 L8 L9 L10 L11 | L12 L13 L14 L15 L16 L17 L18 L19 L20 L21 L22 L23 "
                              "L24 L25 L26 L27 L28 L29 L30 $",
@@ -170,15 +170,15 @@ INSTANTIATE_TEST_SUITE_P(
         // A line's second row emptied: tmux ends the line there, kitty
         // joins it still.
         ResizeCase{"tmux_emptied_row",
-                   ResizeReading::Tmux,
+                   TerminalKind::Tmux,
                    kEmptiedRow,
                    {{100, 24, " | A80 - $", "0,2"}}},
         ResizeCase{"kitty_emptied_row",
-                   ResizeReading::Kitty,
+                   TerminalKind::Kitty,
                    kEmptiedRow,
                    {{100, 24, " | A80 $", "0,1"}}},
         ResizeCase{"tmux_pending_wrap",
-                   ResizeReading::Tmux,
+                   TerminalKind::Tmux,
                    kFull,
                    {{80, 20, " | C79X", "79,0 pending"},
                     {70, 20, "C70 | C9X", "10,0"},
@@ -187,19 +187,19 @@ INSTANTIATE_TEST_SUITE_P(
         // kitty lets the cursor follow its text down the screen, takes
         // nothing back on a taller one and drops the pending wrap.
         ResizeCase{"kitty_80_70_80",
-                   ResizeReading::Kitty,
+                   TerminalKind::Kitty,
                    kLines,
                    {{70, 24, " | A70 A19Z B70 B4Y C70 C9X $", "2,6"}, {80, 24, kAt80, "2,4"}}},
         ResizeCase{"kitty_80_40_80",
-                   ResizeReading::Kitty,
+                   TerminalKind::Kitty,
                    kLines,
                    {{40, 24, " | A40 A40 A9Z B40 B34Y C40 C39X $", "2,7"}, {80, 24, kAt80, "2,4"}}},
         ResizeCase{"kitty_80_90_80",
-                   ResizeReading::Kitty,
+                   TerminalKind::Kitty,
                    kLines,
                    {{90, 24, " | A89Z B74Y C79X $", "2,3"}, {80, 24, kAt80, "2,4"}}},
         ResizeCase{"kitty_24_20_24",
-                   ResizeReading::Kitty,
+                   TerminalKind::Kitty,
                    kThirtyLines,
                    {{80, 20, "L1 L2 L3 L4 L5 L6 L7 L8 L9 L10 L11 | L12 L13 L14 L15 L16 L17 L18 L19 L20 L21 L22 L23 "
                              "L24 L25 L26 L27 L28 L29 L30 $",
@@ -207,47 +207,47 @@ INSTANTIATE_TEST_SUITE_P(
                     {80, 24, "L1 L2 L3 L4 L5 L6 L7 L8 L9 L10 L11 | L12 L13 L14 L15 L16 L17 L18 L19 L20 L21 L22 "
                              "L23 L24 L25 L26 L27 L28 L29 L30 $",
                      "2,19"}}},
-        ResizeCase{"kitty_pending_wrap_lower", ResizeReading::Kitty, kFull, {{80, 20, " | C79X", "79,0"}}},
+        ResizeCase{"kitty_pending_wrap_lower", TerminalKind::Kitty, kFull, {{80, 20, " | C79X", "79,0"}}},
         // kitty lays its scrollback and its screen out apart: a line that
         // goes on from the one into the other stays cut there (measured).
         ResizeCase{"kitty_line_cut_by_the_scrollback",
-                   ResizeReading::Kitty,
+                   TerminalKind::Kitty,
                    kCutLine,
                    {{100, 24, "X80 | X5 " + kTwentyTwo + " $", "2,23"},
                     {70, 24, "X70 X10 | X5 " + kTwentyTwo + " $", "2,23"}}},
         ResizeCase{"tmux_line_cut_by_the_scrollback",
-                   ResizeReading::Tmux,
+                   TerminalKind::Tmux,
                    kCutLine,
                    {{100, 24, " | X85 " + kTwentyTwo + " $", "2,23"}}},
         ResizeCase{"kitty_pending_wrap_narrower",
-                   ResizeReading::Kitty,
+                   TerminalKind::Kitty,
                    kFull,
                    {{70, 24, " | C70 C9X", "10,1"}, {80, 24, " | C79X", "79,0"}}},
-        ResizeCase{"kitty_pending_wrap_wider", ResizeReading::Kitty, kFull, {{90, 24, " | C79X", "80,0"}}},
+        ResizeCase{"kitty_pending_wrap_wider", TerminalKind::Kitty, kFull, {{90, 24, " | C79X", "80,0"}}},
         // xterm re-wraps nothing, and its window made narrower loses the
         // cells past the width (measured: 80 columns, 40 and back show 40).
         ResizeCase{"xterm_80_70_80",
-                   ResizeReading::Xterm,
+                   TerminalKind::Xterm,
                    kLines,
                    {{70, 24, " | A70 A9Z B70 C70 $", "2,4"}, {80, 24, " | A70 A9Z B70 C70 $", "2,4"}}},
         ResizeCase{"xterm_80_40_80",
-                   ResizeReading::Xterm,
+                   TerminalKind::Xterm,
                    kLines,
                    {{40, 24, " | A40 A9Z B40 C40 $", "2,4"}, {80, 24, " | A40 A9Z B40 C40 $", "2,4"}}},
         // Rows the resize pushes into the saved lines keep their cells, and
         // come back whole on a taller window; the screen's are cut.
         ResizeCase{"xterm_80x24_40x20_80x24",
-                   ResizeReading::Xterm,
+                   TerminalKind::Xterm,
                    kThirtyWide,
                    {{40, 20, wide_rows(1, 11, 37) + " | " + wide_rows(12, 30, 37) + " $", "2,19"},
                     {80, 24, wide_rows(1, 7, 77) + " | " + wide_rows(8, 11, 77) + " " + wide_rows(12, 30, 37) + " $",
                      "2,23"}}},
         ResizeCase{"xterm_80_90_80",
-                   ResizeReading::Xterm,
+                   TerminalKind::Xterm,
                    kLines,
                    {{90, 24, kAt80, "2,4"}, {80, 24, kAt80, "2,4"}}},
         ResizeCase{"xterm_24_20_24",
-                   ResizeReading::Xterm,
+                   TerminalKind::Xterm,
                    kThirtyLines,
                    {{80, 20, "L1 L2 L3 L4 L5 L6 L7 L8 L9 L10 L11 | L12 L13 L14 L15 L16 L17 L18 L19 L20 L21 L22 L23 "
                              "L24 L25 L26 L27 L28 L29 L30 $",
@@ -256,13 +256,13 @@ INSTANTIATE_TEST_SUITE_P(
                              "L24 L25 L26 L27 L28 L29 L30 $",
                      "2,23"}}},
         ResizeCase{"xterm_pending_wrap",
-                   ResizeReading::Xterm,
+                   TerminalKind::Xterm,
                    kFull,
                    {{80, 20, " | C79X", "79,0 pending"}, {70, 20, " | C70", "69,0 pending"},
                     {80, 20, " | C70", "79,0 pending"}}},
         // Nothing learnt: nothing lost.
         ResizeCase{"unknown_80_40_80",
-                   ResizeReading::Unknown,
+                   TerminalKind::Unknown,
                    kLines,
                    {{40, 24, " | A40 A9Z B40 C40 $", "2,4"}, {80, 24, kAt80, "2,4"}}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -271,9 +271,9 @@ INSTANTIATE_TEST_SUITE_P(
 // and xterm reset it, and every terminal resets it with the height.
 TEST(ScreenResizeRegion, KeptWhereTheTerminalKeepsIt) {
   for (const auto& [reading, kept] :
-       std::vector<std::pair<ResizeReading, bool>>{{ResizeReading::Tmux, true},
-                                                  {ResizeReading::Kitty, false},
-                                                  {ResizeReading::Xterm, false}}) {
+       std::vector<std::pair<TerminalKind, bool>>{{TerminalKind::Tmux, true},
+                                                  {TerminalKind::Kitty, false},
+                                                  {TerminalKind::Xterm, false}}) {
     for (const bool taller : {false, true}) {
       Screen s(24, 80, kHistory);
       s.set_resize_rules(resize_rules(reading));
@@ -291,8 +291,8 @@ TEST(ScreenResizeRegion, KeptWhereTheTerminalKeepsIt) {
 // nothing there; kitty re-wraps it as its main screen.
 TEST(ScreenResizeAlternate, AsTheTerminalLaysItOut) {
   const std::string bytes = "\x1b[?1049h\x1b[H" + repeated('A', 74) + "Z\r\n" + repeated('B', 79) + "Y";
-  for (const auto& [reading, narrow] : std::vector<std::pair<ResizeReading, std::string>>{
-           {ResizeReading::Tmux, " | A70 B70"}, {ResizeReading::Kitty, " | A70 A4Z B70 B9Y"}}) {
+  for (const auto& [reading, narrow] : std::vector<std::pair<TerminalKind, std::string>>{
+           {TerminalKind::Tmux, " | A70 B70"}, {TerminalKind::Kitty, " | A70 A4Z B70 B9Y"}}) {
     Screen s(24, 80, kHistory);
     s.set_resize_rules(resize_rules(reading));
     s.feed("main\r\n" + bytes);
@@ -317,7 +317,7 @@ TEST(ScreenResizeAlternate, XtermGivesBackWhatALowerWindowPushedOff) {
   for (const auto& [between, back] : std::vector<std::pair<std::string, std::string>>{
            {"", all}, {"\x1b[?1049l\x1b[?1049h", "r1 r2 r3 r4"}, {"\x1b[2J", "r1 r2 r3 r4"}, {"\x1b[3J", lower}}) {
     Screen s(24, 80, kHistory);
-    s.set_resize_rules(resize_rules(ResizeReading::Xterm));
+    s.set_resize_rules(resize_rules(TerminalKind::Xterm));
     s.feed("\x1b[?1049h\x1b[H" + rows);
     s.resize(20, 80, kHistory);
     EXPECT_EQ(layout(s), " | " + lower);
@@ -339,7 +339,7 @@ TEST(ScreenResizeTmux, AnEraseOfTheDisplayScrollsIntoHistoryForGood) {
   for (const auto& [bytes, history, cursor_row] : std::vector<std::tuple<std::string, std::size_t, std::uint16_t>>{
            {seq + "X", 1, 29}, {seq + "X\x1b[2J", 31, 23}, {seq + "X\x1b[2J\r\n\r\n", 31, 25}}) {
     Screen s(24, 80, kHistory);
-    s.set_resize_rules(resize_rules(ResizeReading::Tmux));
+    s.set_resize_rules(resize_rules(TerminalKind::Tmux));
     s.feed(bytes);
     s.resize(30, 80, kHistory);
     SCOPED_TRACE(cursor_row);
@@ -355,18 +355,18 @@ TEST(ScreenResizeTmux, AnEraseOfTheDisplayScrollsIntoHistoryForGood) {
 TEST(ScreenColumnMode, XtermSwitchesTheWidthWhereAllowed) {
   const std::string hundred = repeated('X', 100);
   struct Case {
-    ResizeReading reading;
+    TerminalKind reading;
     std::string bytes;
     std::uint16_t columns;
     std::string layout;
   };
   for (const Case& c : std::vector<Case>{
-           {ResizeReading::Xterm, "1\r\n2\x1b[?40h\x1b[?3h" + hundred, 132, " | X100"},
-           {ResizeReading::Xterm, "1\r\n2\x1b[?40h\x1b[?3h\x1b[?3l" + hundred, 80, " | X80 X20"},
-           {ResizeReading::Xterm, "1\r\n2\x1b[?40h\x1b[?3l" + hundred, 80, " | X80 X20"},
-           {ResizeReading::Xterm, "1\r\n2\x1b[?40h\x1b[?40l\x1b[?3h" + hundred, 80, " | 1 2X79 X21"},
-           {ResizeReading::Kitty, "1\r\n2\x1b[?40h\x1b[?3h" + hundred, 80, " | 1 2X79 X21"},
-           {ResizeReading::Tmux, "1\r\n2\x1b[?40h\x1b[?3h" + hundred, 80, " | 1 2X79 X21"}}) {
+           {TerminalKind::Xterm, "1\r\n2\x1b[?40h\x1b[?3h" + hundred, 132, " | X100"},
+           {TerminalKind::Xterm, "1\r\n2\x1b[?40h\x1b[?3h\x1b[?3l" + hundred, 80, " | X80 X20"},
+           {TerminalKind::Xterm, "1\r\n2\x1b[?40h\x1b[?3l" + hundred, 80, " | X80 X20"},
+           {TerminalKind::Xterm, "1\r\n2\x1b[?40h\x1b[?40l\x1b[?3h" + hundred, 80, " | 1 2X79 X21"},
+           {TerminalKind::Kitty, "1\r\n2\x1b[?40h\x1b[?3h" + hundred, 80, " | 1 2X79 X21"},
+           {TerminalKind::Tmux, "1\r\n2\x1b[?40h\x1b[?3h" + hundred, 80, " | 1 2X79 X21"}}) {
     Screen s(24, 80, kHistory);
     s.set_resize_rules(resize_rules(c.reading));
     s.set_edit_rules(edit_rules(c.reading, ""));
@@ -374,41 +374,6 @@ TEST(ScreenColumnMode, XtermSwitchesTheWidthWhereAllowed) {
     SCOPED_TRACE(c.bytes.substr(0, 30));
     EXPECT_EQ(s.columns(), c.columns);
     EXPECT_EQ(layout(s), c.layout);
-  }
-}
-
-// The reading comes from the terminal's measured layout first, then from
-// the environment.
-TEST(ResizeReadingOf, MeasuredLayoutThenEnvironment) {
-  using render::ClusterKind;
-  using render::ClusterWidths;
-  auto measured = [](std::uint8_t joiner, std::uint8_t jamo) {
-    ClusterWidths w;
-    w.advance[static_cast<std::size_t>(ClusterKind::Joiner)] = joiner;
-    w.advance[static_cast<std::size_t>(ClusterKind::Jamo)] = jamo;
-    return w;
-  };
-  struct Case {
-    ClusterWidths widths;
-    std::map<std::string, std::string> env;
-    ResizeReading reading;
-  };
-  const std::vector<Case> cases = {
-      {measured(2, 2), {{"TERM", "xterm-kitty"}}, ResizeReading::Tmux},
-      {measured(6, 3), {{"TMUX", "/tmp/s,1,0"}}, ResizeReading::Kitty},
-      {measured(6, 2), {{"TMUX", "/tmp/s,1,0"}}, ResizeReading::Xterm},
-      {{}, {{"TMUX", "/tmp/s,1,0"}, {"TERM", "xterm-kitty"}}, ResizeReading::Tmux},
-      {{}, {{"TERM", "xterm-kitty"}}, ResizeReading::Kitty},
-      {{}, {{"KITTY_WINDOW_ID", "1"}}, ResizeReading::Kitty},
-      {{}, {{"XTERM_VERSION", "XTerm(379)"}}, ResizeReading::Xterm},
-      {{}, {{"TMUX", ""}, {"TERM", "xterm-256color"}}, ResizeReading::Unknown},
-  };
-  for (const auto& c : cases) {
-    const auto env = [&](const char* name) -> const char* {
-      auto it = c.env.find(name);
-      return it == c.env.end() ? nullptr : it->second.c_str();
-    };
-    EXPECT_EQ(resize_reading_of(c.widths, env), c.reading);
   }
 }
 

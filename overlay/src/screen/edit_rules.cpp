@@ -14,22 +14,23 @@ unsigned conformance_level(std::string_view answer) {
 
 }  // namespace
 
-EditRules edit_rules(ResizeReading reading, std::string_view conformance) {
+EditRules edit_rules(TerminalKind reading, std::string_view conformance) {
   switch (reading) {
-    case ResizeReading::Tmux:
+    case TerminalKind::Tmux:
       return {.margins = false, .rectangles = false, .protection = false, .selective_erase = SelectiveErase::Ignored,
               .column_edits = false, .side_scrolls = false, .vt52 = false};
-    case ResizeReading::Kitty:
+    case TerminalKind::Kitty:
       return {.margins = false, .rectangles = false, .protection = false, .selective_erase = SelectiveErase::ErasesAll,
               .column_edits = false, .side_scrolls = false, .vt52 = false};
-    case ResizeReading::Xterm:
-    case ResizeReading::Unknown: break;
+    case TerminalKind::Xterm:
+    case TerminalKind::Unknown:
+    case TerminalKind::Count: break;
   }
   const unsigned level = conformance_level(conformance);
   const bool vt420 = level == 0 || level >= 4;
   return {.margins = vt420, .rectangles = vt420, .protection = true,
           .selective_erase = SelectiveErase::SparesProtected, .column_edits = vt420, .side_scrolls = true,
-          .vt52 = true, .column_mode = reading == ResizeReading::Xterm};
+          .vt52 = true, .column_mode = reading == TerminalKind::Xterm};
 }
 
 }  // namespace vantok::overlay

@@ -430,10 +430,10 @@ class Screen {
   std::size_t offset_ = 0;
   std::size_t history_owed_ = 0;
   bool prompt_redraw_off_ = false;
-  ResizeRules resize_rules_ = resize_rules(ResizeReading::Unknown);
+  ResizeRules resize_rules_ = resize_rules(TerminalKind::Unknown);
   bool back_tab_keeps_wrap_ = false;
   bool lone_regional_wide_ = false;
-  EditRules edit_rules_ = edit_rules(ResizeReading::Unknown);
+  EditRules edit_rules_ = edit_rules(TerminalKind::Unknown);
 
   CursorRecord cursor_;
   bool cursor_hidden_ = false;

@@ -112,12 +112,12 @@ class Session {
         start_rows_(rows),
         start_(start),
         schedule_(start),
-        resize_reading_(resize_reading_of(options.cluster_widths, [](const char* name) -> const char* {
+        terminal_kind_(render::terminal_kind_of(options.cluster_widths, [](const char* name) -> const char* {
           return std::getenv(name);
         })) {
     // Of the terminals a probe tells apart only xterm has a VT52 mode (kitty
     // and tmux do not know ?2 and print ESC Y's row and column); another may.
-    scanner_.vt52_exists = edit_rules(resize_reading_).vt52;
+    scanner_.vt52_exists = edit_rules(terminal_kind_).vt52;
     update_guard();
     output_.reserve(OverlaySession::kOutputCapacity);
     child_run_.reserve(kChildRun);
@@ -157,8 +157,8 @@ class Session {
   // terminal does.
   void lay_out_as_terminal(ScreenMirror& mirror) const {
     mirror.set_cluster_widths(options_.cluster_widths);
-    mirror.set_resize_reading(resize_reading_);
-    mirror.set_edit_rules(edit_rules(resize_reading_, options_.settings_before.conformance.view()));
+    mirror.set_terminal_kind(terminal_kind_);
+    mirror.set_edit_rules(edit_rules(terminal_kind_, options_.settings_before.conformance.view()));
   }
 
   Session(const Session&) = delete;
@@ -273,7 +273,7 @@ class Session {
   // the shell's prompts.
   bool marks_top_row() const {
     const ScreenMirror* model = cursor_model();
-    return resize_reading_ == ResizeReading::Kitty && !options_.alt_screen && !scanner_.alternate &&
+    return render::blanks_from_prompt_mark(terminal_kind_) && !options_.alt_screen && !scanner_.alternate &&
            model != nullptr && !model->prompt_redraw_off();
   }
   void mark_top_row(std::string& bytes) {
@@ -415,7 +415,7 @@ class Session {
   bool title_saved_ = false;
   Instant start_;
   SessionSchedule schedule_;
-  ResizeReading resize_reading_;
+  TerminalKind terminal_kind_;
   // Readable on a window change and on a resume after a stop.
   std::array<int, 2> wake_fds_{-1, -1};
   bool view_shown_ = false;

@@ -48,6 +48,6 @@ struct EditRules {
 // rectangles. A terminal known by nothing gets xterm's: a child sends these
 // only to a terminal that told it it has them, and sparing protected cells
 // loses nothing.
-EditRules edit_rules(ResizeReading reading, std::string_view conformance = {});
+EditRules edit_rules(TerminalKind reading, std::string_view conformance = {});
 
 }  // namespace vantok::overlay

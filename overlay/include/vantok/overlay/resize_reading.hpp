@@ -7,14 +7,11 @@
 // that learnt nothing keeps every cell past the width, so a wider window
 // shows them again.
 
-#include <cstdint>
-#include <functional>
-
-#include "vantok/render/cluster_widths.hpp"
+#include "vantok/render/terminal_kind.hpp"
 
 namespace vantok::overlay {
 
-enum class ResizeReading : std::uint8_t { Unknown, Tmux, Kitty, Xterm };
+using render::TerminalKind;
 
 struct ResizeRules {
   // Soft-wrapped lines joined and wrapped again at the new width; otherwise
@@ -61,11 +58,6 @@ struct ResizeRules {
   friend bool operator==(const ResizeRules&, const ResizeRules&) = default;
 };
 
-ResizeRules resize_rules(ResizeReading reading);
-
-// The reading of the terminal a probe measured `widths` on (its emoji and
-// jamo layout tells these apart), else the one the environment names, else
-// Unknown. `env` looks a variable up: null when unset.
-ResizeReading resize_reading_of(const render::ClusterWidths& widths, const std::function<const char*(const char*)>& env);
+ResizeRules resize_rules(TerminalKind reading);
 
 }  // namespace vantok::overlay

@@ -78,7 +78,7 @@ class ScreenMirror {
   // which loses nothing), and what else the reading tells of it: whether a
   // tab back keeps a pending wrap (xterm) and a regional indicator
   // alone takes two columns (kitty).
-  void set_resize_reading(ResizeReading reading);
+  void set_terminal_kind(TerminalKind reading);
   // Which page edits (margins, rectangles, protection) the terminal makes
   // (default: xterm's).
   void set_edit_rules(const EditRules& rules);
