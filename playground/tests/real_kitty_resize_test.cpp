@@ -4,6 +4,7 @@
 // is read through kitty's own remote control. Skipped when kitty or xvfb-run
 // is missing.
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
@@ -40,7 +41,8 @@ void PrintTo(const KittyResizeCase& c, std::ostream* os) { *os << c.name; }
 // The child's line n: 90 columns, numbered.
 std::string child_line(int n) { return fmt::format("L{:02} {:086}", n, n); }
 
-class RealKittyResize : public ::testing::TestWithParam<KittyResizeCase> {
+// kitty on a virtual display of its own, read through its remote control.
+class RealKitty : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!test_support::have_program("xvfb-run") || !test_support::have_program("kitty")) {
@@ -63,6 +65,11 @@ class RealKittyResize : public ::testing::TestWithParam<KittyResizeCase> {
     return test_support::read_text_file(out);
   }
 
+  const fs::path dir_ = fs::temp_directory_path() / fmt::format("vantok-kitty-resize-{}", getpid());
+};
+
+class RealKittyResize : public RealKitty, public ::testing::WithParamInterface<KittyResizeCase> {
+ protected:
   // The box stands drawn at the window's size: its top row ends with its
   // corner within `size.columns`, on a screen of `size.rows` rows.
   bool drawn_at(KittySize size) const {
@@ -81,8 +88,6 @@ class RealKittyResize : public ::testing::TestWithParam<KittyResizeCase> {
     }
     return false;
   }
-
-  const fs::path dir_ = fs::temp_directory_path() / fmt::format("vantok-kitty-resize-{}", getpid());
 };
 
 TEST_P(RealKittyResize, TheScrollbackHoldsTheChildsLinesWithoutTheBox) {
@@ -127,6 +132,83 @@ TEST_P(RealKittyResize, TheScrollbackHoldsTheChildsLinesWithoutTheBox) {
 INSTANTIATE_TEST_SUITE_P(Kitty, RealKittyResize,
                          ::testing::Values(KittyResizeCase{"narrower_and_back", {{70, 30}, {100, 30}}, 25},
                                            KittyResizeCase{"lower_and_back", {{100, 24}, {100, 30}}, 17}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// An inline experience in kitty after five shell lines and its command
+// line, the window resized while it runs, then left with q.
+struct KittyInlineCase {
+  const char* name;
+  const char* arguments;
+};
+
+void PrintTo(const KittyInlineCase& c, std::ostream* os) { *os << c.name; }
+
+class RealKittyInline : public RealKitty {
+ protected:
+  // The frame stands drawn at the window's size: one of its rows reaches
+  // into the last ten of `size.columns`, on a screen of `size.rows` rows.
+  bool frame_at(KittySize size) const {
+    const std::vector<std::string> rows = test_support::split_lines(kitty("get-text"));
+    if (rows.size() < static_cast<std::size_t>(size.rows)) return false;
+    std::size_t widest = 0;
+    for (const std::string& row : rows) {
+      widest = std::max(widest, test_support::columns_of(row.substr(0, row.find_last_not_of(' ') + 1)));
+    }
+    return widest <= static_cast<std::size_t>(size.columns) && widest > static_cast<std::size_t>(size.columns) - 10;
+  }
+};
+
+class RealKittyInlineResize : public RealKittyInline, public ::testing::WithParamInterface<KittyInlineCase> {};
+
+TEST_P(RealKittyInlineResize, KeepsTheShellLinesAndNoOldFrame) {
+  const KittyInlineCase& c = GetParam();
+  const fs::path script = dir_ / "run.sh";
+  std::ofstream(script) << fmt::format(
+      "i=1; while [ $i -le 5 ]; do printf 'shell %02d\\n' $i; i=$((i+1)); done\n"
+      "printf '$ vantok{0}\\n'\n'{1}'{0}\nprintf 'left\\n'\nsleep 120\n",
+      c.arguments, VANTOK_EXECUTABLE);
+  const std::string command = fmt::format(
+      "TMPDIR='{}' exec xvfb-run -a -n {} -s '-screen 0 1920x1200x24' kitty --config NONE -o allow_remote_control=yes "
+      "--listen-on 'unix:{}' -o remember_window_size=no -o initial_window_width=100c -o initial_window_height=30c "
+      "-o font_size=11 sh '{}' >/dev/null 2>&1",
+      (dir_ / "tmp").string(), 100 + getpid() % 800, (dir_ / "kitty.sock").string(), script.string());
+  test_support::TerminalGroup terminal(command);
+  bool drawn = terminal.wait_until([&] { return frame_at({100, 30}); }, 90s, 200ms);
+  const std::vector<KittySize> sizes = {{70, 30}, {100, 30}, {100, 20}, {100, 34}};
+  std::string stuck = drawn ? "" : "at 100x30";
+  for (const KittySize& size : sizes) {
+    if (!drawn) break;
+    kitty(fmt::format("resize-os-window --unit cells --width {} --height {}", size.columns, size.rows));
+    drawn = terminal.wait_until([&] { return frame_at(size); }, 30s, 200ms);
+    if (!drawn) stuck = fmt::format("at {}x{}:\n{}", size.columns, size.rows, kitty("get-text"));
+  }
+  kitty("send-text q");
+  const bool left = terminal.wait_until([&] { return kitty("get-text").find("left\n") != std::string::npos; }, 30s, 200ms);
+  const std::string all = kitty("get-text --extent all");
+  terminal.end();
+  ASSERT_TRUE(drawn) << stuck;
+  ASSERT_TRUE(left) << all;
+
+  // The shell's lines and the command line once each, in order; after them
+  // no more rows than the last screen held: the last frame and what the
+  // script printed after it.
+  std::vector<std::string> lines;
+  for (const std::string& line : test_support::split_lines(all)) lines.push_back(line.substr(0, line.find_last_not_of(' ') + 1));
+  std::vector<std::string> expected;
+  for (int n = 1; n <= 5; ++n) expected.push_back(fmt::format("shell {:02}", n));
+  expected.push_back(fmt::format("$ vantok{}", c.arguments));
+  std::vector<std::string> shell(lines.begin(), lines.begin() + std::min<std::size_t>(lines.size(), expected.size()));
+  EXPECT_EQ(shell, expected) << all;
+  const auto command_line = std::find(lines.begin(), lines.end(), expected.back());
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), expected.back()), 1) << all;
+  const auto end = std::find(command_line, lines.end(), "left");
+  const auto rows = std::count_if(command_line, end, [](const std::string& line) { return !line.empty(); });
+  EXPECT_LE(rows, 34) << all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kitty, RealKittyInlineResize,
+                         ::testing::Values(KittyInlineCase{"launcher", ""}, KittyInlineCase{"doctor", " doctor"},
+                                           KittyInlineCase{"jellyfish", " jellyfish"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

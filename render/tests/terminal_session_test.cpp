@@ -236,10 +236,10 @@ TEST(PtyRun, SignalEndsAnInlineRunOnAFreshLine) {
   ASSERT_TRUE(WIFSIGNALED(status));
   // The terminal's own output processing may add a carriage return. The
   // cursor waits on the frame's first line: down past its other lines
-  // first, the frame marked as kept.
+  // first, the frame marked as kept; lines wrap again.
   const std::string& out = session.output();
   EXPECT_TRUE(std::regex_search(
-      out, std::regex("\x1b\\[\\?1004l\x1b\\[\\?2004l\x1b\\[\\?25h((\x1b\\[[0-9]+E)?\x1b\\]133;C\x1b\\\\)?\r")))
+      out, std::regex("\x1b\\[\\?1004l\x1b\\[\\?2004l\x1b\\[\\?25h\x1b\\[\\?7h((\x1b\\[[0-9]+E)?\x1b\\]133;C\x1b\\\\)?\r")))
       << out;
   EXPECT_TRUE(ends_with(out, "\n"));
   EXPECT_TRUE(session.mode_restored());

@@ -284,6 +284,7 @@ RenderResult<void> EventLoopCore::run(RendererCore& renderer, Application& app, 
   RasterPresenter& presenter = renderer.presenter();
   presenter.set_alt_screen(modes_.alt_screen);
   renderer.set_park_between_frames(inline_);
+  renderer.set_terminal_kind(terminal_kind_of_environment());
   // What the start asks goes out in one exchange: the automatic presenter's
   // probe, else one of its own, unless a probe just before the loop asked it.
   if (auto resolved = presenter.resolve(renderer.inline_mode(), renderer.append_newline(), start_queries_);

@@ -42,13 +42,14 @@ constexpr std::array<ModeBytes, static_cast<std::size_t>(GuardedMode::Count)> MO
     {GuardedMode::Focus, mode_sequence::FOCUS_ON, {}, mode_sequence::FOCUS_OFF, 2, true},
     {GuardedMode::HiddenCursor, mode_sequence::HIDE_CURSOR, {}, mode_sequence::SHOW_CURSOR, 4},
     {GuardedMode::Keyboard, mode_sequence::KEYBOARD_PUSH, {}, mode_sequence::KEYBOARD_POP, 0},
+    {GuardedMode::NoWrap, mode_sequence::WRAP_OFF, {}, mode_sequence::WRAP_ON, 8},
 }};
 
 // A mode without its row leaves a row that names another mode.
 static_assert(std::ranges::all_of(MODES, [](const ModeBytes& row) {
   return &row == &MODES[static_cast<std::size_t>(row.mode)];
 }));
-static_assert(MODES.size() <= 8, "a bit of TerminalGuard::held_ per mode");
+static_assert(MODES.size() <= 16, "a bit of TerminalGuard::held_ per mode");
 
 // The rows in the order of leaving.
 constexpr std::array<const ModeBytes*, MODES.size()> LEAVING = [] {
@@ -62,7 +63,7 @@ static_assert(std::ranges::none_of(LEAVING, [](const ModeBytes* row) { return ro
 
 const ModeBytes& bytes_of(GuardedMode mode) { return MODES[static_cast<std::size_t>(mode)]; }
 
-constexpr std::uint8_t bit(GuardedMode mode) { return static_cast<std::uint8_t>(1u << static_cast<unsigned>(mode)); }
+constexpr std::uint16_t bit(GuardedMode mode) { return static_cast<std::uint16_t>(1u << static_cast<unsigned>(mode)); }
 
 }  // namespace
 
@@ -124,7 +125,10 @@ RenderResult<TerminalGuard> TerminalGuard::enter(Terminal& terminal, const Termi
     if (modes.hide_cursor) {
       if (auto r = guard.enter_mode(GuardedMode::HiddenCursor); !r) return r;
     }
-    if (modes.keyboard_enhancement && modes.raw_mode && !pushed) return guard.enter_keyboard_protocol();
+    if (modes.keyboard_enhancement && modes.raw_mode && !pushed) {
+      if (auto r = guard.enter_keyboard_protocol(); !r) return r;
+    }
+    if (modes.inline_viewport) return guard.enter_mode(GuardedMode::NoWrap);
     return {};
   }();
   if (!step) {
@@ -231,7 +235,7 @@ void TerminalGuard::restore() {
       raw_.reset();
       continue;
     }
-    held_ &= static_cast<std::uint8_t>(~bit(row->mode));
+    held_ &= static_cast<std::uint16_t>(~bit(row->mode));
     if (auto r = terminal_->write(row->off); !r) {
       log::error(EVENT_LOOP, "Failed to restore the terminal: {}", r.error());
     }

@@ -4,9 +4,11 @@
 #include <map>
 #include <new>
 #include <set>
+#include <string>
 #include <string_view>
 
 #include "raster/bytes.hpp"
+#include "vantok/render/cell_math.hpp"
 #include "vantok/render/cell_output.hpp"
 #include "vantok/render/kitty.hpp"
 #include "vantok/render/panic.hpp"
@@ -338,9 +340,9 @@ void write_kitty_placements(const std::vector<NewPlacement>& new_placements,
     while (in_use.contains({placement.image_id, number})) ++number;
     in_use.emplace(placement.image_id, number);
     if (inline_mode) {
-      append_bytes(plan.output, command::RESTORE_CURSOR);
-      const int up = std::max(0, int{viewport_rows} - 1 - int{placement.screen_row});
-      if (up != 0) append_format(plan.output, "\x1b[{}F", up);
+      std::string moves;
+      command::restore_to_line(moves, cells::sub(viewport_rows, 1), placement.screen_row);
+      append_bytes(plan.output, moves);
       append_format(plan.output, "\x1b[{}G", std::uint32_t{placement.screen_column} + 1);
     } else {
       append_format(plan.output, "\x1b[{};{}H", std::uint32_t{placement.screen_row} + 1,

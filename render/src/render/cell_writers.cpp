@@ -69,7 +69,17 @@ IoResult RendererCore::render_inline() {
 
   erase_stale_lines();
   if (prev > 0) command::carriage_return(out);
-  if (prev >= 2) command::previous_line(out, prev - 1);
+  // Parked on the first line, the frame is drawn down from there, and parks
+  // again by the position saved there when it scrolled nothing: a terminal
+  // that got shorter while it had not read all of the frame moves the cursor
+  // a move up from the last line would start from.
+  parked_top_saved_ = viewport_.parked && lines <= prev;
+  if (viewport_.parked) {
+    viewport_.parked = false;
+    if (parked_top_saved_) command::save_cursor(out);
+  } else if (prev >= 2) {
+    command::previous_line(out, prev - 1);
+  }
   if (prev > lines) {
     if (lines > 0) command::next_line(out, lines);
     for (std::uint16_t k = lines; k < prev; ++k) {
@@ -102,7 +112,10 @@ IoResult RendererCore::render_inline() {
       sgr = SgrState{};
       for (std::size_t k = row.width; k < row.previous_width; ++k) out.put(' ');
     }
-    if (!last) next_line(out);
+    // Within the last frame's lines a move down never scrolls: cut short
+    // by a lower window, the rest of the frame stays on its last line.
+    if (!last && row.y + 1 < prev) command::next_line(out, 1);
+    else if (!last) next_line(out);
   }
   if (!out.ok()) return out.status();
   viewport_.prev = lines;
@@ -157,9 +170,7 @@ void write_inline_raster_cell(InlineRasterContext& context, std::uint16_t x, std
   if (w == 0) return;
   TerminalWriter& out = context.out;
   if (!context.cursor.is_at(x, y)) {
-    const std::uint16_t last_row = static_cast<std::uint16_t>(context.reserved_rows - 1);
-    command::restore_cursor(out);
-    if (y < last_row) command::previous_line(out, last_row - y);
+    command::restore_to_line(out, context.saved_line, y);
     command::move_to_column(out, x);
     command::sgr_reset(out);
     context.sgr = SgrState{};

@@ -42,8 +42,9 @@ RendererCore::RendererCore(const RenderBuilder& builder, TerminalWriter writer)
 IoResult RendererCore::render() {
   log::debug(kRenderTarget, "render start: mode={}, size={}x{}", inline_ ? "inline" : "fullscreen", buffer_.width(),
              buffer_.height());
-  // Goes out with the frame's bytes; the plan needs to know what the screen holds.
-  unpark();
+  // Goes out with the frame's bytes; the plan needs to know what the screen
+  // holds. A frame parked on its first line is drawn from there.
+  if (!parked_on_first_line()) unpark();
   std::expected<RasterPlan, IoError> plan = draw_and_plan();
   if (!plan) {
     buffer_.clear();
@@ -91,7 +92,10 @@ std::expected<RasterPlan, IoError> RendererCore::draw_and_plan() {
     if (IoResult room = fit_inline_raster_room(); !room) return std::unexpected(std::move(room.error()));
   }
 
-  const std::uint16_t viewport_rows = inline_ ? std::max<std::uint16_t>({viewport_.prev, viewport_.lines, 1}) : 1;
+  // Kitty placements go from the cursor the frame saves: on its first line
+  // or on its last.
+  const std::uint16_t viewport_rows =
+      !inline_ || drawn_from_first_line(0) ? 1 : std::max<std::uint16_t>({viewport_.prev, viewport_.lines, 1});
   return presenter_.prepare(buffer_, inline_ ? 0 : origin_col_, inline_ ? 0 : origin_row_, inline_, viewport_rows,
                             append_newline_, inline_ && viewport_.prev > viewport_.lines);
 }
@@ -215,12 +219,18 @@ void RendererCore::write_inline_raster_frame(const RasterPlan& plan, bool& tile_
   const std::uint16_t target =
       cells::add(std::max<std::uint16_t>(viewport_.lines, 1), plan.padding_lines());
   const std::uint16_t reserved = std::max(current, target);
+  const bool from_first_line = drawn_from_first_line(plan.padding_lines());
+  parked_top_saved_ = false;
+  if (viewport_.parked && !from_first_line) down_to_last_line();
+  viewport_.parked = false;
 
   // Only a resize leaves stale lines to erase (a frame stood on screen).
   const bool resized = viewport_.stale_above != 0 || viewport_.stale_below;
   erase_stale_lines();
   command::carriage_return(writer_);
-  if (resized) {
+  if (from_first_line) {
+    viewport_.prev = reserved;
+  } else if (resized) {
     // The terminal decided where the cursor went: one that takes lines back
     // from its scrollback moves it down, one that rejoins the lines it
     // rewrapped when it was narrower moves it up, fewer lines than the last
@@ -244,15 +254,11 @@ void RendererCore::write_inline_raster_frame(const RasterPlan& plan, bool& tile_
   }
   viewport_.below = 0;
   command::save_cursor(writer_);
-  viewport_.saved_cursor = reserved;
+  const std::uint16_t saved_line = from_first_line ? 0 : static_cast<std::uint16_t>(reserved - 1);
+  viewport_.saved_cursor = static_cast<std::uint16_t>(saved_line + 1);
   viewport_.prev = reserved;
 
-  // Returns to the saved position on line R - 1, then up to line `row`.
-  const std::uint16_t last_line = static_cast<std::uint16_t>(reserved - 1);
-  auto return_to_line = [&](std::uint16_t row) {
-    command::restore_cursor(writer_);
-    if (row < last_line) command::previous_line(writer_, static_cast<std::uint16_t>(last_line - row));
-  };
+  auto return_to_line = [&](std::uint16_t row) { command::restore_to_line(writer_, saved_line, row); };
 
   std::uint16_t first_erased = reserved;
   if (plan.erase()) {
@@ -268,7 +274,7 @@ void RendererCore::write_inline_raster_frame(const RasterPlan& plan, bool& tile_
     command::erase_line(writer_);
   }
 
-  InlineRasterContext cells{buffer_, writer_, viewport_.lines, plan, reserved, colors_};
+  InlineRasterContext cells{buffer_, writer_, viewport_.lines, plan, saved_line, colors_};
   const std::size_t width = buffer_.width();
   const std::span<const Cell> all = buffer_.cells();
   std::size_t first_new = 0;
@@ -294,9 +300,13 @@ void RendererCore::write_inline_raster_frame(const RasterPlan& plan, bool& tile_
   command::restore_cursor(writer_);
   command::sgr_reset(writer_);
   const std::uint16_t drawn = std::max<std::uint16_t>(viewport_.lines, 1);
-  if (reserved > drawn) command::previous_line(writer_, static_cast<std::uint16_t>(reserved - drawn));
-  if (append_newline_) command::line_feed(writer_);
-  parking_ = park(drawn);
+  if (from_first_line) {
+    parking_ = park(1);
+  } else {
+    if (reserved > drawn) command::previous_line(writer_, static_cast<std::uint16_t>(reserved - drawn));
+    if (append_newline_) command::line_feed(writer_);
+    parking_ = park(drawn);
+  }
   command::end_synchronized_update(writer_);
   writer_.flush();
 }
@@ -390,12 +400,18 @@ IoResult RendererCore::follow_inline_viewport() {
 
 IoResult RendererCore::erase_inline_viewport() {
   if (!inline_) return {};
-  viewport_.parked = false;
-  viewport_.resized_while_parked = false;
   // Erased cells take the pen's background.
   command::sgr_reset(writer_);
-  command::move_to(writer_, 0, origin_row_);
-  command::erase_below(writer_);
+  // Up to the frame's first line as the frames move: after a resize the
+  // terminal may have moved the frame to another row of the screen (lines
+  // above it rewrapped into its scrollback), where no absolute row finds it.
+  if (!parked_on_first_line()) {
+    unpark();
+    erase_stale_lines();
+    if (viewport_.prev > 1) command::previous_line(writer_, static_cast<std::uint16_t>(viewport_.prev - 1));
+  }
+  viewport_.parked = false;
+  erase_from_cursor_line();
   if (park_between_frames_) command::mark_kept_lines(writer_);
   writer_.flush();
   if (!writer_.ok()) return std::unexpected(take_write_error());
@@ -410,13 +426,16 @@ IoResult RendererCore::clear_kitty_images() {
 void RendererCore::note_inline_resize(std::uint16_t old_width, std::uint16_t old_height, std::uint16_t width,
                                       std::uint16_t height) {
   if (!inline_ || viewport_.prev == 0) return;
-  const std::uint32_t split = width != 0 && width < old_width ? (std::uint32_t{old_width} + width - 1) / width : 1;
+  const bool narrower = width != 0 && width < old_width && rewraps_on_resize(terminal_kind_);
+  const std::uint32_t split = narrower ? (std::uint32_t{old_width} + width - 1) / width : 1;
   if (viewport_.parked) {
     const bool comes_back = height > old_height && viewport_.stale_in_scrollback != 0;
-    if (split == 1 && !comes_back) {
+    if ((split == 1 && !comes_back) || blanks_from_prompt_mark(terminal_kind_)) {
       // The cursor stayed on the frame's first line, or on the screen's
       // first when the terminal pushed that line into its scrollback:
-      // erasing from there down leaves nothing of the frame on screen.
+      // erasing from there down leaves nothing of the frame on screen. A
+      // terminal that blanks from the frame's mark rewraps none of it: the
+      // lines above are the user's, whatever the width.
       viewport_.resized_while_parked = true;
       return;
     }
@@ -475,9 +494,14 @@ void RendererCore::erase_stale_lines() {
 // Up to the first of the `lines` lines of the frame just written, the
 // cursor standing on the last; nothing is flushed. Whether it went.
 bool RendererCore::park(std::uint16_t lines) {
+  const bool top_saved = std::exchange(parked_top_saved_, false);
   if (!park_between_frames_ || append_newline_ || lines == 0) return false;
-  command::carriage_return(writer_);
-  if (lines > 1) command::previous_line(writer_, static_cast<std::uint16_t>(lines - 1));
+  if (top_saved) {
+    command::restore_cursor(writer_);
+  } else {
+    command::carriage_return(writer_);
+    if (lines > 1) command::previous_line(writer_, static_cast<std::uint16_t>(lines - 1));
+  }
   command::mark_redrawn_lines(writer_);
   return true;
 }
@@ -495,6 +519,23 @@ void RendererCore::down_to_last_line() {
   if (viewport_.prev > 1) command::next_line(writer_, static_cast<std::uint16_t>(viewport_.prev - 1));
 }
 
+bool RendererCore::parked_on_first_line() const {
+  return viewport_.parked && !viewport_.resized_while_parked && viewport_.down_after_resize == 0;
+}
+
+// A frame with `padding` lines under its own is drawn down from the first
+// line of the last one, where the cursor is parked, when it needs no more
+// lines than that one had. Moves down to the last line and back up would
+// put it elsewhere once the terminal got shorter meanwhile (a resize while
+// the terminal had not read all of the frame yet, which the next frame
+// cannot know of): drawn downward from its first line, it never touches a
+// line above it.
+bool RendererCore::drawn_from_first_line(std::uint16_t padding) const {
+  if (!inline_ || !park_between_frames_ || append_newline_ || !parked_on_first_line()) return false;
+  const std::uint32_t target = std::uint32_t{std::max<std::uint16_t>(viewport_.lines, 1)} + padding;
+  return target <= std::uint32_t{std::max<std::uint16_t>(viewport_.prev, 1)} + viewport_.below;
+}
+
 // Before any output of a parked renderer: back down to the frame's last
 // line, or, after a resize, the frame erased and the viewport drawn anew
 // from the cursor's line, scrolling the terminal where it needs room.
@@ -509,21 +550,26 @@ void RendererCore::unpark() {
   }
   viewport_.parked = false;
   viewport_.resized_while_parked = false;
-  command::carriage_return(writer_);
   command::sgr_reset(writer_);
-  // The cursor's line apart: an erase below from the screen's first cell
-  // would make tmux push the whole screen into its scrollback. On the last
-  // line the move down stays put, hence the saved position.
-  command::erase_line(writer_);
-  command::save_cursor(writer_);
-  command::next_line(writer_, 1);
-  command::erase_below(writer_);
-  command::restore_cursor(writer_);
+  erase_from_cursor_line();
   viewport_.prev = 0;
   viewport_.below = 0;
   viewport_.stale_above = 0;
   viewport_.stale_below = false;
   buffer_.drop_previous_frame();
+}
+
+// From the start of the cursor's line to the screen's end, the cursor left
+// there. The cursor's line apart: an erase below from the screen's first cell
+// would make tmux push the whole screen into its scrollback. On the last line
+// the move down stays put, hence the saved position.
+void RendererCore::erase_from_cursor_line() {
+  command::carriage_return(writer_);
+  command::erase_line(writer_);
+  command::save_cursor(writer_);
+  command::next_line(writer_, 1);
+  command::erase_below(writer_);
+  command::restore_cursor(writer_);
 }
 
 IoResult RendererCore::forget_screen() {

@@ -170,6 +170,14 @@ template <CommandSink Out>
 constexpr void restore_cursor(Out& out) { append_bytes(out, RESTORE_CURSOR); }
 template <CommandSink Out>
 constexpr void sgr_reset(Out& out) { append_bytes(out, SGR_RESET); }
+// DECRC, then from the saved cursor's line `saved` of an inline frame to its
+// line `line`, at the first column when the cursor moved.
+template <CommandSink Out>
+constexpr void restore_to_line(Out& out, std::uint16_t saved, std::uint16_t line) {
+  restore_cursor(out);
+  if (line < saved) previous_line(out, static_cast<std::uint16_t>(saved - line));
+  if (line > saved) next_line(out, static_cast<std::uint16_t>(line - saved));
+}
 template <CommandSink Out>
 constexpr void begin_synchronized_update(Out& out) { append_bytes(out, BEGIN_SYNCHRONIZED_UPDATE); }
 template <CommandSink Out>

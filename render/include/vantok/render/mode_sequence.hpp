@@ -38,6 +38,9 @@ inline constexpr std::string_view MOUSE_ON =
     Joined<MOUSE_SGR_REPORTS_ON, MOUSE_BUTTONS_ON, MOUSE_DRAG_ON, MOUSE_MOTION_ON>::view;
 inline constexpr std::string_view FOCUS_ON = "\x1b[?1004h";
 inline constexpr std::string_view HIDE_CURSOR = "\x1b[?25l";
+// DECAWM off: text at the right edge stays on its line.
+inline constexpr std::string_view WRAP_OFF = "\x1b[?7l";
+inline constexpr std::string_view WRAP_ON = "\x1b[?7h";
 // Disambiguated keys, event types, alternate keys, every key as a sequence.
 inline constexpr std::string_view KEYBOARD_PUSH = "\x1b[>15u";
 inline constexpr std::string_view KEYBOARD_POP = "\x1b[<u";

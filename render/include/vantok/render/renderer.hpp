@@ -13,6 +13,7 @@
 #include "vantok/render/cell_output.hpp"
 #include "vantok/render/draw.hpp"
 #include "vantok/render/raster_presenter.hpp"
+#include "vantok/render/terminal_kind.hpp"
 #include "vantok/render/terminal_writer.hpp"
 
 namespace vantok::render {
@@ -87,6 +88,8 @@ class RendererCore {
   // output goes back down first; so does `leave_inline_frame`. The event
   // loop turns it on; a renderer driven by hand leaves the cursor below.
   void set_park_between_frames(bool park) { park_between_frames_ = park; }
+  // The terminal the frames go to, for what its resizes do to them.
+  void set_terminal_kind(TerminalKind kind) { terminal_kind_ = kind; }
   // Back to the last frame's last line, where the end of a run or a stop
   // leaves the shell below the frame. Nothing is flushed.
   void leave_inline_frame();
@@ -150,6 +153,9 @@ class RendererCore {
   IoResult fail_frame(bool tile_failed);
   void erase_stale_lines();
   void unpark();
+  void erase_from_cursor_line();
+  bool parked_on_first_line() const;
+  bool drawn_from_first_line(std::uint16_t padding) const;
   void down_to_last_line();
   bool park(std::uint16_t lines);
   IoError take_write_error();
@@ -166,7 +172,9 @@ class RendererCore {
   bool append_newline_ = false;
   bool inline_ = false;
   bool park_between_frames_ = false;
+  TerminalKind terminal_kind_ = TerminalKind::Unknown;
   bool parking_ = false;  // the inline raster frame being written ends parked
+  bool parked_top_saved_ = false;  // the inline frame saved the cursor on its first line
   bool uncertain_ = false;
   bool colors_ = colors_enabled();
 };
@@ -177,7 +185,7 @@ struct InlineRasterContext {
   TerminalWriter& out;
   std::uint16_t lines;  // cells on this row or below are not written
   const RasterPlan& plan;
-  std::uint16_t reserved_rows;  // R: the saved cursor stands on row R - 1
+  std::uint16_t saved_line;  // the line the saved cursor stands on
   bool colors = true;
   ExpectedCursor cursor{};
   SgrState sgr{};

@@ -42,6 +42,11 @@ enum class GuardedMode : std::uint8_t {
   Focus,
   HiddenCursor,
   Keyboard,
+  // Inline: no line wraps at the right edge. A frame the terminal takes in
+  // after its window got narrower (a resize while it had not read all of
+  // it yet) is cut at the edge instead of wrapping and scrolling the lines
+  // above it away from where the next frame finds them.
+  NoWrap,
   Count,  // not a mode: the number of modes above
 };
 
@@ -98,7 +103,7 @@ class TerminalGuard {
   SignalRestore signal_restore_;
   std::optional<RawMode> raw_;
   // Bits of `GuardedMode`, raw mode apart: `raw_` holds it.
-  std::uint8_t held_ = 0;
+  std::uint16_t held_ = 0;
   bool key_releases_ = false;
   bool inline_viewport_ = false;
   std::optional<std::uint16_t> inline_lines_below_cursor_;
