@@ -152,5 +152,30 @@ TEST(ResizeTmuxHistory, RepaintsPutNothingInTheScrollback) {
   EXPECT_EQ(tmux.display("#{history_size}"), before) << history;
 }
 
+// Ten resizes one right after the other, as dragging a window's edge
+// gives them: once they stop, the screen is what tmux alone shows.
+TEST(ResizeTmuxStorm, TheScreenSettlesOnWhatTmuxAloneShows) {
+  if (!TmuxServer::available()) GTEST_SKIP() << "tmux is not installed";
+  const ResizeCase c{"storm", kThirtyLines + "READY", "", {}};
+  TmuxServer alone;
+  TmuxServer overlaid;
+  alone.start("sh -c " + TmuxServer::quote(script(c)));
+  overlaid.start("exec " + kApp + " sh -c " + TmuxServer::quote(script(c)));
+  ASSERT_TRUE(alone.wait_for("READY")) << alone.screen();
+  ASSERT_TRUE(overlaid.wait_for("READY") && overlaid.wait_for(kBox)) << overlaid.screen();
+  const std::vector<Size> storm = {{78, 23}, {75, 22}, {72, 21}, {70, 20}, {73, 21},
+                                   {76, 22}, {79, 23}, {82, 25}, {81, 24}, {80, 24}};
+  for (const Size& size : storm) {
+    alone.resize(size.columns, size.rows);
+    overlaid.resize(size.columns, size.rows);
+  }
+  ASSERT_TRUE(overlaid.wait_until([&](const std::string& s) {
+    return box_at_edge(s, 80) && without_box(s, 80) == without_box(alone.screen(), 80);
+  })) << "overlaid:\n"
+      << overlaid.screen() << "alone:\n"
+      << alone.screen();
+  EXPECT_EQ(cursor(overlaid), cursor(alone));
+}
+
 }  // namespace
 }  // namespace vantok::overlay
