@@ -206,6 +206,9 @@ constexpr void append_end(const ExitRestore& s, std::string_view exit_bytes, std
 // registration.
 constexpr std::size_t longest_exit_restore() {
   std::string out;
+  // Room for all of it at once: g++ 12 with the sanitizers cannot evaluate
+  // a growing string's copy from a constant's bytes at compile time.
+  out.reserve(render::SignalRestore::MAX_BYTES);
   append_end(kLongestExitRestore, std::string(kLongestHandlerExit, 'x'), out);
   return out.size();
 }
