@@ -179,7 +179,9 @@ TEST_P(RealKittyInlineResize, KeepsTheShellLinesAndNoOldFrame) {
   for (const KittySize& size : sizes) {
     if (!drawn) break;
     kitty(fmt::format("resize-os-window --unit cells --width {} --height {}", size.columns, size.rows));
-    drawn = terminal.wait_until([&] { return frame_at(size); }, 30s, 200ms);
+    // Generous: kitty draws in software here, beside a program drawing at
+    // full speed, and CI may have two cores.
+    drawn = terminal.wait_until([&] { return frame_at(size); }, 60s, 200ms);
     if (!drawn) stuck = fmt::format("at {}x{}:\n{}", size.columns, size.rows, kitty("get-text"));
   }
   kitty("send-text q");

@@ -13,4 +13,4 @@ set_tests_properties(
   Kitty/RealKittyInlineResize.KeepsTheShellLinesAndNoOldFrame/launcher
   Kitty/RealKittyInlineResize.KeepsTheShellLinesAndNoOldFrame/doctor
   Kitty/RealKittyInlineResize.KeepsTheShellLinesAndNoOldFrame/jellyfish
-  PROPERTIES RUN_SERIAL TRUE)
+  PROPERTIES RUN_SERIAL TRUE TIMEOUT 400)
