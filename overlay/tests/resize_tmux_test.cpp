@@ -35,6 +35,9 @@ struct ResizeCase {
   std::string setup;
   std::string more;
   std::vector<Size> sizes;
+  // The resizes one right after the other, as dragging a window's edge gives
+  // them: only where they stop is awaited.
+  bool storm = false;
 };
 
 void PrintTo(const ResizeCase& c, std::ostream* os) { *os << c.name; }
@@ -82,10 +85,12 @@ TEST_P(ResizeTmux, TheScreenIsWhatTmuxAloneShows) {
   ASSERT_TRUE(alone.wait_for("READY")) << alone.screen();
   ASSERT_TRUE(overlaid.wait_for("READY") && overlaid.wait_for(kBox)) << overlaid.screen();
 
-  for (const Size& size : c.sizes) {
+  for (std::size_t k = 0; k < c.sizes.size(); ++k) {
+    const Size& size = c.sizes[k];
     SCOPED_TRACE(std::to_string(size.columns) + "x" + std::to_string(size.rows));
     alone.resize(size.columns, size.rows);
     overlaid.resize(size.columns, size.rows);
+    if (c.storm && k + 1 < c.sizes.size()) continue;
     // Put back from the mirror: every row as tmux alone has it.
     ASSERT_TRUE(overlaid.wait_until([&](const std::string& s) {
       return box_at_edge(s, size.columns) && without_box(s, size.columns) == without_box(alone.screen(), size.columns);
@@ -125,7 +130,14 @@ INSTANTIATE_TEST_SUITE_P(
                                  {{80, 20}, {70, 20}, {80, 20}}},
                       // The region outlives a change of the width.
                       ResizeCase{"region_kept", "\\033[H1\\r\\n2\\r\\n3\\r\\n4\\r\\n5\\r\\n6\\033[3;5rREADY",
-                                 "\\033[5;1H\\n\\nZ", {{70, 24}}}),
+                                 "\\033[5;1H\\n\\nZ", {{70, 24}}},
+                      // Ten resizes in a burst settle on tmux's screen.
+                      ResizeCase{"storm",
+                                 kThirtyLines + "READY",
+                                 "",
+                                 {{78, 23}, {75, 22}, {72, 21}, {70, 20}, {73, 21},
+                                  {76, 22}, {79, 23}, {82, 25}, {81, 24}, {80, 24}},
+                                 true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The repaints after each resize erase and draw row by row: tmux, which
@@ -150,31 +162,6 @@ TEST(ResizeTmuxHistory, RepaintsPutNothingInTheScrollback) {
   EXPECT_EQ(history.find("ov"), std::string::npos) << history;
   EXPECT_EQ(history.find("one"), std::string::npos) << history;
   EXPECT_EQ(tmux.display("#{history_size}"), before) << history;
-}
-
-// Ten resizes one right after the other, as dragging a window's edge
-// gives them: once they stop, the screen is what tmux alone shows.
-TEST(ResizeTmuxStorm, TheScreenSettlesOnWhatTmuxAloneShows) {
-  if (!TmuxServer::available()) GTEST_SKIP() << "tmux is not installed";
-  const ResizeCase c{"storm", kThirtyLines + "READY", "", {}};
-  TmuxServer alone;
-  TmuxServer overlaid;
-  alone.start("sh -c " + TmuxServer::quote(script(c)));
-  overlaid.start("exec " + kApp + " sh -c " + TmuxServer::quote(script(c)));
-  ASSERT_TRUE(alone.wait_for("READY")) << alone.screen();
-  ASSERT_TRUE(overlaid.wait_for("READY") && overlaid.wait_for(kBox)) << overlaid.screen();
-  const std::vector<Size> storm = {{78, 23}, {75, 22}, {72, 21}, {70, 20}, {73, 21},
-                                   {76, 22}, {79, 23}, {82, 25}, {81, 24}, {80, 24}};
-  for (const Size& size : storm) {
-    alone.resize(size.columns, size.rows);
-    overlaid.resize(size.columns, size.rows);
-  }
-  ASSERT_TRUE(overlaid.wait_until([&](const std::string& s) {
-    return box_at_edge(s, 80) && without_box(s, 80) == without_box(alone.screen(), 80);
-  })) << "overlaid:\n"
-      << overlaid.screen() << "alone:\n"
-      << alone.screen();
-  EXPECT_EQ(cursor(overlaid), cursor(alone));
 }
 
 }  // namespace

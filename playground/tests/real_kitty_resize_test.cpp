@@ -65,6 +65,21 @@ class RealKitty : public ::testing::Test {
     return test_support::read_text_file(out);
   }
 
+  // kitty at 100x30 running `script` under sh, in a process group of its own.
+  test_support::TerminalGroup start(const std::string& script) const {
+    const fs::path file = dir_ / "run.sh";
+    std::ofstream(file) << script;
+    return test_support::TerminalGroup(fmt::format(
+        "TMPDIR='{}' exec xvfb-run -a -n {} -s '-screen 0 1920x1200x24' kitty --config NONE "
+        "-o allow_remote_control=yes --listen-on 'unix:{}' -o remember_window_size=no -o initial_window_width=100c "
+        "-o initial_window_height=30c -o font_size=11 sh '{}' >/dev/null 2>&1",
+        (dir_ / "tmp").string(), 100 + getpid() % 800, (dir_ / "kitty.sock").string(), file.string()));
+  }
+
+  void resize(KittySize size) const {
+    kitty(fmt::format("resize-os-window --unit cells --width {} --height {}", size.columns, size.rows));
+  }
+
   const fs::path dir_ = fs::temp_directory_path() / fmt::format("vantok-kitty-resize-{}", getpid());
 };
 
@@ -92,22 +107,15 @@ class RealKittyResize : public RealKitty, public ::testing::WithParamInterface<K
 
 TEST_P(RealKittyResize, TheScrollbackHoldsTheChildsLinesWithoutTheBox) {
   const KittyResizeCase& c = GetParam();
-  const fs::path script = dir_ / "run.sh";
-  std::ofstream(script) << fmt::format(
+  test_support::TerminalGroup terminal = start(fmt::format(
       "'{}' hud -- sh -c \"i=1; while [ \\$i -le 40 ]; do printf 'L%02d %086d\\r\\n' \\$i \\$i; i=\\$((i+1)); "
       "done; printf 'prompt$ '; sleep 120\"\n",
-      VANTOK_EXECUTABLE);
-  const std::string command = fmt::format(
-      "TMPDIR='{}' exec xvfb-run -a -n {} -s '-screen 0 1920x1200x24' kitty --config NONE -o allow_remote_control=yes "
-      "--listen-on 'unix:{}' -o remember_window_size=no -o initial_window_width=100c -o initial_window_height=30c "
-      "-o font_size=11 sh '{}' >/dev/null 2>&1",
-      (dir_ / "tmp").string(), 100 + getpid() % 800, (dir_ / "kitty.sock").string(), script.string());
-  test_support::TerminalGroup terminal(command);
+      VANTOK_EXECUTABLE));
   // Generous: a loaded machine may be slow to start a terminal.
   bool drawn = terminal.wait_until([&] { return drawn_at({100, 30}); }, 90s, 200ms);
   for (const KittySize& size : c.sizes) {
     if (!drawn) break;
-    kitty(fmt::format("resize-os-window --unit cells --width {} --height {}", size.columns, size.rows));
+    resize(size);
     drawn = terminal.wait_until([&] { return drawn_at(size); }, 30s, 200ms);
   }
   const std::string all = kitty("get-text --extent all");
@@ -162,23 +170,16 @@ class RealKittyInlineResize : public RealKittyInline, public ::testing::WithPara
 
 TEST_P(RealKittyInlineResize, KeepsTheShellLinesAndNoOldFrame) {
   const KittyInlineCase& c = GetParam();
-  const fs::path script = dir_ / "run.sh";
-  std::ofstream(script) << fmt::format(
+  test_support::TerminalGroup terminal = start(fmt::format(
       "i=1; while [ $i -le 5 ]; do printf 'shell %02d\\n' $i; i=$((i+1)); done\n"
       "printf '$ vantok{0}\\n'\n'{1}'{0}\nprintf 'left\\n'\nsleep 120\n",
-      c.arguments, VANTOK_EXECUTABLE);
-  const std::string command = fmt::format(
-      "TMPDIR='{}' exec xvfb-run -a -n {} -s '-screen 0 1920x1200x24' kitty --config NONE -o allow_remote_control=yes "
-      "--listen-on 'unix:{}' -o remember_window_size=no -o initial_window_width=100c -o initial_window_height=30c "
-      "-o font_size=11 sh '{}' >/dev/null 2>&1",
-      (dir_ / "tmp").string(), 100 + getpid() % 800, (dir_ / "kitty.sock").string(), script.string());
-  test_support::TerminalGroup terminal(command);
+      c.arguments, VANTOK_EXECUTABLE));
   bool drawn = terminal.wait_until([&] { return frame_at({100, 30}); }, 90s, 200ms);
   const std::vector<KittySize> sizes = {{70, 30}, {100, 30}, {100, 20}, {100, 34}};
   std::string stuck = drawn ? "" : "at 100x30";
   for (const KittySize& size : sizes) {
     if (!drawn) break;
-    kitty(fmt::format("resize-os-window --unit cells --width {} --height {}", size.columns, size.rows));
+    resize(size);
     // Generous: kitty draws in software here, beside a program drawing at
     // full speed, and CI may have two cores.
     drawn = terminal.wait_until([&] { return frame_at(size); }, 60s, 200ms);

@@ -229,7 +229,7 @@ void RendererCore::write_inline_raster_frame(const RasterPlan& plan, bool& tile_
   erase_stale_lines();
   command::carriage_return(writer_);
   if (from_first_line) {
-    viewport_.prev = reserved;
+    // On its first line already, with the lines it needs below.
   } else if (resized) {
     // The terminal decided where the cursor went: one that takes lines back
     // from its scrollback moves it down, one that rejoins the lines it
