@@ -3,16 +3,19 @@
 // resizes it, then left. Under `hud`, xterm's record of every page, its saved
 // lines included (`CSI ? 11 i`), holds each of the child's lines once and no
 // piece of the box; under `pet`, a screenshot of the window shows nothing
-// coloured. The screen is read while an overlay runs through xterm's print
-// action, bound to a key. Skipped when a program is missing.
+// coloured. In `draw`, a committed plot is still shown after a resize. The
+// screen is read while an experience runs through xterm's print action,
+// bound to a key. Skipped when a program is missing.
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <numeric>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <unistd.h>
@@ -133,33 +136,41 @@ class RealXterm : public ::testing::Test {
   // The window's pixels from `from_row` (a row of cells) down that are
   // coloured, not black, white or a grey between: the pet's picture.
   std::size_t coloured_pixels(int from_row = 0) const {
+    const std::vector<std::size_t> rows = coloured_rows();
+    std::size_t count = 0;
+    for (std::size_t row = static_cast<std::size_t>(from_row); row < rows.size(); ++row) count += rows[row];
+    return count;
+  }
+
+  // The coloured pixels of each row of cells; empty without a screenshot.
+  std::vector<std::size_t> coloured_rows() const {
     const fs::path shot = dir_ / "shot.xwd";
     if (std::system(fmt::format("xwd -display :{} -id {} -silent >'{}' 2>/dev/null", display_, window_,
                                 shot.string())
                         .c_str()) != 0) {
-      return 0;
+      return {};
     }
     const std::string xwd = test_support::read_text_file(shot);
     const auto word = [&](std::size_t k) {
       const auto* b = reinterpret_cast<const unsigned char*>(xwd.data()) + 4 * k;
       return std::uint32_t{b[0]} << 24 | std::uint32_t{b[1]} << 16 | std::uint32_t{b[2]} << 8 | b[3];
     };
-    if (xwd.size() < 100) return 0;
+    if (xwd.size() < 100) return {};
     // The header (big-endian words), the colour map, then ZPixmap rows of
     // 32-bit pixels in the server's byte order.
     const std::uint32_t header = word(0), height = word(5), bits = word(11), line = word(12), colours = word(19);
     const bool msb = word(7) != 0;
     const std::size_t first = header + 12u * colours;
-    if (bits != 32 || xwd.size() < first + std::size_t{line} * height) return 0;
-    std::size_t count = 0;
-    for (std::uint32_t y = static_cast<std::uint32_t>(from_row * kCellHeight); y < height; ++y) {
+    if (bits != 32 || xwd.size() < first + std::size_t{line} * height) return {};
+    std::vector<std::size_t> rows((height + kCellHeight - 1) / kCellHeight);
+    for (std::uint32_t y = 0; y < height; ++y) {
       for (std::uint32_t x = 0; x + 4 <= line; x += 4) {
         const auto* p = reinterpret_cast<const unsigned char*>(xwd.data()) + first + std::size_t{y} * line + x;
         const int r = msb ? p[1] : p[2], g = msb ? p[2] : p[1], b = msb ? p[3] : p[0];
-        count += std::max({r, g, b}) - std::min({r, g, b}) > 60;
+        rows[y / kCellHeight] += std::max({r, g, b}) - std::min({r, g, b}) > 60;
       }
     }
-    return count;
+    return rows;
   }
 
   const fs::path dir_ = fs::temp_directory_path() / fmt::format("vantok-real-xterm-{}", getpid());
@@ -277,6 +288,72 @@ TEST_P(RealXtermPetRaise, NoPictureIsLeftAfterLeaving) {
 INSTANTIATE_TEST_SUITE_P(Xterm, RealXtermPetRaise,
                          ::testing::Values(PetRaise{"taller", {100, 30}, {100, 36}},
                                            PetRaise{"ten_rows_taller", {80, 30}, {80, 40}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace vantok::playground
+
+namespace vantok::playground {
+namespace {
+
+struct DrawResize {
+  const char* name;
+  XtermSize start;
+  XtermSize resized;
+};
+
+void PrintTo(const DrawResize& c, std::ostream* os) { *os << c.name; }
+
+class RealXtermDrawResize : public RealXterm, public ::testing::WithParamInterface<DrawResize> {
+ protected:
+  bool screen_has(std::string_view text) {
+    const std::vector<std::string> rows = printed_screen();
+    return std::ranges::any_of(rows, [&](const std::string& row) { return row.find(text) != std::string::npos; });
+  }
+};
+
+// A committed plot is in xterm's scrollback: it must survive the redraw a
+// resize makes, and no earlier picture (the preview) may come back with it.
+// Its curve's coloured pixels are counted row by row before the resize and
+// after leaving.
+TEST_P(RealXtermDrawResize, TheCommittedPlotStaysAndNothingElseComesBack) {
+  const DrawResize& c = GetParam();
+  const fs::path left = dir_ / "left";
+  ASSERT_TRUE(start(c.start, fmt::format("'{}' draw\ntouch '{}'\nsleep 60\n", VANTOK_EXECUTABLE,
+                                         left.string())))
+      << test_support::read_text_file(log_);
+  ASSERT_TRUE(wait_until([&] { return screen_has("In[1]:="); }, 60s)) << last_screen_;
+  xdotool("mousemove 20 20 type 'sin(x)'");
+  ASSERT_TRUE(wait_until([&] { return screen_has("Preview"); })) << last_screen_;
+  xdotool("key Return");
+  ASSERT_TRUE(wait_until([&] { return screen_has("Out[1]=") && screen_has("In[2]:="); })) << last_screen_;
+  std::vector<std::size_t> before;
+  ASSERT_TRUE(wait_until([&] {
+    before = coloured_rows();
+    return std::reduce(before.begin(), before.end(), std::size_t{0}) > 1000;
+  })) << "the plot was never drawn";
+  resize(c.resized);
+  ASSERT_TRUE(wait_until([&] { return printed_screen().size() == static_cast<std::size_t>(c.resized.rows); }))
+      << last_screen_;
+  xdotool("key Escape");
+  ASSERT_TRUE(wait_until([&] { return fs::exists(left); })) << "draw did not end";
+  const std::vector<std::size_t> after = coloured_rows();
+  std::size_t kept = 0, plot = 0;
+  for (std::size_t row = 0; row < after.size(); ++row) {
+    const std::size_t was = row < before.size() ? before[row] : 0;
+    // The input box below the plot is gone; nothing new is coloured.
+    if (was == 0) {
+      EXPECT_EQ(after[row], 0u) << "row " << row;
+    }
+    if (row < before.size() && was > 0 && after[row] > 0) kept += std::min(was, after[row]);
+    plot += was;
+  }
+  EXPECT_GE(kept * 10, plot * 7) << kept << " of " << plot << " coloured pixels kept";
+}
+
+INSTANTIATE_TEST_SUITE_P(Xterm, RealXtermDrawResize,
+                         ::testing::Values(DrawResize{"lower", {100, 30}, {100, 24}},
+                                           DrawResize{"narrower", {100, 30}, {70, 30}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "raster_fixtures.hpp"
+#include "vantok/test_support/sixel_image.hpp"
 
 namespace vantok::render {
 namespace {
@@ -260,6 +261,85 @@ TEST(SixelPresenter, AnchoredFragmentsAreTransparentAndTrackedByCells) {
   SixelPlan gone = f.frame([](Buffer&) {});
   EXPECT_TRUE(gone.raster_active);  // the committed frame had anchors
   EXPECT_FALSE(gone.erase);         // no raster-layer tiles were on screen
+}
+
+}  // namespace
+}  // namespace vantok::render
+
+namespace vantok::render {
+namespace {
+
+// xterm redraws only its newest 16 images on a resize or an uncovered window:
+// an inline frame sends each picture as one image (no larger than the 1000
+// pixels xterm shows), made of exactly the pixels its cells' tiles show.
+TEST(SixelPresenter, InlineFramesSendEachPictureAsFewImages) {
+  struct Picture {
+    std::uint16_t x, y, columns, rows;
+  };
+  struct Case {
+    std::string_view name;
+    std::uint16_t width;
+    std::vector<Picture> pictures;
+    std::vector<std::pair<std::uint16_t, std::uint16_t>> images;  // where each image starts
+  } cases[] = {
+      {"one picture", 20, {{2, 1, 5, 3}}, {{2, 1}}},
+      {"two side by side", 20, {{0, 0, 4, 2}, {4, 0, 4, 2}}, {{0, 0}, {4, 0}}},
+      {"wider than xterm shows", 140, {{0, 0, 130, 1}}, {{0, 0}, {125, 0}}},
+  };
+  constexpr std::uint16_t kCellWidth = 8, kCellHeight = 16;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SixelPresenter presenter(verified(kCellWidth, kCellHeight), false);
+    Buffer buffer(c.width, 4);
+    std::vector<Raster> rasters;
+    for (const Picture& p : c.pictures) {
+      Raster image = *Raster::create(p.columns * 3u, p.rows * 5u, kRed);
+      for (std::uint32_t y = 0; y < image.height(); ++y) {
+        for (std::uint32_t x = 0; x < image.width(); ++x) {
+          image.set_pixel(x, y, {static_cast<std::uint8_t>(x * 40), static_cast<std::uint8_t>(y * 60), 128});
+        }
+      }
+      testing::place(buffer, image, p.x, p.y, p.columns, p.rows);
+      rasters.push_back(std::move(image));
+    }
+    auto plan = presenter.prepare(buffer, 0, 0, true, false, false);
+    ASSERT_TRUE(plan) << plan.error().message();
+    std::vector<std::pair<std::uint16_t, std::uint16_t>> starts;
+    for (const SixelTile& tile : plan->tiles) {
+      starts.emplace_back(tile.column, tile.row);
+      const auto image = test_support::decode_sixel_image(text(*tile.bytes));
+      ASSERT_TRUE(image);
+      EXPECT_LE(image->width, 1000u);
+      // Every pixel is the one the cell under it samples.
+      for (std::size_t y = 0; y < image->height; ++y) {
+        for (std::size_t x = 0; x < image->width; ++x) {
+          const RasterFragment* cell = buffer.raster_at(static_cast<std::uint16_t>(tile.column + x / kCellWidth),
+                                                        static_cast<std::uint16_t>(tile.row + y / kCellHeight));
+          ASSERT_NE(cell, nullptr);
+          const Rgb want = cell->sample(static_cast<std::uint32_t>(x % kCellWidth),
+                                        static_cast<std::uint32_t>(y % kCellHeight), kCellWidth, kCellHeight)
+                               .value_or(cell->background);
+          ASSERT_EQ(image->at(x, y), sixel_palette_index(want)) << x << "," << y;
+        }
+      }
+    }
+    EXPECT_EQ(starts, c.images);
+    // The next frame, the same pictures in new rasters: nothing to send.
+    for (const SixelCellFragment& cell : plan->current) EXPECT_NE(cell.shown, nullptr);
+    presenter.accept(std::move(*plan));
+    buffer.swap_frames();
+    for (std::size_t i = 0; i < c.pictures.size(); ++i) {
+      const Picture& p = c.pictures[i];
+      Raster again = *Raster::create(rasters[i].width(), rasters[i].height(), kRed);
+      for (std::uint32_t y = 0; y < again.height(); ++y) {
+        for (std::uint32_t x = 0; x < again.width(); ++x) again.set_pixel(x, y, rasters[i].pixel(x, y));
+      }
+      testing::place(buffer, again, p.x, p.y, p.columns, p.rows);
+    }
+    auto next = presenter.prepare(buffer, 0, 0, true, false, false);
+    ASSERT_TRUE(next) << next.error().message();
+    EXPECT_TRUE(next->tiles.empty());
+  }
 }
 
 }  // namespace

@@ -264,4 +264,38 @@ std::expected<SharedBytes, IoError> encode_sixel_tile(SixelTileCache& cache, con
   return bytes;
 }
 
+std::expected<SharedBytes, IoError> encode_sixel_block(SixelScratch& scratch,
+                                                       std::span<const RasterFragment* const> cells,
+                                                       std::uint16_t columns, std::uint16_t cell_width,
+                                                       std::uint16_t cell_height, std::optional<Rgb> fill) {
+  if (columns == 0 || cells.empty() || cells.size() % columns != 0) {
+    return std::unexpected(IoError(IoError::Kind::InvalidInput, "Sixel block cells do not fill its rows"));
+  }
+  const std::size_t rows = cells.size() / columns;
+  const std::uint32_t width = std::uint32_t{columns} * cell_width;
+  const std::uint64_t height = std::uint64_t{rows} * cell_height;
+  if (width > kSixelImageMaxPixels || height > kSixelImageMaxPixels) {
+    return std::unexpected(IoError(IoError::Kind::InvalidInput, "Sixel block exceeds the largest image"));
+  }
+  // The block's indices, one cell after another into its place.
+  std::vector<std::int16_t> index(std::size_t{width} * height);
+  for (std::size_t at = 0; at < cells.size(); ++at) {
+    sample_tile(*cells[at], cell_width, cell_height, fill, scratch);
+    const std::size_t x0 = at % columns * cell_width;
+    const std::size_t y0 = at / columns * cell_height;
+    for (std::size_t y = 0; y < cell_height; ++y) {
+      std::copy_n(scratch.index.begin() + static_cast<std::ptrdiff_t>(y * cell_width), cell_width,
+                  index.begin() + static_cast<std::ptrdiff_t>((y0 + y) * width + x0));
+    }
+  }
+  auto encoded = encode_sixel_indices(static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height), 0,
+                                      index, scratch.band);
+  if (!encoded) return std::unexpected(encoded.error());
+  try {
+    return std::make_shared<const std::vector<std::uint8_t>>(std::move(*encoded));
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(IoError(IoError::Kind::OutOfMemory));
+  }
+}
+
 }  // namespace vantok::render

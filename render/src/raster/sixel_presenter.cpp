@@ -71,12 +71,93 @@ struct SixelTileEncoder {
     auto bytes = encode_sixel_tile(cache, fragment, plan.cell_width, plan.cell_height,
                                    static_cast<std::uint16_t>(lift * plan.cell_height), fill);
     if (!bytes) return std::unexpected(bytes.error());
-    total = saturating_add(total, (*bytes)->size());
+    return push(column, static_cast<std::uint16_t>(row - lift), std::move(*bytes));
+  }
+
+  std::expected<void, IoError> push(std::uint16_t column, std::uint16_t row, SharedBytes bytes) {
+    total = saturating_add(total, bytes->size());
     if (total > kMaxFrameBytes) return std::unexpected(IoError::unsupported("encoded raster frame exceeds 32 MiB"));
-    plan.tiles.push_back({column, static_cast<std::uint16_t>(row - lift), std::move(*bytes)});
+    plan.tiles.push_back({column, row, std::move(bytes)});
     return {};
   }
 };
+
+// Whether `next` is the cell of `first`'s picture `dx` columns and `dy` rows
+// on from it.
+bool continues_picture(const RasterFragment& first, const RasterFragment& next, std::uint16_t dx, std::uint16_t dy) {
+  return next.column == first.column + dx && next.row == first.row + dy &&
+         RasterPlacement::of(next) == RasterPlacement::of(first);
+}
+
+// Every raster-layer cell of an inline frame, each picture in as few images
+// as fit. xterm redraws only its newest 16 images (on a resize, or when the
+// window is uncovered): a picture sent a cell at a time keeps only its last
+// 16 cells there, and a committed one loses the rest for good.
+std::expected<void, IoError> encode_sixel_blocks(SixelTileEncoder& encoder, const Buffer& buffer, SixelTileCache& cache) {
+  SixelPlan& plan = encoder.plan;
+  std::vector<std::int32_t> at(buffer.cells().size(), -1);
+  for (std::size_t i = 0; i < plan.current.size(); ++i) {
+    at[buffer.index_of(plan.current[i].column, plan.current[i].row)] = static_cast<std::int32_t>(i);
+  }
+  std::vector<bool> taken(plan.current.size(), false);
+  const auto cell_at = [&](std::uint32_t column, std::uint32_t row) -> const SixelCellFragment* {
+    if (column >= buffer.width() || row >= buffer.height()) return nullptr;
+    const std::int32_t k = at[buffer.index_of(static_cast<std::uint16_t>(column), static_cast<std::uint16_t>(row))];
+    return k < 0 || taken[static_cast<std::size_t>(k)] ? nullptr : &plan.current[static_cast<std::size_t>(k)];
+  };
+  const auto continued = [&](const SixelCellFragment& first, std::uint16_t dx, std::uint16_t dy) {
+    const SixelCellFragment* next = cell_at(std::uint32_t{first.column} + dx, std::uint32_t{first.row} + dy);
+    return next != nullptr && continues_picture(first.fragment, next->fragment, dx, dy);
+  };
+  const auto max_columns = static_cast<std::uint16_t>(std::max<std::uint32_t>(1, kSixelImageMaxPixels / plan.cell_width));
+  const auto max_rows = static_cast<std::uint16_t>(std::max<std::uint32_t>(1, kSixelImageMaxPixels / plan.cell_height));
+  std::vector<const RasterFragment*> cells;
+  for (std::size_t i = 0; i < plan.current.size(); ++i) {
+    if (taken[i]) continue;
+    const SixelCellFragment& first = plan.current[i];
+    std::uint16_t columns = 1;
+    while (columns < max_columns && continued(first, columns, 0)) ++columns;
+    std::uint16_t rows = 1;
+    const auto row_continues = [&](std::uint16_t dy) {
+      for (std::uint16_t dx = 0; dx < columns; ++dx) {
+        if (!continued(first, dx, dy)) return false;
+      }
+      return true;
+    };
+    while (rows < max_rows && row_continues(rows)) ++rows;
+    cells.clear();
+    for (std::uint16_t dy = 0; dy < rows; ++dy) {
+      for (std::uint16_t dx = 0; dx < columns; ++dx) {
+        const auto k = static_cast<std::size_t>(at[buffer.index_of(static_cast<std::uint16_t>(first.column + dx),
+                                                                   static_cast<std::uint16_t>(first.row + dy))]);
+        taken[k] = true;
+        SixelCellFragment& cell = plan.current[k];
+        cells.push_back(&cell.fragment);
+        // What the cell shows, as its own tile would show it: a later frame
+        // that brings the same picture to the cell sends nothing.
+        auto own = encode_sixel_tile(cache, cell.fragment, plan.cell_width, plan.cell_height, 0, cell.fragment.background);
+        if (!own) return std::unexpected(own.error());
+        cell.shown = std::move(*own);
+      }
+    }
+    auto block = encode_sixel_block(cache.scratch(), cells, columns, plan.cell_width, plan.cell_height,
+                                    first.fragment.background);
+    if (block) {
+      if (auto pushed = encoder.push(first.column, first.row, std::move(*block)); !pushed) return pushed;
+      continue;
+    }
+    // A block too large to encode goes out a cell at a time.
+    for (std::uint16_t dy = 0; dy < rows; ++dy) {
+      for (std::uint16_t dx = 0; dx < columns; ++dx) {
+        const auto column = static_cast<std::uint16_t>(first.column + dx);
+        const auto row = static_cast<std::uint16_t>(first.row + dy);
+        const RasterFragment& fragment = *cells[std::size_t{dy} * columns + dx];
+        if (auto added = encoder.add(column, row, fragment, fragment.background); !added) return added;
+      }
+    }
+  }
+  return {};
+}
 
 // The cells the frame changed, by buffer index; empty when it is not known
 // (every tile is drawn then, or none changed).
@@ -274,7 +355,9 @@ std::expected<SixelPlan, IoError> SixelPresenter::prepare(const Buffer& buffer, 
   const bool redraw_all = plan.erase || !same_cells || !buffer.has_previous_frame();
   const std::vector<bool> dirty = sixel_dirty_cells(buffer, plan);
   SixelTileEncoder encoder{cache_, plan, buffer.height(), inline_mode};
-  if (auto cells = encode_sixel_cell_tiles(encoder, buffer, committed_tiles_, dirty, redraw_all,
+  if (inline_mode && redraw_all) {
+    if (auto blocks = encode_sixel_blocks(encoder, buffer, cache_); !blocks) return std::unexpected(blocks.error());
+  } else if (auto cells = encode_sixel_cell_tiles(encoder, buffer, committed_tiles_, dirty, redraw_all,
                                            !redraw_all && same_geometry);
       !cells) {
     return std::unexpected(cells.error());

@@ -9,6 +9,7 @@
 #include <list>
 #include <memory>
 #include <optional>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -25,6 +26,9 @@ using SharedBytes = std::shared_ptr<const std::vector<std::uint8_t>>;
 inline constexpr std::size_t kSixelTileMaxBytes = 1'048'576;
 inline constexpr std::size_t kSixelCacheMaxEntries = 1024;
 inline constexpr std::uint64_t kSixelCacheMaxBytes = 4'120'576;
+// The largest image xterm shows with its defaults, in pixels on each axis:
+// it drops a larger one whole.
+inline constexpr std::uint32_t kSixelImageMaxPixels = 1000;
 
 // The fixed palette: 3 bits red, 3 bits green, 2 bits blue.
 constexpr std::uint8_t sixel_palette_index(Rgb c) {
@@ -103,5 +107,13 @@ class SixelTileCache {
 std::expected<SharedBytes, IoError> encode_sixel_tile(SixelTileCache& cache, const RasterFragment& fragment,
                                                       std::uint16_t cell_width, std::uint16_t cell_height,
                                                       std::uint16_t padding, std::optional<Rgb> fill);
+
+// One Sixel image of a block of cells, `cells` row by row, `columns` of them
+// a row; transparent pixels take `fill` when given. Not cached: a block is
+// drawn when its picture is new.
+std::expected<SharedBytes, IoError> encode_sixel_block(SixelScratch& scratch,
+                                                       std::span<const RasterFragment* const> cells,
+                                                       std::uint16_t columns, std::uint16_t cell_width,
+                                                       std::uint16_t cell_height, std::optional<Rgb> fill);
 
 }  // namespace vantok::render
