@@ -96,3 +96,31 @@ fi
 t send-keys -t "$session" Escape
 wait_for_match "^# *$"
 echo "plotter grid: 8 resizes, each after the last one's frame: nothing of it in the scrollback"
+
+# The launcher, the doctor's lab and the jellyfish after five shell lines and
+# their command line, through the same sizes as in the other terminals, then
+# left with q: tmux's record (history and screen) still holds the shell's
+# lines, in order, and the command line, once each. (Rows of the frame that
+# reach the narrower edge may stand in the history: tmux rewraps them before
+# the program hears of the new size.)
+for program in "" doctor jellyfish; do
+  t kill-server 2>/dev/null
+  new_shell 100 30
+  t send-keys -t "$session" "PS1='# '; clear; i=1; while [ \$i -le 5 ]; do echo shell 0\$i; i=\$((i + 1)); done; echo '\$ vantok $program'; '$vantok' $program; echo left" Enter
+  case $program in
+    "") wait_for "Terminal UI" ;;
+    doctor) wait_for "Pattern:" ;;
+    jellyfish) wait_frames 3 || fail "the aquarium never drew" ;;
+  esac
+  for size in 70x30 100x30 100x20 100x34; do
+    resize "${size%x*}" "${size#*x}"
+    wait_frames 2 || fail "${program:-launcher}: nothing drawn at $size"
+  done
+  t send-keys -t "$session" q
+  wait_for_match "^left$"
+  record=$(t capture-pane -p -t "$session" -S - -E - | sed 's/ *$//')
+  want=$(printf 'shell 0%s\n' 1 2 3 4 5; echo "\$ vantok $program" | sed 's/ *$//')
+  got=$(printf '%s\n' "$record" | grep -e '^shell 0[1-5]$' -e '^\$ vantok')
+  [ "$got" = "$want" ] || { echo "FAIL: ${program:-launcher}: the shell's lines are not there once each"; printf '%s\n' "$record"; exit 1; }
+  echo "${program:-launcher}: 100x30 -> 70x30 -> 100x30 -> 100x20 -> 100x34: the shell's lines once each"
+done
