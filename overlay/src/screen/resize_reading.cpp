@@ -37,6 +37,7 @@ ResizeRules resize_rules(TerminalKind reading) {
       ResizeRules rules = kKeepsEverything;
       rules.cuts_screen_cells = true;
       rules.alternate_keeps_pushed = true;
+      rules.hidden_primary_follows_active = true;
       rules.erase_keeps_scrollback = true;
       return rules;
     }

@@ -337,7 +337,13 @@ void Screen::resize(std::uint16_t rows, std::uint16_t columns, std::size_t histo
   GridCursor& on_alternate = alternate ? active : inactive;
   // Rows still owed stand for a screen the terminal blanked whole.
   const auto blank = history_owed_ > 0 ? std::optional<std::size_t>(0) : blanked_on_resize();
-  history_owed_ = resize_grid(primary_, &scrollback_, resize_rules_.rewrap, on_primary, rows, columns, blank);
+  if (alternate && resize_rules_.hidden_primary_follows_active) {
+    GridCursor follows = active;
+    history_owed_ = resize_grid(primary_, &scrollback_, resize_rules_.rewrap, follows, rows, columns, blank);
+    inactive.row = std::min<std::size_t>(inactive.row, rows - 1u);
+  } else {
+    history_owed_ = resize_grid(primary_, &scrollback_, resize_rules_.rewrap, on_primary, rows, columns, blank);
+  }
   resize_grid(alternate_, resize_rules_.alternate_keeps_pushed ? &alternate_pushed_ : nullptr,
               resize_rules_.rewrap_alternate, on_alternate, rows, columns);
 

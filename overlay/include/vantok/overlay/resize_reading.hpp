@@ -44,6 +44,12 @@ struct ResizeRules {
   // and a taller one takes them back, as the primary screen's scrollback
   // does; an erase of the scrollback (CSI 3 J) drops them (xterm, measured).
   bool alternate_keeps_pushed = false;
+  // While the alternate screen is shown, the primary screen loses to a lower
+  // window the rows the alternate's cursor pushes off, and its saved cursor
+  // keeps its row (xterm, measured: the alternate's cursor on the last of 30
+  // rows, 26 rows, and the primary's top four rows go to the scrollback,
+  // wherever its own cursor stands).
+  bool hidden_primary_follows_active = false;
   // An erase of the display (ED 2) copies nothing into the scrollback, so a
   // repaint may begin with one: in xterm it is the one erase that takes a
   // Sixel picture off wherever the terminal has moved it, which rows
