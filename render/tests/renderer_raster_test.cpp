@@ -115,6 +115,38 @@ TEST(RendererRaster, InlineFrameGrowsIntoItsPaddingLinesAndCommitsBelowThem) {
   EXPECT_EQ(renderer.lines_below(), 0);
 }
 
+// xterm keeps a picture's pixels past an erase of its lines and paints them
+// again when it redraws its window; characters written over them take them
+// off. A frame that takes pictures away writes blanks over each line it
+// erases; one that keeps them erases nothing.
+TEST(RendererRaster, InlineFrameThatTakesPicturesAwayWritesOverTheLinesItErases) {
+  std::string bytes;
+  auto renderer = RenderBuilder()
+                      .size(4, 8)
+                      .inline_mode(true)
+                      .raster_request(RasterRequest::explicit_output(inline_sixel()))
+                      .build_render(Painter{}, TerminalWriter(bytes));
+  renderer.set_lines(3);
+  renderer.content().paint = [image = red_cell()](Chunk& c) { return c.set_raster(0, 1, image); };
+  ASSERT_TRUE(renderer.render());
+  const auto erased_lines = [&] {
+    std::size_t erased = 0;
+    for (std::size_t at = bytes.find("\x1b[2K"); at != std::string::npos; at = bytes.find("\x1b[2K", at + 1)) {
+      EXPECT_EQ(bytes.substr(at + 4, 5), "    \x1b") << readable(bytes);
+      ++erased;
+    }
+    return erased;
+  };
+  bytes.clear();
+  renderer.content().paint = [](Chunk& c) { return c.set_char(1, 1, U'x', {}); };
+  ASSERT_TRUE(renderer.render());
+  EXPECT_EQ(erased_lines(), 5u) << readable(bytes);  // three lines and the two the bands reached
+
+  bytes.clear();
+  ASSERT_TRUE(renderer.render());
+  EXPECT_EQ(bytes.find("\x1b[2K"), std::string::npos) << readable(bytes);
+}
+
 TEST(RendererRaster, PaddingThatCannotFitTheTerminalRefusesTheFrame) {
   std::string bytes;
   auto renderer = RenderBuilder()
