@@ -331,15 +331,18 @@ TEST(ScreenResizeAlternate, XtermGivesBackWhatALowerWindowPushedOff) {
 
 // A lower xterm window while the alternate screen is shown: the hidden
 // primary screen loses the top rows the alternate's cursor pushes off, its
-// rows past the new height are gone, and its saved cursor keeps its row
-// (measured: L1 to Ln on the primary screen, the alternate's cursor on a
-// row, 30 rows made lower, back on the primary screen, then "back").
+// rows past the new height are gone, and its saved cursor keeps its row; a
+// taller one after drops the rows it pushed off and moves the saved cursor
+// down by as many (measured: L1 to Ln on the primary screen, the
+// alternate's cursor on a row, 30 rows made lower, maybe taller, back on
+// the primary screen, then "back").
 TEST(ScreenResizeAlternate, XtermLowersTheHiddenPrimaryByTheAlternatesCursor) {
   struct Case {
     int lines;
     int alternate_row;  // 1-based, as CUP takes it
     std::uint16_t rows;
     std::string layout;
+    std::uint16_t then = 0;  // a taller window after, still on the alternate screen
   };
   const auto lines = [](int from, int to) {
     std::string out;
@@ -352,14 +355,18 @@ TEST(ScreenResizeAlternate, XtermLowersTheHiddenPrimaryByTheAlternatesCursor) {
            {10, 26, 26, " | " + lines(1, 10) + " back"},
            {20, 30, 28, lines(1, 2) + " | " + lines(3, 20) + " - - back"},
            {29, 1, 28, lines(1, 1) + " | " + lines(2, 27) + " back"},
+           {10, 30, 26, " | " + lines(5, 10) + " - - - - - - - - back", 30},
+           {20, 30, 26, " | " + lines(5, 20) + " - - - - - - - - back", 34},
        }) {
-    SCOPED_TRACE(fmt::format("{} lines, alternate cursor on row {}, 30 to {} rows", c.lines, c.alternate_row, c.rows));
+    SCOPED_TRACE(fmt::format("{} lines, alternate cursor on row {}, 30 to {} rows, then {}", c.lines, c.alternate_row,
+                             c.rows, c.then));
     std::string bytes;
     for (int i = 1; i <= c.lines; ++i) bytes += "L" + std::to_string(i) + "\r\n";
     Screen s(30, 100, kHistory);
     s.set_resize_rules(resize_rules(TerminalKind::Xterm));
     s.feed(bytes + fmt::format("\x1b[?1049h\x1b[{};1Halt screen", c.alternate_row));
     s.resize(c.rows, 100, kHistory);
+    if (c.then != 0) s.resize(c.then, 100, kHistory);
     s.feed("\x1b[?1049lback\r\n");
     EXPECT_EQ(layout(s), c.layout);
   }

@@ -337,7 +337,13 @@ void Screen::resize(std::uint16_t rows, std::uint16_t columns, std::size_t histo
   GridCursor& on_alternate = alternate ? active : inactive;
   // Rows still owed stand for a screen the terminal blanked whole.
   const auto blank = history_owed_ > 0 ? std::optional<std::size_t>(0) : blanked_on_resize();
-  if (alternate && resize_rules_.hidden_primary_follows_active) {
+  const std::size_t alternate_kept = alternate_pushed_.count;
+  const bool hidden_primary = alternate && resize_rules_.hidden_primary_follows_active;
+  if (hidden_primary && rows > rows_) {
+    // Taken back below, once the alternate screen has taken its rows back.
+    GridCursor follows = active;
+    history_owed_ = resize_grid(primary_, nullptr, resize_rules_.rewrap, follows, rows, columns, blank);
+  } else if (hidden_primary) {
     GridCursor follows = active;
     history_owed_ = resize_grid(primary_, &scrollback_, resize_rules_.rewrap, follows, rows, columns, blank);
     inactive.row = std::min<std::size_t>(inactive.row, rows - 1u);
@@ -346,6 +352,16 @@ void Screen::resize(std::uint16_t rows, std::uint16_t columns, std::size_t histo
   }
   resize_grid(alternate_, resize_rules_.alternate_keeps_pushed ? &alternate_pushed_ : nullptr,
               resize_rules_.rewrap_alternate, on_alternate, rows, columns);
+  if (hidden_primary && rows > rows_) {
+    // As many of the primary's newest scrollback rows as the alternate took
+    // back are gone, and its saved cursor moves down as if they had come
+    // back; its rows stay where they are (xterm, measured).
+    const std::size_t back = std::min(alternate_kept - std::min(alternate_kept, alternate_pushed_.count),
+                                      scrollback_.count);
+    scrollback_.count -= back;
+    pullable_ = std::min(pullable_, scrollback_.count);
+    inactive.row = std::min<std::size_t>(inactive.row + back, rows - 1u);
+  }
 
   const auto old_cols = cols_;
   rows_ = rows;

@@ -48,7 +48,9 @@ struct ResizeRules {
   // window the rows the alternate's cursor pushes off, and its saved cursor
   // keeps its row (xterm, measured: the alternate's cursor on the last of 30
   // rows, 26 rows, and the primary's top four rows go to the scrollback,
-  // wherever its own cursor stands).
+  // wherever its own cursor stands). A taller window then drops as many of
+  // the scrollback's newest rows as the alternate takes back, and moves the
+  // saved cursor down by as many.
   bool hidden_primary_follows_active = false;
   // An erase of the display (ED 2) copies nothing into the scrollback, so a
   // repaint may begin with one: in xterm it is the one erase that takes a
