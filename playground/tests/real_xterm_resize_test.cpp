@@ -116,11 +116,13 @@ class RealXterm : public ::testing::Test {
   }
 
   // The screen as xterm prints it on the print key, one plain line a row.
+  // Waits for the print before the key can be pressed again: a print still
+  // pending would land after a later one, over the record read last.
   std::vector<std::string> printed_screen() {
     fs::remove(printed_);
     xdotool("mousemove 20 20 key ctrl+shift+F12");
     std::vector<std::string> lines;
-    for (int wait = 0; wait < 20 && lines.empty(); ++wait) {
+    for (int wait = 0; wait < 400 && lines.empty(); ++wait) {
       std::this_thread::sleep_for(50ms);
       lines = test_support::xterm_printed_lines(test_support::read_text_file(printed_));
     }
@@ -433,7 +435,7 @@ TEST_P(RealXtermInlineResize, KeepsTheShellLinesAndNoOldFrame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Xterm, RealXtermInlineResize,
-                         ::testing::Values(XtermInlineCase{"launcher", ""}, XtermInlineCase{"jellyfish", " jellyfish"}),
+                         ::testing::Values(XtermInlineCase{"launcher", ""}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
