@@ -29,6 +29,11 @@ RasterCapabilities fullscreen_sixel() {
 
 RasterFragment red_cell() { return testing::solid_cell(Rgb{255, 0, 0}, 4, 2); }
 
+// An inline renderer 4 columns wide on a terminal `rows` high, with Sixel.
+RenderBuilder inline_sixel_builder(std::uint16_t rows) {
+  return RenderBuilder().size(4, rows).inline_mode(true).raster_request(RasterRequest::explicit_output(inline_sixel()));
+}
+
 std::string join(std::initializer_list<const char*> parts) {
   std::string all;
   for (const char* p : parts) all += esc(p);
@@ -64,11 +69,7 @@ TEST(RendererRaster, DefaultBuilderRefusesRasterContentAndWritesNothing) {
 
 TEST(RendererRaster, InlineFrameGrowsIntoItsPaddingLinesAndCommitsBelowThem) {
   std::string bytes;
-  auto renderer = RenderBuilder()
-                      .size(4, 8)
-                      .inline_mode(true)
-                      .raster_request(RasterRequest::explicit_output(inline_sixel()))
-                      .build_render(Painter{}, TerminalWriter(bytes));
+  auto renderer = inline_sixel_builder(8).build_render(Painter{}, TerminalWriter(bytes));
   renderer.set_lines(5);
   ASSERT_TRUE(renderer.render());
   ASSERT_EQ(renderer.prev_lines(), 5);
@@ -121,11 +122,7 @@ TEST(RendererRaster, InlineFrameGrowsIntoItsPaddingLinesAndCommitsBelowThem) {
 // erases; one that keeps them erases nothing.
 TEST(RendererRaster, InlineFrameThatTakesPicturesAwayWritesOverTheLinesItErases) {
   std::string bytes;
-  auto renderer = RenderBuilder()
-                      .size(4, 8)
-                      .inline_mode(true)
-                      .raster_request(RasterRequest::explicit_output(inline_sixel()))
-                      .build_render(Painter{}, TerminalWriter(bytes));
+  auto renderer = inline_sixel_builder(8).build_render(Painter{}, TerminalWriter(bytes));
   renderer.set_lines(3);
   renderer.content().paint = [image = red_cell()](Chunk& c) { return c.set_raster(0, 1, image); };
   ASSERT_TRUE(renderer.render());
@@ -149,12 +146,8 @@ TEST(RendererRaster, InlineFrameThatTakesPicturesAwayWritesOverTheLinesItErases)
 
 TEST(RendererRaster, PaddingThatCannotFitTheTerminalRefusesTheFrame) {
   std::string bytes;
-  auto renderer = RenderBuilder()
-                      .size(4, 20)
-                      .inline_mode(true)
-                      .raster_request(RasterRequest::explicit_output(inline_sixel()))
-                      .build_render(Painter{[](Chunk& c) { return c.set_raster(0, 0, red_cell()); }},
-                                    TerminalWriter(bytes));
+  auto renderer = inline_sixel_builder(20).build_render(
+      Painter{[](Chunk& c) { return c.set_raster(0, 0, red_cell()); }}, TerminalWriter(bytes));
   renderer.set_terminal_height(2);
   renderer.set_lines(2);
   IoResult result = renderer.render();
@@ -201,12 +194,9 @@ TEST(RendererRaster, FullscreenSixelFrameSkipsCoveredCellsAndPlacesTilesAtTheOri
 
 TEST(RendererRaster, CutOffRasterFrameIsCancelledBeforeTheNextOne) {
   SinkControl sink;
-  auto renderer = RenderBuilder()
-                      .size(4, 4)
-                      .inline_mode(true)
-                      .raster_request(RasterRequest::explicit_output(inline_sixel()))
-                      .build_render(Painter{[](Chunk& c) { return c.set_raster(0, 0, red_cell()); }},
-                                    TerminalWriter(std::make_unique<ControlledSink>(sink), 0));
+  auto renderer = inline_sixel_builder(4).build_render(
+      Painter{[](Chunk& c) { return c.set_raster(0, 0, red_cell()); }},
+      TerminalWriter(std::make_unique<ControlledSink>(sink), 0));
   renderer.set_lines(1);
   // Break the terminal right after the cursor position was saved.
   sink.fail_with = EIO;

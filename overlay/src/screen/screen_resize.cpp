@@ -337,22 +337,17 @@ void Screen::resize(std::uint16_t rows, std::uint16_t columns, std::size_t histo
   GridCursor& on_alternate = alternate ? active : inactive;
   // Rows still owed stand for a screen the terminal blanked whole.
   const auto blank = history_owed_ > 0 ? std::optional<std::size_t>(0) : blanked_on_resize();
-  const std::size_t alternate_kept = alternate_pushed_.count;
+  // A hidden primary screen that follows the alternate's cursor takes no
+  // rows back from its scrollback (see below), and keeps its saved cursor.
   const bool hidden_primary = alternate && resize_rules_.hidden_primary_follows_active;
-  if (hidden_primary && rows > rows_) {
-    // Taken back below, once the alternate screen has taken its rows back.
-    GridCursor follows = active;
-    history_owed_ = resize_grid(primary_, nullptr, resize_rules_.rewrap, follows, rows, columns, blank);
-  } else if (hidden_primary) {
-    GridCursor follows = active;
-    history_owed_ = resize_grid(primary_, &scrollback_, resize_rules_.rewrap, follows, rows, columns, blank);
-    inactive.row = std::min<std::size_t>(inactive.row, rows - 1u);
-  } else {
-    history_owed_ = resize_grid(primary_, &scrollback_, resize_rules_.rewrap, on_primary, rows, columns, blank);
-  }
+  const bool taller = rows > rows_;
+  const std::size_t alternate_kept = alternate_pushed_.count;
+  GridCursor follows = active;
+  history_owed_ = resize_grid(primary_, hidden_primary && taller ? nullptr : &scrollback_, resize_rules_.rewrap,
+                              hidden_primary ? follows : on_primary, rows, columns, blank);
   resize_grid(alternate_, resize_rules_.alternate_keeps_pushed ? &alternate_pushed_ : nullptr,
               resize_rules_.rewrap_alternate, on_alternate, rows, columns);
-  if (hidden_primary && rows > rows_) {
+  if (hidden_primary && taller) {
     // As many of the primary's newest scrollback rows as the alternate took
     // back are gone, and its saved cursor moves down as if they had come
     // back; its rows stay where they are (xterm, measured).
@@ -360,8 +355,9 @@ void Screen::resize(std::uint16_t rows, std::uint16_t columns, std::size_t histo
                                       scrollback_.count);
     scrollback_.count -= back;
     pullable_ = std::min(pullable_, scrollback_.count);
-    inactive.row = std::min<std::size_t>(inactive.row + back, rows - 1u);
+    inactive.row += back;
   }
+  if (hidden_primary) inactive.row = std::min<std::size_t>(inactive.row, rows - 1u);
 
   const auto old_cols = cols_;
   rows_ = rows;

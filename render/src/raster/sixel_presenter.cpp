@@ -93,8 +93,9 @@ bool continues_picture(const RasterFragment& first, const RasterFragment& next, 
 // as fit. xterm redraws only its newest 16 images (on a resize, or when the
 // window is uncovered): a picture sent a cell at a time keeps only its last
 // 16 cells there, and a committed one loses the rest for good.
-std::expected<void, IoError> encode_sixel_blocks(SixelTileEncoder& encoder, const Buffer& buffer, SixelTileCache& cache) {
+std::expected<void, IoError> encode_sixel_blocks(SixelTileEncoder& encoder, const Buffer& buffer) {
   SixelPlan& plan = encoder.plan;
+  SixelTileCache& cache = encoder.cache;
   std::vector<std::int32_t> at(buffer.cells().size(), -1);
   for (std::size_t i = 0; i < plan.current.size(); ++i) {
     at[buffer.index_of(plan.current[i].column, plan.current[i].row)] = static_cast<std::int32_t>(i);
@@ -356,7 +357,7 @@ std::expected<SixelPlan, IoError> SixelPresenter::prepare(const Buffer& buffer, 
   const std::vector<bool> dirty = sixel_dirty_cells(buffer, plan);
   SixelTileEncoder encoder{cache_, plan, buffer.height(), inline_mode};
   if (inline_mode && redraw_all) {
-    if (auto blocks = encode_sixel_blocks(encoder, buffer, cache_); !blocks) return std::unexpected(blocks.error());
+    if (auto blocks = encode_sixel_blocks(encoder, buffer); !blocks) return std::unexpected(blocks.error());
   } else if (auto cells = encode_sixel_cell_tiles(encoder, buffer, committed_tiles_, dirty, redraw_all,
                                            !redraw_all && same_geometry);
       !cells) {

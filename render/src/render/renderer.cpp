@@ -212,18 +212,6 @@ IoResult RendererCore::raster_frame(RasterPlan plan, bool unfinished) {
   return {};
 }
 
-// Spaces across the line from the cursor in column 0; autowrap is off in an
-// inline viewport, so the last one stays on the line.
-void RendererCore::write_blank_line() {
-  static constexpr std::string_view kSpaces =
-      "                                                                ";
-  for (std::size_t left = buffer_.width(); left != 0 && writer_.ok();) {
-    const std::size_t n = std::min(left, kSpaces.size());
-    writer_.write(kSpaces.substr(0, n));
-    left -= n;
-  }
-}
-
 // Render step 10, up to its flush.
 void RendererCore::write_inline_raster_frame(const RasterPlan& plan, bool& tile_failed) {
   const std::uint16_t old = viewport_.prev;
@@ -289,7 +277,8 @@ void RendererCore::write_inline_raster_frame(const RasterPlan& plan, bool& tile_
     return_to_line(line);
     command::move_to_column(writer_, 0);
     command::erase_line(writer_);
-    if (overwrite) write_blank_line();
+    // Autowrap is off in an inline viewport: the last space stays on the line.
+    for (std::uint16_t k = 0; overwrite && k < buffer_.width(); ++k) writer_.put(' ');
   }
 
   InlineRasterContext cells{buffer_, writer_, viewport_.lines, plan, saved_line, colors_};

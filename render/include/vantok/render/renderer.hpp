@@ -152,7 +152,6 @@ class RendererCore {
   void return_to_saved_cursor();
   IoResult fail_frame(bool tile_failed);
   void erase_stale_lines();
-  void write_blank_line();
   void unpark();
   void erase_from_cursor_line();
   bool parked_on_first_line() const;
