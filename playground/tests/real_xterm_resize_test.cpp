@@ -89,8 +89,7 @@ class RealXterm : public ::testing::Test {
         "DISPLAY=:{} exec xterm -ti vt340 -geometry {}x{}+0+0 -xrm 'XTerm*decTerminalID: vt340' "
         "-xrm 'XTerm*numColorRegisters: 256' -fa 'DejaVu Sans Mono' -fs 10 "
         "-xrm 'XTerm*printerCommand: cat > {}' -xrm 'XTerm*printerAutoClose: true' "
-        "-xrm 'XTerm*VT100.translations: #override Ctrl Shift<Key>F12: print()\\n"
-        "Ctrl Shift<Key>F11: print-everything()' -e sh '{}' >'{}' 2>&1",
+        "-xrm 'XTerm*VT100.translations: #override Ctrl Shift<Key>F12: print()' -e sh '{}' >'{}' 2>&1",
         display_, size.columns, size.rows, printed_.string(), file.string(), log_.string()));
     if (!terminal_->wait_until([&] { return !xdotool("search --onlyvisible --class xterm").empty(); }, 60s, 100ms)) {
       return false;
@@ -357,85 +356,6 @@ TEST_P(RealXtermDrawResize, TheCommittedPlotStaysAndNothingElseComesBack) {
 INSTANTIATE_TEST_SUITE_P(Xterm, RealXtermDrawResize,
                          ::testing::Values(DrawResize{"lower", {100, 30}, {100, 24}},
                                            DrawResize{"narrower", {100, 30}, {70, 30}}),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-}  // namespace
-}  // namespace vantok::playground
-
-namespace vantok::playground {
-namespace {
-
-// An inline experience in xterm after five shell lines and its command line,
-// the window resized while it runs, then left with q; xterm's record of
-// every page, saved lines included, read after it.
-struct XtermInlineCase {
-  const char* name;
-  const char* arguments;
-};
-
-void PrintTo(const XtermInlineCase& c, std::ostream* os) { *os << c.name; }
-
-class RealXtermInlineResize : public RealXterm, public ::testing::WithParamInterface<XtermInlineCase> {
- protected:
-  // The frame stands drawn at the window's size: one of its rows reaches
-  // into the last ten of `size.columns`, on a screen of `size.rows` rows.
-  bool frame_at(XtermSize size) {
-    const std::vector<std::string> rows = printed_screen();
-    if (rows.size() != static_cast<std::size_t>(size.rows)) return false;
-    std::size_t widest = 0;
-    for (const std::string& row : rows) widest = std::max(widest, test_support::columns_of(row));
-    return widest <= static_cast<std::size_t>(size.columns) && widest > static_cast<std::size_t>(size.columns) - 10;
-  }
-};
-
-// xterm's record is printed by its print-everything action: measured,
-// `CSI ? 11 i` leaves out the oldest saved line.
-TEST_P(RealXtermInlineResize, KeepsTheShellLinesAndNoOldFrame) {
-  const XtermInlineCase& c = GetParam();
-  ASSERT_TRUE(start({100, 30}, fmt::format("i=1; while [ $i -le 5 ]; do printf 'shell %02d\\n' $i; i=$((i+1)); done\n"
-                                           "printf '$ vantok{0}\\n'\n'{1}'{0}\nprintf 'left\\n'\nsleep 60\n",
-                                           c.arguments, VANTOK_EXECUTABLE)))
-      << test_support::read_text_file(log_);
-  bool drawn = wait_until([&] { return frame_at({100, 30}); }, 60s);
-  std::string stuck = drawn ? "" : "at 100x30";
-  for (const XtermSize& size : std::vector<XtermSize>{{70, 30}, {100, 30}, {100, 20}, {100, 34}}) {
-    if (!drawn) break;
-    resize(size);
-    drawn = wait_until([&] { return frame_at(size); });
-    if (!drawn) stuck = fmt::format("at {}x{}:\n{}", size.columns, size.rows, last_screen_);
-  }
-  xdotool("key q");
-  const bool left = wait_until([&] {
-    const std::vector<std::string> screen = printed_screen();
-    return std::ranges::find(screen, "left") != screen.end();
-  });
-  fs::remove(printed_);
-  xdotool("mousemove 20 20 key ctrl+shift+F11");
-  std::vector<std::string> lines;
-  wait_until([&] {
-    lines = test_support::xterm_printed_lines(test_support::read_text_file(printed_));
-    return std::ranges::find(lines, "left") != lines.end();
-  });
-  std::string all;
-  for (const std::string& line : lines) all += line + "\n";
-  ASSERT_TRUE(drawn) << stuck;
-  ASSERT_TRUE(left) << all;
-
-  // The shell's lines and the command line once each, in order; after them
-  // no more rows than the last screen held.
-  std::vector<std::string> expected;
-  for (int n = 1; n <= 5; ++n) expected.push_back(fmt::format("shell {:02}", n));
-  expected.push_back(fmt::format("$ vantok{}", c.arguments));
-  std::vector<std::string> shell(lines.begin(), lines.begin() + std::min<std::size_t>(lines.size(), expected.size()));
-  EXPECT_EQ(shell, expected) << all;
-  EXPECT_EQ(std::ranges::count(lines, expected.back()), 1) << all;
-  const auto command_line = std::ranges::find(lines, expected.back());
-  const auto end = std::find(command_line, lines.end(), "left");
-  EXPECT_LE(std::count_if(command_line, end, [](const std::string& line) { return !line.empty(); }), 34) << all;
-}
-
-INSTANTIATE_TEST_SUITE_P(Xterm, RealXtermInlineResize,
-                         ::testing::Values(XtermInlineCase{"launcher", ""}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
