@@ -14,8 +14,10 @@
 #include <numeric>
 #include <optional>
 #include <ostream>
+#include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -85,12 +87,18 @@ class RealXterm : public ::testing::Test {
     display_.pop_back();
     const fs::path file = dir_ / "run.sh";
     std::ofstream(file) << script;
+    // xterm runs a printer command only when its first word is a program.
+    const fs::path printer = dir_ / "printer.sh";
+    std::ofstream(printer) << fmt::format("f='{}'/print.$$\ncat >\"$f.part\" && mv \"$f.part\" \"$f.txt\"\n",
+                                          dir_.string());
     terminal_.emplace(fmt::format(
         "DISPLAY=:{} exec xterm -ti vt340 -geometry {}x{}+0+0 -xrm 'XTerm*decTerminalID: vt340' "
         "-xrm 'XTerm*numColorRegisters: 256' -fa 'DejaVu Sans Mono' -fs 10 "
-        "-xrm 'XTerm*printerCommand: cat > {}' -xrm 'XTerm*printerAutoClose: true' "
-        "-xrm 'XTerm*VT100.translations: #override Ctrl Shift<Key>F12: print()' -e sh '{}' >'{}' 2>&1",
-        display_, size.columns, size.rows, printed_.string(), file.string(), log_.string()));
+        "-xrm 'XTerm*printerCommand: sh {}' "
+        "-xrm 'XTerm*printerAutoClose: true' "
+        "-xrm 'XTerm*VT100.translations: #override Ctrl Shift<Key>F12: print()\\n"
+        "Ctrl Shift<Key>F11: print-everything()' -e sh '{}' >'{}' 2>&1",
+        display_, size.columns, size.rows, printer.string(), file.string(), log_.string()));
     if (!terminal_->wait_until([&] { return !xdotool("search --onlyvisible --class xterm").empty(); }, 60s, 100ms)) {
       return false;
     }
@@ -115,19 +123,57 @@ class RealXterm : public ::testing::Test {
   }
 
   // The screen as xterm prints it on the print key, one plain line a row.
-  // Waits for the print before the key can be pressed again: a print still
-  // pending would land after a later one, over the record read last.
   std::vector<std::string> printed_screen() {
-    fs::remove(printed_);
-    xdotool("mousemove 20 20 key ctrl+shift+F12");
-    std::vector<std::string> lines;
-    for (int wait = 0; wait < 400 && lines.empty(); ++wait) {
-      std::this_thread::sleep_for(50ms);
-      lines = test_support::xterm_printed_lines(test_support::read_text_file(printed_));
-    }
+    const std::vector<std::string> lines = press_print("ctrl+shift+F12");
     last_screen_.clear();
     for (const std::string& row : lines) last_screen_ += row + "\n";
     return lines;
+  }
+
+  // Every page with its saved lines, as xterm's print-everything action
+  // prints it: measured, `CSI ? 11 i` leaves out the oldest saved line.
+  std::vector<std::string> printed_record() { return press_print("ctrl+shift+F11"); }
+
+  // Each print goes to a file of its own, whole once it has its name, so a
+  // print that lands late is never read as a later one. Every print asked
+  // for before lands first; then the newest is the one `key` asked for.
+  std::vector<std::string> press_print(const std::string& key) {
+    const auto landed = [&] { return read_.size() + unread_prints().size() == pressed_; };
+    for (int wait = 0; wait < 400 && !landed(); ++wait) std::this_thread::sleep_for(50ms);
+    xdotool(fmt::format("mousemove 20 20 key {}", key));
+    ++pressed_;
+    for (int wait = 0; wait < 400 && !landed(); ++wait) std::this_thread::sleep_for(50ms);
+    const std::vector<fs::path> prints = unread_prints();
+    read_.insert(prints.begin(), prints.end());
+    if (prints.empty()) return {};
+    return test_support::xterm_printed_lines(test_support::read_text_file(prints.back()));
+  }
+
+  // A print that holds `line`, waited for among those not read yet: one the
+  // script asked for (`CSI ? 11 i`).
+  std::vector<std::string> print_holding(const std::string& line) {
+    std::vector<std::string> lines;
+    wait_until([&] {
+      for (const fs::path& print : unread_prints()) {
+        lines = test_support::xterm_printed_lines(test_support::read_text_file(print));
+        if (std::ranges::find(lines, line) != lines.end()) return true;
+      }
+      return false;
+    });
+    return lines;
+  }
+
+  // The whole prints not read yet, oldest first.
+  std::vector<fs::path> unread_prints() const {
+    std::vector<fs::path> prints;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir_)) {
+      const fs::path& path = entry.path();
+      if (path.filename().string().starts_with("print.") && path.extension() == ".txt" && !read_.contains(path)) {
+        prints.push_back(path);
+      }
+    }
+    std::ranges::sort(prints, {}, [](const fs::path& path) { return fs::last_write_time(path); });
+    return prints;
   }
 
   void resize(XtermSize size) {
@@ -176,7 +222,9 @@ class RealXterm : public ::testing::Test {
   }
 
   const fs::path dir_ = fs::temp_directory_path() / fmt::format("vantok-real-xterm-{}", getpid());
-  const fs::path printed_ = dir_ / "printed.txt";
+  // Prints asked for by key, and the print files read.
+  std::size_t pressed_ = 0;
+  std::set<fs::path> read_;
   // What xterm said on its way, for a start that failed.
   const fs::path log_ = dir_ / "xterm.log";
   std::optional<test_support::TerminalGroup> server_;
@@ -223,11 +271,7 @@ TEST_P(RealXtermResize, SavedLinesHoldEachLineOnceAndNoBox) {
     drawn = wait_until([&] { return drawn_at(size); });
   }
   std::ofstream{done};
-  std::vector<std::string> all;
-  wait_until([&] {
-    all = test_support::xterm_printed_lines(test_support::read_text_file(printed_));
-    return std::ranges::find(all, "left") != all.end();
-  });
+  const std::vector<std::string> all = print_holding("left");
   ASSERT_TRUE(drawn) << "the box was never drawn at the new size; the screen:\n" << last_screen_;
 
   std::string record;
@@ -356,6 +400,77 @@ TEST_P(RealXtermDrawResize, TheCommittedPlotStaysAndNothingElseComesBack) {
 INSTANTIATE_TEST_SUITE_P(Xterm, RealXtermDrawResize,
                          ::testing::Values(DrawResize{"lower", {100, 30}, {100, 24}},
                                            DrawResize{"narrower", {100, 30}, {70, 30}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace vantok::playground
+
+namespace vantok::playground {
+namespace {
+
+// An inline experience in xterm after five shell lines and its command line,
+// the window resized while it runs, then left with q; xterm's record of
+// every page, saved lines included, read after it.
+struct XtermInlineCase {
+  const char* name;
+  const char* arguments;
+};
+
+void PrintTo(const XtermInlineCase& c, std::ostream* os) { *os << c.name; }
+
+class RealXtermInlineResize : public RealXterm, public ::testing::WithParamInterface<XtermInlineCase> {
+ protected:
+  // The frame stands drawn at the window's size: one of its rows reaches
+  // into the last ten of `size.columns`, on a screen of `size.rows` rows.
+  bool frame_at(XtermSize size) {
+    const std::vector<std::string> rows = printed_screen();
+    if (rows.size() != static_cast<std::size_t>(size.rows)) return false;
+    std::size_t widest = 0;
+    for (const std::string& row : rows) widest = std::max(widest, test_support::columns_of(row));
+    return widest <= static_cast<std::size_t>(size.columns) && widest > static_cast<std::size_t>(size.columns) - 10;
+  }
+};
+
+TEST_P(RealXtermInlineResize, KeepsTheShellLinesAndNoOldFrame) {
+  const XtermInlineCase& c = GetParam();
+  ASSERT_TRUE(start({100, 30}, fmt::format("i=1; while [ $i -le 5 ]; do printf 'shell %02d\\n' $i; i=$((i+1)); done\n"
+                                           "printf '$ vantok{0}\\n'\n'{1}'{0}\nprintf 'left\\n'\nsleep 60\n",
+                                           c.arguments, VANTOK_EXECUTABLE)))
+      << test_support::read_text_file(log_);
+  bool drawn = wait_until([&] { return frame_at({100, 30}); }, 60s);
+  std::string stuck = drawn ? "" : "at 100x30";
+  for (const XtermSize& size : std::vector<XtermSize>{{70, 30}, {100, 30}, {100, 20}, {100, 34}}) {
+    if (!drawn) break;
+    resize(size);
+    drawn = wait_until([&] { return frame_at(size); });
+    if (!drawn) stuck = fmt::format("at {}x{}:\n{}", size.columns, size.rows, last_screen_);
+  }
+  xdotool("key q");
+  const bool left = wait_until([&] {
+    const std::vector<std::string> screen = printed_screen();
+    return std::ranges::find(screen, "left") != screen.end();
+  });
+  const std::vector<std::string> lines = printed_record();
+  std::string all;
+  for (const std::string& line : lines) all += line + "\n";
+  ASSERT_TRUE(drawn) << stuck;
+  ASSERT_TRUE(left) << last_screen_;
+
+  // The shell's lines and the command line once each, in order; after them
+  // no more rows than the last screen held.
+  std::vector<std::string> expected;
+  for (int n = 1; n <= 5; ++n) expected.push_back(fmt::format("shell {:02}", n));
+  expected.push_back(fmt::format("$ vantok{}", c.arguments));
+  std::vector<std::string> shell(lines.begin(), lines.begin() + std::min<std::size_t>(lines.size(), expected.size()));
+  EXPECT_EQ(shell, expected) << all;
+  EXPECT_EQ(std::ranges::count(lines, expected.back()), 1) << all;
+  const auto command_line = std::ranges::find(lines, expected.back());
+  const auto end = std::find(command_line, lines.end(), "left");
+  EXPECT_LE(std::count_if(command_line, end, [](const std::string& line) { return !line.empty(); }), 34) << all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Xterm, RealXtermInlineResize,
+                         ::testing::Values(XtermInlineCase{"launcher", ""}, XtermInlineCase{"jellyfish", " jellyfish"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
