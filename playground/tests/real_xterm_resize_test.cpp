@@ -463,10 +463,10 @@ TEST_P(RealXtermInlineResize, KeepsTheShellLinesAndNoOldFrame) {
   expected.push_back(fmt::format("$ vantok{}", c.arguments));
   std::vector<std::string> shell(lines.begin(), lines.begin() + std::min<std::size_t>(lines.size(), expected.size()));
   EXPECT_EQ(shell, expected) << all;
-  EXPECT_EQ(std::ranges::count(lines, expected.back()), 1) << all;
-  const auto command_line = std::ranges::find(lines, expected.back());
-  const auto end = std::find(command_line, lines.end(), "left");
-  EXPECT_LE(std::count_if(command_line, end, [](const std::string& line) { return !line.empty(); }), 34) << all;
+  ASSERT_EQ(std::ranges::count(lines, expected.back()), 1) << all;
+  const auto after_command = std::ranges::find(lines, expected.back()) + 1;
+  const auto end = std::find(after_command, lines.end(), "left");
+  EXPECT_LE(std::count_if(after_command, end, [](const std::string& line) { return !line.empty(); }), 34) << all;
 }
 
 INSTANTIATE_TEST_SUITE_P(Xterm, RealXtermInlineResize,
