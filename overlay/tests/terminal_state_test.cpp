@@ -46,6 +46,23 @@ TEST(TerminalState, RawIsExactlyTheChildsPassThrough) {
   EXPECT_EQ(terminal.screen(), "\x1b[?25h");
 }
 
+// Bytes the terminal sent after the session's last read go with the end
+// instead of reaching the shell as typed text.
+TEST(TerminalState, InputLeftUnreadIsDroppedWithTheEnd) {
+  TestTerminal terminal;
+  auto state = TerminalState::save(terminal.slave, terminal.slave);
+  ASSERT_TRUE(state.has_value());
+  ASSERT_TRUE(state->enter_raw().has_value());
+  const std::string late = "\x1b[?62;22cq";
+  ASSERT_EQ(write(terminal.master, late.data(), late.size()), static_cast<ssize_t>(late.size()));
+  pollfd input{terminal.slave, POLLIN, 0};
+  ASSERT_EQ(poll(&input, 1, 10000), 1) << "the bytes never reached the input";
+  state->restore();
+  ASSERT_TRUE(state->enter_raw().has_value());  // raw again: a cooked read waits for a whole line
+  EXPECT_EQ(poll(&input, 1, 0), 0) << "left for the shell";
+  state->restore();
+}
+
 TEST(TerminalState, AFailedRestoreIsLoggedAndShowsTheCursor) {
   TestTerminal terminal;
   // The input side is gone by the time the way out restores it.

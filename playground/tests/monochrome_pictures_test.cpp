@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -76,6 +77,8 @@ TEST(MonochromePictures, DotsAreLitByBrightnessAndTheBackgroundStaysEmpty) {
     const render::Buffer coloured = picture.draw(false);
     const render::Buffer mono = picture.draw(true);
     std::size_t dark = 0, bright = 0, lit = 0;
+    // Mid-tone dots by luminance, in steps of 1/40: how many, how many lit.
+    std::map<int, std::pair<std::size_t, std::size_t>> mid;
     for (std::uint16_t y = 0; y < kHeight; ++y) {
       for (std::uint16_t x = 0; x < kWidth; ++x) {
         const render::Cell& cell = mono.cell(x, y);
@@ -95,6 +98,10 @@ TEST(MonochromePictures, DotsAreLitByBrightnessAndTheBackgroundStaysEmpty) {
           } else if (luminance(colour) > 0.47f) {
             ++bright;
             EXPECT_TRUE(on) << "a bright dot left out at " << x << "," << y;
+          } else if (luminance(colour) > 0.12f && luminance(colour) < 0.40f) {
+            auto& [dots, lit_dots] = mid[static_cast<int>(luminance(colour) * 40)];
+            ++dots;
+            lit_dots += on ? 1 : 0;
           }
           lit += on ? 1 : 0;
         }
@@ -103,6 +110,11 @@ TEST(MonochromePictures, DotsAreLitByBrightnessAndTheBackgroundStaysEmpty) {
     // The picture has both: a background (a third of its dots at least), and a subject lit in part.
     EXPECT_GT(3 * dark, 2 * std::size_t{kWidth} * kHeight);
     EXPECT_GT(lit, 50U);
+    // Mid tones are dithered: dots of about the same brightness are lit in
+    // part, not all or none as one threshold would have them.
+    int mixed = 0;
+    for (const auto& [step, count] : mid) mixed += count.first >= 6 && count.second > 0 && count.second < count.first;
+    EXPECT_GE(mixed, 3) << "of " << mid.size() << " mid-tone steps";
   }
 }
 

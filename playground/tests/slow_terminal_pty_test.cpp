@@ -81,10 +81,11 @@ TEST(SlowTerminalOnPty, NoiseInPlaceOfAnswersNeverReachesTheShell) {
   }
 }
 
-// Replies that come behind the quit key, more than one read of the program
-// takes: the program ends on the key, and what it never read is dropped
-// with its end instead of reaching the shell as typed text.
-TEST(SlowTerminalOnPty, RepliesBehindTheQuitKeyNeverReachTheShell) {
+// Replies that come right behind the quit key, more than one read of the
+// program takes: the program still ends on the key, and reads all of them
+// before it hands the terminal back, so none reaches the shell. (What
+// arrives after its last read is dropped with the end: the guards' tests.)
+TEST(SlowTerminalOnPty, RepliesRightBehindTheQuitKeyAreReadBeforeTheEnd) {
   std::string replies;
   while (replies.size() < 8 * 1024) replies += "\x1b[?62;22c\x1b_Gi=9;EINVAL\x1b\\\x1b[6;20;10t";
   const ProgramRun programs[] = {

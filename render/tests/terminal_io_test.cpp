@@ -763,6 +763,26 @@ TEST_F(Guard, AReplyLaterThanTheKeyboardQueryIsReadBeforeHandingBack) {
   tcsetattr(pty_.slave, TCSANOW, &cooked);
 }
 
+// What the terminal sent after the run's last read (an answer to a query
+// from before the end, a key typed meanwhile) goes with the end instead of
+// reaching the shell as typed text.
+TEST_F(Guard, InputLeftUnreadIsDroppedWithTheEnd) {
+  auto guard = TerminalGuard::enter(terminal_, {.raw_mode = true});
+  ASSERT_TRUE(guard.has_value());
+  const std::string late = "\x1b[?62;22cq";
+  ASSERT_EQ(write(pty_.master, late.data(), late.size()), static_cast<ssize_t>(late.size()));
+  pollfd arrived{pty_.slave, POLLIN, 0};
+  ASSERT_EQ(poll(&arrived, 1, 10000), 1) << "the bytes never reached the input";
+  guard->restore();
+  termios cooked{};
+  tcgetattr(pty_.slave, &cooked);
+  termios raw = cooked;
+  cfmakeraw(&raw);
+  tcsetattr(pty_.slave, TCSANOW, &raw);
+  EXPECT_FALSE(input_left(pty_)) << "left for the shell";
+  tcsetattr(pty_.slave, TCSANOW, &cooked);
+}
+
 // A signal may cut a frame's write short, in a colour or in an image: what
 // the guard writes then still leaves the pen at the terminal's default, so
 // that the shell's next character is drawn in the terminal's own colours.
