@@ -30,13 +30,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "every_experience.hpp"
 #include "kitty_query_answers.hpp"
+#include "vantok/test_support/pasted_text.hpp"
 #include "vantok/test_support/pty_child.hpp"
 
 namespace {
@@ -98,26 +98,6 @@ const std::vector<Program>& programs() {
 
 enum class Flood : std::uint8_t { Keys, Paste, PasteFlat };
 enum class Graphics : std::uint8_t { Kitty, Sixel };
-
-// 10 MB of printable text from a fixed seed; with `lines`, a carriage
-// return (what a terminal pastes for a line end) every 1 to 120 characters.
-std::string random_text(std::size_t total, bool lines) {
-  std::mt19937 random(66);
-  std::uniform_int_distribution<int> printable(0x20, 0x7e);
-  std::uniform_int_distribution<int> line_length(1, 120);
-  std::string text;
-  text.reserve(total);
-  int left = line_length(random);
-  while (text.size() < total) {
-    if (lines && --left == 0) {
-      text += '\r';
-      left = line_length(random);
-    } else {
-      text += static_cast<char>(printable(random));
-    }
-  }
-  return text;
-}
 
 // The program and the terminal side of its pseudo terminal.
 class Emulator {
@@ -259,7 +239,7 @@ Outcome run(const Program& program, Flood mode, Graphics graphics) {
     flood.reserve(total + 16);
     if (term.bracketed()) flood += "\x1b[200~";
     if (term.bracketed() && program.paste_line != ":\r") {
-      flood += random_text(total, mode == Flood::Paste);
+      flood += test_support::pasted_text(total, mode == Flood::Paste);
     } else {
       while (flood.size() < total) flood += program.paste_line;
     }

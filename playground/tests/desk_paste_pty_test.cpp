@@ -8,34 +8,16 @@
 #include <signal.h>
 
 #include <atomic>
-#include <random>
 #include <string>
 #include <thread>
 
 #include "vantok/test_support/fake_terminal.hpp"
+#include "vantok/test_support/pasted_text.hpp"
 
 namespace {
 
 using vantok::test_support::FakeTerminal;
-
-// Printable text from a fixed seed, a carriage return (what a terminal
-// pastes for a line end) every 1 to 120 characters.
-std::string pasted_text(std::size_t total) {
-  std::mt19937 random(66);
-  std::uniform_int_distribution<int> printable(0x20, 0x7e);
-  std::uniform_int_distribution<int> line_length(1, 120);
-  std::string text;
-  text.reserve(total);
-  for (int left = line_length(random); text.size() < total;) {
-    if (--left == 0) {
-      text += '\r';
-      left = line_length(random);
-    } else {
-      text += static_cast<char>(printable(random));
-    }
-  }
-  return text;
-}
+using vantok::test_support::pasted_text;
 
 struct PasteEnd {
   const char* name;

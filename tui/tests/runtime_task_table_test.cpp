@@ -27,9 +27,13 @@ struct Fixture {
                   },
                   inbox};
 
-  TaskSpec spec(TaskResult result, std::optional<std::string> key = std::nullopt) {
-    TaskSpec spec;
+  TaskSpec spec(TaskResult result, std::string key) {
+    TaskSpec spec = this->spec(result);
     spec.key = std::move(key);
+    return spec;
+  }
+  TaskSpec spec(TaskResult result) {
+    TaskSpec spec;
     spec.run = task_fn([result](TaskContext) { return result; });
     spec.on_status = [this](const TaskSnapshot& s) -> std::optional<Message> {
       statuses.push_back(std::to_string(s.id) + ":" + std::to_string(static_cast<int>(s.state)));

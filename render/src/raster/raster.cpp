@@ -24,6 +24,9 @@ struct Placement {
     const std::uint64_t w = f.raster.width(), h = f.raster.height();
     tw = std::uint64_t{f.grid_columns} * cw;
     th = std::uint64_t{f.grid_rows} * ch;
+    // The image's own size unless the fit scales it: no path leaves it unset.
+    sw = w;
+    sh = h;
     switch (f.fit) {
       case RasterFit::Contain:
         if (th * w < tw * h) {
@@ -35,7 +38,7 @@ struct Placement {
         }
         break;
       case RasterFit::Stretch: sw = tw; sh = th; break;
-      case RasterFit::Native: sw = w; sh = h; break;
+      case RasterFit::Native: break;
     }
     off_x = offset(f.align_x, tw, sw);
     crop_x = offset(f.align_x, sw, tw);
