@@ -194,6 +194,14 @@ const std::string kInsertLineMidRow = kEraseBox + "\\033[8;1Hline8\\033[8;5H\\03
 const std::string kDeleteLineMidRow = kEraseBox + "\\033[8;1Hline8\\r\\nline9\\033[8;5H\\033[M";
 const std::string kBackspaceAfterAFullRow = kEraseBox + full_row(12) + "\\b";
 const std::string kColumnMode = kEraseBox + "\\033[5;5Hxx\\033[?3h";
+// Text under the box's rows too, which the repaint puts back from the mirror.
+const std::string kColumnModeWithText = "\\033[2;60Hunder the box\\033[5;5Hxx\\033[3;8r\\033[?6h\\033[?3l";
+// A full row, then a sequence tmux keeps the pending wrap through: the next
+// text starts a row further down (or where IND or RI left the cursor).
+std::string wrap_then(const std::string& sequence) { return kEraseBox + full_row(12) + sequence; }
+// A region set under origin mode: tmux homes the cursor to the screen's
+// corner, outside the region.
+const std::string kRegionUnderOrigin = kEraseBox + "\\033[?6h\\033[8;12r";
 // A vowel and a final jamo after a space, which tmux draws in the space's
 // cell.
 constexpr const char* kJamoAfterASpace = "\\033[5;1Hab \\341\\205\\241\\341\\206\\250cd";
@@ -224,6 +232,37 @@ INSTANTIATE_TEST_SUITE_P(
                       RepaintCase{"backspace_after_a_full_row_redrawn", kBackspaceAfterAFullRow, "Q-here",
                                   Repaint::Redrawn, true},
                       RepaintCase{"column_mode_redrawn", kColumnMode, "Q-here", Repaint::Redrawn},
+                      RepaintCase{"backspace_after_a_full_row_resumed", kBackspaceAfterAFullRow, "Q-here",
+                                  Repaint::Resume, true},
+                      RepaintCase{"cursor_back_after_a_full_row_resumed", wrap_then("\\033[2D"), "Q-here",
+                                  Repaint::Resume, true},
+                      RepaintCase{"column_mode_resumed", kColumnModeWithText, "Q-here", Repaint::Resume},
+                      RepaintCase{"region_under_origin_mode_resumed", kRegionUnderOrigin, "Q-here\\r\\nnext",
+                                  Repaint::Resume, true},
+                      RepaintCase{"pending_wrap_through_ich_redrawn", wrap_then("\\033[@"), "Q-here",
+                                  Repaint::Redrawn, true},
+                      RepaintCase{"pending_wrap_through_dch_redrawn", wrap_then("\\033[P"), "Q-here",
+                                  Repaint::Redrawn, true},
+                      RepaintCase{"pending_wrap_through_ech_redrawn", wrap_then("\\033[X"), "Q-here",
+                                  Repaint::Redrawn, true},
+                      RepaintCase{"pending_wrap_through_el_redrawn", wrap_then("\\033[K"), "Q-here",
+                                  Repaint::Redrawn, true},
+                      RepaintCase{"pending_wrap_through_el_left_redrawn", wrap_then("\\033[1K"), "Q-here",
+                                  Repaint::Redrawn, true},
+                      RepaintCase{"pending_wrap_through_ed_redrawn", wrap_then("\\033[J"), "Q-here",
+                                  Repaint::Redrawn, true},
+                      RepaintCase{"pending_wrap_through_ind_redrawn", wrap_then("\\033D"), "Q-here",
+                                  Repaint::Redrawn, true},
+                      RepaintCase{"pending_wrap_through_ri_redrawn", wrap_then("\\033M"), "Q-here",
+                                  Repaint::Redrawn, true},
+                      RepaintCase{"pending_wrap_through_vt_redrawn", wrap_then("\\v"), "Q-here", Repaint::Redrawn,
+                                  true},
+                      RepaintCase{"pending_wrap_through_vpa_redrawn", wrap_then("\\033[15d"), "Q-here",
+                                  Repaint::Redrawn, true},
+                      RepaintCase{"pending_wrap_through_il_redrawn", wrap_then("\\033[L"), "Q-here",
+                                  Repaint::Redrawn, true},
+                      RepaintCase{"pending_wrap_through_dl_redrawn", wrap_then("\\033[M"), "Q-here",
+                                  Repaint::Redrawn, true},
                       RepaintCase{"jamo_after_a_space_resumed", kJamoAfterASpace, "\\r\\nnext", Repaint::Resume,
                                   false, true}),
     [](const auto& info) { return std::string(info.param.name); });

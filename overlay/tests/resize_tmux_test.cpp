@@ -131,6 +131,14 @@ INSTANTIATE_TEST_SUITE_P(
                       // The region outlives a change of the width.
                       ResizeCase{"region_kept", "\\033[H1\\r\\n2\\r\\n3\\r\\n4\\r\\n5\\r\\n6\\033[3;5rREADY",
                                  "\\033[5;1H\\n\\nZ", {{70, 24}}},
+                      // A line wrapped inside a region the child scrolled:
+                      // tmux put the region's top rows into its history,
+                      // and takes one back where the line joins.
+                      ResizeCase{"wrapped_in_a_region",
+                                 "\\033[2J\\033[H\\033[3;21r\\033[19;1HA\\033[19;80HaB\\r\\n\\r\\n\\r\\n\\033[r"
+                                 "\\033[22;1HendREADY",
+                                 "",
+                                 {{81, 24}, {80, 24}}},
                       // Ten resizes in a burst settle on tmux's screen.
                       ResizeCase{"storm",
                                  kThirtyLines + "READY",

@@ -142,6 +142,16 @@ TEST_P(ScreenResize, FollowsTheTerminal) {
 
 const std::string kAt80 = " | A80 A9Z B74Y C79X $";
 
+// `n` empty screen rows as `layout` reads them, each followed by a space.
+std::string empty_rows(int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += "- ";
+  return out;
+}
+// A line wrapped on row 19 inside a region of rows 3 to 21, which then
+// scrolls twice; `end` below the region, where the cursor stays.
+const std::string kWrappedInARegion = "\x1b[2J\x1b[H\x1b[3;21r\x1b[19;1HA\x1b[19;80HaB\r\n\r\n\r\n\x1b[r\x1b[22;1Hend";
+
 INSTANTIATE_TEST_SUITE_P(
     Readings, ScreenResize,
     ::testing::Values(
@@ -216,6 +226,14 @@ INSTANTIATE_TEST_SUITE_P(
                    kCutLine,
                    {{100, 24, "X80 | X5 " + kTwentyTwo + " $", "2,23"},
                     {70, 24, "X70 X10 | X5 " + kTwentyTwo + " $", "2,23"}}},
+        // tmux scrolled the region's top rows into its history: one comes
+        // back where the joined line frees a row above the cursor's
+        // (measured: the history 2, 1 and 2 rows, `end` on row 22 throughout).
+        ResizeCase{"tmux_line_wrapped_in_a_region",
+                   TerminalKind::Tmux,
+                   kWrappedInARegion,
+                   {{81, 24, " | " + empty_rows(17) + "A 78aB - - - end", "3,21"},
+                    {80, 24, " | " + empty_rows(16) + "A 78a B - - - end", "3,21"}}},
         ResizeCase{"tmux_line_cut_by_the_scrollback",
                    TerminalKind::Tmux,
                    kCutLine,
@@ -283,7 +301,9 @@ TEST(ScreenResizeRegion, KeptWhereTheTerminalKeepsIt) {
       s.feed("\x1b[6;1H\n\n\nZ");
       SCOPED_TRACE(std::to_string(static_cast<int>(reading)) + (taller ? " taller" : ""));
       const bool region = kept && !taller;
-      EXPECT_EQ(layout(s), region ? " | 1 2 6 - - Z 7 8" : " | 1 2 3 4 5 6 7 8 Z");
+      // What the region scrolled off its top went to tmux's history
+      // (measured: 3, 4 and 5 there).
+      EXPECT_EQ(layout(s), region ? "3 4 5 | 1 2 6 - - Z 7 8" : " | 1 2 3 4 5 6 7 8 Z");
     }
   }
 }
@@ -396,6 +416,7 @@ TEST(ScreenResizeTmux, AnEraseOfTheDisplayScrollsIntoHistoryForGood) {
 // wide at once, clears it and homes the cursor; CSI ? 3 l at 80 columns still
 // clears. Text that follows at once is laid out at the new width, before the
 // session hears of it (measured: 100 Xs on one row, `stty size` 24 132).
+// Elsewhere the width stays.
 TEST(ScreenColumnMode, XtermSwitchesTheWidthWhereAllowed) {
   const std::string hundred = repeated('X', 100);
   struct Case {
@@ -410,7 +431,11 @@ TEST(ScreenColumnMode, XtermSwitchesTheWidthWhereAllowed) {
            {TerminalKind::Xterm, "1\r\n2\x1b[?40h\x1b[?3l" + hundred, 80, " | X80 X20"},
            {TerminalKind::Xterm, "1\r\n2\x1b[?40h\x1b[?40l\x1b[?3h" + hundred, 80, " | 1 2X79 X21"},
            {TerminalKind::Kitty, "1\r\n2\x1b[?40h\x1b[?3h" + hundred, 80, " | 1 2X79 X21"},
-           {TerminalKind::Tmux, "1\r\n2\x1b[?40h\x1b[?3h" + hundred, 80, " | 1 2X79 X21"}}) {
+           // tmux changes no width but clears the screen as ED 2 does, into
+           // its history (measured: `1`, `2` in the history, the Xs from the
+           // top row, the cursor 20,1).
+           {TerminalKind::Tmux, "1\r\n2\x1b[?40h\x1b[?3h" + hundred, 80, "1 2 | X80 X20"},
+           {TerminalKind::Tmux, "1\r\n2\x1b[?3l" + hundred, 80, "1 2 | X80 X20"}}) {
     Screen s(24, 80, kHistory);
     s.set_resize_rules(resize_rules(c.reading));
     s.set_edit_rules(edit_rules(c.reading, ""));

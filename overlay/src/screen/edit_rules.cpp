@@ -18,7 +18,9 @@ EditRules edit_rules(TerminalKind reading, std::string_view conformance) {
   switch (reading) {
     case TerminalKind::Tmux:
       return {.margins = false, .rectangles = false, .protection = false, .selective_erase = SelectiveErase::Ignored,
-              .column_edits = false, .side_scrolls = false, .vt52 = false};
+              .column_edits = false, .side_scrolls = false, .vt52 = false, .column_mode_clears = true,
+              .wrap_outlives_edits = true, .margins_home_to_corner = true,
+              .moves_stop_at_region = true};
     case TerminalKind::Kitty:
       return {.margins = false, .rectangles = false, .protection = false, .selective_erase = SelectiveErase::ErasesAll,
               .column_edits = false, .side_scrolls = false, .vt52 = false};

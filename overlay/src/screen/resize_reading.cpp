@@ -21,6 +21,7 @@ ResizeRules resize_rules(TerminalKind reading) {
               .cursor_keeps_row = true,
               .pulls_history = true,
               .erase_scrolls_into_history = true,
+              .region_scrolls_into_history = true,
               .keeps_pending_wrap = true,
               .keeps_region_on_width = true};
     case TerminalKind::Kitty:

@@ -273,17 +273,17 @@ void Screen::wrap() {
 }
 
 void Screen::line_feed() {
-  cursor_.pending_wrap = false;
+  if (!edit_rules_.wrap_outlives_edits) cursor_.pending_wrap = false;
   if (cursor_.row == region_bottom_) {
     // Outside the left and right margins nothing scrolls.
-    if (within_margins(cursor_.col)) scroll_up(region_top_, region_bottom_, 1, region_top_ == 0);
+    if (within_margins(cursor_.col)) scroll_up(region_top_, region_bottom_, 1, region_scrolls_off());
   } else if (cursor_.row + 1u < rows_) {
     ++cursor_.row;
   }
 }
 
 void Screen::reverse_index() {
-  cursor_.pending_wrap = false;
+  if (!edit_rules_.wrap_outlives_edits) cursor_.pending_wrap = false;
   if (cursor_.row == region_top_) {
     if (within_margins(cursor_.col)) scroll_down(region_top_, region_bottom_, 1);
   } else if (cursor_.row > 0) {
@@ -299,7 +299,7 @@ void Screen::scroll_up(std::size_t top, std::size_t bottom, std::size_t n, bool 
   const PackedColor bg = cursor_.pen.bg;
   damage_.mark_rows(top, bottom + 1);
   for (std::size_t k = 0; k < n; ++k) {
-    if (off_top && events_ != nullptr) events_->on_scroll_off(alternate_active());
+    if (off_top && top == 0 && events_ != nullptr) events_->on_scroll_off(alternate_active());
     Row& leaving = active_->at(top);
     if (keep) {
       scrollback_.push(leaving);
@@ -442,8 +442,16 @@ void Screen::delete_cells(std::size_t n) {
 
 // Vertical moves stop at the region's edges only from inside the region.
 bool Screen::in_region() const { return cursor_.row >= region_top_ && cursor_.row <= region_bottom_; }
-std::size_t Screen::top_limit() const { return in_region() ? region_top_ : 0; }
-std::size_t Screen::bottom_limit() const { return in_region() ? region_bottom_ : rows_ - 1u; }
+// Where the terminal has it, a move towards the region from outside it stops
+// at its far edge too.
+std::size_t Screen::top_limit() const {
+  const bool below = edit_rules_.moves_stop_at_region && cursor_.row > region_bottom_;
+  return in_region() || below ? region_top_ : 0;
+}
+std::size_t Screen::bottom_limit() const {
+  const bool above = edit_rules_.moves_stop_at_region && cursor_.row < region_top_;
+  return in_region() || above ? region_bottom_ : rows_ - 1u;
+}
 
 // Past the half a double-size line shows, as xterm lets it: what is printed
 // there is dropped (see past_shown_half).

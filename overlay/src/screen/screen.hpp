@@ -396,11 +396,19 @@ class Screen {
   void full_reset();
   // CSI ? 3 where it changes the width: 132 columns or 80.
   void set_column_mode(bool wide);
+  // CSI ? 3 where it changes no width (`EditRules::column_mode_clears`).
+  void clear_for_column_mode();
   // ED 2 where the terminal scrolls the screen into its scrollback first:
   // the rows down to the last one written.
   void scroll_into_history();
   void alignment_fill();
   bool in_region() const;
+  // Lines the region scrolls off its top go to the scrollback.
+  bool region_scrolls_off() const { return region_top_ == 0 || resize_rules_.region_scrolls_into_history; }
+  // The wrap pends where the terminal keeps it through edits: its cursor
+  // stands past the last column, and edits from it reach no cell.
+  bool past_last_column() const { return cursor_.pending_wrap && edit_rules_.wrap_outlives_edits; }
+  std::size_t edit_column() const { return past_last_column() ? cols_ : cursor_.col; }
   std::size_t top_limit() const;
   std::size_t bottom_limit() const;
   void default_tab_stops(std::size_t from);

@@ -239,6 +239,7 @@ bool Screen::step_c1(unsigned char b) {
     case ctl::kInd: line_feed(); break;
     case ctl::kNel:
       cursor_.col = static_cast<std::uint16_t>(line_start());
+      cursor_.pending_wrap = false;
       line_feed();
       break;
     case ctl::kHts: tab_stops_[cursor_.col] = true; break;
@@ -345,8 +346,9 @@ void Screen::execute_c0(unsigned char b) {
   last_char_ = 0;
   switch (b) {
     case 0x08:
-      // Not past the left margin from inside it.
-      if (cursor_.col > line_start()) --cursor_.col;
+      // Not past the left margin from inside it; from past the last column
+      // onto it.
+      if (cursor_.col > line_start() && !past_last_column()) --cursor_.col;
       cursor_.pending_wrap = false;
       break;
     case 0x09: tab(1); break;
@@ -391,6 +393,7 @@ void Screen::esc_dispatch(unsigned char f) {
     case 'D': line_feed(); break;
     case 'E':
       cursor_.col = static_cast<std::uint16_t>(line_start());
+      cursor_.pending_wrap = false;
       line_feed();
       break;
     case 'M': reverse_index(); break;
@@ -552,7 +555,11 @@ void Screen::csi_move(unsigned char f, int n) {
       move_to(here_row, std::min(here_col + n, static_cast<int>(line_end(row(cursor_.row))) - 1));
       break;
     case 'a': move_to(here_row, here_col + n); break;
-    case 'D': move_to(here_row, std::max(here_col - n, static_cast<int>(line_start()))); break;
+    case 'D': {
+      const int from = past_last_column() ? here_col + 1 : here_col;
+      move_to(here_row, std::max(from - n, static_cast<int>(line_start())));
+      break;
+    }
     case 'E':
       move_rows(n);
       cursor_.col = 0;
@@ -575,7 +582,9 @@ void Screen::csi_move(unsigned char f, int n) {
     case 'd': {
       int r = n - 1 + origin_top;
       if (cursor_.origin) r = std::min(r, static_cast<int>(region_bottom_));
+      const bool wrap = past_last_column();
       move_to(r, here_col);
+      cursor_.pending_wrap = wrap;
       break;
     }
     default: break;
@@ -598,7 +607,7 @@ void Screen::csi_erase(unsigned char f, int n) {
     case 'J':
       switch (arg_or_zero(0)) {
         case 0:
-          erase_cells(row(cursor_.row), cursor_.col, cols_);
+          erase_cells(row(cursor_.row), edit_column(), cols_);
           erase_rows(cursor_.row + 1u, rows_);
           break;
         case 1:
@@ -621,7 +630,7 @@ void Screen::csi_erase(unsigned char f, int n) {
     case 'K': {
       Row& r = row(cursor_.row);
       switch (arg_or_zero(0)) {
-        case 0: erase_cells(r, cursor_.col, cols_); break;
+        case 0: erase_cells(r, edit_column(), cols_); break;
         case 1: erase_cells(r, 0, cursor_.col + 1u); break;
         case 2: erase_cells(r, 0, cols_); break;
         default: break;
@@ -629,11 +638,11 @@ void Screen::csi_erase(unsigned char f, int n) {
       break;
     }
     case 'X':
-      erase_cells(row(cursor_.row), cursor_.col, std::min<std::size_t>(cols_, cursor_.col + std::size_t(n)));
+      erase_cells(row(cursor_.row), edit_column(), std::min<std::size_t>(cols_, cursor_.col + std::size_t(n)));
       break;
     default: return;
   }
-  cursor_.pending_wrap = false;
+  cursor_.pending_wrap = past_last_column();
 }
 
 // Inserting and deleting characters, inserting and deleting lines,
@@ -642,10 +651,10 @@ void Screen::csi_edit(unsigned char f, int n) {
   switch (f) {
     // Outside the left and right margins they do nothing.
     case '@':
-      if (within_margins(cursor_.col)) insert_cells(n);
+      if (within_margins(cursor_.col) && !past_last_column()) insert_cells(n);
       break;
     case 'P':
-      if (within_margins(cursor_.col)) delete_cells(n);
+      if (within_margins(cursor_.col) && !past_last_column()) delete_cells(n);
       break;
     case 'L':
     case 'M':
@@ -655,10 +664,11 @@ void Screen::csi_edit(unsigned char f, int n) {
       } else {
         scroll_up(cursor_.row, region_bottom_, n, false);
       }
+      if (edit_rules_.wrap_outlives_edits) break;
       cursor_.col = static_cast<std::uint16_t>(margin_left());
       cursor_.pending_wrap = false;
       break;
-    case 'S': scroll_up(region_top_, region_bottom_, n, region_top_ == 0); break;
+    case 'S': scroll_up(region_top_, region_bottom_, n, region_scrolls_off()); break;
     case 'T': scroll_down(region_top_, region_bottom_, n); break;
     default: break;
   }
@@ -680,7 +690,8 @@ void Screen::csi_settings(unsigned char f) {
       if (top < bottom) {
         region_top_ = static_cast<std::uint16_t>(top - 1);
         region_bottom_ = static_cast<std::uint16_t>(bottom - 1);
-        move_to(cursor_.origin ? region_top_ : 0, cursor_.origin ? static_cast<int>(margin_left()) : 0);
+        const bool in_region = cursor_.origin && !edit_rules_.margins_home_to_corner;
+        move_to(in_region ? region_top_ : 0, in_region ? static_cast<int>(margin_left()) : 0);
       }
       break;
     }
@@ -744,7 +755,11 @@ void Screen::set_private_mode(unsigned mode, bool set) {
     case 2026: synchronized_ = set; break;
     case 40: column_mode_allowed_ = set; break;
     case 3:
-      if (edit_rules_.column_mode && column_mode_allowed_) set_column_mode(set);
+      if (edit_rules_.column_mode && column_mode_allowed_) {
+        set_column_mode(set);
+      } else if (edit_rules_.column_mode_clears) {
+        clear_for_column_mode();
+      }
       break;
     case 47: switch_screen(set, false); break;
     case 1047:

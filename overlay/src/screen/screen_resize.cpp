@@ -309,6 +309,12 @@ void Screen::set_column_mode(bool wide) {
   cursor_.pending_wrap = false;
 }
 
+void Screen::clear_for_column_mode() {
+  if (resize_rules_.erase_scrolls_into_history && !alternate_active()) scroll_into_history();
+  erase_rows(0, rows_);
+  move_to(cursor_.origin ? region_top_ : 0, 0);
+}
+
 std::optional<std::size_t> Screen::blanked_on_resize() const {
   if (!resize_rules_.blanks_from_prompt || prompt_redraw_off_ || alternate_active()) return std::nullopt;
   for (std::size_t y = cursor_.row + 1u; y > 0; --y) {

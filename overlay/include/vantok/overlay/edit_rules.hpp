@@ -38,6 +38,22 @@ struct EditRules {
   // window: the new size reaches the session only after the child's next
   // bytes may have been laid out).
   bool column_mode = false;
+  // Where CSI ? 3 changes no width, it still clears the screen as ED 2 does
+  // and homes the cursor (inside the region under origin mode), whatever
+  // CSI ? 40 says; the region and origin mode stay.
+  bool column_mode_clears = false;
+  // A pending wrap outlives the line feeds (LF, IND, RI, VPA), the erases
+  // and the character and line edits: the cursor stands past the last
+  // column, where ICH, DCH, ECH and the erases to its right change nothing
+  // on its row, and from where BS and CUB count. IL and DL keep the
+  // cursor's column.
+  bool wrap_outlives_edits = false;
+  // DECSTBM homes the cursor to the screen's top left corner, under origin
+  // mode too.
+  bool margins_home_to_corner = false;
+  // CUD from above the scrolling region stops at its bottom, CUU from below
+  // it at its top.
+  bool moves_stop_at_region = false;
 
   friend bool operator==(const EditRules&, const EditRules&) = default;
 };

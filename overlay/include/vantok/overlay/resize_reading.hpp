@@ -33,6 +33,11 @@ struct ResizeRules {
   // takes back only rows scrolled there since (tmux's scroll-on-clear,
   // measured).
   bool erase_scrolls_into_history = false;
+  // A line scrolled off the top of a scrolling region goes to the scrollback
+  // also where the region starts below the screen's top (tmux, measured: LF,
+  // IND and SU at the bottom of rows 3 to 21 put the region's top rows into
+  // its history).
+  bool region_scrolls_into_history = false;
   bool keeps_pending_wrap = false;
   // The scrolling region outlives a change of the width alone.
   bool keeps_region_on_width = false;
