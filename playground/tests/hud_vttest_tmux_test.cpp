@@ -1,8 +1,9 @@
 // vttest's screens through `vantok hud` against vttest alone in tmux: each
 // screen of a menu is drawn with the box over vttest's 80 x 24, then the box
-// is dragged away and the terminal loses a row; after each the panes agree
-// cell by cell outside the box, and in whole once Ctrl+] closed the HUD at
-// the walk's end. The walks of the menus run together.
+// is dragged away and the terminal loses a row (and, in a pane as wide as
+// vttest's lines, gains a column and loses it again); after each the panes
+// agree cell by cell outside the box, and in whole once Ctrl+] closed the HUD
+// at the walk's end. The walks of the menus run together.
 
 #include <cstdio>
 #include <cstdlib>
@@ -25,19 +26,16 @@ using Tmux = test_support::TmuxServer;
 
 // vttest runs as 24 x 80 ("24x80.80": no 132-column screens); the panes are
 // tall enough that the box fits below its rows after a row goes at each
-// screen, and wide enough for the box beside them.
+// screen, and wide enough for the box beside them (but where a walk wants
+// vttest's lines wrapped at the pane's edge).
 constexpr int kWalkColumns = 140;
 constexpr int kWalkRows = 58;
 constexpr int kVttestRows = 24;
 constexpr std::string_view kMenu = "Enter choice number (0 - 12):";
 
-// DECCOLM clears the screen in tmux and nothing in xterm (without 132-column
-// switching allowed): the third screen of cursor movements starts with one.
-constexpr std::string_view kDeccolm = "DECCOLM clears the screen in tmux, not in xterm";
-// Setting the margins under origin mode homes the cursor to the screen's
-// corner in tmux and to the region's top in xterm (and kitty): the origin
-// mode screen prints its first line on row 2 in tmux, on row 24 in xterm.
-constexpr std::string_view kMarginsHome = "DECSTBM under DECOM homes to the screen's top in tmux, the region's in xterm";
+constexpr std::string_view kBugsMenu = "Enter choice number (0 - 9):";
+constexpr std::string_view kVt220Menu = "Enter choice number (0 - 7):";
+constexpr std::string_view kVt220ScreenMenu = "Enter choice number (0 - 4):";
 
 struct Walk {
   std::string name;
@@ -48,12 +46,18 @@ struct Walk {
   // Screens not compared, where tmux and xterm draw differently and the HUD
   // may follow either: why, by screen.
   std::map<int, std::string_view> differ = {};
+  // The pane's width: vttest's lines wrap at its edge only where it is 80.
+  int columns = kWalkColumns;
+  // After the row goes, the pane a column wider and back: tmux joins and
+  // wraps its lines again.
+  bool width_change = false;
 };
 
 const std::vector<Walk>& walks() {
   static const std::vector<Walk> table = {
-      {"cursor_movements", {"1"}, kMenu, {{3, kDeccolm}, {4, kDeccolm}}},
-      {"screen_features", {"2"}, kMenu, {{11, kMarginsHome}}},
+      {"cursor_movements", {"1"}, kMenu},
+      {"cursor_movements_at_80_columns", {"1"}, kMenu, {}, 80, true},
+      {"screen_features", {"2"}, kMenu},
       {"character_sets", {"3"}, kMenu},
       {"insert_delete", {"8"}, kMenu},
       {"colour_pattern", {"11", "6", "2"}, "Enter choice number (0 - 9):"},
@@ -62,6 +66,21 @@ const std::vector<Walk>& walks() {
       {"repeat", {"11", "7", "2"}, "Enter choice number (0 - 6):"},
       {"scroll_down", {"11", "7", "3"}, "Enter choice number (0 - 6):"},
       {"scroll_up", {"11", "7", "6"}, "Enter choice number (0 - 6):"},
+      {"bug_a_smooth_scroll", {"9", "1"}, kBugsMenu},
+      {"bug_b_scrolling_region", {"9", "2"}, kBugsMenu},
+      {"bug_c_wide_to_narrow", {"9", "3"}, kBugsMenu},
+      {"bug_d_narrow_to_wide", {"9", "4"}, kBugsMenu},
+      {"bug_e_double_to_single", {"9", "5"}, kBugsMenu},
+      {"bug_f_column_mode", {"9", "6"}, kBugsMenu},
+      {"wrap_with_addressing", {"9", "7"}, kBugsMenu},
+      {"erase_right_half", {"9", "8"}, kBugsMenu},
+      {"funny_scroll_regions", {"9", "9"}, kBugsMenu},
+      {"vt220_send_receive", {"11", "1", "2", "1"}, kVt220ScreenMenu},
+      {"vt220_cursor_visibility", {"11", "1", "2", "2"}, kVt220ScreenMenu},
+      {"vt220_erase_char", {"11", "1", "2", "3"}, kVt220ScreenMenu},
+      {"vt220_protected_areas", {"11", "1", "2", "4"}, kVt220ScreenMenu},
+      {"vt220_8_bit_controls", {"11", "1", "3"}, kVt220Menu},
+      {"vt220_soft_reset", {"11", "1", "6"}, kVt220Menu},
   };
   return table;
 }
@@ -113,7 +132,8 @@ std::vector<std::string> run_walk(const Walk& walk) {
     return "echo $$ > " + Tmux::quote((dir.path() / name).string()) + "; exec vttest 24x80.80";
   };
   const std::string env = "exec env -i PATH=/usr/bin:/bin TERM=screen LC_ALL=C.UTF-8 ";
-  PanePair panes(kWalkColumns, kWalkRows);
+  const int columns = walk.columns;
+  PanePair panes(columns, kWalkRows);
   panes.start(env + "sh -c " + Tmux::quote(std::string("'") + VANTOK_EXECUTABLE + "' hud -- sh -c " +
                                            Tmux::quote(child("hud")) +
                                            "; printf '\\033]2;closed\\007'; exec sleep 600"),
@@ -138,7 +158,7 @@ std::vector<std::string> run_walk(const Walk& walk) {
     return done;
   };
 
-  std::pair title(kWalkColumns - 1 - kHudWidth, 0);
+  std::pair title(columns - 1 - kHudWidth, 0);
   if (!settled(kMenu, title)) {
     steps.fail("start: vttest's menu and the box never both showed; the pane under hud:\n" +
                plain_text(panes.last_overlaid()));
@@ -175,12 +195,21 @@ std::vector<std::string> run_walk(const Walk& walk) {
       panes.keys_both("Enter");
       continue;
     }
-    steps.drag(title, {kWalkColumns, rows});
-    title = {kWalkColumns - kHudWidth - 1, rows - kHudHeight};
+    steps.drag(title, {columns, rows});
+    title = {columns - kHudWidth - 1, rows - kHudHeight};
     if (!steps.box_step(name + ", box moved away", title, "the box never reached the bottom-right corner")) break;
-    panes.resize(kWalkColumns, --rows);
+    panes.resize(columns, --rows);
     title.second = rows - kHudHeight;
     if (!steps.box_step(name + ", a row less", title, "the box never came back a row higher")) break;
+    if (walk.width_change) {
+      panes.resize(columns + 1, rows);
+      if (!steps.box_step(name + ", a column more", {columns - kHudWidth, title.second},
+                          "the box never reached the wider pane's edge")) {
+        break;
+      }
+      panes.resize(columns, rows);
+      if (!steps.box_step(name + ", the column back", title, "the box never came back from the edge")) break;
+    }
     ++compared;
     title = steps.drag(title, {20, 8});
     panes.keys_both("Enter");
