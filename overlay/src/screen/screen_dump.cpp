@@ -164,9 +164,9 @@ void Screen::dump_cursor_state(std::string& out) const {
   // A pending wrap is made again by printing the last cell once more, while
   // the character set is still ASCII and insert mode off.
   if (r != nullptr && col > 0 && col < r->cells.size() && r->cells[col].is_continuation()) --col;
-  if (cursor_.origin && cursor_.row < top) {
-    // Above the region under origin mode, where DECSTBM homed it (tmux):
-    // DECSTBM homes it there again, and relative moves go on from the corner.
+  if (cursor_.origin && cursor_.row < top && edit_rules_.margins_home_to_corner) {
+    // Above the region under origin mode, where DECSTBM homed it: DECSTBM
+    // homes it there again, and relative moves go on from the corner.
     render::command::set_scroll_region(out, static_cast<std::uint16_t>(region_top_),
                                        static_cast<std::uint16_t>(region_bottom_));
     if (cursor_.row > 0) render::command::csi_number(out, cursor_.row, 'B');
