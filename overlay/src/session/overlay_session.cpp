@@ -364,9 +364,9 @@ class Session {
   bool take_keys_typed_during_probe(Instant now);
   // Typed bytes to the child, through the mouse router when it is on.
   void pass_typed(std::string_view typed, Instant now);
-  // Back from a stop: raw mode, the modes and the screen again; an error when
-  // raw mode cannot be entered.
-  std::expected<void, IoError> resumed();
+  // Back from a stop: raw mode, the modes (when the stop left them) and the
+  // screen again; an error when raw mode cannot be entered.
+  std::expected<void, IoError> resumed(render::SignalRestore::Resume how);
   // Whether the cursor the restore leaves stands off column 0, after the
   // child's last `bytes`.
   bool ends_off_line_start(std::string_view bytes);
@@ -651,14 +651,16 @@ void Session::pass_typed(std::string_view typed, Instant now) {
   schedule_.router_holding(router_.pending().empty() ? std::nullopt : std::optional(now));
 }
 
-std::expected<void, IoError> Session::resumed() {
+std::expected<void, IoError> Session::resumed(render::SignalRestore::Resume how) {
   // Back from a stop: the signal restore put the terminal back for the shell.
   if (auto raw = state_.enter_raw(); !raw) return raw;
   ScreenMirror* source = restore_ ? &*restore_ : nullptr;
   // Output the terminal had not taken yet was cut by the restore and would
   // now land outside the modes; the repaint below shows its effect instead.
   if (source != nullptr && quiet()) host_->drop_held();
-  write_modes();
+  // A continue that followed no stop of ours finds the modes still entered:
+  // they are not entered twice.
+  if (how == render::SignalRestore::Resume::ModesLeft) write_modes();
   if (scrollback_) set_view_shown(false);
   if (source != nullptr && quiet()) {
     repaint_screen(*source);
@@ -679,8 +681,8 @@ std::expected<bool, IoError> Session::loop(int window_fd) {
   schedule_.redraw_at_once();
   for (;;) {
     auto now = clock_.now();
-    if (render::SignalRestore::take_resumed()) {
-      if (auto back = resumed(); !back) return std::unexpected(back.error());
+    if (const auto how = render::SignalRestore::take_resumed(); how != render::SignalRestore::Resume::None) {
+      if (auto back = resumed(how); !back) return std::unexpected(back.error());
       schedule_.redraw_at_once();
     }
     if (schedule_.take_router_due(now)) router_.flush(pending_input_);

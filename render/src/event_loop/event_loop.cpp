@@ -364,11 +364,19 @@ RenderResult<void> EventLoopCore::start(RendererCore& renderer, Application& app
   return {};
 }
 
-RenderResult<void> EventLoopCore::resume(RendererCore& renderer, Terminal& terminal, TerminalGuard& guard) const {
-  log::info(LIFECYCLE, "continued after a stop");
-  if (auto entered = guard.resume(); !entered) return std::unexpected(Io{entered.error()});
+RenderResult<void> EventLoopCore::resume(RendererCore& renderer, Terminal& terminal, TerminalGuard& guard,
+                                         SignalRestore::Resume how) const {
+  const bool modes_left = how == SignalRestore::Resume::ModesLeft;
+  if (modes_left) {
+    log::info(LIFECYCLE, "continued after a stop");
+  } else {
+    log::info(LIFECYCLE, "continued with the modes still entered");
+  }
+  // Entered twice, the keyboard flags would be pushed twice and popped once.
+  auto entered = modes_left ? guard.resume() : guard.reenter_raw();
+  if (!entered) return std::unexpected(Io{entered.error()});
   if (auto forgotten = renderer.forget_screen(); !forgotten) return std::unexpected(Io{forgotten.error()});
-  if (!inline_) return {};
+  if (!inline_ || !modes_left) return {};
   // The shell wrote below the old viewport meanwhile: start a new one.
   auto position = terminal.query_cursor_position();
   if (!position) {
@@ -532,10 +540,12 @@ RenderResult<void> EventLoopCore::cycles(RendererCore& renderer, Application& ap
       stop_on_suspend_keys(batch);
     }
     fence_.answered(input.take_device_replies());
-    if (SignalRestore::take_resumed()) {
-      fence_.forget();
-      terminal.forget_owed_replies();
-      if (auto resumed = resume(renderer, terminal, guard); !resumed) return resumed;
+    if (const SignalRestore::Resume how = SignalRestore::take_resumed(); how != SignalRestore::Resume::None) {
+      if (how == SignalRestore::Resume::ModesLeft) {
+        fence_.forget();
+        terminal.forget_owed_replies();
+      }
+      if (auto resumed = resume(renderer, terminal, guard, how); !resumed) return resumed;
       cycle.needs_render = true;
     }
     Instant woken = clock_->now();

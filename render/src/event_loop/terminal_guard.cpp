@@ -180,6 +180,11 @@ std::expected<void, IoError> TerminalGuard::resume() {
   return terminal_->write(bytes);
 }
 
+std::expected<void, IoError> TerminalGuard::reenter_raw() {
+  if (!raw_) return {};
+  return raw_->reenter();
+}
+
 void TerminalGuard::arm_signal_restore() {
   // Once the terminal is taken, frames may follow, and the pen the last one
   // left would colour the shell's prompt.

@@ -51,9 +51,15 @@ struct Handlers {
 };
 Handlers handlers;
 
-// The resume notice: a flag, and a pipe that wakes a waiting loop.
-std::atomic<bool> resumed{false};
+// The resume notice: what the continue found, and a pipe that wakes a
+// waiting loop.
+constexpr int RESUMED = 1;
+constexpr int MODES_LEFT = 2;
+std::atomic<int> resumed{0};
 std::array<int, 2> resume_pipe{-1, -1};
+// A stop of ours is under way: it raises the notice itself once the modes'
+// attributes are back, saying that it left the modes.
+std::atomic<bool> stopping{false};
 
 bool is_default(const struct sigaction& action) {
   return (action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler == SIG_DFL;
@@ -84,8 +90,8 @@ void forward(const struct sigaction& previous, int sig, siginfo_t* info, void* c
   }
 }
 
-void notify_resumed() noexcept {
-  resumed.store(true);
+void notify_resumed(int notice) noexcept {
+  resumed.fetch_or(notice);
   if (resume_pipe[1] >= 0) {
     const char byte = 1;
     // A full pipe already holds a notice.
@@ -96,6 +102,7 @@ void notify_resumed() noexcept {
 // Leaves every registration's modes without forgetting them, stops, and
 // after the continue puts back the attributes the modes had.
 void stop(int sig) noexcept {
+  stopping.store(true);
   std::array<termios, SLOTS> entered{};
   std::array<int, SLOTS> attributes_fd{};
   attributes_fd.fill(-1);
@@ -122,7 +129,8 @@ void stop(int sig) noexcept {
   for (int i = 0; i < SLOTS; ++i) {
     if (attributes_fd[i] >= 0) tcsetattr(attributes_fd[i], TCSANOW, &entered[i]);
   }
-  notify_resumed();
+  notify_resumed(RESUMED | MODES_LEFT);
+  stopping.store(false);
 }
 
 extern "C" void on_signal(int sig, siginfo_t* info, void* context) {
@@ -130,8 +138,10 @@ extern "C" void on_signal(int sig, siginfo_t* info, void* context) {
   const auto at = std::find(SIGNALS.begin(), SIGNALS.end(), sig) - SIGNALS.begin();
   const struct sigaction& previous = handlers.previous[static_cast<std::size_t>(at)];
   if (sig == SIGCONT) {
-    // Also after a stop nobody could catch (SIGSTOP).
-    notify_resumed();
+    // Also after a stop nobody could catch (SIGSTOP), or with no stop at all
+    // (a job tool or a debugger sends one): the modes are still entered.
+    // During a stop of ours the stop gives the notice.
+    if (!stopping.load()) notify_resumed(RESUMED);
     if (previous.sa_flags & SA_SIGINFO) {
       previous.sa_sigaction(sig, info, context);
     } else if (!is_default(previous)) {
@@ -259,14 +269,15 @@ void SignalRestore::restore_all() noexcept {
 
 int SignalRestore::resume_fd() { return resume_pipe[0]; }
 
-bool SignalRestore::resume_pending() { return resumed.load(); }
+bool SignalRestore::resume_pending() { return resumed.load() != 0; }
 
-bool SignalRestore::take_resumed() {
-  if (!resumed.exchange(false)) return false;
+SignalRestore::Resume SignalRestore::take_resumed() {
+  const int notice = resumed.exchange(0);
+  if (notice == 0) return Resume::None;
   char bytes[64];
   while (resume_pipe[0] >= 0 && ::read(resume_pipe[0], bytes, sizeof bytes) > 0) {
   }
-  return true;
+  return (notice & MODES_LEFT) != 0 ? Resume::ModesLeft : Resume::ModesKept;
 }
 
 }  // namespace vantok::render

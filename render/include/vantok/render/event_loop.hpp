@@ -98,8 +98,10 @@ class EventLoopCore {
   RenderResult<void> present(Cycle& cycle, RendererCore& renderer, Application& app, Terminal& terminal, bool commit,
                              bool was_committed);
   // After the process continued from a stop: the modes again, and a frame
-  // drawn in full (inline: below where the cursor is now).
-  RenderResult<void> resume(RendererCore& renderer, Terminal& terminal, TerminalGuard& guard) const;
+  // drawn in full (inline: below where the cursor is now). After a continue
+  // that left the modes entered, only raw input again and the full frame.
+  RenderResult<void> resume(RendererCore& renderer, Terminal& terminal, TerminalGuard& guard,
+                            SignalRestore::Resume how) const;
   void after_inline_frame(RendererCore& renderer, bool commit) const;
 
   std::size_t max_events_;

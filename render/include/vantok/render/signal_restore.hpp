@@ -13,11 +13,15 @@
 // registrations stay: the bytes are written, the attributes put back, and the
 // process stops. When it continues (SIGCONT, also after a SIGSTOP), the
 // attributes found before the stop return and the resume notice is raised:
-// whoever entered modes enters them again and repaints.
+// whoever entered modes enters them again and repaints. A continue that
+// followed no such stop (a stray SIGCONT, or one after SIGSTOP) raises the
+// notice too, saying that the modes are still entered: entering them again
+// would push the keyboard flags a second time.
 
 #include <termios.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace vantok::render {
@@ -53,9 +57,13 @@ class SignalRestore {
   static int resume_fd();
   // True while a resume notice is pending.
   static bool resume_pending();
-  // True when the process continued after a stop since the last call;
-  // consumes the notice.
-  static bool take_resumed();
+  // What a continue since the last call found; consumes the notice.
+  enum class Resume : std::uint8_t {
+    None,       // no continue
+    ModesLeft,  // a stop left the modes: enter them again
+    ModesKept,  // no stop of ours came before: the modes are still entered
+  };
+  static Resume take_resumed();
 
  private:
   void release();

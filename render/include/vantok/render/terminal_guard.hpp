@@ -65,6 +65,9 @@ class TerminalGuard {
   // Enters again every mode this guard holds, in the order `enter` used,
   // after a stop left them (the alternate screen comes back cleared).
   std::expected<void, IoError> resume();
+  // Puts raw input back, the one mode kept in the attributes (the shell may
+  // have changed them), after a continue that left the other modes entered.
+  std::expected<void, IoError> reenter_raw();
   // Switches off what was switched on, the keyboard protocol first and the
   // alternate screen last; a failing step is logged and the others still
   // run. Later calls do nothing.
