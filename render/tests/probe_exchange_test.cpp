@@ -163,6 +163,38 @@ TEST(ProbeExchange, KeepsKeysTypedWhileWaitingAndDraining) {
   }
 }
 
+// Ctrl+C typed while a silent terminal is awaited ends the wait at once,
+// in any form a terminal sends it; the key is kept for the application,
+// which quits on it. Other keys, the key's release, and a Ctrl+C another key
+// follows (as in noise) wait as before.
+TEST(ProbeExchange, CtrlCEndsTheWaitForASilentTerminal) {
+  const struct {
+    const char* name;
+    std::string typed;
+    bool ends;
+  } cases[] = {
+      {"plain", "\x03", true},
+      {"after other keys", "ab\x03", true},
+      {"after Esc in the same read", "\x1b\x03", true},
+      {"keyboard protocol", "\x1b[99;5u", true},
+      {"keyboard protocol with its event type", "\x1b[99;5:1u", true},
+      {"keyboard protocol among Ctrl's own press and release and its release",
+       "\x1b[57442;5u\x1b[99;5u\x1b[99;5:3u\x1b[57442;5:3u", true},
+      {"followed by another key", "\x03x", false},
+      {"a letter", "c", false},
+      {"keyboard protocol release", "\x1b[99;5:3u", false},
+      {"inside a paste", "\x1b[200~\x03\x1b[201~", false},
+  };
+  for (const auto& c : cases) {
+    LateTerminal terminal(LateTerminal::never, {{300ms, c.typed}});
+    const Outcome outcome = exchange_with(terminal, 250ms);
+    ASSERT_FALSE(outcome.result) << c.name;
+    EXPECT_EQ(outcome.result.error().kind(), IoError::Kind::TimedOut) << c.name;
+    EXPECT_EQ(terminal.elapsed(), c.ends ? 300ms : kAnswerPatience + kDrainPatience) << c.name;
+    EXPECT_EQ(outcome.kept, c.typed) << c.name;
+  }
+}
+
 // A reply left owed by a query that waits less (the output fence's 1 s,
 // the keyboard query's 500 ms) is read within the bounds an exchange with
 // that time-out keeps on a silent terminal.

@@ -13,13 +13,16 @@ std::expected<Instant, IoError> deadline_after(Instant now, std::chrono::nanosec
   return now + std::chrono::duration_cast<Duration>(span);
 }
 
-enum class Ending : std::uint8_t { Answered, Deadline, Flooded };
+enum class Ending : std::uint8_t { Answered, Deadline, Flooded, Interrupted };
 
 // Reads until the device attributes reply, `deadline` or `kMaxReplyBytes`,
-// whichever comes first. Input that keeps coming never stretches the deadline.
+// whichever comes first, or until `keys` ends in a Ctrl+C with nothing behind
+// it yet: a person's key, not a byte of a burst of noise. Input that keeps
+// coming never stretches the deadline.
 std::expected<Ending, IoError> read_until_answered(Channel& channel, Instant deadline,
                                                    probe_wire::AttributesReplyWatch& end,
-                                                   const std::function<void(std::uint8_t)>& feed) {
+                                                   const std::function<void(std::uint8_t)>& feed,
+                                                   const probe_wire::ReplySeparator* keys = nullptr) {
   for (std::size_t read = 0; channel.now() < deadline;) {
     if (read == kMaxReplyBytes) return Ending::Flooded;
     auto ready = channel.wait(deadline);
@@ -31,6 +34,11 @@ std::expected<Ending, IoError> read_until_answered(Channel& channel, Instant dea
     ++read;
     feed(**byte);
     if (end.feed(**byte)) return Ending::Answered;
+    if (keys != nullptr && keys->interrupted()) {
+      auto more = channel.wait(channel.now());
+      if (!more) return std::unexpected(more.error());
+      if (!*more) return Ending::Interrupted;
+    }
   }
   return Ending::Deadline;
 }
@@ -76,10 +84,13 @@ std::expected<void, IoError> run(Channel& channel, std::string_view query, std::
     return sent;
   }
   probe_wire::AttributesReplyWatch end;
-  auto answered = read_until_answered(channel, ends->give_up, end, [&](std::uint8_t byte) {
-    rest.feed(byte);
-    scan(byte);
-  });
+  auto answered = read_until_answered(
+      channel, ends->give_up, end,
+      [&](std::uint8_t byte) {
+        rest.feed(byte);
+        scan(byte);
+      },
+      &rest);
   if (!answered) return std::unexpected(answered.error());
   switch (*answered) {
     case Ending::Answered: return {};
@@ -90,6 +101,9 @@ std::expected<void, IoError> run(Channel& channel, std::string_view query, std::
       return std::unexpected(
           IoError(IoError::Kind::InvalidData, fmt::format("the terminal's reply exceeds {} bytes", kMaxReplyBytes)));
     case Ending::Deadline: break;
+    // Given up at once, with no drain: a terminal that answers nothing would
+    // hold the quit for the whole patience. The key stays with the rest.
+    case Ending::Interrupted: return std::unexpected(IoError(IoError::Kind::TimedOut));
   }
   // Given up: what is still under way is read and dropped, keys among it kept.
   probe_wire::AttributesReplyWatch owed;

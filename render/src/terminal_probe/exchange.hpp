@@ -71,7 +71,8 @@ class Channel {
 // Writes `query` and the device attributes query behind it, and feeds every
 // byte read to `scan` and to `rest` until the device attributes reply ends
 // the exchange; past `kMaxReplyBytes` bytes only `scan` sees them. Fails
-// with TimedOut when the exchange gave up (after its drain), with
+// with TimedOut when the exchange gave up (after its drain, or at once when
+// a Ctrl+C was typed meanwhile: `rest` keeps it for whoever reads next), with
 // InvalidData when a flood held no reply, with InvalidInput when `timeout`
 // cannot be added to the clock.
 std::expected<void, IoError> run(Channel& channel, std::string_view query, std::chrono::nanoseconds timeout,

@@ -354,21 +354,21 @@ void ReplySeparator::feed(std::uint8_t byte) {
         pending_.assign(1, static_cast<char>(kEsc));
         state_ = State::Escape;
       } else {
-        kept_.push_back(static_cast<char>(byte));
+        keep(std::string_view(reinterpret_cast<const char*>(&byte), 1));
       }
       return;
     case State::Escape: escape(byte); return;
     case State::Csi:
       if (byte == kEsc) {
         // An unfinished sequence is abandoned; the input decoder does the same.
-        kept_ += pending_;
+        keep(pending_);
         pending_.assign(1, static_cast<char>(kEsc));
         state_ = State::Escape;
       } else if (byte >= 0x40 && byte < 0x7F) {
         pending_.push_back(static_cast<char>(byte));
         end_csi();
       } else if (byte >= 0x7F) {
-        kept_ += pending_;
+        keep(pending_);
         pending_.clear();
         state_ = State::Ground;
         feed(byte);
@@ -410,11 +410,11 @@ void ReplySeparator::escape(std::uint8_t byte) {
     case 'X': state_ = State::String; return;
     case kEsc:
       // The first ESC stands alone (the Esc key); the second may start a sequence.
-      kept_.push_back(static_cast<char>(kEsc));
+      keep("\x1b");
       pending_.assign(1, static_cast<char>(kEsc));
       return;
     default:
-      kept_ += pending_;
+      keep(pending_);
       pending_.clear();
       state_ = State::Ground;
   }
@@ -431,9 +431,23 @@ void ReplySeparator::end_csi() {
     --cursor_owed_;
     reply = true;
   }
-  if (!reply) kept_ += pending_;
+  if (!reply) keep(pending_);
   pending_.clear();
   state_ = State::Ground;
+}
+
+void ReplySeparator::keep(std::string_view bytes) {
+  kept_ += bytes;
+  decoded_.clear();
+  keys_.feed(bytes, decoded_);
+  for (const DecodedInput& item : decoded_) {
+    const auto* event = std::get_if<Event>(&item);
+    const auto* key = event != nullptr ? std::get_if<KeyEvent>(event) : nullptr;
+    // Releases and modifier keys come around a key in the keyboard
+    // protocol: they neither make nor take back a Ctrl+C.
+    if (key == nullptr || key->kind == KeyEventKind::Release || key->code.is(KeyCode::Kind::Modifier)) continue;
+    interrupted_ = key->modifiers.contains(KeyModifiers::CONTROL) && key->base_key() == KeyCode::character(U'c');
+  }
 }
 
 std::string ReplySeparator::finish() {

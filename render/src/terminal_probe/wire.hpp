@@ -9,6 +9,7 @@
 
 #include "terminal/start_answers.hpp"
 #include "vantok/render/geometry.hpp"
+#include "vantok/render/input_decoder.hpp"
 #include "vantok/render/terminal_probe.hpp"
 
 namespace vantok::render::probe_wire {
@@ -165,17 +166,25 @@ class ReplySeparator {
   // The kept bytes; an unfinished sequence stays at their end, for the input
   // decoder that reads on to settle as it would have.
   std::string finish();
+  // The last key kept is Ctrl+C (plain, or in the keyboard protocol's form
+  // once its push took effect): the user wants out, not the reply.
+  bool interrupted() const { return interrupted_; }
 
  private:
   enum class State : std::uint8_t { Ground, Escape, Csi, String, StringEscape };
 
   void escape(std::uint8_t byte);
   void end_csi();
+  void keep(std::string_view bytes);
 
   State state_ = State::Ground;
   std::size_t cursor_owed_;
   std::string kept_;
   std::string pending_;  // the sequence under way, ESC included
+  // Reads the kept bytes as keys, to tell a Ctrl+C.
+  InputDecoder keys_;
+  std::vector<DecodedInput> decoded_;
+  bool interrupted_ = false;
 };
 
 }  // namespace vantok::render::probe_wire
