@@ -397,10 +397,11 @@ void InputDecoder::escape(unsigned char byte, std::vector<DecodedInput>& out) {
       emit_key(key_press(Kind::Esc), out);  // the first Esc stands alone; the second may start a sequence
       return;
     default:
-      if (byte < 0x20) {
-        // Esc, then a control key on its heels (Esc and Ctrl+C typed on a
-        // slow link arrive in one read): two keys, so that the control key
-        // keeps its meaning, quitting included.
+      if (byte < 0x20 && byte != '\b' && byte != '\t' && byte != '\n' && byte != '\r') {
+        // Esc, then a Ctrl key on its heels (Esc and Ctrl+C typed on a slow
+        // link arrive in one read): two keys, so that the Ctrl key keeps its
+        // meaning, quitting included. Backspace, Tab and Enter stay keys
+        // pressed with Alt, as terminals send them.
         emit_key(key_press(Kind::Esc), out);
         restart(byte, out);
         return;
