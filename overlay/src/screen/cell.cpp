@@ -63,6 +63,11 @@ void Row::append_sent(const Cell& cell, std::string& out) const {
   render::command::designate_charset(out, '*', 'B');
 }
 
+void Row::put_cell(std::size_t x, Cell cell, const Row& from) {
+  if (cell.is_cluster()) cell.ch = store_cluster(from.clusters[cell.ch & ~kClusterFlag]);
+  cells[x] = cell;
+}
+
 char32_t Row::store_cluster(std::string text) {
   if (clusters.size() >= cells.size() + kept.size() + 8) {
     std::vector<std::string> live;

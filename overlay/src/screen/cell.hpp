@@ -122,6 +122,8 @@ struct Row {
   // Stores a cluster for a cell, dropping clusters no cell refers to when
   // the row has collected too many.
   char32_t store_cluster(std::string text);
+  // Puts `cell`, a cell of `from`, at x, the text of its cluster with it.
+  void put_cell(std::size_t x, Cell cell, const Row& from);
 };
 
 }  // namespace vantok::overlay::screen

@@ -350,7 +350,7 @@ void Screen::scroll_span(std::size_t top, std::size_t bottom, std::size_t n, boo
     if (k + n < count) {
       const Row& src = row(up ? y + n : y - n);
       for (std::size_t x = left; x < stop; ++x) dst.cells[x] = Cell::blank();
-      for (std::size_t x = left; x < std::min(stop, src.cells.size()); ++x) copy_cell(dst, x, src, x);
+      for (std::size_t x = left; x < std::min(stop, src.cells.size()); ++x) dst.put_cell(x, src.cells[x], src);
     } else {
       for (std::size_t x = left; x < stop; ++x) dst.cells[x] = blank;
     }
@@ -362,12 +362,6 @@ void Screen::cut_wide(Row& r, std::size_t x) {
   if (x == 0 || x >= r.cells.size()) return;
   if (r.cells[x - 1].is_wide()) r.cells[x - 1] = Cell::blank(r.cells[x - 1].bg);
   if (r.cells[x].is_continuation()) r.cells[x] = Cell::blank(r.cells[x].bg);
-}
-
-void Screen::copy_cell(Row& dst, std::size_t dx, const Row& src, std::size_t sx) {
-  Cell c = src.cells[sx];
-  if (c.is_cluster()) c.ch = dst.store_cluster(src.clusters[c.ch & ~kClusterFlag]);
-  dst.cells[dx] = c;
 }
 
 void Screen::fill_span(std::size_t y, std::size_t from, std::size_t to, const Cell& fill, bool spare_protected) {

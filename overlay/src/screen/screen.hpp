@@ -375,8 +375,6 @@ class Screen {
   // A wide character across the line between columns x - 1 and x, or a
   // half of one left there, becomes blank.
   static void cut_wide(Row& row, std::size_t x);
-  // Cell `sx` of `src` into cell `dx` of `dst`, its cluster with it.
-  static void copy_cell(Row& dst, std::size_t dx, const Row& src, std::size_t sx);
   void erase_rows(std::size_t from, std::size_t to);
   void insert_cells(std::size_t n);
   void delete_cells(std::size_t n);

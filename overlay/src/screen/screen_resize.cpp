@@ -29,14 +29,6 @@ Row blank_row(std::size_t columns) {
   return r;
 }
 
-// Copies `cell` of `from` into `to` at x, its cluster text with it.
-void copy_cell(const Row& from, const Cell& cell, Row& to, std::size_t x) {
-  Cell c = cell;
-  if (c.is_cluster()) c.ch = to.store_cluster(from.clusters[c.ch & ~kClusterFlag]);
-  to.cells[x] = c;
-  to.touch(x + 1);
-}
-
 // The row at `columns` without re-wrapping: cells past the width move to
 // the kept ones, kept cells come back on a wider row.
 void keep_cells(Row& r, std::size_t columns) {
@@ -173,15 +165,17 @@ class Rewrap {
       }
       Row& to = out_.back();
       if (width == 2) {
-        copy_cell(*lc.row, lc.cell, to, x);
-        copy_cell(*cells_[i + 1].row, cells_[i + 1].cell, to, x + 1);
+        to.put_cell(x, lc.cell, *lc.row);
+        to.put_cell(x + 1, cells_[i + 1].cell, *cells_[i + 1].row);
+        to.touch(x + 2);
         if (i + 1 == offset) place(x + 1);
         x += 2;
         ++i;
       } else {
         Cell c = lc.cell;
         if (c.is_wide()) c = Cell::blank(c.bg);
-        copy_cell(*lc.row, c, to, x);
+        to.put_cell(x, c, *lc.row);
+        to.touch(x + 1);
         ++x;
       }
     }
