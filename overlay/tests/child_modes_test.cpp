@@ -97,6 +97,10 @@ TEST(SettingsTracker, ReadsCharsetsLevelSizeAndTitles) {
       {"\x1b[132$|\x1b[80$|", {}, {}},
       {"\x1b[8;20;60t\x1b[36t", {"size"}, {}},
       {"\x1b[4;300;400t\x1b[8;24;80t", {}, {}},
+      {"\x1b[10;1t", {"full screen"}, {}},
+      {"\x1b[10;2t\x1b[10;0t", {}, {}},
+      // ESC < leaves VT52 mode at the VT100 level.
+      {"\x1b[?2l\x1b<", {"level 61"}, {}},
       {"\x1b[>0;1t", {"title modes"}, {}},
       {"\x1b[>0;1t\x1b[>0;1;2;3T", {}, {}},
       {"\x1b[5 q\x1b[2 q", {}, {"cursor shape 2"}},
@@ -231,6 +235,7 @@ std::vector<SettingCase> setting_cases() {
       {"single_shift", "\x1bN", "\x8f", "\x1b[1\"q", ""},
       {"conformance_level", "\x1b[62;1\"p", "\x1b[0061;01\"p", "\x1b[" + std::string(300, '0') + "64;1\"p", ""},
       {"size", "\x1b[132$|", "\x1b[8;20;60t", "\x1b[36t\x1b[0132$|", ""},
+      {"full_screen", "\x1b[10;1t", "\x1b[0010;02t", "\x1b[" + std::string(300, '0') + "10;1t", ""},
       {"title_modes", "\x1b[>0;1t", "\x1b[>0003t", "\x1b[>" + repeated("1;", 70) + "0t", ""},
       // Origin mode saved with the cursor, which the end's own cursor save
       // and restore bring back.

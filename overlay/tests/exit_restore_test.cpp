@@ -111,9 +111,19 @@ TEST(ExitRestore, PutsBackWhatTheSessionAndTheChildChanged) {
        "", part + modes + "\x1b[?5h\x1b[?1034h" + plain},
       // Tektronix mode and VT52 mode are left first, once any string the
       // child left open is ended.
+      // xterm leaves VT52 mode at the VT100 level and 80 columns: DECSCPP,
+      // the level where the terminal answered one, the size at the start.
       {{.settings_changed = child_setting("?38") | Vt52Mode}, "", std::string(render::command::END_ANY_STRING) + "\x1b\x03\x1b<" +
                                                                       part.substr(render::command::END_ANY_STRING.size()) +
-                                                                      modes + plain},
+                                                                      modes + "\x1b[80$|" + plain},
+      {{.settings_changed = Vt52Mode,
+        .before = answered(kLevel, {}, {}),
+        .columns = 100,
+        .start_columns = 100,
+        .start_rows = 30},
+       "",
+       std::string(render::command::END_ANY_STRING) + "\x1b<" + part.substr(render::command::END_ANY_STRING.size()) +
+           "\x1b[63;1\"p" + modes + "\x1b[8;30;100t" + plain},
       // The session's own alternate screen gives back the cursor it saved.
       {{.host_alternate = true, .screen_unknown = true}, "", part + "\x1b[?1047h\x1b[?1049l" + modes + plain},
       // G1 to G3 and GR as xterm starts; the conformance level, a pending
@@ -145,6 +155,18 @@ TEST(ExitRestore, PutsBackWhatTheSessionAndTheChildChanged) {
        "", part + modes + "\x1b[?12l\x1b[2 q" + std::string(kColours) + plain},
       {{.settings_changed = TitleModes, .title_pushes = 1, .title_saved = true}, "",
        part + modes + "\x1b[>0;1;2;3T\x1b[23t\x1b[23;0t" + plain},
+      // Tab stops as the terminal starts, the first column's too.
+      {{.settings_changed = TabStops, .columns = 20}, "",
+       part + modes + "\x1b" "7\x1b[3g\r\x1bH\x1b[8C\x1bH\x1b[8C\x1bH\x1b" "8" + plain},
+      // Across the width at the start where the end put it back.
+      {{.settings_changed = TabStops | WindowSize, .columns = 60, .start_columns = 20, .start_rows = 24}, "",
+       part + modes + "\x1b[8;24;20t\x1b" "7\x1b[3g\r\x1bH\x1b[8C\x1bH\x1b[8C\x1bH\x1b" "8" + plain},
+      // Full screen left first of the modes, before any size.
+      {{.settings_changed = FullScreen | ConformanceLevel | child_setting("?3"),
+        .before = answered(kLevel, {}, {}),
+        .start_columns = 80,
+        .start_rows = 24},
+       "", part + "\x1b[10;0t\x1b[63;1\"p" + pen_modes + "\x1b[?3l" + margins + plain},
   };
   for (const auto& c : cases) {
     std::string out;

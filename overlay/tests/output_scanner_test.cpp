@@ -491,7 +491,12 @@ TEST(OutputScanner, SettingsTheEndPutsBack) {
       {"\x1b[36t", WindowSize},
       {"\x1b[4;400;600t", WindowSize},
       {"\x1b[18t\x1b[14t\x1b[1t", {}},
-      {"\x1b[" + zeros + "4294967297t", WindowSize},
+      // An operation too long to keep may be any, full screen too.
+      {"\x1b[" + zeros + "4294967297t", WindowSize | FullScreen},
+      // Full screen, which xterm takes without window operations, and its
+      // toggle.
+      {"\x1b[10;1t", FullScreen},
+      {"\x1b[10;2t", FullScreen},
       // XTSMTITLE; XTRMTITLE is the reset.
       {"\x1b[>0;1t", TitleModes},
       {"\x1b[>0;1T", {}},

@@ -75,7 +75,8 @@ TEST_P(HiddenSettingsHandback, EverySettingIsBackAtTheEnd) {
   std::vector<std::string> argv = {VANTOK_EXECUTABLE};
   argv.insert(argv.end(), run.overlay.args.begin(), run.overlay.args.end());
   argv.insert(argv.end(), {"sh", "-c", script, "sh", bytes});
-  FakeTerminal term(argv, {}, {30, 120, 1200, 600}, {"SHELL=/bin/sh", "HOME=/nonexistent"});
+  // The level xterm answers, which it leaves with VT52 mode.
+  FakeTerminal term(argv, {.level = "63;1\"p"}, {30, 120, 1200, 600}, {"SHELL=/bin/sh", "HOME=/nonexistent"});
   ASSERT_TRUE(term.started());
   ASSERT_TRUE(term.wait_for("SENT")) << render::text::escape_debug(term.output());
   if (run.end == HiddenEnd::SessionTerminated) kill(term.pid(), SIGTERM);

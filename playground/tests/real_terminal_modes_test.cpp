@@ -3,16 +3,18 @@
 // resource and every colour, hides an alternate screen behind XTRESTORE,
 // designates G1 to G3 and shifts them, leaves a single shift pending, sets
 // DECSCA, a cursor style, the special colours, the title modes, the title
-// and icon, the size (DECSCPP, and CSI 8 t where window operations are
-// allowed) and in half the runs the conformance level, and the session ends
-// in each way; afterwards xterm's own answers (DECRQM, XTQMODKEYS, the OSC
-// colour queries, DECCIR, DECRQSS, CSI 18/20/21 t) and its window's title
-// read as before the session. All runs share one xterm, started with its
-// defaults or with window operations allowed. Skipped when a program is
-// missing.
+// and icon, the tab stops, the size (DECSCPP, and CSI 8 t where window
+// operations are allowed) and in half the runs the conformance level, in the
+// other half ends in VT52 mode, and the session ends in each way; in runs of
+// their own it turns full screen on; afterwards xterm's own answers (DECRQM,
+// XTQMODKEYS, the OSC colour queries, DECCIR, DECTABSR, DECRQSS, CSI 18/20/21
+// t), the size it gave its pseudo terminal and its window's title read as
+// before the session. All runs share one xterm, started with its defaults or
+// with window operations allowed. Skipped when a program is missing.
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -94,6 +96,16 @@ std::string read_until_attributes(int fd) {
   return got;
 }
 
+// DECTABSR's stops ("1/9/17") up to `columns`.
+std::string stops_within(const std::string& stops, unsigned columns) {
+  std::string out;
+  for (const std::string& stop : test_support::split_lines(stops, '/')) {
+    if (std::stoul(stop) > columns) break;
+    out += (out.empty() ? "" : "/") + stop;
+  }
+  return out;
+}
+
 // Everything the terminal answers, by name: "?1034" → "1", "OSC 11" →
 // "rgb:…", "modkeys 1" → "2".
 std::map<std::string, std::string> ask_terminal() {
@@ -106,8 +118,9 @@ std::map<std::string, std::string> ask_terminal() {
   for (const std::string& m : every_mode()) query += "\x1b[" + m + "$p";
   for (int r : {0, 1, 2, 4}) query += fmt::format("\x1b[?{}m", r);
   for (const std::string& c : every_colour()) query += "\x1b]" + c + ";?\x1b\\";
-  // DECCIR, the size, the title and icon, and the settings DECRQSS reports.
-  query += "\x1b[1$w\x1b[18t\x1b[20t\x1b[21t";
+  // DECCIR, DECTABSR, the size, the title and icon, and the settings
+  // DECRQSS reports.
+  query += "\x1b[1$w\x1b[2$w\x1b[18t\x1b[20t\x1b[21t";
   for (std::string_view setting : {"\"p", "\"q", " q", "$|", "t"}) query += fmt::format("\x1bP$q{}\x1b\\", setting);
   query += "\x1b[c";
   (void)!write(1, query.data(), query.size());
@@ -131,6 +144,14 @@ std::map<std::string, std::string> ask_terminal() {
       status("\x1bP1\\$r([^\x1b]*?)(\"p|\"q| q|\\$\\||t)\x1b\\\\"), size("\x1b\\[8;([0-9]+;[0-9]+)t"),
       label("\x1b\\]([lL])([^\x1b]*)\x1b\\\\");
   for (std::sregex_iterator it(got.begin(), got.end(), cursor), end; it != end; ++it) out["DECCIR"] = (*it)[1];
+  // The tab stops across the width: xterm lists those past it too, which
+  // no cursor reaches to set again once cleared.
+  winsize window{};
+  const bool sized = ioctl(0, TIOCGWINSZ, &window) == 0;
+  const std::regex tabs("\x1bP2\\$u([0-9/]*)\x1b\\\\");
+  for (std::sregex_iterator it(got.begin(), got.end(), tabs), end; it != end; ++it) {
+    out["DECTABSR"] = sized ? stops_within((*it)[1], window.ws_col) : (*it)[1].str();
+  }
   for (std::sregex_iterator it(got.begin(), got.end(), status), end; it != end; ++it) {
     out["DECRQSS " + (*it)[2].str()] = (*it)[1];
   }
@@ -142,6 +163,9 @@ std::map<std::string, std::string> ask_terminal() {
     out[(*it)[1] == "l" ? "CSI 21 t" : "CSI 20 t"] = (*it)[2];
   }
   out["window title"] = window_title();
+  // The size the terminal gave its pseudo terminal, window operations
+  // allowed or not.
+  if (sized) out["window size"] = fmt::format("{}x{}", window.ws_col, window.ws_row);
   return out;
 }
 
@@ -176,6 +200,8 @@ std::string child_bytes(const std::map<std::string, std::string>& before, bool k
   // DECSCA; a blinking bar; titles reported in hex; 132 columns, and a
   // size of their own where window operations are allowed.
   out += "\x1b*0\x1bn\x1b)0\x1b~\x1b/A\x1b[1\"q\x1b[5 q\x1b[>0;1t\x1b]1;child-icon\x07";
+  // Every tab stop cleared and one of its own.
+  out += "\x1b[3g\x1b[5G\x1bH";
   out += "\x1b[132$|\x1b[8;20;60t";
   // A level 2 terminal: in half the runs, last, as its soft reset undoes
   // some of the above.
@@ -183,6 +209,8 @@ std::string child_bytes(const std::map<std::string, std::string>& before, bool k
   out += "\x1bN";
   // Titles are set in hex now where the terminal reads them so.
   out += "\x1b]2;" + in_hex(marker) + "\x07";
+  // VT52 mode, in the other half, last: xterm reads nothing else there.
+  if (!level) out += "\x1b[?2l";
   return out;
 }
 
@@ -195,10 +223,16 @@ bool window_titled(const std::string& title) {
 }
 
 // One session in this terminal; what differs afterwards, one line each.
-std::string one_session(const fs::path& dir, const std::string& overlay, End end, int run) {
+// Full screen alone, which xterm takes without window operations: xterm
+// leaves it a while after CSI 10 ; 0 t and takes a width set meanwhile at
+// the full screen's height (measured), so it is not mixed with the sizes.
+std::string full_screen_bytes(const std::string& marker) { return "\x1b[10;1t\x1b]2;" + marker + "\x07"; }
+
+std::string one_session(const fs::path& dir, const std::string& overlay, End end, int run, bool full_screen = false) {
   const auto before = ask_terminal();
   const std::string marker = fmt::format("vantok-modes-{}", run);
-  const std::string bytes = child_bytes(before, end == End::QuitKey, run % 2 == 1, marker);
+  const std::string bytes =
+      full_screen ? full_screen_bytes(marker) : child_bytes(before, end == End::QuitKey, run % 2 == 1, marker);
   std::ofstream(dir / "bytes") << bytes;
   const std::string tail = end == End::ChildExits ? "" : end == End::ChildKilled ? "; kill -9 $$" : "; sleep 60";
   const std::string script = "cat '" + (dir / "bytes").string() + "'" + tail;
@@ -247,6 +281,7 @@ int run_helper(const fs::path& dir) {
       differences += one_session(dir, overlay, end, run++);
     }
   }
+  for (const std::string overlay : {"hud", "pet"}) differences += one_session(dir, overlay, End::ChildExits, run++, true);
   std::ofstream(dir / "differences") << differences;
   const auto answers = ask_terminal();
   std::ofstream(dir / "answered") << answers.size();

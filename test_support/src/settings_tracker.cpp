@@ -44,7 +44,8 @@ SettingsTracker::SettingsTracker(Reading reading, int columns, TrackerStart star
 
 std::set<int> SettingsTracker::default_tabs() const {
   std::set<int> out;
-  for (int column = 8; column < columns_; column += 8) out.insert(column);
+  // The first column's too (xterm's DECTABSR: 1/9/17...).
+  for (int column = 0; column < columns_; column += 8) out.insert(column);
   return out;
 }
 
@@ -69,8 +70,13 @@ void SettingsTracker::read(std::string_view bytes) {
     if (bytes[i] != '\x1b' || i + 1 >= bytes.size()) continue;
     const char kind = bytes[i + 1];
     if (vt52_) {
-      // VT52 reads ESC and one byte; only ESC < leaves it.
-      if (kind == '<') vt52_ = false;
+      // VT52 reads ESC and one byte; only ESC < leaves it, at the VT100
+      // level and 80 columns (measured).
+      if (kind == '<') {
+        vt52_ = false;
+        level_ = 61;
+        width_ = 80;
+      }
       ++i;
       continue;
     }
@@ -177,6 +183,7 @@ void SettingsTracker::xterm_changes(std::vector<std::string>& out) const {
   if (protection_) out.push_back("protection");
   if (level_ != 63) out.push_back("level " + std::to_string(level_));
   if (size_unknown_ || rows_ != start_rows_ || width_ != columns_) out.push_back("size");
+  if (full_screen_) out.push_back("full screen");
   if (title_modes_ != 0) out.push_back("title modes");
   for (const std::string& colour : special_) {
     if (colour != kBlack) {
@@ -219,6 +226,8 @@ void SettingsTracker::window_op(const std::vector<unsigned long>& n) {
   }
   if (op >= 24) rows_ = static_cast<int>(std::min(op, 100000UL));
   if (op == 4) size_unknown_ = true;
+  // Full screen, also without window operations; 2 toggles it.
+  if (op == 10 && arg(1) <= 2) full_screen_ = arg(1) == 2 ? !full_screen_ : arg(1) == 1;
 }
 
 void SettingsTracker::private_mode(unsigned long m, bool set) {

@@ -15,13 +15,15 @@ constexpr void append_keyboard_pop(unsigned count, std::string& out) {
   if (count != 0) render::command::keyboard_pop(out, count);
 }
 
-// Every stop cleared, then one every 8 columns as a terminal starts with,
+// Every stop cleared, then one in the first column and every 8 columns
+// after it as a terminal starts with (xterm's DECTABSR answers 1/9/17...),
 // the cursor saved around the walk.
 constexpr void append_tab_stops(std::uint16_t columns, std::string& out) {
   const unsigned width = columns == 0 ? 80u : std::min<unsigned>(columns, kTabStopColumns);
   out += render::command::SAVE_CURSOR;
   render::command::csi_number(out, 3, 'g');
   render::command::carriage_return(out);
+  out += "\x1bH";
   for (unsigned column = 8; column < width; column += 8) {
     render::command::csi_number(out, 8, 'C');
     out += "\x1bH";
@@ -98,8 +100,7 @@ static_assert(!kKeyboardReset.empty() && !kOriginReset.empty() && !kTitlePop.emp
 // it puts back the width at the start, or where the width changed, as the
 // nearer of the two; then the size itself where window operations are
 // allowed (a terminal already that size stays as it is).
-constexpr void append_size(const ExitRestore& s, std::string& out) {
-  const ChildSettingBits& changed = s.settings_changed;
+constexpr void append_size(const ExitRestore& s, const ChildSettingBits& changed, std::string& out) {
   const bool known = s.start_columns != 0 && s.start_rows != 0;
   if (changed & ColumnsPerPage) {
     const bool exact = s.start_columns == 80 || s.start_columns == 132;
@@ -135,9 +136,29 @@ consteval bool ends_every_session_mode() {
 static_assert(ends_every_session_mode(),
               "each session mode needs an Always row in the Mouse phase of kChildSettings, in reverse order");
 
+// xterm leaves VT52 mode, by the end's ESC < as by the child's own, at the
+// VT100 level and 80 columns (measured: DECRQSS unanswered, a 100-column
+// window 80 wide): the level the terminal answered at the start and the
+// size at the start follow.
+constexpr ChildSettingBits changed_at_end(const ExitRestore& s) {
+  ChildSettingBits out = s.settings_changed;
+  if (!(out & Vt52Mode)) return out;
+  out |= ColumnsPerPage;
+  if (!s.before.conformance.empty()) out |= ConformanceLevel;
+  return out;
+}
+
+// The width the tab stops are walked across: the size at the start where
+// the end put it back (a walk across the child's wider width would set a
+// stop at the last column, a narrower one miss the stops past it).
+constexpr std::uint16_t tab_stop_width(const ExitRestore& s, const ChildSettingBits& changed) {
+  const bool resized = bool(changed & (ColumnsPerPage | WindowSize | FullScreen | child_setting("?3")));
+  return resized && s.start_columns != 0 ? s.start_columns : s.columns;
+}
+
 // The end's bytes; constant-evaluable, so that the longest is known below.
 constexpr void append_end(const ExitRestore& s, std::string_view exit_bytes, std::string& out) {
-  const ChildSettingBits& changed = s.settings_changed;
+  const ChildSettingBits changed = changed_at_end(s);
   const bool keyboard = bool(changed & KeyboardProtocol);
   // First whatever string or sequence the child left open is ended.
   out += render::command::END_ANY_STRING;
@@ -181,7 +202,7 @@ constexpr void append_end(const ExitRestore& s, std::string_view exit_bytes, std
     if (keep_cursor) out += render::command::RESTORE_CURSOR;
   }
   append_rows(ResetPhase::Modes, changed, s.before, out);
-  append_size(s, out);
+  append_size(s, changed, out);
   // DECRC brings origin mode back, so it goes after; its reset homes the
   // cursor, which goes back where it stood.
   if (!s.host_alternate && (changed & OriginMode)) {
@@ -196,7 +217,7 @@ constexpr void append_end(const ExitRestore& s, std::string_view exit_bytes, std
   if (!s.host_alternate) append_keyboard_pop(either != 0 ? either : primary, out);
   if (keyboard) out += kKeyboardReset;
   append_rows(ResetPhase::Late, changed, s.before, out);
-  if (changed & TabStops) append_tab_stops(s.columns, out);
+  if (changed & TabStops) append_tab_stops(tab_stop_width(s, changed), out);
   append_rows(ResetPhase::Last, changed, s.before, out);
   if (s.fresh_line) out += "\r\n";
   if (s.prompts_marked) render::command::mark_kept_lines(out);

@@ -478,9 +478,9 @@ void OutputScanner::dispatch_keys_and_titles(char final_byte, unsigned char mark
       if (marker == '<' && inter == 0 && !params.unknown(0)) pop_keyboard(params.arg(0, 1));
       return;
     case 't':
-      // An operation too long to keep may be a push, or a size.
+      // An operation too long to keep may be a push, a size or full screen.
       if (marker == 0 && inter == 0) {
-        if (params.unknown(0)) settings_changed |= WindowSize;
+        if (params.unknown(0)) settings_changed |= WindowSize | FullScreen;
         window_op(params.unknown(0) ? 22 : params.arg_or_zero(0));
       }
       // XTSMTITLE.
@@ -661,6 +661,7 @@ void OutputScanner::pop_keyboard(unsigned count) {
 void OutputScanner::window_op(unsigned op) {
   // A size in pixels or in cells, or DECSLPP's lines.
   if (op == 4 || op == 8 || op >= 24) settings_changed |= WindowSize;
+  if (op == 10) settings_changed |= FullScreen;
   if (op == 22 && title_pushes < kTitleStack) ++title_pushes;
   if (op == 23 && title_pushes > 0 && !doubts_.string_maybe_open) --title_pushes;
 }

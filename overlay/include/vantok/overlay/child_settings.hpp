@@ -163,9 +163,15 @@ inline constexpr std::array kChildSettings = {
     // A cursor saved with the screen: nothing to put back but the cursor.
     ChildSettingRow{SettingKind::PrivateMode, 1048, "?1048", ResetWhen::Own, ResetPhase::Screen, ""},
     ChildSettingRow{SettingKind::Sequence, 0, "CSI > u", ResetWhen::Own, ResetPhase::Late, "\x1b[=0;1u"},
+    // Full screen (xterm, also without window operations): left before any
+    // size is put back, which xterm would otherwise lose to the size it
+    // saved on entering (measured: ?3 l before CSI 10 ; 0 t leaves 132
+    // columns, after it 80).
+    ChildSettingRow{SettingKind::Sequence, 0, "CSI 10 t", ResetWhen::IfChanged, ResetPhase::Modes, "\x1b[10;0t"},
     // The conformance level (DECSCL, xterm): the level the terminal answered
     // at the start (DECRQSS), else a soft reset (DECSTR). Either resets much
-    // of what follows, which the rows after it put back: first in its phase.
+    // of what follows, which the rows after it put back: first in its phase
+    // but for full screen.
     ChildSettingRow{SettingKind::Sequence, 0, "CSI \" p", ResetWhen::IfChanged, ResetPhase::Modes, "\x1b[!p"},
     // The protection attribute (DECSCA, xterm): CSI 0 " q ends it for what
     // follows, yet xterm 379 reports it in DECCIR until a soft reset
@@ -648,6 +654,7 @@ inline constexpr ChildSettingBits G3Set = child_setting("ESC + 0");
 inline constexpr ChildSettingBits RightShift = child_setting("ESC ~");
 inline constexpr ChildSettingBits ColumnsPerPage = child_setting("CSI $ |");
 inline constexpr ChildSettingBits WindowSize = child_setting("CSI 8 t");
+inline constexpr ChildSettingBits FullScreen = child_setting("CSI 10 t");
 inline constexpr ChildSettingBits TitleModes = child_setting("CSI > t");
 inline constexpr ChildSettingBits SpecialColours = child_setting("OSC 5");
 // Any of the screens the child may have entered.

@@ -56,6 +56,9 @@ class FakeTerminal : public PtyProgram {
     // them; a key typed (`type`) goes out alone, with a pause on each side,
     // as a person's key among a held one's repeats.
     std::string flood = "";
+    // The conformance level DECRQSS answers, as xterm does ("63;1\"p");
+    // none when empty.
+    std::string level = "";
   };
 
   // 120 × 30 cells of 10 × 20 pixels unless given. Every probe this
@@ -213,7 +216,8 @@ class FakeTerminal : public PtyProgram {
       const std::size_t attributes = output().find("\x1b[c", scanned_);
       const std::size_t cursor = output().find("\x1b[6n", scanned_);
       const std::size_t keyboard = answers_.state ? output().find("\x1b[?u", scanned_) : std::string::npos;
-      const std::size_t first = std::min({kitty, attributes, cursor, keyboard});
+      const std::size_t level = answers_.level.empty() ? std::string::npos : output().find(kLevelQuery, scanned_);
+      const std::size_t first = std::min({kitty, attributes, cursor, keyboard, level});
       if (first == std::string::npos) {
         scanned_ = output().size() > 16 ? std::max(scanned_, output().size() - 16) : scanned_;
         return;
@@ -235,6 +239,9 @@ class FakeTerminal : public PtyProgram {
         feed_state(keyboard + 4);
         reply("\x1b[?" + std::to_string(answers_.state->keyboard_flags()) + "u");
         scanned_ = keyboard + 4;
+      } else if (first == level) {
+        reply("\x1bP1$r" + answers_.level + "\x1b\\");
+        scanned_ = level + kLevelQuery.size();
       } else if (first == attributes) {
         if (answers_.attributes) reply(answers_.sixel ? "\x1b[?62;4;22c" : "\x1b[?62;22c");
         scanned_ = attributes + 3;
@@ -244,6 +251,8 @@ class FakeTerminal : public PtyProgram {
       }
     }
   }
+
+  static constexpr std::string_view kLevelQuery = "\x1bP$q\"p\x1b\\";
 
   Answers answers_;
   std::minstd_rand random_{73};

@@ -15,7 +15,8 @@
 // with what GL and GR hold (DECCIR: every set ASCII, GL G0, GR G2), a single
 // shift pending until a character, DECSCA's attribute until a soft reset
 // (DECSTR, DECSCL, RIS), the conformance level (63), the size (DECSCPP to 80
-// or 132 columns, DECSLPP, CSI 8 t, a size in pixels unknown), the title
+// or 132 columns, DECSLPP, CSI 8 t, a size in pixels unknown; ESC < leaving
+// VT52 mode at level 61 and 80 columns), full screen (CSI 10 t), the title
 // modes, the special colours (OSC 105 resets none), and the cursor style
 // with its blink (?12) as DECRQSS answers it. In both: G0 and G1, the title
 // and icon with their stack (a title changed counts with
@@ -105,6 +106,7 @@ class SettingsTracker {
   bool single_shift_ = false;
   bool protection_ = false;
   unsigned long level_ = 63;
+  bool full_screen_ = false;
   int start_rows_;
   int rows_;
   int width_;
