@@ -49,9 +49,11 @@ constexpr std::string_view kLeftBehind =
 constexpr std::string_view kAttributesRestored = "\x1b[?25h";
 // The primary device attributes request.
 const std::string kAttributesRequest = "\x1b[c";
-// The start's line feeds, one per row of the 24: they scroll the user's
-// screen into the scrollback before the clear.
-const std::string kUserScreenKept(24, '\n');
+// The start's row of spaces and CR, which leave a cursor in the first
+// column on its row and another on the next, the erase of that row, then a
+// line feed per row of the 24 but one: they scroll the user's screen above
+// the cursor into the scrollback before the clear, and no blank cursor row.
+const std::string kUserScreenKept = std::string(80, ' ') + "\r\x1b[2K" + std::string(23, '\n');
 
 class ScriptedHandler : public OverlayHandler {
  public:
@@ -353,7 +355,7 @@ TEST(SessionOutput, NoByteOfACatIsLost) {
   const auto status = terminal.wait_exit();
   std::filesystem::remove(path);
   ASSERT_EQ(status, 0) << terminal.error();
-  std::string expected = kUserScreenKept;
+  std::string expected = text_only(kUserScreenKept);
   for (char c : file) expected += c == '\n' ? std::string("\r\n") : std::string(1, c);
   const std::string text = text_only(terminal.host());
   ASSERT_EQ(text.size(), expected.size());

@@ -158,7 +158,7 @@ TEST(ResizeTmuxHistory, RepaintsPutNothingInTheScrollback) {
   TmuxServer tmux;
   tmux.start("exec " + kApp + " sh -c " + TmuxServer::quote("stty -echo; printf 'one\\r\\ntwo\\r\\n'; sleep 60"));
   ASSERT_TRUE(tmux.wait_for("two") && tmux.wait_for(kBox)) << tmux.screen();
-  // The start scrolled the user's screen, down to the cursor, away.
+  // The start scrolled the user's screen, above the cursor, away.
   const std::string before = tmux.display("#{history_size}");
   // Wider, and lower: tmux itself moves no row in or out of its scrollback.
   for (const Size size : {Size{90, 24}, Size{100, 24}, Size{100, 20}, Size{110, 20}, Size{120, 18}}) {
@@ -166,7 +166,9 @@ TEST(ResizeTmuxHistory, RepaintsPutNothingInTheScrollback) {
     ASSERT_TRUE(tmux.wait_until([&](const std::string& s) { return box_at_edge(s, size.columns); }))
         << tmux.screen();
   }
-  const std::string history = tmux.command("capture-pane -p -t test -S - -E -1");
+  // With no history, -E -1 reads the screen's first row.
+  const std::string history =
+      tmux.display("#{history_size}") == "0\n" ? "" : tmux.command("capture-pane -p -t test -S - -E -1");
   EXPECT_EQ(history.find("ov"), std::string::npos) << history;
   EXPECT_EQ(history.find("one"), std::string::npos) << history;
   EXPECT_EQ(tmux.display("#{history_size}"), before) << history;

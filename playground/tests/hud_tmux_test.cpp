@@ -4,11 +4,13 @@
 // while a full-screen program runs, a resize that keeps the shell's text,
 // and Ctrl+] leaving the terminal and tmux's modes as they were.
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -153,6 +155,31 @@ TEST(HudInTerminal, KeysEchoedBelowTheBoxLeaveItAsItWas) {
   EXPECT_EQ(box_of(tmux.screen()), before) << tmux.screen();
   tmux.keys("C-]");
   ASSERT_TRUE(tmux.wait_until_gone("vantok HUD")) << tmux.screen();
+}
+
+// The session's start keeps the lines above the cursor in tmux's history,
+// and no blank row for the cursor's: history and screen read as with the
+// child alone.
+TEST(HudInTerminal, HistoryReadsAsWithTheChildAlone) {
+  if (!Tmux::available()) GTEST_SKIP() << "tmux is not installed";
+  Tmux tmux;
+  const auto script = [](const std::string& overlay) {
+    return "sh -c \"echo one; echo two; " + overlay + " sh -c 'echo inside'; echo AFTER-END; sleep 60\"";
+  };
+  tmux.start(script(std::string("'") + VANTOK_EXECUTABLE + "' hud --"), 80, 10);
+  tmux.command("new-session -d -x 80 -y 10 -s alone " + Tmux::quote(script("")));
+  const auto everything = [&](const std::string& session) {
+    std::string text = tmux.command("capture-pane -p -S - -E - -t " + session);
+    text.erase(text.find_last_not_of('\n') + 1);
+    return text;
+  };
+  ASSERT_TRUE(tmux.wait_for("AFTER-END", std::chrono::seconds(30))) << tmux.screen();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (everything("alone").find("AFTER-END") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_EQ(everything("test"), everything("alone"));
+  EXPECT_EQ(everything("alone"), "one\ntwo\ninside\nAFTER-END");
 }
 
 }  // namespace

@@ -72,7 +72,38 @@ class RealKittyEnd : public ::testing::Test {
     return text;
   }
 
+  // Runs `script` in kitty as its program; all its text, scrollback
+  // included, once "AFTER-END" shows, or the last read.
+  std::string everything_after(const std::string& script) {
+    // Each run its own files: a kitty may still be going.
+    const std::string name = fmt::format("everything-{}", runs_++);
+    const fs::path file = dir_ / (name + ".sh");
+    std::ofstream(file) << script;
+    const fs::path socket = dir_ / (name + ".sock");
+    const std::string command = fmt::format(
+        "TMPDIR='{}' exec xvfb-run -a -n {} -s '-screen 0 1024x768x24' kitty --config NONE -o "
+        "allow_remote_control=yes -o initial_window_width=80c -o initial_window_height=10c "
+        "-o remember_window_size=no --listen-on 'unix:{}' sh '{}' >/dev/null 2>&1",
+        (dir_ / "tmp").string(), 100 + getpid() % 800, socket.string(), file.string());
+    test_support::TerminalGroup terminal(command);
+    const fs::path text_file = dir_ / (name + ".txt");
+    const std::string read = fmt::format("kitty @ --to 'unix:{}' get-text --extent all >'{}' 2>/dev/null",
+                                         socket.string(), text_file.string());
+    std::string text;
+    terminal.wait_until(
+        [&] {
+          if (!fs::exists(socket) || std::system(read.c_str()) != 0) return false;
+          text = test_support::read_text_file(text_file);
+          return text.find("AFTER-END") != std::string::npos;
+        },
+        90s, 200ms);
+    terminal.end();
+    text.erase(text.find_last_not_of('\n') + 1);
+    return text;
+  }
+
   const fs::path dir_ = fs::temp_directory_path() / fmt::format("vantok-kitty-end-{}", getpid());
+  int runs_ = 0;
 };
 
 TEST_F(RealKittyEnd, TheShellsOutputShowsAfterAChildLeftATitleOpen) {
@@ -91,6 +122,18 @@ TEST_F(RealKittyEnd, TheShellReadsNothingKittyAnsweredToAQueryTheChildLeftOpen) 
   const std::string text = screen_after_end("printf '\\033_Ga=q,i=9;AAAA\\033'");
   EXPECT_NE(text.find("LEFT<>"), std::string::npos) << text;
   EXPECT_NE(text.find("AFTER-END"), std::string::npos) << text;
+}
+
+// The session's start keeps the lines above the cursor in kitty's
+// scrollback, and no blank row for the cursor's: all of kitty's text reads
+// as with the child alone.
+TEST_F(RealKittyEnd, ScrollbackReadsAsWithTheChildAlone) {
+  const auto script = [](const std::string& overlay) {
+    return "echo one; echo two; " + overlay + " sh -c 'echo inside'; echo AFTER-END; sleep 60\n";
+  };
+  const std::string alone = everything_after(script(""));
+  EXPECT_EQ(alone, "one\ntwo\ninside\nAFTER-END");
+  EXPECT_EQ(everything_after(script(fmt::format("'{}' hud --", VANTOK_EXECUTABLE))), alone);
 }
 
 }  // namespace

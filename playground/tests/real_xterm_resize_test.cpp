@@ -257,8 +257,10 @@ TEST_P(RealXtermResize, SavedLinesHoldEachLineOnceAndNoBox) {
   const XtermResizeCase& c = GetParam();
   const fs::path done = dir_ / "done";
   // After the HUD the script prints every page with the saved lines: the
-  // mark before it tells that print from the ones taken while it ran.
-  ASSERT_TRUE(start(c.start, fmt::format("'{}' hud -- sh -c \"i=1; while [ \\$i -le {} ]; do "
+  // mark before it tells that print from the ones taken while it ran. A
+  // line of the user's comes first: xterm drops the oldest saved line on a
+  // narrower window and back, also alone (measured).
+  ASSERT_TRUE(start(c.start, fmt::format("printf 'before\\r\\n'\n'{}' hud -- sh -c \"i=1; while [ \\$i -le {} ]; do "
                                          "[ \\$i -le {} ] && printf '\\033#6'; printf 'L%02d %0{}d\\r\\n' "
                                          "\\$i \\$i; i=\\$((i+1)); done; while [ ! -e '{}' ]; do sleep 0.1; done\"\n"
                                          "printf 'left\\r\\n\\033[?11i'\nsleep 60\n",

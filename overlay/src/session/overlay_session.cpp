@@ -144,13 +144,21 @@ class Session {
     return {};
   }
 
-  // The user's screen, down to the cursor's row, scrolled into the
-  // terminal's scrollback before the clear erases it: a line feed per row
-  // first walks to the bottom, then scrolls a row per row in use. xterm and
+  // The user's screen, down to the last row with text before the cursor,
+  // scrolled into the terminal's scrollback before the clear erases it. A
+  // row of spaces and a CR leave a cursor in the first column on its row
+  // (the wrap stays pending), another on the next row: the cursor's row goes
+  // along only with text before the cursor, so no blank line does. The row
+  // the cursor then stands on is erased: tmux's clear scrolls a row of
+  // written spaces into its history. A line feed per row but one then walks
+  // to the bottom and scrolls a row per row above the cursor. xterm and
   // kitty keep nothing an erase of the display takes; every terminal keeps
   // what scrolls off the top of a full-screen region.
   void keep_user_screen(std::string& out) const {
-    for (std::uint16_t row = 0; row < rows_; ++row) render::command::line_feed(out);
+    out.append(cols_, ' ');
+    render::command::carriage_return(out);
+    render::command::erase_line(out);
+    for (std::uint16_t row = 1; row < rows_; ++row) render::command::line_feed(out);
   }
 
   // The mirrors lay text out, and lay it out again on a resize, as the
