@@ -132,17 +132,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (Reading reading : {Reading::Xterm, Reading::Kitty}) {
     // The session's start keeps the title on the stack; its end takes it
     // back, and puts back the size at the start.
-    const ExitRestore state{.child_alternate = scanner.alternate,
-                            .screen_unknown = scanner.screen_unknown,
-                            .settings_changed = scanner.settings_at_end(),
-                            .before = answers_of(reading),
-                            .title_pushes = scanner.title_pushes,
-                            .keyboard_pushes = scanner.keyboard_pushes,
-                            .keyboard_screens = scanner.keyboard_screens,
-                            .columns = kColumns,
-                            .start_columns = kColumns,
-                            .start_rows = kRows,
-                            .title_saved = true};
+    ExitRestore state = exit_restore_from(scanner);
+    state.child_alternate = scanner.alternate;
+    state.before = answers_of(reading);
+    state.columns = kColumns;
+    state.start_columns = kColumns;
+    state.start_rows = kRows;
+    state.title_saved = true;
     std::string host = std::string(kTitleSave) + output;
     append_exit_restore(state, "", host);
     SettingsTracker tracker(reading, kColumns,

@@ -23,7 +23,7 @@ EditRules edit_rules(TerminalKind reading, std::string_view conformance) {
               .moves_stop_at_region = true};
     case TerminalKind::Kitty:
       return {.margins = false, .rectangles = false, .protection = false, .selective_erase = SelectiveErase::ErasesAll,
-              .column_edits = false, .side_scrolls = false, .vt52 = false};
+              .column_edits = false, .side_scrolls = false, .vt52 = false, .lone_regional_wide = true};
     case TerminalKind::Xterm:
     case TerminalKind::Unknown:
     case TerminalKind::Count: break;
@@ -32,7 +32,8 @@ EditRules edit_rules(TerminalKind reading, std::string_view conformance) {
   const bool vt420 = level == 0 || level >= 4;
   return {.margins = vt420, .rectangles = vt420, .protection = true,
           .selective_erase = SelectiveErase::SparesProtected, .column_edits = vt420, .side_scrolls = true,
-          .vt52 = true, .column_mode = reading == TerminalKind::Xterm};
+          .vt52 = true, .column_mode = reading == TerminalKind::Xterm,
+          .back_tab_keeps_wrap = reading == TerminalKind::Xterm};
 }
 
 }  // namespace vantok::overlay

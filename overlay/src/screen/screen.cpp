@@ -154,7 +154,7 @@ void Screen::print(char32_t c) {
   // A flag's first half stands alone until a second joins it: as wide as
   // the terminal draws it alone (the flag itself takes two either way).
   const bool regional = c >= 0x1F1E6 && c <= 0x1F1FF;
-  put(c, regional && lone_regional_wide_ ? 2u : static_cast<unsigned>(std::min<std::size_t>(width, 2)));
+  put(c, regional && edit_rules_.lone_regional_wide ? 2u : static_cast<unsigned>(std::min<std::size_t>(width, 2)));
 }
 
 void Screen::put(char32_t c, unsigned width) {
@@ -469,7 +469,7 @@ void Screen::tab(int count) {
   if (count > 0 && cursor_.pending_wrap) return;
   // A tab back keeps it where the terminal does (xterm): the next character
   // still starts the next line.
-  const bool keep_wrap = count < 0 && cursor_.pending_wrap && back_tab_keeps_wrap_;
+  const bool keep_wrap = count < 0 && cursor_.pending_wrap && edit_rules_.back_tab_keeps_wrap;
   const int cols = static_cast<int>(line_end(row(cursor_.row)));
   int x = cursor_.col;
   for (; count > 0; --count) {

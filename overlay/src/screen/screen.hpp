@@ -144,12 +144,6 @@ class Screen {
   // The scrollback then keeps at most `history_capacity` rows.
   void resize(std::uint16_t rows, std::uint16_t columns, std::size_t history_capacity);
   void set_resize_rules(const ResizeRules& rules) { resize_rules_ = rules; }
-  // Whether a tab back (CBT) keeps a pending wrap, as xterm does; tmux and
-  // kitty drop it.
-  void set_back_tab_keeps_wrap(bool keeps) { back_tab_keeps_wrap_ = keeps; }
-  // Whether a regional indicator with no second one to make a flag takes
-  // two columns, as kitty draws it; xterm and tmux give it one.
-  void set_lone_regional_wide(bool wide) { lone_regional_wide_ = wide; }
   // Follows the page edits the terminal acts on (margins, rectangles,
   // protection), and no others.
   void set_edit_rules(const EditRules& rules) { edit_rules_ = rules; }
@@ -437,8 +431,6 @@ class Screen {
   std::size_t history_owed_ = 0;
   bool prompt_redraw_off_ = false;
   ResizeRules resize_rules_ = resize_rules(TerminalKind::Unknown);
-  bool back_tab_keeps_wrap_ = false;
-  bool lone_regional_wide_ = false;
   EditRules edit_rules_ = edit_rules(TerminalKind::Unknown);
 
   CursorRecord cursor_;

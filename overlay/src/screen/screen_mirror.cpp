@@ -99,13 +99,7 @@ void ScreenMirror::set_cluster_widths(const render::ClusterWidths& widths) { scr
 
 void ScreenMirror::set_terminal_kind(TerminalKind reading) {
   screen_->set_resize_rules(resize_rules(reading));
-  // The reading names the terminal: xterm keeps a pending wrap through a
-  // tab back, tmux and kitty drop it (measured), as does the model for one
-  // not told apart.
-  screen_->set_back_tab_keeps_wrap(reading == TerminalKind::Xterm);
-  // kitty draws a regional indicator alone in two columns (measured; xterm
-  // and tmux in one).
-  screen_->set_lone_regional_wide(reading == TerminalKind::Kitty);
+  screen_->set_edit_rules(edit_rules(reading));
 }
 
 void ScreenMirror::set_edit_rules(const EditRules& rules) { screen_->set_edit_rules(rules); }

@@ -242,4 +242,12 @@ void append_exit_restore(const ExitRestore& s, std::string_view exit_bytes, std:
   append_end(s, exit_bytes, out);
 }
 
+ExitRestore exit_restore_from(const OutputScanner& scanner) {
+  return {.screen_unknown = scanner.screen_unknown,
+          .settings_changed = scanner.settings_at_end(),
+          .title_pushes = scanner.title_pushes,
+          .keyboard_pushes = scanner.keyboard_pushes,
+          .keyboard_screens = scanner.keyboard_screens};
+}
+
 }  // namespace vantok::overlay

@@ -311,21 +311,17 @@ class Session {
     schedule_.redraw_at_once();
   }
   void update_guard(bool fresh_line = false) {
-    ExitRestore next{.view_shown = view_shown_,
-                     .host_alternate = options_.alt_screen,
-                     .child_alternate = child_alternate_,
-                     .screen_unknown = scanner_.screen_unknown,
-                     .settings_changed = scanner_.settings_at_end(),
-                     .before = options_.settings_before,
-                     .fresh_line = fresh_line,
-                     .title_pushes = scanner_.title_pushes,
-                     .keyboard_pushes = scanner_.keyboard_pushes,
-                     .keyboard_screens = scanner_.keyboard_screens,
-                     .columns = cols_,
-                     .start_columns = start_cols_,
-                     .start_rows = start_rows_,
-                     .title_saved = title_saved_,
-                     .prompts_marked = prompts_marked_};
+    ExitRestore next = exit_restore_from(scanner_);
+    next.view_shown = view_shown_;
+    next.host_alternate = options_.alt_screen;
+    next.child_alternate = child_alternate_;
+    next.before = options_.settings_before;
+    next.fresh_line = fresh_line;
+    next.columns = cols_;
+    next.start_columns = start_cols_;
+    next.start_rows = start_rows_;
+    next.title_saved = title_saved_;
+    next.prompts_marked = prompts_marked_;
     // Only where origin mode's reset must put the cursor back, so that the
     // restore is not rebuilt for every move.
     const ScreenMirror* model = cursor_model();

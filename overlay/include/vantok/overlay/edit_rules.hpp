@@ -54,6 +54,12 @@ struct EditRules {
   // CUD from above the scrolling region stops at its bottom, CUU from below
   // it at its top.
   bool moves_stop_at_region = false;
+  // A tab back (CBT) keeps a pending wrap, as xterm does; tmux and kitty
+  // drop it (measured).
+  bool back_tab_keeps_wrap = false;
+  // A regional indicator with no second one to make a flag takes two
+  // columns, as kitty draws it; xterm and tmux give it one (measured).
+  bool lone_regional_wide = false;
 
   friend bool operator==(const EditRules&, const EditRules&) = default;
 };

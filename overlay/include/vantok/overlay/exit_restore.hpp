@@ -56,6 +56,10 @@ struct ExitRestore {
   friend bool operator==(const ExitRestore&, const ExitRestore&) = default;
 };
 
+// What the child's output, as `scanner` read it, leaves the end to put back;
+// the rest is the session's to fill in.
+ExitRestore exit_restore_from(const OutputScanner& scanner);
+
 // Whatever string or sequence the child left open ended first (in kitty a
 // CAN ends none), then every row of `kChildSettings` in its phase: mouse,
 // focus and colours back; the modes a child may leave behind reset, the

@@ -74,10 +74,9 @@ class ScreenMirror {
   // mirror keeps, unseen, the rows a terminal may bring back from its
   // scrollback.
   bool resize(std::uint16_t rows, std::uint16_t columns);
-  // How the terminal lays its screen out on a resize (default: Unknown,
-  // which loses nothing), and what else the reading tells of it: whether a
-  // tab back keeps a pending wrap (xterm) and a regional indicator
-  // alone takes two columns (kitty).
+  // How the terminal lays its screen out on a resize and which edits it
+  // reads as it does (default: Unknown, which loses nothing); a session
+  // that knows the terminal's level sets the edit rules after it.
   void set_terminal_kind(TerminalKind reading);
   // Which page edits (margins, rectangles, protection) the terminal makes
   // (default: xterm's).
