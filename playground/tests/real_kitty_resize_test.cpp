@@ -55,15 +55,7 @@ class RealKitty : public ::testing::Test {
     test_support::remove_run_directory(dir_);
   }
 
-  std::string kitty(const std::string& command) const {
-    const fs::path out = dir_ / "out.txt";
-    if (std::system(fmt::format("kitty @ --to 'unix:{}' {} >'{}' 2>/dev/null", (dir_ / "kitty.sock").string(),
-                                command, out.string())
-                        .c_str()) != 0) {
-      return {};
-    }
-    return test_support::read_text_file(out);
-  }
+  std::string kitty(const std::string& command) const { return test_support::kitty_remote(dir_, command); }
 
   // kitty at 100x30 running `script` under sh, in a process group of its own.
   test_support::TerminalGroup start(const std::string& script) const {

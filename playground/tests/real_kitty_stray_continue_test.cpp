@@ -34,15 +34,7 @@ class RealKittyStrayContinue : public ::testing::Test {
   }
   void TearDown() override { test_support::remove_run_directory(dir_); }
 
-  std::string kitty(const std::string& command) const {
-    const fs::path out = dir_ / "out.txt";
-    if (std::system(fmt::format("kitty @ --to 'unix:{}' {} >'{}' 2>/dev/null", (dir_ / "kitty.sock").string(),
-                                command, out.string())
-                        .c_str()) != 0) {
-      return {};
-    }
-    return test_support::read_text_file(out);
-  }
+  std::string kitty(const std::string& command) const { return test_support::kitty_remote(dir_, command); }
 
   const fs::path dir_ = fs::temp_directory_path() / fmt::format("vantok-kitty-continue-{}", getpid());
 };

@@ -230,6 +230,19 @@ bool input_left(const Pty& pty) {
   return poll(&input, 1, 0) > 0;
 }
 
+// The same once the terminal is handed back: looked at raw, since a
+// cooked terminal shows input only once a whole line came.
+bool input_left_for_the_next_reader(const Pty& pty) {
+  termios cooked{};
+  tcgetattr(pty.slave, &cooked);
+  termios raw = cooked;
+  cfmakeraw(&raw);
+  tcsetattr(pty.slave, TCSANOW, &raw);
+  const bool left = input_left(pty);
+  tcsetattr(pty.slave, TCSANOW, &cooked);
+  return left;
+}
+
 // Reads the terminal's input until no reply is owed; fails, saying so, when
 // the input ends or stays quiet for a generous limit first.
 void read_owed(Terminal& terminal) {
@@ -754,13 +767,7 @@ TEST_F(Guard, AReplyLaterThanTheKeyboardQueryIsReadBeforeHandingBack) {
   EXPECT_EQ(terminal_.owed_replies(), 1u);
   guard->restore();
   late.join();
-  termios cooked{};
-  tcgetattr(pty_.slave, &cooked);
-  termios raw = cooked;
-  cfmakeraw(&raw);
-  tcsetattr(pty_.slave, TCSANOW, &raw);
-  EXPECT_FALSE(input_left(pty_)) << "the reply is left for the next reader";
-  tcsetattr(pty_.slave, TCSANOW, &cooked);
+  EXPECT_FALSE(input_left_for_the_next_reader(pty_)) << "the reply is left for the next reader";
 }
 
 // What the terminal sent after the run's last read (an answer to a query
@@ -774,13 +781,7 @@ TEST_F(Guard, InputLeftUnreadIsDroppedWithTheEnd) {
   pollfd arrived{pty_.slave, POLLIN, 0};
   ASSERT_EQ(poll(&arrived, 1, 10000), 1) << "the bytes never reached the input";
   guard->restore();
-  termios cooked{};
-  tcgetattr(pty_.slave, &cooked);
-  termios raw = cooked;
-  cfmakeraw(&raw);
-  tcsetattr(pty_.slave, TCSANOW, &raw);
-  EXPECT_FALSE(input_left(pty_)) << "left for the shell";
-  tcsetattr(pty_.slave, TCSANOW, &cooked);
+  EXPECT_FALSE(input_left_for_the_next_reader(pty_)) << "left for the shell";
 }
 
 // A signal may cut a frame's write short, in a colour or in an image: what

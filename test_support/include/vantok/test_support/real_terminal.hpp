@@ -79,6 +79,16 @@ inline std::string read_text_file(const std::filesystem::path& path) {
   return text.str();
 }
 
+// kitty's answer to the remote command `command` (`get-text --extent all`),
+// asked through the socket kitty.sock in `dir`; empty when it failed.
+inline std::string kitty_remote(const std::filesystem::path& dir, const std::string& command) {
+  const std::filesystem::path out = dir / "out.txt";
+  const std::string line = "kitty @ --to 'unix:" + (dir / "kitty.sock").string() + "' " + command + " >'" +
+                           out.string() + "' 2>/dev/null";
+  if (std::system(line.c_str()) != 0) return {};
+  return read_text_file(out);
+}
+
 inline std::vector<std::string> split_lines(const std::string& text, char separator = '\n') {
   std::vector<std::string> lines;
   std::string line;
