@@ -263,6 +263,16 @@ std::string one_session(const fs::path& dir, const std::string& overlay, End end
   }
   int status = 0;
   waitpid(pid, &status, 0);
+  if (const auto size = before.find("window size"); full_screen && size != before.end()) {
+    // xterm leaves full screen a while after it read CSI 10 ; 0 t: its
+    // window takes the old size back once the X server has moved it.
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    for (winsize window{}; std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(100ms)) {
+      if (ioctl(0, TIOCGWINSZ, &window) != 0 || fmt::format("{}x{}", window.ws_col, window.ws_row) == size->second) {
+        break;
+      }
+    }
+  }
   const auto after = ask_terminal();
   std::string differences;
   for (const auto& [name, value] : before) {
