@@ -234,7 +234,14 @@ std::string one_session(const fs::path& dir, const std::string& overlay, End end
   const std::string bytes =
       full_screen ? full_screen_bytes(marker) : child_bytes(before, end == End::QuitKey, run % 2 == 1, marker);
   std::ofstream(dir / "bytes") << bytes;
-  const std::string tail = end == End::ChildExits ? "" : end == End::ChildKilled ? "; kill -9 $$" : "; sleep 60";
+  // A child in full screen ends once xterm has made the window so, as one
+  // a user ran would: a leave read while xterm was still entering it left
+  // the window full (measured).
+  const std::string tail = full_screen ? "; s=$(stty size); i=0; while [ \"$(stty size)\" = \"$s\" ] && "
+                                         "[ $i -lt 200 ]; do sleep 0.1; i=$((i + 1)); done"
+                           : end == End::ChildExits  ? ""
+                           : end == End::ChildKilled ? "; kill -9 $$"
+                                                     : "; sleep 60";
   const std::string script = "cat '" + (dir / "bytes").string() + "'" + tail;
   std::vector<std::string> args = {VANTOK_EXECUTABLE};
   if (overlay == "hud") {

@@ -81,13 +81,15 @@ TEST(SlowTerminalOnPty, NoiseInPlaceOfAnswersNeverReachesTheShell) {
   }
 }
 
-// Replies that come right behind the quit key, more than one read of the
-// program takes: the program still ends on the key, and reads all of them
-// before it hands the terminal back, so none reaches the shell. (What
-// arrives after its last read is dropped with the end: the guards' tests.)
-TEST(SlowTerminalOnPty, RepliesRightBehindTheQuitKeyAreReadBeforeTheEnd) {
+// Replies that come in one write with the quit key, as much as the
+// terminal's input holds: the program ends on the key, and what it read
+// with the key never reaches the shell. (More than the input holds would
+// race the writer against the end; what arrives after the program's last
+// read is dropped with the end: the guards' tests.)
+TEST(SlowTerminalOnPty, RepliesReadWithTheQuitKeyNeverReachTheShell) {
+  const std::string reply = "\x1b[?62;22c\x1b_Gi=9;EINVAL\x1b\\\x1b[6;20;10t";
   std::string replies;
-  while (replies.size() < 8 * 1024) replies += "\x1b[?62;22c\x1b_Gi=9;EINVAL\x1b\\\x1b[6;20;10t";
+  while (replies.size() + reply.size() < 4000) replies += reply;
   const ProgramRun programs[] = {
       {{"voxel"}, "V O X E L", "q"},
       {{}, "EXPERIENCES", "q"},
