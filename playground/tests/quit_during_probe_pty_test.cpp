@@ -1,6 +1,7 @@
-// A terminal that answers no query: Ctrl+C typed while the start's probe
-// waits for it ends the run at once, not at the probe's deadline, and the
-// terminal is handed back as it was found. The run is given far less than
+// A terminal that answers no query: a quit key (Ctrl+C, or the experience's
+// own: q, a lone Esc) typed while the start's probe waits for it ends the
+// run at once, not at the probe's deadline, and the terminal is handed back
+// as it was found. The run is given far less than
 // the least a probe of such a terminal waits (its patience), and far more
 // than a quit takes.
 
@@ -26,6 +27,7 @@ using test_support::TerminalState;
 struct QuitDuringProbe {
   const char* name;
   std::vector<std::string> args;
+  std::string key;
 };
 
 // The probe's last question, the device attributes: the probe is waiting.
@@ -35,7 +37,7 @@ void PrintTo(const QuitDuringProbe& c, std::ostream* os) { *os << c.name; }
 
 class QuitDuringProbeOnPty : public ::testing::TestWithParam<QuitDuringProbe> {};
 
-TEST_P(QuitDuringProbeOnPty, CtrlCEndsTheRunAtOnce) {
+TEST_P(QuitDuringProbeOnPty, QuitKeyEndsTheRunAtOnce) {
   const QuitDuringProbe& c = GetParam();
   constexpr int kRows = 30, kColumns = 120;
   TerminalState state(kRows, kColumns);
@@ -47,7 +49,7 @@ TEST_P(QuitDuringProbeOnPty, CtrlCEndsTheRunAtOnce) {
   ASSERT_TRUE(term.started());
   ASSERT_TRUE(term.wait_for(kProbing)) << render::text::escape_debug(term.output());
   const auto sent = std::chrono::steady_clock::now();
-  term.send("\x03");
+  term.send(c.key);
   const auto status = term.wait_exit();
   ASSERT_TRUE(status.has_value()) << "still waiting for the terminal";
   EXPECT_LT(std::chrono::steady_clock::now() - sent, render::kAnswerPatience) << "the probe held the quit";
@@ -57,11 +59,17 @@ TEST_P(QuitDuringProbeOnPty, CtrlCEndsTheRunAtOnce) {
   for (const auto& [name, value] : before) EXPECT_EQ(after.at(name), value) << name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Experiences, QuitDuringProbeOnPty,
-                         ::testing::Values(QuitDuringProbe{"launcher", {}}, QuitDuringProbe{"doctor", {"doctor"}},
-                                           QuitDuringProbe{"voxel", {"voxel"}},
-                                           QuitDuringProbe{"jellyfish", {"jellyfish"}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Experiences, QuitDuringProbeOnPty,
+    ::testing::Values(QuitDuringProbe{"launcher_ctrl_c", {}, "\x03"}, QuitDuringProbe{"launcher_q", {}, "q"},
+                      QuitDuringProbe{"launcher_esc", {}, "\x1b"},
+                      QuitDuringProbe{"doctor_ctrl_c", {"doctor"}, "\x03"},
+                      QuitDuringProbe{"doctor_q", {"doctor"}, "q"}, QuitDuringProbe{"doctor_esc", {"doctor"}, "\x1b"},
+                      QuitDuringProbe{"voxel_ctrl_c", {"voxel"}, "\x03"}, QuitDuringProbe{"voxel_q", {"voxel"}, "q"},
+                      QuitDuringProbe{"jellyfish_ctrl_c", {"jellyfish"}, "\x03"},
+                      QuitDuringProbe{"jellyfish_q", {"jellyfish"}, "q"},
+                      QuitDuringProbe{"jellyfish_esc", {"jellyfish"}, "\x1b"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace vantok::playground

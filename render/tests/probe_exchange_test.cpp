@@ -92,9 +92,10 @@ struct Outcome {
   std::string kept;
 };
 
-Outcome exchange_with(LateTerminal& terminal, std::chrono::nanoseconds timeout, Patience patience = {}) {
+Outcome exchange_with(LateTerminal& terminal, std::chrono::nanoseconds timeout, Patience patience = {},
+                      QuitKeys quit_keys = {}) {
   probe_wire::GraphicsReplyScanner scanner(5, true, false);
-  probe_wire::ReplySeparator rest;
+  probe_wire::ReplySeparator rest(0, quit_keys);
   auto result = run(terminal, "\x1b_Ga=q,i=5;AAAA\x1b\\", timeout, [&](std::uint8_t b) { scanner.feed(b); }, rest,
                     patience);
   return {result, scanner.kitty() == probe_wire::Answer::Yes, rest.finish()};
@@ -192,6 +193,44 @@ TEST(ProbeExchange, CtrlCEndsTheWaitForASilentTerminal) {
     EXPECT_EQ(outcome.result.error().kind(), IoError::Kind::TimedOut) << c.name;
     EXPECT_EQ(terminal.elapsed(), c.ends ? 300ms : kAnswerPatience + kDrainPatience) << c.name;
     EXPECT_EQ(outcome.kept, c.typed) << c.name;
+  }
+}
+
+// An application's own quit keys and its exit key end the wait as Ctrl+C
+// does. A lone ESC is the Esc key only once the input decoder's escape
+// timeout passes with nothing after it: a reply split after its ESC is
+// still read as the reply. Keys the run does not end on wait as before.
+TEST(ProbeExchange, QuitKeysEndTheWaitForASilentTerminal) {
+  const QuitKeys esc_and_q{.exit_key = KeyCombination{KeyCode::Kind::Esc, {}},
+                           .application = [](const KeyEvent& key) { return key.code == KeyCode::character(U'q'); }};
+  const QuitKeys q_alone{.exit_key = std::nullopt, .application = esc_and_q.application};
+  constexpr auto kWaited = kAnswerPatience + kDrainPatience;
+  const struct {
+    const char* name;
+    QuitKeys quit_keys;
+    std::vector<std::pair<std::chrono::nanoseconds, std::string>> typed;
+    std::chrono::nanoseconds elapsed;
+    bool answered;
+  } cases[] = {
+      {"the application's key", esc_and_q, {{300ms, "q"}}, 300ms, false},
+      {"a key it does not quit on", esc_and_q, {{300ms, "Q"}}, kWaited, false},
+      {"no quit key of its own", {}, {{300ms, "q"}}, kWaited, false},
+      {"a lone Esc", esc_and_q, {{300ms, "\x1b"}}, 350ms, false},
+      {"Esc in the keyboard protocol's form", esc_and_q, {{300ms, "\x1b[27u"}}, 300ms, false},
+      {"Esc, not a quit key", q_alone, {{300ms, "\x1b"}}, kWaited, false},
+      {"an arrow cut after its ESC", esc_and_q, {{300ms, "\x1b"}, {330ms, "[A"}}, kWaited, false},
+      {"the reply cut after its ESC", esc_and_q, {{300ms, "\x1b"}, {340ms, kAttributesReply.substr(1)}}, 340ms, true},
+  };
+  for (const auto& c : cases) {
+    LateTerminal terminal(LateTerminal::never, c.typed);
+    const Outcome outcome = exchange_with(terminal, 250ms, {}, c.quit_keys);
+    EXPECT_EQ(outcome.result.has_value(), c.answered) << c.name;
+    EXPECT_EQ(terminal.elapsed(), c.elapsed) << c.name;
+    std::string typed;
+    for (const auto& [at, keys] : c.typed) typed += keys;
+    if (!c.answered) {
+      EXPECT_EQ(outcome.kept, typed) << c.name;
+    }
   }
 }
 

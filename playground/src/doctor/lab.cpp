@@ -133,15 +133,23 @@ void DoctorLab::request_switch() {
   switch_ = true;
 }
 
+bool is_lab_quit_key(const render::KeyEvent& key) {
+  if (key.kind != render::KeyEventKind::Press) return false;
+  if (key.code.is(render::KeyCode::Kind::Esc)) return true;
+  if (!key.code.is(render::KeyCode::Kind::Char)) return false;
+  const char32_t c = key.code.character();
+  return c == U'q' || c == U'Q' || (c == U'c' && key.modifiers.contains(render::KeyModifiers::CONTROL));
+}
+
 void DoctorLab::handle(const render::Event& event) {
   const auto* key = std::get_if<render::KeyEvent>(&event);
   if (!key || key->kind != render::KeyEventKind::Press) return;
+  if (is_lab_quit_key(*key)) return request_quit();
   using K = render::KeyCode::Kind;
   switch (key->code.kind()) {
     case K::Left: previous_pattern(); return;
     case K::Right:
     case K::Tab: next_pattern(); return;
-    case K::Esc: request_quit(); return;
     case K::Char: break;
     default: return;
   }
@@ -156,11 +164,6 @@ void DoctorLab::handle(const render::Event& event) {
     case U'p': toggle_pause(); break;
     case U'b':
     case U'B': request_switch(); break;
-    case U'q':
-    case U'Q': request_quit(); break;
-    case U'c':
-      if (key->modifiers.contains(render::KeyModifiers::CONTROL)) request_quit();
-      break;
     default: break;
   }
 }

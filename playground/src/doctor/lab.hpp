@@ -19,6 +19,9 @@ namespace vantok::playground::doctor {
 
 std::string_view pattern_name(int pattern);
 
+// Esc, q and Q pressed, or Ctrl+C: the lab ends.
+bool is_lab_quit_key(const render::KeyEvent& key);
+
 // Runs in the render event loop as its application.
 class DoctorLab final : public render::Application {
  public:

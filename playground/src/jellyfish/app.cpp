@@ -19,17 +19,21 @@ std::uint8_t channel_byte(float average) {
 
 }  // namespace
 
+bool is_quit_key(const render::KeyEvent& key) {
+  if (key.kind != render::KeyEventKind::Press) return false;
+  if (key.code.is(render::KeyCode::Kind::Esc)) return true;
+  if (!key.code.is(render::KeyCode::Kind::Char)) return false;
+  const char32_t c = key.code.character();
+  return c == U'q' || (c == U'c' && key.modifiers.contains(render::KeyModifiers::CONTROL));
+}
+
 bool is_quit_key(const render::Event& event) {
   const auto* key = std::get_if<render::KeyEvent>(&event);
-  if (key == nullptr || key->kind != render::KeyEventKind::Press) return false;
-  if (key->code.is(render::KeyCode::Kind::Esc)) return true;
-  if (!key->code.is(render::KeyCode::Kind::Char)) return false;
-  const char32_t c = key->code.character();
-  return c == U'q' || (c == U'c' && key->modifiers.contains(render::KeyModifiers::CONTROL));
+  return key != nullptr && is_quit_key(*key);
 }
 
 render::RenderResult<void> JellyfishApp::dispatch_event(std::span<const render::Event> batch) {
-  if (std::any_of(batch.begin(), batch.end(), is_quit_key)) quit = true;
+  if (std::any_of(batch.begin(), batch.end(), [](const render::Event& e) { return is_quit_key(e); })) quit = true;
   return {};
 }
 

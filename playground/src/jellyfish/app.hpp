@@ -13,6 +13,7 @@
 namespace vantok::playground::jellyfish {
 
 // A press of Esc or 'q' (any modifiers) or Ctrl+C.
+bool is_quit_key(const render::KeyEvent& key);
 bool is_quit_key(const render::Event& event);
 
 class JellyfishApp final : public render::Application {

@@ -32,7 +32,8 @@ Result run_jellyfish(const std::vector<std::string>& args) {
       .max_events(256)
       .raw_mode(true)
       .hide_cursor(true)
-      .mouse_capture(false);
+      .mouse_capture(false)
+      .quit_keys({.exit_key = std::nullopt, .application = is_quit_key});
   JellyfishApp app;
   app.monochrome = !render::colors_enabled();
   auto ran = builder.build_event_loop(std::move(app)).run();

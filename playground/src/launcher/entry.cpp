@@ -71,7 +71,8 @@ Result run_launcher() {
       .raw_mode(true)
       .mouse_capture(true)
       .keyboard_enhancement(true)
-      .hide_cursor(true);
+      .hide_cursor(true)
+      .quit_keys({.exit_key = std::nullopt, .application = is_quit_key});
   // The header's probe asks the loop's start questions along: one round trip.
   const doctor::TerminalProfile profile =
       doctor::probe_graphics_support(std::chrono::milliseconds(120), builder.start_queries());

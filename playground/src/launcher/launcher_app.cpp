@@ -60,11 +60,25 @@ void LauncherApp::toggle_tour() {
   tour_timer = 0.0;
 }
 
+bool is_quit_key(const render::KeyEvent& key) {
+  if (key.kind == render::KeyEventKind::Release) return false;
+  const bool press = key.kind == render::KeyEventKind::Press;
+  if (key.code.is(render::KeyCode::Kind::Esc)) return press;
+  if (!key.code.is(render::KeyCode::Kind::Char)) return false;
+  const char32_t c = key.code.character();
+  // Ctrl+C also held down; an enhanced keyboard may report Shift+q for "Q".
+  if (key.modifiers.contains(render::KeyModifiers::CONTROL) && (c == U'c' || c == U'C')) return true;
+  return press && (c == U'q' || c == U'Q');
+}
+
 void LauncherApp::handle_key(const render::KeyEvent& key) {
   using Kind = render::KeyCode::Kind;
   if (key.kind == render::KeyEventKind::Release) return;
+  if (is_quit_key(key)) {
+    request = LaunchRequest{LaunchRequest::Kind::Quit, std::nullopt};
+    return;
+  }
   const bool press = key.kind == render::KeyEventKind::Press;
-  const bool control = key.modifiers.contains(render::KeyModifiers::CONTROL);
   switch (key.code.kind()) {
     case Kind::Enter:
       if (press) request_launch();
@@ -74,19 +88,12 @@ void LauncherApp::handle_key(const render::KeyEvent& key) {
     case Kind::Tab: return move_selection(1);
     case Kind::Left: return change_variant(-1);
     case Kind::Right: return change_variant(1);
-    case Kind::Esc:
-      if (press) request = LaunchRequest{LaunchRequest::Kind::Quit, std::nullopt};
-      return;
     case Kind::Char: break;
     default: return;
   }
   char32_t c = key.code.character();
   // An enhanced keyboard may report Shift+h for "H".
   if (key.modifiers.contains(render::KeyModifiers::SHIFT) && c >= U'a' && c <= U'z') c = c - U'a' + U'A';
-  if (control && (c == U'c' || c == U'C')) {
-    request = LaunchRequest{LaunchRequest::Kind::Quit, std::nullopt};
-    return;
-  }
   switch (c) {
     case U'k': return move_selection(-1);
     case U'j': return move_selection(1);
@@ -101,8 +108,6 @@ void LauncherApp::handle_key(const render::KeyEvent& key) {
     toggle_tour();
   } else if (c >= U'1' && c < U'1' + kKindCount) {
     select(static_cast<std::uint8_t>(c - U'1'));
-  } else if (c == U'q' || c == U'Q') {
-    request = LaunchRequest{LaunchRequest::Kind::Quit, std::nullopt};
   }
 }
 

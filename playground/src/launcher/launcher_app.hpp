@@ -60,6 +60,9 @@ struct LauncherFrames {
   canvas::Canvas header_canvas{canvas::PaintMode::HalfBlock};
 };
 
+// Esc, q and Q pressed, or Ctrl+C: the launcher ends.
+bool is_quit_key(const render::KeyEvent& key);
+
 class LauncherApp final : public render::Application {
  public:
   // support: 0 unconfirmed, 1 no raster graphics, 2 Sixel, 3 Kitty.

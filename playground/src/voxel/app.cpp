@@ -25,6 +25,7 @@ VoxelBuilder voxel_builder(World world) {
   return VoxelBuilder(std::move(world))
       .theme(voxel_theme())
       .exit_key(tui::ExitKeySetting::disabled())
+      .quit_key(is_quit_key)
       .key_releases(true)
       .focus_events(true)
       .on_frame(frame_message)

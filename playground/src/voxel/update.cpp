@@ -157,6 +157,13 @@ std::optional<Msg> map_input(const RuntimeInput& input) {
 
 Msg frame_message(const tui::FrameTime& time) { return msg::Frame{time}; }
 
+bool is_quit_key(const render::KeyEvent& event) {
+  if (is_ctrl_c(event)) return true;
+  if (event.kind != render::KeyEventKind::Press) return false;
+  const std::optional<Msg> message = common_key(normalized_key(event.code));
+  return message && std::holds_alternative<msg::Quit>(*message);
+}
+
 std::optional<Msg> translate_key(World& world, const render::KeyEvent& event) {
   const bool enabled = !world.frozen();
   const bool act = world.keys.track(event, enabled);

@@ -23,6 +23,8 @@ Msg frame_message(const tui::FrameTime& time);
 // The key's message for the current input mode, if it has one; records the
 // key in the world's key tracking.
 std::optional<Msg> translate_key(World& world, const render::KeyEvent& event);
+// Ctrl+C, or a press of the key that quits in both input modes.
+bool is_quit_key(const render::KeyEvent& event);
 
 void voxel_update(World& world, Msg message, tui::UpdateContext& ctx);
 

@@ -84,7 +84,7 @@ std::expected<void, IoError> exchange(const Terminal& terminal, std::string_view
     on_signal.set(held_keyboard_push::undoing(start.alt_screen), &raw->saved(), terminal.input_fd());
   }
   std::expected<void, IoError> outcome;
-  probe_wire::ReplySeparator rest(probe_wire::start_cursor_reports(start));
+  probe_wire::ReplySeparator rest(probe_wire::start_cursor_reports(start), start.quit_keys);
   // A cluster sample that reached the last column may have been cut.
   std::uint16_t columns = 0;
   if (auto window = terminal.window(); window && start.cluster_widths) columns = window->ws_col;

@@ -15,14 +15,33 @@ std::expected<Instant, IoError> deadline_after(Instant now, std::chrono::nanosec
 
 enum class Ending : std::uint8_t { Answered, Deadline, Flooded, Interrupted };
 
+// A quit key ends the wait when nothing is behind it yet: a person's key,
+// not a byte of a burst of noise. A lone ESC is the Esc key once the input
+// decoder's escape timeout passes with nothing after it.
+std::expected<bool, IoError> quit_typed(Channel& channel, probe_wire::ReplySeparator& keys) {
+  if (keys.lone_escape()) {
+    const Instant settled = add_duration(channel.now(), InputDecoder::ESCAPE_TIMEOUT);
+    while (channel.now() < settled) {
+      auto more = channel.wait(settled);
+      if (!more) return std::unexpected(more.error());
+      if (*more) return false;
+    }
+    keys.escape_timed_out();
+    return keys.interrupted();
+  }
+  if (!keys.interrupted()) return false;
+  auto more = channel.wait(channel.now());
+  if (!more) return std::unexpected(more.error());
+  return !*more;
+}
+
 // Reads until the device attributes reply, `deadline` or `kMaxReplyBytes`,
-// whichever comes first, or until `keys` ends in a Ctrl+C with nothing behind
-// it yet: a person's key, not a byte of a burst of noise. Input that keeps
-// coming never stretches the deadline.
+// whichever comes first, or until a quit key is typed (`quit_typed`). Input
+// that keeps coming never stretches the deadline.
 std::expected<Ending, IoError> read_until_answered(Channel& channel, Instant deadline,
                                                    probe_wire::AttributesReplyWatch& end,
                                                    const std::function<void(std::uint8_t)>& feed,
-                                                   const probe_wire::ReplySeparator* keys = nullptr) {
+                                                   probe_wire::ReplySeparator* keys = nullptr) {
   for (std::size_t read = 0; channel.now() < deadline;) {
     if (read == kMaxReplyBytes) return Ending::Flooded;
     auto ready = channel.wait(deadline);
@@ -34,11 +53,10 @@ std::expected<Ending, IoError> read_until_answered(Channel& channel, Instant dea
     ++read;
     feed(**byte);
     if (end.feed(**byte)) return Ending::Answered;
-    if (keys != nullptr && keys->interrupted()) {
-      auto more = channel.wait(channel.now());
-      if (!more) return std::unexpected(more.error());
-      if (!*more) return Ending::Interrupted;
-    }
+    if (keys == nullptr) continue;
+    auto quit = quit_typed(channel, *keys);
+    if (!quit) return std::unexpected(quit.error());
+    if (*quit) return Ending::Interrupted;
   }
   return Ending::Deadline;
 }

@@ -444,10 +444,22 @@ void ReplySeparator::keep(std::string_view bytes) {
     const auto* event = std::get_if<Event>(&item);
     const auto* key = event != nullptr ? std::get_if<KeyEvent>(event) : nullptr;
     // Releases and modifier keys come around a key in the keyboard
-    // protocol: they neither make nor take back a Ctrl+C.
+    // protocol: they neither make nor take back a quit.
     if (key == nullptr || key->kind == KeyEventKind::Release || key->code.is(KeyCode::Kind::Modifier)) continue;
-    interrupted_ = key->modifiers.contains(KeyModifiers::CONTROL) && key->base_key() == KeyCode::character(U'c');
+    interrupted_ = quit_keys_.matches(*key);
   }
+}
+
+void ReplySeparator::escape_timed_out() {
+  if (!lone_escape() || !quit_keys_.matches(key_press(KeyCode::Kind::Esc))) return;
+  pending_.clear();
+  state_ = State::Ground;
+  kept_ += '\x1b';
+  // The decoder reading the kept keys settles the ESC as the loop's will.
+  decoded_.clear();
+  keys_.feed("\x1b", decoded_);
+  keys_.timeout(decoded_);
+  interrupted_ = true;
 }
 
 std::string ReplySeparator::finish() {

@@ -161,14 +161,22 @@ class StartReplyScanner {
 class ReplySeparator {
  public:
   // The first `cursor_reports` cursor reports are replies too.
-  explicit ReplySeparator(std::size_t cursor_reports = 0) : cursor_owed_(cursor_reports) {}
+  explicit ReplySeparator(std::size_t cursor_reports = 0, QuitKeys quit_keys = {})
+      : cursor_owed_(cursor_reports), quit_keys_(quit_keys) {}
   void feed(std::uint8_t byte);
   // The kept bytes; an unfinished sequence stays at their end, for the input
   // decoder that reads on to settle as it would have.
   std::string finish();
-  // The last key kept is Ctrl+C (plain, or in the keyboard protocol's form
-  // once its push took effect): the user wants out, not the reply.
+  // The last key kept is a quit key (Ctrl+C plain, or in the keyboard
+  // protocol's form once its push took effect): the user wants out, not the
+  // reply.
   bool interrupted() const { return interrupted_; }
+  // An ESC alone is under way: a reply's start, or the Esc key once the
+  // input decoder's escape timeout passes with nothing after it.
+  bool lone_escape() const { return state_ == State::Escape && pending_.size() == 1; }
+  // The escape timeout passed after a lone ESC: when Esc is a quit key it is
+  // kept as that key; otherwise it stays a possible reply's start.
+  void escape_timed_out();
 
  private:
   enum class State : std::uint8_t { Ground, Escape, Csi, String, StringEscape };
@@ -179,6 +187,7 @@ class ReplySeparator {
 
   State state_ = State::Ground;
   std::size_t cursor_owed_;
+  QuitKeys quit_keys_;
   std::string kept_;
   std::string pending_;  // the sequence under way, ESC included
   // Reads the kept bytes as keys, to tell a Ctrl+C.

@@ -93,6 +93,8 @@ TuiResult<std::unique_ptr<RuntimeCore>> run_in_terminal(std::unique_ptr<RuntimeC
       .keyboard_enhancement(config.key_releases)
       .focus_events(config.focus_events)
       .exit_key(std::nullopt)
+      // The runtime reads its exit key itself; the start's wait ends on it too.
+      .quit_keys({.exit_key = config.exit_key.combination(), .application = config.quit_key})
       .clock(config.clock);
   if (config.inline_mode) builder.inline_height(config.max_inline_height).erase_inline_on_exit(true);
   if (config.raster) builder.raster_request(*config.raster);

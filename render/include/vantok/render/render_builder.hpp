@@ -12,6 +12,7 @@
 #include "vantok/render/draw.hpp"
 #include "vantok/render/geometry.hpp"
 #include "vantok/render/input_event.hpp"
+#include "vantok/render/quit_keys.hpp"
 #include "vantok/render/raster_presenter.hpp"
 #include "vantok/render/renderer.hpp"
 #include "vantok/render/terminal_writer.hpp"
@@ -51,6 +52,9 @@ class RenderBuilder {
   RenderBuilder& erase_inline_on_exit(bool on) { return set(erase_inline_on_exit_, on); }
   // A press of exactly this key ends the event loop; absent: no key does.
   RenderBuilder& exit_key(std::optional<KeyCombination> key) { return set(exit_key_, key); }
+  // The keys the run ends on besides Ctrl+C, for the start's wait for the
+  // terminal, which one of them ends at once; unset: the exit key.
+  RenderBuilder& quit_keys(QuitKeys keys) { return set(quit_keys_, keys); }
   // The time source of the loop and its terminal; checks hand in a ManualClock.
   RenderBuilder& clock(SharedClock clock) { return set(clock_, std::move(clock)); }
 
@@ -72,7 +76,8 @@ class RenderBuilder {
   StartQueries start_queries() const {
     return {.cursor_position = inline_,
             .keyboard_flags = keyboard_enhancement_ && raw_mode_,
-            .alt_screen = alt_screen_ && keyboard_enhancement_ && raw_mode_};
+            .alt_screen = alt_screen_ && keyboard_enhancement_ && raw_mode_,
+            .quit_keys = quit_keys_.value_or(QuitKeys{.exit_key = exit_key_})};
   }
   bool focus_events() const { return focus_events_; }
   std::uint16_t inline_height() const { return inline_height_; }
@@ -121,6 +126,7 @@ class RenderBuilder {
   bool reserve_last_line_ = false;
   bool erase_inline_on_exit_ = false;
   std::optional<KeyCombination> exit_key_ = KeyCombination{KeyCode::Kind::Esc, {}};
+  std::optional<QuitKeys> quit_keys_;
   SharedClock clock_ = std::make_shared<const SystemClock>();
 };
 

@@ -25,6 +25,7 @@
 
 #include "vantok/render/io_error.hpp"
 #include "vantok/render/mode_states.hpp"
+#include "vantok/render/quit_keys.hpp"
 
 namespace vantok::render {
 
@@ -68,10 +69,14 @@ struct StartQueries {
   bool alt_screen = false;
   // Modes whose state is asked (DECRQM); the list outlives the probe.
   std::span<const ModeQuery> modes{};
+  // No question: the keys the run that follows ends on, which end the wait
+  // for a terminal that has not answered yet.
+  QuitKeys quit_keys{};
   bool any() const { return cursor_position || keyboard_flags || cluster_widths || !modes.empty(); }
   friend bool operator==(const StartQueries& a, const StartQueries& b) {
     return a.cursor_position == b.cursor_position && a.keyboard_flags == b.keyboard_flags &&
-           a.cluster_widths == b.cluster_widths && a.alt_screen == b.alt_screen && std::ranges::equal(a.modes, b.modes);
+           a.cluster_widths == b.cluster_widths && a.alt_screen == b.alt_screen &&
+           std::ranges::equal(a.modes, b.modes) && a.quit_keys == b.quit_keys;
   }
 };
 

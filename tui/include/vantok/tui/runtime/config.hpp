@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "vantok/render/input_event.hpp"
+#include "vantok/render/quit_keys.hpp"
 #include "vantok/render/raster_presenter.hpp"
 #include "vantok/tui/animation.hpp"
 #include "vantok/tui/any_box.hpp"
@@ -82,6 +83,8 @@ struct RuntimeConfig {
   InputObserver input_observer;
   ShellProvider shell_provider;
   ExitKeySetting exit_key = ExitKeySetting::default_escape();
+  // The application's quit keys beside the exit key (see RuntimeBuilder).
+  render::QuitKeys::Test quit_key = nullptr;
   RasterSetting raster;
   bool inline_mode = false;
   std::uint16_t max_inline_height = 50;

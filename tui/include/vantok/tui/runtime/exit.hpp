@@ -2,6 +2,7 @@
 // How a runtime ends: the reason it records, and the key that ends it.
 
 #include <cstdint>
+#include <optional>
 
 #include "vantok/render/input_event.hpp"
 
@@ -24,6 +25,11 @@ class ExitKeySetting {
   static ExitKeySetting disabled() { return ExitKeySetting(Kind::Disabled, render::KeyCode::Kind::Null, {}); }
 
   Kind kind() const { return kind_; }
+  // The key as a combination; none when disabled.
+  std::optional<render::KeyCombination> combination() const {
+    if (kind_ == Kind::Disabled) return std::nullopt;
+    return render::KeyCombination{code_, modifiers_};
+  }
   // Whether an (unhandled, not released) key press is the exit key.
   bool matches(const render::KeyEvent& key) const {
     return kind_ != Kind::Disabled && key.code == code_ && key.modifiers == modifiers_;

@@ -169,6 +169,9 @@ class RuntimeBuilder {
     return std::move(*this);
   }
   RuntimeBuilder&& exit_key(ExitKeySetting setting) && { return set(config_.exit_key, setting); }
+  // The application's own test of the keys it quits on: one typed while the
+  // start waits for the terminal ends the wait at once.
+  RuntimeBuilder&& quit_key(render::QuitKeys::Test test) && { return set(config_.quit_key, test); }
   RuntimeBuilder&& raster(RasterSetting setting) && { return set(config_.raster, setting); }
   RuntimeBuilder&& inline_mode(bool on) && { return set(config_.inline_mode, on); }
   RuntimeBuilder&& key_releases(bool on) && { return set(config_.key_releases, on); }
