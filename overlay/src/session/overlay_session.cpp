@@ -93,8 +93,7 @@ bool ignorable(const IoError& e) {
 class Session {
  public:
   Session(OverlayOptions& options, OverlayHandler& handler, std::optional<InjectedInput>& input, Pty pty,
-          TerminalState state, std::string exit_bytes, render::CellPixels cell, std::uint8_t kind,
-          std::uint16_t cols, std::uint16_t rows, Instant start)
+          TerminalState state, std::string exit_bytes, const OverlayStart& start)
       : options_(options),
         clock_(*options.clock),
         app_(handler),
@@ -103,15 +102,15 @@ class Session {
         state_(state),
         guard_(STDOUT_FILENO, state, std::move(exit_bytes)),
         writer_(host_sink(host_), kWriterCapacity),
-        cell_(cell),
-        cell_kind_(kind),
-        draws_over_alternate_(kind == CellPixelsKitty),
-        cols_(cols),
-        rows_(rows),
-        start_cols_(cols),
-        start_rows_(rows),
-        start_(start),
-        schedule_(start),
+        cell_(start.cell_pixels),
+        cell_kind_(start.cell_pixels_kind),
+        draws_over_alternate_(start.cell_pixels_kind == CellPixelsKitty),
+        cols_(start.cols),
+        rows_(start.rows),
+        start_cols_(start.cols),
+        start_rows_(start.rows),
+        start_(start.start),
+        schedule_(start.start),
         terminal_kind_(render::terminal_kind_of(options.cluster_widths, [](const char* name) -> const char* {
           return std::getenv(name);
         })) {
@@ -358,7 +357,82 @@ class Session {
 
   std::expected<void, IoError> check_size(Instant now);
   std::expected<void, IoError> resize(std::uint16_t cols, std::uint16_t rows);
+  // One batch of the child's output to the terminal, with the overlay's
+  // erase before it and its drawing after it when the child is quiet.
   std::expected<void, IoError> process_output(bool periodic, bool due, bool holding);
+  // What the scanner said before a batch, which the batch's composition
+  // and the handler's calls compare with.
+  struct BatchStart {
+    bool quiet = false;
+    bool insert = false;
+    bool synchronized = false;
+    bool alternate = false;
+    bool mouse = false;
+    bool vt52 = false;
+  };
+  // Also writes the child's state before the batch into `state_before_`.
+  BatchStart start_batch();
+  // The batch through the scanner into `filtered_`: the bell, the replies
+  // and the child's hold passed on.
+  FilterResult filter_batch(Instant now, const BatchStart& before);
+  // The child switched screens or took or gave up the mouse: the overlay
+  // owns no button from then on.
+  bool mouse_changed_hands(const BatchStart& before) const;
+  // The drawing's erase into `clear_bytes_`, due before output that may
+  // land under it; the area it covered (double-size rows whole), to look
+  // for the output's damage in, when a mirror has the damage.
+  std::optional<render::Rect> clear_drawing_before_output(Instant now, bool holding, const BatchStart& before);
+  void invalidate_what_output_dropped(const BatchStart& before);
+  // The batch to the mirrors and the handler.
+  void feed_output(Instant now);
+  // Output that changed no cell under the drawing (a key's echo below it)
+  // passes by it: no erase before, no repaint after.
+  void keep_drawing_output_missed(const std::optional<render::Rect>& drawn, bool quiet_after,
+                                  const FilterResult& result);
+  // The child's state after the batch, for the restore and the overlay's
+  // bytes; damage on a screen the child left is no longer owed.
+  void settle_after_batch();
+  // Whether the handler draws after the batch: the child quiet and its live
+  // screen shown, on a period, a due frame without output, or after output
+  // that left the buffer room, on the primary screen or a damaged alternate.
+  bool draws_after_batch(bool periodic, bool due, bool quiet_after, bool scrolled_now) const;
+  // The handler's drawing into `tick_bytes_`, with what it asks besides.
+  std::expected<void, IoError> draw_after_batch(Instant now);
+  // How the overlay's bytes go around the child's: wrapped when the child
+  // was quiet on both sides, inside an update the child opened when it
+  // ended it, apart otherwise.
+  ComposeMode compose_mode_of(const BatchStart& before, bool quiet_after, const FilterResult& result) const;
+  // `bracket`: the batch goes inside an update already opened, without
+  // the erase.
+  void write_batch(bool bracket, ComposeMode mode, const BatchStart& before);
+  bool output_full() const { return output_.size() >= OverlaySession::kOutputCapacity; }
+
+  // A pass of the loop gives nothing to go on, or the loop's result.
+  using PassResult = std::expected<std::optional<bool>, IoError>;
+  // What is due, the view, the output's turn and the flush; then the sleep
+  // and what woke it.
+  PassResult run_pass(int window_fd, bool& window_changed);
+  // What came due since the last pass: a resume after a stop, the router's
+  // held bytes, the end of the child's hold, a new window size.
+  std::expected<void, IoError> take_due(Instant now, bool window_changed);
+  // Typed input brings the view back to the live screen, and the terminal
+  // shows the view the scrollback mirror has. True while it is scrolled
+  // back.
+  bool update_view(Instant now);
+  // The view scrolled back leaves the live screen: the drawing goes from it
+  // first, and the pointer and the buttons the overlay owned start afresh.
+  void clear_drawing_before_scrolled_view(Instant now);
+  // The output processed when the schedule says so; the handler's next
+  // deadline, when it may draw.
+  std::expected<std::optional<Instant>, IoError> take_turn(Instant now, bool holding);
+  // Injected input, taken only into an empty queue; true when some came.
+  bool take_injected_input();
+  // Asleep until input, output, a signal or the schedule's deadline.
+  std::expected<PtyReady, IoError> wait_for_work(std::optional<Instant> handler_deadline);
+  // What the wait found ready, served in turn.
+  PassResult serve(const PtyReady& ready, Instant now);
+  // True when the child's output ended.
+  std::expected<bool, IoError> read_child_output(Instant now);
   void append_input(std::string_view bytes) { pending_input_.insert(pending_input_.end(), bytes.begin(), bytes.end()); }
   std::expected<void, IoError> write_child();
   // True when the hot key or the terminal's end stops the session.
@@ -490,13 +564,40 @@ std::expected<void, IoError> Session::resize(std::uint16_t cols, std::uint16_t r
 
 std::expected<void, IoError> Session::process_output(bool periodic, bool due, bool holding) {
   const auto now = clock_.now();
-  const bool quiet_before = quiet();
+  const BatchStart before = start_batch();
+  const FilterResult result = filter_batch(now, before);
+  const bool quiet_after = quiet();
+  // Under a view scrolled back, the batch goes to the live screen and the
+  // view comes back, all in one update the terminal shows at once.
+  const bool bracket = holding && before.quiet && quiet_after && !scanner_.screen_switched && !result.unpatched &&
+                       !output_.empty();
+  if (bracket) render::command::begin_synchronized_update(writer_);
+  if (!output_.empty() && scrollback_) restore_view();
+  const std::optional<render::Rect> drawn = clear_drawing_before_output(now, holding, before);
+  invalidate_what_output_dropped(before);
+  feed_output(now);
+  keep_drawing_output_missed(drawn, quiet_after, result);
+  settle_after_batch();
+  const bool scrolled_now = scrollback_ && scrollback_->is_scrolled_back();
+  tick_bytes_.clear();
+  if (draws_after_batch(periodic, due, quiet_after, scrolled_now)) {
+    if (auto r = draw_after_batch(now); !r) return r;
+  }
+  write_batch(bracket, compose_mode_of(before, quiet_after, result), before);
+  if (scrollback_ && quiet_after && !child_cursor_saved()) sync_view(scrolled_now);
+  if (bracket) render::command::end_synchronized_update(writer_);
+  schedule_.batch_done(now, !output_.empty());
+  output_.clear();
+  return {};
+}
+
+Session::BatchStart Session::start_batch() {
   child_state(state_before_);
-  const bool insert_before = scanner_.insert_mode;
-  const bool sync_before = scanner_.synchronized;
-  const bool alternate_before = scanner_.alternate;
-  const bool mouse_before = scanner_.mouse_mode != 0;
-  const bool vt52_before = scanner_.vt52;
+  return BatchStart{quiet(), scanner_.insert_mode, scanner_.synchronized, scanner_.alternate,
+                    scanner_.mouse_mode != 0, scanner_.vt52};
+}
+
+FilterResult Session::filter_batch(Instant now, const BatchStart& before) {
   filtered_.clear();
   const FilterResult result =
       filter_output(scanner_, output_, options_.mouse_capture, draws_over_alternate_, filtered_, patches_,
@@ -504,89 +605,103 @@ std::expected<void, IoError> Session::process_output(bool periodic, bool due, bo
   if (result.bell) app_.on_bell();
   if (!result.replies.empty()) append_input(result.replies);
   schedule_.child_holding(child_holds(), now);
-  if (!draws_over_alternate_ && (scanner_.screen_switched ||
-                       (!scanner_.alternate && (mouse_before || alternate_before) != (scanner_.mouse_mode != 0)))) {
-    reset_mouse_owner();
-  }
-  const bool quiet_after = quiet();
-  const bool bracket = holding && quiet_before && quiet_after && !scanner_.screen_switched && !result.unpatched &&
-                       !output_.empty();
-  if (bracket) render::command::begin_synchronized_update(writer_);
-  if (!output_.empty() && scrollback_) restore_view();
+  if (mouse_changed_hands(before)) reset_mouse_owner();
+  return result;
+}
+
+bool Session::mouse_changed_hands(const BatchStart& before) const {
+  if (draws_over_alternate_) return false;
+  return scanner_.screen_switched ||
+         (!scanner_.alternate && (before.mouse || before.alternate) != (scanner_.mouse_mode != 0));
+}
+
+std::optional<render::Rect> Session::clear_drawing_before_output(Instant now, bool holding, const BatchStart& before) {
   clear_bytes_.clear();
-  std::optional<render::Rect> drawn;
-  if (!holding && quiet_before && !output_.empty() && (scanner_.screen_switched || !alternate_before)) {
-    drawn = app_.drawn_area();
-    app_.clear(frame(now), clear_bytes_);
+  if (holding || !before.quiet || output_.empty() || (!scanner_.screen_switched && before.alternate)) {
+    return std::nullopt;
   }
+  const std::optional<render::Rect> drawn = app_.drawn_area();
+  app_.clear(frame(now), clear_bytes_);
   ScreenMirror* model = cursor_model();
-  if (drawn && model != nullptr) drawn = model->with_sized_rows(*drawn);
-  if (drawn && model != nullptr) model->reset_damage();
+  if (!drawn || model == nullptr) return std::nullopt;
+  const render::Rect area = model->with_sized_rows(*drawn);
+  model->reset_damage();
+  return area;
+}
+
+void Session::invalidate_what_output_dropped(const BatchStart& before) {
   // A reset (or a graphics deletion), a screen switch and an erase of the
   // display or the scrollback may each drop what the overlay left with the
   // terminal: images it keeps there to place again.
   // So may VT52 mode, where the mirrors lose the cursor (ESC Y): drawn
   // whole once it ends.
-  if (scanner_.reset_seen || scanner_.screen_switched || scanner_.pictures_dropped || vt52_before) app_.invalidate();
-  if (alternate_before && (scanner_.reset_seen || scanner_.content_moved)) {
+  if (scanner_.reset_seen || scanner_.screen_switched || scanner_.pictures_dropped || before.vt52) app_.invalidate();
+  if (before.alternate && (scanner_.reset_seen || scanner_.content_moved)) {
     if (!scanner_.reset_seen) app_.on_damage();
     damage_pending_ = true;
   }
-  if (!output_.empty()) {
-    if (scrollback_) {
-      scrollback_->feed(output_);
-      if (scanner_.alternate || scanner_.mouse_mode != 0 || scanner_.screen_switched) scrollback_->scroll_to_live();
-    }
-    if (restore_) restore_->feed(output_);
-    app_.on_output(output_, frame(now));
+}
+
+void Session::feed_output(Instant now) {
+  if (output_.empty()) return;
+  if (scrollback_) {
+    scrollback_->feed(output_);
+    if (scanner_.alternate || scanner_.mouse_mode != 0 || scanner_.screen_switched) scrollback_->scroll_to_live();
   }
-  // Output that changed no cell under the drawing (a key's echo below it)
-  // passes by it: no erase before, no repaint after.
-  if (drawn && model != nullptr && quiet_after && !scanner_.screen_switched && !scanner_.reset_seen &&
-      !result.unpatched && !model->damaged(*drawn)) {
-    clear_bytes_.clear();
-    app_.clear_dropped();
-  }
-  tick_bytes_.clear();
+  if (restore_) restore_->feed(output_);
+  app_.on_output(output_, frame(now));
+}
+
+void Session::keep_drawing_output_missed(const std::optional<render::Rect>& drawn, bool quiet_after,
+                                         const FilterResult& result) {
+  if (!drawn || !quiet_after || scanner_.screen_switched || scanner_.reset_seen || result.unpatched) return;
+  if (cursor_model()->damaged(*drawn)) return;
+  clear_bytes_.clear();
+  app_.clear_dropped();
+}
+
+void Session::settle_after_batch() {
   child_state(state_after_);
   child_alternate_ = scanner_.alternate;
   update_guard();
-  const bool scrolled_now = scrollback_ && scrollback_->is_scrolled_back();
   damage_pending_ = damage_pending_ && scanner_.alternate && !scanner_.screen_switched;
-  const bool tick = quiet_after && !scrolled_now && draws() && !scanner_.screen_switched &&
-                    (periodic || (due && output_.empty()) ||
-                     ((!scanner_.alternate || damage_pending_) && output_.size() < OverlaySession::kOutputCapacity));
-  if (tick) {
-    if (auto r = tick_over_sized_rows(now, tick_bytes_); !r) return r;
-    // Pictures the tick sent are deleted on a signal's way out too.
-    signal_exit_.clear();
-    if (app_.take_exit_change(signal_exit_)) guard_.signal_exit(signal_exit_);
-    mark_top_row(tick_bytes_);
-    if (auto typed = app_.take_input(); typed && pending_input_.empty() && router_.pending().empty()) {
-      append_input(*typed);
-    }
-    damage_pending_ = false;
+}
+
+bool Session::draws_after_batch(bool periodic, bool due, bool quiet_after, bool scrolled_now) const {
+  return quiet_after && !scrolled_now && draws() && !scanner_.screen_switched &&
+         (periodic || (due && output_.empty()) || ((!scanner_.alternate || damage_pending_) && !output_full()));
+}
+
+std::expected<void, IoError> Session::draw_after_batch(Instant now) {
+  if (auto r = tick_over_sized_rows(now, tick_bytes_); !r) return r;
+  // Pictures the tick sent are deleted on a signal's way out too.
+  signal_exit_.clear();
+  if (app_.take_exit_change(signal_exit_)) guard_.signal_exit(signal_exit_);
+  mark_top_row(tick_bytes_);
+  if (auto typed = app_.take_input(); typed && pending_input_.empty() && router_.pending().empty()) {
+    append_input(*typed);
   }
-  ComposeMode mode = ComposeMode::Separate;
-  if (quiet_before && quiet_after && !result.unpatched && !scanner_.screen_switched) {
-    mode = ComposeMode::Wrapped;
-  } else if (sync_before && quiet_after && !scanner_.screen_switched && !result.unpatched && !tick_bytes_.empty()) {
-    mode = ComposeMode::InsideChild;
-  }
+  damage_pending_ = false;
+  return {};
+}
+
+ComposeMode Session::compose_mode_of(const BatchStart& before, bool quiet_after, const FilterResult& result) const {
+  if (scanner_.screen_switched || result.unpatched || !quiet_after) return ComposeMode::Separate;
+  if (before.quiet) return ComposeMode::Wrapped;
+  if (before.synchronized && !tick_bytes_.empty()) return ComposeMode::InsideChild;
+  return ComposeMode::Separate;
+}
+
+void Session::write_batch(bool bracket, ComposeMode mode, const BatchStart& before) {
   composed_.clear();
   if (bracket) {
     write_patched(filtered_, patches_, composed_);
     write_overlay(tick_bytes_, scanner_.insert_mode, composed_, state_after_);
   } else {
-    compose_output(clear_bytes_, filtered_, patches_, tick_bytes_, mode, {insert_before, scanner_.insert_mode},
+    compose_output(clear_bytes_, filtered_, patches_, tick_bytes_, mode, {before.insert, scanner_.insert_mode},
                    composed_, {state_before_, state_after_});
   }
   writer_.write(composed_);
-  if (scrollback_ && quiet_after && !child_cursor_saved()) sync_view(scrolled_now);
-  if (bracket) render::command::end_synchronized_update(writer_);
-  schedule_.batch_done(now, !output_.empty());
-  output_.clear();
-  return {};
 }
 
 std::expected<void, IoError> Session::write_child() {
@@ -679,96 +794,128 @@ std::expected<bool, IoError> Session::loop(int window_fd) {
   const Instant began = clock_.now();
   if (take_keys_typed_during_probe(began)) return false;
   wake_fds_ = {window_fd, render::SignalRestore::resume_fd()};
-  const std::size_t wakes = wake_fds_[1] >= 0 ? 2 : 1;
   // The size is looked at first, then on every window change.
   bool window_changed = true;
   schedule_.redraw_at_once();
   for (;;) {
-    auto now = clock_.now();
-    if (const auto how = render::SignalRestore::take_resumed(); how != render::SignalRestore::Resume::None) {
-      if (auto back = resumed(how); !back) return std::unexpected(back.error());
-      schedule_.redraw_at_once();
-    }
-    if (schedule_.take_router_due(now)) router_.flush(pending_input_);
-    if (schedule_.take_hold_over(now)) repaint_if_owed();
-    if (window_changed) {
-      window_changed = false;
-      const auto cols = cols_, rows = rows_;
-      if (auto r = check_size(now); !r) return std::unexpected(r.error());
-      // A new size draws at once, like the start.
-      if (cols != cols_ || rows != rows_) schedule_.redraw_at_once();
-    }
-    if (!pending_input_.empty() && scrollback_) scrollback_->scroll_to_live();
-    bool holding = false;
-    if (scrollback_) {
-      const bool scrolled = scrollback_->is_scrolled_back();
-      if (view_may_change() && scrollback_->view_changed()) {
-        render::command::begin_synchronized_update(writer_);
-        if (scrolled && scrollback_->shown_offset() == 0) {
-          clear_bytes_.clear();
-          app_.clear(frame(now), clear_bytes_);
-          write_overlay_bytes(clear_bytes_);
-          app_.reset_pointer();
-          owned_buttons_ = 0;
-          app_.invalidate();
-        }
-        sync_view(scrolled);
-        render::command::end_synchronized_update(writer_);
-      }
-      holding = scrolled;
-    }
-    std::optional<Instant> handler_deadline;
-    if (!holding && output_.empty() && quiet() && draws()) handler_deadline = app_.next_deadline(now);
-    const auto turn =
-        schedule_.process_now(now, output_.size() >= OverlaySession::kOutputCapacity, handler_deadline);
-    if (turn) {
-      if (auto r = process_output(turn->periodic, turn->due, holding); !r) return std::unexpected(r.error());
-      repaint_if_owed();
-      if (!(scrollback_ && scrollback_->is_scrolled_back()) && quiet() && draws()) {
-        handler_deadline = app_.next_deadline(clock_.now());
-      } else {
-        handler_deadline.reset();
-      }
-    }
-    writer_.flush();
-    if (auto e = writer_.take_error()) return std::unexpected(*e);
-    if (input_ && pending_input_.empty()) {
-      if (auto injected = input_->try_recv()) append_input(*injected);
-      if (holding && !pending_input_.empty()) continue;
-    }
-    // Asleep until input, output, a signal or the schedule's deadline.
-    const std::optional<Instant> deadline = schedule_.sleep_until(handler_deadline);
-    const auto timeout = deadline ? std::max<std::chrono::nanoseconds>(*deadline - clock_.now(),
-                                                                       std::chrono::nanoseconds::zero())
-                                  : Pty::kForever;
-    // The terminal is always read: the hot key must work whatever the child's pace.
-    auto ready = pty_.wait(true, !pending_input_.empty(), timeout,
-                           output_.size() < OverlaySession::kOutputCapacity, host_->holding() ? host_->fd() : -1,
-                           std::span<const int>(wake_fds_.data(), wakes));
-    if (!ready) return std::unexpected(ready.error());
-    now = clock_.now();
-    if (ready->woken) window_changed = render::take_window_change(window_fd);
-    if (ready->host_ready) {
-      if (auto r = host_->write_held(); !r) return std::unexpected(r.error());
-    }
-    if (ready->output_ready && output_.size() < OverlaySession::kOutputCapacity) {
-      const std::size_t have = output_.size();
-      output_.resize(std::min(OverlaySession::kOutputCapacity, have + Pty::READ_CHUNK));
-      auto n = pty_.read(std::span(output_).subspan(have));
-      output_.resize(have + (n ? *n : 0));
-      if (!n && !ignorable(n.error())) return std::unexpected(n.error());
-      if (n && *n == 0) return true;
-      if (n) schedule_.output_arrived(now);
-    }
-    if (ready->write_ready && !pending_input_.empty()) {
-      if (auto r = write_child(); !r) return std::unexpected(r.error());
-    }
-    if (ready->console_ready) {
-      auto stop = read_terminal(now);
-      if (!stop) return std::unexpected(stop.error());
-      if (*stop) return false;
-    }
+    auto ended = run_pass(window_fd, window_changed);
+    if (!ended) return std::unexpected(ended.error());
+    if (*ended) return **ended;
   }
+}
+
+Session::PassResult Session::run_pass(int window_fd, bool& window_changed) {
+  const auto now = clock_.now();
+  if (auto r = take_due(now, std::exchange(window_changed, false)); !r) return std::unexpected(r.error());
+  const bool holding = update_view(now);
+  const auto handler_deadline = take_turn(now, holding);
+  if (!handler_deadline) return std::unexpected(handler_deadline.error());
+  writer_.flush();
+  if (auto e = writer_.take_error()) return std::unexpected(*e);
+  // Input that brings a scrolled-back view back to the live screen does so
+  // on the next pass, without a sleep first.
+  if (take_injected_input() && holding) return std::nullopt;
+  auto ready = wait_for_work(*handler_deadline);
+  if (!ready) return std::unexpected(ready.error());
+  const Instant woke = clock_.now();
+  if (ready->woken) window_changed = render::take_window_change(window_fd);
+  return serve(*ready, woke);
+}
+
+std::expected<void, IoError> Session::take_due(Instant now, bool window_changed) {
+  if (const auto how = render::SignalRestore::take_resumed(); how != render::SignalRestore::Resume::None) {
+    if (auto back = resumed(how); !back) return back;
+    schedule_.redraw_at_once();
+  }
+  if (schedule_.take_router_due(now)) router_.flush(pending_input_);
+  if (schedule_.take_hold_over(now)) repaint_if_owed();
+  if (!window_changed) return {};
+  const auto cols = cols_, rows = rows_;
+  if (auto r = check_size(now); !r) return r;
+  // A new size draws at once, like the start.
+  if (cols != cols_ || rows != rows_) schedule_.redraw_at_once();
+  return {};
+}
+
+bool Session::update_view(Instant now) {
+  if (!scrollback_) return false;
+  if (!pending_input_.empty()) scrollback_->scroll_to_live();
+  const bool scrolled = scrollback_->is_scrolled_back();
+  if (view_may_change() && scrollback_->view_changed()) {
+    render::command::begin_synchronized_update(writer_);
+    if (scrolled && scrollback_->shown_offset() == 0) clear_drawing_before_scrolled_view(now);
+    sync_view(scrolled);
+    render::command::end_synchronized_update(writer_);
+  }
+  return scrolled;
+}
+
+void Session::clear_drawing_before_scrolled_view(Instant now) {
+  clear_bytes_.clear();
+  app_.clear(frame(now), clear_bytes_);
+  write_overlay_bytes(clear_bytes_);
+  app_.reset_pointer();
+  owned_buttons_ = 0;
+  app_.invalidate();
+}
+
+std::expected<std::optional<Instant>, IoError> Session::take_turn(Instant now, bool holding) {
+  std::optional<Instant> handler_deadline;
+  if (!holding && output_.empty() && quiet() && draws()) handler_deadline = app_.next_deadline(now);
+  const auto turn = schedule_.process_now(now, output_full(), handler_deadline);
+  if (!turn) return handler_deadline;
+  if (auto r = process_output(turn->periodic, turn->due, holding); !r) return std::unexpected(r.error());
+  repaint_if_owed();
+  if ((scrollback_ && scrollback_->is_scrolled_back()) || !quiet() || !draws()) return std::optional<Instant>{};
+  return app_.next_deadline(clock_.now());
+}
+
+bool Session::take_injected_input() {
+  if (!input_ || !pending_input_.empty()) return false;
+  if (auto injected = input_->try_recv()) append_input(*injected);
+  return !pending_input_.empty();
+}
+
+std::expected<PtyReady, IoError> Session::wait_for_work(std::optional<Instant> handler_deadline) {
+  const std::optional<Instant> deadline = schedule_.sleep_until(handler_deadline);
+  const auto timeout = deadline ? std::max<std::chrono::nanoseconds>(*deadline - clock_.now(),
+                                                                     std::chrono::nanoseconds::zero())
+                                : Pty::kForever;
+  const std::size_t wakes = wake_fds_[1] >= 0 ? 2 : 1;
+  // The terminal is always read: the hot key must work whatever the child's pace.
+  return pty_.wait(true, !pending_input_.empty(), timeout, !output_full(), host_->holding() ? host_->fd() : -1,
+                   std::span<const int>(wake_fds_.data(), wakes));
+}
+
+Session::PassResult Session::serve(const PtyReady& ready, Instant now) {
+  if (ready.host_ready) {
+    if (auto r = host_->write_held(); !r) return std::unexpected(r.error());
+  }
+  if (ready.output_ready && !output_full()) {
+    auto ended = read_child_output(now);
+    if (!ended) return std::unexpected(ended.error());
+    if (*ended) return std::optional(true);
+  }
+  if (ready.write_ready && !pending_input_.empty()) {
+    if (auto r = write_child(); !r) return std::unexpected(r.error());
+  }
+  if (ready.console_ready) {
+    auto stop = read_terminal(now);
+    if (!stop) return std::unexpected(stop.error());
+    if (*stop) return std::optional(false);
+  }
+  return std::nullopt;
+}
+
+std::expected<bool, IoError> Session::read_child_output(Instant now) {
+  const std::size_t have = output_.size();
+  output_.resize(std::min(OverlaySession::kOutputCapacity, have + Pty::READ_CHUNK));
+  auto n = pty_.read(std::span(output_).subspan(have));
+  output_.resize(have + (n ? *n : 0));
+  if (!n && !ignorable(n.error())) return std::unexpected(n.error());
+  if (n && *n == 0) return true;
+  if (n) schedule_.output_arrived(now);
+  return false;
 }
 
 void Session::finish() {
@@ -817,89 +964,131 @@ bool Session::ends_off_line_start(std::string_view bytes) {
   return model->model().cursor_col() != 0;
 }
 
-}  // namespace
-
-std::expected<std::uint32_t, IoError> OverlaySession::run(OverlayOptions options, OverlayHandler& handler,
-                                                          std::optional<InjectedInput> input) {
+// The program to run and its arguments: the command given, else the shell.
+struct ChildCommand {
   std::string program;
   std::vector<std::string> arguments;
-  if (!options.command.empty()) {
-    program = options.command.front();
-    arguments.assign(options.command.begin() + 1, options.command.end());
-  } else {
-    program = default_shell();
-  }
-  if (program.empty()) return std::unexpected(IoError(IoError::Kind::InvalidInput, "empty program path"));
-  if (!options.clock) return std::unexpected(IoError(IoError::Kind::InvalidInput, "no clock"));
+};
 
-  render::CellPixels cell{};
-  std::uint8_t kind = CellPixelsMeasured;
-  switch (options.cell_pixels.kind) {
+std::expected<ChildCommand, IoError> child_command(const OverlayOptions& options) {
+  ChildCommand command;
+  if (!options.command.empty()) {
+    command.program = options.command.front();
+    command.arguments.assign(options.command.begin() + 1, options.command.end());
+  } else {
+    command.program = default_shell();
+  }
+  if (command.program.empty()) return std::unexpected(IoError(IoError::Kind::InvalidInput, "empty program path"));
+  return command;
+}
+
+// The cell size the handler draws with and the kind of it: as set, or
+// measured from the window.
+std::pair<render::CellPixels, std::uint8_t> cell_of(const CellPixelsSetting& setting) {
+  switch (setting.kind) {
     case CellPixelsSetting::Kind::Sixel:
-      cell = options.cell_pixels.cell_pixels;
-      kind = CellPixelsSixel;
-      break;
+      return {setting.cell_pixels, CellPixelsSixel};
     case CellPixelsSetting::Kind::Kitty:
-      cell = options.cell_pixels.cell_pixels;
-      kind = CellPixelsKitty;
-      break;
+      return {setting.cell_pixels, CellPixelsKitty};
     case CellPixelsSetting::Kind::Auto:
-      cell = measured_cell().value_or(render::CellPixels{});
       break;
   }
+  return {measured_cell().value_or(render::CellPixels{}), CellPixelsMeasured};
+}
+
+// The descriptor a window change makes readable, and the window's size.
+struct WatchedWindow {
+  int change_fd;
+  std::uint16_t cols;
+  std::uint16_t rows;
+};
+
+std::expected<WatchedWindow, IoError> watch_window() {
   // Window changes are noticed from before the size is first read.
   auto window_fd = render::window_change_fd();
   if (!window_fd) return std::unexpected(window_fd.error());
   render::take_window_change(*window_fd);
   auto window = render::Terminal::standard().window();
   if (!window) return std::unexpected(window.error());
-  const std::uint16_t cols = window->ws_col;
-  const std::uint16_t rows = window->ws_row;
+  return WatchedWindow{*window_fd, window->ws_col, window->ws_row};
+}
 
-  const auto start = options.clock->now();
-  if (auto r = handler.on_start(OverlayStart{start, cell, cols, rows, kind}); !r) return std::unexpected(r.error());
+// The handler told of the start; the bytes it has written on every way out
+// of the session.
+std::expected<std::string, IoError> start_handler(OverlayHandler& handler, const OverlayStart& start) {
+  if (auto r = handler.on_start(start); !r) return std::unexpected(r.error());
   std::string exit_bytes;
   handler.exit_sequence(exit_bytes);
-  auto state = TerminalState::save();
-  if (!state) return std::unexpected(state.error());
-  // Nothing has changed the terminal yet: a program that cannot start is
-  // reported without a byte written to it.
-  auto pty = Pty::spawn(program, arguments, state->attributes(), winsize{rows, cols, 0, 0});
-  if (!pty) return std::unexpected(pty.error());
-  // The widths probe draws its samples on the terminal: only once the child
-  // runs. The modes are asked in the same exchange, or were answered to a
-  // probe just before.
+  return exit_bytes;
+}
+
+// The cluster widths and the modes the terminal had before, as far as the
+// options ask for them. The modes are asked in the widths probe's exchange,
+// or were answered to a probe just before.
+void learn_from_terminal(OverlayOptions& options) {
   if (options.learn_cluster_widths || options.learn_settings) {
     const std::span<const render::ModeQuery> modes =
         options.learn_settings ? std::span<const render::ModeQuery>(kAskedModes) : std::span<const render::ModeQuery>();
     auto widths = render::ClusterWidths::probe(kClusterWidthsTimeout, modes);
     if (widths && options.learn_cluster_widths) options.cluster_widths = *widths;
   }
-  if (options.learn_settings) {
-    if (auto states = render::ModeStates::take()) {
-      options.settings_before = settings_before(*states);
-      options.session_modes_answered = session_modes_answered(*states);
-    }
+  if (!options.learn_settings) return;
+  if (auto states = render::ModeStates::take()) {
+    options.settings_before = settings_before(*states);
+    options.session_modes_answered = session_modes_answered(*states);
   }
+}
+
+// The session from its start to its end; the child's pty when a given
+// command ended by itself, to wait for its exit code. The session restores
+// the terminal as it goes out of scope.
+std::expected<std::optional<Pty>, IoError> run_session(OverlayOptions& options, OverlayHandler& handler,
+                                                       std::optional<InjectedInput>& input, Pty pty,
+                                                       TerminalState state, std::string exit_bytes,
+                                                       const OverlayStart& start, int window_fd) {
+  Session session(options, handler, input, std::move(pty), state, std::move(exit_bytes), start);
+  if (auto r = session.begin(); !r) return std::unexpected(r.error());
+  auto ended = session.loop(window_fd);
+  if (!ended) return std::unexpected(ended.error());
+  session.finish();
+  if (!*ended || options.command.empty()) return std::optional<Pty>{};
+  return std::optional<Pty>(std::move(session.pty()));
+}
+
+}  // namespace
+
+std::expected<std::uint32_t, IoError> OverlaySession::run(OverlayOptions options, OverlayHandler& handler,
+                                                          std::optional<InjectedInput> input) {
+  auto command = child_command(options);
+  if (!command) return std::unexpected(command.error());
+  if (!options.clock) return std::unexpected(IoError(IoError::Kind::InvalidInput, "no clock"));
+  const auto [cell, kind] = cell_of(options.cell_pixels);
+  const auto window = watch_window();
+  if (!window) return std::unexpected(window.error());
+  const OverlayStart start{options.clock->now(), cell, window->cols, window->rows, kind};
+  auto exit_bytes = start_handler(handler, start);
+  if (!exit_bytes) return std::unexpected(exit_bytes.error());
+  auto state = TerminalState::save();
+  if (!state) return std::unexpected(state.error());
+  // Nothing has changed the terminal yet: a program that cannot start is
+  // reported without a byte written to it.
+  auto pty = Pty::spawn(command->program, command->arguments, state->attributes(),
+                        winsize{window->rows, window->cols, 0, 0});
+  if (!pty) return std::unexpected(pty.error());
+  // The widths probe draws its samples on the terminal: only once the child
+  // runs.
+  learn_from_terminal(options);
   if (auto managed = render::begin_managed_input(); !managed) return std::unexpected(managed.error());
   ManagedInput managed;
   // After the spawn: a child inherits its parent's slack and keeps it.
   PreciseTimers precise;
-
-  std::optional<Pty> child;
-  {
-    Session session(options, handler, input, std::move(*pty), *state, std::move(exit_bytes), cell, kind, cols, rows,
-                    start);
-    if (auto r = session.begin(); !r) return std::unexpected(r.error());
-    auto ended = session.loop(*window_fd);
-    if (!ended) return std::unexpected(ended.error());
-    session.finish();
-    if (*ended && !options.command.empty()) child.emplace(std::move(session.pty()));
-  }
+  auto child = run_session(options, handler, input, std::move(*pty), *state, std::move(*exit_bytes), start,
+                           window->change_fd);
+  if (!child) return std::unexpected(child.error());
   // The terminal is restored before waiting for the child.
   input.reset();
-  if (!child) return 0;
-  return child->exit_code();
+  if (!*child) return 0;
+  return (*child)->exit_code();
 }
 
 }  // namespace vantok::overlay
