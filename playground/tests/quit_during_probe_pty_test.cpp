@@ -28,6 +28,8 @@ struct QuitDuringProbe {
   const char* name;
   std::vector<std::string> args;
   std::string key;
+  // `draw` needs the terminal's answer: it says why it cannot run.
+  int status = 0;
 };
 
 // The probe's last question, the device attributes: the probe is waiting.
@@ -53,7 +55,7 @@ TEST_P(QuitDuringProbeOnPty, QuitKeyEndsTheRunAtOnce) {
   const auto status = term.wait_exit();
   ASSERT_TRUE(status.has_value()) << "still waiting for the terminal";
   EXPECT_LT(std::chrono::steady_clock::now() - sent, render::kAnswerPatience) << "the probe held the quit";
-  EXPECT_EQ(*status, 0);
+  EXPECT_EQ(*status, c.status);
   EXPECT_TRUE(term.modes_restored());
   const TerminalState::Settings after = state.settings();
   for (const auto& [name, value] : before) EXPECT_EQ(after.at(name), value) << name;
@@ -68,7 +70,9 @@ INSTANTIATE_TEST_SUITE_P(
                       QuitDuringProbe{"voxel_ctrl_c", {"voxel"}, "\x03"}, QuitDuringProbe{"voxel_q", {"voxel"}, "q"},
                       QuitDuringProbe{"jellyfish_ctrl_c", {"jellyfish"}, "\x03"},
                       QuitDuringProbe{"jellyfish_q", {"jellyfish"}, "q"},
-                      QuitDuringProbe{"jellyfish_esc", {"jellyfish"}, "\x1b"}),
+                      QuitDuringProbe{"jellyfish_esc", {"jellyfish"}, "\x1b"},
+                      QuitDuringProbe{"draw_ctrl_c", {"draw"}, "\x03", 1},
+                      QuitDuringProbe{"draw_esc", {"draw"}, "\x1b", 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -45,9 +45,13 @@ constexpr std::string_view kChooseBackend = "select --backend kitty or --backend
 // not at all, is refused in words, as is one whose answer the probe could
 // not read.
 std::expected<render::RasterBackend, Error> probed_backend() {
-  // Both apps run inline: their start's cursor question goes along.
+  // Both apps run inline: their start's cursor question goes along. Both
+  // end on Esc.
+  const render::StartQueries start{
+      .cursor_position = true,
+      .quit_keys = {.exit_key = render::KeyCombination{render::KeyCode::Kind::Esc, {}}, .application = nullptr}};
   const auto kind = render::RasterCapabilities::probe_protocol(
-      render::RasterBackend::Auto, doctor::probe_deadline(kBackendProbeTimeout), {.cursor_position = true});
+      render::RasterBackend::Auto, doctor::probe_deadline(kBackendProbeTimeout), start);
   if (kind) {
     return *kind == render::RasterSupport::Kind::Kitty ? render::RasterBackend::Kitty : render::RasterBackend::Sixel;
   }
