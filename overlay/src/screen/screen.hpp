@@ -22,6 +22,7 @@
 #include "vantok/overlay/output_scanner.hpp"
 #include "vantok/overlay/resize_reading.hpp"
 #include "vantok/overlay/saved_mouse.hpp"
+#include "vantok/overlay/vt52_reader.hpp"
 #include "vantok/render/cluster_widths.hpp"
 #include "vantok/render/text.hpp"
 
@@ -299,6 +300,8 @@ class Screen {
   // controls and text, on a line of 80 columns whatever the screen's width.
   void enter_vt52();
   void vt52_step(unsigned char b);
+  // A control below 0x20 but ESC: acts, inside an escape too.
+  void vt52_control(unsigned char b);
   void vt52_escape(unsigned char f);
   void vt52_print(char32_t c);
   // The cursor on the grid at the VT52 column, the last one past the edge.
@@ -486,8 +489,7 @@ class Screen {
   static constexpr std::uint16_t kVt52Columns = 80;
   bool vt52_ = false;
   bool vt52_graphics_ = false;
-  bool vt52_cursor_ = false;
-  std::uint8_t vt52_owed_ = 0;
+  Vt52Reader vt52_reader_;
   unsigned char vt52_row_ = 0;
   std::uint16_t vt52_col_ = 0;
 

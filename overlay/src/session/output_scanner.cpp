@@ -712,27 +712,8 @@ bool OutputScanner::apply_private_mode(unsigned mode, bool set) {
   return false;
 }
 
-// xterm in VT52 mode (measured): ESC and any byte is a sequence (ESC [ too,
-// its parameters then text); ESC Y takes the next two bytes as the row and
-// the column, whatever they are (an ESC, a CR, a DEL). ESC < leaves.
 void OutputScanner::step_vt52(unsigned char b) {
-  if (vt52_cursor_ && vt52_owed_ > 0) {
-    --vt52_owed_;
-    return;
-  }
-  if (b == ctl::kEsc) {
-    vt52_owed_ = 1;
-    vt52_cursor_ = false;
-    return;
-  }
-  // A control inside an escape acts and the escape reads on.
-  if (vt52_owed_ == 0 || b < 0x20) return;
-  vt52_owed_ = 0;
-  if (b == '<') vt52 = false;
-  if (b == 'Y') {
-    vt52_owed_ = 2;
-    vt52_cursor_ = true;
-  }
+  if (vt52_reader_.read(b) == Vt52Reader::Byte::Final && b == '<') vt52 = false;
 }
 
 void OutputScanner::dispatch_escape(unsigned char b) {

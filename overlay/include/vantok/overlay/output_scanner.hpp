@@ -18,6 +18,7 @@
 #include "vantok/overlay/child_settings.hpp"
 #include "vantok/overlay/csi_params.hpp"
 #include "vantok/overlay/saved_mouse.hpp"
+#include "vantok/overlay/vt52_reader.hpp"
 
 namespace vantok::overlay {
 
@@ -302,11 +303,9 @@ struct OutputScanner {
   template <bool Cuts>
   void cut_mouse_modes(std::size_t i, OutputSplice* splice);
 
-  // VT52's own reading, beside the scanner's: the bytes its escape still
-  // takes (an escape's final, or ESC Y's row and column).
+  // VT52's own reading, beside the scanner's: ESC < alone leaves the mode.
   void step_vt52(unsigned char b);
-  std::uint8_t vt52_owed_ = 0;
-  bool vt52_cursor_ = false;
+  Vt52Reader vt52_reader_;
 
   ScanDoubts doubts_;
 };
