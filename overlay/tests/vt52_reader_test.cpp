@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace vantok::overlay {
+namespace vantok::overlay::vt52_reader_test {
 namespace {
 
 // One letter per byte: t text, c control, e ESC, f final, a ESC Y's Y,
@@ -66,4 +66,4 @@ TEST(Vt52Reader, IsBetweenSequencesOnlyOutsideAnEscapeOrAddress) {
 }
 
 }  // namespace
-}  // namespace vantok::overlay
+}  // namespace vantok::overlay::vt52_reader_test

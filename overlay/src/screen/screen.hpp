@@ -19,6 +19,7 @@
 #include "vantok/overlay/child_settings.hpp"
 #include "vantok/overlay/csi_params.hpp"
 #include "vantok/overlay/edit_rules.hpp"
+#include "vantok/overlay/kitty_csi_reading.hpp"
 #include "vantok/overlay/output_scanner.hpp"
 #include "vantok/overlay/resize_reading.hpp"
 #include "vantok/overlay/saved_mouse.hpp"
@@ -497,9 +498,9 @@ class Screen {
   std::uint8_t utf8_pending_ = 0;
   // The last byte was the lead 0xC2.
   bool utf8_after_lead_ = false;
-  // An ESC inside an escape sequence or a CSI, as the scanner reads it: a
-  // string opened next is text to kitty, and read as nothing.
-  bool sequence_maybe_text_ = false;
+  // kitty's reading where it parts from this one, as the scanner keeps it:
+  // a string opened where kitty reads text is read as nothing.
+  KittyCsiReading kitty_;
   std::uint8_t utf8_length_ = 0;
   std::array<unsigned char, 4> utf8_{};
   unsigned char intermediate_ = 0;
@@ -509,8 +510,6 @@ class Screen {
   // Some terminal may still be inside a CSI a C1 control left, or inside an
   // OSC ended here at an ESC or an ST.
   bool skipping_ = false;
-  // As the scanner's kitty_reads_csi_on: the CSI read on is kitty's.
-  bool kitty_reads_csi_on_ = false;
   bool osc_kept_ = false;
   ScreenEvents* events_ = nullptr;
   Damage damage_;
