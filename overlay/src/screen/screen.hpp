@@ -19,9 +19,11 @@
 #include "vantok/overlay/child_settings.hpp"
 #include "vantok/overlay/csi_params.hpp"
 #include "vantok/overlay/edit_rules.hpp"
+#include "vantok/overlay/kitty_csi_reading.hpp"
 #include "vantok/overlay/output_scanner.hpp"
 #include "vantok/overlay/resize_reading.hpp"
 #include "vantok/overlay/saved_mouse.hpp"
+#include "vantok/overlay/vt52_reader.hpp"
 #include "vantok/render/cluster_widths.hpp"
 #include "vantok/render/text.hpp"
 
@@ -299,6 +301,8 @@ class Screen {
   // controls and text, on a line of 80 columns whatever the screen's width.
   void enter_vt52();
   void vt52_step(unsigned char b);
+  // A control below 0x20 but ESC: acts, inside an escape too.
+  void vt52_control(unsigned char b);
   void vt52_escape(unsigned char f);
   void vt52_print(char32_t c);
   // The cursor on the grid at the VT52 column, the last one past the edge.
@@ -486,8 +490,7 @@ class Screen {
   static constexpr std::uint16_t kVt52Columns = 80;
   bool vt52_ = false;
   bool vt52_graphics_ = false;
-  bool vt52_cursor_ = false;
-  std::uint8_t vt52_owed_ = 0;
+  Vt52Reader vt52_reader_;
   unsigned char vt52_row_ = 0;
   std::uint16_t vt52_col_ = 0;
 
@@ -495,9 +498,9 @@ class Screen {
   std::uint8_t utf8_pending_ = 0;
   // The last byte was the lead 0xC2.
   bool utf8_after_lead_ = false;
-  // An ESC inside an escape sequence or a CSI, as the scanner reads it: a
-  // string opened next is text to kitty, and read as nothing.
-  bool sequence_maybe_text_ = false;
+  // kitty's reading where it parts from this one, as the scanner keeps it:
+  // a string opened where kitty reads text is read as nothing.
+  KittyCsiReading kitty_;
   std::uint8_t utf8_length_ = 0;
   std::array<unsigned char, 4> utf8_{};
   unsigned char intermediate_ = 0;
@@ -507,8 +510,6 @@ class Screen {
   // Some terminal may still be inside a CSI a C1 control left, or inside an
   // OSC ended here at an ESC or an ST.
   bool skipping_ = false;
-  // As the scanner's kitty_reads_csi_on: the CSI read on is kitty's.
-  bool kitty_reads_csi_on_ = false;
   bool osc_kept_ = false;
   ScreenEvents* events_ = nullptr;
   Damage damage_;

@@ -57,8 +57,10 @@ void Screen::feed(std::string_view bytes, ScreenEvents* events) {
       const std::size_t j = render::text::printable_ascii_end(bytes, i);
       if (j > i) {
         // A final byte in the run ends any reading still inside a CSI.
-        if (skipping_) skipping_ = std::none_of(p + i, p + j, [](unsigned char b) { return b >= 0x40; });
-        kitty_reads_csi_on_ = kitty_reads_csi_on_ && skipping_;
+        if (skipping_) {
+          skipping_ = std::none_of(p + i, p + j, [](unsigned char b) { return b >= 0x40; });
+          kitty_.plain_run(skipping_);
+        }
         print_ascii(p + i, j - i);
         i = j;
         continue;
@@ -85,7 +87,7 @@ void Screen::enter(ScanState s) {
 
 void Screen::step(unsigned char b) {
   if (vt52_) [[unlikely]] return vt52_step(b);
-  if (state_ == ScanState::Ground) sequence_maybe_text_ = false;
+  if (state_ == ScanState::Ground) kitty_.between_sequences();
   // UTF-8, as the scanner reads it.
   const std::uint8_t owed = utf8_pending_;
   const ctl::Utf8Byte read = ctl::read_utf8(b, utf8_pending_, utf8_after_lead_);
@@ -96,6 +98,7 @@ void Screen::step(unsigned char b) {
     return;
   }
   if (read == ctl::Utf8Byte::EncodedC1) {
+    kitty_.c1_or_raw(b, true, false, state_ == ScanState::Csi, state_ == ScanState::Ground, skipping_);
     if (state_ == ScanState::Osc && !osc_overflow_) osc_.pop_back();
     if (drop_c1_string(b, true)) return;
     keep_osc(b);
@@ -121,12 +124,13 @@ void Screen::step(unsigned char b) {
     utf8_[0] = b;
     utf8_length_ = 1;
   }
-  if (utf8_pending_ == 0 && b >= 0x80 && ctl_ends_sequence(b)) return;
+  if (utf8_pending_ == 0 && b >= 0x80) {
+    kitty_.c1_or_raw(b, false, true, state_ == ScanState::Csi, state_ == ScanState::Ground, skipping_);
+    if (ctl_ends_sequence(b)) return;
+  }
   if (drop_c1_string(b, false)) return;
   keep_osc(b);
   if (state_ == ScanState::Ground) {
-    // As the scanner: kitty skips a raw CSI control.
-    if (b == ctl::kCsi && !(skipping_ && kitty_reads_csi_on_)) sequence_maybe_text_ = true;
     step_ground(b);
   } else {
     step_sequence(b);
@@ -168,7 +172,6 @@ void Screen::keep_osc(unsigned char b) {
 bool Screen::ctl_ends_sequence(unsigned char b) {
   if (state_ == ScanState::Csi) {
     skipping_ = true;
-    kitty_reads_csi_on_ = kitty_reads_csi_on_ || !sequence_maybe_text_;
   } else if (state_ != ScanState::Escape && state_ != ScanState::EscapeIntermediate) {
     return false;
   }
@@ -178,34 +181,21 @@ bool Screen::ctl_ends_sequence(unsigned char b) {
 }
 
 void Screen::enter_escape_inside() {
-  sequence_maybe_text_ = !sequence_maybe_text_;
+  kitty_.escape_in_sequence();
   enter(ScanState::Escape);
 }
 
 bool Screen::drop_c1_string(unsigned char b, bool encoded) {
   if (!ctl::is_c1(b)) {
-    if (b == ctl::kEsc || b == ctl::kCan || b == ctl::kSub || (b >= 0x40 && b <= 0x7E)) {
-      // kitty drops the CSI it read on, and the ESC with it.
-      if (b == ctl::kEsc && skipping_ && kitty_reads_csi_on_ && state_ == ScanState::Ground) {
-        sequence_maybe_text_ = true;
-      }
-      skipping_ = kitty_reads_csi_on_ = false;
-    }
-    // As the scanner: kitty drops the CSI it read on at a DEL.
-    if (b == 0x7F) kitty_reads_csi_on_ = false;
+    const bool was_skipping = skipping_;
+    if (b == ctl::kEsc || b == ctl::kCan || b == ctl::kSub || (b >= 0x40 && b <= 0x7E)) skipping_ = false;
+    if (was_skipping) kitty_.plain_byte(b, state_ == ScanState::Ground, skipping_);
     return false;
   }
   const bool string = ctl::opens_string(b);
   const bool skipping = skipping_ || state_ == ScanState::Csi;
-  // As the scanner: kitty drops the CSI it read on at such a control,
-  // encoded; a CSI control opens one only here.
-  if (encoded && ctl::leaves_csi(b) && kitty_reads_csi_on_) {
-    kitty_reads_csi_on_ = false;
-    if (b == ctl::kCsi && skipping_ && state_ == ScanState::Ground) sequence_maybe_text_ = true;
-  }
   if (state_ == ScanState::Csi && ctl::leaves_csi(b)) {
     skipping_ = true;
-    kitty_reads_csi_on_ = kitty_reads_csi_on_ || (b == ctl::kCsi && encoded && sequence_maybe_text_);
     // The CSI ends: no terminal here starts another there.
     if (b == ctl::kCsi) {
       state_ = ScanState::Ground;
@@ -253,7 +243,7 @@ void Screen::step_sequence(unsigned char b) {
   // As the scanner: kitty drops the sequence at a DEL.
   if (b == 0x7F && (state_ == ScanState::Escape || state_ == ScanState::EscapeIntermediate ||
                     state_ == ScanState::Csi)) {
-    sequence_maybe_text_ = true;
+    kitty_.del_in_sequence();
   }
   if (b == ctl::kCan || b == ctl::kSub || b == ctl::kSt) {
     // A terminal reads the OSC on past them (kitty through CAN and SUB).
@@ -292,7 +282,7 @@ void Screen::step_sequence(unsigned char b) {
       return;
     case ScanState::Escape:
       if (b == ctl::kEsc) return enter_escape_inside();
-      if (sequence_maybe_text_ && (b == 'P' || b == '^' || b == ']' || b == '_')) {
+      if (kitty_.sequence_text() && (b == 'P' || b == '^' || b == ']' || b == '_')) {
         state_ = ScanState::Ground;
         return;
       }

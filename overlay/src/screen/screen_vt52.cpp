@@ -30,8 +30,7 @@ constexpr std::array<char32_t, 32> kVt52Graphics = {
 void Screen::enter_vt52() {
   vt52_ = true;
   vt52_graphics_ = false;
-  vt52_owed_ = 0;
-  vt52_cursor_ = false;
+  vt52_reader_.reset();
   region_top_ = 0;
   region_bottom_ = static_cast<std::uint16_t>(rows_ - 1);
   cursor_.origin = false;
@@ -52,58 +51,20 @@ void Screen::vt52_step(unsigned char b) {
   // The session draws nothing while the mode lasts and takes the box off as
   // it starts: every batch may have changed any cell.
   damage_.mark_all();
-  if (vt52_cursor_ && vt52_owed_ > 0) {
-    // ESC Y's row, then its column, whatever the bytes are; out of range they
-    // stop at the edge.
-    if (--vt52_owed_ == 1) {
-      vt52_row_ = b;
-      return;
-    }
-    vt52_cursor_ = false;
-    cursor_.row = static_cast<std::uint16_t>(std::clamp<int>(vt52_row_ - 0x20, 0, rows_ - 1));
-    vt52_col_ = static_cast<std::uint16_t>(std::max(b - 0x20, 0));
-    vt52_place();
-    return;
-  }
-  if (b == ctl::kEsc) {
-    vt52_owed_ = 1;
-    vt52_cursor_ = false;
-    utf8_pending_ = 0;
-    return;
-  }
-  if (b < 0x20) {
-    // A control acts inside an escape too, and the escape reads on.
-    join_.valid = false;
-    last_char_ = 0;
-    switch (b) {
-      case 0x08:
-        if (vt52_col_ > 0) --vt52_col_;
-        break;
-      case 0x09:
-        cursor_.col = static_cast<std::uint16_t>(std::min<std::size_t>(vt52_col_, cols_ - 1u));
-        if (vt52_col_ < cols_) {
-          tab(1);
-          vt52_col_ = cursor_.col;
-        }
-        break;
-      case 0x0A:
-      case 0x0B:
-      case 0x0C: line_feed(); break;
-      case 0x0D: vt52_col_ = 0; break;
-      default: break;
-    }
-    vt52_place();
-    return;
-  }
-  if (vt52_owed_ > 0) {
-    vt52_owed_ = 0;
-    utf8_pending_ = 0;
-    if (b == 'Y') {
-      vt52_owed_ = 2;
-      vt52_cursor_ = true;
-      return;
-    }
-    return vt52_escape(b);
+  switch (vt52_reader_.read(b)) {
+    case Vt52Reader::Byte::Row: vt52_row_ = b; return;
+    case Vt52Reader::Byte::Column:
+      // Out of range, the row and the column stop at the edge.
+      cursor_.row = static_cast<std::uint16_t>(std::clamp<int>(vt52_row_ - 0x20, 0, rows_ - 1));
+      vt52_col_ = static_cast<std::uint16_t>(std::max(b - 0x20, 0));
+      return vt52_place();
+    case Vt52Reader::Byte::Control: return vt52_control(b);
+    case Vt52Reader::Byte::Escape:
+    case Vt52Reader::Byte::Address: utf8_pending_ = 0; return;
+    case Vt52Reader::Byte::Final:
+      utf8_pending_ = 0;
+      return vt52_escape(b);
+    case Vt52Reader::Byte::Text: break;
   }
   if (b == 0x7F) return;
   if (b < 0x80) return vt52_print(b);
@@ -122,6 +83,29 @@ void Screen::vt52_step(unsigned char b) {
     utf8_[0] = b;
     utf8_length_ = 1;
   }
+}
+
+void Screen::vt52_control(unsigned char b) {
+  join_.valid = false;
+  last_char_ = 0;
+  switch (b) {
+    case 0x08:
+      if (vt52_col_ > 0) --vt52_col_;
+      break;
+    case 0x09:
+      cursor_.col = static_cast<std::uint16_t>(std::min<std::size_t>(vt52_col_, cols_ - 1u));
+      if (vt52_col_ < cols_) {
+        tab(1);
+        vt52_col_ = cursor_.col;
+      }
+      break;
+    case 0x0A:
+    case 0x0B:
+    case 0x0C: line_feed(); break;
+    case 0x0D: vt52_col_ = 0; break;
+    default: break;
+  }
+  vt52_place();
 }
 
 void Screen::vt52_escape(unsigned char f) {

@@ -79,10 +79,8 @@ bool OutputScanner::read_c1_or_raw(unsigned char b, bool encoded) {
       // A terminal reading the CSI on past the byte it skipped drops it at
       // an ESC, and the ESC with it: what follows is text there.
       if (b == ctl::kEsc) doubts_.sequence_after_skip = true;
-      if (b == ctl::kEsc && doubts_.kitty_reads_csi_on && state == ScanState::Ground) doubts_.sequence_maybe_text = true;
       read_skipped(b, false, false);
-      // kitty drops the CSI it read on at a DEL too, where xterm reads on.
-      if (skip_count == 0 || b == 0x7F) doubts_.kitty_reads_csi_on = false;
+      doubts_.kitty.plain_byte(b, state == ScanState::Ground, skip_count != 0);
     }
     return false;
   }
@@ -101,17 +99,12 @@ bool OutputScanner::read_c1_or_raw(unsigned char b, bool encoded) {
   // skips it reads the CSI on, in a skipping reading.
   const bool ends_csi = state == ScanState::Csi && (raw || (c1 && ctl::leaves_csi(b)));
   // kitty reads a CSI here: the scanner's own, or one it reads on.
-  const bool kitty_in_csi = (state == ScanState::Csi && !doubts_.sequence_maybe_text) || doubts_.kitty_reads_csi_on;
-  const bool skipping_csi = skip_count != 0 || ends_csi;
+  const bool kitty_in_csi =
+      (state == ScanState::Csi && !doubts_.kitty.sequence_text()) || doubts_.kitty.reads_csi_on();
+  const bool skipping_before = skip_count != 0;
+  const bool skipping_csi = skipping_before || ends_csi;
   if (skipping_csi) [[unlikely]] read_skipped(b, true, ends_csi);
-  // kitty drops the CSI it read on at such a control, encoded, and stands
-  // outside any sequence: an ESC next starts one there as here.
-  const bool kitty_csi_ends = encoded && ctl::leaves_csi(b) && doubts_.kitty_reads_csi_on;
-  if (kitty_csi_ends) [[unlikely]] doubts_.kitty_reads_csi_on = false;
-  // Where kitty read the sequence as text, it skips a raw byte outside any.
-  if (ends_csi && (raw ? !doubts_.sequence_maybe_text : b == ctl::kCsi && doubts_.sequence_maybe_text)) [[unlikely]] {
-    doubts_.kitty_reads_csi_on = true;
-  }
+  doubts_.kitty.c1_or_raw(b, encoded, raw, state == ScanState::Csi, state == ScanState::Ground, skipping_before);
   if (c1 && (ctl::may_open_nothing(b, encoded) || (skipping_csi && ctl::opens_string(b))) && !in_string(state)) {
     open_nothing(b);
     // kitty opens a DCS at its encoded control, but inside a CSI it drops
@@ -120,15 +113,6 @@ bool OutputScanner::read_c1_or_raw(unsigned char b, bool encoded) {
     return true;
   }
   if (ends_csi) [[unlikely]] state = ScanState::Ground;
-  // A raw CSI control opens a CSI only where 8-bit controls are read; kitty
-  // skips it and reads on outside any sequence, or in the CSI it reads on.
-  if (raw && b == ctl::kCsi && state == ScanState::Ground && !doubts_.kitty_reads_csi_on) [[unlikely]] {
-    doubts_.sequence_maybe_text = true;
-  }
-  // A CSI control that ends kitty's CSI opens one only here.
-  if (kitty_csi_ends && b == ctl::kCsi && state == ScanState::Ground && skip_count != 0) [[unlikely]] {
-    doubts_.sequence_maybe_text = true;
-  }
   return ends_csi;
 }
 
@@ -219,14 +203,14 @@ void OutputScanner::transition(unsigned char b, std::size_t i) {
       (in_sequence || state == ScanState::Ground)) [[unlikely]] {
     // kitty ends the DCS it held and starts an escape sequence, as here.
     doubts_.string_maybe_open = doubts_.maybe_open_dcs = false;
-    doubts_.sequence_maybe_text = false;
+    doubts_.kitty.escape_after_string();
   } else if (b == ctl::kEsc && in_sequence) [[unlikely]] {
-    doubts_.sequence_maybe_text = !doubts_.sequence_maybe_text;
+    doubts_.kitty.escape_in_sequence();
   }
   // kitty drops an escape sequence or a CSI at a DEL and reads on as text.
   if (b == 0x7F && (state == ScanState::Escape || state == ScanState::EscapeIntermediate ||
                     state == ScanState::Csi)) [[unlikely]] {
-    doubts_.sequence_maybe_text = true;
+    doubts_.kitty.del_in_sequence();
   }
   if (b == ctl::kCan || b == ctl::kSub || b == ctl::kSt) return cancel_or_end(b);
   switch (state) {
@@ -345,7 +329,7 @@ void OutputScanner::step_escape(unsigned char b, std::size_t i) {
   // opens a string, another (kitty) nothing and acts on what follows; read
   // as the latter, nothing spliced in meanwhile, and the colours an OSC may
   // set counted as set.
-  if (b == 'X' || (doubts_.sequence_maybe_text && (b == 'P' || b == '^' || b == ']' || b == '_'))) {
+  if (b == 'X' || (doubts_.kitty.sequence_text() && (b == 'P' || b == '^' || b == ']' || b == '_'))) {
     open_nothing(b == ']' ? ctl::kOsc : ctl::kSos);
     doubts_.maybe_open_osc = b == ']';
     return;
@@ -712,27 +696,8 @@ bool OutputScanner::apply_private_mode(unsigned mode, bool set) {
   return false;
 }
 
-// xterm in VT52 mode (measured): ESC and any byte is a sequence (ESC [ too,
-// its parameters then text); ESC Y takes the next two bytes as the row and
-// the column, whatever they are (an ESC, a CR, a DEL). ESC < leaves.
 void OutputScanner::step_vt52(unsigned char b) {
-  if (vt52_cursor_ && vt52_owed_ > 0) {
-    --vt52_owed_;
-    return;
-  }
-  if (b == ctl::kEsc) {
-    vt52_owed_ = 1;
-    vt52_cursor_ = false;
-    return;
-  }
-  // A control inside an escape acts and the escape reads on.
-  if (vt52_owed_ == 0 || b < 0x20) return;
-  vt52_owed_ = 0;
-  if (b == '<') vt52 = false;
-  if (b == 'Y') {
-    vt52_owed_ = 2;
-    vt52_cursor_ = true;
-  }
+  if (vt52_reader_.read(b) == Vt52Reader::Byte::Final && b == '<') vt52 = false;
 }
 
 void OutputScanner::dispatch_escape(unsigned char b) {

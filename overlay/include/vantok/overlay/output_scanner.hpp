@@ -17,7 +17,9 @@
 #include "vantok/overlay/bounded_bytes.hpp"
 #include "vantok/overlay/child_settings.hpp"
 #include "vantok/overlay/csi_params.hpp"
+#include "vantok/overlay/kitty_csi_reading.hpp"
 #include "vantok/overlay/saved_mouse.hpp"
+#include "vantok/overlay/vt52_reader.hpp"
 
 namespace vantok::overlay {
 
@@ -85,10 +87,8 @@ class OscColourReader {
 // another terminal may have read them. While a doubt stands the session
 // splices nothing in, and what a doubted sequence does may not stand.
 struct ScanDoubts {
-  // An ESC inside an escape sequence or a CSI: kitty drops the sequence with
-  // it and reads what follows as text, xterm starts a new sequence there,
-  // which the scanner reads. Another ESC starts a sequence both read.
-  bool sequence_maybe_text = false;
+  // kitty's reading of sequences where it parts from the scanner's.
+  KittyCsiReading kitty;
   // The sequence began at an ESC a terminal reading a CSI on past a byte it
   // skipped drops with that CSI: its effects are doubted, its strings not.
   bool sequence_after_skip = false;
@@ -106,20 +106,17 @@ struct ScanDoubts {
   // The last byte was the UTF-8 lead 0xC2: a following 0x80 to 0x9F is a
   // C1 control, as a terminal decoding first reads it.
   bool after_c2 = false;
-  // A skipping reading is kitty's: it read the CSI on past a byte that is
-  // not UTF-8, or took a CSI control as opening one where it read the
-  // sequence as text. At an ESC it drops that CSI and the ESC with it, so a
-  // string introduced next is text there; at an encoded C1 control that
-  // ends a CSI it drops the CSI alone.
-  bool kitty_reads_csi_on = false;
 
   // Back between sequences every terminal reads alike again: the doubts
   // about the sequence end; those about a string or a character end at
   // their terminator or next byte.
-  void back_between_sequences() { sequence_maybe_text = sequence_after_skip = false; }
+  void back_between_sequences() {
+    kitty.between_sequences();
+    sequence_after_skip = false;
+  }
   // Some terminal may read the sequence being read as text, or hold a
   // string open around it.
-  bool about_sequence() const { return sequence_maybe_text || sequence_after_skip || string_maybe_open; }
+  bool about_sequence() const { return kitty.sequence_text() || sequence_after_skip || string_maybe_open; }
   friend bool operator==(const ScanDoubts&, const ScanDoubts&) = default;
 };
 
@@ -302,11 +299,9 @@ struct OutputScanner {
   template <bool Cuts>
   void cut_mouse_modes(std::size_t i, OutputSplice* splice);
 
-  // VT52's own reading, beside the scanner's: the bytes its escape still
-  // takes (an escape's final, or ESC Y's row and column).
+  // VT52's own reading, beside the scanner's: ESC < alone leaves the mode.
   void step_vt52(unsigned char b);
-  std::uint8_t vt52_owed_ = 0;
-  bool vt52_cursor_ = false;
+  Vt52Reader vt52_reader_;
 
   ScanDoubts doubts_;
 };
