@@ -533,6 +533,10 @@ TEST(OutputScanner, SettingsTheEndPutsBack) {
       {"\x1b\x7f_\xc2\x88", TabStops},
       {"\x1b[\x7f\x1b\x1b_\xc2\x88", TabStops},
       {"\x1b[\xff\x7f\x1b\x1b_\xc2\x88", TabStops},
+      // kitty ends an escape sequence at a C0 control inside it; xterm acts
+      // on the control and reads the sequence on.
+      {"\x1b\r_\xc2\x88", TabStops},
+      {"\x1b\a_\xc2\x88", TabStops},
       // Where both terminals drop the CSI at the control, the APC opens.
       {"\x1b[1\xc2\x9b\x1b_\xc2\x88", {}},
       {"\x1b[?1036;1039;67h", child_setting("?1036") | child_setting("?1039") | child_setting("?67")},

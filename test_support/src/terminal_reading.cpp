@@ -131,7 +131,9 @@ void TerminalReading::escape(unsigned char b, std::string& out) {
     return;
   }
   if (b < 0x20) {
+    // kitty ends the sequence at the control it acts on.
     out += static_cast<char>(b);
+    if (reading_ == Reading::Kitty) state_ = State::Ground;
     return;
   }
   if (b <= 0x2F) {

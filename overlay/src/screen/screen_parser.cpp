@@ -245,6 +245,9 @@ void Screen::step_sequence(unsigned char b) {
                     state_ == ScanState::Csi)) {
     kitty_.del_in_sequence();
   }
+  if (ctl::ends_kitty_escape(b) && (state_ == ScanState::Escape || state_ == ScanState::EscapeIntermediate)) {
+    kitty_.control_in_escape();
+  }
   if (b == ctl::kCan || b == ctl::kSub || b == ctl::kSt) {
     // A terminal reads the OSC on past them (kitty through CAN and SUB).
     if (state_ == ScanState::Osc) osc_kept_ = true;

@@ -212,6 +212,10 @@ void OutputScanner::transition(unsigned char b, std::size_t i) {
                     state == ScanState::Csi)) [[unlikely]] {
     doubts_.kitty.del_in_sequence();
   }
+  if (ctl::ends_kitty_escape(b) && (state == ScanState::Escape || state == ScanState::EscapeIntermediate))
+      [[unlikely]] {
+    doubts_.kitty.control_in_escape();
+  }
   if (b == ctl::kCan || b == ctl::kSub || b == ctl::kSt) return cancel_or_end(b);
   switch (state) {
     case ScanState::IgnoredString:

@@ -1,7 +1,8 @@
 #pragma once
 // Where kitty's reading of escape sequences and CSIs parts from xterm's,
 // which the scanner and the screen model follow: kitty drops a sequence at
-// an ESC or a DEL inside it and reads what follows as text, and reads a CSI
+// an ESC or a DEL inside it, ends an escape sequence at a C0 control inside
+// it, and reads what follows as text, and reads a CSI
 // on past a byte that is not UTF-8 where xterm ends it. One reading for both
 // the scanner and the model, so the two cannot part on it.
 
@@ -24,6 +25,10 @@ class KittyCsiReading {
   // A DEL inside xterm's sequence: kitty drops the sequence and reads on as
   // text.
   void del_in_sequence() { text_ = true; }
+  // A C0 control (not ESC, CAN or SUB) inside xterm's escape sequence, not
+  // a CSI: both act on it, xterm reads the sequence on, kitty ends it there
+  // and reads on as text; in a CSI kitty reads on it reads on too.
+  void control_in_escape() { text_ = text_ || !on_; }
   // A byte below 0x80, in `ground`, while a CSI left by a skipped byte is
   // read on; `still` when some reading is inside that CSI after it.
   void plain_byte(unsigned char b, bool ground, bool still);

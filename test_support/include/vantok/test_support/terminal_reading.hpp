@@ -12,7 +12,8 @@
 // kitty: a DCS ends at an ESC, the other strings keep it; CAN and SUB end
 //   no string, nor the escape a DCS's ESC began, where a control acts and
 //   the next byte is the final (an ESC ends it); elsewhere a second ESC ends
-//   an escape sequence or a CSI and starts nothing; 0xC2 0x80 to 0xC2 0x9F
+//   an escape sequence or a CSI and starts nothing, and any other control
+//   ends an escape sequence (not a CSI) after acting; 0xC2 0x80 to 0xC2 0x9F
 //   are the C1 controls (0xC2 0x9C ends any string); inside a CSI one that ends or opens something
 //   (ST, CSI, DCS, SOS, OSC, PM, APC) drops the CSI and opens nothing, the
 //   others act and the CSI reads on; a byte that is not UTF-8 is skipped,
