@@ -393,6 +393,8 @@ TEST(OutputScanner, SettingsTheEndPutsBack) {
       {"\x1b]11;\xc3\xa9?\x07", BackgroundColour},
       {"\x1b]11;\xff\xcd\xff?\x18\x1b\\", BackgroundColour},
       {"\x1b]11;?\xc3\xa9\x07", BackgroundColour},
+      // The same in an OSC a terminal keeps open past its ESC.
+      {"\x1b]11\x1b;\xc3\xa9?", BackgroundColour},
       {"\x1b]011;black\x07", BackgroundColour},
       {"\x1b]10;?;blue;red\x07", BackgroundColour | CursorColour},
       {"\x1b]12;" + std::string(3000, 'x') + "\x07", CursorColour},

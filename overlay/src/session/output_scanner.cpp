@@ -611,6 +611,9 @@ void OutputScanner::keep_osc(unsigned char b) {
     settings_changed |= ended.finish();
   } else if (b >= 0x20 && b < 0x7F) {
     kept_osc.push(b);
+  } else if (b >= 0x80) {
+    // As in the OSC read here: no query to a terminal that decodes it.
+    kept_osc.push_beyond_ascii();
   }
 }
 
