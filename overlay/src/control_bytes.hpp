@@ -1,9 +1,7 @@
 #pragma once
 // The C0 and C1 control bytes that the output scanner and the screen model
-// both read, and the one way both read UTF-8 and the C1 controls, so that
-// the two cannot drift apart.
-
-#include <cstdint>
+// both read, and the one way both read the C1 controls, so that the two
+// cannot drift apart (UTF-8: `Utf8Reading`).
 
 namespace vantok::overlay::ctl {
 
@@ -24,9 +22,6 @@ inline constexpr unsigned char kSt = 0x9C;
 inline constexpr unsigned char kOsc = 0x9D;
 inline constexpr unsigned char kPm = 0x9E;
 inline constexpr unsigned char kApc = 0x9F;
-// The lead byte of 0x80 to 0xBF, and so of the C1 controls encoded.
-inline constexpr unsigned char kC1Lead = 0xC2;
-
 inline constexpr bool is_c1(unsigned char b) { return b >= 0x80 && b <= kApc; }
 // The C1 controls that open a string.
 inline constexpr bool opens_string(unsigned char b) {
@@ -45,38 +40,5 @@ inline constexpr bool moves_lines(unsigned char b) { return b == kInd || b == kN
 // CR and ESC BEL leave what follows as text); ESC, CAN and SUB end it in
 // every terminal.
 inline constexpr bool ends_kitty_escape(unsigned char b) { return b < 0x20 && b != kEsc && b != kCan && b != kSub; }
-
-inline constexpr bool is_continuation(unsigned char b) { return b >= 0x80 && b <= 0xBF; }
-// The continuation bytes a lead byte announces; none for any other byte.
-inline constexpr std::uint8_t utf8_continuations(unsigned char lead) {
-  return lead >= 0xC2 && lead <= 0xDF ? 1 : lead >= 0xE0 && lead <= 0xEF ? 2 : lead >= 0xF0 && lead <= 0xF4 ? 3 : 0;
-}
-
-enum class Utf8Byte : std::uint8_t {
-  Continuation,  // belongs to its character and nothing else
-  EncodedC1,     // 0xC2 0x80 to 0xC2 0x9F: a C1 control
-  Other,         // a lead byte or a byte on its own
-};
-
-// One byte of UTF-8: continuation bytes belong to their character, so C1
-// controls count only where no continuation is expected, and as the
-// character 0xC2 0x80 to 0xC2 0x9F encodes, which a terminal that decodes
-// first reads as the control. `pending` counts the continuations still
-// owed, `after_lead` whether the last byte was the lead 0xC2.
-inline constexpr Utf8Byte read_utf8(unsigned char b, std::uint8_t& pending, bool& after_lead) {
-  const bool lead = after_lead;
-  after_lead = false;
-  if (is_continuation(b) && pending > 0) {
-    if (lead && is_c1(b)) {
-      pending = 0;
-      return Utf8Byte::EncodedC1;
-    }
-    --pending;
-    return Utf8Byte::Continuation;
-  }
-  pending = utf8_continuations(b);
-  after_lead = b == kC1Lead;
-  return Utf8Byte::Other;
-}
 
 }  // namespace vantok::overlay::ctl

@@ -19,10 +19,13 @@
 #include "vantok/overlay/child_settings.hpp"
 #include "vantok/overlay/csi_params.hpp"
 #include "vantok/overlay/edit_rules.hpp"
+#include "vantok/overlay/kept_osc.hpp"
 #include "vantok/overlay/kitty_csi_reading.hpp"
+#include "vantok/overlay/left_csi_reading.hpp"
 #include "vantok/overlay/output_scanner.hpp"
 #include "vantok/overlay/resize_reading.hpp"
 #include "vantok/overlay/saved_mouse.hpp"
+#include "vantok/overlay/utf8_reading.hpp"
 #include "vantok/overlay/vt52_reader.hpp"
 #include "vantok/render/cluster_widths.hpp"
 #include "vantok/render/text.hpp"
@@ -496,8 +499,8 @@ class Screen {
 
   ScanState state_ = ScanState::Ground;
   std::uint8_t utf8_pending_ = 0;
-  // The last byte was the lead 0xC2.
-  bool utf8_after_lead_ = false;
+  // Whether the last byte was the lead 0xC2, as the scanner reads it.
+  Utf8Reading utf8_reading_;
   // kitty's reading where it parts from this one, as the scanner keeps it:
   // a string opened where kitty reads text is read as nothing.
   KittyCsiReading kitty_;
@@ -508,9 +511,9 @@ class Screen {
   BoundedBytes<kOscCapacity> osc_;
   bool osc_overflow_ = false;
   // Some terminal may still be inside a CSI a C1 control left, or inside an
-  // OSC ended here at an ESC or an ST.
-  bool skipping_ = false;
-  bool osc_kept_ = false;
+  // OSC ended here at an ESC or an ST, as the scanner reads them.
+  LeftCsiReading left_csi_;
+  KeptOsc kept_osc_;
   ScreenEvents* events_ = nullptr;
   Damage damage_;
 

@@ -57,9 +57,9 @@ void Screen::feed(std::string_view bytes, ScreenEvents* events) {
       const std::size_t j = render::text::printable_ascii_end(bytes, i);
       if (j > i) {
         // A final byte in the run ends any reading still inside a CSI.
-        if (skipping_) {
-          skipping_ = std::none_of(p + i, p + j, [](unsigned char b) { return b >= 0x40; });
-          kitty_.plain_run(skipping_);
+        if (left_csi_.reads_on()) {
+          left_csi_.plain_run(p + i, p + j);
+          kitty_.plain_run(left_csi_.reads_on());
         }
         print_ascii(p + i, j - i);
         i = j;
@@ -90,15 +90,15 @@ void Screen::step(unsigned char b) {
   if (state_ == ScanState::Ground) kitty_.between_sequences();
   // UTF-8, as the scanner reads it.
   const std::uint8_t owed = utf8_pending_;
-  const ctl::Utf8Byte read = ctl::read_utf8(b, utf8_pending_, utf8_after_lead_);
+  const Utf8Reading::Byte read = utf8_reading_.read(b, utf8_pending_);
   if (b == ctl::kBel && state_ == ScanState::Ground) {
-    osc_kept_ = false;
+    keep_osc(b);
     if (owed > 0) print(kReplacement);
     execute_c0(b);
     return;
   }
-  if (read == ctl::Utf8Byte::EncodedC1) {
-    kitty_.c1_or_raw(b, true, false, state_ == ScanState::Csi, state_ == ScanState::Ground, skipping_);
+  if (read == Utf8Reading::Byte::EncodedC1) {
+    kitty_.c1_or_raw(b, true, false, state_ == ScanState::Csi, state_ == ScanState::Ground, left_csi_.reads_on());
     if (state_ == ScanState::Osc && !osc_overflow_) osc_.pop_back();
     if (drop_c1_string(b, true)) return;
     keep_osc(b);
@@ -109,7 +109,7 @@ void Screen::step(unsigned char b) {
     }
     return;
   }
-  if (read == ctl::Utf8Byte::Continuation) {
+  if (read == Utf8Reading::Byte::Continuation) {
     utf8_[utf8_length_++] = b;
     if (state_ == ScanState::Osc && !osc_.push(static_cast<char>(b))) osc_overflow_ = true;
     if (utf8_pending_ == 0 && state_ == ScanState::Ground) {
@@ -125,7 +125,7 @@ void Screen::step(unsigned char b) {
     utf8_length_ = 1;
   }
   if (utf8_pending_ == 0 && b >= 0x80) {
-    kitty_.c1_or_raw(b, false, true, state_ == ScanState::Csi, state_ == ScanState::Ground, skipping_);
+    kitty_.c1_or_raw(b, false, true, state_ == ScanState::Csi, state_ == ScanState::Ground, left_csi_.reads_on());
     if (ctl_ends_sequence(b)) return;
   }
   if (drop_c1_string(b, false)) return;
@@ -157,13 +157,9 @@ void Screen::step_ground(unsigned char b) {
 // As the scanner reads an OSC a terminal keeps through an ESC, an ST, a CAN
 // or a SUB: where its BEL ends it, that terminal reads on outside any string.
 void Screen::keep_osc(unsigned char b) {
-  if (!osc_kept_) return;
-  if (b == ctl::kBel || (b == '\\' && state_ == ScanState::Escape)) {
-    osc_kept_ = false;
-    if (b == ctl::kBel && (state_ == ScanState::IgnoredString || state_ == ScanState::ApcStart ||
-                           state_ == ScanState::KittyApc)) {
-      state_ = ScanState::Ground;
-    }
+  if (kept_osc_.read(b, state_ == ScanState::Escape) != KeptOsc::Byte::Bel) return;
+  if (state_ == ScanState::IgnoredString || state_ == ScanState::ApcStart || state_ == ScanState::KittyApc) {
+    state_ = ScanState::Ground;
   }
 }
 
@@ -171,7 +167,7 @@ void Screen::keep_osc(unsigned char b) {
 // a CSI: the end of it.
 bool Screen::ctl_ends_sequence(unsigned char b) {
   if (state_ == ScanState::Csi) {
-    skipping_ = true;
+    left_csi_.begin_at(b);
   } else if (state_ != ScanState::Escape && state_ != ScanState::EscapeIntermediate) {
     return false;
   }
@@ -187,15 +183,15 @@ void Screen::enter_escape_inside() {
 
 bool Screen::drop_c1_string(unsigned char b, bool encoded) {
   if (!ctl::is_c1(b)) {
-    const bool was_skipping = skipping_;
-    if (b == ctl::kEsc || b == ctl::kCan || b == ctl::kSub || (b >= 0x40 && b <= 0x7E)) skipping_ = false;
-    if (was_skipping) kitty_.plain_byte(b, state_ == ScanState::Ground, skipping_);
+    const bool was_skipping = left_csi_.reads_on();
+    left_csi_.plain_byte(b);
+    if (was_skipping) kitty_.plain_byte(b, state_ == ScanState::Ground, left_csi_.reads_on());
     return false;
   }
   const bool string = ctl::opens_string(b);
-  const bool skipping = skipping_ || state_ == ScanState::Csi;
+  const bool skipping = left_csi_.reads_on() || state_ == ScanState::Csi;
   if (state_ == ScanState::Csi && ctl::leaves_csi(b)) {
-    skipping_ = true;
+    left_csi_.begin_at(b);
     // The CSI ends: no terminal here starts another there.
     if (b == ctl::kCsi) {
       state_ = ScanState::Ground;
@@ -250,7 +246,7 @@ void Screen::step_sequence(unsigned char b) {
   }
   if (b == ctl::kCan || b == ctl::kSub || b == ctl::kSt) {
     // A terminal reads the OSC on past them (kitty through CAN and SUB).
-    if (state_ == ScanState::Osc) osc_kept_ = true;
+    if (state_ == ScanState::Osc) kept_osc_.keep();
     if (b == ctl::kSt && state_ == ScanState::Osc) osc_dispatch();
     state_ = ScanState::Ground;
     last_char_ = 0;
@@ -261,7 +257,7 @@ void Screen::step_sequence(unsigned char b) {
     case ScanState::Osc:
       // Any ESC ends a string, as the scanner reads it; ESC \ is then a
       // sequence of its own that does nothing.
-      if (state_ == ScanState::Osc && b == ctl::kEsc) osc_kept_ = true;
+      if (state_ == ScanState::Osc && b == ctl::kEsc) kept_osc_.keep();
       if (state_ == ScanState::Osc && (b == ctl::kBel || b == ctl::kEsc)) osc_dispatch();
       if (b == ctl::kEsc) {
         enter(ScanState::Escape);

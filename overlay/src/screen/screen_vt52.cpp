@@ -69,8 +69,7 @@ void Screen::vt52_step(unsigned char b) {
   if (b == 0x7F) return;
   if (b < 0x80) return vt52_print(b);
   // Text past ASCII, as UTF-8; a byte that is none of it shows nothing.
-  const ctl::Utf8Byte read = ctl::read_utf8(b, utf8_pending_, utf8_after_lead_);
-  if (read == ctl::Utf8Byte::Continuation) {
+  if (utf8_reading_.read(b, utf8_pending_) == Utf8Reading::Byte::Continuation) {
     utf8_[utf8_length_++] = b;
     if (utf8_pending_ == 0) {
       std::string_view s(reinterpret_cast<const char*>(utf8_.data()), utf8_length_);

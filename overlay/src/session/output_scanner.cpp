@@ -51,16 +51,16 @@ bool OutputScanner::scan_chunk(std::string_view chunk, OutputSplice* splice) {
     if (state == ScanState::Ground) doubts_.back_between_sequences();
     if (vt52) [[unlikely]] step_vt52(b);
     check_pending_clear<Cuts>(i, splice);
-    if (b >= 0x20 && b < 0x7F && between_sequences() && skip_count == 0 && !vt52) {
+    if (b >= 0x20 && b < 0x7F && between_sequences() && !left_csi_.reads_on() && !vt52) {
       // Plain text changes nothing; skip the run.
       i = render::text::printable_ascii_end(chunk, i + 1) - 1;
       continue;
     }
     if (b == ctl::kBel && state == ScanState::Ground && utf8_pending == 0) bell = true;
-    const ctl::Utf8Byte read = ctl::read_utf8(b, utf8_pending, doubts_.after_c2);
-    if (read == ctl::Utf8Byte::Continuation) continue;
+    const Utf8Reading::Byte read = doubts_.utf8.read(b, utf8_pending);
+    if (read == Utf8Reading::Byte::Continuation) continue;
     // Past here a byte from 0x80 to 0x9F is a C1 control in either form.
-    if (read_c1_or_raw(b, read == ctl::Utf8Byte::EncodedC1)) continue;
+    if (read_c1_or_raw(b, read == Utf8Reading::Byte::EncodedC1)) continue;
     act<Cuts>(b, i, splice);
     transition(b, i);
   }
@@ -75,12 +75,12 @@ bool OutputScanner::read_c1_or_raw(unsigned char b, bool encoded) {
   const bool c1 = ctl::is_c1(b);
   const bool raw = b >= 0x80 && !encoded && utf8_pending == 0;
   if (!c1 && !raw) {
-    if (skip_count != 0) [[unlikely]] {
+    if (left_csi_.reads_on()) [[unlikely]] {
       // A terminal reading the CSI on past the byte it skipped drops it at
       // an ESC, and the ESC with it: what follows is text there.
       if (b == ctl::kEsc) doubts_.sequence_after_skip = true;
       read_skipped(b, false, false);
-      doubts_.kitty.plain_byte(b, state == ScanState::Ground, skip_count != 0);
+      doubts_.kitty.plain_byte(b, state == ScanState::Ground, left_csi_.reads_on());
     }
     return false;
   }
@@ -101,7 +101,7 @@ bool OutputScanner::read_c1_or_raw(unsigned char b, bool encoded) {
   // kitty reads a CSI here: the scanner's own, or one it reads on.
   const bool kitty_in_csi =
       (state == ScanState::Csi && !doubts_.kitty.sequence_text()) || doubts_.kitty.reads_csi_on();
-  const bool skipping_before = skip_count != 0;
+  const bool skipping_before = left_csi_.reads_on();
   const bool skipping_csi = skipping_before || ends_csi;
   if (skipping_csi) [[unlikely]] read_skipped(b, true, ends_csi);
   doubts_.kitty.c1_or_raw(b, encoded, raw, state == ScanState::Csi, state == ScanState::Ground, skipping_before);
@@ -192,7 +192,7 @@ void OutputScanner::collect_kitty_key(unsigned char b) {
 
 // Where the byte leaves the scanner's reading.
 void OutputScanner::transition(unsigned char b, std::size_t i) {
-  if (doubts_.osc_kept) [[unlikely]] keep_osc(b);
+  if (doubts_.osc_kept.kept()) [[unlikely]] keep_osc(b);
   // A terminator any terminal takes ends a string it may have kept open;
   // not ST, which one drops raw and another reads as text encoded, nor CAN
   // and SUB, which kitty reads on through.
@@ -242,7 +242,7 @@ void OutputScanner::enter(ScanState s) {
 void OutputScanner::begin_sequence(ScanState s, std::size_t i) {
   // Nor at an ESC that ends the CSI a terminal reads on: taken out, the
   // ESC would leave that CSI open to join what follows.
-  sequence_from_ground = between_sequences() && skip_count == 0 && !doubts_.sequence_after_skip;
+  sequence_from_ground = between_sequences() && !left_csi_.reads_on() && !doubts_.sequence_after_skip;
   enter(s);
   sequence_start = i;
   sequence_in_chunk = true;
@@ -266,9 +266,11 @@ void OutputScanner::end_string_at_escape(std::size_t i) {
 // A terminal that keeps the OSC open past its end reads it on. A second OSC
 // kept, where another terminal still holds the first, is not followed.
 void OutputScanner::keep_open_osc() {
-  if (doubts_.osc_kept) read_uncertain();
-  if (!doubts_.osc_kept) kept_osc = osc;
-  doubts_.osc_kept = true;
+  if (doubts_.osc_kept.keep()) {
+    kept_osc = osc;
+  } else {
+    read_uncertain();
+  }
 }
 
 // CAN, SUB and ST. A cancelled string changes nothing. An ST ends a string
@@ -586,32 +588,31 @@ void OutputScanner::full_reset(std::size_t i, OutputSplice* splice) {
 }
 
 void OutputScanner::keep_osc(unsigned char b) {
-  const bool applied = b == ctl::kBel || (b == '\\' && state == ScanState::Escape);
-  if (applied) settings_changed |= kept_osc.finish();
-  if (applied) {
-    doubts_.osc_kept = false;
+  const KeptOsc::Byte read = doubts_.osc_kept.read(b, state == ScanState::Escape);
+  if (read == KeptOsc::Byte::Bel || read == KeptOsc::Byte::St) {
+    settings_changed |= kept_osc.finish();
     // The terminal that kept it reads on outside any string: so does the
     // scanner, whatever string its own reading had opened since.
-    if (b == ctl::kBel && (state == ScanState::IgnoredString || state == ScanState::ApcStart ||
-                           state == ScanState::KittyApc)) {
+    if (read == KeptOsc::Byte::Bel && (state == ScanState::IgnoredString || state == ScanState::ApcStart ||
+                                       state == ScanState::KittyApc)) {
       state = ScanState::Ground;
       doubts_.string_maybe_open = true;
       doubts_.maybe_open_osc = doubts_.maybe_open_dcs = false;
     }
     // The sequence its own reading is in the middle of is text to that
     // terminal: what it does may not be done.
-    if (b == ctl::kBel && (state == ScanState::Escape || state == ScanState::EscapeIntermediate ||
-                           state == ScanState::Csi)) {
+    if (read == KeptOsc::Byte::Bel && (state == ScanState::Escape || state == ScanState::EscapeIntermediate ||
+                                       state == ScanState::Csi)) {
       doubts_.string_maybe_open = true;
       doubts_.maybe_open_osc = doubts_.maybe_open_dcs = false;
     }
-  } else if (b == ctl::kSt || b == ctl::kEsc) {
+  } else if (read == KeptOsc::Byte::Doubted) {
     // Ends it in one terminal, not in another.
     OscColourReader ended = kept_osc;
     settings_changed |= ended.finish();
-  } else if (b >= 0x20 && b < 0x7F) {
+  } else if (read == KeptOsc::Byte::Text && b >= 0x20 && b < 0x7F) {
     kept_osc.push(b);
-  } else if (b >= 0x80) {
+  } else if (read == KeptOsc::Byte::Text && b >= 0x80) {
     // As in the OSC read here: no query to a terminal that decodes it.
     kept_osc.push_beyond_ascii();
   }
@@ -623,7 +624,7 @@ ChildSettingBits OutputScanner::settings_at_end() const {
     OscColourReader open = osc;
     out |= open.finish();
   }
-  if (doubts_.osc_kept) {
+  if (doubts_.osc_kept.kept()) {
     OscColourReader kept = kept_osc;
     out |= kept.finish();
   }
@@ -726,31 +727,27 @@ void OutputScanner::dispatch_escape(unsigned char b) {
 }
 
 void OutputScanner::read_skipped(unsigned char b, bool skipped, bool ends_csi) {
-  std::size_t kept = 0;
-  for (std::size_t k = 0; k < skip_count; ++k) {
-    CsiParams& p = skip_readings[k];
-    if (!skipped) {
-      if (b == ctl::kEsc || b == ctl::kCan || b == ctl::kSub) continue;
-      if (b >= 0x40 && b <= 0x7E) {
-        dispatch_skipped(p, static_cast<char>(b));
-        continue;
+  if (!skipped) {
+    // Every CSI read on takes the byte alike: all end at it or none.
+    for (std::size_t k = 0; k < left_csi_.count(); ++k) {
+      if (LeftCsiReading::final_byte(b)) {
+        dispatch_skipped(skip_readings[k], static_cast<char>(b));
+      } else if (!LeftCsiReading::ends_at(b)) {
+        skip_readings[k].push(b);
       }
-      p.push(b);
     }
-    if (kept != k) skip_readings[kept] = p;
-    ++kept;
+    left_csi_.plain_byte(b);
   }
-  skip_count = static_cast<std::uint8_t>(kept);
   if (!ends_csi) return;
   // The reading that skips this byte reads on from here; a CSI control
   // taken as such starts one afresh.
-  for (const bool fresh : {false, true}) {
-    if (fresh && b != ctl::kCsi) break;
-    if (skip_count == kSkipReadings) return read_uncertain();
-    skip_readings[skip_count] = params;
-    if (fresh) skip_readings[skip_count].clear();
-    ++skip_count;
+  const std::uint8_t from = left_csi_.count();
+  const bool room = left_csi_.begin_at(b);
+  for (std::size_t k = from; k < left_csi_.count(); ++k) {
+    skip_readings[k] = params;
+    if (k != from) skip_readings[k].clear();
   }
+  if (!room) read_uncertain();
 }
 
 // The scanner's own reading stays as it was: only what the skipping reading

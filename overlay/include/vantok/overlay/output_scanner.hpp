@@ -17,8 +17,11 @@
 #include "vantok/overlay/bounded_bytes.hpp"
 #include "vantok/overlay/child_settings.hpp"
 #include "vantok/overlay/csi_params.hpp"
+#include "vantok/overlay/kept_osc.hpp"
 #include "vantok/overlay/kitty_csi_reading.hpp"
+#include "vantok/overlay/left_csi_reading.hpp"
 #include "vantok/overlay/saved_mouse.hpp"
+#include "vantok/overlay/utf8_reading.hpp"
 #include "vantok/overlay/vt52_reader.hpp"
 
 namespace vantok::overlay {
@@ -102,10 +105,10 @@ struct ScanDoubts {
   bool maybe_open_dcs = false;
   // An OSC ended at an ESC that a terminal keeps, dropping the ESC and
   // reading on to a terminator (`OutputScanner::kept_osc`).
-  bool osc_kept = false;
-  // The last byte was the UTF-8 lead 0xC2: a following 0x80 to 0x9F is a
-  // C1 control, as a terminal decoding first reads it.
-  bool after_c2 = false;
+  KeptOsc osc_kept;
+  // Whether the last byte was the UTF-8 lead 0xC2: a following 0x80 to
+  // 0x9F is a C1 control, as a terminal decoding first reads it.
+  Utf8Reading utf8;
 
   // Back between sequences every terminal reads alike again: the doubts
   // about the sequence end; those about a string or a character end at
@@ -181,11 +184,9 @@ struct OutputScanner {
   std::uint8_t escape_intermediate = 0;
   // Terminals differ on a C1 control inside a CSI: one skips it and reads on,
   // another takes the control. The scanner follows the control; each CSI the
-  // control left is read on here as a terminal that skips it would, and what
-  // that reading switches on counts as switched on.
-  static constexpr std::size_t kSkipReadings = 3;
-  std::array<CsiParams, kSkipReadings> skip_readings{};
-  std::uint8_t skip_count = 0;
+  // control left (`left_csi_`) is read on here as a terminal that skips it
+  // would, and what that reading switches on counts as switched on.
+  std::array<CsiParams, LeftCsiReading::kMost> skip_readings{};
   // Where the sequence being read began, and whether in the current chunk.
   std::size_t sequence_start = 0;
   bool sequence_in_chunk = false;
@@ -303,6 +304,9 @@ struct OutputScanner {
   void step_vt52(unsigned char b);
   Vt52Reader vt52_reader_;
 
+  // The CSIs read on past a skipped byte, whose parameters `skip_readings`
+  // holds, oldest first.
+  LeftCsiReading left_csi_;
   ScanDoubts doubts_;
 };
 
