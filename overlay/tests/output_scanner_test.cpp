@@ -546,10 +546,10 @@ TEST(OutputScanner, SettingsTheEndPutsBack) {
       {"\x1b[>70000;2m\x1b[>3;2m", EveryModifyKeys},
       {"\x1b]4294967307;black\x07", EveryColour},
       // Every ANSI mode but IRM, which the end resets always; one past the
-      // parameters kept may be any.
+      // parameters kept may be any, and so any private mode in kitty.
       {"\x1b[2h", child_setting("CSI 2 h")},
       {"\x1b[12l\x1b[0020;4h", child_setting("CSI 12 l") | child_setting("CSI 20 h")},
-      {"\x1b[" + late + "2h", EveryAnsiMode},
+      {"\x1b[" + late + "2h", EveryAnsiMode | kEveryMode},
       {"\x1b[?2h\x1b[?12;20$p", {}},
       // kitty reads ANSI mode 32 n as private mode n.
       {"\x1b[160h\x1b[32h\x1b[64l", ReverseVideo | Vt52Mode},

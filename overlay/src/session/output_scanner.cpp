@@ -494,8 +494,12 @@ void OutputScanner::dispatch_keys_and_titles(char final_byte, unsigned char mark
 
 // SM and RM.
 void OutputScanner::dispatch_ansi_modes(bool set) {
-  // A mode past the parameters kept, or too long to keep, may be any.
-  if (params.any_unknown() || params.dropped()) [[unlikely]] settings_changed |= EveryAnsiMode;
+  // A mode past the parameters kept, or too long to keep, may be any, and
+  // any private mode in kitty (mode 32 n below), a screen's among them.
+  if (params.any_unknown() || params.dropped()) [[unlikely]] {
+    settings_changed |= EveryAnsiMode | kEveryMode;
+    screen_unknown = true;
+  }
   for (const auto& p : params.params()) {
     if (!p.present) continue;
     if (p.value == 4) insert_mode = set;
