@@ -102,7 +102,7 @@ render::RenderBuilder lab_builder(std::uint16_t columns, std::uint16_t rows, con
       .hide_cursor(true)
       .focus_events(false)
       .keyboard_enhancement(false)
-      .quit_keys({.exit_key = render::KeyCombination{render::KeyCode::Kind::Esc, {}}, .application = is_lab_quit_key})
+      .quit_keys({.exit_key = std::nullopt, .application = is_lab_quit_key})
       .clear(false)
       .raster_request(raster ? render::RasterRequest::inline_session(*raster)
                              : render::RasterRequest::explicit_output(render::RasterCapabilities{}));

@@ -53,7 +53,8 @@ class RenderBuilder {
   // A press of exactly this key ends the event loop; absent: no key does.
   RenderBuilder& exit_key(std::optional<KeyCombination> key) { return set(exit_key_, key); }
   // The keys the run ends on besides Ctrl+C, for the start's wait for the
-  // terminal, which one of them ends at once; unset: the exit key.
+  // terminal, which one of them ends at once; the exit key among them
+  // unless they name one of their own.
   RenderBuilder& quit_keys(QuitKeys keys) { return set(quit_keys_, keys); }
   // The time source of the loop and its terminal; checks hand in a ManualClock.
   RenderBuilder& clock(SharedClock clock) { return set(clock_, std::move(clock)); }
@@ -77,7 +78,8 @@ class RenderBuilder {
     return {.cursor_position = inline_,
             .keyboard_flags = keyboard_enhancement_ && raw_mode_,
             .alt_screen = alt_screen_ && keyboard_enhancement_ && raw_mode_,
-            .quit_keys = quit_keys_.value_or(QuitKeys{.exit_key = exit_key_})};
+            .quit_keys = {.exit_key = quit_keys_.exit_key ? quit_keys_.exit_key : exit_key_,
+                          .application = quit_keys_.application}};
   }
   bool focus_events() const { return focus_events_; }
   std::uint16_t inline_height() const { return inline_height_; }
@@ -126,7 +128,7 @@ class RenderBuilder {
   bool reserve_last_line_ = false;
   bool erase_inline_on_exit_ = false;
   std::optional<KeyCombination> exit_key_ = KeyCombination{KeyCode::Kind::Esc, {}};
-  std::optional<QuitKeys> quit_keys_;
+  QuitKeys quit_keys_;
   SharedClock clock_ = std::make_shared<const SystemClock>();
 };
 
