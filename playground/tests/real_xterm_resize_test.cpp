@@ -433,10 +433,11 @@ class RealXtermInlineResize : public RealXterm, public ::testing::WithParamInter
   }
 };
 
-// Off in the suite: on a loaded machine (a full suite beside CPU burners,
-// about one run in four) a resize lands while xterm has not read all of a
-// frame, and the record then holds the last screen alone, the shell's lines
-// gone with the saved lines. Run by hand with --gtest_also_run_disabled_tests.
+// Off in the suite: on a loaded machine (CPU burners beside it, about one
+// run in twelve) the window gets lower while xterm has not read all of a
+// frame, xterm puts the rows above the cursor into its saved lines, and the
+// record then holds more rows than the last screen. Run by hand with
+// --gtest_also_run_disabled_tests.
 TEST_P(RealXtermInlineResize, DISABLED_KeepsTheShellLinesAndNoOldFrame) {
   const XtermInlineCase& c = GetParam();
   ASSERT_TRUE(start({100, 30}, fmt::format("i=1; while [ $i -le 5 ]; do printf 'shell %02d\\n' $i; i=$((i+1)); done\n"

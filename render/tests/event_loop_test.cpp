@@ -336,21 +336,38 @@ TEST_F(Sources, BurstStopsAtTheExitKeyAndTheEnd) {
 TEST_F(Sources, WaitAnswersFromEachSource) {
   EventLoopCore core(builder_);
   WakeHandle wake = WakeHandle::create();
-  EXPECT_TRUE(std::holds_alternative<WaitTick>(core.wait(std::nullopt, nullptr, true, *input_, runtime_)));
-  EXPECT_TRUE(std::holds_alternative<WaitTick>(core.wait(std::chrono::steady_clock::now(), nullptr, false, *input_, runtime_)));
+  EXPECT_TRUE(std::holds_alternative<WaitTick>(core.wait(std::nullopt, nullptr, true, false, *input_, runtime_)));
+  EXPECT_TRUE(std::holds_alternative<WaitTick>(
+      core.wait(std::chrono::steady_clock::now(), nullptr, false, false, *input_, runtime_)));
   wake.wake();
   wake.wake();
   wake.wake();
-  EXPECT_TRUE(std::holds_alternative<WaitTick>(core.wait(std::nullopt, &wake, false, *input_, runtime_)));
+  EXPECT_TRUE(std::holds_alternative<WaitTick>(core.wait(std::nullopt, &wake, false, false, *input_, runtime_)));
   EXPECT_FALSE(wake.take()) << "three wakes give one return";
   type("k\x1b");
-  auto event = core.wait(std::nullopt, &wake, false, *input_, runtime_);
+  auto event = core.wait(std::nullopt, &wake, false, false, *input_, runtime_);
   ASSERT_TRUE(std::holds_alternative<Event>(event));
   EXPECT_EQ(std::get<Event>(event), Event{key_press(KeyCode::character('k'))});
-  EXPECT_TRUE(std::holds_alternative<ExitKeyPressed>(core.wait(std::nullopt, &wake, false, *input_, runtime_)))
+  EXPECT_TRUE(std::holds_alternative<ExitKeyPressed>(core.wait(std::nullopt, &wake, false, false, *input_, runtime_)))
       << "a lone Esc, settled by its timeout, is the default exit key";
   hang_up();
-  EXPECT_TRUE(std::holds_alternative<InputEnded>(core.wait(std::nullopt, &wake, false, *input_, runtime_)));
+  EXPECT_TRUE(std::holds_alternative<InputEnded>(core.wait(std::nullopt, &wake, false, false, *input_, runtime_)));
+}
+
+// The terminal's answer lets a frame that waits for it go; with none
+// waiting it wakes nothing, or an animation would draw as fast as the
+// terminal answers.
+TEST_F(Sources, DeviceRepliesEndTheWaitOnlyForAWaitingFrame) {
+  EventLoopCore core(builder_);
+  type("\x1b[?62c");
+  const auto started = std::chrono::steady_clock::now();
+  const auto deadline = started + std::chrono::milliseconds(300);
+  EXPECT_TRUE(std::holds_alternative<WaitTick>(core.wait(deadline, nullptr, false, false, *input_, runtime_)));
+  EXPECT_GE(std::chrono::steady_clock::now(), deadline) << "woken by the answer";
+  EXPECT_TRUE(input_->has_device_replies());
+  const auto far = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  EXPECT_TRUE(std::holds_alternative<WaitTick>(core.wait(far, nullptr, false, true, *input_, runtime_)));
+  EXPECT_LT(std::chrono::steady_clock::now(), far);
 }
 
 TEST(ReadErrors, AreLoggedUntilTheyPersist) {
@@ -363,7 +380,7 @@ TEST(ReadErrors, AreLoggedUntilTheyPersist) {
   Runtime runtime;
   EventLoopCore core{RenderBuilder()};
   auto capture = log::CaptureSink::install(log::Level::Error);
-  EXPECT_TRUE(std::holds_alternative<InputEnded>(core.wait(std::nullopt, nullptr, false, *input, runtime)));
+  EXPECT_TRUE(std::holds_alternative<InputEnded>(core.wait(std::nullopt, nullptr, false, false, *input, runtime)));
   auto messages = capture->messages("vantok_render::event_loop");
   EXPECT_EQ(messages.size(), std::size_t(InputStream::MAX_CONSECUTIVE_ERRORS - 1));
   EXPECT_EQ(messages.front(), "Error reading event: Is a directory (os error 21)");

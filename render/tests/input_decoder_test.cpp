@@ -263,11 +263,22 @@ TEST(InputDecoder, RepliesAreReportedApartFromEvents) {
   EXPECT_EQ(out, expected);
 }
 
-TEST(InputDecoder, UnrequestedCursorReportIsDropped) {
+// A report nobody asked for is a late one, dropped; one from the first
+// column, which no key looks like, is handed on: output asks for such
+// reports along the way without waiting for them.
+TEST(InputDecoder, UnrequestedCursorReportIsDroppedUnlessFromTheFirstColumn) {
   InputDecoder decoder;
   std::vector<DecodedInput> out;
-  decoder.feed("\x1b[24;80R\x1b[1;1R\x1b[1;40R", out);
-  EXPECT_TRUE(out.empty());
+  decoder.feed("\x1b[24;80R\x1b[1;1R\x1b[1;40R\x1b[17;1R", out);
+  std::vector<DecodedInput> expected{TerminalReply{CursorPositionReply{0, 0}}, TerminalReply{CursorPositionReply{0, 16}}};
+  EXPECT_EQ(out, expected);
+  // Nor does one from the first column use up the one asked for.
+  out.clear();
+  decoder.expect_cursor_position();
+  decoder.feed("\x1b[3;1R\x1b[1;4R\x1b[1;4R", out);
+  expected = {TerminalReply{CursorPositionReply{0, 2}}, TerminalReply{CursorPositionReply{3, 0}},
+              Event{key(KeyCode::function(3), SHIFT | ALT)}};
+  EXPECT_EQ(out, expected);
 }
 
 }  // namespace

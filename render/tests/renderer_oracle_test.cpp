@@ -409,6 +409,50 @@ TEST(RendererOracle, ParkedInlineFrameLeavesNothingInTheScrollbackWhenTheTermina
   }
 }
 
+// A run left after the window changed and before a frame for the new size
+// (the quit key read with the resize) goes on below the frame, however the
+// terminal laid it out: the cursor goes down from the frame's first line,
+// where it waits, past every line the frame may take now.
+TEST(RendererOracle, LeavingRightAfterAResizeGoesOnBelowTheFrame) {
+  struct Case {
+    const char* name;
+    Size after;                // the terminal, from 20x12
+    std::uint32_t scrollback;  // lines of older frames in the terminal's scrollback
+  };
+  const Case cases[] = {
+      {"same size", {20, 12}, 0},
+      {"half as wide", {10, 12}, 0},
+      {"taller, lines back from the scrollback", {20, 15}, 5},
+  };
+  constexpr std::uint16_t kLines = 3;
+  constexpr int kShell = 4;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string bytes;
+    auto renderer = RenderBuilder().size(20, kLines).inline_mode(true).build_render(Filled{}, TerminalWriter(bytes));
+    renderer.set_park_between_frames(true);
+    renderer.set_terminal_height(12);
+    renderer.set_origin(0, kShell);
+    VtScreen screen(12, 20);
+    for (int i = 1; i <= kShell; ++i) screen.feed(fmt::format("#{}\r\n", i));
+    ASSERT_TRUE(renderer.render());
+    renderer.viewport().stale_in_scrollback = c.scrollback;
+    renderer.note_inline_resize(20, 12, c.after.width, c.after.height);
+    renderer.leave_inline_frame();
+    renderer.writer().flush();
+    screen.feed(bytes);
+    screen.feed("\r\nleft");
+    const std::string where = testing::readable(bytes);
+    int last_frame_row = -1;
+    for (int row = 0; row < 12; ++row) {
+      if (screen.row_text(row).find('F') != std::string::npos) last_frame_row = row;
+    }
+    EXPECT_EQ(last_frame_row, kShell + kLines - 1) << where;
+    EXPECT_GT(screen.cursor().first, last_frame_row) << where;
+    EXPECT_EQ(screen.row_text(screen.cursor().first), "left") << where;
+  }
+}
+
 // The bytes but Kitty's graphics commands, which the VT model would print.
 std::string without_kitty_commands(std::string_view bytes) {
   std::string text;

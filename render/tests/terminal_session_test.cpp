@@ -245,6 +245,73 @@ TEST(PtyRun, SignalEndsAnInlineRunOnAFreshLine) {
   EXPECT_TRUE(session.mode_restored());
 }
 
+// A terminal made taller while it reads a frame may take lines back from its
+// scrollback above it, moving the frame down but not the position the frame
+// saved on its first line (xterm and tmux do). The frame says where it
+// started and where it ended; when the terminal answers that they lie
+// further apart than the frame's lines, the cursor follows the frame down
+// before anything else is written, the last frame included.
+TEST(PtyRun, AnInlineFrameTheTerminalMovedDownIsFollowed) {
+  // Not a terminal known to add the lines below instead.
+  unsetenv("KITTY_WINDOW_ID");
+  setenv("TERM", "xterm-256color", 1);
+  constexpr std::string_view kTopReport = "\x1b" "7\x1b[6n";
+  constexpr std::string_view kLastReport = "\r\x1b[6n\x1b" "8";
+  struct Case {
+    const char* name;
+    const char* answers;  // to the frame's two reports and the request behind them
+    bool quit_first;      // q is typed before the answers come
+    const char* follows;  // what the program writes next, if anything
+  };
+  const std::vector<Case> cases{
+      {"moved down 5 lines", "\x1b[4;1R\x1b[12;1R\x1b[?62c", false, "\x1b[5E"},
+      {"in place", "\x1b[4;1R\x1b[7;1R\x1b[?62c", false, nullptr},
+      {"cut short by a lower window", "\x1b[4;1R\x1b[5;1R\x1b[?62c", false, nullptr},
+      {"moved down, then left", "\x1b[4;1R\x1b[12;1R\x1b[?62c", true, "\x1b[5E"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path log = scratch("moved-down.log");
+    PtySession session({"--inline", "--log", log.string()});
+    ASSERT_TRUE(session.wait_for_bytes("\x1b[6n"));
+    session.send("\x1b[4;1R\x1b[?62c");
+    ASSERT_TRUE(session.wait_for("releases false")) << session.screen();
+    // The next frame is drawn down from the first line of the last one.
+    const std::size_t before = session.output().size();
+    session.send("x");
+    ASSERT_TRUE(session.wait_for_bytes(std::string(kLastReport) + "\x1b]133;A;k=s\x1b\\\x1b[c", before))
+        << session.output().substr(before);
+    const std::size_t frame = session.output().find(kTopReport, before);
+    ASSERT_NE(frame, std::string::npos) << session.output().substr(before);
+    const std::size_t answered = session.output().size();
+    if (c.quit_first) {
+      // The run is over before the answers come.
+      session.send("q");
+      for (int waited = 0; waited < 1000 && read_file(log).find("requested quit") == std::string::npos; ++waited) {
+        std::this_thread::sleep_for(10ms);
+      }
+    }
+    session.send(c.answers);
+    if (!c.quit_first) {
+      const std::size_t next = session.output().size();
+      session.send("y");
+      ASSERT_TRUE(session.wait_for("char 121")) << session.screen();
+      ASSERT_TRUE(session.wait_for_bytes("\x1b[c", next));
+      session.send("\x1b[4;1R\x1b[7;1R\x1b[?62c");
+      session.send("q");
+    }
+    session.finish();
+    fs::remove(log);
+    const std::string after(session.output().substr(answered));
+    if (c.follows) {
+      EXPECT_TRUE(after.starts_with(c.follows)) << after;
+    } else {
+      EXPECT_EQ(after.find("\x1b[5E"), std::string::npos) << after;
+    }
+    EXPECT_TRUE(session.mode_restored());
+  }
+}
+
 // Stopped, the terminal is the shell's again; continued, the application
 // takes it back and draws everything anew.
 TEST(PtyRun, StopGivesTheTerminalBackAndContinueTakesItAgain) {

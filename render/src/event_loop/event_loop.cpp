@@ -125,7 +125,7 @@ EventLoopCore::EventLoopCore(const RenderBuilder& builder)
       clock_(builder.clock()) {}
 
 WaitOutcome EventLoopCore::wait(std::optional<Instant> deadline, const WakeHandle* wake, bool immediate,
-                                InputStream& input, Runtime& runtime) const {
+                                bool frame_waiting, InputStream& input, Runtime& runtime) const {
   if (immediate) return WaitTick{};
   std::vector<pollfd> fds;
   for (;;) {
@@ -146,8 +146,10 @@ WaitOutcome EventLoopCore::wait(std::optional<Instant> deadline, const WakeHandl
             retry = true;
           }
           if (std::holds_alternative<StreamEnded>(item)) return InputEnded{};
-          // The terminal drew the last frame: a waiting one may go.
-          if (input.has_device_replies()) return WaitTick{};
+          // The terminal drew the last frame: a waiting one may go. Else
+          // the answers wait for the next cycle: an animation woken by
+          // each would draw as fast as the terminal answers.
+          if (frame_waiting && input.has_device_replies()) return WaitTick{};
           break;
         }
         case 1:
@@ -262,6 +264,31 @@ bool EventLoopCore::dispatch_events(RendererCore& renderer, Application& app, st
   return !batch.empty();
 }
 
+void EventLoopCore::take_answers(RendererCore& renderer, InputStream& input) {
+  for (const std::vector<std::uint16_t>& rows : input.take_device_replies()) {
+    fence_.answered(1);
+    const std::optional<ParkCorrection> correction = park_check_.answered(rows);
+    if (!correction) continue;
+    log::debug(DIAGNOSTICS, "the terminal moved the frame {} lines down while it read it", correction->down);
+    if (auto lowered = renderer.lower_park(*correction); !lowered) {
+      log::error(DIAGNOSTICS, "Error following the frame down: {}", lowered.error());
+    }
+  }
+}
+
+void EventLoopCore::settle_park(RendererCore& renderer, Terminal& terminal, InputStream& input) {
+  const std::optional<Instant> until = fence_.deadline();
+  while (until && renderer.park_reported() && park_check_.waiting()) {
+    const StreamPoll polled = input.poll_next();
+    take_answers(renderer, input);
+    // Keys read meanwhile go nowhere: the run is over.
+    if (std::holds_alternative<Event>(polled)) continue;
+    if (!std::holds_alternative<NothingReady>(polled) || clock_->now() >= *until) return;
+    auto ready = terminal.wait_for_input(*until);
+    if (!ready || !*ready) return;
+  }
+}
+
 void EventLoopCore::after_inline_frame(RendererCore& renderer, bool commit) const {
   std::uint16_t terminal_height = terminal_size_.height;
   if (reserve_last_line_ && !commit && renderer.lines() < terminal_height) {
@@ -284,7 +311,9 @@ RenderResult<void> EventLoopCore::run(RendererCore& renderer, Application& app, 
   RasterPresenter& presenter = renderer.presenter();
   presenter.set_alt_screen(modes_.alt_screen);
   renderer.set_park_between_frames(inline_);
-  renderer.set_terminal_kind(terminal_kind_of_environment());
+  const TerminalKind kind = terminal_kind_of_environment();
+  renderer.set_terminal_kind(kind);
+  renderer.set_report_park(inline_ && brings_lines_back_when_taller(kind));
   // What the start asks goes out in one exchange: the automatic presenter's
   // probe, else one of its own, unless a probe just before the loop asked it.
   if (auto resolved = presenter.resolve(renderer.inline_mode(), renderer.append_newline(), start_queries_);
@@ -304,6 +333,7 @@ RenderResult<void> EventLoopCore::run(RendererCore& renderer, Application& app, 
   if (outcome) {
     if (auto input = InputStream::create(terminal)) {
       outcome = cycles(renderer, app, *input, runtime, terminal, *guard);
+      if (inline_) settle_park(renderer, terminal, *input);
     } else {
       outcome = std::unexpected(Io{input.error()});
     }
@@ -420,7 +450,7 @@ WaitOutcome EventLoopCore::wait_for_cycle(const Cycle& cycle, Application& app, 
   const std::optional<Instant> deadline = cycle_deadline(pacing);
   bool immediate = cycle.first || cycle.just_committed || !cycle.pending.empty() || cycle.stop_requested ||
                    app.pending_commit() || cycle.input_backlog;
-  return wait(deadline, cycle.wake ? &*cycle.wake : nullptr, immediate, input, runtime);
+  return wait(deadline, cycle.wake ? &*cycle.wake : nullptr, immediate, cycle.needs_render, input, runtime);
 }
 
 void EventLoopCore::read_ready_input(Cycle& cycle, Application& app, std::vector<Event>& batch,
@@ -493,8 +523,15 @@ RenderResult<void> EventLoopCore::present(Cycle& cycle, RendererCore& renderer, 
     return {};
   }
   cycle.needs_render = false;
-  if (sixel != nullptr && sixel->tiles_written() != tiles_before && !fence_.off()) {
-    if (auto asked = terminal.ask("", OutputFence::TIMEOUT); asked) fence_.sent(clock_->now());
+  // The terminal's answer comes once it has read the frame; the next one
+  // waits for it.
+  const std::optional<std::uint16_t> park_report = renderer.take_park_report();
+  const bool tiles = sixel != nullptr && sixel->tiles_written() != tiles_before;
+  if ((tiles || park_report) && !fence_.off()) {
+    if (auto asked = terminal.ask("", OutputFence::TIMEOUT); asked) {
+      fence_.sent(clock_->now());
+      park_check_.asked(park_report);
+    }
   }
   if (inline_) after_inline_frame(renderer, commit);
   if (commit) {
@@ -539,10 +576,11 @@ RenderResult<void> EventLoopCore::cycles(RendererCore& renderer, Application& ap
       guard.set_inline_lines_below_cursor(std::nullopt);
       stop_on_suspend_keys(batch);
     }
-    fence_.answered(input.take_device_replies());
+    take_answers(renderer, input);
     if (const SignalRestore::Resume how = SignalRestore::take_resumed(); how != SignalRestore::Resume::None) {
       if (how == SignalRestore::Resume::ModesLeft) {
         fence_.forget();
+        park_check_.forget();
         terminal.forget_owed_replies();
       }
       if (auto resumed = resume(renderer, terminal, guard, how); !resumed) return resumed;

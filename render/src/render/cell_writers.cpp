@@ -61,7 +61,7 @@ void next_line(TerminalWriter& out) {
 
 }  // namespace
 
-IoResult RendererCore::render_inline() {
+IoResult RendererCore::render_inline(bool report_top) {
   log::debug(kInlineTarget, "inline render: lines={}, prev_lines={}", viewport_.lines, viewport_.prev);
   TerminalWriter& out = writer_;
   const std::uint16_t lines = viewport_.lines;
@@ -74,9 +74,15 @@ IoResult RendererCore::render_inline() {
   // that got shorter while it had not read all of the frame moves the cursor
   // a move up from the last line would start from.
   parked_top_saved_ = viewport_.parked && lines <= prev;
+  top_reported_ = false;
   if (viewport_.parked) {
     viewport_.parked = false;
-    if (parked_top_saved_) command::save_cursor(out);
+    if (parked_top_saved_) {
+      command::save_cursor(out);
+      // Where the frame starts, as the terminal has it (see ParkCheck).
+      top_reported_ = report_top;
+      if (report_top) command::report_cursor_position(out);
+    }
   } else if (prev >= 2) {
     command::previous_line(out, prev - 1);
   }

@@ -42,6 +42,7 @@ RendererCore::RendererCore(const RenderBuilder& builder, TerminalWriter writer)
 IoResult RendererCore::render() {
   log::debug(kRenderTarget, "render start: mode={}, size={}x{}", inline_ ? "inline" : "fullscreen", buffer_.width(),
              buffer_.height());
+  park_reported_ = false;
   // Goes out with the frame's bytes; the plan needs to know what the screen
   // holds. A frame parked on its first line is drawn from there.
   if (!parked_on_first_line()) unpark();
@@ -131,7 +132,7 @@ IoResult RendererCore::plain_frame(RasterPlan plan) {
   command::sgr_reset(writer_);
   if (clear_ && !buffer_.has_previous_frame()) command::erase_screen(writer_);
   if (inline_) {
-    render_inline();
+    render_inline(report_park_);
   } else {
     render_diff(false);
   }
@@ -185,7 +186,7 @@ IoResult RendererCore::raster_frame(RasterPlan plan, bool unfinished) {
     }
     const bool raster_pass = !plan.kitty() && (plan.has_raster() || plan.raster_active());
     if (inline_) {
-      render_inline();
+      render_inline(false);
     } else if (raster_pass) {
       render_with_raster(plan);
     } else {
@@ -341,6 +342,8 @@ void RendererCore::return_to_saved_cursor() {
 // Render step 11: the frame failed after output began.
 IoResult RendererCore::fail_frame(bool tile_failed) {
   IoError error = take_write_error();
+  park_report_.reset();
+  park_reported_ = false;
   if (tile_failed) {
     command::string_terminator(writer_);
     command::restore_cursor(writer_);
@@ -372,6 +375,7 @@ IoResult RendererCore::commit() {
   if (uncertain_ || presenter_.has_unfinished_output()) {
     return std::unexpected(IoError(IoError::Kind::Other, "cannot commit an uncertain frame"));
   }
+  park_reported_ = false;
   unpark();
   uncertain_ = true;
   for (std::uint32_t k = 0; k <= viewport_.below && writer_.ok(); ++k) command::new_line(writer_);
@@ -395,6 +399,7 @@ IoResult RendererCore::commit() {
 
 IoResult RendererCore::follow_inline_viewport() {
   if (!inline_ || viewport_.lines == 0) return {};
+  park_reported_ = false;
   unpark();
   command::new_line(writer_);
   command::previous_line(writer_, 1);
@@ -407,6 +412,7 @@ IoResult RendererCore::follow_inline_viewport() {
 
 IoResult RendererCore::erase_inline_viewport() {
   if (!inline_) return {};
+  park_reported_ = false;
   // Erased cells take the pen's background.
   command::sgr_reset(writer_);
   // Up to the frame's first line as the frames move: after a resize the
@@ -504,6 +510,13 @@ bool RendererCore::park(std::uint16_t lines) {
   const bool top_saved = std::exchange(parked_top_saved_, false);
   if (!park_between_frames_ || append_newline_ || lines == 0) return false;
   if (top_saved) {
+    if (std::exchange(top_reported_, false)) {
+      // From the frame's last line: how far down the terminal took it.
+      command::carriage_return(writer_);
+      command::report_cursor_position(writer_);
+      park_report_ = static_cast<std::uint16_t>(lines - 1);
+      park_reported_ = true;
+    }
     command::restore_cursor(writer_);
   } else {
     command::carriage_return(writer_);
@@ -513,9 +526,27 @@ bool RendererCore::park(std::uint16_t lines) {
   return true;
 }
 
+IoResult RendererCore::lower_park(const ParkCorrection& correction) {
+  // Anything written since went from the park as it was.
+  if (!std::exchange(park_reported_, false) || correction.down == 0) return {};
+  command::next_line(writer_, correction.down);
+  writer_.flush();
+  if (!writer_.ok()) return std::unexpected(take_write_error());
+  origin_row_ = correction.first_row;
+  return {};
+}
+
 void RendererCore::leave_inline_frame() {
-  if (!viewport_.parked) return;
-  down_to_last_line();
+  park_reported_ = false;
+  // The window changed since the frame parked: down past every line it may
+  // take now, as the next frame would have gone.
+  if (viewport_.down_after_resize != 0) {
+    command::next_line(writer_, std::exchange(viewport_.down_after_resize, 0));
+  } else if (!viewport_.parked) {
+    return;
+  } else {
+    down_to_last_line();
+  }
   // The frame is kept as it stands: a resize no longer erases it.
   command::mark_kept_lines(writer_);
 }
@@ -580,6 +611,7 @@ void RendererCore::erase_from_cursor_line() {
 }
 
 IoResult RendererCore::forget_screen() {
+  park_reported_ = false;
   IoResult cleared = clear_kitty_images();
   presenter_.reset_after_commit();
   buffer_.drop_previous_frame();

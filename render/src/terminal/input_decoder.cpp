@@ -477,9 +477,13 @@ void InputDecoder::dispatch_csi(unsigned char final_byte, std::vector<DecodedInp
     // CSI 1;m R is F3 with modifiers m; any other report is a cursor position.
     bool is_reply = expect_cursor_position_ || row != 1u || !column || *column < 2 || *column > 16;
     if (is_reply) {
-      // Unrequested cursor reports (a late reply) are dropped.
-      if (expect_cursor_position_ && row >= 1u && column >= 1u && *row <= 0x10000 && *column <= 0x10000) {
-        expect_cursor_position_ = false;
+      // Unrequested cursor reports (a late reply) are dropped, but for those
+      // from the first column, which no key looks like: output that asks
+      // for them along the way goes to its line's start first.
+      const bool first_column = column == 1u;
+      if ((expect_cursor_position_ || first_column) && row >= 1u && column >= 1u && *row <= 0x10000 &&
+          *column <= 0x10000) {
+        if (!first_column) expect_cursor_position_ = false;
         push(out, CursorPositionReply{static_cast<std::uint16_t>(*column - 1),
                                                            static_cast<std::uint16_t>(*row - 1)});
       }

@@ -29,7 +29,8 @@ StreamPoll InputStream::poll_next() {
   bool read_some = false;
   for (int reads = 0; events.empty() && !ended_ && reads < MAX_READS_PER_POLL; ++reads) {
     auto status = terminal_->read_input(std::chrono::milliseconds(0), [this](const TerminalReply& reply) {
-      if (std::holds_alternative<DeviceAttributesReply>(reply)) ++device_replies_;
+      if (const auto* position = std::get_if<CursorPositionReply>(&reply)) reported_rows_.push_back(position->row);
+      if (std::holds_alternative<DeviceAttributesReply>(reply)) device_replies_.push_back(std::exchange(reported_rows_, {}));
     });
     if (!status) {
       // A terminal that is gone keeps failing; so does anything that fails

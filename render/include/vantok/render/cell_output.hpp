@@ -166,6 +166,9 @@ template <CommandSink Out>
 constexpr void single_shift(Out& out, unsigned set) { append_bytes(out, set == 3 ? "\x1bO" : "\x1bN"); }
 template <CommandSink Out>
 constexpr void save_cursor(Out& out) { append_bytes(out, SAVE_CURSOR); }
+// ESC[6n: the terminal answers where the cursor stands.
+template <CommandSink Out>
+constexpr void report_cursor_position(Out& out) { append_bytes(out, "\x1b[6n"); }
 template <CommandSink Out>
 constexpr void restore_cursor(Out& out) { append_bytes(out, RESTORE_CURSOR); }
 template <CommandSink Out>

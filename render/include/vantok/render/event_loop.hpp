@@ -17,6 +17,7 @@
 #include "vantok/render/draw.hpp"
 #include "vantok/render/input_stream.hpp"
 #include "vantok/render/output_fence.hpp"
+#include "vantok/render/park_check.hpp"
 #include "vantok/render/render_builder.hpp"
 #include "vantok/render/renderer.hpp"
 #include "vantok/render/runtime.hpp"
@@ -64,9 +65,10 @@ class EventLoopCore {
   explicit EventLoopCore(const RenderBuilder& builder);
 
   // Waits for the first of input, the deadline and the wake handle; with
-  // `immediate` it answers a tick at once.
-  WaitOutcome wait(std::optional<Instant> deadline, const WakeHandle* wake, bool immediate, InputStream& input,
-                   Runtime& runtime) const;
+  // `immediate` it answers a tick at once. The terminal's answers to its
+  // device-attributes requests end the wait only while a frame waits.
+  WaitOutcome wait(std::optional<Instant> deadline, const WakeHandle* wake, bool immediate, bool frame_waiting,
+                   InputStream& input, Runtime& runtime) const;
   // Takes the events that are ready now, up to `max_events` in `batch`.
   BurstOutcome read_burst(std::vector<Event>& batch, InputStream& input) const;
 
@@ -103,6 +105,12 @@ class EventLoopCore {
   RenderResult<void> resume(RendererCore& renderer, Terminal& terminal, TerminalGuard& guard,
                             SignalRestore::Resume how) const;
   void after_inline_frame(RendererCore& renderer, bool commit) const;
+  // The terminal's answers since the last call: the fence opens, and a park
+  // the terminal moved is followed.
+  void take_answers(RendererCore& renderer, InputStream& input);
+  // At the end, the answers a frame's park still waits for, within the
+  // fence's patience: the shell goes on below the frame where it stands.
+  void settle_park(RendererCore& renderer, Terminal& terminal, InputStream& input);
 
   std::size_t max_events_;
   std::optional<std::uint16_t> fps_;
@@ -115,6 +123,7 @@ class EventLoopCore {
   bool erase_inline_on_exit_;
   StartQueries start_queries_;
   OutputFence fence_;
+  ParkCheck park_check_;
   SharedClock clock_;
 };
 

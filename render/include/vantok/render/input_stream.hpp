@@ -47,9 +47,11 @@ class InputStream {
   // a frame waits for the rest, so that the paste costs one frame and the
   // keys behind it wait for no frame drawn in between.
   std::optional<Instant> paste_deadline() const { return paste_deadline_; }
-  // Device-attributes answers read since the last call; other replies are dropped.
-  std::size_t take_device_replies() { return std::exchange(device_replies_, 0); }
-  bool has_device_replies() const { return device_replies_ != 0; }
+  // Device-attributes answers read since the last call, each with the rows
+  // of the cursor position reports that came before it (after the one
+  // before); other replies are dropped.
+  std::vector<std::vector<std::uint16_t>> take_device_replies() { return std::exchange(device_replies_, {}); }
+  bool has_device_replies() const { return !device_replies_.empty(); }
 
  private:
   explicit InputStream(Terminal& terminal, int resize_fd) : terminal_(&terminal), resize_fd_(resize_fd) {}
@@ -57,7 +59,8 @@ class InputStream {
 
   Terminal* terminal_;
   int resize_fd_;
-  std::size_t device_replies_ = 0;
+  std::vector<std::vector<std::uint16_t>> device_replies_;
+  std::vector<std::uint16_t> reported_rows_;  // since the last device-attributes answer
   std::optional<Instant> paste_deadline_;
   bool ended_ = false;
   int errors_in_a_row_ = 0;

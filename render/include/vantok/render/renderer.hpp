@@ -12,6 +12,7 @@
 #include "vantok/render/buffer.hpp"
 #include "vantok/render/cell_output.hpp"
 #include "vantok/render/draw.hpp"
+#include "vantok/render/park_check.hpp"
 #include "vantok/render/raster_presenter.hpp"
 #include "vantok/render/terminal_kind.hpp"
 #include "vantok/render/terminal_writer.hpp"
@@ -90,19 +91,33 @@ class RendererCore {
   void set_park_between_frames(bool park) { park_between_frames_ = park; }
   // The terminal the frames go to, for what its resizes do to them.
   void set_terminal_kind(TerminalKind kind) { terminal_kind_ = kind; }
+  // Whether a frame drawn down from its first line has the terminal report
+  // the cursor's row there and on its last line (see ParkCheck).
+  void set_report_park(bool report) { report_park_ = report; }
+  // The lines between the two reports the last frame wrote, once.
+  std::optional<std::uint16_t> take_park_report() { return std::exchange(park_report_, std::nullopt); }
+  // Whether the cursor is parked where the last frame with reports left it,
+  // nothing written since.
+  bool park_reported() const { return park_reported_; }
+  // The terminal moved that frame down `correction.down` lines from its
+  // saved position: the cursor follows, when nothing was written since.
+  IoResult lower_park(const ParkCorrection& correction);
   // Back to the last frame's last line, where the end of a run or a stop
   // leaves the shell below the frame. Nothing is flushed.
   void leave_inline_frame();
   // Lines of the last frame below the cursor while it waits on the first;
   // none while it does not wait there.
   std::optional<std::uint16_t> lines_below_parked_cursor() const {
+    if (viewport_.down_after_resize != 0) return viewport_.down_after_resize;
     if (!viewport_.parked) return std::nullopt;
     return viewport_.prev > 1 ? static_cast<std::uint16_t>(viewport_.prev - 1) : 0;
   }
 
   // The frame writers, each starting from a fresh SGR state. They neither
   // reset the SGR state at their end nor flush.
-  IoResult render_inline();
+  // `report_top`: a frame that parks on its first line has the terminal
+  // report the cursor there (see `set_report_park`).
+  IoResult render_inline(bool report_top);
   IoResult render_diff(bool cells_only);
   IoResult render_with_raster(const RasterPlan& plan);
 
@@ -175,6 +190,10 @@ class RendererCore {
   TerminalKind terminal_kind_ = TerminalKind::Unknown;
   bool parking_ = false;  // the inline raster frame being written ends parked
   bool parked_top_saved_ = false;  // the inline frame saved the cursor on its first line
+  bool report_park_ = false;
+  bool top_reported_ = false;  // the frame being written reported its first line
+  std::optional<std::uint16_t> park_report_;
+  bool park_reported_ = false;
   bool uncertain_ = false;
   bool colors_ = colors_enabled();
 };

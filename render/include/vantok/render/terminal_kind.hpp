@@ -50,4 +50,19 @@ constexpr bool rewraps_on_resize(TerminalKind kind) {
   return true;
 }
 
+// A taller window takes lines back from the scrollback above the screen,
+// moving the screen's lines and the cursor down with them, but not the
+// position DECSC saved (xterm and tmux, measured); kitty adds the lines
+// below.
+constexpr bool brings_lines_back_when_taller(TerminalKind kind) {
+  switch (kind) {
+    case TerminalKind::Kitty: return false;
+    case TerminalKind::Unknown:
+    case TerminalKind::Tmux:
+    case TerminalKind::Xterm:
+    case TerminalKind::Count: return true;
+  }
+  return true;
+}
+
 }  // namespace vantok::render
