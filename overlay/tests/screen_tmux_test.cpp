@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "screen/screen.hpp"
+#include "vantok/overlay/edit_rules.hpp"
 #include "vantok/render/text.hpp"
 #include "vantok/test_support/tmux_server.hpp"
 
@@ -38,8 +39,9 @@ std::string trimmed(std::string line) {
 
 // The model's rows as tmux captures them (trailing blanks dropped), then the
 // cursor.
-std::string model_screen(std::string_view bytes) {
+std::string model_screen(std::string_view bytes, const EditRules& rules = edit_rules(TerminalKind::Unknown)) {
   screen::Screen model(kPaneRows, kPaneColumns, 0);
+  model.set_edit_rules(rules);
   model.feed(bytes);
   std::string out;
   for (int y = 0; y < kPaneRows; ++y) {
@@ -85,13 +87,15 @@ class TmuxPane {
   TmuxServer tmux_;
 };
 
-// Every case in a pane of its own, all started at once.
-void expect_as_tmux_shows(std::span<const char* const> cases) {
+// Every case in a pane of its own, all started at once; the model follows
+// `rules`.
+void expect_as_tmux_shows(std::span<const char* const> cases,
+                          const EditRules& rules = edit_rules(TerminalKind::Unknown)) {
   std::vector<std::unique_ptr<TmuxPane>> panes;
   for (const char* c : cases) panes.push_back(std::make_unique<TmuxPane>(c, static_cast<int>(panes.size())));
   for (std::size_t i = 0; i < cases.size(); ++i) {
     ASSERT_TRUE(panes[i]->wait_drawn()) << "not drawn yet: " << escape_debug(cases[i]);
-    EXPECT_EQ(model_screen(cases[i]), panes[i]->screen()) << escape_debug(cases[i]);
+    EXPECT_EQ(model_screen(cases[i], rules), panes[i]->screen()) << escape_debug(cases[i]);
   }
 }
 
@@ -138,6 +142,34 @@ TEST(ScreenTmux, TabsAtTheMarginAndShiftedSetsAsTmuxShowsThem) {
       "\x1b*0\x1b}\x1bNq",
   };
   expect_as_tmux_shows(cases);
+}
+
+// tmux's own reading: IL and DL outside the scrolling region (rows 2 to 4
+// here) act from the cursor's line to the screen's last, IL blanking only
+// the lines it moved from; HPR and VPR move nothing.
+TEST(ScreenTmux, LineEditsOutsideTheRegionAndRelativeMovesAsTmuxReadsThem) {
+  if (!TmuxServer::available()) GTEST_SKIP() << "tmux is not installed";
+#define ROWS "\x1b[1;1Hr0\x1b[2;1Hr1\x1b[3;1Hr2\x1b[4;1Hr3\x1b[5;1Hr4\x1b[6;1Hr5\x1b[2;4r"
+  const char* cases[] = {
+      ROWS "\x1b[1;3H\x1b[LX",
+      ROWS "\x1b[1;3H\x1b[2LX",
+      ROWS "\x1b[1;3H\x1b[4LX",
+      ROWS "\x1b[1;3H\x1b[6LX",
+      ROWS "\x1b[1;3H\x1b[9LX",
+      ROWS "\x1b[5;3H\x1b[LX",
+      ROWS "\x1b[6;3H\x1b[LX",
+      ROWS "\x1b[1;3H\x1b[MX",
+      ROWS "\x1b[1;3H\x1b[4MX",
+      ROWS "\x1b[1;3H\x1b[9MX",
+      ROWS "\x1b[5;3H\x1b[MX",
+      // Inside the region, as every terminal does.
+      ROWS "\x1b[3;3H\x1b[LX",
+      ROWS "\x1b[3;3H\x1b[9LX",
+      ROWS "\x1b[3;3H\x1b[9MX",
+      ROWS "\x1b[2;3H\x1b[4aX\x1b[2eY",
+  };
+#undef ROWS
+  expect_as_tmux_shows(cases, edit_rules(TerminalKind::Tmux));
 }
 
 }  // namespace

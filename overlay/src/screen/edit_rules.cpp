@@ -20,7 +20,7 @@ EditRules edit_rules(TerminalKind reading, std::string_view conformance) {
       return {.margins = false, .rectangles = false, .protection = false, .selective_erase = SelectiveErase::Ignored,
               .column_edits = false, .side_scrolls = false, .vt52 = false, .column_mode_clears = true,
               .wrap_outlives_edits = true, .margins_home_to_corner = true,
-              .moves_stop_at_region = true};
+              .moves_stop_at_region = true, .line_edits_outside_region = true, .relative_moves = false};
     case TerminalKind::Kitty:
       return {.margins = false, .rectangles = false, .protection = false, .selective_erase = SelectiveErase::ErasesAll,
               .column_edits = false, .side_scrolls = false, .vt52 = false, .lone_regional_wide = true};

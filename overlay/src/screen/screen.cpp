@@ -330,6 +330,20 @@ void Screen::scroll_down(std::size_t top, std::size_t bottom, std::size_t n) {
   }
 }
 
+void Screen::edit_lines_outside_region(bool insert, std::size_t n) {
+  const std::size_t top = cursor_.row;
+  const std::size_t bottom = rows_ - 1u;
+  if (!insert) return scroll_up(top, bottom, n, false);
+  const std::size_t moved_by = std::min(n, rows_ - top);
+  const std::size_t moved = rows_ - top - moved_by;
+  // The lines between those moved from and those moved to keep what they
+  // held, where a scroll would blank them.
+  std::vector<Row> kept;
+  for (std::size_t y = top + moved; y < top + moved_by; ++y) kept.push_back(row(y));
+  scroll_down(top, bottom, moved_by);
+  for (std::size_t k = 0; k < kept.size(); ++k) row(top + moved + k) = std::move(kept[k]);
+}
+
 void Screen::scroll_span(std::size_t top, std::size_t bottom, std::size_t n, bool up) {
   const std::size_t count = bottom - top + 1;
   n = std::min(n, count);

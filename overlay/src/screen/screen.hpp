@@ -345,6 +345,9 @@ class Screen {
   void reverse_index();
   void scroll_up(std::size_t top, std::size_t bottom, std::size_t n, bool off_top);
   void scroll_down(std::size_t top, std::size_t bottom, std::size_t n);
+  // IL (`insert`) or DL outside the scrolling region, where the terminal
+  // acts on them (`EditRules::line_edits_outside_region`).
+  void edit_lines_outside_region(bool insert, std::size_t n);
   // Rows move within the left and right margins only: what scrolls off
   // leaves no line in the scrollback.
   void scroll_span(std::size_t top, std::size_t bottom, std::size_t n, bool up);

@@ -458,11 +458,13 @@ void Screen::csi_dispatch(unsigned char f) {
   }
   const int n = static_cast<int>(arg(0, 1));
   switch (f) {
+    case 'e':
+    case 'a':
+      if (edit_rules_.relative_moves) csi_move(f, n);
+      break;
     case 'A':
     case 'B':
-    case 'e':
     case 'C':
-    case 'a':
     case 'D':
     case 'E':
     case 'F':
@@ -647,7 +649,11 @@ void Screen::csi_edit(unsigned char f, int n) {
       break;
     case 'L':
     case 'M':
-      if (cursor_.row < region_top_ || cursor_.row > region_bottom_ || !within_margins(cursor_.col)) break;
+      if (cursor_.row < region_top_ || cursor_.row > region_bottom_) {
+        if (edit_rules_.line_edits_outside_region) edit_lines_outside_region(f == 'L', n);
+        break;
+      }
+      if (!within_margins(cursor_.col)) break;
       if (f == 'L') {
         scroll_down(cursor_.row, region_bottom_, n);
       } else {

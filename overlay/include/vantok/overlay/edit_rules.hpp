@@ -60,6 +60,14 @@ struct EditRules {
   // A regional indicator with no second one to make a flag takes two
   // columns, as kitty draws it; xterm and tmux give it one (measured).
   bool lone_regional_wide = false;
+  // IL and DL outside the scrolling region act on the lines from the
+  // cursor's to the screen's last, where xterm and kitty do nothing; tmux's
+  // IL there blanks only the lines it moved from, so that with more lines
+  // asked than moved those between keep what they held, and with all of
+  // them asked nothing changes (measured).
+  bool line_edits_outside_region = false;
+  // HPR and VPR (CSI a, CSI e) move the cursor; tmux ignores them (measured).
+  bool relative_moves = true;
 
   friend bool operator==(const EditRules&, const EditRules&) = default;
 };
