@@ -145,9 +145,11 @@ TEST(ScreenTmux, TabsAtTheMarginAndShiftedSetsAsTmuxShowsThem) {
 }
 
 // tmux's own reading: IL and DL outside the scrolling region (rows 2 to 4
-// here) act from the cursor's line to the screen's last, IL blanking only
-// the lines it moved from; HPR and VPR move nothing.
-TEST(ScreenTmux, LineEditsOutsideTheRegionAndRelativeMovesAsTmuxReadsThem) {
+// here) act from the cursor's line to the screen's last, IL and ICH
+// blanking only what they moved from; HPR, VPR and CHT move nothing; REP
+// repeats only ASCII, up to the right edge. A restore with nothing saved
+// goes to the top left corner, origin mode off, as in xterm and kitty.
+TEST(ScreenTmux, EditsMovesAndRepeatsAsTmuxReadsThem) {
   if (!TmuxServer::available()) GTEST_SKIP() << "tmux is not installed";
 #define ROWS "\x1b[1;1Hr0\x1b[2;1Hr1\x1b[3;1Hr2\x1b[4;1Hr3\x1b[5;1Hr4\x1b[6;1Hr5\x1b[2;4r"
   const char* cases[] = {
@@ -167,6 +169,20 @@ TEST(ScreenTmux, LineEditsOutsideTheRegionAndRelativeMovesAsTmuxReadsThem) {
       ROWS "\x1b[3;3H\x1b[9LX",
       ROWS "\x1b[3;3H\x1b[9MX",
       ROWS "\x1b[2;3H\x1b[4aX\x1b[2eY",
+      ROWS "\x1b[2;3H\x1b[IX\x1b[2IY",
+      ROWS "\x1b[1;1H\x1b[11@",
+      ROWS "\x1b[1;16H\x1b[3@",
+      ROWS "\x1b[1;18H\x1b[3@",
+      ROWS "\x1b[1;1H\x1b[11P",
+      ROWS "\x1b[?6h\x1b" "8X\x1b[?6l",
+      ROWS "\x1b[?6h\x1b[uX",
+      ROWS "\x1b[2;16Hab\x1b[9bZ",
+      ROWS "\x1b[2;1Hab\x1b[1e\x1b[1a\x1b[I\x1b[2b",
+      ROWS "\x1b[2;1Hab\x1b[1C\x1b[2b",
+      ROWS "\x1b[2;1H\xc3\xa9\x1b[3b",
+      ROWS "\x1b[2;1He\xcc\x81\x1b[3b",
+      ROWS "\x1b[2;1H\xe4\xb8\x80\x1b[3b",
+      ROWS "\x1b[2;20Hq\x1b[2bZ",
   };
 #undef ROWS
   expect_as_tmux_shows(cases, edit_rules(TerminalKind::Tmux));

@@ -125,6 +125,15 @@ void Screen::print_ascii(const unsigned char* p, std::size_t n) {
   breaker_.starts_cluster(last_char_);
 }
 
+void Screen::repeat(char32_t c, int n) {
+  if (edit_rules_.ascii_repeat_within_line) {
+    if (c < 0x20 || c >= 0x7F || cursor_.pending_wrap) return;
+    n = std::min(n, static_cast<int>(cols_) - static_cast<int>(cursor_.col));
+  }
+  for (int i = 0; i < n; ++i) print(c);
+  last_char_ = 0;
+}
+
 void Screen::print(char32_t c) {
   if (c < 0x20 || (c >= 0x7F && c < 0xA0)) return;  // a cell never holds a control
   single_shift_ = 0;
@@ -203,6 +212,8 @@ void Screen::put(char32_t c, unsigned width) {
 }
 
 void Screen::join(char32_t c) {
+  // The cell holds more than one character now, which no ASCII REP repeats.
+  if (edit_rules_.ascii_repeat_within_line) last_char_ = 0;
   Row& r = row(join_.row);
   Cell& cell = r.cells[join_.col];
   damage_.mark(join_.row, join_.col, Damage::kWholeRow);
@@ -424,8 +435,14 @@ void Screen::insert_cells(std::size_t n) {
   r.touch(end);
   auto first = r.cells.begin() + static_cast<std::ptrdiff_t>(x);
   const auto last = r.cells.begin() + static_cast<std::ptrdiff_t>(end);
+  // The cells between those moved from and those moved to, where the
+  // terminal leaves them (`EditRules::insert_keeps_unmoved`).
+  const std::size_t moved = end - x - n;
+  std::vector<Cell> kept;
+  if (edit_rules_.insert_keeps_unmoved && moved < n) kept.assign(first + moved, first + n);
   std::rotate(first, last - static_cast<std::ptrdiff_t>(n), last);
   std::fill(first, first + static_cast<std::ptrdiff_t>(n), Cell::blank(cursor_.pen.bg));
+  std::ranges::copy(kept, first + moved);
   if (r.cells[end - 1u].is_wide()) r.cells[end - 1u] = Cell::blank(r.cells[end - 1u].bg);
   if (r.cells[x].is_continuation()) r.cells[x] = Cell::blank(r.cells[x].bg);
   cursor_.pending_wrap = false;
@@ -518,9 +535,8 @@ Screen::CursorRecord Screen::restored_cursor(std::size_t slot) const {
   if (saved_[slot]) {
     c = *saved_[slot];
   } else {
-    // Nothing saved: home (inside the region under origin mode), plain pen.
-    c.origin = cursor_.origin;
-    c.row = c.origin ? region_top_ : 0;
+    // Nothing saved: the screen's top left corner, origin mode off, plain
+    // pen, as xterm, kitty and tmux restore it (measured).
   }
   c.row = std::min<std::uint16_t>(c.row, rows_ - 1u);
   c.col = std::min<std::uint16_t>(c.col, cols_ - 1u);

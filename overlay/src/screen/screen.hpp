@@ -348,6 +348,8 @@ class Screen {
   // IL (`insert`) or DL outside the scrolling region, where the terminal
   // acts on them (`EditRules::line_edits_outside_region`).
   void edit_lines_outside_region(bool insert, std::size_t n);
+  // REP: `c`, the character printed right before, `n` more times.
+  void repeat(char32_t c, int n);
   // Rows move within the left and right margins only: what scrolls off
   // leaves no line in the scrollback.
   void scroll_span(std::size_t top, std::size_t bottom, std::size_t n, bool up);

@@ -460,7 +460,13 @@ void Screen::csi_dispatch(unsigned char f) {
   switch (f) {
     case 'e':
     case 'a':
-      if (edit_rules_.relative_moves) csi_move(f, n);
+    case 'I':
+      // A sequence the terminal ignores leaves the character to repeat.
+      if (f == 'I' ? edit_rules_.forward_tab_sequence : edit_rules_.relative_moves) {
+        csi_move(f, n);
+      } else {
+        last_char_ = repeated;
+      }
       break;
     case 'A':
     case 'B':
@@ -472,7 +478,6 @@ void Screen::csi_dispatch(unsigned char f) {
     case '`':
     case 'H':
     case 'f':
-    case 'I':
     case 'Z':
     case 'd': csi_move(f, n); break;
     case 'J':
@@ -486,10 +491,7 @@ void Screen::csi_dispatch(unsigned char f) {
     case 'T': csi_edit(f, n); break;
     case 'b':
       // Only the character printed right before, and once.
-      if (repeated != 0) {
-        for (int i = 0; i < n; ++i) print(repeated);
-        last_char_ = 0;
-      }
+      if (repeated != 0) repeat(repeated, n);
       break;
     case 'g':
     case 'h':

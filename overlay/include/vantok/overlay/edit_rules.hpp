@@ -68,6 +68,17 @@ struct EditRules {
   bool line_edits_outside_region = false;
   // HPR and VPR (CSI a, CSI e) move the cursor; tmux ignores them (measured).
   bool relative_moves = true;
+  // CHT (CSI I) moves to the n-th tab stop on; tmux ignores it (measured).
+  bool forward_tab_sequence = true;
+  // REP repeats only an ASCII character, never past the right edge and not
+  // from a pending wrap, and a sequence the terminal ignores (HPR, VPR, CHT
+  // above) leaves the character to repeat, as tmux does (measured); xterm
+  // repeats any character and wraps.
+  bool ascii_repeat_within_line = false;
+  // ICH blanks only the cells it moved from, as tmux does: with more cells
+  // asked than moved, those between keep what they held, and with all of
+  // them asked nothing changes (measured).
+  bool insert_keeps_unmoved = false;
 
   friend bool operator==(const EditRules&, const EditRules&) = default;
 };
