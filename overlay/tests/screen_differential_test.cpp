@@ -184,7 +184,8 @@ std::string generated_mix(std::mt19937& rng, int tokens) {
       case 2: {
         const char f = "PXLMST"[pick(6)];
         if (f == 'P' || f == 'X') out += fmt::format("\x1b[r\x1b[{};{}H", 1 + pick(8), 1 + pick(20));
-        out += fmt::format("\x1b[{}{}", pick(5), f);
+        // libvterm scrolls at SD 0, xterm does not (measured).
+        out += fmt::format("\x1b[{}{}", f == 'T' ? 1 + pick(4) : pick(5), f);
         if (f == 'L' || f == 'M') out += '\r';  // the column after IL and DL differs
         break;
       }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "screen/screen.hpp"
+#include "vantok/overlay/edit_rules.hpp"
 #include "vantok/overlay/screen_mirror.hpp"
 #include "vantok/render/text.hpp"
 
@@ -343,6 +344,50 @@ TEST(ScreenModel, ABackTabKeepsAPendingWrapWhereTheTerminalDoes) {
       m->feed("X");
       EXPECT_EQ(m->cell(static_cast<std::uint16_t>(c.row), static_cast<std::uint16_t>(c.col))->text, "X") << c.name;
     }
+  }
+}
+
+// REP and the scrolls of no lines, as each terminal drew them (measured
+// on rows "r0" to "r5", a character X or Z written after): kitty repeats
+// the last character printed whatever came after it, xterm only the one
+// right before; kitty scrolls at neither SU 0 nor SD 0, xterm at SU 0
+// only. tmux's are checked against tmux itself (screen_tmux_test.cpp).
+TEST(ScreenModel, RepeatsAndScrollsOfNoLinesAsEachTerminalReadsThem) {
+  struct Case {
+    const char* bytes;
+    TerminalKind reading;
+    std::vector<std::string> rows;  // the first three
+  };
+  const Case cases[] = {
+      {"\x1b[1;1Hab\x1b[5`\x1b[3bZ", TerminalKind::Kitty, {"ab  bbbZ", "r1", "r2"}},
+      {"\x1b[1;1Hab\x1b[5`\x1b[3bZ", TerminalKind::Xterm, {"ab  Z", "r1", "r2"}},
+      {"\x1b[1;1Hab\x1b[1m\x1b[3bZ", TerminalKind::Kitty, {"abbbbZ", "r1", "r2"}},
+      {"\x1b[1;1Hab\x1b[1m\x1b[3bZ", TerminalKind::Xterm, {"abZ", "r1", "r2"}},
+      {"\x1b[1;1Hab\r\x1b[3bZ", TerminalKind::Kitty, {"bbbZ", "r1", "r2"}},
+      {"\x1b[1;1Hab\x1b[2b\x1b[2bZ", TerminalKind::Kitty, {"abbbbbZ", "r1", "r2"}},
+      {"\x1b[1;1He\xcc\x81\x1b[3bZ", TerminalKind::Kitty, {"e\xcc\x81" "eeeZ", "r1", "r2"}},
+      {"\x1b[3;1H\x1b[0SX", TerminalKind::Kitty, {"r0", "r1", "X2"}},
+      {"\x1b[3;1H\x1b[0TX", TerminalKind::Kitty, {"r0", "r1", "X2"}},
+      {"\x1b[3;1H\x1b[0SX", TerminalKind::Xterm, {"r1", "r2", "X3"}},
+      {"\x1b[3;1H\x1b[0TX", TerminalKind::Xterm, {"r0", "r1", "X2"}},
+      {"\x1b[3;1H\x1b[SX", TerminalKind::Kitty, {"r1", "r2", "X3"}},
+  };
+  for (const Case& c : cases) {
+    Screen s(8, 20, 0);
+    s.set_edit_rules(edit_rules(c.reading));
+    s.feed("\x1b[1;1Hr0\x1b[2;1Hr1\x1b[3;1Hr2\x1b[4;1Hr3\x1b[5;1Hr4\x1b[6;1Hr5");
+    s.feed(c.bytes);
+    std::vector<std::string> rows;
+    for (int y = 0; y < 3; ++y) {
+      std::string text;
+      for (int x = 0; x < 20; ++x) {
+        const auto cell = s.cell(y, x);
+        if (!cell->continuation) text += cell->text.empty() ? std::string(" ") : cell->text;
+      }
+      while (!text.empty() && text.back() == ' ') text.pop_back();
+      rows.push_back(text);
+    }
+    EXPECT_EQ(rows, c.rows) << escape_debug(c.bytes) << " in " << static_cast<int>(c.reading);
   }
 }
 

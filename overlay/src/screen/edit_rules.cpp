@@ -21,10 +21,12 @@ EditRules edit_rules(TerminalKind reading, std::string_view conformance) {
               .column_edits = false, .side_scrolls = false, .vt52 = false, .column_mode_clears = true,
               .wrap_outlives_edits = true, .margins_home_to_corner = true,
               .moves_stop_at_region = true, .line_edits_outside_region = true, .relative_moves = false,
-              .forward_tab_sequence = false, .ascii_repeat_within_line = true, .insert_keeps_unmoved = true};
+              .forward_tab_sequence = false, .ascii_repeat_within_line = true, .zero_scrolls_down = true,
+              .insert_keeps_unmoved = true};
     case TerminalKind::Kitty:
       return {.margins = false, .rectangles = false, .protection = false, .selective_erase = SelectiveErase::ErasesAll,
-              .column_edits = false, .side_scrolls = false, .vt52 = false, .lone_regional_wide = true};
+              .column_edits = false, .side_scrolls = false, .vt52 = false, .lone_regional_wide = true,
+              .repeat_outlives_sequences = true, .zero_scrolls_up = false};
     case TerminalKind::Xterm:
     case TerminalKind::Unknown:
     case TerminalKind::Count: break;

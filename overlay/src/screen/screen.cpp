@@ -120,6 +120,7 @@ void Screen::print_ascii(const unsigned char* p, std::size_t n) {
     }
   }
   last_char_ = p[n - 1];
+  last_printed_ = last_char_;
   previous_ = last_char_;
   breaker_.reset();
   breaker_.starts_cluster(last_char_);
@@ -202,6 +203,7 @@ void Screen::put(char32_t c, unsigned width) {
   }
   join_ = {true, c < 0x80, cursor_.row, cursor_.col};
   last_char_ = c;
+  last_printed_ = c;
   previous_ = c;
   if (cursor_.col + width < cols) {
     cursor_.col = static_cast<std::uint16_t>(cursor_.col + width);
@@ -591,6 +593,7 @@ void Screen::full_reset() {
   default_tab_stops(0);
   join_.valid = false;
   last_char_ = 0;
+  last_printed_ = 0;
 }
 
 // DECALN: an E in every cell in the plain rendition, the margins reset and

@@ -487,6 +487,8 @@ class Screen {
   // The character printed last, while nothing came after it: what REP
   // repeats.
   char32_t last_char_ = 0;
+  // The last character printed, whatever came after it (`EditRules::repeat_outlives_sequences`).
+  char32_t last_printed_ = 0;
   // The set a single shift picked for the next character (2 or 3), 0 for none.
   std::uint8_t single_shift_ = 0;
   // Flags the next cell put gets besides its width.
@@ -524,6 +526,10 @@ class Screen {
 
   unsigned arg(std::size_t i, unsigned fallback) const { return params_.arg(i, fallback); }
   unsigned arg_or_zero(std::size_t i) const { return params_.arg_or_zero(i); }
+  // The first parameter is a 0 written out.
+  bool zero_given() const {
+    return !params_.params().empty() && params_.params()[0].present && arg_or_zero(0) == 0;
+  }
 };
 
 }  // namespace vantok::overlay::screen

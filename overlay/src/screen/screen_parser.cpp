@@ -490,8 +490,13 @@ void Screen::csi_dispatch(unsigned char f) {
     case 'S':
     case 'T': csi_edit(f, n); break;
     case 'b':
-      // Only the character printed right before, and once.
-      if (repeated != 0) repeat(repeated, n);
+      // Only the character printed right before, and once, but where the
+      // terminal keeps the last one printed.
+      if (edit_rules_.repeat_outlives_sequences) {
+        if (last_printed_ != 0) repeat(last_printed_, n);
+      } else if (repeated != 0) {
+        repeat(repeated, n);
+      }
       break;
     case 'g':
     case 'h':
@@ -665,8 +670,14 @@ void Screen::csi_edit(unsigned char f, int n) {
       cursor_.col = static_cast<std::uint16_t>(margin_left());
       cursor_.pending_wrap = false;
       break;
-    case 'S': scroll_up(region_top_, region_bottom_, n, region_scrolls_off()); break;
-    case 'T': scroll_down(region_top_, region_bottom_, n); break;
+    case 'S':
+      if (zero_given() && !edit_rules_.zero_scrolls_up) break;
+      scroll_up(region_top_, region_bottom_, n, region_scrolls_off());
+      break;
+    case 'T':
+      if (zero_given() && !edit_rules_.zero_scrolls_down) break;
+      scroll_down(region_top_, region_bottom_, n);
+      break;
     default: break;
   }
 }

@@ -75,6 +75,14 @@ struct EditRules {
   // above) leaves the character to repeat, as tmux does (measured); xterm
   // repeats any character and wraps.
   bool ascii_repeat_within_line = false;
+  // REP repeats the last character printed, whatever came after it, as
+  // kitty does (measured): moves, controls, strings and REP itself.
+  bool repeat_outlives_sequences = false;
+  // SU and SD with a parameter of 0 scroll one line as with none; else they
+  // do nothing (measured: xterm scrolls up, not down; kitty neither; tmux
+  // both).
+  bool zero_scrolls_up = true;
+  bool zero_scrolls_down = false;
   // ICH blanks only the cells it moved from, as tmux does: with more cells
   // asked than moved, those between keep what they held, and with all of
   // them asked nothing changes (measured).
