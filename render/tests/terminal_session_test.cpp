@@ -272,6 +272,10 @@ TEST(PtyRun, AnInlineFrameTheTerminalMovedDownIsFollowed) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const fs::path log = scratch("moved-down.log");
+    struct Removed {
+      fs::path path;
+      ~Removed() { fs::remove(path); }
+    } removed{log};
     PtySession session({"--inline", "--log", log.string()});
     ASSERT_TRUE(session.wait_for_bytes("\x1b[6n"));
     session.send("\x1b[4;1R\x1b[?62c");
@@ -301,7 +305,6 @@ TEST(PtyRun, AnInlineFrameTheTerminalMovedDownIsFollowed) {
       session.send("q");
     }
     session.finish();
-    fs::remove(log);
     const std::string after(session.output().substr(answered));
     if (c.follows) {
       EXPECT_TRUE(after.starts_with(c.follows)) << after;

@@ -277,14 +277,14 @@ void EventLoopCore::take_answers(RendererCore& renderer, InputStream& input) {
 }
 
 void EventLoopCore::settle_park(RendererCore& renderer, Terminal& terminal, InputStream& input) {
-  const std::optional<Instant> until = fence_.deadline();
-  while (until && renderer.park_reported() && park_check_.waiting()) {
+  const Instant until = terminal.owed_until();
+  while (renderer.park_reported() && park_check_.waiting()) {
     const StreamPoll polled = input.poll_next();
     take_answers(renderer, input);
     // Keys read meanwhile go nowhere: the run is over.
     if (std::holds_alternative<Event>(polled)) continue;
-    if (!std::holds_alternative<NothingReady>(polled) || clock_->now() >= *until) return;
-    auto ready = terminal.wait_for_input(*until);
+    if (!std::holds_alternative<NothingReady>(polled) || clock_->now() >= until) return;
+    auto ready = terminal.wait_for_input(until);
     if (!ready || !*ready) return;
   }
 }
@@ -313,7 +313,7 @@ RenderResult<void> EventLoopCore::run(RendererCore& renderer, Application& app, 
   renderer.set_park_between_frames(inline_);
   const TerminalKind kind = terminal_kind_of_environment();
   renderer.set_terminal_kind(kind);
-  renderer.set_report_park(inline_ && brings_lines_back_when_taller(kind));
+  park_reports_ = inline_ && brings_lines_back_when_taller(kind);
   // What the start asks goes out in one exchange: the automatic presenter's
   // probe, else one of its own, unless a probe just before the loop asked it.
   if (auto resolved = presenter.resolve(renderer.inline_mode(), renderer.append_newline(), start_queries_);
@@ -506,6 +506,9 @@ RenderResult<void> EventLoopCore::present(Cycle& cycle, RendererCore& renderer, 
                               !cycle.input_backlog && (was_committed || cycle.pending.empty()));
   if (!due) return {};
   const SixelPresenter* sixel = renderer.presenter().sixel();
+  // Reports only where a device-attributes request can follow them, so that
+  // their replies are owed and never reach the shell.
+  renderer.set_report_park(park_reports_ && terminal.answers());
   const std::uint64_t tiles_before = sixel != nullptr ? sixel->tiles_written() : 0;
   // A commit is never given up for a window change; any other frame is.
   stale_frame::watch(commit ? -1 : window_change_fd().value_or(-1));
@@ -527,7 +530,9 @@ RenderResult<void> EventLoopCore::present(Cycle& cycle, RendererCore& renderer, 
   // waits for it.
   const std::optional<std::uint16_t> park_report = renderer.take_park_report();
   const bool tiles = sixel != nullptr && sixel->tiles_written() != tiles_before;
-  if ((tiles || park_report) && !fence_.off()) {
+  // Reports are followed by a request even where the fence no longer
+  // waits: their replies are then owed all the same.
+  if ((tiles && !fence_.off()) || park_report) {
     if (auto asked = terminal.ask("", OutputFence::TIMEOUT); asked) {
       fence_.sent(clock_->now());
       park_check_.asked(park_report);

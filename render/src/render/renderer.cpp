@@ -528,7 +528,7 @@ bool RendererCore::park(std::uint16_t lines) {
 
 IoResult RendererCore::lower_park(const ParkCorrection& correction) {
   // Anything written since went from the park as it was.
-  if (!std::exchange(park_reported_, false) || correction.down == 0) return {};
+  if (!std::exchange(park_reported_, false)) return {};
   command::next_line(writer_, correction.down);
   writer_.flush();
   if (!writer_.ok()) return std::unexpected(take_write_error());

@@ -29,7 +29,11 @@ StreamPoll InputStream::poll_next() {
   bool read_some = false;
   for (int reads = 0; events.empty() && !ended_ && reads < MAX_READS_PER_POLL; ++reads) {
     auto status = terminal_->read_input(std::chrono::milliseconds(0), [this](const TerminalReply& reply) {
-      if (const auto* position = std::get_if<CursorPositionReply>(&reply)) reported_rows_.push_back(position->row);
+      if (const auto* position = std::get_if<CursorPositionReply>(&reply)) {
+        // A frame's own reports are the last two before the answer.
+        if (reported_rows_.size() == 2) reported_rows_.erase(reported_rows_.begin());
+        reported_rows_.push_back(position->row);
+      }
       if (std::holds_alternative<DeviceAttributesReply>(reply)) device_replies_.push_back(std::exchange(reported_rows_, {}));
     });
     if (!status) {

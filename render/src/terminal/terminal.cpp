@@ -122,7 +122,7 @@ std::expected<Terminal::ReadStatus, IoError> Terminal::read_input(
 std::expected<void, IoError> Terminal::ask(std::string_view query, std::chrono::nanoseconds timeout) {
   // A terminal that never answered the device attributes request is not
   // asked again: its reply could never end the wait.
-  if (probe_given_up::recorded(input_fd_)) return std::unexpected(IoError(IoError::Kind::TimedOut));
+  if (!answers()) return std::unexpected(IoError(IoError::Kind::TimedOut));
   const Instant asked = clock_->now();
   const auto ends = probe_exchange::bounds(asked, timeout, patience_);
   if (!ends) return std::unexpected(ends.error());
@@ -148,6 +148,8 @@ std::expected<void, IoError> Terminal::exchange(std::string_view query, std::chr
   if (!ended) return std::unexpected(ended.error());
   return {};
 }
+
+bool Terminal::answers() const { return !probe_given_up::recorded(input_fd_); }
 
 void Terminal::read_owed_replies() {
   while (owed_replies_ > 0) {

@@ -109,7 +109,8 @@ class EventLoopCore {
   // the terminal moved is followed.
   void take_answers(RendererCore& renderer, InputStream& input);
   // At the end, the answers a frame's park still waits for, within the
-  // fence's patience: the shell goes on below the frame where it stands.
+  // patience for replies owed (which the hand-back waits out anyway): the
+  // shell goes on below the frame where it stands.
   void settle_park(RendererCore& renderer, Terminal& terminal, InputStream& input);
 
   std::size_t max_events_;
@@ -124,6 +125,8 @@ class EventLoopCore {
   StartQueries start_queries_;
   OutputFence fence_;
   ParkCheck park_check_;
+  // Frames report where they park: the terminal brings lines back when taller.
+  bool park_reports_ = false;
   SharedClock clock_;
 };
 

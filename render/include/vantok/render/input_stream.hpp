@@ -48,8 +48,8 @@ class InputStream {
   // keys behind it wait for no frame drawn in between.
   std::optional<Instant> paste_deadline() const { return paste_deadline_; }
   // Device-attributes answers read since the last call, each with the rows
-  // of the cursor position reports that came before it (after the one
-  // before); other replies are dropped.
+  // of the last two cursor position reports that came before it (after the
+  // one before); other replies are dropped.
   std::vector<std::vector<std::uint16_t>> take_device_replies() { return std::exchange(device_replies_, {}); }
   bool has_device_replies() const { return !device_replies_.empty(); }
 

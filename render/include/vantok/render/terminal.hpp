@@ -106,6 +106,10 @@ class Terminal {
   // is still read as a reply, never as keys. Fails with TimedOut, writing
   // nothing, on a terminal a probe gave up on.
   std::expected<void, IoError> ask(std::string_view query, std::chrono::nanoseconds timeout);
+  // Whether `ask` still asks: no probe gave up on the terminal.
+  bool answers() const;
+  // When waiting for the replies owed ends, at the latest.
+  Instant owed_until() const { return owed_until_; }
   // Device attributes replies asked for and not read yet.
   std::size_t owed_replies() const { return owed_replies_; }
   // Reads and drops input until every owed reply came, waiting as long as a
