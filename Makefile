@@ -16,7 +16,7 @@ FUZZ_JOBS ?= $(shell n=$$(nproc); echo $$(( n > 1 ? n / 2 : 1 )))
 FUZZ_MERGE ?= 0
 # What child output and terminal replies reach: the overlay's and the renderer's parsers.
 FUZZ_LONG_HARNESSES ?= input_decoder probe_replies output_scanner scanner_screen screen_model mouse_router \
-  settings_differential
+  settings_differential terminal_reader
 
 .PHONY: run test deps run-deps configure run-configure build sanitize fuzz fuzz-long fuzz-configure
 

@@ -190,7 +190,9 @@ TEST(OutputScanner, AStringEndedAtAnEscapeMayStillBeOpen) {
       {"\x1bPx\x1b[mtext\x1b\\", true}, {"\x1b_x\x1b[m\x18", false},
       {"\x1b]0;x\x18", false},          {"\x1bPx\x1a", false},
       {"\x1b_Ga=q;AAAA\x18\x1b\\", true}, {"\x1b]0;x\x1a\x07", true},
-      {"\x1b^x\x1b[m\xc2\x9c", false},   {"\x1b]0;x\x1b\\", true},
+      {"\x1b]0;x\x1b\\", true},
+      // xterm and tmux end the PM at the ESC, kitty at the encoded ST.
+      {"\x1b^x\x1b[m\xc2\x9c", true},       {"\x1b^x\x1b[m\x9c", false},
       {"\x1bXx", false},                {"\x1b]0;x\xc2\x9c", false},
       {"\x1b_Ga=t;AAAA\x1b\\", true},   {"\x1b_Ga=t;AAAA\x1b[m", false},
   };

@@ -57,15 +57,23 @@ bool OutputScanner::scan_chunk(std::string_view chunk, OutputSplice* splice) {
       continue;
     }
     if (b == ctl::kBel && state == ScanState::Ground && utf8_pending == 0) bell = true;
-    const Utf8Reading::Byte read = doubts_.utf8.read(b, utf8_pending);
-    if (read == Utf8Reading::Byte::Continuation) continue;
-    // Past here a byte from 0x80 to 0x9F is a C1 control in either form.
-    if (read_c1_or_raw(b, read == Utf8Reading::Byte::EncodedC1)) continue;
-    act<Cuts>(b, i, splice);
-    transition(b, i);
+    read_byte<Cuts>(b, i, splice);
+    // Each terminal's reading, after the scanner's: what the scanner does
+    // at a byte goes by where they stood before it.
+    doubts_.readers.read(b);
   }
   check_pending_clear<Cuts>(chunk.size(), splice);
   return bell;
+}
+
+template <bool Cuts>
+void OutputScanner::read_byte(unsigned char b, std::size_t i, OutputSplice* splice) {
+  const Utf8Reading::Byte read = doubts_.utf8.read(b, utf8_pending);
+  if (read == Utf8Reading::Byte::Continuation) return;
+  // Past here a byte from 0x80 to 0x9F is a C1 control in either form.
+  if (read_c1_or_raw(b, read == Utf8Reading::Byte::EncodedC1)) return;
+  act<Cuts>(b, i, splice);
+  transition(b, i);
 }
 
 // A C1 control, or a byte that is not UTF-8 (one terminal drops it, another
@@ -78,7 +86,7 @@ bool OutputScanner::read_c1_or_raw(unsigned char b, bool encoded) {
     if (left_csi_.reads_on()) [[unlikely]] {
       // A terminal reading the CSI on past the byte it skipped drops it at
       // an ESC, and the ESC with it: what follows is text there.
-      if (b == ctl::kEsc) doubts_.sequence_after_skip = true;
+      if (b == ctl::kEsc) doubts_.sequence_as_text = true;
       read_skipped(b, false, false);
       doubts_.kitty.plain_byte(b, state == ScanState::Ground, left_csi_.reads_on());
     }
@@ -98,18 +106,12 @@ bool OutputScanner::read_c1_or_raw(unsigned char b, bool encoded) {
   // UTF-8, ends a CSI (one terminal drops the CSI there); a terminal that
   // skips it reads the CSI on, in a skipping reading.
   const bool ends_csi = state == ScanState::Csi && (raw || (c1 && ctl::leaves_csi(b)));
-  // kitty reads a CSI here: the scanner's own, or one it reads on.
-  const bool kitty_in_csi =
-      (state == ScanState::Csi && !doubts_.kitty.sequence_text()) || doubts_.kitty.reads_csi_on();
   const bool skipping_before = left_csi_.reads_on();
   const bool skipping_csi = skipping_before || ends_csi;
   if (skipping_csi) [[unlikely]] read_skipped(b, true, ends_csi);
   doubts_.kitty.c1_or_raw(b, encoded, raw, state == ScanState::Csi, state == ScanState::Ground, skipping_before);
   if (c1 && (ctl::may_open_nothing(b, encoded) || (skipping_csi && ctl::opens_string(b))) && !in_string(state)) {
     open_nothing(b);
-    // kitty opens a DCS at its encoded control, but inside a CSI it drops
-    // the CSI there and opens nothing.
-    doubts_.maybe_open_dcs = encoded && b == ctl::kDcs && !kitty_in_csi;
     return true;
   }
   if (ends_csi) [[unlikely]] state = ScanState::Ground;
@@ -120,13 +122,10 @@ bool OutputScanner::read_c1_or_raw(unsigned char b, bool encoded) {
 // it, one drops it), SOS (as ESC X), or where some reading is inside a CSI
 // (one drops the CSI, one skips the control). What follows is read as
 // outside any string; a terminal that still takes it (one reading 8-bit
-// controls) gets nothing spliced in until a terminator, and a colour it may
-// set counts as set.
+// controls) holds it in its reader, and a colour it may set counts as set.
 void OutputScanner::open_nothing(unsigned char b) {
   if (b == ctl::kOsc) settings_changed |= EveryColour;
   state = ScanState::Ground;
-  doubts_.string_maybe_open = true;
-  doubts_.maybe_open_osc = false;
 }
 
 // What a byte does where the scanner's reading stands, before it moves on.
@@ -193,16 +192,11 @@ void OutputScanner::collect_kitty_key(unsigned char b) {
 // Where the byte leaves the scanner's reading.
 void OutputScanner::transition(unsigned char b, std::size_t i) {
   if (doubts_.osc_kept.kept()) [[unlikely]] keep_osc(b);
-  // A terminator any terminal takes ends a string it may have kept open;
-  // not ST, which one drops raw and another reads as text encoded, nor CAN
-  // and SUB, which kitty reads on through.
-  if (b == ctl::kBel && doubts_.maybe_open_osc) doubts_.string_maybe_open = false;
   const bool in_sequence =
       state == ScanState::Escape || state == ScanState::EscapeIntermediate || state == ScanState::Csi;
-  if (b == ctl::kEsc && doubts_.string_maybe_open && doubts_.maybe_open_dcs &&
+  if (b == ctl::kEsc && doubts_.readers.of(TerminalKind::Kitty).state() == ReaderState::Dcs &&
       (in_sequence || state == ScanState::Ground)) [[unlikely]] {
     // kitty ends the DCS it held and starts an escape sequence, as here.
-    doubts_.string_maybe_open = doubts_.maybe_open_dcs = false;
     doubts_.kitty.escape_after_string();
   } else if (b == ctl::kEsc && in_sequence) [[unlikely]] {
     doubts_.kitty.escape_in_sequence();
@@ -242,7 +236,7 @@ void OutputScanner::enter(ScanState s) {
 void OutputScanner::begin_sequence(ScanState s, std::size_t i) {
   // Nor at an ESC that ends the CSI a terminal reads on: taken out, the
   // ESC would leave that CSI open to join what follows.
-  sequence_from_ground = between_sequences() && !left_csi_.reads_on() && !doubts_.sequence_after_skip;
+  sequence_from_ground = between_sequences() && !left_csi_.reads_on() && !doubts_.sequence_as_text;
   enter(s);
   sequence_start = i;
   sequence_in_chunk = true;
@@ -257,9 +251,6 @@ void OutputScanner::enter_csi(std::size_t i) {
 // as a new sequence sees all that one might act on, and a terminal that kept
 // the string open acts on nothing in it.
 void OutputScanner::end_string_at_escape(std::size_t i) {
-  doubts_.maybe_open_osc = state == ScanState::Osc;
-  doubts_.maybe_open_dcs = false;
-  doubts_.string_maybe_open = true;
   begin_sequence(ScanState::Escape, i);
 }
 
@@ -276,26 +267,15 @@ void OutputScanner::keep_open_osc() {
 // CAN, SUB and ST. A cancelled string changes nothing. An ST ends a string
 // here, and in a terminal that skips it the string reads on.
 void OutputScanner::cancel_or_end(unsigned char b) {
-  const bool string = in_string(state) || state == ScanState::KittyApc;
   if (b == ctl::kSt && state == ScanState::Osc) {
     keep_open_osc();
     settings_changed |= osc.finish();
   }
-  if (b == ctl::kSt && string) {
-    doubts_.maybe_open_osc = state == ScanState::Osc;
-    doubts_.maybe_open_dcs = false;
-    doubts_.string_maybe_open = true;
-  }
-  if (b != ctl::kSt && string) {
-    // kitty reads the string on, an OSC's colour with it.
-    if (state == ScanState::Osc) keep_open_osc();
-    doubts_.maybe_open_osc = state == ScanState::Osc && (!doubts_.string_maybe_open || doubts_.maybe_open_osc);
-    doubts_.maybe_open_dcs = false;
-    doubts_.string_maybe_open = true;
-  }
+  // kitty reads the string on, an OSC's colour with it.
+  if (b != ctl::kSt && state == ScanState::Osc) keep_open_osc();
   // After the ESC that ends a DCS, kitty reads on and takes the next byte
   // as the escape's final: not followed.
-  if (b != ctl::kSt && state == ScanState::Escape && doubts_.string_maybe_open && !doubts_.maybe_open_osc) read_uncertain();
+  if (b != ctl::kSt && state == ScanState::Escape && doubts_.readers.escape_outlives_cancel()) read_uncertain();
   state = ScanState::Ground;
 }
 
@@ -329,7 +309,6 @@ void OutputScanner::step_apc_start(unsigned char b, std::size_t i) {
 }
 
 void OutputScanner::step_escape(unsigned char b, std::size_t i) {
-  if (b == '\\') doubts_.string_maybe_open = false;
   if (b == ctl::kEsc) return begin_sequence(ScanState::Escape, i);
   // SOS, and any string after an ESC that ended a sequence: one terminal
   // opens a string, another (kitty) nothing and acts on what follows; read
@@ -337,7 +316,6 @@ void OutputScanner::step_escape(unsigned char b, std::size_t i) {
   // set counted as set.
   if (b == 'X' || (doubts_.kitty.sequence_text() && (b == 'P' || b == '^' || b == ']' || b == '_'))) {
     open_nothing(b == ']' ? ctl::kOsc : ctl::kSos);
-    doubts_.maybe_open_osc = b == ']';
     return;
   }
   if (b == 'P' || b == '^' || b == ctl::kDcs || b == ctl::kSos || b == ctl::kPm) {
@@ -577,7 +555,7 @@ template <bool Cuts>
 void OutputScanner::full_reset(std::size_t i, OutputSplice* splice) {
   reset_seen = true;
   // Inside a string a terminal may still hold open, it may be no reset.
-  if (doubts_.string_maybe_open) screen_unknown = true;
+  if (doubts_.readers.string_held()) screen_unknown = true;
   const bool changed = alternate || mouse_mode != 0 || mouse_encoding != 0;
   if (alternate) screen_switched = true;
   alternate = false;
@@ -597,18 +575,16 @@ void OutputScanner::keep_osc(unsigned char b) {
     settings_changed |= kept_osc.finish();
     // The terminal that kept it reads on outside any string: so does the
     // scanner, whatever string its own reading had opened since.
+    // (Another terminal's reader still holds that string.)
     if (read == KeptOsc::Byte::Bel && (state == ScanState::IgnoredString || state == ScanState::ApcStart ||
                                        state == ScanState::KittyApc)) {
       state = ScanState::Ground;
-      doubts_.string_maybe_open = true;
-      doubts_.maybe_open_osc = doubts_.maybe_open_dcs = false;
     }
     // The sequence its own reading is in the middle of is text to that
     // terminal: what it does may not be done.
     if (read == KeptOsc::Byte::Bel && (state == ScanState::Escape || state == ScanState::EscapeIntermediate ||
                                        state == ScanState::Csi)) {
-      doubts_.string_maybe_open = true;
-      doubts_.maybe_open_osc = doubts_.maybe_open_dcs = false;
+      doubts_.sequence_as_text = true;
     }
   } else if (read == KeptOsc::Byte::Doubted) {
     // Ends it in one terminal, not in another.
@@ -649,7 +625,7 @@ void OutputScanner::push_keyboard() {
 
 // Inside a string a terminal may still hold open, a pop may be no pop.
 void OutputScanner::pop_keyboard(unsigned count) {
-  if (doubts_.string_maybe_open) return;
+  if (doubts_.readers.string_held()) return;
   auto& depth = keyboard_pushes[alternate];
   depth = count >= depth ? 0 : static_cast<std::uint8_t>(depth - count);
 }
@@ -659,7 +635,7 @@ void OutputScanner::window_op(unsigned op) {
   if (op == 4 || op == 8 || op >= 24) settings_changed |= WindowSize;
   if (op == 10) settings_changed |= FullScreen;
   if (op == 22 && title_pushes < kTitleStack) ++title_pushes;
-  if (op == 23 && title_pushes > 0 && !doubts_.string_maybe_open) --title_pushes;
+  if (op == 23 && title_pushes > 0 && !doubts_.readers.string_held()) --title_pushes;
 }
 
 bool OutputScanner::apply_private_mode(unsigned mode, bool set) {
@@ -674,7 +650,7 @@ bool OutputScanner::apply_private_mode(unsigned mode, bool set) {
     case 1047:
     case 1049:
       // A leave a terminal may not have read: either screen.
-      if (!set && doubts_.string_maybe_open) screen_unknown = true;
+      if (!set && doubts_.readers.string_held()) screen_unknown = true;
       alternate = set;
       screen_switched = true;
       // A new alternate screen has no saved cursor.

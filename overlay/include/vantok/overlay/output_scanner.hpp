@@ -21,6 +21,7 @@
 #include "vantok/overlay/kitty_csi_reading.hpp"
 #include "vantok/overlay/left_csi_reading.hpp"
 #include "vantok/overlay/saved_mouse.hpp"
+#include "vantok/overlay/terminal_reader.hpp"
 #include "vantok/overlay/utf8_reading.hpp"
 #include "vantok/overlay/vt52_reader.hpp"
 
@@ -87,22 +88,19 @@ class OscColourReader {
 };
 
 // Where terminals part on bytes and the scanner follows one reading: how
-// another terminal may have read them. While a doubt stands the session
-// splices nothing in, and what a doubted sequence does may not stand.
+// each terminal read them. Where some terminal stands inside a sequence or a
+// string the session splices nothing in, and what a doubted sequence does
+// may not stand.
 struct ScanDoubts {
+  // Every terminal's own reading of the bytes so far.
+  TerminalReaders readers;
   // kitty's reading of sequences where it parts from the scanner's.
   KittyCsiReading kitty;
-  // The sequence began at an ESC a terminal reading a CSI on past a byte it
-  // skipped drops with that CSI: its effects are doubted, its strings not.
-  bool sequence_after_skip = false;
-  // A string ended here at an ESC that a terminal may take as part of it:
-  // until a terminator it would take, the session splices nothing in.
-  bool string_maybe_open = false;
-  // That string is an OSC, which a BEL ends.
-  bool maybe_open_osc = false;
-  // That string is a DCS opened by its UTF-8 control (kitty), which an ESC
-  // ends there, to start an escape sequence as here.
-  bool maybe_open_dcs = false;
+  // The sequence being read is text to some terminal: it began at an ESC a
+  // terminal reading a CSI on past a byte it skipped drops with that CSI,
+  // or an OSC a terminal kept open ended inside it. Its effects are
+  // doubted, its strings not.
+  bool sequence_as_text = false;
   // An OSC ended at an ESC that a terminal keeps, dropping the ESC and
   // reading on to a terminator (`OutputScanner::kept_osc`).
   KeptOsc osc_kept;
@@ -111,15 +109,14 @@ struct ScanDoubts {
   Utf8Reading utf8;
 
   // Back between sequences every terminal reads alike again: the doubts
-  // about the sequence end; those about a string or a character end at
-  // their terminator or next byte.
+  // about the sequence end.
   void back_between_sequences() {
     kitty.between_sequences();
-    sequence_after_skip = false;
+    sequence_as_text = false;
   }
   // Some terminal may read the sequence being read as text, or hold a
   // string open around it.
-  bool about_sequence() const { return kitty.sequence_text() || sequence_after_skip || string_maybe_open; }
+  bool about_sequence() const { return kitty.sequence_text() || sequence_as_text || readers.string_held(); }
   friend bool operator==(const ScanDoubts&, const ScanDoubts&) = default;
 };
 
@@ -195,10 +192,10 @@ struct OutputScanner {
   // whole, it leaves its neighbours as they were.
   bool sequence_from_ground = false;
 
-  // Between sequences and characters: nothing is half read, nor a string a
-  // terminal may still hold open.
+  // Between sequences and characters: nothing is half read, here or in
+  // any terminal's reading.
   bool between_sequences() const {
-    return state == ScanState::Ground && utf8_pending == 0 && !doubts_.string_maybe_open;
+    return state == ScanState::Ground && utf8_pending == 0 && doubts_.readers.between_sequences();
   }
   // For the fuzz harnesses; the session goes by `between_sequences`.
   const ScanDoubts& doubts() const { return doubts_; }
@@ -241,6 +238,9 @@ struct OutputScanner {
   bool scan_chunk(std::string_view chunk, OutputSplice* splice);
   template <bool Cuts>
   void check_pending_clear(std::size_t at, OutputSplice* splice);
+  // One byte, as the scanner reads it.
+  template <bool Cuts>
+  void read_byte(unsigned char b, std::size_t i, OutputSplice* splice);
   template <bool Cuts>
   void dispatch_csi(char final_byte, std::size_t i, OutputSplice* splice);
   bool dispatch_moving_csi(char final_byte, unsigned char marker, unsigned char inter);

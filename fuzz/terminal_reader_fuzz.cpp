@@ -1,0 +1,44 @@
+// Each terminal's reader in the overlay against the tests' own reading of
+// that terminal, written apart from it: fed the same bytes, both write the
+// same plain form. The tmux reader and the reader of a terminal not told
+// apart have no such reading; they are read here for crashes only.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "fuzz_check.hpp"
+#include "vantok/overlay/terminal_reader.hpp"
+#include "vantok/test_support/reader_plain_form.hpp"
+#include "vantok/test_support/terminal_reading.hpp"
+
+namespace {
+
+using namespace vantok::overlay;
+using vantok::test_support::Reading;
+
+void compare(Reading reading, TerminalKind kind, std::string_view bytes) {
+  std::string ours;
+  vantok::test_support::ReaderPlainForm sink(reading, ours);
+  TerminalReader reader(kind);
+  reader.read(bytes, sink);
+  std::string theirs;
+  vantok::test_support::TerminalReading terminal(reading);
+  terminal.feed(bytes, theirs);
+  FUZZ_CHECK(ours == theirs);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  compare(Reading::Xterm, TerminalKind::Xterm, bytes);
+  compare(Reading::Kitty, TerminalKind::Kitty, bytes);
+  for (const TerminalKind kind : {TerminalKind::Tmux, TerminalKind::Unknown}) {
+    ReaderEvents events;
+    TerminalReader reader(kind);
+    reader.read(bytes, events);
+  }
+  return 0;
+}
