@@ -36,9 +36,5 @@ inline constexpr bool may_open_nothing(unsigned char b, bool encoded) {
 }
 // IND, NEL and RI: the C1 controls that move lines.
 inline constexpr bool moves_lines(unsigned char b) { return b == kInd || b == kNel || b == kRi; }
-// A C0 control kitty acts on and ends an escape sequence at (measured: ESC
-// CR and ESC BEL leave what follows as text); ESC, CAN and SUB end it in
-// every terminal.
-inline constexpr bool ends_kitty_escape(unsigned char b) { return b < 0x20 && b != kEsc && b != kCan && b != kSub; }
 
 }  // namespace vantok::overlay::ctl

@@ -20,8 +20,8 @@
 #include "vantok/overlay/csi_params.hpp"
 #include "vantok/overlay/edit_rules.hpp"
 #include "vantok/overlay/kept_osc.hpp"
-#include "vantok/overlay/kitty_csi_reading.hpp"
 #include "vantok/overlay/left_csi_reading.hpp"
+#include "vantok/overlay/terminal_reader.hpp"
 #include "vantok/overlay/output_scanner.hpp"
 #include "vantok/overlay/resize_reading.hpp"
 #include "vantok/overlay/saved_mouse.hpp"
@@ -250,12 +250,13 @@ class Screen {
 
  private:
   // Parsing.
+  // One byte: the model's own reading of it, then every terminal's.
   void step(unsigned char b);
+  void read_byte(unsigned char b);
   void step_ground(unsigned char b);
   void step_sequence(unsigned char b);
   bool step_c1(unsigned char b);
   // An ESC inside an escape sequence or a CSI.
-  void enter_escape_inside();
   // As the scanner reads a C1 string introducer raw or inside a CSI (see
   // OutputScanner::skipping): true when `b` was one, read as opening none.
   bool drop_c1_string(unsigned char b, bool encoded);
@@ -508,9 +509,9 @@ class Screen {
   std::uint8_t utf8_pending_ = 0;
   // Whether the last byte was the lead 0xC2, as the scanner reads it.
   Utf8Reading utf8_reading_;
-  // kitty's reading where it parts from this one, as the scanner keeps it:
-  // a string opened where kitty reads text is read as nothing.
-  KittyCsiReading kitty_;
+  // Every terminal's reading, as the scanner keeps it: a string opened
+  // where some terminal opens none is read as nothing.
+  TerminalReaders readers_;
   std::uint8_t utf8_length_ = 0;
   std::array<unsigned char, 4> utf8_{};
   unsigned char intermediate_ = 0;

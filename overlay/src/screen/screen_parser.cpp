@@ -53,14 +53,11 @@ void Screen::feed(std::string_view bytes, ScreenEvents* events) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t n = bytes.size();
   for (std::size_t i = 0; i < n;) {
-    if (state_ == ScanState::Ground && utf8_pending_ == 0 && !vt52_) {
+    if (state_ == ScanState::Ground && utf8_pending_ == 0 && !vt52_ && readers_.between_sequences()) {
       const std::size_t j = render::text::printable_ascii_end(bytes, i);
       if (j > i) {
         // A final byte in the run ends any reading still inside a CSI.
-        if (left_csi_.reads_on()) {
-          left_csi_.plain_run(p + i, p + j);
-          kitty_.plain_run(left_csi_.reads_on());
-        }
+        if (left_csi_.reads_on()) left_csi_.plain_run(p + i, p + j);
         print_ascii(p + i, j - i);
         i = j;
         continue;
@@ -86,8 +83,12 @@ void Screen::enter(ScanState s) {
 }
 
 void Screen::step(unsigned char b) {
+  read_byte(b);
+  readers_.read(b);
+}
+
+void Screen::read_byte(unsigned char b) {
   if (vt52_) [[unlikely]] return vt52_step(b);
-  if (state_ == ScanState::Ground) kitty_.between_sequences();
   // UTF-8, as the scanner reads it.
   const std::uint8_t owed = utf8_pending_;
   const Utf8Reading::Byte read = utf8_reading_.read(b, utf8_pending_);
@@ -98,7 +99,6 @@ void Screen::step(unsigned char b) {
     return;
   }
   if (read == Utf8Reading::Byte::EncodedC1) {
-    kitty_.c1_or_raw(b, true, false, state_ == ScanState::Csi, state_ == ScanState::Ground, left_csi_.reads_on());
     if (state_ == ScanState::Osc && !osc_overflow_) osc_.pop_back();
     if (drop_c1_string(b, true)) return;
     keep_osc(b);
@@ -125,7 +125,6 @@ void Screen::step(unsigned char b) {
     utf8_length_ = 1;
   }
   if (utf8_pending_ == 0 && b >= 0x80) {
-    kitty_.c1_or_raw(b, false, true, state_ == ScanState::Csi, state_ == ScanState::Ground, left_csi_.reads_on());
     if (ctl_ends_sequence(b)) return;
   }
   if (drop_c1_string(b, false)) return;
@@ -176,16 +175,9 @@ bool Screen::ctl_ends_sequence(unsigned char b) {
   return true;
 }
 
-void Screen::enter_escape_inside() {
-  kitty_.escape_in_sequence();
-  enter(ScanState::Escape);
-}
-
 bool Screen::drop_c1_string(unsigned char b, bool encoded) {
   if (!ctl::is_c1(b)) {
-    const bool was_skipping = left_csi_.reads_on();
     left_csi_.plain_byte(b);
-    if (was_skipping) kitty_.plain_byte(b, state_ == ScanState::Ground, left_csi_.reads_on());
     return false;
   }
   const bool string = ctl::opens_string(b);
@@ -236,14 +228,6 @@ bool Screen::step_c1(unsigned char b) {
 }
 
 void Screen::step_sequence(unsigned char b) {
-  // As the scanner: kitty drops the sequence at a DEL.
-  if (b == 0x7F && (state_ == ScanState::Escape || state_ == ScanState::EscapeIntermediate ||
-                    state_ == ScanState::Csi)) {
-    kitty_.del_in_sequence();
-  }
-  if (ctl::ends_kitty_escape(b) && (state_ == ScanState::Escape || state_ == ScanState::EscapeIntermediate)) {
-    kitty_.control_in_escape();
-  }
   if (b == ctl::kCan || b == ctl::kSub || b == ctl::kSt) {
     // A terminal reads the OSC on past them (kitty through CAN and SUB).
     if (state_ == ScanState::Osc) kept_osc_.keep();
@@ -280,8 +264,10 @@ void Screen::step_sequence(unsigned char b) {
       }
       return;
     case ScanState::Escape:
-      if (b == ctl::kEsc) return enter_escape_inside();
-      if (kitty_.sequence_text() && (b == 'P' || b == '^' || b == ']' || b == '_')) {
+      if (b == ctl::kEsc) return enter(ScanState::Escape);
+      // A string introducer some terminal reads as text: read as nothing,
+      // as the scanner reads it.
+      if ((b == 'P' || b == '^' || b == ']' || b == '_') && readers_.some_prints(b)) {
         state_ = ScanState::Ground;
         return;
       }
@@ -306,7 +292,7 @@ void Screen::step_sequence(unsigned char b) {
     case ScanState::EscapeIntermediate:
     case ScanState::Csi:
       if (ctl::is_c1(b) && step_c1(b)) return;
-      if (b == ctl::kEsc) return enter_escape_inside();
+      if (b == ctl::kEsc) return enter(ScanState::Escape);
       if (state_ == ScanState::EscapeIntermediate) {
         if (b >= 0x20 && b <= 0x2F) {
           intermediate_ = 0xFF;  // two intermediates: nothing this model knows

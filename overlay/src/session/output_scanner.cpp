@@ -47,8 +47,6 @@ bool OutputScanner::scan_chunk(std::string_view chunk, OutputSplice* splice) {
   bool bell = false;
   for (std::size_t i = 0; i < chunk.size(); ++i) {
     const auto b = static_cast<unsigned char>(chunk[i]);
-    // Back between sequences, every terminal reads alike again.
-    if (state == ScanState::Ground) doubts_.back_between_sequences();
     if (vt52) [[unlikely]] step_vt52(b);
     check_pending_clear<Cuts>(i, splice);
     if (b >= 0x20 && b < 0x7F && between_sequences() && !left_csi_.reads_on() && !vt52) {
@@ -83,13 +81,7 @@ bool OutputScanner::read_c1_or_raw(unsigned char b, bool encoded) {
   const bool c1 = ctl::is_c1(b);
   const bool raw = b >= 0x80 && !encoded && utf8_pending == 0;
   if (!c1 && !raw) {
-    if (left_csi_.reads_on()) [[unlikely]] {
-      // A terminal reading the CSI on past the byte it skipped drops it at
-      // an ESC, and the ESC with it: what follows is text there.
-      if (b == ctl::kEsc) doubts_.sequence_as_text = true;
-      read_skipped(b, false, false);
-      doubts_.kitty.plain_byte(b, state == ScanState::Ground, left_csi_.reads_on());
-    }
+    if (left_csi_.reads_on()) [[unlikely]] read_skipped(b, false, false);
     return false;
   }
   if (state == ScanState::Escape || state == ScanState::EscapeIntermediate) [[unlikely]] {
@@ -109,7 +101,6 @@ bool OutputScanner::read_c1_or_raw(unsigned char b, bool encoded) {
   const bool skipping_before = left_csi_.reads_on();
   const bool skipping_csi = skipping_before || ends_csi;
   if (skipping_csi) [[unlikely]] read_skipped(b, true, ends_csi);
-  doubts_.kitty.c1_or_raw(b, encoded, raw, state == ScanState::Csi, state == ScanState::Ground, skipping_before);
   if (c1 && (ctl::may_open_nothing(b, encoded) || (skipping_csi && ctl::opens_string(b))) && !in_string(state)) {
     open_nothing(b);
     return true;
@@ -134,7 +125,7 @@ void OutputScanner::act(unsigned char b, std::size_t i, OutputSplice* splice) {
   // The last byte of a sequence some terminal may not act on: what the
   // sequence takes back may still stand.
   std::optional<Standing> before;
-  if (ends_sequence(b) && sequence_doubted()) [[unlikely]] before = standing();
+  if (ends_sequence(b) && !doubts_.readers.every_dispatches(b)) [[unlikely]] before = standing();
   // HTS: a terminal takes it inside a CSI too.
   if (b == ctl::kHts && (state == ScanState::Ground || state == ScanState::Csi)) settings_changed |= TabStops;
   // SS2 and SS3 likewise: a single shift may stay pending.
@@ -192,24 +183,6 @@ void OutputScanner::collect_kitty_key(unsigned char b) {
 // Where the byte leaves the scanner's reading.
 void OutputScanner::transition(unsigned char b, std::size_t i) {
   if (doubts_.osc_kept.kept()) [[unlikely]] keep_osc(b);
-  const bool in_sequence =
-      state == ScanState::Escape || state == ScanState::EscapeIntermediate || state == ScanState::Csi;
-  if (b == ctl::kEsc && doubts_.readers.of(TerminalKind::Kitty).state() == ReaderState::Dcs &&
-      (in_sequence || state == ScanState::Ground)) [[unlikely]] {
-    // kitty ends the DCS it held and starts an escape sequence, as here.
-    doubts_.kitty.escape_after_string();
-  } else if (b == ctl::kEsc && in_sequence) [[unlikely]] {
-    doubts_.kitty.escape_in_sequence();
-  }
-  // kitty drops an escape sequence or a CSI at a DEL and reads on as text.
-  if (b == 0x7F && (state == ScanState::Escape || state == ScanState::EscapeIntermediate ||
-                    state == ScanState::Csi)) [[unlikely]] {
-    doubts_.kitty.del_in_sequence();
-  }
-  if (ctl::ends_kitty_escape(b) && (state == ScanState::Escape || state == ScanState::EscapeIntermediate))
-      [[unlikely]] {
-    doubts_.kitty.control_in_escape();
-  }
   if (b == ctl::kCan || b == ctl::kSub || b == ctl::kSt) return cancel_or_end(b);
   switch (state) {
     case ScanState::IgnoredString:
@@ -236,7 +209,7 @@ void OutputScanner::enter(ScanState s) {
 void OutputScanner::begin_sequence(ScanState s, std::size_t i) {
   // Nor at an ESC that ends the CSI a terminal reads on: taken out, the
   // ESC would leave that CSI open to join what follows.
-  sequence_from_ground = between_sequences() && !left_csi_.reads_on() && !doubts_.sequence_as_text;
+  sequence_from_ground = between_sequences() && !left_csi_.reads_on();
   enter(s);
   sequence_start = i;
   sequence_in_chunk = true;
@@ -310,11 +283,11 @@ void OutputScanner::step_apc_start(unsigned char b, std::size_t i) {
 
 void OutputScanner::step_escape(unsigned char b, std::size_t i) {
   if (b == ctl::kEsc) return begin_sequence(ScanState::Escape, i);
-  // SOS, and any string after an ESC that ended a sequence: one terminal
-  // opens a string, another (kitty) nothing and acts on what follows; read
-  // as the latter, nothing spliced in meanwhile, and the colours an OSC may
-  // set counted as set.
-  if (b == 'X' || (doubts_.kitty.sequence_text() && (b == 'P' || b == '^' || b == ']' || b == '_'))) {
+  // SOS, and any string introducer some terminal reads as text (kitty,
+  // after an ESC that ended its sequence): one terminal opens a string,
+  // another nothing and acts on what follows; read as the latter, nothing
+  // spliced in meanwhile, and the colours an OSC may set counted as set.
+  if (b == 'X' || ((b == 'P' || b == '^' || b == ']' || b == '_') && doubts_.readers.some_prints(b))) {
     open_nothing(b == ']' ? ctl::kOsc : ctl::kSos);
     return;
   }
@@ -580,12 +553,8 @@ void OutputScanner::keep_osc(unsigned char b) {
                                        state == ScanState::KittyApc)) {
       state = ScanState::Ground;
     }
-    // The sequence its own reading is in the middle of is text to that
-    // terminal: what it does may not be done.
-    if (read == KeptOsc::Byte::Bel && (state == ScanState::Escape || state == ScanState::EscapeIntermediate ||
-                                       state == ScanState::Csi)) {
-      doubts_.sequence_as_text = true;
-    }
+    // (The sequence its own reading is in the middle of is text to that
+    // terminal's reader: what it does is doubted.)
   } else if (read == KeptOsc::Byte::Doubted) {
     // Ends it in one terminal, not in another.
     OscColourReader ended = kept_osc;

@@ -127,13 +127,18 @@ constexpr TerminalReader::Table make_table(const ReaderRules& r) {
   return table;
 }
 
+// The last step a byte takes, read again or not.
+constexpr Step resolved(const TerminalReader::Table& table, std::size_t s, std::size_t b) {
+  Step step = table[s][b];
+  while (step.reread) step = table[static_cast<std::size_t>(step.next)][b];
+  return step;
+}
+
 constexpr TerminalReader::Landing make_landing(const TerminalReader::Table& table) {
   TerminalReader::Landing landing{};
   for (std::size_t s = 0; s < TerminalReader::kStates; ++s) {
     for (std::size_t b = 0; b < 128; ++b) {
-      Step step = table[s][b];
-      while (step.reread) step = table[static_cast<std::size_t>(step.next)][b];
-      landing[s][b] = step.next;
+      landing[s][b] = resolved(table, s, b).next;
     }
   }
   return landing;
@@ -154,21 +159,27 @@ constexpr std::array<TerminalReader::Landing, sizeof...(K)> make_landings(std::i
 
 constexpr auto kLandings = make_landings(std::make_index_sequence<kKinds>());
 
-constexpr std::array<std::array<bool, 128>, TerminalReader::kStates> make_stays() {
-  std::array<std::array<bool, 128>, TerminalReader::kStates> stays{};
+constexpr TerminalReaders::Joint make_joint() {
+  TerminalReaders::Joint joint{};
   for (std::size_t s = 0; s < TerminalReader::kStates; ++s) {
     for (std::size_t b = 0; b < 128; ++b) {
-      bool every = true;
-      for (const auto& landing : kLandings) every = every && landing[s][b] == static_cast<S>(s);
-      stays[s][b] = every;
+      bool stay = true, dispatch = true, print = false;
+      for (const auto& table : kTables) {
+        const Step step = resolved(table, s, b);
+        stay = stay && step.next == static_cast<S>(s);
+        dispatch = dispatch && step.act == Act::Dispatch;
+        print = print || step.act == Act::Print;
+      }
+      joint[s][b] = static_cast<std::uint8_t>((stay ? TerminalReaders::kEveryStays : 0) |
+                                              (dispatch ? TerminalReaders::kEveryDispatches : 0) |
+                                              (print ? TerminalReaders::kSomePrints : 0));
     }
   }
-  return stays;
+  return joint;
 }
-
 }  // namespace
 
-constexpr std::array<std::array<bool, 128>, TerminalReader::kStates> TerminalReaders::kStays = make_stays();
+constexpr TerminalReaders::Joint TerminalReaders::kJoint = make_joint();
 
 void TerminalReaders::read_each(unsigned char b) {
   unsigned between = 1, held = 0, owed = 0;

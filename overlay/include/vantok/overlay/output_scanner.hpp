@@ -18,7 +18,6 @@
 #include "vantok/overlay/child_settings.hpp"
 #include "vantok/overlay/csi_params.hpp"
 #include "vantok/overlay/kept_osc.hpp"
-#include "vantok/overlay/kitty_csi_reading.hpp"
 #include "vantok/overlay/left_csi_reading.hpp"
 #include "vantok/overlay/saved_mouse.hpp"
 #include "vantok/overlay/terminal_reader.hpp"
@@ -94,13 +93,6 @@ class OscColourReader {
 struct ScanDoubts {
   // Every terminal's own reading of the bytes so far.
   TerminalReaders readers;
-  // kitty's reading of sequences where it parts from the scanner's.
-  KittyCsiReading kitty;
-  // The sequence being read is text to some terminal: it began at an ESC a
-  // terminal reading a CSI on past a byte it skipped drops with that CSI,
-  // or an OSC a terminal kept open ended inside it. Its effects are
-  // doubted, its strings not.
-  bool sequence_as_text = false;
   // An OSC ended at an ESC that a terminal keeps, dropping the ESC and
   // reading on to a terminator (`OutputScanner::kept_osc`).
   KeptOsc osc_kept;
@@ -108,15 +100,6 @@ struct ScanDoubts {
   // 0x9F is a C1 control, as a terminal decoding first reads it.
   Utf8Reading utf8;
 
-  // Back between sequences every terminal reads alike again: the doubts
-  // about the sequence end.
-  void back_between_sequences() {
-    kitty.between_sequences();
-    sequence_as_text = false;
-  }
-  // Some terminal may read the sequence being read as text, or hold a
-  // string open around it.
-  bool about_sequence() const { return kitty.sequence_text() || sequence_as_text || readers.string_held(); }
   friend bool operator==(const ScanDoubts&, const ScanDoubts&) = default;
 };
 
@@ -230,7 +213,6 @@ struct OutputScanner {
     bool alternate;
     std::array<bool, 2> cursor_saved;
   };
-  bool sequence_doubted() const { return doubts_.about_sequence(); }
   Standing standing() const;
   // After a doubted sequence: what stood before it may stand still.
   void keep_standing(const Standing& before);

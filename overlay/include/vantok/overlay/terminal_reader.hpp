@@ -193,6 +193,14 @@ class TerminalReader {
   bool between_sequences() const { return state_ == ReaderState::Ground; }
   bool in_string() const { return state_ >= ReaderState::Osc; }
   bool owes_character() const { return owed_ != 0; }
+  // What a 7-bit byte does here, read again or not.
+  Act act_at(unsigned char b) const {
+    Step step = (*table_)[static_cast<std::size_t>(state_)][b];
+    while (step.reread) step = (*table_)[static_cast<std::size_t>(step.next)][b];
+    return step.act;
+  }
+  // Where it leaves the reader.
+  ReaderState landing_at(unsigned char b) const { return (*landing_)[static_cast<std::size_t>(state_)][b]; }
   // After the ESC inside a string, a CAN or a SUB leaves the ESC waiting
   // for its final byte (kitty's DCS): the next byte ends the string and
   // acts as an escape sequence.
@@ -260,13 +268,15 @@ class TerminalReader {
 class TerminalReaders {
  public:
   static constexpr std::size_t kCount = static_cast<std::size_t>(TerminalKind::Count);
+  static constexpr std::uint8_t kEveryStays = 1, kEveryDispatches = 2, kSomePrints = 4;
+  using Joint = std::array<std::array<std::uint8_t, 128>, TerminalReader::kStates>;
 
   TerminalReaders() : TerminalReaders(std::make_index_sequence<kCount>()) {}
 
   void read(unsigned char b) {
     // Most bytes (text, a CSI's parameters) leave every reader where all
     // stood.
-    if (b < 0x80 && same_ != ReaderState::Count && kStays[static_cast<std::size_t>(same_)][b]) [[likely]] return;
+    if (b < 0x80 && (joint(b) & kEveryStays)) [[likely]] return;
     read_each(b);
   }
   const TerminalReader& of(TerminalKind kind) const { return readers_[static_cast<std::size_t>(kind)]; }
@@ -275,6 +285,23 @@ class TerminalReaders {
   bool between_sequences() const { return between_; }
   // Some terminal is inside a string: what it holds does nothing there.
   bool string_held() const { return held_; }
+  // Every terminal acts on a sequence at this 7-bit byte: none reads it as
+  // text or holds a string around it.
+  bool every_dispatches(unsigned char b) const {
+    if (same_ != ReaderState::Count) return (joint(b) & kEveryDispatches) != 0;
+    for (const TerminalReader& reader : readers_) {
+      if (reader.act_at(b) != TerminalReader::Act::Dispatch) return false;
+    }
+    return true;
+  }
+  // Some terminal shows this 7-bit byte as text, and acts on what follows.
+  bool some_prints(unsigned char b) const {
+    if (same_ != ReaderState::Count) return (joint(b) & kSomePrints) != 0;
+    for (const TerminalReader& reader : readers_) {
+      if (reader.act_at(b) == TerminalReader::Act::Print) return true;
+    }
+    return false;
+  }
   bool escape_outlives_cancel() const {
     for (const TerminalReader& reader : readers_) {
       if (reader.escape_outlives_cancel()) return true;
@@ -295,8 +322,13 @@ class TerminalReaders {
   // The state every reader stands in, with no character half read; Count
   // when they differ.
   ReaderState same_ = ReaderState::Ground;
-  // For each state, the 7-bit bytes that leave every kind's reader there.
-  static const std::array<std::array<bool, 128>, TerminalReader::kStates> kStays;
+  // For each state and 7-bit byte, what every kind's reader standing
+  // there does: stays, dispatches, or (some) prints it.
+  static const Joint kJoint;
+  // The joint facts of a 7-bit byte; none while the readers stand apart.
+  std::uint8_t joint(unsigned char b) const {
+    return same_ == ReaderState::Count ? 0 : kJoint[static_cast<std::size_t>(same_)][b];
+  }
 
   void read_each(unsigned char b);
 };
