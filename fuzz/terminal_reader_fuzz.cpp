@@ -1,7 +1,7 @@
 // Each terminal's reader in the overlay against the tests' own reading of
 // that terminal, written apart from it: fed the same bytes, both write the
-// same plain form. The tmux reader and the reader of a terminal not told
-// apart have no such reading; they are read here for crashes only.
+// same plain form. The reader of a terminal not told apart has no such
+// reading; it is read here for crashes only.
 
 #include <cstddef>
 #include <cstdint>
@@ -35,10 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   compare(Reading::Xterm, TerminalKind::Xterm, bytes);
   compare(Reading::Kitty, TerminalKind::Kitty, bytes);
-  for (const TerminalKind kind : {TerminalKind::Tmux, TerminalKind::Unknown}) {
-    ReaderEvents events;
-    TerminalReader reader(kind);
-    reader.read(bytes, events);
-  }
+  compare(Reading::Tmux, TerminalKind::Tmux, bytes);
+  ReaderEvents events;
+  TerminalReader reader(TerminalKind::Unknown);
+  reader.read(bytes, events);
   return 0;
 }

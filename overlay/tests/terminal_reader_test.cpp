@@ -15,7 +15,9 @@ namespace {
 
 using test_support::Reading;
 
-TerminalKind kind_of(Reading reading) { return reading == Reading::Kitty ? TerminalKind::Kitty : TerminalKind::Xterm; }
+TerminalKind kind_of(Reading reading) {
+  return reading == Reading::Kitty ? TerminalKind::Kitty : reading == Reading::Tmux ? TerminalKind::Tmux : TerminalKind::Xterm;
+}
 
 std::string reader_plain_form(Reading reading, std::string_view bytes) {
   std::string out;
@@ -69,7 +71,7 @@ TEST(TerminalReader, SplitsBytesAsTheTestsReadingOfEachTerminal) {
       "\x1b]2;a\x1b\xc3\xa9Q\x07W",
       "\x1b[4294967297m\x1b[65537m",
   };
-  for (const Reading reading : {Reading::Xterm, Reading::Kitty}) {
+  for (const Reading reading : {Reading::Xterm, Reading::Kitty, Reading::Tmux}) {
     for (const std::string_view bytes : hand) {
       EXPECT_EQ(reader_plain_form(reading, bytes), reading_plain_form(reading, bytes))
           << test_support::reading_name(reading) << ": " << testing::PrintToString(std::string(bytes));

@@ -13,7 +13,9 @@ int continuations(unsigned char lead) {
 
 }  // namespace
 
-const char* reading_name(Reading reading) { return reading == Reading::Xterm ? "xterm" : "kitty"; }
+const char* reading_name(Reading reading) {
+  return reading == Reading::Xterm ? "xterm" : reading == Reading::Kitty ? "kitty" : "tmux";
+}
 
 void TerminalReading::feed(std::string_view bytes, std::string& out) {
   for (const char c : bytes) byte(static_cast<unsigned char>(c), out);
@@ -34,7 +36,12 @@ void TerminalReading::byte(unsigned char b, std::string& out) {
       const bool c1_text = lead_ == 0xC2 && static_cast<unsigned char>(sequence_utf8_[1]) <= 0x9F;
       if (!c1_text && state_ == State::Ground) out += sequence_utf8_;
       if (!c1_text && state_ == State::String) payload_ += sequence_utf8_;
-      if (state_ == State::StringEscape && (reading_ == Reading::Xterm || kind_ == StringKind::Dcs)) {
+      const bool tmux = reading_ == Reading::Tmux;
+      if (state_ == State::StringEscape && tmux && kind_ == StringKind::Dcs) {
+        state_ = State::String;
+      } else if (state_ == State::StringEscape && tmux) {
+        // Skipped: the ESC waits on.
+      } else if (state_ == State::StringEscape && (reading_ == Reading::Xterm || kind_ == StringKind::Dcs)) {
         end_string(true, out);
       } else if (state_ == State::StringEscape) {
         state_ = State::String;
@@ -58,6 +65,12 @@ void TerminalReading::byte(unsigned char b, std::string& out) {
     // ends a DCS.
     if (reading_ == Reading::Kitty && (state_ == State::String || state_ == State::StringEscape)) {
       if (state_ == State::StringEscape && kind_ != StringKind::Dcs) state_ = State::String;
+      return;
+    }
+    // tmux's DCS holds them.
+    if (reading_ == Reading::Tmux && kind_ == StringKind::Dcs &&
+        (state_ == State::String || state_ == State::StringEscape)) {
+      state_ = State::String;
       return;
     }
     if (state_ == State::String || state_ == State::StringEscape) end_string(false, out);
@@ -120,6 +133,7 @@ void TerminalReading::c1_in_csi(unsigned char b, std::string& out) {
 }
 
 void TerminalReading::escape(unsigned char b, std::string& out) {
+  if (b == 0x7F && reading_ == Reading::Tmux) return;
   if (b == kEsc && reading_ == Reading::Kitty) {
     // The second ESC ends the sequence and starts none.
     state_ = State::Ground;
@@ -179,6 +193,7 @@ void TerminalReading::close_number() {
 }
 
 void TerminalReading::csi(unsigned char b, std::string& out) {
+  if (b == 0x7F && reading_ == Reading::Tmux) return;
   if (b >= '0' && b <= '9') {
     number_ = number_ * 10 + (b - '0');
     number_ = reading_ == Reading::Kitty ? number_ & 0xFFFF'FFFFu : std::min<std::uint64_t>(number_, 65535);
@@ -220,6 +235,11 @@ void TerminalReading::switch_screens(bool set, std::string& out) {
 void TerminalReading::string(unsigned char b, std::string& out) {
   if (state_ == State::StringEscape) {
     if (b == '\\') return end_string(true, out);
+    // tmux: the DCS reads on from the byte after its ESC.
+    if (reading_ == Reading::Tmux && kind_ == StringKind::Dcs) {
+      state_ = State::String;
+      return;
+    }
     const bool kitty_dcs = reading_ == Reading::Kitty && kind_ == StringKind::Dcs;
     // kitty: the DCS is dropped with both ESCs.
     if (b == kEsc && kitty_dcs) return end_string(false, out);
@@ -229,7 +249,7 @@ void TerminalReading::string(unsigned char b, std::string& out) {
       out += static_cast<char>(b);
       return;
     }
-    if (reading_ == Reading::Xterm || kind_ == StringKind::Dcs) {
+    if (reading_ != Reading::Kitty || kind_ == StringKind::Dcs) {
       // The string ends here and the ESC starts what follows.
       end_string(true, out);
       state_ = State::Escape;

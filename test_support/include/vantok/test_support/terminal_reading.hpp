@@ -20,6 +20,11 @@
 //   also inside a sequence; ESC X opens nothing; a number wraps at 32 bits;
 //   entering the alternate screen homes the cursor (a CSI H follows the
 //   switch).
+// tmux: as xterm, but a byte that is not UTF-8 or DEL is skipped inside an
+//   escape sequence or a CSI; after an ESC inside a string (not ESC \) a
+//   character is skipped; a DCS keeps its ESC, the byte after it and CAN
+//   and SUB (measured in a tmux 3.3a pane). Its numbers are written as
+//   xterm's: the plain form compares where bytes split.
 // xterm: CAN and SUB cancel a sequence or string.
 // Both: BEL ends an OSC, CAN and SUB cancel an escape sequence or a CSI,
 // bytes that are not UTF-8 are otherwise text.
@@ -30,7 +35,7 @@
 
 namespace vantok::test_support {
 
-enum class Reading : std::uint8_t { Xterm, Kitty };
+enum class Reading : std::uint8_t { Xterm, Kitty, Tmux };
 
 const char* reading_name(Reading reading);
 
