@@ -125,7 +125,10 @@ void OutputScanner::act(unsigned char b, std::size_t i, OutputSplice* splice) {
   // The last byte of a sequence some terminal may not act on: what the
   // sequence takes back may still stand.
   std::optional<Standing> before;
-  if (ends_sequence(b) && !doubts_.readers.every_dispatches(b)) [[unlikely]] before = standing();
+  if (ends_sequence(b)) {
+    if (!doubts_.readers.every_dispatches(b)) [[unlikely]] before = standing();
+    writable_after_sequence_ = b < 0x80 && doubts_.readers.every_lands_between(b);
+  }
   // HTS: a terminal takes it inside a CSI too.
   if (b == ctl::kHts && (state == ScanState::Ground || state == ScanState::Csi)) settings_changed |= TabStops;
   // SS2 and SS3 likewise: a single shift may stay pending.

@@ -23,7 +23,9 @@ void OutputSplice::cut(std::size_t at, const OutputScanner& scanner, CutPoint po
       clear_points.push_back(at);
       return;
     case CutPoint::MouseModes:
-      if (capture) write_mouse_modes(at, scanner);
+      // Where some terminal is still inside a sequence or a string, the
+      // session's modes would join it.
+      if (capture && scanner.writable_after_sequence()) write_mouse_modes(at, scanner);
       child_mouse_active = scanner.mouse_mode != 0 || scanner.alternate;
       return;
     case CutPoint::SyncEnd: {

@@ -163,16 +163,18 @@ constexpr TerminalReaders::Joint make_joint() {
   TerminalReaders::Joint joint{};
   for (std::size_t s = 0; s < TerminalReader::kStates; ++s) {
     for (std::size_t b = 0; b < 128; ++b) {
-      bool stay = true, dispatch = true, print = false;
+      bool stay = true, dispatch = true, print = false, between = true;
       for (const auto& table : kTables) {
         const Step step = resolved(table, s, b);
         stay = stay && step.next == static_cast<S>(s);
+        between = between && step.next == S::Ground;
         dispatch = dispatch && step.act == Act::Dispatch;
         print = print || step.act == Act::Print;
       }
       joint[s][b] = static_cast<std::uint8_t>((stay ? TerminalReaders::kEveryStays : 0) |
                                               (dispatch ? TerminalReaders::kEveryDispatches : 0) |
-                                              (print ? TerminalReaders::kSomePrints : 0));
+                                              (print ? TerminalReaders::kSomePrints : 0) |
+                                              (between ? TerminalReaders::kEveryLandsBetween : 0));
     }
   }
   return joint;

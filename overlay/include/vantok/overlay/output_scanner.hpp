@@ -180,6 +180,9 @@ struct OutputScanner {
   bool between_sequences() const {
     return state == ScanState::Ground && utf8_pending == 0 && doubts_.readers.between_sequences();
   }
+  // After the sequence ending at the byte being read, every terminal stands
+  // between sequences: the session's own may follow it.
+  bool writable_after_sequence() const { return writable_after_sequence_; }
   // For the fuzz harnesses; the session goes by `between_sequences`.
   const ScanDoubts& doubts() const { return doubts_; }
   // A shell waiting at its prompt: main screen, no mouse mode, nothing half
@@ -290,6 +293,7 @@ struct OutputScanner {
   // holds, oldest first.
   LeftCsiReading left_csi_;
   ScanDoubts doubts_;
+  bool writable_after_sequence_ = true;
 };
 
 // The CSI "?...l" that stands for a child's synchronized-output end once

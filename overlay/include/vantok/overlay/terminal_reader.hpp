@@ -268,7 +268,7 @@ class TerminalReader {
 class TerminalReaders {
  public:
   static constexpr std::size_t kCount = static_cast<std::size_t>(TerminalKind::Count);
-  static constexpr std::uint8_t kEveryStays = 1, kEveryDispatches = 2, kSomePrints = 4;
+  static constexpr std::uint8_t kEveryStays = 1, kEveryDispatches = 2, kSomePrints = 4, kEveryLandsBetween = 8;
   using Joint = std::array<std::array<std::uint8_t, 128>, TerminalReader::kStates>;
 
   TerminalReaders() : TerminalReaders(std::make_index_sequence<kCount>()) {}
@@ -291,6 +291,14 @@ class TerminalReaders {
     if (same_ != ReaderState::Count) return (joint(b) & kEveryDispatches) != 0;
     for (const TerminalReader& reader : readers_) {
       if (reader.act_at(b) != TerminalReader::Act::Dispatch) return false;
+    }
+    return true;
+  }
+  // Every terminal stands between sequences after this 7-bit byte.
+  bool every_lands_between(unsigned char b) const {
+    if (same_ != ReaderState::Count) return (joint(b) & kEveryLandsBetween) != 0;
+    for (const TerminalReader& reader : readers_) {
+      if (reader.landing_at(b) != ReaderState::Ground) return false;
     }
     return true;
   }
