@@ -29,15 +29,25 @@ void compare(Reading reading, TerminalKind kind, std::string_view bytes) {
   FUZZ_CHECK(ours == theirs);
 }
 
+void read_alone(TerminalKind kind, std::string_view bytes) {
+  ReaderEvents events;
+  TerminalReader reader(kind);
+  reader.read(bytes, events);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  compare(Reading::Xterm, TerminalKind::Xterm, bytes);
-  compare(Reading::Kitty, TerminalKind::Kitty, bytes);
-  compare(Reading::Tmux, TerminalKind::Tmux, bytes);
-  ReaderEvents events;
-  TerminalReader reader(TerminalKind::Unknown);
-  reader.read(bytes, events);
+  for (std::size_t k = 0; k < static_cast<std::size_t>(TerminalKind::Count); ++k) {
+    const auto kind = static_cast<TerminalKind>(k);
+    switch (kind) {
+      case TerminalKind::Xterm: compare(Reading::Xterm, kind, bytes); break;
+      case TerminalKind::Kitty: compare(Reading::Kitty, kind, bytes); break;
+      case TerminalKind::Tmux: compare(Reading::Tmux, kind, bytes); break;
+      case TerminalKind::Unknown: read_alone(kind, bytes); break;
+      case TerminalKind::Count: break;
+    }
+  }
   return 0;
 }

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "vantok/test_support/reader_plain_form.hpp"
 #include "vantok/test_support/terminal_reading.hpp"
@@ -15,21 +17,38 @@ namespace {
 
 using test_support::Reading;
 
-TerminalKind kind_of(Reading reading) {
-  return reading == Reading::Kitty ? TerminalKind::Kitty : reading == Reading::Tmux ? TerminalKind::Tmux : TerminalKind::Xterm;
+// The tests' reading of each kind's terminal; none for a terminal not told
+// apart, whose reader has a table of its own below.
+std::optional<Reading> reading_of(TerminalKind kind) {
+  switch (kind) {
+    case TerminalKind::Xterm: return Reading::Xterm;
+    case TerminalKind::Kitty: return Reading::Kitty;
+    case TerminalKind::Tmux: return Reading::Tmux;
+    case TerminalKind::Unknown:
+    case TerminalKind::Count: break;
+  }
+  return std::nullopt;
 }
 
-std::string reader_plain_form(Reading reading, std::string_view bytes) {
+std::vector<TerminalKind> read_kinds() {
+  std::vector<TerminalKind> kinds;
+  for (std::size_t k = 0; k < static_cast<std::size_t>(TerminalKind::Count); ++k) {
+    if (reading_of(static_cast<TerminalKind>(k))) kinds.push_back(static_cast<TerminalKind>(k));
+  }
+  return kinds;
+}
+
+std::string reader_plain_form(TerminalKind kind, std::string_view bytes) {
   std::string out;
-  test_support::ReaderPlainForm sink(reading, out);
-  TerminalReader reader(kind_of(reading));
+  test_support::ReaderPlainForm sink(*reading_of(kind), out);
+  TerminalReader reader(kind);
   reader.read(bytes, sink);
   return out;
 }
 
-std::string reading_plain_form(Reading reading, std::string_view bytes) {
+std::string reading_plain_form(TerminalKind kind, std::string_view bytes) {
   std::string out;
-  test_support::TerminalReading terminal(reading);
+  test_support::TerminalReading terminal(*reading_of(kind));
   terminal.feed(bytes, out);
   return out;
 }
@@ -71,16 +90,20 @@ TEST(TerminalReader, SplitsBytesAsTheTestsReadingOfEachTerminal) {
       "\x1b]2;a\x1b\xc3\xa9Q\x07W",
       "\x1b[4294967297m\x1b[65537m",
   };
-  for (const Reading reading : {Reading::Xterm, Reading::Kitty, Reading::Tmux}) {
+  // Every kind but the one not told apart has a reading: a new kind is
+  // named by reading_of's switch.
+  ASSERT_EQ(read_kinds().size(), static_cast<std::size_t>(TerminalKind::Count) - 1);
+  for (const TerminalKind kind : read_kinds()) {
+    const char* name = test_support::reading_name(*reading_of(kind));
     for (const std::string_view bytes : hand) {
-      EXPECT_EQ(reader_plain_form(reading, bytes), reading_plain_form(reading, bytes))
-          << test_support::reading_name(reading) << ": " << testing::PrintToString(std::string(bytes));
+      EXPECT_EQ(reader_plain_form(kind, bytes), reading_plain_form(kind, bytes))
+          << name << ": " << testing::PrintToString(std::string(bytes));
     }
     std::mt19937 rng(20261218);
     for (int i = 0; i < 3000; ++i) {
       const std::string bytes = random_mix(rng, 24);
-      ASSERT_EQ(reader_plain_form(reading, bytes), reading_plain_form(reading, bytes))
-          << test_support::reading_name(reading) << ": " << testing::PrintToString(bytes);
+      ASSERT_EQ(reader_plain_form(kind, bytes), reading_plain_form(kind, bytes))
+          << name << ": " << testing::PrintToString(bytes);
     }
   }
 }
