@@ -109,16 +109,9 @@ TEST(TerminalReader, SplitsBytesAsTheTestsReadingOfEachTerminal) {
 }
 
 // What a sink that keeps the text shows.
-struct Shown {
+struct Shown : ReaderEvents {
   std::string text;
   void print(std::string_view t) { text += t; }
-  void execute(unsigned char) {}
-  void begin(ReaderState) {}
-  void collect(unsigned char) {}
-  void dispatch(unsigned char) {}
-  void put(std::string_view) {}
-  void finish() {}
-  void drop() {}
 };
 
 std::string shown(TerminalKind kind, std::string_view bytes) {

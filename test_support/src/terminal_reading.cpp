@@ -17,6 +17,38 @@ const char* reading_name(Reading reading) {
   return reading == Reading::Xterm ? "xterm" : reading == Reading::Kitty ? "kitty" : "tmux";
 }
 
+std::uint64_t plain_number(std::uint64_t number, unsigned digit, Reading reading) {
+  number = number * 10 + digit;
+  return reading == Reading::Kitty ? number & 0xFFFF'FFFFu : std::min<std::uint64_t>(number, 65535);
+}
+
+void write_plain_osc(std::string_view payload, Reading reading, std::string& out) {
+  std::size_t digits = 0;
+  std::uint64_t number = 0;
+  while (digits < payload.size() && payload[digits] >= '0' && payload[digits] <= '9') {
+    number = plain_number(number, static_cast<unsigned>(payload[digits++] - '0'), reading);
+  }
+  out += "\x1b]";
+  if (digits > 0) out += std::to_string(number);
+  out += payload.substr(digits);
+  out += "\x1b\\";
+}
+
+void switch_plain_screens(std::string_view modes, bool set, Reading reading, bool& alternate, std::string& out) {
+  if (!modes.starts_with("\x1b[?") || modes.find_first_not_of("0123456789;", 3) != std::string_view::npos) return;
+  bool home = false;
+  for (std::size_t at = 3; at <= modes.size();) {
+    const std::size_t end = std::min(modes.find(';', at), modes.size());
+    const std::string_view mode = modes.substr(at, end - at);
+    if (mode == "47" || mode == "1047" || mode == "1049") {
+      home |= set && !alternate;
+      alternate = set;
+    }
+    at = end + 1;
+  }
+  if (home && reading == Reading::Kitty) out += "\x1b[H";
+}
+
 void TerminalReading::feed(std::string_view bytes, std::string& out) {
   for (const char c : bytes) byte(static_cast<unsigned char>(c), out);
 }
@@ -195,8 +227,7 @@ void TerminalReading::close_number() {
 void TerminalReading::csi(unsigned char b, std::string& out) {
   if (b == 0x7F && reading_ == Reading::Tmux) return;
   if (b >= '0' && b <= '9') {
-    number_ = number_ * 10 + (b - '0');
-    number_ = reading_ == Reading::Kitty ? number_ & 0xFFFF'FFFFu : std::min<std::uint64_t>(number_, 65535);
+    number_ = plain_number(number_, b - '0', reading_);
     in_number_ = true;
   } else if (b == kEsc && reading_ == Reading::Kitty) {
     state_ = State::Ground;  // the CSI is dropped with the ESC
@@ -212,24 +243,8 @@ void TerminalReading::csi(unsigned char b, std::string& out) {
     close_number();
     state_ = State::Ground;
     if (b < 0x7F) out += sequence_ + static_cast<char>(b);
-    if (b == 'h' || b == 'l') switch_screens(b == 'h', out);
+    if (b == 'h' || b == 'l') switch_plain_screens(sequence_, b == 'h', reading_, alternate_, out);
   }
-}
-
-void TerminalReading::switch_screens(bool set, std::string& out) {
-  std::string_view modes(sequence_);
-  if (!modes.starts_with("\x1b[?") || modes.find_first_not_of("0123456789;", 3) != std::string_view::npos) return;
-  bool home = false;
-  for (std::size_t at = 3; at <= modes.size();) {
-    const std::size_t end = std::min(modes.find(';', at), modes.size());
-    const std::string_view mode = modes.substr(at, end - at);
-    if (mode == "47" || mode == "1047" || mode == "1049") {
-      home |= set && !alternate_;
-      alternate_ = set;
-    }
-    at = end + 1;
-  }
-  if (home && reading_ == Reading::Kitty) out += "\x1b[H";
 }
 
 void TerminalReading::string(unsigned char b, std::string& out) {
@@ -268,19 +283,7 @@ void TerminalReading::string(unsigned char b, std::string& out) {
 }
 
 void TerminalReading::end_string(bool applied, std::string& out) {
-  if (applied && kind_ == StringKind::Osc) {
-    // The OSC's number as the terminal reads it.
-    std::size_t digits = 0;
-    std::uint64_t number = 0;
-    while (digits < payload_.size() && payload_[digits] >= '0' && payload_[digits] <= '9') {
-      number = number * 10 + static_cast<unsigned>(payload_[digits++] - '0');
-      number = reading_ == Reading::Kitty ? number & 0xFFFF'FFFFu : std::min<std::uint64_t>(number, 65535);
-    }
-    out += "\x1b]";
-    if (digits > 0) out += std::to_string(number);
-    out += std::string_view(payload_).substr(digits);
-    out += "\x1b\\";
-  }
+  if (applied && kind_ == StringKind::Osc) write_plain_osc(payload_, reading_, out);
   payload_.clear();
   state_ = State::Ground;
 }

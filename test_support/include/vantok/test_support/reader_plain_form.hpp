@@ -17,7 +17,7 @@ namespace vantok::test_support {
 
 class ReaderPlainForm {
  public:
-  ReaderPlainForm(Reading reading, std::string& out) : kitty_(reading == Reading::Kitty), out_(out) {}
+  ReaderPlainForm(Reading reading, std::string& out) : reading_(reading), out_(out) {}
 
   void print(std::string_view text) {
     if (!c1_text(text)) out_ += text;
@@ -39,8 +39,7 @@ class ReaderPlainForm {
   }
   void collect(unsigned char b) {
     if (kind_ == overlay::ReaderState::Csi && b >= '0' && b <= '9') {
-      number_ = number_ * 10 + (b - '0');
-      number_ = kitty_ ? number_ & 0xFFFF'FFFFu : std::min<std::uint64_t>(number_, 65535);
+      number_ = plain_number(number_, b - '0', reading_);
       in_number_ = true;
       return;
     }
@@ -56,13 +55,15 @@ class ReaderPlainForm {
     }
     out_ += sequence_;
     out_ += static_cast<char>(b);
-    if (kind_ == overlay::ReaderState::Csi && (b == 'h' || b == 'l')) switch_screens(b == 'h');
+    if (kind_ == overlay::ReaderState::Csi && (b == 'h' || b == 'l')) {
+      switch_plain_screens(sequence_, b == 'h', reading_, alternate_, out_);
+    }
   }
   void put(std::string_view text) {
     if (!c1_text(text)) payload_ += text;
   }
   void finish() {
-    if (kind_ == overlay::ReaderState::Osc) close_osc();
+    if (kind_ == overlay::ReaderState::Osc) write_plain_osc(payload_, reading_, out_);
     payload_.clear();
   }
   void drop() { payload_.clear(); }
@@ -77,36 +78,7 @@ class ReaderPlainForm {
     number_ = 0;
     in_number_ = false;
   }
-  void close_osc() {
-    std::size_t digits = 0;
-    std::uint64_t number = 0;
-    while (digits < payload_.size() && payload_[digits] >= '0' && payload_[digits] <= '9') {
-      number = number * 10 + static_cast<unsigned>(payload_[digits++] - '0');
-      number = kitty_ ? number & 0xFFFF'FFFFu : std::min<std::uint64_t>(number, 65535);
-    }
-    out_ += "\x1b]";
-    if (digits > 0) out_ += std::to_string(number);
-    out_ += std::string_view(payload_).substr(digits);
-    out_ += "\x1b\\";
-  }
-  // kitty homes the cursor on entering the alternate screen.
-  void switch_screens(bool set) {
-    std::string_view modes(sequence_);
-    if (!modes.starts_with("\x1b[?") || modes.find_first_not_of("0123456789;", 3) != std::string_view::npos) return;
-    bool home = false;
-    for (std::size_t at = 3; at <= modes.size();) {
-      const std::size_t end = std::min(modes.find(';', at), modes.size());
-      const std::string_view mode = modes.substr(at, end - at);
-      if (mode == "47" || mode == "1047" || mode == "1049") {
-        home |= set && !alternate_;
-        alternate_ = set;
-      }
-      at = end + 1;
-    }
-    if (home && kitty_) out_ += "\x1b[H";
-  }
-
-  bool kitty_;
+  Reading reading_;
   std::string& out_;
   overlay::ReaderState kind_ = overlay::ReaderState::Ground;
   std::string sequence_;

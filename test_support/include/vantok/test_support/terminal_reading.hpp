@@ -39,6 +39,17 @@ enum class Reading : std::uint8_t { Xterm, Kitty, Tmux };
 
 const char* reading_name(Reading reading);
 
+// Pieces of the plain form any writer of it shares.
+// A number read on by one more digit, as the terminal keeps it.
+std::uint64_t plain_number(std::uint64_t number, unsigned digit, Reading reading);
+// An OSC the terminal acted on: its number as the terminal took it, closed
+// by ESC \.
+void write_plain_osc(std::string_view payload, Reading reading, std::string& out);
+// A DEC private mode set or reset (`sequence`, in plain form) switching
+// screens: `alternate` follows it, and kitty's home after entering the
+// alternate screen is written.
+void switch_plain_screens(std::string_view sequence, bool set, Reading reading, bool& alternate, std::string& out);
+
 class TerminalReading {
  public:
   explicit TerminalReading(Reading reading) : reading_(reading) {}
@@ -60,8 +71,6 @@ class TerminalReading {
   void csi(unsigned char b, std::string& out);
   void string(unsigned char b, std::string& out);
   void close_number();
-  // Follows the private modes that switch screens.
-  void switch_screens(bool set, std::string& out);
   void end_string(bool applied, std::string& out);
 
   Reading reading_;
