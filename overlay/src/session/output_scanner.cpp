@@ -127,7 +127,7 @@ void OutputScanner::act(unsigned char b, std::size_t i, OutputSplice* splice) {
   std::optional<Standing> before;
   if (ends_sequence(b)) {
     if (!doubts_.readers.every_dispatches(b)) [[unlikely]] before = standing();
-    writable_after_sequence_ = b < 0x80 && doubts_.readers.every_lands_between(b);
+    writable_after_sequence_ = doubts_.readers.every_lands_between(b);
   }
   // HTS: a terminal takes it inside a CSI too.
   if (b == ctl::kHts && (state == ScanState::Ground || state == ScanState::Csi)) settings_changed |= TabStops;

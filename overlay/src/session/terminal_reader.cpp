@@ -66,9 +66,6 @@ constexpr Step csi(const ReaderRules& r, unsigned char b) {
   return to(Act::Dispatch, S::Ground);
 }
 
-constexpr const StringRules& rules_of(const ReaderRules& r, S body) {
-  return body == S::Osc ? r.osc : body == S::Dcs ? r.dcs : r.other;
-}
 
 constexpr Step string_body(const ReaderRules& r, S s, unsigned char b) {
   if (b == kEsc) return stay(escape_of(s));
@@ -127,18 +124,11 @@ constexpr TerminalReader::Table make_table(const ReaderRules& r) {
   return table;
 }
 
-// The last step a byte takes, read again or not.
-constexpr Step resolved(const TerminalReader::Table& table, std::size_t s, std::size_t b) {
-  Step step = table[s][b];
-  while (step.reread) step = table[static_cast<std::size_t>(step.next)][b];
-  return step;
-}
-
 constexpr TerminalReader::Landing make_landing(const TerminalReader::Table& table) {
   TerminalReader::Landing landing{};
   for (std::size_t s = 0; s < TerminalReader::kStates; ++s) {
     for (std::size_t b = 0; b < 128; ++b) {
-      landing[s][b] = resolved(table, s, b).next;
+      landing[s][b] = TerminalReader::resolved(table, static_cast<S>(s), static_cast<unsigned char>(b)).next;
     }
   }
   return landing;
@@ -165,7 +155,7 @@ constexpr TerminalReaders::Joint make_joint() {
     for (std::size_t b = 0; b < 128; ++b) {
       bool stay = true, dispatch = true, print = false, between = true;
       for (const auto& table : kTables) {
-        const Step step = resolved(table, s, b);
+        const Step step = TerminalReader::resolved(table, static_cast<S>(s), static_cast<unsigned char>(b));
         stay = stay && step.next == static_cast<S>(s);
         between = between && step.next == S::Ground;
         dispatch = dispatch && step.act == Act::Dispatch;
@@ -200,8 +190,7 @@ void TerminalReaders::read_each(unsigned char b) {
 }
 
 TerminalReader::TerminalReader(TerminalKind kind)
-    : kind_(kind),
-      rules_(reader_rules(kind)),
+    : rules_(reader_rules(kind)),
       table_(&kTables[static_cast<std::size_t>(kind)]),
       landing_(&kLandings[static_cast<std::size_t>(kind)]) {}
 

@@ -161,6 +161,11 @@ constexpr ReaderState body_of(ReaderState escape) {
 constexpr ReaderState escape_of(ReaderState body) {
   return static_cast<ReaderState>(static_cast<int>(body) + 3);
 }
+// The rules of the string a reader is in, inside it or after its ESC.
+constexpr const StringRules& rules_of(const ReaderRules& r, ReaderState s) {
+  const ReaderState body = string_escape(s) ? body_of(s) : s;
+  return body == ReaderState::Osc ? r.osc : body == ReaderState::Dcs ? r.dcs : r.other;
+}
 constexpr std::uint8_t continuations(unsigned char lead) {
   return lead >= 0xC2 && lead <= 0xDF ? 1 : lead >= 0xE0 && lead <= 0xEF ? 2 : lead >= 0xF0 && lead <= 0xF4 ? 3 : 0;
 }
@@ -186,26 +191,27 @@ class TerminalReader {
 
   explicit TerminalReader(TerminalKind kind);
 
-  TerminalKind kind() const { return kind_; }
-  const ReaderRules& rules() const { return rules_; }
   ReaderState state() const { return state_; }
   // Outside any sequence or string (a character may be half read).
   bool between_sequences() const { return state_ == ReaderState::Ground; }
   bool in_string() const { return state_ >= ReaderState::Osc; }
   bool owes_character() const { return owed_ != 0; }
-  // What a 7-bit byte does here, read again or not.
-  Act act_at(unsigned char b) const {
-    Step step = (*table_)[static_cast<std::size_t>(state_)][b];
-    while (step.reread) step = (*table_)[static_cast<std::size_t>(step.next)][b];
-    return step.act;
+  // The last step a 7-bit byte takes from state `s`, read again or not.
+  static constexpr Step resolved(const Table& table, ReaderState s, unsigned char b) {
+    Step step = table[static_cast<std::size_t>(s)][b];
+    while (step.reread) step = table[static_cast<std::size_t>(step.next)][b];
+    return step;
   }
+  // What a 7-bit byte does here.
+  Act act_at(unsigned char b) const { return resolved(*table_, state_, b).act; }
   // Where it leaves the reader.
   ReaderState landing_at(unsigned char b) const { return (*landing_)[static_cast<std::size_t>(state_)][b]; }
   // After the ESC inside a string, a CAN or a SUB leaves the ESC waiting
   // for its final byte (kitty's DCS): the next byte ends the string and
   // acts as an escape sequence.
   bool escape_outlives_cancel() const {
-    return state_ >= ReaderState::OscEscape && string_rules().escape == StringEscape::ControlsWait;
+    return reader_detail::string_escape(state_) &&
+           reader_detail::rules_of(rules_, state_).escape == StringEscape::ControlsWait;
   }
 
   template <class Events>
@@ -245,15 +251,7 @@ class TerminalReader {
   void c1(unsigned char b, Events& events);
   template <class Events>
   void raw_byte(Events& events);
-  // The rules of the string the reader is in.
-  const StringRules& string_rules() const {
-    const auto s = static_cast<int>(state_) >= static_cast<int>(ReaderState::OscEscape)
-                       ? static_cast<ReaderState>(static_cast<int>(state_) - 3)
-                       : state_;
-    return s == ReaderState::Osc ? rules_.osc : s == ReaderState::Dcs ? rules_.dcs : rules_.other;
-  }
 
-  TerminalKind kind_;
   ReaderRules rules_;
   const Table* table_;
   const Landing* landing_;
@@ -279,7 +277,6 @@ class TerminalReaders {
     if (b < 0x80 && (joint(b) & kEveryStays)) [[likely]] return;
     read_each(b);
   }
-  const TerminalReader& of(TerminalKind kind) const { return readers_[static_cast<std::size_t>(kind)]; }
   // The overlay may write only here: no terminal is inside a sequence or a
   // string.
   bool between_sequences() const { return between_; }
@@ -396,7 +393,7 @@ void TerminalReader::character(Events& events) {
   if (state_ == ReaderState::Ground) return events.print(text);
   if (string_body(state_)) return events.put(text);
   if (!string_escape(state_)) return;  // inside a sequence: skipped
-  switch (string_rules().escape) {
+  switch (reader_detail::rules_of(rules_, state_).escape) {
     case StringEscape::Ends:
     case StringEscape::ControlsWait:
       events.finish();
