@@ -27,7 +27,7 @@ struct Events {
 
 // Everything that outlives a scan.
 bool same_state(const OutputScanner& a, const OutputScanner& b) {
-  return a.state == b.state && a.doubts().readers == b.doubts().readers && a.doubts().utf8 == b.doubts().utf8 && a.mouse_mode == b.mouse_mode &&
+  return a.state == b.state && a.doubts() == b.doubts() && a.mouse_mode == b.mouse_mode &&
          a.mouse_encoding == b.mouse_encoding && a.clear_pending == b.clear_pending &&
          a.cursor_saved == b.cursor_saved && a.kitty_chunking == b.kitty_chunking &&
          a.synchronized == b.synchronized && a.alternate == b.alternate && a.utf8_pending == b.utf8_pending &&

@@ -150,6 +150,12 @@ TEST(OutputScanner, SavedCursorPerScreen) {
   EXPECT_EQ(s.cursor_saved, (std::array<bool, 2>{false, true}));
   s.scan("\x1b[?1049h");  // a new alternate screen has no saved cursor
   EXPECT_EQ(s.cursor_saved, (std::array<bool, 2>{false, false}));
+  // kitty and tmux skip a byte that is not UTF-8 inside an escape sequence
+  // and save the cursor; xterm ends the sequence there. Saved in one
+  // terminal, saved.
+  OutputScanner skipped;
+  skipped.scan("\x1b\xff" "7");
+  EXPECT_EQ(skipped.cursor_saved, (std::array<bool, 2>{true, false}));
 }
 
 // With left and right margins on, CSI s sets them (DECSLRM) and saves no
@@ -346,6 +352,11 @@ TEST(OutputScanner, TitleAndKeyboardPushes) {
   OutputScanner many;
   for (int i = 0; i < 300; ++i) many.scan("\x1b[>1u");
   EXPECT_EQ(many.keyboard_pushes[0], 255);
+  // kitty and tmux read a CSI on past a byte that is not UTF-8: the flags
+  // they set there, on the alternate screen, count for that screen.
+  OutputScanner skipped;
+  skipped.scan("\x1b[?1049h\x1b[\xff=1u\x1b[?1049l");
+  EXPECT_EQ(skipped.keyboard_screens, 2);
 }
 
 TEST(OutputScanner, SyncEndReplacement) {
@@ -441,13 +452,17 @@ TEST(OutputScanner, SettingsTheEndPutsBack) {
       {"\x1b[>1\x9cu", KeyboardProtocol},
       {"\x1b[?5\xc2\x9b" "h", ReverseVideo},
       {"\x1b[?1;5\x9d\x07h", ReverseVideo | EveryColour},
+      // tmux takes no C1 control in either form: it skips both inside a CSI
+      // and acts on it, where the others drop it or start another.
+      {"\x1b[>\xc2\x9b\x9bt", TitleModes},
       // ESC X: one terminal opens nothing.
       {"\x1bXx\xc2\x9b>1u", KeyboardProtocol},
       // An OSC a terminal reads on through an ESC, and past an ST.
       {"\x1b]00\x1b" "11;5\x07", BackgroundColour},
       {"\x1b]11;\"\x9c>h$;mH\x1b\\", BackgroundColour | CursorColour},
-      // A second OSC read on through an ESC while one is still kept: not followed.
-      {"\x1b]\xc2\x9c\x1b]4;\x1b" "1;1;1;1;\xc2\x9c", kEveryChildSetting},
+      // An OSC kitty reads on through two ESCs, a second opened where
+      // others end the first: the palette, in kitty's reading.
+      {"\x1b]\xc2\x9c\x1b]4;\x1b" "1;1;1;1;\xc2\x9c", PaletteColours},
       // kitty reads the OSC on through the ESC to the BEL, then "c" as text;
       // xterm ends it at the ESC and resets there (ESC BEL c).
       {"\x1b[?1049h\x1b]\x1b\x07" "c", child_setting("?1049"), true},

@@ -97,13 +97,13 @@ TEST(TerminalReader, SplitsBytesAsTheTestsReadingOfEachTerminal) {
     const char* name = test_support::reading_name(*reading_of(kind));
     for (const std::string_view bytes : hand) {
       EXPECT_EQ(reader_plain_form(kind, bytes), reading_plain_form(kind, bytes))
-          << name << ": " << testing::PrintToString(std::string(bytes));
+          << name << ": " << ::testing::PrintToString(std::string(bytes));
     }
     std::mt19937 rng(20261218);
     for (int i = 0; i < 3000; ++i) {
       const std::string bytes = random_mix(rng, 24);
       ASSERT_EQ(reader_plain_form(kind, bytes), reading_plain_form(kind, bytes))
-          << name << ": " << testing::PrintToString(bytes);
+          << name << ": " << ::testing::PrintToString(bytes);
     }
   }
 }
@@ -154,7 +154,7 @@ TEST(TerminalReader, TmuxShowsWhatATmuxPaneShowed) {
       {"X\x9b" "1mQ#", "X1mQ#"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(shown(TerminalKind::Tmux, c.bytes), c.text) << testing::PrintToString(std::string(c.bytes));
+    EXPECT_EQ(shown(TerminalKind::Tmux, c.bytes), c.text) << ::testing::PrintToString(std::string(c.bytes));
   }
 }
 
@@ -174,8 +174,8 @@ TEST(TerminalReader, ATerminalNotToldApartTakesC1ControlsInEitherForm) {
     Shown sink;
     TerminalReader reader(TerminalKind::Unknown);
     reader.read(c.bytes, sink);
-    EXPECT_EQ(sink.text, c.text) << testing::PrintToString(std::string(c.bytes));
-    EXPECT_EQ(reader.state(), c.state) << testing::PrintToString(std::string(c.bytes));
+    EXPECT_EQ(sink.text, c.text) << ::testing::PrintToString(std::string(c.bytes));
+    EXPECT_EQ(reader.state(), c.state) << ::testing::PrintToString(std::string(c.bytes));
   }
 }
 

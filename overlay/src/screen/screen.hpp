@@ -19,8 +19,6 @@
 #include "vantok/overlay/child_settings.hpp"
 #include "vantok/overlay/csi_params.hpp"
 #include "vantok/overlay/edit_rules.hpp"
-#include "vantok/overlay/kept_osc.hpp"
-#include "vantok/overlay/left_csi_reading.hpp"
 #include "vantok/overlay/terminal_reader.hpp"
 #include "vantok/overlay/output_scanner.hpp"
 #include "vantok/overlay/resize_reading.hpp"
@@ -256,12 +254,11 @@ class Screen {
   void step_ground(unsigned char b);
   void step_sequence(unsigned char b);
   bool step_c1(unsigned char b);
-  // An ESC inside an escape sequence or a CSI.
-  // As the scanner reads a C1 string introducer raw or inside a CSI (see
-  // OutputScanner::skipping): true when `b` was one, read as opening none.
+  // As the scanner reads a C1 string introducer raw, or where some reading
+  // is inside a CSI: true when `b` was one, read as opening none.
   bool drop_c1_string(unsigned char b, bool encoded);
-  void keep_osc(unsigned char b);
-  bool ctl_ends_sequence(unsigned char b);
+  void end_osc_read_on(unsigned char b);
+  bool ctl_ends_sequence();
   void enter(ScanState s);
   void execute_c0(unsigned char b);
   void esc_dispatch(unsigned char final_byte);
@@ -518,10 +515,6 @@ class Screen {
   CsiParams params_;
   BoundedBytes<kOscCapacity> osc_;
   bool osc_overflow_ = false;
-  // Some terminal may still be inside a CSI a C1 control left, or inside an
-  // OSC ended here at an ESC or an ST, as the scanner reads them.
-  LeftCsiReading left_csi_;
-  KeptOsc kept_osc_;
   ScreenEvents* events_ = nullptr;
   Damage damage_;
 

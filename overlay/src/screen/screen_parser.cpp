@@ -56,8 +56,6 @@ void Screen::feed(std::string_view bytes, ScreenEvents* events) {
     if (state_ == ScanState::Ground && utf8_pending_ == 0 && !vt52_ && readers_.between_sequences()) {
       const std::size_t j = render::text::printable_ascii_end(bytes, i);
       if (j > i) {
-        // A final byte in the run ends any reading still inside a CSI.
-        if (left_csi_.reads_on()) left_csi_.plain_run(p + i, p + j);
         print_ascii(p + i, j - i);
         i = j;
         continue;
@@ -93,7 +91,7 @@ void Screen::read_byte(unsigned char b) {
   const std::uint8_t owed = utf8_pending_;
   const Utf8Reading::Byte read = utf8_reading_.read(b, utf8_pending_);
   if (b == ctl::kBel && state_ == ScanState::Ground) {
-    keep_osc(b);
+    end_osc_read_on(b);
     if (owed > 0) print(kReplacement);
     execute_c0(b);
     return;
@@ -101,7 +99,7 @@ void Screen::read_byte(unsigned char b) {
   if (read == Utf8Reading::Byte::EncodedC1) {
     if (state_ == ScanState::Osc && !osc_overflow_) osc_.pop_back();
     if (drop_c1_string(b, true)) return;
-    keep_osc(b);
+    end_osc_read_on(b);
     if (state_ == ScanState::Ground) {
       step_ground(b);
     } else {
@@ -125,10 +123,10 @@ void Screen::read_byte(unsigned char b) {
     utf8_length_ = 1;
   }
   if (utf8_pending_ == 0 && b >= 0x80) {
-    if (ctl_ends_sequence(b)) return;
+    if (ctl_ends_sequence()) return;
   }
   if (drop_c1_string(b, false)) return;
-  keep_osc(b);
+  end_osc_read_on(b);
   if (state_ == ScanState::Ground) {
     step_ground(b);
   } else {
@@ -153,37 +151,27 @@ void Screen::step_ground(unsigned char b) {
   if (utf8_pending_ == 0 && b != 0x7F) print(kReplacement);
 }
 
-// As the scanner reads an OSC a terminal keeps through an ESC, an ST, a CAN
-// or a SUB: where its BEL ends it, that terminal reads on outside any string.
-void Screen::keep_osc(unsigned char b) {
-  if (kept_osc_.read(b, state_ == ScanState::Escape) != KeptOsc::Byte::Bel) return;
-  if (state_ == ScanState::IgnoredString || state_ == ScanState::ApcStart || state_ == ScanState::KittyApc) {
-    state_ = ScanState::Ground;
-  }
+// As the scanner reads an OSC a terminal reads on past where the model
+// ended it.
+void Screen::end_osc_read_on(unsigned char b) {
+  if (leaves_string_with_osc(state_, b, readers_)) state_ = ScanState::Ground;
 }
 
 // As the scanner reads a byte that is not UTF-8 inside an escape sequence or
 // a CSI: the end of it.
-bool Screen::ctl_ends_sequence(unsigned char b) {
-  if (state_ == ScanState::Csi) {
-    left_csi_.begin_at(b);
-  } else if (state_ != ScanState::Escape && state_ != ScanState::EscapeIntermediate) {
+bool Screen::ctl_ends_sequence() {
+  if (state_ != ScanState::Csi && state_ != ScanState::Escape && state_ != ScanState::EscapeIntermediate) {
     return false;
   }
-  (void)b;
   state_ = ScanState::Ground;
   return true;
 }
 
 bool Screen::drop_c1_string(unsigned char b, bool encoded) {
-  if (!ctl::is_c1(b)) {
-    left_csi_.plain_byte(b);
-    return false;
-  }
+  if (!ctl::is_c1(b)) return false;
   const bool string = ctl::opens_string(b);
-  const bool skipping = left_csi_.reads_on() || state_ == ScanState::Csi;
+  const bool skipping = readers_.some_in(ReaderState::Csi) || state_ == ScanState::Csi;
   if (state_ == ScanState::Csi && ctl::leaves_csi(b)) {
-    left_csi_.begin_at(b);
     // The CSI ends: no terminal here starts another there.
     if (b == ctl::kCsi) {
       state_ = ScanState::Ground;
@@ -229,8 +217,6 @@ bool Screen::step_c1(unsigned char b) {
 
 void Screen::step_sequence(unsigned char b) {
   if (b == ctl::kCan || b == ctl::kSub || b == ctl::kSt) {
-    // A terminal reads the OSC on past them (kitty through CAN and SUB).
-    if (state_ == ScanState::Osc) kept_osc_.keep();
     if (b == ctl::kSt && state_ == ScanState::Osc) osc_dispatch();
     state_ = ScanState::Ground;
     last_char_ = 0;
@@ -241,7 +227,6 @@ void Screen::step_sequence(unsigned char b) {
     case ScanState::Osc:
       // Any ESC ends a string, as the scanner reads it; ESC \ is then a
       // sequence of its own that does nothing.
-      if (state_ == ScanState::Osc && b == ctl::kEsc) kept_osc_.keep();
       if (state_ == ScanState::Osc && (b == ctl::kBel || b == ctl::kEsc)) osc_dispatch();
       if (b == ctl::kEsc) {
         enter(ScanState::Escape);

@@ -1,6 +1,7 @@
 #include "vantok/overlay/output_scanner.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "control_bytes.hpp"
 #include "vantok/overlay/output_splice.hpp"
@@ -15,10 +16,6 @@ bool reported_string(unsigned char b) { return b == ctl::kDcs || b == ctl::kOsc 
 bool in_string(ScanState s) {
   return s == ScanState::IgnoredString || s == ScanState::Osc || s == ScanState::ApcStart;
 }
-
-
-// A mode too long to keep, or a restore of saved modes: any, either way.
-constexpr ChildSettingBits kEveryMode = every_child_setting(SettingKind::PrivateMode);
 
 }  // namespace
 
@@ -49,7 +46,7 @@ bool OutputScanner::scan_chunk(std::string_view chunk, OutputSplice* splice) {
     const auto b = static_cast<unsigned char>(chunk[i]);
     if (vt52) [[unlikely]] step_vt52(b);
     check_pending_clear<Cuts>(i, splice);
-    if (b >= 0x20 && b < 0x7F && between_sequences() && !left_csi_.reads_on() && !vt52) {
+    if (b >= 0x20 && b < 0x7F && between_sequences() && !vt52) {
       // Plain text changes nothing; skip the run.
       i = render::text::printable_ascii_end(chunk, i + 1) - 1;
       continue;
@@ -58,7 +55,10 @@ bool OutputScanner::scan_chunk(std::string_view chunk, OutputSplice* splice) {
     read_byte<Cuts>(b, i, splice);
     // Each terminal's reading, after the scanner's: what the scanner does
     // at a byte goes by where they stood before it.
-    doubts_.readers.read(b);
+    doubts_.readers.read(b, doubts_.settings);
+    bool acted = std::exchange(own_acted_, false);
+    for (ReaderSettings& terminal : doubts_.settings) acted |= terminal.take_acted();
+    if (acted) join_readings();
   }
   check_pending_clear<Cuts>(chunk.size(), splice);
   return bell;
@@ -80,10 +80,7 @@ void OutputScanner::read_byte(unsigned char b, std::size_t i, OutputSplice* spli
 bool OutputScanner::read_c1_or_raw(unsigned char b, bool encoded) {
   const bool c1 = ctl::is_c1(b);
   const bool raw = b >= 0x80 && !encoded && utf8_pending == 0;
-  if (!c1 && !raw) {
-    if (left_csi_.reads_on()) [[unlikely]] read_skipped(b, false, false);
-    return false;
-  }
+  if (!c1 && !raw) return false;
   if (state == ScanState::Escape || state == ScanState::EscapeIntermediate) [[unlikely]] {
     // Skipped by one terminal, taken by another, inside an escape sequence
     // that may open a CSI or a string: not followed. Ended, as a terminal
@@ -96,11 +93,9 @@ bool OutputScanner::read_c1_or_raw(unsigned char b, bool encoded) {
   }
   // A C1 control that ends or opens something, or a byte that is not
   // UTF-8, ends a CSI (one terminal drops the CSI there); a terminal that
-  // skips it reads the CSI on, in a skipping reading.
+  // skips it reads the CSI on, and its reader with it.
   const bool ends_csi = state == ScanState::Csi && (raw || (c1 && ctl::leaves_csi(b)));
-  const bool skipping_before = left_csi_.reads_on();
-  const bool skipping_csi = skipping_before || ends_csi;
-  if (skipping_csi) [[unlikely]] read_skipped(b, true, ends_csi);
+  const bool skipping_csi = ends_csi || doubts_.readers.some_in(ReaderState::Csi);
   if (c1 && (ctl::may_open_nothing(b, encoded) || (skipping_csi && ctl::opens_string(b))) && !in_string(state)) {
     open_nothing(b);
     return true;
@@ -115,25 +110,17 @@ bool OutputScanner::read_c1_or_raw(unsigned char b, bool encoded) {
 // outside any string; a terminal that still takes it (one reading 8-bit
 // controls) holds it in its reader, and a colour it may set counts as set.
 void OutputScanner::open_nothing(unsigned char b) {
-  if (b == ctl::kOsc) settings_changed |= EveryColour;
+  if (b == ctl::kOsc) own([](SettingsSeen& seen) { seen.changed |= EveryColour; });
   state = ScanState::Ground;
 }
 
 // What a byte does where the scanner's reading stands, before it moves on.
 template <bool Cuts>
 void OutputScanner::act(unsigned char b, std::size_t i, OutputSplice* splice) {
-  // The last byte of a sequence some terminal may not act on: what the
-  // sequence takes back may still stand.
-  std::optional<Standing> before;
-  if (ends_sequence(b)) {
-    if (!doubts_.readers.every_dispatches(b)) [[unlikely]] before = standing();
-    writable_after_sequence_ = doubts_.readers.every_lands_between(b);
-  }
-  // HTS: a terminal takes it inside a CSI too.
-  if (b == ctl::kHts && (state == ScanState::Ground || state == ScanState::Csi)) settings_changed |= TabStops;
-  // SS2 and SS3 likewise: a single shift may stay pending.
-  if ((b == ctl::kSs2 || b == ctl::kSs3) && (state == ScanState::Ground || state == ScanState::Csi)) {
-    settings_changed |= SingleShift;
+  if (ends_sequence(b)) writable_after_sequence_ = doubts_.readers.every_lands_between(b);
+  // HTS, SS2 and SS3: a terminal takes them inside a CSI too.
+  if (ctl::is_c1(b) && (state == ScanState::Ground || state == ScanState::Csi)) {
+    own([b](SettingsSeen& seen) { seen.control(b); });
   }
   switch (state) {
     case ScanState::Csi: act_in_csi<Cuts>(b, i, splice); break;
@@ -147,7 +134,6 @@ void OutputScanner::act(unsigned char b, std::size_t i, OutputSplice* splice) {
     case ScanState::KittyApc: collect_kitty_key(b); break;
     default: break;
   }
-  if (before) [[unlikely]] keep_standing(*before);
   if (state != ScanState::Escape && reported_string(b)) string_started = true;
 }
 
@@ -167,12 +153,11 @@ void OutputScanner::act_in_csi(unsigned char b, std::size_t i, OutputSplice* spl
 
 template <bool Cuts>
 void OutputScanner::act_in_escape(unsigned char b, std::size_t i, OutputSplice* splice) {
+  const bool was_alternate = alternate;
   if (b >= 0x30 && b <= 0x7E) dispatch_escape(b);
-  if (b == '7') cursor_saved[alternate] = true;
-  if (b == '8') cursor_saved[alternate] = false;
   if (b == 'D' || b == 'E' || b == 'M') content_moved = true;
   if (b == 'P' || b == ']' || b == '_' || reported_string(b)) string_started = true;
-  if (b == 'c') full_reset<Cuts>(i, splice);
+  if (b == 'c') full_reset<Cuts>(was_alternate, i, splice);
 }
 
 void OutputScanner::collect_kitty_key(unsigned char b) {
@@ -185,7 +170,7 @@ void OutputScanner::collect_kitty_key(unsigned char b) {
 
 // Where the byte leaves the scanner's reading.
 void OutputScanner::transition(unsigned char b, std::size_t i) {
-  if (doubts_.osc_kept.kept()) [[unlikely]] keep_osc(b);
+  if (leaves_string_with_osc(state, b, doubts_.readers)) [[unlikely]] state = ScanState::Ground;
   if (b == ctl::kCan || b == ctl::kSub || b == ctl::kSt) return cancel_or_end(b);
   switch (state) {
     case ScanState::IgnoredString:
@@ -210,9 +195,9 @@ void OutputScanner::enter(ScanState s) {
 }
 
 void OutputScanner::begin_sequence(ScanState s, std::size_t i) {
-  // Nor at an ESC that ends the CSI a terminal reads on: taken out, the
-  // ESC would leave that CSI open to join what follows.
-  sequence_from_ground = between_sequences() && !left_csi_.reads_on();
+  // (Not at an ESC that ends a CSI some terminal reads on: taken out, the
+  // ESC would leave that CSI open to join what follows.)
+  sequence_from_ground = between_sequences();
   enter(s);
   sequence_start = i;
   sequence_in_chunk = true;
@@ -230,25 +215,10 @@ void OutputScanner::end_string_at_escape(std::size_t i) {
   begin_sequence(ScanState::Escape, i);
 }
 
-// A terminal that keeps the OSC open past its end reads it on. A second OSC
-// kept, where another terminal still holds the first, is not followed.
-void OutputScanner::keep_open_osc() {
-  if (doubts_.osc_kept.keep()) {
-    kept_osc = osc;
-  } else {
-    read_uncertain();
-  }
-}
-
 // CAN, SUB and ST. A cancelled string changes nothing. An ST ends a string
-// here, and in a terminal that skips it the string reads on.
+// here; a terminal that reads the string on past it has it in its reader.
 void OutputScanner::cancel_or_end(unsigned char b) {
-  if (b == ctl::kSt && state == ScanState::Osc) {
-    keep_open_osc();
-    settings_changed |= osc.finish();
-  }
-  // kitty reads the string on, an OSC's colour with it.
-  if (b != ctl::kSt && state == ScanState::Osc) keep_open_osc();
+  if (b == ctl::kSt && state == ScanState::Osc) finish_osc();
   // After the ESC that ends a DCS, kitty reads on and takes the next byte
   // as the escape's final: not followed.
   if (b != ctl::kSt && state == ScanState::Escape && doubts_.readers.escape_outlives_cancel()) read_uncertain();
@@ -258,9 +228,7 @@ void OutputScanner::cancel_or_end(unsigned char b) {
 // Inside an OSC or a string whose content changes nothing.
 void OutputScanner::step_string(unsigned char b, std::size_t i) {
   const bool osc_string = state == ScanState::Osc;
-  // A terminal that keeps the ESC reads on.
-  if (osc_string && b == ctl::kEsc) keep_open_osc();
-  if (osc_string && (b == ctl::kBel || b == ctl::kEsc)) settings_changed |= osc.finish();
+  if (osc_string && (b == ctl::kBel || b == ctl::kEsc)) finish_osc();
   if (b == ctl::kEsc) return end_string_at_escape(i);
   if (osc_string && b == ctl::kBel) {
     state = ScanState::Ground;
@@ -336,37 +304,22 @@ void OutputScanner::dispatch_csi(char final_byte, std::size_t i, OutputSplice* s
   const unsigned char marker = params.marker();
   const unsigned char inter = params.intermediate();
   if (dispatch_moving_csi(final_byte, marker, inter) || params.malformed()) return;
+  const bool alternate_before = alternate;
+  if (SettingsSeen::may_act(final_byte, marker)) {
+    own([&](SettingsSeen& seen) { seen.csi(params, final_byte); });
+  }
   switch (final_byte) {
     case 'p': return dispatch_csi_p<Cuts>(marker, inter, i, splice);
-    case 'g':
-      if (inter == 0 && marker == 0) settings_changed |= TabStops;
-      return;
-    case 'q':
-      // DECSCUSR sets the blink too (xterm); DECSCA.
-      if (inter == ' ' && marker == 0) settings_changed |= CursorShape | CursorBlink;
-      if (inter == '"' && marker == 0) settings_changed |= ProtectionAttribute;
-      return;
-    case '|':
-      if (inter == '$' && marker == 0) settings_changed |= ColumnsPerPage;
-      return;
-    case 'u':
-    case 't':
-    case 'm':
-    case 'n': return dispatch_keys_and_titles(final_byte, marker, inter);
     case 's':
       if (marker == '?' && inter == 0) save_private_modes();
       return;
     case 'r':
       if (marker == '?' && inter == 0 && restore_private_modes()) cut_mouse_modes<Cuts>(i, splice);
       return;
-    case 'Q':
-      // XTPOPCOLORS: the colours of a push the session may not have seen.
-      if (marker == 0 && inter == '#') settings_changed |= EveryColour;
-      return;
     case 'h':
     case 'l':
       if (inter != 0) return;
-      if (marker == '?') return dispatch_private_modes<Cuts>(final_byte == 'h', i, splice);
+      if (marker == '?') return dispatch_private_modes<Cuts>(final_byte == 'h', alternate_before, i, splice);
       if (marker == 0) dispatch_ansi_modes(final_byte == 'h');
       return;
     default: return;
@@ -408,87 +361,18 @@ void OutputScanner::dispatch_csi_p(unsigned char marker, unsigned char inter, st
   if constexpr (Cuts) {
     if (inter == '$' && marker == '?') splice->cut(i + 1, *this, CutPoint{CutPoint::ModeQuery, 0, std::nullopt, i + 1});
   }
-  // DECSCL: a level may come with 8-bit controls.
-  if (inter == '"' && marker == 0) settings_changed |= ConformanceLevel | EightBitControls;
 }
 
-// The keyboard protocol, the title stack and the XTMODKEYS resources.
-void OutputScanner::dispatch_keys_and_titles(char final_byte, unsigned char marker, unsigned char inter) {
-  switch (final_byte) {
-    case 'u':
-      if (marker == '>' || marker == '=') touch_keyboard();
-      if (marker == '>' && inter == 0) push_keyboard();
-      // A count too long to keep may pop none: the pushes stay counted.
-      if (marker == '<' && inter == 0 && !params.unknown(0)) pop_keyboard(params.arg(0, 1));
-      return;
-    case 't':
-      // An operation too long to keep may be a push, a size or full screen.
-      if (marker == 0 && inter == 0) {
-        if (params.unknown(0)) settings_changed |= WindowSize | FullScreen;
-        window_op(params.unknown(0) ? 22 : params.arg_or_zero(0));
-      }
-      // XTSMTITLE.
-      if (marker == '>' && inter == 0) settings_changed |= TitleModes;
-      return;
-    case 'm':
-      // XTMODKEYS; without parameters every resource goes back to its own value.
-      if (marker == '>' && inter == 0 && params.size() != 0) modify_keys();
-      return;
-    default:
-      // A resource disabled; without a parameter, the function keys'.
-      if (marker != '>' || inter != 0) return;
-      if (params.size() == 0) {
-        settings_changed |= child_setting("CSI > 2 m");
-      } else {
-        modify_keys();
-      }
-      return;
-  }
-}
-
-// SM and RM.
+// SM and RM: insert mode.
 void OutputScanner::dispatch_ansi_modes(bool set) {
-  // A mode past the parameters kept, or too long to keep, may be any, and
-  // any private mode in kitty (mode 32 n below), a screen's among them.
-  if (params.any_unknown() || params.dropped()) [[unlikely]] {
-    settings_changed |= EveryAnsiMode | kEveryMode;
-    screen_unknown = true;
-  }
   for (const auto& p : params.params()) {
-    if (!p.present) continue;
-    if (p.value == 4) insert_mode = set;
-    settings_changed |= child_setting_of_ansi_mode(p.value);
-    // kitty keeps DEC private mode n as mode 32 n, which an ANSI mode of
-    // that number reaches (measured: CSI 160 h sets ?5): the private mode may
-    // have changed, and with a screen mode the screen.
-    if (p.value % 32 == 0 && p.value != 0) [[unlikely]] {
-      const unsigned mode = p.value / 32u;
-      settings_changed |= child_setting_of_mode(mode, set);
-      if (mode == 47 || mode == 1047 || mode == 1049) screen_unknown = true;
-    }
+    if (p.present && p.value == 4) insert_mode = set;
   }
 }
 
-void OutputScanner::modify_keys() {
-  settings_changed |= params.unknown(0) ? EveryModifyKeys : child_setting_of_modify_keys(params.arg_or_zero(0));
-}
-
-// XTRESTORE: each mode named goes back to what an XTSAVE the session may not
-// have seen held, either way. None named, or one too long to keep, may be
-// any: every mode, and either screen.
-// The mouse comes back from what the child saved, as a DECSET would bring
-// it.
+// XTRESTORE: the mouse comes back from what the child saved, as a DECSET
+// would bring it.
 bool OutputScanner::restore_private_modes() {
-  if (params.size() == 0 || params.any_unknown()) [[unlikely]] {
-    settings_changed |= kEveryMode;
-    screen_unknown = true;
-  }
-  for (const auto& p : params.params()) {
-    if (!p.present) continue;
-    settings_changed |= child_setting_of_mode(p.value, false) | child_setting_of_mode(p.value, true);
-    if (p.value == 47 || p.value == 1047 || p.value == 1049 || p.value == 2) screen_unknown = true;
-    if (p.value >= 1050 && p.value <= 1061) settings_changed |= FunctionKeyModes;
-  }
   return saved_mouse.restore(params, mouse_mode, mouse_encoding);
 }
 
@@ -500,16 +384,9 @@ void OutputScanner::cut_mouse_modes(std::size_t i, OutputSplice* splice) {
 }
 
 template <bool Cuts>
-void OutputScanner::dispatch_private_modes(bool set, std::size_t i, OutputSplice* splice) {
-  const bool alternate_before = alternate;
+void OutputScanner::dispatch_private_modes(bool set, bool alternate_before, std::size_t i, OutputSplice* splice) {
   bool mouse_changed = false;
   bool sync_end = false;
-  if (params.any_unknown()) [[unlikely]] {
-    // A mode too long to keep may be any: each is reset at the end, and the
-    // screen the child is on is no longer known.
-    screen_unknown = true;
-    settings_changed |= kEveryMode;
-  }
   for (const auto& p : params.params()) {
     if (!p.present) continue;
     mouse_changed |= apply_private_mode(p.value, set);
@@ -528,45 +405,16 @@ void OutputScanner::dispatch_private_modes(bool set, std::size_t i, OutputSplice
 
 // RIS: the terminal leaves the alternate screen and drops every mode.
 template <bool Cuts>
-void OutputScanner::full_reset(std::size_t i, OutputSplice* splice) {
+void OutputScanner::full_reset(bool was_alternate, std::size_t i, OutputSplice* splice) {
   reset_seen = true;
-  // Inside a string a terminal may still hold open, it may be no reset.
-  if (doubts_.readers.string_held()) screen_unknown = true;
-  const bool changed = alternate || mouse_mode != 0 || mouse_encoding != 0;
-  if (alternate) screen_switched = true;
-  alternate = false;
+  const bool changed = was_alternate || mouse_mode != 0 || mouse_encoding != 0;
+  if (was_alternate) screen_switched = true;
   mouse_mode = mouse_encoding = 0;
   synchronized = false;
   application_cursor_keys = false;
-  cursor_saved = {};
   saved_mouse.reset();
   if constexpr (Cuts) {
     if (changed) splice->cut(i + 1, *this, CutPoint{CutPoint::MouseModes, 0, std::nullopt, i + 1});
-  }
-}
-
-void OutputScanner::keep_osc(unsigned char b) {
-  const KeptOsc::Byte read = doubts_.osc_kept.read(b, state == ScanState::Escape);
-  if (read == KeptOsc::Byte::Bel || read == KeptOsc::Byte::St) {
-    settings_changed |= kept_osc.finish();
-    // The terminal that kept it reads on outside any string: so does the
-    // scanner, whatever string its own reading had opened since.
-    // (Another terminal's reader still holds that string.)
-    if (read == KeptOsc::Byte::Bel && (state == ScanState::IgnoredString || state == ScanState::ApcStart ||
-                                       state == ScanState::KittyApc)) {
-      state = ScanState::Ground;
-    }
-    // (The sequence its own reading is in the middle of is text to that
-    // terminal's reader: what it does is doubted.)
-  } else if (read == KeptOsc::Byte::Doubted) {
-    // Ends it in one terminal, not in another.
-    OscColourReader ended = kept_osc;
-    settings_changed |= ended.finish();
-  } else if (read == KeptOsc::Byte::Text && b >= 0x20 && b < 0x7F) {
-    kept_osc.push(b);
-  } else if (read == KeptOsc::Byte::Text && b >= 0x80) {
-    // As in the OSC read here: no query to a terminal that decodes it.
-    kept_osc.push_beyond_ascii();
   }
 }
 
@@ -576,71 +424,38 @@ ChildSettingBits OutputScanner::settings_at_end() const {
     OscColourReader open = osc;
     out |= open.finish();
   }
-  if (doubts_.osc_kept.kept()) {
-    OscColourReader kept = kept_osc;
-    out |= kept.finish();
-  }
+  for (const ReaderSettings& terminal : doubts_.settings) out |= terminal.at_end();
   return out;
 }
 
-void OutputScanner::touch_keyboard() {
-  settings_changed |= KeyboardProtocol;
-  keyboard_screens |= screen_unknown ? 3 : alternate ? 2 : 1;
+void OutputScanner::finish_osc() {
+  const ChildSettingBits colours = osc.finish();
+  own([&](SettingsSeen& seen) { seen.changed |= colours; });
 }
 
-void OutputScanner::push_keyboard() {
-  for (int screen : {0, 1}) {
-    auto& depth = keyboard_pushes[screen];
-    if ((screen == alternate || screen_unknown) && depth < 0xFF) ++depth;
-  }
-}
-
-// Inside a string a terminal may still hold open, a pop may be no pop.
-void OutputScanner::pop_keyboard(unsigned count) {
-  if (doubts_.readers.string_held()) return;
-  auto& depth = keyboard_pushes[alternate];
-  depth = count >= depth ? 0 : static_cast<std::uint8_t>(depth - count);
-}
-
-void OutputScanner::window_op(unsigned op) {
-  // A size in pixels or in cells, or DECSLPP's lines.
-  if (op == 4 || op == 8 || op >= 24) settings_changed |= WindowSize;
-  if (op == 10) settings_changed |= FullScreen;
-  if (op == 22 && title_pushes < kTitleStack) ++title_pushes;
-  if (op == 23 && title_pushes > 0 && !doubts_.readers.string_held()) --title_pushes;
+void OutputScanner::join_readings() {
+  SettingsSeen joined = own_;
+  for (const ReaderSettings& terminal : doubts_.settings) joined.join(terminal.seen());
+  // Once two readings stood on different screens, neither is known.
+  screen_unknown = screen_unknown || joined.screen_unknown;
+  settings_changed = joined.changed;
+  keyboard_pushes = joined.keyboard_pushes;
+  title_pushes = joined.title_pushes;
+  keyboard_screens = joined.keyboard_screens;
+  cursor_saved = joined.cursor_saved;
+  alternate = own_.alternate;
 }
 
 bool OutputScanner::apply_private_mode(unsigned mode, bool set) {
-  settings_changed = settings_changed.without(child_setting_taken_back(mode, set));
-  settings_changed |= child_setting_of_mode(mode, set);
-  // One function-key mode set resets the others.
-  if (set && mode >= 1050 && mode <= 1061 && child_setting_of_mode(mode)) [[unlikely]] {
-    settings_changed |= FunctionKeyModes;
-  }
   switch (mode) {
     case 47:
     case 1047:
-    case 1049:
-      // A leave a terminal may not have read: either screen.
-      if (!set && doubts_.readers.string_held()) screen_unknown = true;
-      alternate = set;
-      screen_switched = true;
-      // A new alternate screen has no saved cursor.
-      if (mode == 1049 && set) cursor_saved[1] = false;
-      return false;
-    case 1048: cursor_saved[alternate] = set; return false;
+    case 1049: screen_switched = true; return false;
     case 1: application_cursor_keys = set; return false;
+    // VT52 mode, where the terminal has it (the settings' reading counts
+    // the screen as unknown either way).
     case 2:
-      // A terminal with VT52 mode reads no switch or reset but ESC < from
-      // here on, one without reads them all: either screen. A set is read
-      // only outside VT52 mode, where it changes nothing.
-      if (!set) screen_unknown = true;
       if (!set && vt52_exists) vt52 = true;
-      return false;
-    case 38:
-      // xterm's Tektronix window reads nothing but ESC ETX: a switch or a
-      // reset written there never reaches the VT screen. Either screen.
-      if (set) screen_unknown = true;
       return false;
     case 2026: synchronized = set; return false;
     default: break;
@@ -662,99 +477,12 @@ void OutputScanner::step_vt52(unsigned char b) {
 
 void OutputScanner::dispatch_escape(unsigned char b) {
   const unsigned char inter = state == ScanState::EscapeIntermediate ? escape_intermediate : 0;
-  if (inter == 0 && b == 'H') settings_changed |= TabStops;
-  // Any set but UTF-8 itself.
-  if (inter == '%' && b != 'G') settings_changed |= OtherCharacterSet;
-  if (inter == ' ' && b == 'G') settings_changed |= EightBitControls;
-  // G1 to G3 designated, 94- or 96-character sets; past two
-  // intermediates, any of them.
-  if (inter == ')' || inter == '-' || inter == 0xFF) settings_changed |= G1Set;
-  if (inter == '*' || inter == '.' || inter == 0xFF) settings_changed |= G2Set;
-  if (inter == '+' || inter == '/' || inter == 0xFF) settings_changed |= G3Set;
-  // LS1R, LS2R, LS3R; SS2, SS3.
-  if (inter == 0 && (b == '~' || b == '}' || b == '|')) settings_changed |= RightShift;
-  if (inter == 0 && (b == 'N' || b == 'O')) settings_changed |= SingleShift;
-  // SPA: protection as DECSCA's, which the same reset ends.
-  if (inter == 0 && b == 'V') settings_changed |= ProtectionAttribute;
-}
-
-void OutputScanner::read_skipped(unsigned char b, bool skipped, bool ends_csi) {
-  if (!skipped) {
-    // Every CSI read on takes the byte alike: all end at it or none.
-    for (std::size_t k = 0; k < left_csi_.count(); ++k) {
-      if (LeftCsiReading::final_byte(b)) {
-        dispatch_skipped(skip_readings[k], static_cast<char>(b));
-      } else if (!LeftCsiReading::ends_at(b)) {
-        skip_readings[k].push(b);
-      }
-    }
-    left_csi_.plain_byte(b);
-  }
-  if (!ends_csi) return;
-  // The reading that skips this byte reads on from here; a CSI control
-  // taken as such starts one afresh.
-  const std::uint8_t from = left_csi_.count();
-  const bool room = left_csi_.begin_at(b);
-  for (std::size_t k = from; k < left_csi_.count(); ++k) {
-    skip_readings[k] = params;
-    if (k != from) skip_readings[k].clear();
-  }
-  if (!room) read_uncertain();
-}
-
-// The scanner's own reading stays as it was: only what the skipping reading
-// could have switched on is added (settings, pushes, a screen it may have
-// switched to unseen).
-void OutputScanner::dispatch_skipped(CsiParams& skipped, char final_byte) {
-  const std::array<std::uint8_t, 2> pushes = keyboard_pushes;
-  const std::uint8_t titles = title_pushes;
-  const bool was_alternate = alternate, was_insert = insert_mode, was_synchronized = synchronized,
-             was_cursor_keys = application_cursor_keys;
-  const std::uint16_t was_mouse = mouse_mode, was_encoding = mouse_encoding;
-  const std::array<bool, 2> was_saved = cursor_saved;
-  const SavedMouse was_saved_mouse = saved_mouse;
-  const bool was_switched = screen_switched, was_moved = content_moved, was_cleared = screen_cleared,
-             was_reset = reset_seen;
-  std::swap(params, skipped);
-  dispatch_csi<false>(final_byte, 0, nullptr);
-  std::swap(params, skipped);
-  for (std::size_t s = 0; s < 2; ++s) keyboard_pushes[s] = std::max(keyboard_pushes[s], pushes[s]);
-  title_pushes = std::max(title_pushes, titles);
-  if (alternate != was_alternate) screen_unknown = true;
-  alternate = was_alternate;
-  insert_mode = was_insert;
-  application_cursor_keys = was_cursor_keys;
-  synchronized = was_synchronized;
-  mouse_mode = was_mouse;
-  mouse_encoding = was_encoding;
-  cursor_saved = was_saved;
-  saved_mouse = was_saved_mouse;
-  screen_switched = was_switched;
-  content_moved = was_moved;
-  screen_cleared = was_cleared;
-  reset_seen = was_reset;
-}
-
-OutputScanner::Standing OutputScanner::standing() const {
-  return {settings_changed, keyboard_pushes, title_pushes, alternate, cursor_saved};
-}
-
-void OutputScanner::keep_standing(const Standing& before) {
-  settings_changed |= before.settings;
-  for (std::size_t s = 0; s < 2; ++s) {
-    keyboard_pushes[s] = std::max(keyboard_pushes[s], before.keyboard_pushes[s]);
-    cursor_saved[s] = cursor_saved[s] || before.cursor_saved[s];
-  }
-  title_pushes = std::max(title_pushes, before.title_pushes);
-  if (alternate != before.alternate) screen_unknown = true;
+  own([&](SettingsSeen& seen) { seen.escape(inter, b); });
 }
 
 void OutputScanner::read_uncertain() {
-  settings_changed = kEveryChildSetting;
-  screen_unknown = true;
-  keyboard_screens = 3;
-  for (auto& depth : keyboard_pushes) depth = static_cast<std::uint8_t>(std::min(depth + 1, 0xFF));
-  title_pushes = std::min<std::uint8_t>(title_pushes + 1, kTitleStack);
+  own_.uncertain();
+  join_readings();
 }
 
 void OutputScanner::parse_kitty_keys() {
@@ -797,63 +525,6 @@ std::optional<std::string> build_sync_end_replacement(const CsiParams& modes) {
   if (!any) return std::nullopt;
   out += 'l';
   return out;
-}
-
-void OscColourReader::push(unsigned char b) {
-  if (in_number_) {
-    if (b >= '0' && b <= '9') {
-      number_ = number_ * 10u + (b - '0');
-      if (number_ > 0xFFFF) {
-        number_ = 0xFFFF;
-        unknown_ = true;
-      }
-      numbered_ = true;
-    } else if (b == ';' && numbered_) {
-      in_number_ = false;
-      field_ = 1;
-    } else {
-      numbered_ = in_number_ = false;  // no colour string: the rest is ignored
-    }
-    return;
-  }
-  if (!numbered_) return;
-  if (b == ';') {
-    close_field();
-    if (field_ < 0xFFFF) ++field_;
-    length_ = 0;
-    return;
-  }
-  if (length_ < 0xFFFF) ++length_;
-  query_ = length_ == 1 && b == '?';
-}
-
-void OscColourReader::push_beyond_ascii() {
-  if (in_number_ || !numbered_) return;
-  if (length_ < 0xFFFF) ++length_;
-  query_ = false;
-}
-
-void OscColourReader::close_field() {
-  if (length_ == 0 || (length_ == 1 && query_)) return;
-  if (unknown_) {
-    changed_ |= EveryColour;
-    return;
-  }
-  // The palette and the special colours take pairs of number and colour;
-  // the dynamic colours one colour each, from the number on.
-  if ((number_ == 4 || number_ == 5) && field_ % 2 == 0) changed_ |= child_setting_of_colour(number_);
-  if (number_ >= 10 && number_ <= 19 && number_ + field_ - 1u <= 19) {
-    changed_ |= child_setting_of_colour(number_ + field_ - 1u);
-  }
-}
-
-ChildSettingBits OscColourReader::finish() {
-  if (numbered_ && !in_number_) close_field();
-  // kitty's colour stack pop: colours pushed where the session may not have seen.
-  if (numbered_ && number_ == kColourStackPop) changed_ |= EveryColour;
-  const ChildSettingBits changed = changed_;
-  clear();
-  return changed;
 }
 
 }  // namespace vantok::overlay

@@ -153,18 +153,22 @@ constexpr TerminalReaders::Joint make_joint() {
   TerminalReaders::Joint joint{};
   for (std::size_t s = 0; s < TerminalReader::kStates; ++s) {
     for (std::size_t b = 0; b < 128; ++b) {
-      bool stay = true, dispatch = true, print = false, between = true;
+      bool stay = true, print = false, between = true, collect = true, alike = true;
+      const Step first = kTables[0][s][b];
       for (const auto& table : kTables) {
         const Step step = TerminalReader::resolved(table, static_cast<S>(s), static_cast<unsigned char>(b));
         stay = stay && step.next == static_cast<S>(s);
         between = between && step.next == S::Ground;
-        dispatch = dispatch && step.act == Act::Dispatch;
+        collect = collect && step.act == Act::Collect && step.next == static_cast<S>(s) && step.first == Act::None;
+        const Step raw = table[s][b];
+        alike = alike && !raw.reread && raw.first == first.first && raw.act == first.act && raw.next == first.next;
         print = print || step.act == Act::Print;
       }
       joint[s][b] = static_cast<std::uint8_t>((stay ? TerminalReaders::kEveryStays : 0) |
-                                              (dispatch ? TerminalReaders::kEveryDispatches : 0) |
                                               (print ? TerminalReaders::kSomePrints : 0) |
-                                              (between ? TerminalReaders::kEveryLandsBetween : 0));
+                                              (between ? TerminalReaders::kEveryLandsBetween : 0) |
+                                              (collect ? TerminalReaders::kEveryCollects : 0) |
+                                              (alike ? TerminalReaders::kEveryAlike : 0));
     }
   }
   return joint;
@@ -173,18 +177,15 @@ constexpr TerminalReaders::Joint make_joint() {
 
 constexpr TerminalReaders::Joint TerminalReaders::kJoint = make_joint();
 
-void TerminalReaders::read_each(unsigned char b) {
-  unsigned between = 1, held = 0, owed = 0;
-  for (TerminalReader& reader : readers_) reader.read(b);
+void TerminalReaders::settle() {
+  unsigned between = 1, owed = 0;
   bool same = true;
   for (const TerminalReader& reader : readers_) {
     between &= static_cast<unsigned>(reader.between_sequences());
-    held |= static_cast<unsigned>(reader.in_string());
     owed |= static_cast<unsigned>(reader.owes_character());
     same = same && reader.state() == readers_[0].state();
   }
   between_ = between != 0;
-  held_ = held != 0;
   // A character half read waits on every reader: no shortcut until done.
   same_ = same && owed == 0 ? readers_[0].state() : ReaderState::Count;
 }

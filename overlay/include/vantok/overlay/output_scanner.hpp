@@ -17,8 +17,9 @@
 #include "vantok/overlay/bounded_bytes.hpp"
 #include "vantok/overlay/child_settings.hpp"
 #include "vantok/overlay/csi_params.hpp"
-#include "vantok/overlay/kept_osc.hpp"
-#include "vantok/overlay/left_csi_reading.hpp"
+#include "vantok/overlay/osc_colour_reader.hpp"
+#include "vantok/overlay/reader_settings.hpp"
+#include "vantok/overlay/settings_seen.hpp"
 #include "vantok/overlay/saved_mouse.hpp"
 #include "vantok/overlay/terminal_reader.hpp"
 #include "vantok/overlay/utf8_reading.hpp"
@@ -40,6 +41,15 @@ enum class ScanState : std::uint8_t {
   KittyApc = 7,  // the control keys of "\x1b_G"
 };
 
+// A terminal that read an OSC on past where a reading ended it (through an
+// ESC, an ST, a CAN) ends it at a BEL and reads on outside any string: a
+// reading inside another string there (DCS, SOS, PM, APC) leaves it too.
+// Another terminal's reader still holds that string.
+inline bool leaves_string_with_osc(ScanState s, unsigned char b, const TerminalReaders& readers) {
+  return b == 0x07 && (s == ScanState::IgnoredString || s == ScanState::ApcStart || s == ScanState::KittyApc) &&
+         readers.some_ends_osc_at(b);
+}
+
 // Where the session splices its own sequences into the forwarded output.
 struct CutPoint {
   enum Kind : std::uint8_t {
@@ -57,45 +67,15 @@ struct CutPoint {
   std::size_t at = 0;
 };
 
-// Reads an OSC string as it arrives for the colours it sets: OSC 4 and 5
-// (pairs of index and colour), OSC 10 to 19 (one colour per field from the
-// numbered one on) and kitty's colour stack pop. A field of "?" asks and
-// sets nothing; a number too long to keep may be any of them.
-class OscColourReader {
- public:
-  static constexpr std::uint32_t kColourStackPop = 30101;
-
-  void clear() { *this = OscColourReader{}; }
-  void push(unsigned char b);
-  // A byte past ASCII: no part of a number or a colour that counts, but a
-  // terminal that decodes it reads a field holding it as no query.
-  void push_beyond_ascii();
-  // The string ended: the settings it changed.
-  ChildSettingBits finish();
-
- private:
-  void close_field();
-
-  std::uint32_t number_ = 0;
-  bool in_number_ = true;
-  bool unknown_ = false;  // the number overflowed
-  bool numbered_ = false;  // the number so far is digits only, at least one
-  std::uint16_t field_ = 0;
-  std::uint16_t length_ = 0;
-  bool query_ = false;
-  ChildSettingBits changed_{};
-};
-
 // Where terminals part on bytes and the scanner follows one reading: how
 // each terminal read them. Where some terminal stands inside a sequence or a
-// string the session splices nothing in, and what a doubted sequence does
-// may not stand.
+// string the session splices nothing in, and what any terminal's reading
+// changed counts as changed.
 struct ScanDoubts {
   // Every terminal's own reading of the bytes so far.
   TerminalReaders readers;
-  // An OSC ended at an ESC that a terminal keeps, dropping the ESC and
-  // reading on to a terminator (`OutputScanner::kept_osc`).
-  KeptOsc osc_kept;
+  // What each terminal's reading changed that the end puts back, by kind.
+  std::array<ReaderSettings, TerminalReaders::kCount> settings{};
   // Whether the last byte was the UTF-8 lead 0xC2: a following 0x80 to
   // 0x9F is a C1 control, as a terminal decoding first reads it.
   Utf8Reading utf8;
@@ -113,6 +93,7 @@ struct OutputScanner {
   std::uint16_t mouse_encoding = 0;
   // Per screen: index 0 primary, 1 alternate.
   std::array<bool, 2> clear_pending{};
+  // Saved by the child in the scanner's reading or any terminal's.
   std::array<bool, 2> cursor_saved{};
   ScanState state = ScanState::Ground;
   bool kitty_chunking = false;
@@ -133,17 +114,16 @@ struct OutputScanner {
   // Application cursor keys (DECCKM, CSI ? 1 h): the arrows the terminal
   // sends start with ESC O rather than ESC [.
   bool application_cursor_keys = false;
-  // Keyboard protocol entries pushed (CSI > ... u) and not popped (CSI < n u),
-  // per screen as the terminal stacks them; saturating.
+  // What the child changed that the end puts back, joined over the
+  // scanner's reading and every terminal's (`SettingsSeen`): the most
+  // keyboard entries and titles any left pushed, every setting any changed.
   std::array<std::uint8_t, 2> keyboard_pushes{};
-  // Titles pushed (CSI 22 t) and not popped (CSI 23 t), at most the stack a
-  // terminal keeps.
-  static constexpr std::uint8_t kTitleStack = 10;
+  static constexpr std::uint8_t kTitleStack = SettingsSeen::kTitleStack;
   std::uint8_t title_pushes = 0;
-  // What the child set that the end resets.
   ChildSettingBits settings_changed{};
-  // A private-mode list held a number too long to keep, or VT52 mode may
-  // have hidden later switches: the child may have switched screens unseen.
+  // The child may have switched screens unseen: a mode list held a number
+  // too long to keep, VT52 mode may have hidden later switches, or two
+  // readings stood on different screens.
   bool screen_unknown = false;
   // The terminal has a VT52 mode (xterm; kitty and tmux ignore CSI ? 2 l),
   // which `vt52` follows; set by the session from what it learnt.
@@ -156,23 +136,15 @@ struct OutputScanner {
   // or flags the child changed.
   std::uint8_t keyboard_screens = 0;
   OscColourReader osc;
-  // What the reading of a kept OSC (`ScanDoubts::osc_kept`) collects.
-  OscColourReader kept_osc;
   // What XTSAVE kept of the mouse, for XTRESTORE.
   SavedMouse saved_mouse;
   // The intermediate of the escape sequence being read; 0xFF after two.
   std::uint8_t escape_intermediate = 0;
-  // Terminals differ on a C1 control inside a CSI: one skips it and reads on,
-  // another takes the control. The scanner follows the control; each CSI the
-  // control left (`left_csi_`) is read on here as a terminal that skips it
-  // would, and what that reading switches on counts as switched on.
-  std::array<CsiParams, LeftCsiReading::kMost> skip_readings{};
   // Where the sequence being read began, and whether in the current chunk.
   std::size_t sequence_start = 0;
   bool sequence_in_chunk = false;
-  // The sequence being read began between sequences, outside any CSI a
-  // skipping reading reads on and not at the ESC that ends one: taken out
-  // whole, it leaves its neighbours as they were.
+  // The sequence being read began where every reading stood between
+  // sequences: taken out whole, it leaves its neighbours as they were.
   bool sequence_from_ground = false;
 
   // Between sequences and characters: nothing is half read, here or in
@@ -197,9 +169,11 @@ struct OutputScanner {
   // The same scan, calling `splice.cut` at every cut point.
   bool scan_with_cuts(std::string_view chunk, OutputSplice& splice);
   // What the end puts back: `settings_changed`, and the colours of an OSC
-  // still open, which the ST the end begins with applies in kitty.
+  // still open in any reading, which the ST the end begins with applies.
   ChildSettingBits settings_at_end() const;
-  // One DEC private mode; true when a mouse mode or encoding changed.
+  // What one DEC private mode does to the session's view of the child (the
+  // screen, the mouse, the keys, VT52 mode); true when a mouse mode or
+  // encoding changed.
   bool apply_private_mode(unsigned mode, bool set);
   // Interprets the Kitty control keys collected in `apc`.
   void parse_kitty_keys();
@@ -208,17 +182,17 @@ struct OutputScanner {
   void read_uncertain();
 
  private:
-  // What a sequence some terminal may not act on could take back.
-  struct Standing {
-    ChildSettingBits settings;
-    std::array<std::uint8_t, 2> keyboard_pushes;
-    std::uint8_t title_pushes;
-    bool alternate;
-    std::array<bool, 2> cursor_saved;
-  };
-  Standing standing() const;
-  // After a doubted sequence: what stood before it may stand still.
-  void keep_standing(const Standing& before);
+  // The joined fields, from the scanner's reading and every terminal's.
+  void join_readings();
+  // Runs `f` on the scanner's own reading's settings; where they changed,
+  // the readings are joined again after the byte (the screen at once).
+  template <class F>
+  void own(F&& f) {
+    const SettingsSeen before = own_;
+    f(own_);
+    own_acted_ = own_acted_ || !(own_ == before);
+    alternate = own_.alternate;
+  }
   template <bool Cuts>
   bool scan_chunk(std::string_view chunk, OutputSplice* splice);
   template <bool Cuts>
@@ -231,12 +205,11 @@ struct OutputScanner {
   bool dispatch_moving_csi(char final_byte, unsigned char marker, unsigned char inter);
   template <bool Cuts>
   void dispatch_csi_p(unsigned char marker, unsigned char inter, std::size_t i, OutputSplice* splice);
-  void dispatch_keys_and_titles(char final_byte, unsigned char marker, unsigned char inter);
   void dispatch_ansi_modes(bool set);
   template <bool Cuts>
-  void dispatch_private_modes(bool set, std::size_t i, OutputSplice* splice);
+  void dispatch_private_modes(bool set, bool alternate_before, std::size_t i, OutputSplice* splice);
   template <bool Cuts>
-  void full_reset(std::size_t i, OutputSplice* splice);
+  void full_reset(bool was_alternate, std::size_t i, OutputSplice* splice);
   // The steps of a byte: a C1 control or a byte that is not UTF-8 (true
   // when read whole there), what it does where the reading stands, and
   // where it leaves the reading.
@@ -255,29 +228,15 @@ struct OutputScanner {
   void begin_sequence(ScanState s, std::size_t i);
   void enter_csi(std::size_t i);
   void end_string_at_escape(std::size_t i);
-  void keep_open_osc();
   void cancel_or_end(unsigned char b);
+  // The scanner's OSC acts: the colours it set.
+  void finish_osc();
   void step_string(unsigned char b, std::size_t i);
   void step_apc_start(unsigned char b, std::size_t i);
   void step_escape(unsigned char b, std::size_t i);
   void step_outside_strings(unsigned char b, std::size_t i);
-  // The skipping readings of a CSI, before the scanner's own reading of `b`:
-  // `skipped` when they skip it (a C1 control, a byte that is not UTF-8),
-  // `ends_csi` when the scanner's CSI ends there.
-  void read_skipped(unsigned char b, bool skipped, bool ends_csi);
-  // A CSI of a skipping reading ended at `final_byte`: what it switches on.
-  void dispatch_skipped(CsiParams& skipped, char final_byte);
   // ESC followed by `b` (after `escape_intermediate`).
   void dispatch_escape(unsigned char b);
-  void push_keyboard();
-  // A byte for the kept OSC.
-  void keep_osc(unsigned char b);
-  void touch_keyboard();
-  void pop_keyboard(unsigned count);
-  // CSI n t: the title pushes and pops.
-  void window_op(unsigned op);
-  // CSI > Pp ; Pv m and CSI > Pp n: the resource named.
-  void modify_keys();
   // CSI ? Pm s (XTSAVE): the mouse slots.
   void save_private_modes();
   // CSI ? Pm r (XTRESTORE); true when it names the mouse.
@@ -289,9 +248,10 @@ struct OutputScanner {
   void step_vt52(unsigned char b);
   Vt52Reader vt52_reader_;
 
-  // The CSIs read on past a skipped byte, whose parameters `skip_readings`
-  // holds, oldest first.
-  LeftCsiReading left_csi_;
+  // What the scanner's own reading changed.
+  SettingsSeen own_;
+  // `own_` changed since the readings were last joined.
+  bool own_acted_ = false;
   ScanDoubts doubts_;
   bool writable_after_sequence_ = true;
 };

@@ -142,6 +142,9 @@ struct ReaderEvents {
   void finish() {}
   // The sequence or string ends unread.
   void drop() {}
+  // A byte that is not UTF-8, or a character one cut short: shown as
+  // nothing, though a terminal that decodes may keep a replacement for it.
+  void invalid() {}
 };
 
 namespace reader_detail {
@@ -243,6 +246,7 @@ class TerminalReader {
   friend bool operator==(const TerminalReader&, const TerminalReader&) = default;
 
  private:
+  friend class TerminalReaders;
   template <class Events>
   void take(const Step& step, unsigned char b, Events& events);
   template <class Events>
@@ -266,7 +270,8 @@ class TerminalReader {
 class TerminalReaders {
  public:
   static constexpr std::size_t kCount = static_cast<std::size_t>(TerminalKind::Count);
-  static constexpr std::uint8_t kEveryStays = 1, kEveryDispatches = 2, kSomePrints = 4, kEveryLandsBetween = 8;
+  static constexpr std::uint8_t kEveryStays = 1, kSomePrints = 2, kEveryLandsBetween = 4, kEveryCollects = 8,
+                                kEveryAlike = 16;
   using Joint = std::array<std::array<std::uint8_t, 128>, TerminalReader::kStates>;
 
   TerminalReaders() : TerminalReaders(std::make_index_sequence<kCount>()) {}
@@ -275,22 +280,55 @@ class TerminalReaders {
     // Most bytes (text, a CSI's parameters) leave every reader where all
     // stood.
     if (b < 0x80 && (joint(b) & kEveryStays)) [[likely]] return;
-    read_each(b);
+    for (TerminalReader& reader : readers_) reader.read(b);
+    settle();
+  }
+  // The same, each reader telling its own sink, `sinks[k]` for kind k. A
+  // sink's `skips(state)` says it ignores what a byte does there without
+  // moving the reader (text, a string's body).
+  template <class Sink>
+  void read(unsigned char b, std::array<Sink, kCount>& sinks) {
+    if (b < 0x80 && same_ != ReaderState::Count) [[likely]] {
+      const std::uint8_t j = joint(b);
+      if ((j & kEveryStays) && Sink::skips(same_)) return;
+      // A CSI's parameters, where every reader stands: only the sinks move.
+      if (j & kEveryCollects) {
+        for (Sink& sink : sinks) sink.collect(b);
+        return;
+      }
+      // Every reader takes the same step: one lookup for all.
+      if (j & kEveryAlike) {
+        const TerminalReader::Step step = (*readers_[0].table_)[static_cast<std::size_t>(same_)][b];
+        for (std::size_t k = 0; k < kCount; ++k) readers_[k].take(step, b, sinks[k]);
+        same_ = step.next;
+        between_ = step.next == ReaderState::Ground;
+        return;
+      }
+    }
+    for (std::size_t k = 0; k < kCount; ++k) readers_[k].read(b, sinks[k]);
+    settle();
+  }
+  // Some terminal inside an OSC ends it at this 7-bit byte and stands
+  // between sequences after it.
+  bool some_ends_osc_at(unsigned char b) const {
+    for (const TerminalReader& reader : readers_) {
+      const ReaderState s = reader.state();
+      if ((s == ReaderState::Osc || s == ReaderState::OscEscape) && reader.landing_at(b) == ReaderState::Ground) {
+        return true;
+      }
+    }
+    return false;
+  }
+  // Some terminal stands in state `s`.
+  bool some_in(ReaderState s) const {
+    for (const TerminalReader& reader : readers_) {
+      if (reader.state() == s) return true;
+    }
+    return false;
   }
   // The overlay may write only here: no terminal is inside a sequence or a
   // string.
   bool between_sequences() const { return between_; }
-  // Some terminal is inside a string: what it holds does nothing there.
-  bool string_held() const { return held_; }
-  // Every terminal acts on a sequence at this 7-bit byte: none reads it as
-  // text or holds a string around it.
-  bool every_dispatches(unsigned char b) const {
-    if (same_ != ReaderState::Count) return (joint(b) & kEveryDispatches) != 0;
-    for (const TerminalReader& reader : readers_) {
-      if (reader.act_at(b) != TerminalReader::Act::Dispatch) return false;
-    }
-    return true;
-  }
   // Every terminal stands between sequences after this 7-bit byte.
   bool every_lands_between(unsigned char b) const {
     if (same_ != ReaderState::Count) return (joint(b) & kEveryLandsBetween) != 0;
@@ -323,19 +361,20 @@ class TerminalReaders {
   std::array<TerminalReader, kCount> readers_;
   // Of every reader's state after the last byte.
   bool between_ = true;
-  bool held_ = false;
   // The state every reader stands in, with no character half read; Count
   // when they differ.
   ReaderState same_ = ReaderState::Ground;
   // For each state and 7-bit byte, what every kind's reader standing
-  // there does: stays, dispatches, or (some) prints it.
+  // there does: stays, collects, takes one step alike, lands between
+  // sequences, or (some) prints it.
   static const Joint kJoint;
   // The joint facts of a 7-bit byte; none while the readers stand apart.
   std::uint8_t joint(unsigned char b) const {
     return same_ == ReaderState::Count ? 0 : kJoint[static_cast<std::size_t>(same_)][b];
   }
 
-  void read_each(unsigned char b);
+  // The joint facts, after every reader read a byte.
+  void settle();
 };
 
 
@@ -352,7 +391,8 @@ void TerminalReader::read(unsigned char b, Events& events) {
       if (--owed_ == 0) character(events);
       return;
     }
-    owed_ = length_ = 0;  // a character cut short: not shown
+    owed_ = length_ = 0;  // a character cut short
+    events.invalid();
   }
   if (b >= 0x80) {
     if (rules_.raw_c1 && b <= 0x9F) return c1(b, events);
@@ -439,6 +479,7 @@ void TerminalReader::c1(unsigned char b, Events& events) {
 // A byte that is not UTF-8.
 template <class Events>
 void TerminalReader::raw_byte(Events& events) {
+  events.invalid();
   if (!reader_detail::in_sequence(state_) || !rules_.raw_ends_sequence) return;
   state_ = ReaderState::Ground;
   events.drop();

@@ -67,6 +67,7 @@ class ReaderPlainForm {
     payload_.clear();
   }
   void drop() { payload_.clear(); }
+  void invalid() {}
 
  private:
   // An encoded C1 control read as a character shows nothing.
