@@ -1,6 +1,6 @@
-// The session's reading of child output against the tests' readings of two
-// real terminals: whatever xterm's or kitty's reading of the output leaves
-// set, the end's bytes (built from what the output scanner saw and what the
+// The session's reading of child output against the tests' readings of
+// three real terminals: whatever xterm's, kitty's or tmux's reading of the
+// output leaves set, the end's bytes (built from what the output scanner saw and what the
 // terminal answered at the start) put back: the modes, G0 to G3 and the
 // shifts, the level, the protection attribute, the size, the colours.
 // The input is a list of tokens, each byte picking one, weighted to what
@@ -106,7 +106,9 @@ std::vector<std::string> table_findings(const std::vector<std::string>& changed)
 // What each terminal answered at the start, as measured: xterm 379 (a
 // VT340) its level and black special colours, with a user's steady
 // underline for its cursor (xterm starts a steady block, which the blink's
-// reset would bring back by chance); kitty its blinking block alone.
+// reset would bring back by chance); kitty its blinking block alone. tmux's
+// reading gets kitty's answers: the settings model reads the cursor style
+// alike for the two.
 constexpr unsigned long kXtermStyle = 4;
 
 SettingsBefore answers_of(Reading reading) {
@@ -129,7 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   OutputScanner scanner;
   for (std::string_view piece : fuzz_pieces(output, data[0])) scanner.scan(piece);
 
-  for (Reading reading : {Reading::Xterm, Reading::Kitty}) {
+  for (Reading reading : {Reading::Xterm, Reading::Kitty, Reading::Tmux}) {
     // The session's start keeps the title on the stack; its end takes it
     // back, and puts back the size at the start.
     ExitRestore state = exit_restore_from(scanner);
@@ -146,7 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tracker.feed(host);
     const std::vector<std::string> left = table_findings(tracker.changed());
     if (!left.empty()) {
-      std::fprintf(stderr, "%s reading leaves set:", reading == Reading::Xterm ? "xterm" : "kitty");
+      std::fprintf(stderr, "%s reading leaves set:", reading_name(reading));
       for (const std::string& name : left) std::fprintf(stderr, " [%s]", name.c_str());
       std::fprintf(stderr, "\noutput:");
       for (unsigned char c : output) std::fprintf(stderr, c >= 0x20 && c < 0x7F ? "%c" : "\\x%02x", c);
