@@ -477,7 +477,7 @@ void OutputScanner::step_vt52(unsigned char b) {
 
 void OutputScanner::dispatch_escape(unsigned char b) {
   const unsigned char inter = state == ScanState::EscapeIntermediate ? escape_intermediate : 0;
-  own([&](SettingsSeen& seen) { seen.escape(inter, b); });
+  if (SettingsSeen::escape_may_act(inter, b)) own([&](SettingsSeen& seen) { seen.escape(inter, b); });
 }
 
 void OutputScanner::read_uncertain() {

@@ -36,7 +36,7 @@ void ReaderSettings::dispatch(unsigned char b) {
       params_.finish();
       act([&] { seen_.csi(params_, static_cast<char>(b)); });
     }
-  } else {
+  } else if (SettingsSeen::escape_may_act(intermediate_, b)) {
     act([&] { seen_.escape(intermediate_, b); });
   }
   open_ = ReaderState::Ground;

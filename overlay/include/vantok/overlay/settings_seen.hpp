@@ -42,14 +42,33 @@ struct SettingsSeen {
       case 'g':
       case 'q':
       case '|':
-      case 'u':
       case 't':
-      case 'n':
-      case 'r':
       case 'Q':
       case 'h':
       case 'l': return true;
-      case 'm': return marker == '>';
+      case 'u': return marker != 0;
+      case 'm':
+      case 'n': return marker == '>';
+      case 'r': return marker == '?';
+      default: return false;
+    }
+  }
+  // Whether an escape sequence may: one with an intermediate (the
+  // character sets, 8-bit controls), HTS, the shifts, SPA, the cursor's save
+  // and restore, RIS.
+  static constexpr bool escape_may_act(unsigned char inter, unsigned char final_byte) {
+    if (inter != 0) return true;
+    switch (final_byte) {
+      case 'H':
+      case '~':
+      case '}':
+      case '|':
+      case 'N':
+      case 'O':
+      case 'V':
+      case '7':
+      case '8':
+      case 'c': return true;
       default: return false;
     }
   }
