@@ -41,9 +41,6 @@ class ReaderSettings {
   }
 
   const SettingsSeen& seen() const { return seen_; }
-  // The screen as the scanner's readings know it, given back: a push on a
-  // screen no longer known goes to both.
-  void set_screen_unknown(bool unknown) { seen_.screen_unknown = unknown; }
   // The colours of an OSC still open, which the ST the end begins with
   // applies.
   ChildSettingBits at_end() const;
