@@ -134,6 +134,11 @@ TEST(OutputCompose, TheSessionAnswersQueriesForTheModesItOwns) {
       {true, false, {"\x1b[\xab\x9b?1000$p"}, "\x1b[\xab\x9b?1000$p", ""},
       // Or at the ESC that ends that CSI there.
       {true, false, {"\x1b[\xff\x1b[?1000$pz"}, "\x1b[\xff\x1b[?1000$pz", ""},
+      // Or at an ESC, or a C1 control's lead, that cut a character short:
+      // taken out, the lead would join the byte after it.
+      {true, false, {"\xd5\x1b[?1006$p\x90"}, "\xd5\x1b[?1006$p\x90", ""},
+      {true, false, {"\xd5\xc2\x9b?1006$p\x90"}, "\xd5\xc2\x9b?1006$p\x90", ""},
+      {true, false, {"\xc3\xa9\x1b[?1006$p\x90"}, "\xc3\xa9\x90", "\x1b[?1006;2$y"},
       // Not the session's: passed on untouched.
       {true, false, {"\x1b[?2004$p\x1b[1006$p\x1b[?1049$p\x1b[?1004$p"}, "\x1b[?2004$p\x1b[1006$p\x1b[?1049$p\x1b[?1004$p", ""},
       {false, false, {"\x1b[?1006$p"}, "\x1b[?1006$p", ""},

@@ -195,9 +195,10 @@ void OutputScanner::enter(ScanState s) {
 }
 
 void OutputScanner::begin_sequence(ScanState s, std::size_t i) {
-  // (Not at an ESC that ends a CSI some terminal reads on: taken out, the
-  // ESC would leave that CSI open to join what follows.)
-  sequence_from_ground = between_sequences();
+  // Not at an ESC that ends a CSI some terminal reads on, nor at one that
+  // cut a character short: taken out, the ESC would leave that CSI open,
+  // or that character's lead, to join what follows.
+  sequence_from_ground = between_sequences() && !doubts_.utf8.cut_short();
   enter(s);
   sequence_start = i;
   sequence_in_chunk = true;

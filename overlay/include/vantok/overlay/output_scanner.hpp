@@ -144,7 +144,8 @@ struct OutputScanner {
   std::size_t sequence_start = 0;
   bool sequence_in_chunk = false;
   // The sequence being read began where every reading stood between
-  // sequences: taken out whole, it leaves its neighbours as they were.
+  // sequences and characters, and its first byte cut no character short:
+  // taken out whole, it leaves its neighbours as they were.
   bool sequence_from_ground = false;
 
   // Between sequences and characters: nothing is half read, here or in

@@ -28,15 +28,21 @@ class Utf8Reading {
       // in that range is part of a character.
       if (lead && b <= 0x9F) {
         pending = 0;
+        cut_ = lead_cut_;
         return Byte::EncodedC1;
       }
       --pending;
       return Byte::Continuation;
     }
+    cut_ = lead_cut_ = pending > 0;
     pending = continuations(b);
     after_lead_ = b == kC1Lead;
     return Byte::Other;
   }
+  // The last byte read whole, or the lead of the C1 control it ends, cut a
+  // character short: a terminal drops that character's bytes, and taking
+  // out what follows would join them to the next.
+  bool cut_short() const { return cut_; }
 
   friend bool operator==(const Utf8Reading&, const Utf8Reading&) = default;
 
@@ -49,6 +55,8 @@ class Utf8Reading {
   }
 
   bool after_lead_ = false;
+  bool cut_ = false;
+  bool lead_cut_ = false;
 };
 
 }  // namespace vantok::overlay
