@@ -197,7 +197,6 @@ class TerminalReader {
   ReaderState state() const { return state_; }
   // Outside any sequence or string (a character may be half read).
   bool between_sequences() const { return state_ == ReaderState::Ground; }
-  bool in_string() const { return state_ >= ReaderState::Osc; }
   bool owes_character() const { return owed_ != 0; }
   // The last step a 7-bit byte takes from state `s`, read again or not.
   static constexpr Step resolved(const Table& table, ReaderState s, unsigned char b) {
