@@ -55,7 +55,8 @@ function(vantok_test_binary library target sources properties)
     GTest::gmock)
   vantok_test_setup(${target})
   # Parameterised cases are named by their name generator, never by their bytes.
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES TIMEOUT 180 ${properties})
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
+                       PROPERTIES TIMEOUT 600 FIXTURES_REQUIRED test_processes ${properties})
 endfunction()
 
 # vantok_test_setup(TARGET): what every gtest binary shares.

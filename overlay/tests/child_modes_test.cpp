@@ -292,7 +292,7 @@ SettingsBefore xterm_answers() {
 void expect_settings_back(const std::string& bytes, Ending ending) {
   const std::string script = ending == Ending::Exits    ? "printf '%s' \"$1\""
                              : ending == Ending::Killed ? "printf '%s' \"$1\"; kill -9 $$"
-                                                        : "printf '%s' \"$1\"; sleep 30";
+                                                        : "printf '%s' \"$1\"; sleep infinity";
   SessionTerminal terminal([&] {
     QuietHandler handler;
     auto options = OverlayOptions::defaults().with_command({"sh", "-c", script, "sh", bytes});
@@ -425,7 +425,7 @@ EndPosition end_position(std::string_view host) {
 TEST(SessionEndLine, HotKeyAfterAPromptWithoutLineFeedEndsOnAFreshLine) {
   SessionTerminal terminal([] {
     QuietHandler handler;
-    return OverlaySession::run(OverlayOptions::defaults().with_command({"sh", "-c", "printf 'inner$ '; sleep 30"}),
+    return OverlaySession::run(OverlayOptions::defaults().with_command({"sh", "-c", "printf 'inner$ '; sleep infinity"}),
                                handler);
   });
   ASSERT_TRUE(terminal.wait_for("inner$ ")) << escape_debug(terminal.host());
@@ -441,7 +441,7 @@ TEST(SessionEndLine, ASignalPutsTheCursorBackAfterResettingOriginMode) {
   SessionTerminal terminal([] {
     QuietHandler handler;
     return OverlaySession::run(
-        OverlayOptions::defaults().with_command({"sh", "-c", "printf 'one\\n\\033[?6h\\033[5;3Hxyz'; sleep 30"}),
+        OverlayOptions::defaults().with_command({"sh", "-c", "printf 'one\\n\\033[?6h\\033[5;3Hxyz'; sleep infinity"}),
         handler);
   });
   ASSERT_TRUE(terminal.wait_for("xyz")) << escape_debug(terminal.host());

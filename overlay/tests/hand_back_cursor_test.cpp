@@ -87,7 +87,7 @@ class HandBackCursor : public ::testing::TestWithParam<std::tuple<HandBackCase, 
 TEST_P(HandBackCursor, StaysWhereTheShellHadIt) {
   const auto& [c, ending] = GetParam();
   const std::string output = "one\ntwo\nabc" + c.output + "xyz\n";
-  const std::string script = ending == HandBackEnding::Exits ? "printf '%s' \"$1\"" : "printf '%s' \"$1\"; sleep 30";
+  const std::string script = ending == HandBackEnding::Exits ? "printf '%s' \"$1\"" : "printf '%s' \"$1\"; sleep infinity";
   SessionTerminal terminal([&] {
     SilentHandler handler;
     return OverlaySession::run(OverlayOptions::defaults().with_command({"sh", "-c", script, "sh", output}), handler);

@@ -2,6 +2,8 @@
 // the wheel, a resize and the hot key, with the terminal put back each time.
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -93,7 +95,7 @@ TEST_F(OverlayAppTmux, AResizeKeepsTheScreensText) {
 TEST_F(OverlayAppTmux, TheHotKeyPutsBackWhatTheChildSet) {
   tmux_.start(record_.around(kApp + " sh -c " +
                              TmuxServer::quote("printf '\\033[?25l\\033[4h\\033[?1h\\033=\\033[?1000h\\033[?7l"
-                                               "\\033[?1049h\\033[5;10rset'; sleep 60") +
+                                               "\\033[?1049h\\033[5;10rset'; sleep infinity") +
                              "; tmux display -p 'flags=#{cursor_flag} #{insert_flag} #{keypad_cursor_flag} "
                              "#{keypad_flag} #{mouse_any_flag} #{wrap_flag} #{alternate_on} #{scroll_region_upper}'"));
   ASSERT_TRUE(tmux_.wait_for("set")) << tmux_.screen();
@@ -106,48 +108,84 @@ TEST_F(OverlayAppTmux, TheHotKeyPutsBackWhatTheChildSet) {
 // Rows of emoji whose layout terminals disagree about, under the box: when
 // the box goes (the hot key) or the size changes, the overlay repaints them
 // from its mirror. Each row must read as tmux alone lays out the same bytes.
-TEST_F(OverlayAppTmux, EmojiRowsComeBackAsTheTerminalLaidThemOut) {
-  const std::string digits = "0123456789012345678901234567890123";
-  // The probe's samples, then clusters no sample stands for.
-  for (const char* cluster : {"\u2764\uFE0F", "\u231A\uFE0E", "\U0001F44D\U0001F3FD",
-                              "\U0001F468\u200D\U0001F469\u200D\U0001F467", "1\uFE0F\u20E3",
-                              "\U0001F1EB\U0001F1F7", "\u1100\u1161", "\U0001F469\U0001F3FD\u200D\U0001F4BB",
-                              "a\uFE0F", "1\u20E3", "\u1100\u1161\u11A8", "\u1100\u1100\u1161"}) {
-    for (const bool resize : {false, true}) {
-      SCOPED_TRACE(std::string(cluster) + (resize ? " resized" : ""));
-      const std::string c(cluster);
-      const std::string rows = c + " " + digits + "\\r\\n" + "ab" + c + " " + digits.substr(0, 30) + "\\r\\n" + c +
-                               c + " " + digits.substr(0, 28) + "\\r\\n";
-      const std::string print = "printf " + TmuxServer::quote(rows + "end");
-      TmuxServer alone;
-      alone.start(print + "; sleep 60", 40, 10);
-      ASSERT_TRUE(alone.wait_for("end")) << alone.screen();
-      const auto expected = lines_of(alone.screen());
+// A case a cluster and whether the size changes, each a ctest case of its
+// own: two tmux servers a case.
+struct EmojiCase {
+  const char* name;
+  const char* cluster;
+  bool resize;
+};
 
-      TmuxServer tmux;
-      ModeRecord record{"overlay-app-emoji"};
-      tmux.start(record.around(kApp + " --widths sh -c " + TmuxServer::quote(print + "; sleep 60")), 40, 10);
-      ASSERT_TRUE(tmux.wait_for(kBox)) << tmux.screen();
-      ASSERT_TRUE(tmux.wait_for("end")) << tmux.screen();
-      if (resize) {
-        tmux.resize(50, 10);
-        ASSERT_TRUE(tmux.wait_until([](const std::string& s) {
-          const auto lines = lines_of(s);
-          return lines.size() > 1 && lines[1].ends_with(kBox);
-        })) << tmux.screen();
-      }
-      tmux.keys("C-]");
-      ASSERT_TRUE(tmux.wait_for("status=0")) << tmux.screen();
-      const auto shown = lines_of(tmux.screen());
-      ASSERT_GE(shown.size(), 3u);
-      for (std::size_t y = 0; y < 3; ++y) {
-        std::string line = shown[y], want = expected[y];
-        trim_right(line);
-        trim_right(want);
-        EXPECT_EQ(line, want) << "row " << y;
-      }
-    }
+// The probe's samples, then clusters no sample stands for.
+constexpr std::pair<const char*, const char*> kEmojiClusters[] = {
+    {"heart", "\u2764\uFE0F"},
+    {"watch_text", "\u231A\uFE0E"},
+    {"thumb_tone", "\U0001F44D\U0001F3FD"},
+    {"family", "\U0001F468\u200D\U0001F469\u200D\U0001F467"},
+    {"keycap", "1\uFE0F\u20E3"},
+    {"flag", "\U0001F1EB\U0001F1F7"},
+    {"hangul", "\u1100\u1161"},
+    {"coder_tone", "\U0001F469\U0001F3FD\u200D\U0001F4BB"},
+    {"letter_emoji", "a\uFE0F"},
+    {"bare_keycap", "1\u20E3"},
+    {"hangul_final", "\u1100\u1161\u11A8"},
+    {"hangul_double", "\u1100\u1100\u1161"},
+};
+
+std::vector<EmojiCase> emoji_cases() {
+  std::vector<EmojiCase> cases;
+  for (const auto& [name, cluster] : kEmojiClusters) {
+    cases.push_back({name, cluster, false});
+    cases.push_back({name, cluster, true});
+  }
+  return cases;
+}
+
+class OverlayAppTmuxEmoji : public ::testing::TestWithParam<EmojiCase> {
+ protected:
+  void SetUp() override {
+    if (!TmuxServer::available()) GTEST_SKIP() << "tmux is not installed";
+  }
+};
+
+TEST_P(OverlayAppTmuxEmoji, RowsComeBackAsTheTerminalLaidThemOut) {
+  const std::string digits = "0123456789012345678901234567890123";
+  const std::string c(GetParam().cluster);
+  const std::string rows = c + " " + digits + "\\r\\n" + "ab" + c + " " + digits.substr(0, 30) + "\\r\\n" + c + c +
+                           " " + digits.substr(0, 28) + "\\r\\n";
+  const std::string print = "printf " + TmuxServer::quote(rows + "end");
+  TmuxServer alone;
+  alone.start(print + "; exec sleep infinity", 40, 10);
+  ASSERT_TRUE(alone.wait_for("end")) << alone.screen();
+  const auto expected = lines_of(alone.screen());
+
+  TmuxServer tmux;
+  ModeRecord record{"overlay-app-emoji"};
+  tmux.start(record.around(kApp + " --widths sh -c " + TmuxServer::quote(print + "; exec sleep infinity")), 40, 10);
+  ASSERT_TRUE(tmux.wait_for(kBox)) << tmux.screen();
+  ASSERT_TRUE(tmux.wait_for("end")) << tmux.screen();
+  if (GetParam().resize) {
+    tmux.resize(50, 10);
+    ASSERT_TRUE(tmux.wait_until([](const std::string& s) {
+      const auto lines = lines_of(s);
+      return lines.size() > 1 && lines[1].ends_with(kBox);
+    })) << tmux.screen();
+  }
+  tmux.keys("C-]");
+  ASSERT_TRUE(tmux.wait_for("status=0")) << tmux.screen();
+  const auto shown = lines_of(tmux.screen());
+  ASSERT_GE(shown.size(), 3u);
+  for (std::size_t y = 0; y < 3; ++y) {
+    std::string line = shown[y], want = expected[y];
+    trim_right(line);
+    trim_right(want);
+    EXPECT_EQ(line, want) << "row " << y;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Clusters, OverlayAppTmuxEmoji, ::testing::ValuesIn(emoji_cases()),
+                         [](const ::testing::TestParamInfo<EmojiCase>& info) {
+                           return std::string(info.param.name) + (info.param.resize ? "_resized" : "");
+                         });
 
 }  // namespace

@@ -463,7 +463,7 @@ TEST_P(SessionModeQuery, TheChildIsAnsweredWithWhatItLeft) {
     const std::string script = std::string("stty raw -echo; printf '") + c.first +
                                "'; [ -z '" + c.second + "' ] || { head -c 1 >/dev/null; printf '" + c.second +
                                "'; }; printf '\\033[?2004$p'; r=$(head -c 11 | od -An -tx1 | tr -d ' \\n'); "
-                               "printf 'REPLY<%s>' \"$r\"; sleep 30";
+                               "printf 'REPLY<%s>' \"$r\"; sleep infinity";
     auto options = command({"sh", "-c", script});
     options.alt_screen = c.alt_screen;
     options.mouse_capture = c.mouse_capture;
@@ -501,7 +501,7 @@ TEST(SessionScrollback, OutputWhileScrolledBackIsWrittenInOneUpdate) {
   SessionTerminal terminal([&] {
     ScriptedHandler handler;
     auto options = command({"sh", "-c", "seq 1 60; echo READY; while [ ! -e " + flag.string() +
-                                            " ]; do sleep 0.02; done; echo more; sleep 30"});
+                                            " ]; do sleep 0.02; done; echo more; sleep infinity"});
     options.mouse_capture = true;
     return run_checked(std::move(options), handler);
   });
@@ -565,7 +565,7 @@ TEST(SessionInput, HandlerInputIsDiscardedWhileTypedInputWaits) {
                                 "stty raw -echo; printf READY; while [ ! -e " + arm.string() +
                                     " ]; do sleep 0.02; done; printf ARM; while [ ! -e " + offered.string() +
                                     " ]; do sleep 0.02; done; head -c " + std::to_string(kTyped) +
-                                    " >/dev/null; printf DONE; printf 'NEXT<%s>' \"$(head -c 1)\"; sleep 30"}),
+                                    " >/dev/null; printf DONE; printf 'NEXT<%s>' \"$(head -c 1)\"; sleep infinity"}),
                        handler);
   });
   ASSERT_TRUE(terminal.wait_for("READY"));
@@ -592,14 +592,9 @@ TEST(SessionInput, HandlerInputIsDiscardedWhileTypedInputWaits) {
 // that followed such a batch.
 class BurstHandler : public ScriptedHandler {
  public:
-  render::Instant start;
   int full_batches = 0;
   int ticks_after_full = 0;
 
-  std::expected<void, IoError> on_start(const OverlayStart& s) override {
-    start = s.start;
-    return {};
-  }
   void on_output(std::string_view bytes, const OverlayFrame&) override {
     last_batch_ = bytes.size();
     if (last_batch_ == OverlaySession::kOutputCapacity) ++full_batches;
@@ -613,24 +608,6 @@ class BurstHandler : public ScriptedHandler {
  private:
   std::size_t last_batch_ = 0;
 };
-
-TEST(SessionOutput, FullBatchesTickOnlyOnceAPeriod) {
-  BurstHandler handler;
-  render::Instant ended;
-  ThreadTerminal terminal([&] {
-    auto result = run_checked(command({"sh", "-c", "yes 'a line of output' | head -c 8388608"}), handler);
-    ended = render::SystemClock().now();
-    return result;
-  });
-  const auto result = terminal.wait_exit(std::chrono::seconds(120));
-  ASSERT_TRUE(result.has_value());
-  ASSERT_EQ(*result, 0u);
-  // Each 100 ms period since the start has one periodic iteration.
-  const auto periods = (ended - handler.start) / std::chrono::milliseconds(100) + 1;
-  // The child writes far faster than a buffer per period: most batches fill it.
-  ASSERT_GT(handler.full_batches, 2 * periods) << periods << " periods";
-  EXPECT_LE(handler.ticks_after_full, periods) << handler.full_batches << " full batches";
-}
 
 // Counts the pasted 'a's handed to the child before the first 'b'.
 class PasteCountingHandler : public ScriptedHandler {
@@ -699,7 +676,7 @@ TEST(SessionInput, APasteWaitsWholeForAChildThatReadsLate) {
     return run_checked(command({"sh", "-c",
                                 "stty raw -echo; printf READY; while [ ! -e " + flag.string() +
                                     " ]; do sleep 0.02; done; head -c " + std::to_string(kPaste) +
-                                    " >/dev/null; printf DONE; sleep 30"}),
+                                    " >/dev/null; printf DONE; sleep infinity"}),
                        handler);
   });
   ASSERT_TRUE(terminal.wait_for("READY"));
@@ -746,6 +723,36 @@ struct TimedSession {
   // Last: the session starts once the clock and the handler are there.
   ThreadTerminal terminal;
 };
+
+// A flood on a clock that moves a period at a time: every batch the clock
+// does not cut short fills the buffer, and however many of them come (a
+// hundred and more for 8 MB), the session ticks once a period, not once a
+// batch, whatever the machine's speed.
+TEST(SessionTiming, FullBatchesTickOnlyOnceAPeriod) {
+  constexpr int kPeriods = 5;
+  render::ManualClock clock;
+  BurstHandler handler;
+  ThreadTerminal terminal([&] {
+    auto options = command({"sh", "-c", "stty -echo; printf READY; read x; yes 'a line of output' | head -c 8388608"});
+    options.clock = std::make_shared<const render::ManualClock>(clock);
+    return run_checked(std::move(options), handler);
+  });
+  const bool ready = terminal.wait_for("READY");
+  terminal.send("\r");
+  // A few periods pass while the flood runs (or after it, on a fast machine).
+  for (int i = 0; ready && i < kPeriods; ++i) {
+    terminal.pump(20);
+    clock.advance(std::chrono::milliseconds(100));
+  }
+  const auto result = terminal.wait_exit(std::chrono::seconds(120));
+  ASSERT_TRUE(ready) << ::testing::PrintToString(terminal.host().substr(0, 200));
+  ASSERT_TRUE(result.has_value());
+  ASSERT_EQ(*result, 0u);
+  // The periods since the start, the first one included.
+  const int periods = kPeriods + 1;
+  ASSERT_GT(handler.full_batches, 2 * periods);
+  EXPECT_LE(handler.ticks_after_full, periods) << handler.full_batches << " full batches";
+}
 
 TEST(SessionTiming, OutputAfterAQuietIntervalIsProcessedWithoutWaitingForIt) {
   TimedSession session("stty -echo; printf READY; read x; printf LONE; read x");
@@ -916,7 +923,7 @@ bool send_until(int fd, std::string_view bytes, std::chrono::steady_clock::time_
 // behind a paste the child never takes ends it, with the clock standing
 // still (no time-out lets it through).
 TEST(SessionTiming, HotKeyBehindAPasteTheChildNeverTakesEndsTheSession) {
-  TimedSession session("stty raw -echo; printf READY; sleep 60");
+  TimedSession session("stty raw -echo; printf READY; sleep infinity");
   const bool ready = session.terminal.wait_for("READY");
   const int master = session.terminal.master();
   fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);

@@ -56,7 +56,7 @@ void PrintTo(const RepaintCase& c, std::ostream* os) { *os << c.name; }
 
 std::string script(const RepaintCase& c) {
   const std::string setup = c.ready_first ? "READY" + c.setup : c.setup + "READY";
-  return "stty -echo; printf '" + setup + "'; read x; printf '" + c.more + "DONE'; sleep 60";
+  return "stty -echo; printf '" + setup + "'; read x; printf '" + c.more + "DONE'; sleep infinity";
 }
 
 std::string text_of(const CapturedRow& row) {
@@ -139,7 +139,7 @@ TEST(RepaintTmuxView, TheScrolledBackViewIsDrawnInPlainPlacement) {
   TmuxServer tmux;
   const std::string child =
       "stty -echo; for i in $(seq 1 60); do echo line$i; done; printf '\\033(0READY'; read x; printf 'lqkDONE'; "
-      "sleep 60";
+      "sleep infinity";
   tmux.start("exec " + kApp + " --mouse sh -c " + TmuxServer::quote(child));
   ASSERT_TRUE(tmux.wait_for("READY") && tmux.wait_for(kBox)) << tmux.screen();
   for (int i = 0; i < 3; ++i) tmux.keys(test_support::sgr_mouse(64, 10, 10, 'M'));

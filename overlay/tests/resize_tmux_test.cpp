@@ -43,7 +43,7 @@ struct ResizeCase {
 void PrintTo(const ResizeCase& c, std::ostream* os) { *os << c.name; }
 
 std::string script(const ResizeCase& c) {
-  return "stty -echo; printf '" + c.setup + "'; read x; printf '" + c.more + "DONE'; sleep 60";
+  return "stty -echo; printf '" + c.setup + "'; read x; printf '" + c.more + "DONE'; sleep infinity";
 }
 
 // The screen without the box's corner.
@@ -156,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ResizeTmuxHistory, RepaintsPutNothingInTheScrollback) {
   if (!TmuxServer::available()) GTEST_SKIP() << "tmux is not installed";
   TmuxServer tmux;
-  tmux.start("exec " + kApp + " sh -c " + TmuxServer::quote("stty -echo; printf 'one\\r\\ntwo\\r\\n'; sleep 60"));
+  tmux.start("exec " + kApp + " sh -c " + TmuxServer::quote("stty -echo; printf 'one\\r\\ntwo\\r\\n'; sleep infinity"));
   ASSERT_TRUE(tmux.wait_for("two") && tmux.wait_for(kBox)) << tmux.screen();
   // The start scrolled the user's screen, above the cursor, away.
   const std::string before = tmux.display("#{history_size}");

@@ -120,7 +120,7 @@ TEST(ScreenRendition, RepaintGivesTmuxTheSameCells) {
     const auto file = dir / name;
     std::ofstream(file, std::ios::binary) << content;
     TmuxServer tmux;
-    tmux.start("cat " + file.string() + "; sleep 60", kRenditionColumns, rendition_rows());
+    tmux.start("cat " + file.string() + "; sleep infinity", kRenditionColumns, rendition_rows());
     EXPECT_TRUE(tmux.wait_for("done")) << tmux.screen();
     return test_support::lines_of(tmux.styled_screen());
   };

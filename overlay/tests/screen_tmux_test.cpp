@@ -69,7 +69,7 @@ class TmuxPane {
     std::filesystem::create_directories(dir_);
     std::ofstream(dir_ / "bytes", std::ios::binary) << bytes;
     tmux_.start("stty -opost; cat " + (dir_ / "bytes").string() + "; printf '\\033]2;" + std::string(kDrawn) +
-                    "\\007'; sleep 60",
+                    "\\007'; sleep infinity",
                 kPaneColumns, kPaneRows);
   }
   ~TmuxPane() { std::filesystem::remove_all(dir_); }

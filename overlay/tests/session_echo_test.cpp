@@ -127,7 +127,7 @@ TEST_P(SessionBatch, RepaintsTheBoxOnlyWhereTheBatchReachedIt) {
   const BatchCase& c = GetParam();
   SessionTerminal terminal([&] {
     return run_box(std::string(kFill) + "stty -echo; printf 'READY" + c.before + "'; read x; printf '" + c.output +
-                   "'; printf '\\033[24;70HEND'; sleep 30");
+                   "'; printf '\\033[24;70HEND'; sleep infinity");
   });
   ASSERT_TRUE(terminal.wait_until([](const std::string& host) {
     return host.find("READY") != std::string::npos && host.find(kBoxRows[2]) != std::string::npos;

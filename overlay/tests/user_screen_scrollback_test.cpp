@@ -105,7 +105,7 @@ TEST(UserScreenScrollbackTmux, HistoryHoldsTheScreenBeforeTheSession) {
   test_support::TmuxServer tmux;
   test_support::ModeRecord record{"user-screen-scrollback"};
   tmux.start(record.around("tmux set -w scroll-on-clear off; seq 1 40; echo '$ vantok hud'; " +
-                           std::string(VANTOK_OVERLAY_APP) + " sh -c 'printf child; sleep 60'"),
+                           std::string(VANTOK_OVERLAY_APP) + " sh -c 'printf child; sleep infinity'"),
              kUserColumns, kUserRows);
   ASSERT_TRUE(tmux.wait_for("child")) << tmux.screen();
   tmux.keys("C-]");

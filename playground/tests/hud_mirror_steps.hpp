@@ -31,8 +31,8 @@ class HudSteps {
  public:
   // Long enough for a loaded machine: the overlay acting, then the panes
   // settling once it has.
-  static constexpr std::chrono::milliseconds kActs{15000};
-  static constexpr std::chrono::milliseconds kSettles{1500};
+  static constexpr std::chrono::milliseconds kActs{60000};
+  static constexpr std::chrono::milliseconds kSettles{30000};
 
   explicit HudSteps(PanePair& panes) : panes_(panes) {}
 

@@ -115,11 +115,11 @@ std::vector<std::string> run_case(const ByteCase& c) {
   const std::filesystem::path bytes = dir.path() / "bytes";
   std::ofstream(bytes, std::ios::binary) << page() << c.bytes;
   // The title is set after the bytes: it says they all went through.
-  const std::string child = "cat " + Tmux::quote(bytes.string()) + "; printf '\\033]2;shown\\007'; exec sleep 600";
-  const std::string env = "exec env -i PATH=/usr/bin:/bin TERM=screen LC_ALL=C.UTF-8 ";
+  const std::string child = "cat " + Tmux::quote(bytes.string()) + "; printf '\\033]2;shown\\007'; exec sleep infinity";
+  const std::string env = "exec env -i VANTOK_TEST_OWNER=\"$VANTOK_TEST_OWNER\" PATH=/usr/bin:/bin TERM=screen LC_ALL=C.UTF-8 ";
   PanePair panes(kColumns, kRows);
   panes.start(env + "sh -c " + Tmux::quote(std::string("'") + VANTOK_EXECUTABLE + "' hud -- sh -c " +
-                                           Tmux::quote(child) + "; printf '\\033]2;closed\\007'; exec sleep 600"),
+                                           Tmux::quote(child) + "; printf '\\033]2;closed\\007'; exec sleep infinity"),
               env + "sh -c " + Tmux::quote(child));
   HudSteps steps(panes);
 

@@ -57,7 +57,7 @@ TEST(HudInTerminal, FloatsOverTheShellAnswersTheMouseAndRestores) {
   std::ofstream(modes.dir() / "hudmark") << "x";
   Tmux tmux;
   tmux.start("cd " + Tmux::quote(modes.dir().string()) +
-                 " && exec env -i PATH=/usr/bin:/bin TERM=xterm-256color SHELL=/bin/sh PS1='$ ' /bin/sh",
+                 " && exec env -i VANTOK_TEST_OWNER=\"$VANTOK_TEST_OWNER\" PATH=/usr/bin:/bin TERM=xterm-256color SHELL=/bin/sh PS1='$ ' /bin/sh",
              100, 30);
   ASSERT_TRUE(tmux.wait_for("$")) << tmux.screen();
   const std::string pane_modes = tmux.display(kPaneModes);
@@ -136,7 +136,7 @@ std::vector<std::string> box_of(const std::string& screen) {
 TEST(HudInTerminal, KeysEchoedBelowTheBoxLeaveItAsItWas) {
   if (!Tmux::available()) GTEST_SKIP() << "tmux is not installed";
   Tmux tmux;
-  tmux.start("exec env -i PATH=/usr/bin:/bin TERM=xterm-256color SHELL=/bin/sh PS1='$ ' /bin/sh", 100, 30);
+  tmux.start("exec env -i VANTOK_TEST_OWNER=\"$VANTOK_TEST_OWNER\" PATH=/usr/bin:/bin TERM=xterm-256color SHELL=/bin/sh PS1='$ ' /bin/sh", 100, 30);
   ASSERT_TRUE(tmux.wait_for("$")) << tmux.screen();
   // The screen filled first: the shell's prompt stands below the box.
   tmux.keys("-l " + Tmux::quote(std::string("'") + VANTOK_EXECUTABLE + "' hud -- /bin/sh -c 'seq 1 40; exec /bin/sh'"));
@@ -164,7 +164,7 @@ TEST(HudInTerminal, HistoryReadsAsWithTheChildAlone) {
   if (!Tmux::available()) GTEST_SKIP() << "tmux is not installed";
   Tmux tmux;
   const auto script = [](const std::string& overlay) {
-    return "sh -c \"echo one; echo two; " + overlay + " sh -c 'echo inside'; echo AFTER-END; sleep 60\"";
+    return "sh -c \"echo one; echo two; " + overlay + " sh -c 'echo inside'; echo AFTER-END; sleep infinity\"";
   };
   tmux.start(script(std::string("'") + VANTOK_EXECUTABLE + "' hud --"), 80, 10);
   tmux.command("new-session -d -x 80 -y 10 -s alone " + Tmux::quote(script("")));

@@ -131,12 +131,12 @@ std::vector<std::string> run_walk(const Walk& walk) {
   const auto child = [&](const char* name) {
     return "echo $$ > " + Tmux::quote((dir.path() / name).string()) + "; exec vttest 24x80.80";
   };
-  const std::string env = "exec env -i PATH=/usr/bin:/bin TERM=screen LC_ALL=C.UTF-8 ";
+  const std::string env = "exec env -i VANTOK_TEST_OWNER=\"$VANTOK_TEST_OWNER\" PATH=/usr/bin:/bin TERM=screen LC_ALL=C.UTF-8 ";
   const int columns = walk.columns;
   PanePair panes(columns, kWalkRows);
   panes.start(env + "sh -c " + Tmux::quote(std::string("'") + VANTOK_EXECUTABLE + "' hud -- sh -c " +
                                            Tmux::quote(child("hud")) +
-                                           "; printf '\\033]2;closed\\007'; exec sleep 600"),
+                                           "; printf '\\033]2;closed\\007'; exec sleep infinity"),
               env + "sh -c " + Tmux::quote(child("alone")));
   HudSteps steps(panes);
   Waiting overlaid_waits(dir.path() / "hud");

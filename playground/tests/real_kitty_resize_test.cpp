@@ -101,7 +101,7 @@ TEST_P(RealKittyResize, TheScrollbackHoldsTheChildsLinesWithoutTheBox) {
   const KittyResizeCase& c = GetParam();
   test_support::TerminalGroup terminal = start(fmt::format(
       "'{}' hud -- sh -c \"i=1; while [ \\$i -le 40 ]; do printf 'L%02d %086d\\r\\n' \\$i \\$i; i=\\$((i+1)); "
-      "done; printf 'prompt$ '; sleep 120\"\n",
+      "done; printf 'prompt$ '; sleep infinity\"\n",
       VANTOK_EXECUTABLE));
   // Generous: a loaded machine may be slow to start a terminal.
   bool drawn = terminal.wait_until([&] { return drawn_at({100, 30}); }, 90s, 200ms);
@@ -164,7 +164,7 @@ TEST_P(RealKittyInlineResize, KeepsTheShellLinesAndNoOldFrame) {
   const KittyInlineCase& c = GetParam();
   test_support::TerminalGroup terminal = start(fmt::format(
       "i=1; while [ $i -le 5 ]; do printf 'shell %02d\\n' $i; i=$((i+1)); done\n"
-      "printf '$ vantok{0}\\n'\n'{1}'{0}\nprintf 'left\\n'\nsleep 120\n",
+      "printf '$ vantok{0}\\n'\n'{1}'{0}\nprintf 'left\\n'\nsleep infinity\n",
       c.arguments, VANTOK_EXECUTABLE));
   bool drawn = terminal.wait_until([&] { return frame_at({100, 30}); }, 90s, 200ms);
   const std::vector<KittySize> sizes = {{70, 30}, {100, 30}, {100, 20}, {100, 34}};

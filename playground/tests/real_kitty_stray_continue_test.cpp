@@ -52,7 +52,7 @@ TEST_F(RealKittyStrayContinue, TheKeyboardFlagsAnswerAsBeforeTheRun) {
                                         "flags '' '' main-before; flags '\\033[?1049h' '\\033[?1049l' alt-before\n"
                                         "sh -c 'echo $$ >\"{}\"; exec \"{}\" voxel'\n"
                                         "flags '' '' main-after; flags '\\033[?1049h' '\\033[?1049l' alt-after\n"
-                                        "echo RUN-OVER\nsleep 60\n",
+                                        "echo RUN-OVER\nsleep infinity\n",
                                         pid.string(), VANTOK_EXECUTABLE);
   test_support::TerminalGroup terminal(fmt::format(
       "TMPDIR='{}' exec xvfb-run -a -n {} -s '-screen 0 1280x1024x24' kitty --config NONE -o "

@@ -47,7 +47,7 @@ class RealKittyEnd : public ::testing::Test {
     std::ofstream(script) << fmt::format(
         "'{}' hud -- sh -c \"printf SHOWN; {}; while [ ! -e '{}' ]; do sleep 0.05; done\"\n"
         "stty -icanon -echo min 0 time 10; printf 'LEFT<'; od -An -tx1 | tr -d ' \\n'; "
-        "printf '>\\n'\necho AFTER-END\nsleep 60\n",
+        "printf '>\\n'\necho AFTER-END\nsleep infinity\n",
         VANTOK_EXECUTABLE, bytes, seen.string());
     const fs::path socket = dir_ / "kitty.sock";
     const std::string command = fmt::format(
@@ -129,7 +129,7 @@ TEST_F(RealKittyEnd, TheShellReadsNothingKittyAnsweredToAQueryTheChildLeftOpen) 
 // as with the child alone.
 TEST_F(RealKittyEnd, ScrollbackReadsAsWithTheChildAlone) {
   const auto script = [](const std::string& overlay) {
-    return "echo one; echo two; " + overlay + " sh -c 'echo inside'; echo AFTER-END; sleep 60\n";
+    return "echo one; echo two; " + overlay + " sh -c 'echo inside'; echo AFTER-END; sleep infinity\n";
   };
   const std::string alone = everything_after(script(""));
   EXPECT_EQ(alone, "one\ntwo\ninside\nAFTER-END");

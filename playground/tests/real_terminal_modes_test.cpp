@@ -9,8 +9,9 @@
 // their own it turns full screen on; afterwards xterm's own answers (DECRQM,
 // XTQMODKEYS, the OSC colour queries, DECCIR, DECTABSR, DECRQSS, CSI 18/20/21
 // t), the size it gave its pseudo terminal and its window's title read as
-// before the session. All runs share one xterm, started with its defaults or
-// with window operations allowed. Skipped when a program is missing.
+// before the session. Each session runs in a terminal of its own, an xterm
+// started with its defaults or with window operations allowed, or a kitty.
+// Skipped when a program is missing.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -26,6 +27,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -44,6 +46,8 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 constexpr const char* kHelperVariable = "VANTOK_MODES_HELPER";
+// Which session the helper runs: its run, an index into kSessions.
+constexpr const char* kSessionVariable = "VANTOK_MODES_SESSION";
 
 // Every mode a terminal's DECRQM may answer for, ANSI ones as "n", private
 // "?n" (kitty answers ANSI 32 n for private mode n, which it changes).
@@ -241,7 +245,7 @@ std::string one_session(const fs::path& dir, const std::string& overlay, End end
                                          "[ $i -lt 200 ]; do sleep 0.1; i=$((i + 1)); done"
                            : end == End::ChildExits  ? ""
                            : end == End::ChildKilled ? "; kill -9 $$"
-                                                     : "; sleep 60";
+                                                     : "; sleep infinity";
   const std::string script = "cat '" + (dir / "bytes").string() + "'" + tail;
   std::vector<std::string> args = {VANTOK_EXECUTABLE};
   if (overlay == "hud") {
@@ -290,16 +294,33 @@ std::string one_session(const fs::path& dir, const std::string& overlay, End end
   return differences;
 }
 
-int run_helper(const fs::path& dir) {
-  std::string differences;
-  int run = 0;
-  for (const std::string overlay : {"hud", "pet"}) {
-    for (End end : {End::ChildExits, End::ChildKilled, End::QuitKey, End::Terminated, End::HungUp}) {
-      differences += one_session(dir, overlay, end, run++);
-    }
+struct ModesSession {
+  const char* name;
+  const char* overlay;
+  End end;
+  bool full_screen;
+};
+
+// Every session, each overlay ended in each way and then full screen. A
+// session's index is its run, which picks its bytes (a conformance level in
+// odd runs, VT52 mode in even ones) and names its marker.
+constexpr ModesSession kSessions[] = {
+    {"hud_child_exits", "hud", End::ChildExits, false},    {"hud_child_killed", "hud", End::ChildKilled, false},
+    {"hud_quit_key", "hud", End::QuitKey, false},          {"hud_terminated", "hud", End::Terminated, false},
+    {"hud_hung_up", "hud", End::HungUp, false},            {"pet_child_exits", "pet", End::ChildExits, false},
+    {"pet_child_killed", "pet", End::ChildKilled, false},  {"pet_quit_key", "pet", End::QuitKey, false},
+    {"pet_terminated", "pet", End::Terminated, false},     {"pet_hung_up", "pet", End::HungUp, false},
+    {"hud_full_screen", "hud", End::ChildExits, true},     {"pet_full_screen", "pet", End::ChildExits, true},
+};
+constexpr int kSessionCount = static_cast<int>(std::size(kSessions));
+
+int run_helper(const fs::path& dir, int run) {
+  if (run < 0 || run >= kSessionCount) {
+    std::ofstream(dir / "differences") << fmt::format("no session {}\n", run);
+    return 1;
   }
-  for (const std::string overlay : {"hud", "pet"}) differences += one_session(dir, overlay, End::ChildExits, run++, true);
-  std::ofstream(dir / "differences") << differences;
+  const ModesSession& session = kSessions[run];
+  std::ofstream(dir / "differences") << one_session(dir, session.overlay, session.end, run, session.full_screen);
   const auto answers = ask_terminal();
   std::ofstream(dir / "answered") << answers.size();
   std::ofstream names(dir / "names");
@@ -309,28 +330,48 @@ int run_helper(const fs::path& dir) {
 
 const bool kHelperRan = [] {
   if (const char* dir = std::getenv(kHelperVariable)) {
-    const int status = run_helper(dir);
+    const char* run = std::getenv(kSessionVariable);
+    const int status = run_helper(dir, run == nullptr ? -1 : std::atoi(run));
     std::ofstream(fs::path(dir) / "done") << "";
     std::_Exit(status);
   }
   return false;
 }();
 
-// Runs the helper in `terminal` (a command that takes the program to run
-// last) on a virtual display; what differed after any session, or why the
-// sweep did not run.
-std::string sweep(const std::string& name, const std::string& terminal) {
-  const fs::path dir = fs::temp_directory_path() / fmt::format("vantok-modes-{}-{}", name, getpid());
+// One session in one terminal: `command` starts the terminal and takes the
+// program to run last; the test is skipped without `program`.
+struct ModesCase {
+  const char* terminal;
+  const char* program;
+  const char* command;
+  int run;
+};
+
+void PrintTo(const ModesCase& c, std::ostream* os) { *os << c.terminal << " " << kSessions[c.run].name; }
+
+std::vector<ModesCase> every_session_in(const char* terminal, const char* program, const char* command) {
+  std::vector<ModesCase> out;
+  for (int run = 0; run < kSessionCount; ++run) out.push_back({terminal, program, command, run});
+  return out;
+}
+
+// Runs the helper's session in the case's terminal on a virtual display;
+// what differed after it, or why it did not run.
+std::string session_in_terminal(const ModesCase& c) {
+  const std::string name = c.terminal;
+  const std::string session = kSessions[c.run].name;
+  const fs::path dir = fs::temp_directory_path() / fmt::format("vantok-modes-{}-{}-{}", name, session, getpid());
   test_support::remove_run_directory(dir);
   fs::create_directories(dir / "tmp");
-  const std::string command =
-      fmt::format("{}='{}' TMPDIR='{}' exec xvfb-run -a -n {} -s '-screen 0 1280x800x24' {} '{}' >/dev/null 2>&1",
-                  kHelperVariable, dir.string(), (dir / "tmp").string(), 100 + getpid() % 800, terminal,
-                  fs::read_symlink("/proc/self/exe").string());
+  const std::string command = fmt::format(
+      "{}='{}' {}={} TMPDIR='{}' exec xvfb-run -a -n {} -s '-screen 0 1280x800x24' {} '{}' >/dev/null 2>&1",
+      kHelperVariable, dir.string(), kSessionVariable, c.run, (dir / "tmp").string(), 100 + getpid() % 800, c.command,
+      fs::read_symlink("/proc/self/exe").string());
   test_support::TerminalGroup terminal_group(command);
   terminal_group.wait_until([&] { return fs::exists(dir / "done"); }, 300s, 100ms);
   terminal_group.end();
-  std::string out = fs::exists(dir / "done") ? test_support::read_text_file(dir / "differences") : name + " did not run the helper\n";
+  std::string out = fs::exists(dir / "done") ? test_support::read_text_file(dir / "differences")
+                                             : name + " did not run the helper for " + session + "\n";
   // The terminal answered for its modes and colours at all, and xterm for
   // what it keeps besides them.
   if (std::stoul("0" + test_support::read_text_file(dir / "answered")) < 20) out += name + " answered no query\n";
@@ -344,29 +385,41 @@ std::string sweep(const std::string& name, const std::string& terminal) {
   return out;
 }
 
-TEST(RealTerminalModes, XtermReadsAsBeforeAfterEverySession) {
-  if (!test_support::have_program("xvfb-run") || !test_support::have_program("xterm") || !test_support::have_program("xdotool")) GTEST_SKIP() << "xvfb-run, xterm or xdotool missing";
-  // A VT340 with Sixel, as users run it: window operations not allowed.
-  EXPECT_EQ(sweep("xterm", "xterm -ti vt340 -geometry 80x24+0+0 -xrm 'XTerm*decTerminalID: vt340' "
-                           "-xrm 'XTerm*numColorRegisters: 256' -e"),
-            "");
+class RealTerminalModes : public ::testing::TestWithParam<ModesCase> {};
+
+TEST_P(RealTerminalModes, ReadsAsBeforeAfterTheSession) {
+  const ModesCase& c = GetParam();
+  for (const char* program : {"xvfb-run", c.program, "xdotool"}) {
+    if (!test_support::have_program(program)) GTEST_SKIP() << program << " missing";
+  }
+  EXPECT_EQ(session_in_terminal(c), "");
 }
 
-TEST(RealTerminalModes, XtermWithWindowOperationsReadsAsBeforeAfterEverySession) {
-  if (!test_support::have_program("xvfb-run") || !test_support::have_program("xterm") || !test_support::have_program("xdotool")) GTEST_SKIP() << "xvfb-run, xterm or xdotool missing";
-  // As users who allow window operations run it: resizes and the title
-  // reports too.
-  EXPECT_EQ(sweep("xterm-window-ops", "xterm -ti vt340 -geometry 80x24+0+0 -xrm 'XTerm*decTerminalID: vt340' "
-                                      "-xrm 'XTerm*numColorRegisters: 256' -xrm 'XTerm*allowWindowOps: true' -e"),
-            "");
-}
+std::string session_name(const ::testing::TestParamInfo<ModesCase>& info) { return kSessions[info.param.run].name; }
 
-TEST(RealTerminalModes, KittyReadsAsBeforeAfterEverySession) {
-  if (!test_support::have_program("xvfb-run") || !test_support::have_program("kitty") || !test_support::have_program("xdotool")) GTEST_SKIP() << "xvfb-run, kitty or xdotool missing";
-  EXPECT_EQ(sweep("kitty", "kitty --config NONE -o remember_window_size=no -o initial_window_width=80c "
-                           "-o initial_window_height=24c"),
-            "");
-}
+// A VT340 with Sixel, as users run it: window operations not allowed.
+INSTANTIATE_TEST_SUITE_P(Xterm, RealTerminalModes,
+                         ::testing::ValuesIn(every_session_in(
+                             "xterm", "xterm",
+                             "xterm -ti vt340 -geometry 80x24+0+0 -xrm 'XTerm*decTerminalID: vt340' "
+                             "-xrm 'XTerm*numColorRegisters: 256' -e")),
+                         session_name);
+
+// As users who allow window operations run it: resizes and the title
+// reports too.
+INSTANTIATE_TEST_SUITE_P(XtermWithWindowOperations, RealTerminalModes,
+                         ::testing::ValuesIn(every_session_in(
+                             "xterm-window-ops", "xterm",
+                             "xterm -ti vt340 -geometry 80x24+0+0 -xrm 'XTerm*decTerminalID: vt340' "
+                             "-xrm 'XTerm*numColorRegisters: 256' -xrm 'XTerm*allowWindowOps: true' -e")),
+                         session_name);
+
+INSTANTIATE_TEST_SUITE_P(Kitty, RealTerminalModes,
+                         ::testing::ValuesIn(every_session_in(
+                             "kitty", "kitty",
+                             "kitty --config NONE -o remember_window_size=no -o initial_window_width=80c "
+                             "-o initial_window_height=24c")),
+                         session_name);
 
 }  // namespace
 }  // namespace vantok::playground

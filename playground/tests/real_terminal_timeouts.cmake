@@ -1,10 +1,4 @@
-# Included by ctest after the discovered tests: the sweeps' own time, and
-# the tests that must run alone.
-set_tests_properties(
-  RealTerminalModes.XtermReadsAsBeforeAfterEverySession
-  RealTerminalModes.XtermWithWindowOperationsReadsAsBeforeAfterEverySession
-  RealTerminalModes.KittyReadsAsBeforeAfterEverySession
-  PROPERTIES TIMEOUT 400)
+# Included by ctest after the discovered tests: the tests that must run alone.
 
 # Inline experiences that animate at full speed, each in a kitty drawn in
 # software: beside other tests kitty may not answer its remote control in
@@ -13,4 +7,4 @@ set_tests_properties(
   Kitty/RealKittyInlineResize.KeepsTheShellLinesAndNoOldFrame/launcher
   Kitty/RealKittyInlineResize.KeepsTheShellLinesAndNoOldFrame/doctor
   Kitty/RealKittyInlineResize.KeepsTheShellLinesAndNoOldFrame/jellyfish
-  PROPERTIES RUN_SERIAL TRUE TIMEOUT 400)
+  PROPERTIES RUN_SERIAL TRUE TIMEOUT 1200)

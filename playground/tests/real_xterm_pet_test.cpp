@@ -51,7 +51,7 @@ class RealXtermPet : public ::testing::TestWithParam<int> {
     std::ofstream(script) << fmt::format(
         "(sleep 10; xdotool mousemove 20 20 key ctrl+shift+F12) &\n"
         "'{}' pet --lang en --features roam -- sh -c 'seq 1 16; while [ ! -e {} ]; do sleep 0.1; done'\n"
-        "sleep 60\n",
+        "sleep infinity\n",
         VANTOK_EXECUTABLE, read.string());
     const std::string command = fmt::format(
         "TMPDIR='{}' exec xvfb-run -a -n {} -s '-screen 0 1280x1024x24' xterm -ti vt340 -geometry 80x{}+0+0 "

@@ -263,7 +263,7 @@ TEST_P(RealXtermResize, SavedLinesHoldEachLineOnceAndNoBox) {
   ASSERT_TRUE(start(c.start, fmt::format("printf 'before\\r\\n'\n'{}' hud -- sh -c \"i=1; while [ \\$i -le {} ]; do "
                                          "[ \\$i -le {} ] && printf '\\033#6'; printf 'L%02d %0{}d\\r\\n' "
                                          "\\$i \\$i; i=\\$((i+1)); done; while [ ! -e '{}' ]; do sleep 0.1; done\"\n"
-                                         "printf 'left\\r\\n\\033[?11i'\nsleep 60\n",
+                                         "printf 'left\\r\\n\\033[?11i'\nsleep infinity\n",
                                          VANTOK_EXECUTABLE, c.lines, c.double_width, c.width - 4, done.string())))
       << test_support::read_text_file(log_);
   bool drawn = wait_until([&] { return drawn_at(c.start); }, 60s);
@@ -321,7 +321,7 @@ class RealXtermPetRaise : public RealXterm, public ::testing::WithParamInterface
 TEST_P(RealXtermPetRaise, NoPictureIsLeftAfterLeaving) {
   const PetRaise& c = GetParam();
   const fs::path left = dir_ / "left";
-  ASSERT_TRUE(start(c.start, fmt::format("seq 1 60\n'{}' pet --lang en --features ''\ntouch '{}'\nsleep 60\n",
+  ASSERT_TRUE(start(c.start, fmt::format("seq 1 60\n'{}' pet --lang en --features ''\ntouch '{}'\nsleep infinity\n",
                                          VANTOK_EXECUTABLE, left.string())))
       << test_support::read_text_file(log_);
   ASSERT_TRUE(wait_until([&] { return coloured_pixels() > 0; }, 60s)) << "the pet was never drawn";
@@ -367,7 +367,7 @@ class RealXtermDrawResize : public RealXterm, public ::testing::WithParamInterfa
 TEST_P(RealXtermDrawResize, TheCommittedPlotStaysAndNothingElseComesBack) {
   const DrawResize& c = GetParam();
   const fs::path left = dir_ / "left";
-  ASSERT_TRUE(start(c.start, fmt::format("'{}' draw\ntouch '{}'\nsleep 60\n", VANTOK_EXECUTABLE,
+  ASSERT_TRUE(start(c.start, fmt::format("'{}' draw\ntouch '{}'\nsleep infinity\n", VANTOK_EXECUTABLE,
                                          left.string())))
       << test_support::read_text_file(log_);
   ASSERT_TRUE(wait_until([&] { return screen_has("In[1]:="); }, 60s)) << last_screen_;
@@ -433,15 +433,15 @@ class RealXtermInlineResize : public RealXterm, public ::testing::WithParamInter
   }
 };
 
-// Off in the suite: on a loaded machine (CPU burners beside it, about one
-// run in twelve) the window gets lower while xterm has not read all of a
-// frame, xterm puts the rows above the cursor into its saved lines, and the
-// record then holds more rows than the last screen. Run by hand with
-// --gtest_also_run_disabled_tests.
+// Off in the suite until resizes settle before a frame is drawn: on a loaded
+// machine (load 40 to 60, 5 of 40 runs; none of 6 near idle) the window gets
+// lower while xterm has not read all of a frame, xterm puts the rows above
+// the cursor into its saved lines, and the record then holds more rows than
+// the last screen. Run by hand with --gtest_also_run_disabled_tests.
 TEST_P(RealXtermInlineResize, DISABLED_KeepsTheShellLinesAndNoOldFrame) {
   const XtermInlineCase& c = GetParam();
   ASSERT_TRUE(start({100, 30}, fmt::format("i=1; while [ $i -le 5 ]; do printf 'shell %02d\\n' $i; i=$((i+1)); done\n"
-                                           "printf '$ vantok{0}\\n'\n'{1}'{0}\nprintf 'left\\n'\nsleep 60\n",
+                                           "printf '$ vantok{0}\\n'\n'{1}'{0}\nprintf 'left\\n'\nsleep infinity\n",
                                            c.arguments, VANTOK_EXECUTABLE)))
       << test_support::read_text_file(log_);
   bool drawn = wait_until([&] { return frame_at({100, 30}); }, 60s);

@@ -4,9 +4,18 @@
 // answered. (The whole matrix of programs and delays is a benchmark:
 // benchmarks/slow_terminal_bench.cpp.)
 
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -28,6 +37,49 @@ struct ProgramRun {
   std::string_view drawn;
   std::string quit;
 };
+
+// Whether every process of `group` is stopped.
+bool group_stopped(pid_t group) {
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    // After the command's closing parenthesis: state, parent, group.
+    const auto close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    char state = 0;
+    int parent = 0, its_group = 0;
+    if (std::sscanf(line.c_str() + close + 1, " %c %d %d", &state, &parent, &its_group) != 3) continue;
+    if (its_group == group && state != 'T' && state != 't' && state != 'Z') return false;
+  }
+  return true;
+}
+
+// Writes `bytes` so that they stand whole in the terminal's input before the
+// program reads again: its foreground group stops meanwhile. A loaded
+// machine may otherwise hand one write over in pieces, and what comes after
+// the program's last read is the shell's.
+void write_whole(FakeTerminal& term, const std::string& bytes) {
+  const pid_t group = tcgetpgrp(term.master());
+  const int input = open(ptsname(term.master()), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+  const auto queued = [&] {
+    int n = 0;
+    return input >= 0 && ioctl(input, FIONREAD, &n) == 0 ? n : -1;
+  };
+  const auto wait = [](auto done) {
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (!done() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+  };
+  if (group > 0) {
+    kill(-group, SIGSTOP);
+    wait([&] { return group_stopped(group); });
+  }
+  const int before = std::max(queued(), 0);
+  term.send(bytes);
+  wait([&] { return queued() < 0 || queued() >= before + static_cast<int>(bytes.size()); });
+  if (input >= 0) close(input);
+  if (group > 0) kill(-group, SIGCONT);
+}
 
 constexpr FakeTerminal::Answers kLateKittyAndSixel{.kitty = true, .sixel = true, .delay = 800ms, .own_time_outs = true};
 
@@ -81,7 +133,7 @@ TEST(SlowTerminalOnPty, NoiseInPlaceOfAnswersNeverReachesTheShell) {
   }
 }
 
-// Replies that come in one write with the quit key, as much as the
+// Replies that come in one read with the quit key, as much as the
 // terminal's input holds: the program ends on the key, and what it read
 // with the key never reaches the shell. (More than the input holds would
 // race the writer against the end; what arrives after the program's last
@@ -103,7 +155,7 @@ TEST(SlowTerminalOnPty, RepliesReadWithTheQuitKeyNeverReachTheShell) {
     ASSERT_TRUE(term.started());
     ASSERT_TRUE(term.wait_for(program.drawn)) << term.output().substr(0, 2000);
     // Sent beside the reading: the program's last frames must not wait for it.
-    std::thread terminal([&] { term.send(program.quit + replies); });
+    std::thread terminal([&] { write_whole(term, program.quit + replies); });
     const bool ended = term.wait_for("</left>");
     terminal.join();
     ASSERT_TRUE(ended) << "still running after its quit key";

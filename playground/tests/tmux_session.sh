@@ -1,6 +1,13 @@
 # Sourced by the tmux tests after they set $session: a private tmux server,
 # a scratch directory $dir, and waiting for text on the session's screen.
 sock="vantok-$session-$$"
+# What this script starts (the server and what runs in its panes) carries a
+# mark; a reaper kills what still carries it once the script has ended, also
+# when a time-out killed the script and the EXIT trap never ran.
+VANTOK_TEST_OWNER="$$.$(date +%s%N)"
+export VANTOK_TEST_OWNER
+env -u VANTOK_TEST_OWNER setsid -f "$(dirname "$0")/../../test_support/scripts/reaper.sh" $$ "$VANTOK_TEST_OWNER" \
+  </dev/null >/dev/null 2>&1
 dir=$(mktemp -d)
 t() {
   if [ "$1" = kill-server ]; then
@@ -19,7 +26,7 @@ trap cleanup EXIT
 
 # The session's pane at COLUMNS x ROWS: a plain shell in a clean environment.
 new_shell() {
-  t -f /dev/null new-session -d -s "$session" -x "$1" -y "$2" "env -i PATH=/usr/bin:/bin TERM=xterm-256color COLORTERM=truecolor sh"
+  t -f /dev/null new-session -d -s "$session" -x "$1" -y "$2" "env -i VANTOK_TEST_OWNER=$VANTOK_TEST_OWNER PATH=/usr/bin:/bin TERM=xterm-256color COLORTERM=truecolor sh"
 }
 # Types COMMAND into the shell between two snapshots of the terminal modes,
 # $dir/before and $dir/after (see modes_restored), with its status shown as

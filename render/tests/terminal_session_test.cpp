@@ -428,7 +428,7 @@ using Tmux = vantok::test_support::TmuxServer;
 std::string recorded_run(const fs::path& dir, const std::string& prefix, const std::string& arguments) {
   return "stty -g > " + (dir / "before").string() + "; " + prefix + "sh -c 'echo $$ > " + (dir / "pid").string() +
          "; exec " + APP + " " + arguments + "'; echo status=$?; stty -g > " + (dir / "after").string() +
-         "; sleep 60";
+         "; sleep infinity";
 }
 
 class TmuxRun : public ::testing::Test {
@@ -497,7 +497,7 @@ TEST_F(TmuxRun, CtrlZStopsAndFgContinues) {
   const std::string stopped = (dir_ / "stopped").string();
   tmux_.start("stty -g > " + (dir_ / "before").string() + "; set -m; " + APP + " --alt --mouse; echo stopped=$?; " +
               "stty -g > " + stopped + "; read line; fg; echo status=$?; stty -g > " + (dir_ / "after").string() +
-              "; sleep 60");
+              "; sleep infinity");
   ASSERT_TRUE(tmux_.wait_for("releases false")) << tmux_.screen();
   tmux_.keys("C-z");
   ASSERT_TRUE(tmux_.wait_for("stopped=" + std::to_string(128 + SIGTSTP))) << tmux_.screen();

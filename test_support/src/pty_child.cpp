@@ -8,9 +8,12 @@
 #include <unistd.h>
 #include <utmp.h>
 
+#include "vantok/test_support/reaper.hpp"
+
 namespace vantok::test_support {
 
 PtyChild::PtyChild(const Body& body, winsize size, const termios* modes) {
+  reap_what_this_process_starts();
   int slave = -1;
   if (openpty(&master_, &slave, nullptr, modes, &size) != 0) {
     master_ = -1;

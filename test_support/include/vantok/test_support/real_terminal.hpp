@@ -17,13 +17,15 @@
 #include <thread>
 #include <vector>
 
+#include "vantok/test_support/reaper.hpp"
+
 namespace vantok::test_support {
 
 // `command` under sh, leading a process group of its own: some terminals
 // linger after their program, so the whole group is ended, not awaited.
 class TerminalGroup {
  public:
-  explicit TerminalGroup(const std::string& command) : leader_(fork()) {
+  explicit TerminalGroup(const std::string& command) : leader_((reap_what_this_process_starts(), fork())) {
     if (leader_ == 0) {
       setpgid(0, 0);
       execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));

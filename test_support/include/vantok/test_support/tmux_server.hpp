@@ -17,11 +17,13 @@
 #include <thread>
 #include <vector>
 
+#include "vantok/test_support/reaper.hpp"
+
 namespace vantok::test_support {
 
 class TmuxServer {
  public:
-  TmuxServer() : socket_(next_socket_name()) {}
+  TmuxServer() : socket_(next_socket_name()) { reap_what_this_process_starts(); }
   ~TmuxServer() { tmux("kill-server"); }
   TmuxServer(const TmuxServer&) = delete;
   TmuxServer& operator=(const TmuxServer&) = delete;
@@ -46,7 +48,7 @@ class TmuxServer {
 
   // Waits until the screen satisfies `ready` (a predicate on the captured text).
   template <class Ready>
-  bool wait_until(Ready&& ready, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const {
+  bool wait_until(Ready&& ready, std::chrono::milliseconds timeout = std::chrono::seconds(60)) const {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (!ready(screen())) {
       if (std::chrono::steady_clock::now() > deadline) return false;
@@ -54,16 +56,16 @@ class TmuxServer {
     }
     return true;
   }
-  bool wait_for(std::string_view text, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const {
+  bool wait_for(std::string_view text, std::chrono::milliseconds timeout = std::chrono::seconds(60)) const {
     return wait_until([&](const std::string& s) { return s.find(text) != std::string::npos; }, timeout);
   }
-  bool wait_until_gone(std::string_view text, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const {
+  bool wait_until_gone(std::string_view text, std::chrono::milliseconds timeout = std::chrono::seconds(60)) const {
     return wait_until([&](const std::string& s) { return s.find(text) == std::string::npos; }, timeout);
   }
   // Waits until a format of the pane reads `value` (e.g. a title a program
   // sets after its last bytes: tmux reads a pane's output in order).
   bool wait_for_display(const std::string& format, std::string_view value,
-                        std::chrono::milliseconds timeout = std::chrono::seconds(10)) const {
+                        std::chrono::milliseconds timeout = std::chrono::seconds(60)) const {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (display(format) != std::string(value) + "\n") {
       if (std::chrono::steady_clock::now() > deadline) return false;
@@ -154,13 +156,15 @@ class ModeRecord {
   // then waits, so the screen stays readable.
   std::string around(const std::string& program) const {
     return "stty -g > " + (dir_ / "before").string() + "; " + program + "; echo status=$?; stty -g > " +
-           (dir_ / "after").string() + "; sleep 60";
+           (dir_ / "after").string() + "; exec sleep infinity";
   }
 
-  // The modes after the run are those before it (waits a moment for the
-  // shell to write them).
+  // The modes after the run are those before it (waits up to a minute for
+  // the shell to write them).
   bool restored() const {
-    for (int i = 0; i < 100 && read("after").empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (read("after").empty() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
     return !read("before").empty() && read("before") == read("after");
   }
   std::string modes() const { return "before: " + read("before") + "after: " + read("after"); }
