@@ -18,13 +18,12 @@ left() {
       mark=$(tr '\0' '\n' <"$environ" 2>/dev/null | sed -n 's/^VANTOK_TEST_OWNER=//p')
       [ -n "$mark" ] && ! alive "${mark%%.*}" && alive "$pid" && echo "$pid"
     done
-    for exe in /proc/[0-9]*/exe; do
-      [ "$(readlink "$exe" 2>/dev/null)" = "$vantok" ] || continue
+    for exe in $(find /proc -mindepth 2 -maxdepth 2 -name exe -lname "$vantok" 2>/dev/null); do
       pid=${exe#/proc/}; pid=${pid%/exe}
       alive "$pid" && echo "$pid"
     done
   } | sort -u | while read -r pid; do
-    [ "$pid" = $$ ] || echo "$pid $(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | cut -c1-160)"
+    [ "$pid" = $$ ] || echo "$pid $( { tr '\0' ' ' <"/proc/$pid/cmdline"; } 2>/dev/null | cut -c1-160)"
   done
 }
 
