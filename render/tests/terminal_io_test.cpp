@@ -480,6 +480,43 @@ TEST(Terminal, KeyboardQueryIsNotAnsweredByAnEarlierOnesLateReply) {
   EXPECT_FALSE(input_left(pty));
 }
 
+// How long the end waits for a reply owed follows what the terminal has
+// shown it needs: before any answer, the patience for a first contact;
+// after answers, twice the slowest of them and half a second from the last
+// request, so that a terminal that answers within milliseconds is left at
+// once, and one on a slow link still gets its time.
+TEST(Terminal, TheWaitForARepliesOwedFollowsTheSlowestAnswer) {
+  Pty pty;
+  auto raw = RawMode::enable(pty.slave);
+  ASSERT_TRUE(raw.has_value());
+  Terminal terminal(pty.slave, pty.slave);
+  const ManualClock clock;
+  terminal.set_clock(std::make_shared<const ManualClock>(clock));
+  const auto answer = [&](std::string_view reply) {
+    ASSERT_EQ(write(pty.master, reply.data(), reply.size()), static_cast<ssize_t>(reply.size()));
+    while (terminal.owed_replies() > 0) {
+      auto status = terminal.read_input(std::chrono::seconds(10));
+      ASSERT_TRUE(status.has_value() && *status == Terminal::ReadStatus::Data) << "the answer never came";
+    }
+  };
+  const Instant first = clock.now();
+  ASSERT_TRUE(terminal.ask("", std::chrono::milliseconds(0)).has_value());
+  pty.read_until("\x1b[c");
+  EXPECT_EQ(terminal.owed_until(), first + kAnswerPatience + kDrainPatience);
+  for (const auto took : {std::chrono::milliseconds(40), std::chrono::milliseconds(10)}) {
+    clock.advance(took);
+    answer("\x1b[?62c");
+    clock.advance(std::chrono::seconds(1));
+    ASSERT_TRUE(terminal.ask("", std::chrono::milliseconds(0)).has_value());
+    pty.read_until("\x1b[c");
+  }
+  // The slowest answer took 40 ms.
+  EXPECT_EQ(terminal.owed_until(), clock.now() + std::chrono::milliseconds(80 + 500));
+  // Given back and taken again, the terminal owes nothing from before.
+  terminal.forget_owed_replies();
+  EXPECT_EQ(terminal.owed_replies(), 0u);
+}
+
 TEST(Terminal, SizeOfAPty) {
   Pty pty;
   Terminal terminal(pty.slave, pty.slave);
@@ -757,7 +794,8 @@ TEST_F(Guard, AReplyLaterThanTheKeyboardQueryIsReadBeforeHandingBack) {
   std::jthread late([&] {
     pty_.read_until("\x1b[c");
     entered.wait(false);
-    (void)!write(pty_.master, "\x1b[?62;4;22c", 12);
+    const std::string_view reply = "\x1b[?62;4;22c";
+    (void)!write(pty_.master, reply.data(), reply.size());
   });
   terminal_.set_patience({std::chrono::milliseconds(0), std::chrono::seconds(30)});
   auto guard = TerminalGuard::enter(terminal_, {.raw_mode = true, .keyboard_enhancement = true});
@@ -770,18 +808,41 @@ TEST_F(Guard, AReplyLaterThanTheKeyboardQueryIsReadBeforeHandingBack) {
   EXPECT_FALSE(input_left_for_the_next_reader(pty_)) << "the reply is left for the next reader";
 }
 
-// What the terminal sent after the run's last read (an answer to a query
-// from before the end, a key typed meanwhile) goes with the end instead of
-// reaching the shell as typed text.
-TEST_F(Guard, InputLeftUnreadIsDroppedWithTheEnd) {
-  auto guard = TerminalGuard::enter(terminal_, {.raw_mode = true});
-  ASSERT_TRUE(guard.has_value());
-  const std::string late = "\x1b[?62;22cq";
-  ASSERT_EQ(write(pty_.master, late.data(), late.size()), static_cast<ssize_t>(late.size()));
-  pollfd arrived{pty_.slave, POLLIN, 0};
-  ASSERT_EQ(poll(&arrived, 1, 10000), 1) << "the bytes never reached the input";
-  guard->restore();
-  EXPECT_FALSE(input_left_for_the_next_reader(pty_)) << "left for the shell";
+// What the terminal sent after the run's last read goes to the shell when
+// every reply owed came before it: keys typed after the last reply, whole.
+// A reply given up on may still come: with one, what is unread goes with
+// the end instead of reaching the shell as typed text.
+TEST_F(Guard, InputLeftUnreadIsTheShellsUnlessAReplyWasGivenUpOn) {
+  const struct {
+    const char* name;
+    std::chrono::milliseconds answer;  // how long the reply is waited for
+    std::string sent;                  // after the request, before the end
+    std::string left;                  // for the shell
+  } cases[] = {
+      {"keys after the reply owed", std::chrono::seconds(30), "\x1b[?62;22cecho after\r", "echo after\r"},
+      {"a reply given up on, and a key", std::chrono::milliseconds(0), "\x1b[?62;22cq", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Pty pty;
+    Terminal terminal(pty.slave, pty.slave);
+    terminal.set_patience({c.answer, std::chrono::milliseconds(0)});
+    auto guard = TerminalGuard::enter(terminal, {.raw_mode = true});
+    ASSERT_TRUE(guard.has_value());
+    ASSERT_TRUE(terminal.ask("", std::chrono::milliseconds(0)).has_value());
+    pty.read_until("\x1b[c");
+    ASSERT_EQ(write(pty.master, c.sent.data(), c.sent.size()), static_cast<ssize_t>(c.sent.size()));
+    pollfd arrived{pty.slave, POLLIN, 0};
+    ASSERT_EQ(poll(&arrived, 1, 10000), 1) << "the bytes never reached the input";
+    guard->restore();
+    // Read as the shell would, raw.
+    auto raw = RawMode::enable(pty.slave);
+    std::string left(64, '\0');
+    const ssize_t n = input_left(pty) ? read(pty.slave, left.data(), left.size()) : 0;
+    left.resize(static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
+    EXPECT_EQ(left, c.left);
+    end_managed_input();
+  }
 }
 
 // A signal may cut a frame's write short, in a colour or in an image: what

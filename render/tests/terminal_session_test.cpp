@@ -67,7 +67,8 @@ bool same_attributes(const termios& a, const termios& b) {
 
 // A shell's job control in miniature: runs the application as a job in the
 // foreground, and when it stops takes the terminal back, says "[stopped]"
-// and continues it in the foreground after a line is typed.
+// and continues it in the foreground after a line is typed, saying how many
+// bytes it read ("[read N]").
 [[noreturn]] void run_as_job(char* const* argv) {
   signal(SIGTTOU, SIG_IGN);
   pid_t app = fork();
@@ -93,7 +94,13 @@ bool same_attributes(const termios& a, const termios& b) {
     tcsetpgrp(STDIN_FILENO, getpgrp());
     (void)!write(STDOUT_FILENO, "[stopped]\r\n", 11);
     char line[64];
-    (void)!read(STDIN_FILENO, line, sizeof line);
+    // What the shell read: the line typed, and nothing the terminal sent
+    // the application.
+    const ssize_t n = read(STDIN_FILENO, line, sizeof line);
+    char said[32];
+    // On the line the application continues on: it draws over it.
+    const int length = std::snprintf(said, sizeof said, "[read %zd]\r", n);
+    (void)!write(STDOUT_FILENO, said, static_cast<std::size_t>(length));
     tcsetpgrp(STDIN_FILENO, app);
     kill(-app, SIGCONT);
   }
@@ -118,6 +125,9 @@ class PtySession {
   }
   // The process group in the terminal's foreground.
   pid_t foreground() const { return tcgetpgrp(child_.master()); }
+  // The terminal's other side, opened here: what is left in its input once
+  // the application ended is what the shell reads next.
+  int open_input() const { return open(ptsname(child_.master()), O_RDONLY | O_NOCTTY | O_NONBLOCK); }
 
   bool wait_for_bytes(std::string_view bytes, std::size_t from = 0) { return side_->wait_for_bytes(bytes, from); }
   bool wait_for(std::string_view text) { return side_->wait_for(text); }
@@ -315,6 +325,43 @@ TEST(PtyRun, AnInlineFrameTheTerminalMovedDownIsFollowed) {
   }
 }
 
+// Quit while the last frame's answers are still on their way: the run ends
+// once they came, without waiting out the patience for a slow terminal, and
+// reads nothing after them: keys typed then are the shell's, whole.
+TEST(PtyRun, KeysTypedAfterTheAnswersOwedAtTheEndAreTheShells) {
+  unsetenv("KITTY_WINDOW_ID");
+  setenv("TERM", "xterm-256color", 1);
+  const fs::path log = scratch("answers-at-the-end.log");
+  struct Removed {
+    fs::path path;
+    ~Removed() { fs::remove(path); }
+  } removed{log};
+  PtySession session({"--inline", "--log", log.string()});
+  const int input = session.open_input();
+  ASSERT_GE(input, 0);
+  ASSERT_TRUE(session.wait_for_bytes("\x1b[6n"));
+  session.send("\x1b[4;1R\x1b[?62c");
+  ASSERT_TRUE(session.wait_for("releases false")) << session.screen();
+  // A frame whose reports and request are owed.
+  const std::size_t before = session.output().size();
+  session.send("x");
+  ASSERT_TRUE(session.wait_for_bytes("\x1b[c", before)) << session.output().substr(before);
+  session.send("q");
+  for (int waited = 0; waited < 6000 && read_file(log).find("requested quit") == std::string::npos; ++waited) {
+    std::this_thread::sleep_for(10ms);
+  }
+  session.send("\x1b[4;1R\x1b[7;1R\x1b[?62c");
+  session.send("echo after\r");
+  session.finish();
+  int left = 0;
+  ASSERT_EQ(ioctl(input, FIONREAD, &left), 0);
+  std::string unread(static_cast<std::size_t>(left), '\0');
+  if (left > 0) unread.resize(static_cast<std::size_t>(std::max<ssize_t>(read(input, unread.data(), unread.size()), 0)));
+  close(input);
+  EXPECT_EQ(unread, "echo after\r");
+  EXPECT_TRUE(session.mode_restored());
+}
+
 // Stopped, the terminal is the shell's again; continued, the application
 // takes it back and draws everything anew.
 TEST(PtyRun, StopGivesTheTerminalBackAndContinueTakesItAgain) {
@@ -371,6 +418,39 @@ TEST(PtyRun, StopGivesTheTerminalBackAndContinueTakesItAgain) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_TRUE(session.mode_restored());
   }
+}
+
+// Ctrl+Z while a frame's answers are on their way: the application reads
+// them while the input is still its own, then stops; the shell reads only
+// what is typed for it.
+TEST(PtyRun, StoppedByTheKeyTheAnswersOwedAreReadFirst) {
+  unsetenv("KITTY_WINDOW_ID");
+  setenv("TERM", "xterm-256color", 1);
+  PtySession session({"--inline"}, true);
+  ASSERT_TRUE(session.wait_for_bytes("\x1b[6n"));
+  session.send("\x1b[4;1R\x1b[?62c");
+  ASSERT_TRUE(session.wait_for("releases false")) << session.screen();
+  // A frame whose reports and request are owed.
+  const std::size_t before = session.output().size();
+  session.send("x");
+  ASSERT_TRUE(session.wait_for_bytes("\x1b[c", before)) << session.output().substr(before);
+  const std::size_t asked = session.output().size();
+  session.send("\x1a");
+  // The answers come once the application has left its frame for the stop.
+  ASSERT_TRUE(session.wait_for_bytes("\x1b]133;C", asked)) << session.output().substr(asked);
+  session.send("\x1b[4;1R\x1b[7;1R\x1b[?62c");
+  ASSERT_TRUE(session.wait_for("[stopped]")) << session.screen();
+  const std::size_t stopped_at = session.output().size();
+  session.send("fg\n");
+  ASSERT_TRUE(session.wait_for_bytes("]\r", stopped_at)) << session.output().substr(stopped_at);
+  EXPECT_NE(session.output().find("[read 3]", stopped_at), std::string::npos) << session.output().substr(stopped_at);
+  // Continued: a new viewport below the shell's line.
+  ASSERT_TRUE(session.wait_for_bytes("\x1b[6n", stopped_at));
+  session.send("\x1b[8;1R\x1b[?62c");
+  session.send("q");
+  const int status = session.finish();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_TRUE(session.mode_restored());
 }
 
 TEST(PtyRun, InlineStartsBelowTheCursorLine) {

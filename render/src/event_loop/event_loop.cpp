@@ -278,9 +278,13 @@ void EventLoopCore::take_answers(RendererCore& renderer, InputStream& input) {
 
 void EventLoopCore::settle_park(RendererCore& renderer, Terminal& terminal, InputStream& input) {
   const Instant until = terminal.owed_until();
-  while (renderer.park_reported() && park_check_.waiting()) {
-    const StreamPoll polled = input.poll_next();
+  const auto answered = [&] {
     take_answers(renderer, input);
+    return !renderer.park_reported() || !park_check_.waiting();
+  };
+  while (!answered()) {
+    const StreamPoll polled = input.poll_next();
+    if (answered()) return;
     // Keys read meanwhile go nowhere: the run is over.
     if (std::holds_alternative<Event>(polled)) continue;
     if (!std::holds_alternative<NothingReady>(polled) || clock_->now() >= until) return;
@@ -333,6 +337,9 @@ RenderResult<void> EventLoopCore::run(RendererCore& renderer, Application& app, 
   if (outcome) {
     if (auto input = InputStream::create(terminal)) {
       outcome = cycles(renderer, app, *input, runtime, terminal, *guard);
+      // The run is over: from here on nothing past the replies owed is
+      // read, and keys typed after them are the shell's.
+      terminal.read_bytewise();
       if (inline_) settle_park(renderer, terminal, *input);
     } else {
       outcome = std::unexpected(Io{input.error()});
@@ -579,6 +586,11 @@ RenderResult<void> EventLoopCore::cycles(RendererCore& renderer, Application& ap
       renderer.leave_inline_frame();
       renderer.writer().flush();
       guard.set_inline_lines_below_cursor(std::nullopt);
+      // The replies owed come while the input is still raw and ours: the
+      // shell, reading next, must not get them as typed text.
+      terminal.read_owed_replies();
+      fence_.forget();
+      park_check_.forget();
       stop_on_suspend_keys(batch);
     }
     take_answers(renderer, input);

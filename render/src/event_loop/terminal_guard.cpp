@@ -233,9 +233,10 @@ void TerminalGuard::restore() {
     if (!holds(row->mode)) continue;
     if (row->mode == GuardedMode::Raw) {
       // Replies still owed (a fence or keyboard query answered late) are read
-      // while raw, so none reaches the shell as typed text.
-      terminal_->read_owed_replies();
-      drop_unread_input(raw_->fd());
+      // while raw, so none reaches the shell as typed text. Once they all
+      // came, what follows them was typed for the shell; a reply given up
+      // on may still come, and what is unread then is dropped with it.
+      if (!terminal_->read_owed_replies() || !terminal_->answers()) drop_unread_input(raw_->fd());
       if (auto r = raw_->restore(); !r) log::error(EVENT_LOOP, "Failed to restore the terminal: {}", r.error());
       raw_.reset();
       continue;

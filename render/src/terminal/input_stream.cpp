@@ -27,15 +27,21 @@ StreamPoll InputStream::poll_next() {
   // coming spares the caller a pass of its loop per read (a bound keeps an
   // endless paste from holding the caller forever).
   bool read_some = false;
+  bool answered = false;
   for (int reads = 0; events.empty() && !ended_ && reads < MAX_READS_PER_POLL; ++reads) {
-    auto status = terminal_->read_input(std::chrono::milliseconds(0), [this](const TerminalReply& reply) {
+    auto status = terminal_->read_input(std::chrono::milliseconds(0), [this, &answered](const TerminalReply& reply) {
       if (const auto* position = std::get_if<CursorPositionReply>(&reply)) {
         // A frame's own reports are the last two before the answer.
         if (reported_rows_.size() == 2) reported_rows_.erase(reported_rows_.begin());
         reported_rows_.push_back(position->row);
       }
-      if (std::holds_alternative<DeviceAttributesReply>(reply)) device_replies_.push_back(std::exchange(reported_rows_, {}));
+      if (std::holds_alternative<DeviceAttributesReply>(reply)) {
+        device_replies_.push_back(std::exchange(reported_rows_, {}));
+        answered = true;
+      }
     });
+    // At the end, reading stops at an answer: what follows may be the shell's.
+    if (answered && terminal_->reads_bytewise()) break;
     if (!status) {
       // A terminal that is gone keeps failing; so does anything that fails
       // without pause. Either ends the stream instead of spinning.

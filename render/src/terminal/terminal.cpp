@@ -90,7 +90,7 @@ std::expected<Terminal::ReadStatus, IoError> Terminal::read_input(
     if (!*ready) return ReadStatus::NothingReady;
     ssize_t n;
     do {
-      n = ::read(input_fd_, bytes.data(), bytes.size());
+      n = ::read(input_fd_, bytes.data(), bytewise_ ? 1 : bytes.size());
     } while (n < 0 && errno == EINTR);
     if (n == 0) return ReadStatus::Ended;
     if (n < 0) {
@@ -111,8 +111,13 @@ std::expected<Terminal::ReadStatus, IoError> Terminal::read_input(
     const auto& reply = std::get<TerminalReply>(item);
     // Replies come in the order of their requests: this one pays the oldest.
     // With none owed any more, no cursor report is awaited either.
-    if (std::holds_alternative<DeviceAttributesReply>(reply) && owed_replies_ > 0 && --owed_replies_ == 0) {
-      decoder_.expect_cursor_position(false);
+    if (std::holds_alternative<DeviceAttributesReply>(reply) && owed_replies_ > 0) {
+      if (!asked_at_.empty()) {
+        const Duration took = saturating_elapsed(clock_->now(), asked_at_.front());
+        slowest_answer_ = std::max(slowest_answer_.value_or(took), took);
+        asked_at_.pop_front();
+      }
+      if (--owed_replies_ == 0) decoder_.expect_cursor_position(false);
     }
     if (on_reply) on_reply(reply);
   }
@@ -130,6 +135,7 @@ std::expected<void, IoError> Terminal::ask(std::string_view query, std::chrono::
     return written;
   }
   ++owed_replies_;
+  asked_at_.push_back(asked);
   owed_until_ = std::max(owed_until_, ends->drained);
   give_up_ = ends->give_up;
   return {};
@@ -151,18 +157,35 @@ std::expected<void, IoError> Terminal::exchange(std::string_view query, std::chr
 
 bool Terminal::answers() const { return !probe_given_up::recorded(input_fd_); }
 
-void Terminal::read_owed_replies() {
+Instant Terminal::owed_until() const {
+  // A terminal that answered within milliseconds is not waited for seconds.
+  constexpr Duration kMargin = std::chrono::milliseconds(500);
+  if (!slowest_answer_ || asked_at_.empty()) return owed_until_;
+  return std::min(owed_until_, asked_at_.back() + 2 * *slowest_answer_ + kMargin);
+}
+
+bool Terminal::read_owed_replies() {
+  // Nothing past the last reply is read: what follows is the next reader's.
+  const bool bytewise = std::exchange(bytewise_, true);
+  bool all_came = true;
   while (owed_replies_ > 0) {
     const Instant now = clock_->now();
-    if (now >= owed_until_) {
+    const Instant until = owed_until();
+    if (now >= until) {
       probe_given_up::record(input_fd_);
+      all_came = false;
       break;
     }
-    auto status = read_input(std::chrono::ceil<std::chrono::milliseconds>(owed_until_ - now));
+    auto status = read_input(std::chrono::ceil<std::chrono::milliseconds>(until - now));
     events_.clear();
-    if (!status || *status == ReadStatus::Ended) break;
+    if (!status || *status == ReadStatus::Ended) {
+      all_came = false;
+      break;
+    }
   }
   forget_owed_replies();
+  bytewise_ = bytewise;
+  return all_came;
 }
 
 void Terminal::read_ready_input() {
@@ -177,6 +200,7 @@ void Terminal::read_ready_input() {
 void Terminal::forget_owed_replies() {
   owed_replies_ = 0;
   owed_until_ = Instant{};
+  asked_at_.clear();
 }
 
 void Terminal::settle_escape(Instant now) {

@@ -108,14 +108,23 @@ class Terminal {
   std::expected<void, IoError> ask(std::string_view query, std::chrono::nanoseconds timeout);
   // Whether `ask` still asks: no probe gave up on the terminal.
   bool answers() const;
-  // When waiting for the replies owed ends, at the latest.
-  Instant owed_until() const { return owed_until_; }
+  // When waiting for the replies owed ends, at the latest: by what this
+  // terminal has shown it needs (twice its slowest answer so far, and a
+  // margin), or by the patience for a first contact while it has answered
+  // nothing yet.
+  Instant owed_until() const;
   // Device attributes replies asked for and not read yet.
   std::size_t owed_replies() const { return owed_replies_; }
   // Reads and drops input until every owed reply came, waiting as long as a
-  // capability probe would; keys typed meanwhile are dropped. Called before
-  // the terminal is handed back, so that the shell reads no late reply.
-  void read_owed_replies();
+  // capability probe would; keys typed meanwhile are dropped, and nothing
+  // after the last reply is read. Called before the terminal is handed
+  // back, so that the shell reads no late reply. False when the wait gave
+  // up on a reply.
+  bool read_owed_replies();
+  // From now on input is read a byte at a time: the run is ending, and
+  // whatever is typed after the last reply owed stays unread, the shell's.
+  void read_bytewise() { bytewise_ = true; }
+  bool reads_bytewise() const { return bytewise_; }
   // Reads and drops what the input holds already, without waiting for
   // more (for at most the drain patience, against a terminal that never
   // stops sending).
@@ -162,12 +171,17 @@ class Terminal {
   std::deque<Event> events_;
   std::optional<Instant> escape_deadline_;
   std::size_t owed_replies_ = 0;
-  // When waiting for the last reply owed ends.
+  // When waiting for the last reply owed ends, by the patience.
   Instant owed_until_{};
+  // When each request still owed went out, oldest first; the longest any
+  // answer took.
+  std::deque<Instant> asked_at_;
+  std::optional<Duration> slowest_answer_;
   // When the query asked last gives up waiting.
   Instant give_up_{};
   QueryPatience patience_{};
   std::optional<Instant> write_deadline_;
+  bool bytewise_ = false;
   SharedClock clock_ = std::make_shared<const SystemClock>();
 };
 

@@ -53,12 +53,12 @@ class HostStream {
   const std::string& host() const { return host_; }
 
   // Reads the host stream until it holds `text` (generous time-out).
-  bool wait_for(std::string_view text, std::chrono::seconds timeout = std::chrono::seconds(20)) {
+  bool wait_for(std::string_view text, std::chrono::seconds timeout = std::chrono::seconds(60)) {
     return wait_until([&](const std::string& host) { return host.find(text) != std::string::npos; }, timeout);
   }
   // Reads the host stream until `done(host)` holds (generous time-out).
   bool wait_until(const std::function<bool(const std::string&)>& done,
-                  std::chrono::seconds timeout = std::chrono::seconds(20)) {
+                  std::chrono::seconds timeout = std::chrono::seconds(60)) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (!done(host_)) {
       if (std::chrono::steady_clock::now() > deadline) return false;

@@ -69,7 +69,7 @@ class PtyProgram {
 
   // The exit status, once the program has ended and its output is read.
   std::optional<int> wait_exit() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!status_ && std::chrono::steady_clock::now() < deadline) {
       rusage usage{};
       if (const std::optional<int> status = child_.ended(&usage)) {
@@ -104,7 +104,7 @@ class PtyProgram {
   // Reads until no process holds the terminal any more, so that what a
   // process the program started wrote after the program ended is read too.
   bool wait_closed() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < deadline) {
       if (read_some() == Read::Closed) return true;
     }

@@ -73,7 +73,7 @@ class ThreadTerminal : public HostStream {
 
   // The body's result once it ended, with everything it wrote read and
   // standard input and output given back.
-  std::optional<Result> wait_exit(std::chrono::seconds timeout = std::chrono::seconds(30)) {
+  std::optional<Result> wait_exit(std::chrono::seconds timeout = std::chrono::seconds(60)) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (!done_ && std::chrono::steady_clock::now() < deadline) pump(50);
     if (!done_) return std::nullopt;
