@@ -128,7 +128,9 @@ TEST(SlowTerminalOnPty, NoiseInPlaceOfAnswersNeverReachesTheShell) {
     ASSERT_TRUE(term.started());
     ASSERT_TRUE(term.wait_for(program.drawn)) << term.output().substr(0, 2000);
     term.type(program.quit);
-    ASSERT_TRUE(term.wait_for("</left>")) << "still running after its quit key";
+    ASSERT_TRUE(term.wait_for("</left>"))
+        << "still running after its quit key: "
+        << ::testing::PrintToString(term.output().substr(term.output().size() - std::min<std::size_t>(term.output().size(), 300)));
     EXPECT_EQ(left_for_the_shell(term.output()), "");
   }
 }

@@ -142,6 +142,16 @@ class PtySession {
     side_->drain();
     return child_.wait();
   }
+  // The same while the terminal is held open elsewhere (`open_input`), so
+  // that its output never ends: until the application ended, at most a
+  // minute; its exit status.
+  std::optional<int> finish_held() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    std::optional<int> status;
+    while (!(status = child_.ended()) && std::chrono::steady_clock::now() < deadline) side_->pump(50);
+    side_->pump(0);
+    return status;
+  }
   bool mode_restored() const {
     termios now{};
     tcgetattr(child_.master(), &now);
@@ -154,6 +164,17 @@ class PtySession {
   vantok::test_support::PtyChild child_;
   std::optional<TerminalSide> side_;
 };
+
+// An inline session on a terminal that reads as xterm: started, then a
+// frame drawn on a key, whose reports and request stay owed.
+void draw_a_reported_frame(PtySession& session) {
+  ASSERT_TRUE(session.wait_for_bytes("\x1b[6n"));
+  session.send("\x1b[4;1R\x1b[?62c");
+  ASSERT_TRUE(session.wait_for("releases false")) << session.screen();
+  const std::size_t before = session.output().size();
+  session.send("x");
+  ASSERT_TRUE(session.wait_for_bytes("\x1b[c", before)) << session.output().substr(before);
+}
 
 bool ends_with(std::string_view text, std::string_view suffix) {
   return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
@@ -339,20 +360,14 @@ TEST(PtyRun, KeysTypedAfterTheAnswersOwedAtTheEndAreTheShells) {
   PtySession session({"--inline", "--log", log.string()});
   const int input = session.open_input();
   ASSERT_GE(input, 0);
-  ASSERT_TRUE(session.wait_for_bytes("\x1b[6n"));
-  session.send("\x1b[4;1R\x1b[?62c");
-  ASSERT_TRUE(session.wait_for("releases false")) << session.screen();
-  // A frame whose reports and request are owed.
-  const std::size_t before = session.output().size();
-  session.send("x");
-  ASSERT_TRUE(session.wait_for_bytes("\x1b[c", before)) << session.output().substr(before);
+  ASSERT_NO_FATAL_FAILURE(draw_a_reported_frame(session));
   session.send("q");
   for (int waited = 0; waited < 6000 && read_file(log).find("requested quit") == std::string::npos; ++waited) {
     std::this_thread::sleep_for(10ms);
   }
   session.send("\x1b[4;1R\x1b[7;1R\x1b[?62c");
   session.send("echo after\r");
-  session.finish();
+  EXPECT_EQ(session.finish_held(), 0);
   int left = 0;
   ASSERT_EQ(ioctl(input, FIONREAD, &left), 0);
   std::string unread(static_cast<std::size_t>(left), '\0');
@@ -427,13 +442,7 @@ TEST(PtyRun, StoppedByTheKeyTheAnswersOwedAreReadFirst) {
   unsetenv("KITTY_WINDOW_ID");
   setenv("TERM", "xterm-256color", 1);
   PtySession session({"--inline"}, true);
-  ASSERT_TRUE(session.wait_for_bytes("\x1b[6n"));
-  session.send("\x1b[4;1R\x1b[?62c");
-  ASSERT_TRUE(session.wait_for("releases false")) << session.screen();
-  // A frame whose reports and request are owed.
-  const std::size_t before = session.output().size();
-  session.send("x");
-  ASSERT_TRUE(session.wait_for_bytes("\x1b[c", before)) << session.output().substr(before);
+  ASSERT_NO_FATAL_FAILURE(draw_a_reported_frame(session));
   const std::size_t asked = session.output().size();
   session.send("\x1a");
   // The answers come once the application has left its frame for the stop.

@@ -41,6 +41,8 @@ class TerminalSide {
     while (read_some(10'000)) {
     }
   }
+  // Reads what comes within `timeout_ms`, if anything.
+  void pump(int timeout_ms) { read_some(timeout_ms); }
   std::string screen() const {
     std::string rows;
     for (int row = 0; row < rows_; ++row) rows += screen_.row_text(row) + "\n";
