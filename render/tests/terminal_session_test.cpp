@@ -366,14 +366,15 @@ TEST(PtyRun, KeysTypedAfterTheAnswersOwedAtTheEndAreTheShells) {
     std::this_thread::sleep_for(10ms);
   }
   session.send("\x1b[4;1R\x1b[7;1R\x1b[?62c");
-  session.send("echo after\r");
+  // No line end: a restored terminal would translate it as it arrives.
+  session.send("echo after");
   EXPECT_EQ(session.finish_held(), 0);
   int left = 0;
   ASSERT_EQ(ioctl(input, FIONREAD, &left), 0);
   std::string unread(static_cast<std::size_t>(left), '\0');
   if (left > 0) unread.resize(static_cast<std::size_t>(std::max<ssize_t>(read(input, unread.data(), unread.size()), 0)));
   close(input);
-  EXPECT_EQ(unread, "echo after\r");
+  EXPECT_EQ(unread, "echo after");
   EXPECT_TRUE(session.mode_restored());
 }
 
@@ -460,6 +461,75 @@ TEST(PtyRun, StoppedByTheKeyTheAnswersOwedAreReadFirst) {
   const int status = session.finish();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_TRUE(session.mode_restored());
+}
+
+// Whether `pid` is stopped, waiting up to a minute for it to be.
+bool comes_to_a_stop(pid_t pid) {
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
+  while (std::chrono::steady_clock::now() < deadline) {
+    const std::string stat = read_file(fs::path("/proc") / std::to_string(pid) / "stat");
+    const std::size_t close = stat.rfind(')');
+    if (close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'T') return true;
+    std::this_thread::sleep_for(1ms);
+  }
+  return false;
+}
+
+// The bytes waiting on the terminal's input.
+int queued(int input) {
+  int n = -1;
+  return ioctl(input, FIONREAD, &n) == 0 ? n : -1;
+}
+
+// An end sent from outside while a frame's answers are on their way: the
+// handler reads them while the input is still raw, before it hands the
+// terminal back, and the shell gets nothing of them. The application is
+// held still meanwhile, so that the signal finds the answers waiting.
+TEST(PtyRun, EndedWhileAnswersAreOwedTheHandlerReadsThemFirst) {
+  unsetenv("KITTY_WINDOW_ID");
+  setenv("TERM", "xterm-256color", 1);
+  const std::string answers = "\x1b[4;1R\x1b[7;1R\x1b[?62c";
+  for (const int sig : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(sig));
+    PtySession session({"--inline"});
+    const int input = session.open_input();
+    ASSERT_GE(input, 0);
+    ASSERT_NO_FATAL_FAILURE(draw_a_reported_frame(session));
+    kill(session.pid(), SIGSTOP);
+    ASSERT_TRUE(comes_to_a_stop(session.pid()));
+    kill(session.pid(), sig);
+    session.send(answers);
+    for (int waited = 0; waited < 60'000 && queued(input) < static_cast<int>(answers.size()); ++waited) {
+      std::this_thread::sleep_for(1ms);
+    }
+    ASSERT_EQ(queued(input), static_cast<int>(answers.size()));
+    kill(session.pid(), SIGCONT);
+    EXPECT_TRUE(session.finish_held().has_value());
+    EXPECT_EQ(queued(input), 0) << "left for the shell";
+    close(input);
+  }
+}
+
+// The same for a stop sent from outside, which cannot be held back so (a
+// continue drops a stop still pending): the answers come right behind it,
+// and the shell, reading while the job is stopped, gets only its line.
+TEST(PtyRun, StoppedFromOutsideTheAnswersOwedAreReadFirst) {
+  unsetenv("KITTY_WINDOW_ID");
+  setenv("TERM", "xterm-256color", 1);
+  PtySession session({"--inline"}, true);
+  ASSERT_NO_FATAL_FAILURE(draw_a_reported_frame(session));
+  kill(-session.foreground(), SIGTSTP);
+  session.send("\x1b[4;1R\x1b[7;1R\x1b[?62c");
+  ASSERT_TRUE(session.wait_for("[stopped]")) << session.screen();
+  const std::size_t stopped_at = session.output().size();
+  session.send("fg\n");
+  ASSERT_TRUE(session.wait_for_bytes("]\r", stopped_at)) << session.output().substr(stopped_at);
+  EXPECT_NE(session.output().find("[read 3]", stopped_at), std::string::npos) << session.output().substr(stopped_at);
+  ASSERT_TRUE(session.wait_for_bytes("\x1b[6n", stopped_at));
+  session.send("\x1b[8;1R\x1b[?62c");
+  session.send("q");
+  const int status = session.finish();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 TEST(PtyRun, InlineStartsBelowTheCursorLine) {

@@ -1,7 +1,9 @@
 #include "vantok/render/signal_restore.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -61,6 +63,56 @@ std::array<int, 2> resume_pipe{-1, -1};
 // attributes are back, saying that it left the modes.
 std::atomic<bool> stopping{false};
 
+// The replies owed on one terminal, as `note_owed` last published them.
+std::atomic<int> owed_fd{-1};
+std::atomic<std::size_t> owed_count{0};
+std::atomic<std::int64_t> owed_until_ns{0};
+
+std::int64_t steady_now_ns() noexcept {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+// Reads the terminal's input a byte at a time until the replies owed came
+// (each ends in ESC [ ? ... c), the wait for them ends or the terminal is
+// gone. What else comes meanwhile is dropped with them. Another thread's
+// loop may read some of them meanwhile: what it reads it takes off the
+// count it publishes. Safe in a handler.
+void read_owed_replies() noexcept {
+  const int fd = owed_fd.load();
+  if (fd < 0) return;
+  const std::int64_t until = owed_until_ns.load();
+  std::size_t read = 0;
+  int state = 0;  // 0 ground, 1 ESC, 2 ESC [, 3 ESC [ ? and parameters
+  while (owed_count.load() > read) {
+    const std::int64_t left = until - steady_now_ns();
+    if (left <= 0) return;
+    pollfd input{fd, POLLIN, 0};
+    const int ready = ::poll(&input, 1, static_cast<int>(std::min<std::int64_t>(left / 1'000'000 + 1, 20)));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready == 0) continue;
+    if (ready < 0 || (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return;
+    char byte = 0;
+    if (::read(fd, &byte, 1) != 1) return;
+    if (byte == '\x1b') {
+      state = 1;
+    } else if (state == 1) {
+      state = byte == '[' ? 2 : 0;
+    } else if (state == 2) {
+      state = byte == '?' ? 3 : 0;
+    } else if (state == 3) {
+      if (byte == 'c') {
+        ++read;
+        state = 0;
+      } else if (!((byte >= '0' && byte <= '9') || byte == ';')) {
+        state = 0;
+      }
+    }
+  }
+  owed_count.store(0);
+}
+
 bool is_default(const struct sigaction& action) {
   return (action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler == SIG_DFL;
 }
@@ -103,6 +155,7 @@ void notify_resumed(int notice) noexcept {
 // after the continue puts back the attributes the modes had.
 void stop(int sig) noexcept {
   stopping.store(true);
+  read_owed_replies();
   std::array<termios, SLOTS> entered{};
   std::array<int, SLOTS> attributes_fd{};
   attributes_fd.fill(-1);
@@ -158,6 +211,7 @@ extern "C" void on_signal(int sig, siginfo_t* info, void* context) {
     sigemptyset(&others);
     for (const int other : SIGNALS) sigaddset(&others, other);
     pthread_sigmask(SIG_BLOCK, &others, nullptr);
+    read_owed_replies();
     SignalRestore::restore_all();
     // The default action runs once this handler returns (the signal is
     // blocked until then).
@@ -265,6 +319,13 @@ void SignalRestore::restore_all() noexcept {
     write_best_effort(slot.fd, std::string_view(action.bytes.data(), action.length));
     if (action.has_attributes) tcsetattr(action.attributes_fd, TCSANOW, &action.attributes);
   }
+}
+
+void SignalRestore::note_owed(int fd, std::size_t replies, std::chrono::steady_clock::time_point until) noexcept {
+  owed_count.store(0);
+  owed_fd.store(fd);
+  owed_until_ns.store(std::chrono::duration_cast<std::chrono::nanoseconds>(until.time_since_epoch()).count());
+  owed_count.store(replies);
 }
 
 int SignalRestore::resume_fd() { return resume_pipe[0]; }

@@ -16,6 +16,7 @@
 #include "terminal_probe/wire.hpp"
 #include "vantok/render/posix_io.hpp"
 #include "vantok/render/raw_mode.hpp"
+#include "vantok/render/signal_restore.hpp"
 
 namespace vantok::render {
 Terminal Terminal::standard() { return Terminal(STDIN_FILENO, STDOUT_FILENO); }
@@ -118,6 +119,7 @@ std::expected<Terminal::ReadStatus, IoError> Terminal::read_input(
         asked_at_.pop_front();
       }
       if (--owed_replies_ == 0) decoder_.expect_cursor_position(false);
+      publish_owed();
     }
     if (on_reply) on_reply(reply);
   }
@@ -131,12 +133,19 @@ std::expected<void, IoError> Terminal::ask(std::string_view query, std::chrono::
   const Instant asked = clock_->now();
   const auto ends = probe_exchange::bounds(asked, timeout, patience_);
   if (!ends) return std::unexpected(ends.error());
-  if (auto written = write(std::string(query) + std::string(probe_wire::kDeviceAttributesQuery)); !written) {
-    return written;
-  }
+  // Owed before it is written: a signal may come while it goes out.
+  const Instant owed_before = owed_until_;
   ++owed_replies_;
   asked_at_.push_back(asked);
   owed_until_ = std::max(owed_until_, ends->drained);
+  publish_owed();
+  if (auto written = write(std::string(query) + std::string(probe_wire::kDeviceAttributesQuery)); !written) {
+    --owed_replies_;
+    asked_at_.pop_back();
+    owed_until_ = owed_before;
+    publish_owed();
+    return written;
+  }
   give_up_ = ends->give_up;
   return {};
 }
@@ -156,6 +165,8 @@ std::expected<void, IoError> Terminal::exchange(std::string_view query, std::chr
 }
 
 bool Terminal::answers() const { return !probe_given_up::recorded(input_fd_); }
+
+void Terminal::publish_owed() const { SignalRestore::note_owed(input_fd_, owed_replies_, owed_until()); }
 
 Instant Terminal::owed_until() const {
   // A terminal that answered within milliseconds is not waited for seconds.
@@ -201,6 +212,7 @@ void Terminal::forget_owed_replies() {
   owed_replies_ = 0;
   owed_until_ = Instant{};
   asked_at_.clear();
+  publish_owed();
 }
 
 void Terminal::settle_escape(Instant now) {

@@ -22,6 +22,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <chrono>
 #include <string_view>
 
 namespace vantok::render {
@@ -52,6 +53,12 @@ class SignalRestore {
   // Restores every registration now, as the handler does. Safe in a signal
   // handler.
   static void restore_all() noexcept;
+  // The replies the terminal on `fd` owes (device attributes replies, each
+  // the last of an exchange) and when waiting for them ends, on the steady
+  // clock: a signal that hands the terminal back (a stop, an end) reads
+  // them first while the input is still raw, so that the shell never gets
+  // them as typed text.
+  static void note_owed(int fd, std::size_t replies, std::chrono::steady_clock::time_point until) noexcept;
 
   // Readable while a resume notice is pending; -1 before any registration.
   static int resume_fd();

@@ -158,6 +158,8 @@ class Terminal {
   std::deque<Event>& events() { return events_; }
 
  private:
+  // Tells the signal handlers what is owed now (see SignalRestore::note_owed).
+  void publish_owed() const;
   std::expected<TerminalReply, IoError> await_reply(Instant deadline,
                                                     const std::function<bool(const TerminalReply&)>& wanted);
   // Asks `query` (see `ask`) and hands `answer` the replies that come before
