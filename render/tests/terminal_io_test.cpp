@@ -832,8 +832,14 @@ TEST_F(Guard, InputLeftUnreadIsTheShellsUnlessAReplyWasGivenUpOn) {
     ASSERT_TRUE(terminal.ask("", std::chrono::milliseconds(0)).has_value());
     pty.read_until("\x1b[c");
     ASSERT_EQ(write(pty.master, c.sent.data(), c.sent.size()), static_cast<ssize_t>(c.sent.size()));
-    pollfd arrived{pty.slave, POLLIN, 0};
-    ASSERT_EQ(poll(&arrived, 1, 10000), 1) << "the bytes never reached the input";
+    // All of it in the input before the end, however the machine schedules.
+    int arrived = 0;
+    for (int waited = 0; waited < 10'000 && ioctl(pty.slave, FIONREAD, &arrived) == 0 &&
+                         arrived < static_cast<int>(c.sent.size());
+         ++waited) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(arrived, static_cast<int>(c.sent.size())) << "the bytes never reached the input";
     guard->restore();
     // Read as the shell would, raw.
     auto raw = RawMode::enable(pty.slave);

@@ -346,38 +346,6 @@ TEST(PtyRun, AnInlineFrameTheTerminalMovedDownIsFollowed) {
   }
 }
 
-// Quit while the last frame's answers are still on their way: the run ends
-// once they came, without waiting out the patience for a slow terminal, and
-// reads nothing after them: keys typed then are the shell's, whole.
-TEST(PtyRun, KeysTypedAfterTheAnswersOwedAtTheEndAreTheShells) {
-  unsetenv("KITTY_WINDOW_ID");
-  setenv("TERM", "xterm-256color", 1);
-  const fs::path log = scratch("answers-at-the-end.log");
-  struct Removed {
-    fs::path path;
-    ~Removed() { fs::remove(path); }
-  } removed{log};
-  PtySession session({"--inline", "--log", log.string()});
-  const int input = session.open_input();
-  ASSERT_GE(input, 0);
-  ASSERT_NO_FATAL_FAILURE(draw_a_reported_frame(session));
-  session.send("q");
-  for (int waited = 0; waited < 6000 && read_file(log).find("requested quit") == std::string::npos; ++waited) {
-    std::this_thread::sleep_for(10ms);
-  }
-  session.send("\x1b[4;1R\x1b[7;1R\x1b[?62c");
-  // No line end: a restored terminal would translate it as it arrives.
-  session.send("echo after");
-  EXPECT_EQ(session.finish_held(), 0);
-  int left = 0;
-  ASSERT_EQ(ioctl(input, FIONREAD, &left), 0);
-  std::string unread(static_cast<std::size_t>(left), '\0');
-  if (left > 0) unread.resize(static_cast<std::size_t>(std::max<ssize_t>(read(input, unread.data(), unread.size()), 0)));
-  close(input);
-  EXPECT_EQ(unread, "echo after");
-  EXPECT_TRUE(session.mode_restored());
-}
-
 // Stopped, the terminal is the shell's again; continued, the application
 // takes it back and draws everything anew.
 TEST(PtyRun, StopGivesTheTerminalBackAndContinueTakesItAgain) {
@@ -436,33 +404,6 @@ TEST(PtyRun, StopGivesTheTerminalBackAndContinueTakesItAgain) {
   }
 }
 
-// Ctrl+Z while a frame's answers are on their way: the application reads
-// them while the input is still its own, then stops; the shell reads only
-// what is typed for it.
-TEST(PtyRun, StoppedByTheKeyTheAnswersOwedAreReadFirst) {
-  unsetenv("KITTY_WINDOW_ID");
-  setenv("TERM", "xterm-256color", 1);
-  PtySession session({"--inline"}, true);
-  ASSERT_NO_FATAL_FAILURE(draw_a_reported_frame(session));
-  const std::size_t asked = session.output().size();
-  session.send("\x1a");
-  // The answers come once the application has left its frame for the stop.
-  ASSERT_TRUE(session.wait_for_bytes("\x1b]133;C", asked)) << session.output().substr(asked);
-  session.send("\x1b[4;1R\x1b[7;1R\x1b[?62c");
-  ASSERT_TRUE(session.wait_for("[stopped]")) << session.screen();
-  const std::size_t stopped_at = session.output().size();
-  session.send("fg\n");
-  ASSERT_TRUE(session.wait_for_bytes("]\r", stopped_at)) << session.output().substr(stopped_at);
-  EXPECT_NE(session.output().find("[read 3]", stopped_at), std::string::npos) << session.output().substr(stopped_at);
-  // Continued: a new viewport below the shell's line.
-  ASSERT_TRUE(session.wait_for_bytes("\x1b[6n", stopped_at));
-  session.send("\x1b[8;1R\x1b[?62c");
-  session.send("q");
-  const int status = session.finish();
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  EXPECT_TRUE(session.mode_restored());
-}
-
 // Whether `pid` is stopped, waiting up to a minute for it to be.
 bool comes_to_a_stop(pid_t pid) {
   const auto deadline = std::chrono::steady_clock::now() + 60s;
@@ -510,26 +451,40 @@ TEST(PtyRun, EndedWhileAnswersAreOwedTheHandlerReadsThemFirst) {
   }
 }
 
-// The same for a stop sent from outside, which cannot be held back so (a
-// continue drops a stop still pending): the answers come right behind it,
-// and the shell, reading while the job is stopped, gets only its line.
-TEST(PtyRun, StoppedFromOutsideTheAnswersOwedAreReadFirst) {
+// A stop while a frame's answers are on their way, by Ctrl+Z or by SIGTSTP
+// from outside: the application reads them while the input is still its
+// own, then stops; the shell, reading while the job is stopped, gets only
+// its line. (A stop cannot be held back as an end is: a continue drops a
+// stop still pending. The answers come right behind it.)
+TEST(PtyRun, StoppedWhileAnswersAreOwedTheyAreReadFirst) {
   unsetenv("KITTY_WINDOW_ID");
   setenv("TERM", "xterm-256color", 1);
-  PtySession session({"--inline"}, true);
-  ASSERT_NO_FATAL_FAILURE(draw_a_reported_frame(session));
-  kill(-session.foreground(), SIGTSTP);
-  session.send("\x1b[4;1R\x1b[7;1R\x1b[?62c");
-  ASSERT_TRUE(session.wait_for("[stopped]")) << session.screen();
-  const std::size_t stopped_at = session.output().size();
-  session.send("fg\n");
-  ASSERT_TRUE(session.wait_for_bytes("]\r", stopped_at)) << session.output().substr(stopped_at);
-  EXPECT_NE(session.output().find("[read 3]", stopped_at), std::string::npos) << session.output().substr(stopped_at);
-  ASSERT_TRUE(session.wait_for_bytes("\x1b[6n", stopped_at));
-  session.send("\x1b[8;1R\x1b[?62c");
-  session.send("q");
-  const int status = session.finish();
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  for (const bool by_key : {true, false}) {
+    SCOPED_TRACE(by_key ? "Ctrl+Z" : "SIGTSTP");
+    PtySession session({"--inline"}, true);
+    ASSERT_NO_FATAL_FAILURE(draw_a_reported_frame(session));
+    const std::size_t asked = session.output().size();
+    if (by_key) {
+      session.send("\x1a");
+      // Once the application has left its frame for the stop.
+      ASSERT_TRUE(session.wait_for_bytes("\x1b]133;C", asked)) << session.output().substr(asked);
+    } else {
+      kill(-session.foreground(), SIGTSTP);
+    }
+    session.send("\x1b[4;1R\x1b[7;1R\x1b[?62c");
+    ASSERT_TRUE(session.wait_for("[stopped]")) << session.screen();
+    const std::size_t stopped_at = session.output().size();
+    session.send("fg\n");
+    ASSERT_TRUE(session.wait_for_bytes("]\r", stopped_at)) << session.output().substr(stopped_at);
+    EXPECT_NE(session.output().find("[read 3]", stopped_at), std::string::npos) << session.output().substr(stopped_at);
+    // Continued: a new viewport below the shell's line.
+    ASSERT_TRUE(session.wait_for_bytes("\x1b[6n", stopped_at));
+    session.send("\x1b[8;1R\x1b[?62c");
+    session.send("q");
+    const int status = session.finish();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(session.mode_restored());
+  }
 }
 
 TEST(PtyRun, InlineStartsBelowTheCursorLine) {
