@@ -1,7 +1,6 @@
 #include "vantok/test_support/reaper.hpp"
 
 #include <fcntl.h>
-#include <linux/close_range.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>

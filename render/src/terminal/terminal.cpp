@@ -113,10 +113,9 @@ std::expected<Terminal::ReadStatus, IoError> Terminal::read_input(
     // Replies come in the order of their requests: this one pays the oldest.
     // With none owed any more, no cursor report is awaited either.
     if (std::holds_alternative<DeviceAttributesReply>(reply) && owed_replies_ > 0) {
-      if (!asked_at_.empty()) {
-        const Duration took = saturating_elapsed(clock_->now(), asked_at_.front());
+      if (owed_replies_ == 1) {
+        const Duration took = saturating_elapsed(clock_->now(), last_asked_);
         slowest_answer_ = std::max(slowest_answer_.value_or(took), took);
-        asked_at_.pop_front();
       }
       if (--owed_replies_ == 0) decoder_.expect_cursor_position(false);
       publish_owed();
@@ -134,14 +133,14 @@ std::expected<void, IoError> Terminal::ask(std::string_view query, std::chrono::
   const auto ends = probe_exchange::bounds(asked, timeout, patience_);
   if (!ends) return std::unexpected(ends.error());
   // Owed before it is written: a signal may come while it goes out.
-  const Instant owed_before = owed_until_;
+  const Instant owed_before = owed_until_, asked_before = last_asked_;
   ++owed_replies_;
-  asked_at_.push_back(asked);
+  last_asked_ = asked;
   owed_until_ = std::max(owed_until_, ends->drained);
   publish_owed();
   if (auto written = write(std::string(query) + std::string(probe_wire::kDeviceAttributesQuery)); !written) {
     --owed_replies_;
-    asked_at_.pop_back();
+    last_asked_ = asked_before;
     owed_until_ = owed_before;
     publish_owed();
     return written;
@@ -171,8 +170,8 @@ void Terminal::publish_owed() const { SignalRestore::note_owed(input_fd_, owed_r
 Instant Terminal::owed_until() const {
   // A terminal that answered within milliseconds is not waited for seconds.
   constexpr Duration kMargin = std::chrono::milliseconds(500);
-  if (!slowest_answer_ || asked_at_.empty()) return owed_until_;
-  return std::min(owed_until_, asked_at_.back() + 2 * *slowest_answer_ + kMargin);
+  if (!slowest_answer_ || owed_replies_ == 0) return owed_until_;
+  return std::min(owed_until_, last_asked_ + 2 * *slowest_answer_ + kMargin);
 }
 
 bool Terminal::read_owed_replies() {
@@ -211,7 +210,6 @@ void Terminal::read_ready_input() {
 void Terminal::forget_owed_replies() {
   owed_replies_ = 0;
   owed_until_ = Instant{};
-  asked_at_.clear();
   publish_owed();
 }
 

@@ -175,9 +175,9 @@ class Terminal {
   std::size_t owed_replies_ = 0;
   // When waiting for the last reply owed ends, by the patience.
   Instant owed_until_{};
-  // When each request still owed went out, oldest first; the longest any
-  // answer took.
-  std::deque<Instant> asked_at_;
+  // When the last request went out; the longest an answer took, measured
+  // where it was the only one owed (it then answers the last request).
+  Instant last_asked_{};
   std::optional<Duration> slowest_answer_;
   // When the query asked last gives up waiting.
   Instant give_up_{};
